@@ -1,0 +1,108 @@
+#include "platform/win/TempFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win {
+namespace {
+
+bool IsPrivateDirectory(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::string NameFor(const std::string& folder, const std::string& prefix, unsigned number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%04X.tmp", number & 0xFFFFu);
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/') {
+        dir += '/';
+    }
+    return dir + prefix.substr(0, 3) + suffix;
+}
+
+} // namespace
+
+std::string UserTempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string root = (base && *base) ? base : "/tmp";
+    while (root.size() > 1 && root.back() == '/') {
+        root.pop_back();
+    }
+    const std::string folder = root + "/calyra-" + std::to_string(geteuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    if (!IsPrivateDirectory(folder)) {
+        return {};
+    }
+    return folder + "/";
+}
+
+std::string CreateTempFile(const std::string& folder, const std::string& prefix) {
+    if (folder.empty()) {
+        return {};
+    }
+    static thread_local std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const unsigned number = 1 + random() % 0xFFFFu;
+        const std::string path = NameFor(folder, prefix, number);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
+
+} // namespace win
+
+DWORD GetTempPath(DWORD bufferLength, char* buffer) {
+    const std::string folder = win::UserTempFolder();
+    if (folder.empty() || buffer == nullptr || folder.size() + 1 > bufferLength) {
+        return 0;
+    }
+    std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+    return static_cast<DWORD>(folder.size());
+}
+
+UINT GetTempFileName(const char* pathName, const char* prefix, UINT unique, char* tempFileName) {
+    if (pathName == nullptr || prefix == nullptr || tempFileName == nullptr) {
+        return 0;
+    }
+    std::string path;
+    if (unique != 0) {
+        path = win::NameFor(pathName, prefix, unique);
+    } else {
+        path = win::CreateTempFile(pathName, prefix);
+    }
+    if (path.empty() || path.size() + 1 > MAX_PATH) {
+        if (!path.empty() && unique == 0) {
+            unlink(path.c_str());
+        }
+        return 0;
+    }
+    std::memcpy(tempFileName, path.c_str(), path.size() + 1);
+    if (unique != 0) {
+        return unique;
+    }
+    // The unique number is the four hex digits before ".tmp".
+    return static_cast<UINT>(std::strtoul(path.substr(path.size() - 8, 4).c_str(), nullptr, 16));
+}
+
+BOOL DeleteFile(const char* fileName) {
+    return (fileName != nullptr && unlink(fileName) == 0) ? TRUE : FALSE;
+}
