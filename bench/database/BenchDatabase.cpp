@@ -1,0 +1,260 @@
+// Storing and reopening a 10-minute, 8-channel, 12-bit recording at 1000 Hz
+// through the database, next to gzip -6 and gzip -d of the same recording
+// file, and the patient list of 10,000 patients.
+//
+// The database is made the way the program creates one: Firebird's isql
+// runs the creation script behind a CREATE DATABASE statement, then the
+// version row is stamped. It keeps the engine's defaults (forced writes on).
+
+#include "data/ChannelRecord.h"
+#include "data/RawDataFile.h"
+#include "database/DatabaseScript.h"
+#include "database/FirebirdDatabase.h"
+#include "platform/win/MessageBox.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+// The Firebird client library keeps character-set converters it never
+// frees; the leak checker of the sanitizer build is told to leave them be.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfbclient.so\n";
+}
+
+namespace {
+
+constexpr unsigned Channels = 8;
+constexpr unsigned Rate = 1000;
+constexpr unsigned Frames = 10 * 60 * Rate;
+constexpr int Patients = 10000;
+constexpr unsigned CopyBuffer = 16384;
+
+// EMG-like signals: a 12-bit baseline with noise and bursts of activity
+// that come and go, different on each channel.
+std::unique_ptr<RawDataFile12> MakeRecording() {
+    auto recording = std::make_unique<RawDataFile12>(Channels * Frames * 2);
+    std::vector<ChannelRecord> channels;
+    for (unsigned c = 0; c < Channels; ++c)
+        channels.emplace_back(4 + static_cast<int>(c), 0, 1, "EMG");
+    recording->InitializeSampling(Channels, channels.data(), false);
+    recording->SampleRate(Rate);
+    recording->Description("Benchmark recording");
+    recording->Date("03/07/2011");
+    recording->EnableMusclesA();
+    recording->EnableMusclesB();
+    std::mt19937 random(12345);
+    std::normal_distribution<double> noise(0.0, 6.0);
+    std::vector<unsigned short> frame(Channels);
+    for (unsigned f = 0; f < Frames; ++f) {
+        for (unsigned c = 0; c < Channels; ++c) {
+            const bool burst = ((f / 700 + c) % 5) == 0;
+            const double value = 2048.0 + noise(random) * (burst ? 25.0 : 1.0);
+            frame[c] = static_cast<unsigned short>(std::clamp(value, 0.0, 4095.0));
+        }
+        recording->write_sample(frame.data(), static_cast<int>(Channels));
+    }
+    return recording;
+}
+
+class Workspace {
+public:
+    Workspace() {
+        std::string pattern = (fs::temp_directory_path() / "clyrdb-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no scratch folder");
+        folder = pattern;
+        databasePath = folder / "bench.fdb";
+        CreateDatabase();
+        database = std::make_unique<FirebirdDatabase>("", databasePath.string(), "SYSDBA",
+                                                      "masterkey", "UTF8");
+        database->Connect();
+        AddPatients();
+
+        recording = MakeRecording();
+        recordingFile = folder / "recording.trc";
+        std::ofstream out(recordingFile, std::ios::binary);
+        recording->save(out);
+    }
+
+    ~Workspace() {
+        database.reset();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    fs::path folder;
+    fs::path databasePath;
+    fs::path recordingFile;
+    std::unique_ptr<FirebirdDatabase> database;
+    std::unique_ptr<RawDataFile12> recording;
+
+private:
+    void CreateDatabase() {
+        const fs::path script = folder / "create.sql";
+        {
+            std::ifstream in(DatabaseScriptPath(), std::ios::binary);
+            std::ofstream out(script, std::ios::binary);
+            out << "CREATE DATABASE '" << databasePath.string()
+                << "' USER 'SYSDBA' PASSWORD 'masterkey' PAGE_SIZE 4096 DEFAULT CHARACTER SET "
+                   "UTF8;\n"
+                << in.rdbuf();
+        }
+        const std::string command = "isql-fb -q -i '" + script.string() + "' > /dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 || !fs::exists(databasePath))
+            throw std::runtime_error("isql-fb could not create the database");
+        FirebirdDatabase stamp("", databasePath.string(), "SYSDBA", "masterkey", "UTF8");
+        try {
+            stamp.Connect();
+        } catch (const DBVersionException&) {
+        }
+        IBPP::Database db = stamp.GetDatabase();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr, "insert into VERSION values(?, ?)");
+        st->Set(1, static_cast<int32_t>(3));
+        st->Set(2, static_cast<int32_t>(2));
+        st->Execute();
+        tr->Commit();
+    }
+
+    // 10,000 patients in one transaction, with notes on every tenth.
+    void AddPatients() {
+        IBPP::Database db = database->GetDatabase();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st =
+            IBPP::StatementFactory(db, tr,
+                                   "insert into PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, "
+                                   "INITIAL, LNAME, PATIENTID, PATNOTES, "
+                                   "PATUSERDEFINED) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (int i = 1; i <= Patients; ++i) {
+            st->Set(1, static_cast<int32_t>(i));
+            st->Set(2, IBPP::Date(1940 + i % 60, 1 + i % 12, 1 + i % 28));
+            st->Set(3, "First" + std::to_string(i));
+            st->Set(4, std::string(i % 2 ? "F" : "M"));
+            st->Set(5, std::string("Q"));
+            st->Set(6, "Last" + std::to_string(i));
+            st->Set(7, "ID-" + std::to_string(i));
+            if (i % 10 == 0) {
+                IBPP::Blob notes = IBPP::BlobFactory(db, tr);
+                notes->Save("Notes of patient " + std::to_string(i));
+                st->Set(8, notes);
+            } else {
+                st->SetNull(8);
+            }
+            st->Set(9, std::string(i % 3 ? "" : "chart"));
+            st->Execute();
+        }
+        tr->Commit();
+    }
+};
+
+Workspace& Space() {
+    static Workspace space;
+    return space;
+}
+
+void CompressFile(const fs::path& source, const fs::path& target) {
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    gzFile out = gzopen(target.c_str(), "wb6");
+    std::vector<char> buffer(CopyBuffer);
+    std::size_t read = 0;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        gzwrite(out, buffer.data(), static_cast<unsigned>(read));
+    gzclose(out);
+    std::fclose(in);
+}
+
+void DecompressFile(const fs::path& source, const fs::path& target) {
+    gzFile in = gzopen(source.c_str(), "rb");
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    std::vector<char> buffer(CopyBuffer);
+    int read = 0;
+    while ((read = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
+        std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), out);
+    std::fclose(out);
+    gzclose(in);
+}
+
+void BM_GzipCompressRecording(benchmark::State& state) {
+    Workspace& space = Space();
+    const fs::path target = space.folder / "recording.trc.gz";
+    for (auto _ : state)
+        CompressFile(space.recordingFile, target);
+    state.counters["MB"] = static_cast<double>(fs::file_size(space.recordingFile)) / 1e6;
+    state.counters["ratio"] =
+        static_cast<double>(fs::file_size(target)) / fs::file_size(space.recordingFile);
+}
+
+void BM_StoreTrace(benchmark::State& state) {
+    Workspace& space = Space();
+    int stored = 0;
+    for (auto _ : state) {
+        const int number = space.database->StoreTrace(space.recording.get(), 1, "BENCH", false, 0);
+        if (number <= 0)
+            state.SkipWithError("StoreTrace failed");
+        stored = number;
+    }
+    benchmark::DoNotOptimize(stored);
+}
+
+void BM_GzipDecompressRecording(benchmark::State& state) {
+    Workspace& space = Space();
+    const fs::path compressed = space.folder / "reopen.trc.gz";
+    CompressFile(space.recordingFile, compressed);
+    const fs::path target = space.folder / "reopen.trc";
+    for (auto _ : state)
+        DecompressFile(compressed, target);
+}
+
+void BM_OpenTrace(benchmark::State& state) {
+    Workspace& space = Space();
+    const int number = space.database->StoreTrace(space.recording.get(), 1, "OPEN", false, 0);
+    const std::string text = std::to_string(number);
+    for (auto _ : state) {
+        std::unique_ptr<RawDataFile> opened(space.database->OpenTrace(text.c_str()));
+        if (opened == nullptr || opened->SampleCount() != Frames)
+            state.SkipWithError("OpenTrace failed");
+    }
+}
+
+void BM_GetPatientListOf10000(benchmark::State& state) {
+    Workspace& space = Space();
+    std::size_t length = 0;
+    for (auto _ : state)
+        length = space.database->GetPatientList(0).size();
+    state.counters["bytes"] = static_cast<double>(length);
+}
+
+BENCHMARK(BM_GzipCompressRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StoreTrace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GzipDecompressRecording)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenTrace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetPatientListOf10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Message boxes are recorded, never shown.
+    win::MessageBoxRecorder boxes;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return boxes.Count() == 0 ? 0 : 1;
+}

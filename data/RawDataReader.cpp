@@ -1,0 +1,111 @@
+#include "data/RawDataReader.h"
+
+#include "data/RawDataFile.h"
+
+#include <algorithm>
+
+namespace {
+// Slots of a recording's channel table.
+constexpr unsigned int MaxSlots = 16;
+} // namespace
+
+RawDataReader::RawDataReader(RawDataFile* data) : Data(data) { reset(); }
+
+RawDataReader::~RawDataReader() = default;
+
+void RawDataReader::reset() {
+    FrameCount = 0;
+    SampleIndex = Data->DataStart();
+}
+
+void RawDataReader::WrapIndex() {
+    Data->CheckWrap(SampleIndex);
+    const unsigned int maxIndex = Data->MaxIndex();
+    if (maxIndex != 0 && SampleIndex >= maxIndex) {
+        SampleIndex %= maxIndex;
+    }
+}
+
+bool RawDataReader::ReadFrame(int n, unsigned short* values) {
+    if (Data->SampleCount() == 0) {
+        return false;
+    }
+    if (SampleIndex == Data->DataEnd()) {
+        if (Data->Continuous()) {
+            FrameCount = 0;
+        }
+        return false;
+    }
+    if (Data->MaxIndex() == 0) {
+        // A header without a sample buffer: there is nothing to read.
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        WrapIndex();
+        values[i] = (*Data)[SampleIndex];
+        ++SampleIndex;
+    }
+    ++FrameCount;
+    return true;
+}
+
+int RawDataReader::read(int n, unsigned short* values) {
+    if (!ReadFrame(n, values)) {
+        return 0;
+    }
+    // The write position is compared in samples with the frame counter, as
+    // the data sets that stop on a zero result expect.
+    return static_cast<long long>(Data->DataEnd()) >= FrameCount ? n : 0;
+}
+
+void RawDataReader::skip(unsigned int frames) {
+    const unsigned long long maxIndex = Data->MaxIndex();
+    unsigned long long index =
+        SampleIndex + static_cast<unsigned long long>(frames) * Data->NumberOfChannels();
+    if (maxIndex != 0 && index >= maxIndex) {
+        index -= maxIndex;
+        // A skip of more than one turn of the ring keeps going round it.
+        index %= maxIndex;
+    }
+    SampleIndex = static_cast<unsigned int>(index);
+    FrameCount = static_cast<int>(static_cast<unsigned int>(FrameCount) + frames);
+}
+
+bool RawDataReader::empty() { return SampleIndex == Data->DataEnd(); }
+
+void RawDataReader::SetOffset(unsigned int frame) {
+    const unsigned int channels = Data->NumberOfChannels();
+    if (channels == 0) {
+        return;
+    }
+    const unsigned int position = SampleIndex / channels;
+    if (position > frame) {
+        FrameCount = static_cast<int>(static_cast<unsigned int>(FrameCount) - (position - frame));
+        SampleIndex = Data->DataEnd();
+    }
+}
+
+void RawDataReader::GetMinMax(unsigned short* minima, unsigned short* maxima) {
+    reset();
+    const unsigned int channels = std::min<unsigned int>(Data->NumberOfChannels(), MaxSlots);
+    for (unsigned int s = 0; s < channels; ++s) {
+        minima[s] = 65535;
+        maxima[s] = 0;
+    }
+    if (channels == 0) {
+        return;
+    }
+    // Reading more frames than the buffer holds would only go round the ring
+    // again; a damaged count is not allowed to make the scan endless.
+    const unsigned int frames = std::min(Data->SampleCount(), Data->MaxIndex() / channels);
+    unsigned short values[MaxSlots];
+    for (unsigned int f = 0; f < frames; ++f) {
+        if (!ReadFrame(static_cast<int>(channels), values)) {
+            break;
+        }
+        for (unsigned int s = 0; s < channels; ++s) {
+            minima[s] = std::min(minima[s], values[s]);
+            maxima[s] = std::max(maxima[s], values[s]);
+        }
+    }
+}

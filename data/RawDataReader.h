@@ -1,0 +1,57 @@
+#pragma once
+
+#include "shared/Export.h"
+
+class RawDataFile;
+
+// A read cursor over a recording: walks the sample ring frame by frame from
+// the ring start towards the write position. The plot model's data sets
+// derive from it and use the cursor's recording, frame counter and position
+// directly.
+//
+// The cursor never reads outside the sample buffer: every index is folded
+// into the buffer before it is used, so a recording whose stored positions
+// or counts disagree with its buffer size yields wrong values at worst.
+class CLY_EXPORT RawDataReader {
+public:
+    explicit RawDataReader(RawDataFile* data);
+    virtual ~RawDataReader();
+
+    // Back to the ring start with the frame counter at 0.
+    void reset();
+
+    // Reads n samples (normally one frame) into `values` and counts one
+    // frame. Returns n, or 0 when the recording holds no frames, the cursor
+    // stands at the write position (a continuous recording then restarts its
+    // frame count), or the write position lies below the frame counter (the
+    // values are read all the same in that last case).
+    int read(int n, unsigned short* values);
+
+    // Moves the cursor on by `frames` frames, wrapping round the ring.
+    void skip(unsigned int frames);
+
+    // Whether the cursor stands at the recording's write position.
+    bool empty();
+
+    // Follows RawDataFile::SetOffset: once the recording has been cut back to
+    // `frame` frames, a cursor beyond that point moves back to the new end.
+    void SetOffset(unsigned int frame);
+
+    // Rewinds and scans SampleCount frames for each slot's smallest and
+    // largest sample. Both arrays need one entry per slot in use.
+    void GetMinMax(unsigned short* minima, unsigned short* maxima);
+
+protected:
+    RawDataFile* Data;            // the recording read; not owned
+    int FrameCount = 0;           // frames read since the last reset
+    unsigned int SampleIndex = 0; // buffer index of the next sample to read
+
+private:
+    // Reads n samples at the cursor when there is anything to read there;
+    // returns whether it did. Keeps the frame counter as read() describes.
+    bool ReadFrame(int n, unsigned short* values);
+
+    // Folds SampleIndex into the buffer: wraps it to 0 at MaxIndex and brings
+    // an index beyond the buffer (a damaged recording) back into it.
+    void WrapIndex();
+};

@@ -1,0 +1,159 @@
+#pragma once
+
+// The gateway to one patient database on a Firebird server.
+//
+// One object stands for one database: it holds the client handle made from
+// the connection settings and whether the last attach succeeded. Every data
+// operation opens a transaction of its own, passes every value as a
+// statement parameter, commits when it writes, and turns client-library
+// failures into its failure value (0, -1, null, false, empty text or
+// "Bad query format"), showing a message box where the operation says so.
+// Connect reports its failures with the exception classes of
+// DatabaseExceptions.h; Disconnect, the two trace blob transfers and
+// OpenTrace (through its blob) let client-library failures pass as
+// IBPP::Exception.
+//
+// An object is used by one thread at a time.
+
+#include "database/DatabaseExceptions.h"
+#include "database/PatientRecord.h"
+#include "platform/ibpp/ibpp.h"
+#include "platform/win/FileTime.h"
+#include "shared/Export.h"
+
+#include <string>
+#include <vector>
+
+class RawDataFile;
+class fipWinImage;
+
+class CLY_EXPORT FirebirdDatabase {
+public:
+    // Checks the client library's version and makes the database handle;
+    // does not attach. `server` is empty for a file opened by the embedded
+    // engine. When the client library does not match, shows "Incompatible
+    // IBPP library version." and the object has no handle.
+    FirebirdDatabase(std::string server, std::string database, std::string user,
+                     std::string password, std::string charset);
+    // Detaches, then releases the handle.
+    ~FirebirdDatabase();
+    FirebirdDatabase(const FirebirdDatabase&) = delete;
+    FirebirdDatabase& operator=(const FirebirdDatabase&) = delete;
+
+    // ---- Connection --------------------------------------------------------
+    // Attaches and checks the schema version. Throws DBConnectException
+    // (999100) when the attach fails and DBVersionException (999101) when
+    // the version is not 3.2; after the latter the database stays attached.
+    void Connect();
+    // Detaches; whether the last attach succeeded is remembered until
+    // ConnectionOK finds that no transaction can be started.
+    void Disconnect();
+    // True when attached and a transaction can be started.
+    bool ConnectionOK();
+    // Reads the VERSION row; leaves both numbers unchanged when the query
+    // cannot even be started.
+    void GetVersion(int& major, int& minor);
+    // The database's default character set, trailing blanks removed; empty
+    // when unknown.
+    std::string GetCharSet();
+    IBPP::Database GetDatabase() { return db; }
+
+    // ---- Traces -------------------------------------------------------------
+    // Creates `blob` and fills it with the gzip-compressed recording. False,
+    // with the blob left untouched, when the recording cannot be written or
+    // compressed. Client-library failures while the blob is written pass to
+    // the caller as IBPP::Exception.
+    bool PutTraceInBlob(RawDataFile* trace, IBPP::Blob& blob);
+    // A new recording (8-, 12- or 16-bit by its header) read from a trace
+    // blob, owned by the caller; null when the blob does not hold a complete
+    // recording. Client-library failures pass to the caller.
+    RawDataFile* GetTraceFromBlob(IBPP::Blob& blob);
+    // Inserts a trace row, or with `replace` replaces the recording of the
+    // row `traceNumber` (0: the row with this trace identifier and patient,
+    // inserting when there is none). Returns the TRACENUM stored, or 0 after
+    // a failure, when nothing has been stored.
+    int StoreTrace(RawDataFile* trace, int patnum, const char* traceId, bool replace,
+                   int traceNumber);
+    // The recording of the trace whose number is given as decimal text, or null.
+    RawDataFile* OpenTrace(const char* traceNumber);
+    // TRACENUM of the patient's trace with this identifier; 0 when there is
+    // none, -1 on failure.
+    int FindTrace(int patnum, const char* traceId);
+    // PATNUM of a trace; 0 when there is none or the query failed, -1 when no
+    // transaction could be started.
+    int GetPatnumFromTrace(int traceNumber);
+    // Deletes the trace whose number is given as decimal text.
+    bool DeleteTrace(const char* traceNumber);
+
+    // ---- Patients --------------------------------------------------------------
+    // Stores the record under a new PATNUM and returns it; 0 on failure.
+    int InsertPatient(PatientRecord* record);
+    // New records owned by the caller, or null.
+    PatientRecord* FindPatientByNumber(const char* patnum);
+    PatientRecord* FindPatientById(const char* patientId);
+    // The first patient whose first name, last name and initial equal the
+    // record's non-empty ones.
+    PatientRecord* FindPatientByName(PatientRecord* record);
+    bool UpdatePatientID(PatientRecord* record);
+    bool UpdatePatientNotes(std::string notes, int patnum);
+
+    // ---- Patient images ------------------------------------------------------
+    // Stores the picture as a PNG file.
+    bool StorePatientImage(fipWinImage* image, int patnum, std::string title,
+                           std::string description);
+    // Stores the file's bytes, gzip-compressed when its extension is .BMP.
+    bool StorePatientImage(const char* path, int patnum, std::string title,
+                           std::string description);
+    // A new image (owned by the caller) of the picture whose number is given
+    // as decimal text, with its title and description; null on failure. The
+    // image is returned even when the stored data is no picture.
+    fipWinImage* OpenPatientImage(const char* imageNumber, std::string& title,
+                                  std::string& description);
+    bool DeletePatientImage(const char* imageNumber);
+
+    // ---- Reports and report requests -------------------------------------------
+    // Returns the REQUESTNUM stored, 0 on failure.
+    int StoreReportRequest(int traceNumber, std::string patientName, std::string requestId,
+                           bool clinician, std::string cost);
+    // Stores the PDF file as the report of the request; returns the REPORTNUM
+    // stored, 0 when the request is unknown or on failure.
+    int StoreReport(std::string path, std::string comments, std::string requestId);
+    // Path of a new temporary PDF file holding the report; empty when there
+    // is no such report or on failure. The caller removes the file.
+    std::string GetReport(int reportNumber);
+    int GetOutstandingReportCount();
+    int GetUnreadReportCount();
+    // Appends the REQUESTID of every outstanding request, oldest first.
+    void GetOutstandingReportIDs(std::vector<std::string>& ids);
+
+    // ---- Schema preparation ------------------------------------------------------
+    // Completes a database that holds only the base tables: indices,
+    // generators, triggers, the report tables and the version row 3.2, then
+    // switches on forced writes.
+    bool PrepareDB();
+    // Switches the three lookup indices on or off.
+    bool ManageIndexes(bool active);
+
+    // ---- Lists and look-ups --------------------------------------------------------
+    // Plain-text lists: every field ends in a tab, every line in CR LF;
+    // "Bad query format" when the query fails.
+    std::string GetPatientList(int patnum);
+    std::string GetTraceList(int patnum, SYSTEMTIME* from, SYSTEMTIME* to, int kind);
+    std::string GetTraceList(SYSTEMTIME* from, SYSTEMTIME* to, int kind, bool names);
+    std::string GetSummaryList(int patnum, SYSTEMTIME* from, SYSTEMTIME* to, int kind);
+    std::string GetSummaryList(SYSTEMTIME* from, SYSTEMTIME* to, int kind, bool names);
+    std::string GetNarrative(int analysisNumber);
+    int GetPatientFromTrace(int traceNumber);
+    int GetPatientFromSummary(int analysisNumber);
+    int GetTraceFromSummary(int analysisNumber);
+    std::string GetSummaryType(int analysisNumber);
+    std::string GetTraceID(int traceNumber);
+
+private:
+    IBPP::Database db;
+    bool connected = false;
+};
+
+// Reads a whole text blob into `text`; a blob of size 0 leaves it unchanged.
+// False when the blob cannot be read.
+CLY_EXPORT bool ReadTextBlob(IBPP::Blob blob, std::string& text);

@@ -1,0 +1,111 @@
+// Patient pictures in the table IMAGE: stored from image files and deleted.
+
+#include "database/DecimalText.h"
+#include "database/ErrorBox.h"
+#include "database/FileBlob.h"
+#include "database/FileCompression.h"
+#include "database/FileHandle.h"
+#include "database/FirebirdDatabase.h"
+#include "database/ImageRows.h"
+#include "database/ScopedTempFile.h"
+#include "database/Transactions.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+using clyrdb::FilePtr;
+
+// A bitmap file (extension .BMP in any letter case) is stored compressed.
+bool IsBitmapFileName(const char* path) {
+    const std::filesystem::path name(path);
+    return name.has_extension() && strcasecmp(name.extension().c_str(), ".BMP") == 0;
+}
+
+// Copies the bytes of `source` into the existing file `target`.
+bool CopyFileBytes(const char* source, const std::string& target) {
+    FilePtr in(std::fopen(source, "rb"));
+    if (!in)
+        return false;
+    FilePtr out(std::fopen(target.c_str(), "wb"));
+    if (!out)
+        return false;
+    std::vector<char> buffer(clyrdb::FileBlobPiece);
+    for (;;) {
+        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), in.get());
+        if (std::ferror(in.get()))
+            return false;
+        if (read == 0)
+            break;
+        if (std::fwrite(buffer.data(), 1, read, out.get()) != read)
+            return false;
+    }
+    return std::fclose(out.release()) == 0;
+}
+
+} // namespace
+
+bool FirebirdDatabase::StorePatientImage(const char* path, int patnum, std::string title,
+                                         std::string description) {
+    IBPP::Transaction tr;
+    IBPP::Statement st;
+    IBPP::Blob blob;
+    try {
+        tr = clyrdb::StartTransaction(db);
+        st = IBPP::StatementFactory(db, tr);
+        blob = IBPP::BlobFactory(db, tr);
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
+    try {
+        const int imageNumber = clyrdb::NextImageNumber(st);
+        st->Prepare("insert into image values(?, ?, ?, ?, ?, ?)");
+
+        // A private copy of the file: a read-only source still gives a
+        // writable file to compress.
+        const bool compressed = path != nullptr && IsBitmapFileName(path);
+        clyrdb::ScopedTempFile copy("IMG");
+        bool ok = path != nullptr && copy.Valid() && CopyFileBytes(path, copy.Path());
+        if (ok && compressed)
+            ok = file_compress(copy.Path().c_str(), "wb6 ");
+        if (ok)
+            ok = clyrdb::CopyFileIntoBlob(copy.Path(), blob);
+        if (!ok) {
+            clyrdb::ShowDatabaseError(clyrdb::InsertImageFailedText(title));
+            return false;
+        }
+        clyrdb::InsertImageRow(st, imageNumber, compressed, blob, description, title, patnum);
+        tr->Commit();
+        return true;
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(clyrdb::InsertImageFailedText(title));
+        return false;
+    }
+}
+
+bool FirebirdDatabase::DeletePatientImage(const char* imageNumber) {
+    const std::string failedText =
+        clyrdb::FormatText("Could not delete image %d.",
+                           clyrdb::ReadLeadingDecimal(imageNumber != nullptr ? imageNumber : ""));
+    int number = 0;
+    if (!clyrdb::ParseRowNumber(imageNumber, number)) {
+        clyrdb::ShowDatabaseError(failedText);
+        return false;
+    }
+    try {
+        IBPP::Transaction tr = clyrdb::StartTransaction(db);
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("delete from IMAGE where IMAGENUM = ?");
+        st->Set(1, static_cast<int32_t>(number));
+        st->Execute();
+        tr->Commit();
+        return true;
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(failedText);
+        return false;
+    }
+}

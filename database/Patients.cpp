@@ -1,0 +1,232 @@
+// Patients in the table PATIENT, read and written as PatientRecord objects.
+
+#include "database/DecimalText.h"
+#include "database/ErrorBox.h"
+#include "database/FirebirdDatabase.h"
+#include "database/Transactions.h"
+
+#include <memory>
+
+namespace {
+
+// PATIENT columns in table order; the finds read rows by position.
+enum PatientColumn {
+    ColPatNum = 1,
+    ColBirthDate,
+    ColFirstName,
+    ColGender,
+    ColInitial,
+    ColLastName,
+    ColPatientId,
+    ColPatImage,
+    ColNotes,
+    ColInactive,
+    ColUserDefined,
+};
+
+// Reads the current row of a "select * from PATIENT" into a new record.
+std::unique_ptr<PatientRecord> ReadPatientRow(IBPP::Statement& st, const IBPP::Database& db,
+                                              const IBPP::Transaction& tr) {
+    auto record = std::make_unique<PatientRecord>();
+    st->Get(ColFirstName, record->FirstName);
+    st->Get(ColInitial, record->Initial);
+    st->Get(ColLastName, record->LastName);
+    st->Get(ColGender, record->Sex);
+    record->Sex = record->Sex.substr(0, 1);
+
+    IBPP::Date birth;
+    if (!st->Get(ColBirthDate, birth)) {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        birth.GetDate(year, month, day);
+        record->SetBirthDate(static_cast<unsigned short>(year), static_cast<unsigned short>(month),
+                             static_cast<unsigned short>(day));
+    }
+    st->Get(ColPatientId, record->PatientId);
+
+    if (!st->IsNull(ColPatImage)) {
+        int32_t image = 0;
+        st->Get(ColPatImage, image);
+        record->PatImage = image;
+    }
+    if (!st->IsNull(ColNotes)) {
+        IBPP::Blob notes = IBPP::BlobFactory(db, tr);
+        st->Get(ColNotes, notes);
+        ReadTextBlob(notes, record->Notes);
+    }
+    int32_t patnum = 0;
+    st->Get(ColPatNum, patnum);
+    record->PatNum = patnum;
+    st->Get(ColUserDefined, record->UserDefined);
+    return record;
+}
+
+void WriteNotes(IBPP::Blob& blob, const std::string& notes) {
+    blob->Create();
+    if (!notes.empty())
+        blob->Write(notes.data(), static_cast<int>(notes.size()));
+    blob->Close();
+}
+
+} // namespace
+
+int FirebirdDatabase::InsertPatient(PatientRecord* record) {
+    if (record == nullptr)
+        return 0;
+    IBPP::Transaction tr;
+    try {
+        tr = clyrdb::StartTransaction(db);
+    } catch (const IBPP::Exception&) {
+        return 0;
+    }
+    try {
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        IBPP::Blob notes = IBPP::BlobFactory(db, tr);
+        WriteNotes(notes, record->Notes);
+
+        st->Execute("SELECT GEN_ID(PATNUM_GEN, 1) FROM RDB$DATABASE");
+        int32_t patnum = 0;
+        if (!st->Fetch() || st->Get(1, patnum))
+            throw IBPP::LogicException("InsertPatient", "No patient number.");
+        st->Close();
+
+        const IBPP::Date birth(record->BirthDate.wYear, record->BirthDate.wMonth,
+                               record->BirthDate.wDay);
+        st->Prepare("insert into patient values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        st->Set(1, patnum);
+        st->Set(2, birth);
+        st->Set(3, record->FirstName);
+        st->Set(4, record->Sex);
+        if (record->Initial.empty())
+            st->SetNull(5);
+        else
+            st->Set(5, record->Initial);
+        st->Set(6, record->LastName);
+        st->Set(7, record->PatientId);
+        st->Set(8, static_cast<int32_t>(0));
+        st->Set(9, notes);
+        st->Set(10, static_cast<int16_t>(0));
+        st->Set(11, record->UserDefined);
+        st->Execute();
+        tr->Commit();
+        return patnum;
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(clyrdb::FormatText(
+            "Error inserting patient: %s %s. %s, Patient ID: %s\n", record->FirstName.c_str(),
+            record->Initial.c_str(), record->LastName.c_str(), record->PatientId.c_str()));
+        return 0;
+    }
+}
+
+PatientRecord* FirebirdDatabase::FindPatientByNumber(const char* patnum) {
+    IBPP::Transaction tr;
+    try {
+        tr = clyrdb::StartTransaction(db);
+    } catch (const IBPP::Exception&) {
+        return nullptr;
+    }
+    const std::string failedText = clyrdb::FormatText("Could not open patient %s in database.",
+                                                      patnum != nullptr ? patnum : "");
+    int number = 0;
+    if (!clyrdb::ParseRowNumber(patnum, number)) {
+        clyrdb::ShowDatabaseError(failedText);
+        return nullptr;
+    }
+    try {
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("select * from PATIENT where PATNUM = ?");
+        st->Set(1, static_cast<int32_t>(number));
+        st->Execute();
+        if (!st->Fetch())
+            return nullptr;
+        return ReadPatientRow(st, db, tr).release();
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(failedText);
+        return nullptr;
+    }
+}
+
+PatientRecord* FirebirdDatabase::FindPatientById(const char* patientId) {
+    try {
+        IBPP::Transaction tr = clyrdb::StartTransaction(db);
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("select * from PATIENT where PATIENTID = ?");
+        st->Set(1, patientId != nullptr ? patientId : "");
+        st->Execute();
+        if (!st->Fetch())
+            return nullptr;
+        return ReadPatientRow(st, db, tr).release();
+    } catch (const IBPP::Exception&) {
+        return nullptr;
+    }
+}
+
+PatientRecord* FirebirdDatabase::FindPatientByName(PatientRecord* record) {
+    if (record == nullptr)
+        return nullptr;
+    // Only the names the record has take part; each is a parameter.
+    std::string sql = "select * from PATIENT where ";
+    std::vector<const std::string*> values;
+    const auto addCondition = [&](const char* condition, const std::string& value) {
+        if (value.empty())
+            return;
+        if (!values.empty())
+            sql += " and ";
+        sql += condition;
+        values.push_back(&value);
+    };
+    addCondition("FNAME = ?", record->FirstName);
+    addCondition("LNAME = ?", record->LastName);
+    addCondition("INITIAL = ?", record->Initial);
+    if (values.empty())
+        return nullptr;
+
+    try {
+        IBPP::Transaction tr = clyrdb::StartTransaction(db);
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare(sql);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            st->Set(static_cast<int>(i + 1), *values[i]);
+        st->Execute();
+        if (!st->Fetch())
+            return nullptr;
+        return ReadPatientRow(st, db, tr).release();
+    } catch (const IBPP::Exception&) {
+        return nullptr;
+    }
+}
+
+bool FirebirdDatabase::UpdatePatientID(PatientRecord* record) {
+    if (record == nullptr)
+        return false;
+    try {
+        IBPP::Transaction tr = clyrdb::StartTransaction(db);
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("update PATIENT set PATIENTID = ? where PATNUM = ?");
+        st->Set(1, record->PatientId);
+        st->Set(2, static_cast<int32_t>(record->PatNum));
+        st->Execute();
+        tr->Commit();
+        return true;
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
+}
+
+bool FirebirdDatabase::UpdatePatientNotes(std::string notes, int patnum) {
+    try {
+        IBPP::Transaction tr = clyrdb::StartTransaction(db);
+        IBPP::Blob blob = IBPP::BlobFactory(db, tr);
+        WriteNotes(blob, notes);
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("update PATIENT set PATNOTES  = ? where PATNUM = ?");
+        st->Set(1, blob);
+        st->Set(2, static_cast<int32_t>(patnum));
+        st->Execute();
+        tr->Commit();
+        return true;
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
+}

@@ -1,0 +1,375 @@
+// Trace rows: the recording as a gzip-compressed blob, and the members that
+// store, open, find and delete traces.
+
+#include "data/RawDataFile.h"
+#include "database/DecimalText.h"
+#include "database/ErrorBox.h"
+#include "database/FileHandle.h"
+#include "database/FirebirdDatabase.h"
+#include "database/ScopedTempFile.h"
+#include "database/TraceCategory.h"
+#include "database/TraceCompressor.h"
+#include "database/TraceInflater.h"
+#include "database/Transactions.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Blob segments of a trace are at most 0x7fff bytes.
+constexpr int TraceSegment = 32767;
+
+const char* const NoTransactionText = "Could not start database transaction.";
+
+using clyrdb::FilePtr;
+
+std::string InsertFailedText(RawDataFile* trace) {
+    return clyrdb::FormatText("Could not insert trace %s in database.", trace->Description());
+}
+
+std::string UpdateFailedText(RawDataFile* trace) {
+    return clyrdb::FormatText("Could not update trace '%s' in database.", trace->Description());
+}
+
+IBPP::Date RecordingDate(RawDataFile* trace) {
+    const clyrdb::RecordDate date = clyrdb::ReadRecordDate(trace->Date());
+    try {
+        return IBPP::Date(date.year, date.month, date.day);
+    } catch (const IBPP::LogicException&) {
+        // A date text that names no calendar date.
+        return IBPP::Date(1900, 1, 1);
+    }
+}
+
+void SetOptionalText(IBPP::Statement& st, int param, const std::optional<std::string>& value) {
+    if (value)
+        st->Set(param, *value);
+    else
+        st->SetNull(param);
+}
+
+// Writes the recording file of `trace` to `path`; false when the recording
+// wrote nothing or the file could not be written completely.
+bool SaveRecording(RawDataFile* trace, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    const bool saved = trace->save(out);
+    out.close();
+    return saved && !out.fail();
+}
+
+// Reads the recording file at `path` with the class its data width names;
+// null unless it reads completely.
+RawDataFile* ReadRecording(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    unsigned short width = 0;
+    {
+        RawDataFile header(in);
+        if (header.FileStatus() != RawDataFile::StatusGood)
+            return nullptr;
+        width = header.DataWidth();
+    }
+    in.clear();
+    in.seekg(0);
+    std::unique_ptr<RawDataFile> trace;
+    if (width == 8)
+        trace = std::make_unique<RawDataFile8>(in);
+    else if (width == 12)
+        trace = std::make_unique<RawDataFile12>(in);
+    else
+        trace = std::make_unique<RawDataFile16>(in);
+    if (trace->FileStatus() != RawDataFile::StatusGood)
+        return nullptr;
+    return trace.release();
+}
+
+} // namespace
+
+bool FirebirdDatabase::PutTraceInBlob(RawDataFile* trace, IBPP::Blob& blob) {
+    if (trace == nullptr)
+        return false;
+    clyrdb::ScopedTempFile file("CLY");
+    if (!file.Valid())
+        return false;
+    if (!SaveRecording(trace, file.Path()))
+        return false;
+
+    // The file is compressed on a worker thread while its pieces go into
+    // the blob.
+    clyrdb::TraceCompressor compressor(file.Path());
+    if (!compressor.Start())
+        return false;
+    blob->Create();
+    std::vector<char> piece;
+    for (;;) {
+        if (!compressor.Next(piece)) {
+            blob->Cancel();
+            return false;
+        }
+        if (piece.empty())
+            break;
+        blob->Write(piece.data(), static_cast<int>(piece.size()));
+    }
+    blob->Close();
+    return true;
+}
+
+RawDataFile* FirebirdDatabase::GetTraceFromBlob(IBPP::Blob& blob) {
+    clyrdb::ScopedTempFile file("CLY");
+    if (!file.Valid())
+        return nullptr;
+    {
+        FilePtr out(std::fopen(file.Path().c_str(), "wb"));
+        if (!out)
+            return nullptr;
+        clyrdb::TraceInflater inflater(out.get());
+        bool usable = true;
+        blob->Open();
+        std::vector<char> buffer(TraceSegment);
+        while (usable) {
+            const int read = blob->Read(buffer.data(), TraceSegment);
+            if (read <= 0)
+                break;
+            usable = inflater.Feed(buffer.data(), static_cast<std::size_t>(read));
+        }
+        blob->Close();
+        if (!usable || !inflater.Finished())
+            return nullptr;
+        if (std::fclose(out.release()) != 0)
+            return nullptr;
+    }
+    return ReadRecording(file.Path());
+}
+
+int FirebirdDatabase::StoreTrace(RawDataFile* trace, int patnum, const char* traceId, bool replace,
+                                 int traceNumber) {
+    if (trace == nullptr || traceId == nullptr)
+        return 0;
+
+    // A lost connection gets one reconnection before the store gives up.
+    IBPP::Transaction tr;
+    for (int attempt = 0; attempt < 2 && tr.intf() == nullptr; ++attempt) {
+        try {
+            tr = clyrdb::StartTransaction(db);
+        } catch (const IBPP::Exception&) {
+            if (attempt == 1)
+                break;
+            try {
+                Disconnect();
+            } catch (const IBPP::Exception&) {
+            }
+            try {
+                Connect();
+            } catch (const DBConnectException&) {
+            } catch (const IBPP::Exception&) {
+            }
+        }
+    }
+    if (tr.intf() == nullptr) {
+        clyrdb::ShowDatabaseError(NoTransactionText);
+        return 0;
+    }
+
+    IBPP::Statement st;
+    IBPP::Blob blob;
+    try {
+        st = IBPP::StatementFactory(db, tr);
+        blob = IBPP::BlobFactory(db, tr);
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(InsertFailedText(trace));
+        return 0;
+    }
+
+    if (replace && traceNumber == 0) {
+        try {
+            st->Prepare("select TRACENUM from TRACE where TRACEID = ? AND PATNUM = ?");
+            st->Set(1, traceId);
+            st->Set(2, static_cast<int32_t>(patnum));
+            st->Execute();
+            int32_t found = 0;
+            if (st->Fetch() && !st->Get(1, found))
+                traceNumber = found;
+            else
+                replace = false;
+            st->Close();
+        } catch (const IBPP::Exception&) {
+            replace = false;
+        }
+    }
+
+    if (!replace) {
+        try {
+            st->Execute("select GEN_ID(TRACENUM_GEN, 1) from RDB$DATABASE");
+            int32_t number = 0;
+            if (!st->Fetch() || st->Get(1, number))
+                throw IBPP::LogicException("StoreTrace", "No trace number.");
+            traceNumber = number;
+            st->Close();
+        } catch (const IBPP::Exception&) {
+            clyrdb::ShowDatabaseError(InsertFailedText(trace));
+            return 0;
+        }
+    }
+
+    // The recording goes into the blob before the row is written; when that
+    // fails nothing is stored (the transaction is rolled back on release).
+    bool written = false;
+    try {
+        written = PutTraceInBlob(trace, blob);
+    } catch (const IBPP::Exception&) {
+        written = false;
+    }
+    if (!written) {
+        clyrdb::ShowDatabaseError(replace ? UpdateFailedText(trace) : InsertFailedText(trace));
+        return 0;
+    }
+
+    if (!replace) {
+        try {
+            const clyrdb::TraceCategory category = clyrdb::CategoriseTrace(*trace);
+            st->Prepare("insert into trace values(?, ?, ?, ?, ?,  ?, ?, ?, ?, ?,  ?, ?)");
+            st->Set(1, static_cast<int32_t>(traceNumber));
+            SetOptionalText(st, 2, category.egn);
+            SetOptionalText(st, 3, category.emg);
+            SetOptionalText(st, 4, category.jva);
+            SetOptionalText(st, 5, category.mast);
+            st->Set(6, static_cast<int16_t>(category.matScan));
+            st->Set(7, static_cast<int16_t>(category.tScan));
+            st->Set(8, RecordingDate(trace));
+            st->Set(9, trace->Description());
+            st->Set(10, blob);
+            st->Set(11, traceId);
+            st->Set(12, static_cast<int32_t>(patnum));
+            st->Execute();
+            tr->Commit();
+        } catch (const IBPP::Exception&) {
+            clyrdb::ShowDatabaseError(InsertFailedText(trace));
+            return 0;
+        }
+        return traceNumber;
+    }
+
+    try {
+        st->Prepare("update TRACE set TRACEDATA = ?, TRACECOMMENT = ? where TRACENUM = ?");
+        st->Set(1, blob);
+        st->Set(2, trace->Description());
+        st->Set(3, static_cast<int32_t>(traceNumber));
+        st->Execute();
+        if (st->AffectedRows() == 0) {
+            // No row has that number: nothing was stored.
+            clyrdb::ShowDatabaseError(UpdateFailedText(trace));
+            return 0;
+        }
+        tr->Commit();
+    } catch (const IBPP::Exception& e) {
+        clyrdb::ShowDatabaseError(e.ErrorMessage());
+        return 0;
+    }
+    return traceNumber;
+}
+
+RawDataFile* FirebirdDatabase::OpenTrace(const char* traceNumber) {
+    IBPP::Transaction tr;
+    try {
+        tr = clyrdb::StartTransaction(db);
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(NoTransactionText);
+        return nullptr;
+    }
+    int number = 0;
+    if (!clyrdb::ParseRowNumber(traceNumber, number))
+        return nullptr;
+
+    IBPP::Blob blob;
+    try {
+        blob = IBPP::BlobFactory(db, tr);
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("select TRACEDATA from trace where TRACENUM = ?");
+        st->Set(1, static_cast<int32_t>(number));
+        st->Execute();
+        if (!st->Fetch() || st->Get(1, blob))
+            return nullptr;
+    } catch (const IBPP::Exception&) {
+        return nullptr;
+    }
+    return GetTraceFromBlob(blob);
+}
+
+int FirebirdDatabase::FindTrace(int patnum, const char* traceId) {
+    IBPP::Transaction tr;
+    try {
+        tr = clyrdb::StartTransaction(db);
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(NoTransactionText);
+        return -1;
+    }
+    try {
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("select TRACENUM from TRACE where TRACEID = ? AND PATNUM = ?");
+        st->Set(1, traceId != nullptr ? traceId : "");
+        st->Set(2, static_cast<int32_t>(patnum));
+        st->Execute();
+        int32_t number = 0;
+        if (st->Fetch() && !st->Get(1, number))
+            return number;
+        return 0;
+    } catch (const IBPP::Exception&) {
+        return -1;
+    }
+}
+
+int FirebirdDatabase::GetPatnumFromTrace(int traceNumber) {
+    IBPP::Transaction tr;
+    try {
+        tr = clyrdb::StartTransaction(db);
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(NoTransactionText);
+        return -1;
+    }
+    try {
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("select PATNUM from TRACE where TRACENUM = ?");
+        st->Set(1, static_cast<int32_t>(traceNumber));
+        st->Execute();
+        int32_t patnum = 0;
+        if (st->Fetch() && !st->Get(1, patnum))
+            return patnum;
+    } catch (const IBPP::Exception&) {
+    }
+    return 0;
+}
+
+bool FirebirdDatabase::DeleteTrace(const char* traceNumber) {
+    IBPP::Transaction tr;
+    try {
+        tr = clyrdb::StartTransaction(db);
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(NoTransactionText);
+        return false;
+    }
+    const std::string failedText =
+        clyrdb::FormatText("Could not delete trace %d in database.",
+                           clyrdb::ReadLeadingDecimal(traceNumber != nullptr ? traceNumber : ""));
+    int number = 0;
+    if (!clyrdb::ParseRowNumber(traceNumber, number)) {
+        clyrdb::ShowDatabaseError(failedText);
+        return false;
+    }
+    try {
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("delete from TRACE where TRACENUM = ?");
+        st->Set(1, static_cast<int32_t>(number));
+        st->Execute();
+        tr->Commit();
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(failedText);
+        return false;
+    }
+    return true;
+}

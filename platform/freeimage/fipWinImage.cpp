@@ -1,0 +1,281 @@
+#include "platform/freeimage/fipWinImage.h"
+
+#include "platform/owl/Clipboard.h"
+#include "platform/owl/Gdi.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kInfoHeaderSize = 40;
+
+// A FreeImage bitmap that is unloaded when the holder goes.
+struct Unloader {
+    void operator()(FIBITMAP* dib) const { FreeImage_Unload(dib); }
+};
+using BitmapHolder = std::unique_ptr<FIBITMAP, Unloader>;
+
+bool IsPlainDepth(unsigned bpp) {
+    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32;
+}
+
+// The image in a form a packed DIB can carry directly: `dib` itself when it
+// is a plain bitmap (returned holder empty), else a converted copy.
+BitmapHolder PlainCopy(FIBITMAP* dib, FIBITMAP*& plain) {
+    plain = dib;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    if (type == FIT_BITMAP && IsPlainDepth(FreeImage_GetBPP(dib))) {
+        return nullptr;
+    }
+    FIBITMAP* converted = nullptr;
+    switch (type) {
+    case FIT_BITMAP:
+    case FIT_RGB16:
+    case FIT_RGBA16:
+        converted = FreeImage_ConvertTo24Bits(dib);
+        break;
+    case FIT_RGBF:
+    case FIT_RGBAF:
+        converted = FreeImage_ToneMapping(dib, FITMO_DRAGO03);
+        break;
+    default:
+        converted = FreeImage_ConvertToStandardType(dib, TRUE);
+        break;
+    }
+    plain = converted;
+    return BitmapHolder(converted);
+}
+
+// Header and colour table of a plain bitmap as a packed DIB begins.
+std::vector<BYTE> PackedHeader(FIBITMAP* dib) {
+    const unsigned colours = FreeImage_GetColorsUsed(dib);
+    const unsigned width = FreeImage_GetWidth(dib);
+    const unsigned height = FreeImage_GetHeight(dib);
+    const unsigned bpp = FreeImage_GetBPP(dib);
+    BITMAPINFOHEADER header;
+    header.biSize = kInfoHeaderSize;
+    header.biWidth = static_cast<LONG>(width);
+    header.biHeight = static_cast<LONG>(height);
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(bpp);
+    header.biCompression = BI_RGB;
+    header.biSizeImage = DibRowBytes(header.biWidth, header.biBitCount) * height;
+    header.biXPelsPerMeter = static_cast<LONG>(FreeImage_GetDotsPerMeterX(dib));
+    header.biYPelsPerMeter = static_cast<LONG>(FreeImage_GetDotsPerMeterY(dib));
+    header.biClrUsed = colours;
+    header.biClrImportant = 0;
+    std::vector<BYTE> out(kInfoHeaderSize + colours * sizeof(RGBQUAD));
+    std::memcpy(out.data(), &header, sizeof header);
+    if (colours > 0) {
+        std::memcpy(out.data() + kInfoHeaderSize, FreeImage_GetPalette(dib),
+                    colours * sizeof(RGBQUAD));
+    }
+    return out;
+}
+
+// What a packed DIB in a block says about itself, once checked against the
+// block's size.
+struct PackedLayout {
+    BITMAPINFOHEADER header;
+    std::uint32_t masks[3] = {};
+    std::size_t tableOffset = 0;
+    std::size_t colours = 0;
+    std::size_t bitsOffset = 0;
+    std::size_t stride = 0;
+    std::size_t rows = 0;
+    bool topDown = false;
+};
+
+bool ReadLayout(const BYTE* data, std::size_t size, PackedLayout& layout) {
+    if (size < kInfoHeaderSize) {
+        return false;
+    }
+    std::memcpy(&layout.header, data, sizeof layout.header);
+    const BITMAPINFOHEADER& h = layout.header;
+    if (h.biSize < kInfoHeaderSize || h.biSize > size || h.biPlanes != 1 || h.biWidth <= 0 ||
+        h.biHeight == 0 || h.biHeight == INT32_MIN) {
+        return false;
+    }
+    const WORD bpp = h.biBitCount;
+    if (h.biCompression == BI_RGB) {
+        if (!IsPlainDepth(bpp) && bpp != 16) {
+            return false;
+        }
+        if (bpp == 16) {
+            layout.masks[0] = 0x7C00;
+            layout.masks[1] = 0x03E0;
+            layout.masks[2] = 0x001F;
+        }
+    } else if (h.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32)) {
+        if (std::size_t{kInfoHeaderSize} + 12 > size) {
+            return false;
+        }
+        std::memcpy(layout.masks, data + kInfoHeaderSize, 12);
+    } else {
+        return false;
+    }
+    layout.tableOffset = h.biSize;
+    if (h.biCompression == BI_BITFIELDS && h.biSize == kInfoHeaderSize) {
+        layout.tableOffset += 12;
+    }
+    layout.colours = h.biClrUsed != 0 ? h.biClrUsed : (bpp <= 8 ? std::size_t{1} << bpp : 0);
+    const std::size_t maxColours = bpp <= 8 ? std::size_t{1} << bpp : 256;
+    if (layout.colours > maxColours) {
+        return false;
+    }
+    layout.bitsOffset = layout.tableOffset + layout.colours * sizeof(RGBQUAD);
+    layout.stride = DibRowBytes(h.biWidth, bpp);
+    layout.topDown = h.biHeight < 0;
+    layout.rows = layout.topDown ? static_cast<std::size_t>(-static_cast<std::int64_t>(h.biHeight))
+                                 : static_cast<std::size_t>(h.biHeight);
+    if (layout.bitsOffset > size || layout.rows > (size - layout.bitsOffset) / layout.stride) {
+        return false;
+    }
+    return true;
+}
+
+// A new FreeImage bitmap with the pixels of a checked packed DIB.
+FIBITMAP* BitmapFromPacked(const BYTE* data, const PackedLayout& layout) {
+    const BITMAPINFOHEADER& h = layout.header;
+    const WORD bpp = h.biBitCount;
+    const bool standard32 =
+        bpp == 32 && (h.biCompression == BI_RGB ||
+                      (layout.masks[0] == 0x00FF0000 && layout.masks[1] == 0x0000FF00 &&
+                       layout.masks[2] == 0x000000FF));
+    if (bpp == 32 && !standard32) {
+        return nullptr;
+    }
+    FIBITMAP* dib = FreeImage_Allocate(h.biWidth, static_cast<int>(layout.rows), bpp,
+                                       layout.masks[0], layout.masks[1], layout.masks[2]);
+    if (!dib) {
+        return nullptr;
+    }
+    if (layout.colours > 0 && bpp <= 8) {
+        std::memcpy(FreeImage_GetPalette(dib), data + layout.tableOffset,
+                    layout.colours * sizeof(RGBQUAD));
+    }
+    const std::size_t rowBytes = std::min<std::size_t>(layout.stride, FreeImage_GetPitch(dib));
+    for (std::size_t y = 0; y < layout.rows; ++y) {
+        // FreeImage's scan line 0 is the bottom row, as in a bottom-up DIB.
+        const std::size_t from = layout.topDown ? layout.rows - 1 - y : y;
+        std::memcpy(FreeImage_GetScanLine(dib, static_cast<int>(y)),
+                    data + layout.bitsOffset + from * layout.stride, rowBytes);
+    }
+    FreeImage_SetDotsPerMeterX(dib, static_cast<unsigned>(std::max<LONG>(h.biXPelsPerMeter, 0)));
+    FreeImage_SetDotsPerMeterY(dib, static_cast<unsigned>(std::max<LONG>(h.biYPelsPerMeter, 0)));
+    return dib;
+}
+
+// The block locked while the object lives.
+class LockedBlock {
+public:
+    explicit LockedBlock(HGLOBAL block)
+        : block_(block), data_(static_cast<BYTE*>(GlobalLock(block))) {}
+    ~LockedBlock() {
+        if (data_) {
+            GlobalUnlock(block_);
+        }
+    }
+    LockedBlock(const LockedBlock&) = delete;
+    LockedBlock& operator=(const LockedBlock&) = delete;
+    BYTE* Data() const { return data_; }
+
+private:
+    HGLOBAL block_;
+    BYTE* data_;
+};
+
+} // namespace
+
+fipWinImage::fipWinImage(FREE_IMAGE_TYPE imageType, unsigned width, unsigned height, unsigned bpp)
+    : fipImage(imageType, width, height, bpp) {}
+
+fipWinImage::~fipWinImage() = default;
+
+HANDLE fipWinImage::copyToHandle() const {
+    if (!isValid()) {
+        return nullptr;
+    }
+    FIBITMAP* plain = nullptr;
+    const BitmapHolder converted = PlainCopy(_dib, plain);
+    if (!plain) {
+        return nullptr;
+    }
+    const std::vector<BYTE> header = PackedHeader(plain);
+    const unsigned height = FreeImage_GetHeight(plain);
+    const std::size_t stride = DibRowBytes(static_cast<LONG>(FreeImage_GetWidth(plain)),
+                                           static_cast<WORD>(FreeImage_GetBPP(plain)));
+    HGLOBAL block = GlobalAlloc(GHND, header.size() + stride * height);
+    if (!block) {
+        return nullptr;
+    }
+    {
+        LockedBlock locked(block);
+        std::memcpy(locked.Data(), header.data(), header.size());
+        BYTE* bits = locked.Data() + header.size();
+        const std::size_t rowBytes = std::min<std::size_t>(stride, FreeImage_GetPitch(plain));
+        for (unsigned y = 0; y < height; ++y) {
+            std::memcpy(bits + y * stride, FreeImage_GetScanLine(plain, static_cast<int>(y)),
+                        rowBytes);
+        }
+    }
+    return block;
+}
+
+BOOL fipWinImage::copyFromHandle(HANDLE hMem) {
+    auto block = static_cast<HGLOBAL>(hMem);
+    const std::size_t size = GlobalSize(block);
+    LockedBlock locked(block);
+    if (!locked.Data()) {
+        return FALSE;
+    }
+    PackedLayout layout;
+    if (!ReadLayout(locked.Data(), size, layout)) {
+        return FALSE;
+    }
+    FIBITMAP* dib = BitmapFromPacked(locked.Data(), layout);
+    if (!dib) {
+        return FALSE;
+    }
+    fipImage::operator=(dib); // takes ownership
+    return TRUE;
+}
+
+BOOL fipWinImage::copyToClipboard(HWND hWndNewOwner) const {
+    HANDLE data = copyToHandle();
+    if (!data) {
+        return FALSE;
+    }
+    BOOL done = FALSE;
+    if (OpenClipboard(hWndNewOwner)) {
+        if (EmptyClipboard() && SetClipboardData(CF_DIB, data)) {
+            done = TRUE;
+        }
+        CloseClipboard();
+    }
+    if (!done) {
+        GlobalFree(static_cast<HGLOBAL>(data));
+    }
+    return done;
+}
+
+void fipWinImage::draw(HDC hDC, RECT& rcDest) const {
+    if (!isValid() || !hDC) {
+        return;
+    }
+    FIBITMAP* plain = nullptr;
+    const BitmapHolder converted = PlainCopy(_dib, plain);
+    if (!plain) {
+        return;
+    }
+    const std::vector<BYTE> header = PackedHeader(plain);
+    SetStretchBltMode(hDC, COLORONCOLOR);
+    StretchDIBits(hDC, rcDest.left, rcDest.top, rcDest.right - rcDest.left,
+                  rcDest.bottom - rcDest.top, 0, 0, static_cast<int>(FreeImage_GetWidth(plain)),
+                  static_cast<int>(FreeImage_GetHeight(plain)), FreeImage_GetBits(plain),
+                  reinterpret_cast<const BITMAPINFO*>(header.data()), DIB_RGB_COLORS, SRCCOPY);
+}

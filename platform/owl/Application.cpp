@@ -1,0 +1,210 @@
+#include "platform/owl/Application.h"
+
+#include "platform/owl/DocView.h"
+#include "platform/owl/Frame.h"
+#include "platform/owl/QtText.h"
+#include "platform/owl/WindowPrivate.h"
+#include "platform/win/Focus.h"
+#include "platform/win/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <atomic>
+
+namespace OWL {
+
+namespace {
+
+TApplication*& CurrentApp() {
+    static TApplication* app = nullptr;
+    return app;
+}
+
+// Keeps argc and argv alive for a QApplication made here.
+struct Arguments {
+    int argc = 1;
+    char name[8] = "calyra";
+    char* argv[2] = {name, nullptr};
+};
+
+std::atomic<HWND>& FocusCache() {
+    static std::atomic<HWND> focus{nullptr};
+    return focus;
+}
+
+int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONASTERISK: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    TWindow* window = TWindow::FromHandle(owner);
+    QMessageBox box(icon, detail::FromCp1252(caption), detail::FromCp1252(text), QMessageBox::NoButton,
+                    window ? window->GetWidget() : nullptr);
+    struct Choice {
+        int id;
+        QMessageBox::StandardButton button;
+    };
+    std::vector<Choice> choices;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: choices = {{IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel}}; break;
+    case MB_ABORTRETRYIGNORE:
+        choices = {{IDABORT, QMessageBox::Abort}, {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}};
+        break;
+    case MB_YESNOCANCEL:
+        choices = {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}, {IDCANCEL, QMessageBox::Cancel}};
+        break;
+    case MB_YESNO: choices = {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}}; break;
+    case MB_RETRYCANCEL: choices = {{IDRETRY, QMessageBox::Retry}, {IDCANCEL, QMessageBox::Cancel}}; break;
+    default: choices = {{IDOK, QMessageBox::Ok}}; break;
+    }
+    for (const auto& c : choices) {
+        box.addButton(c.button);
+    }
+    const std::size_t defIndex = (type & MB_DEFMASK) >> 8;
+    box.setDefaultButton(choices[defIndex < choices.size() ? defIndex : 0].button);
+    const int clicked = box.exec();
+    for (const auto& c : choices) {
+        if (clicked == c.button) {
+            return c.id;
+        }
+    }
+    // Closed without a button: Cancel when there is one, otherwise the default.
+    for (const auto& c : choices) {
+        if (c.id == IDCANCEL) {
+            return IDCANCEL;
+        }
+    }
+    return win::DefaultMessageBoxAnswer(type);
+}
+
+} // namespace
+
+void InstallQtServices() {
+    static bool installed = false;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (installed || !app) {
+        return;
+    }
+    installed = true;
+    win::SetMessageBoxHandler([](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+        auto* qapp = QCoreApplication::instance();
+        if (!qapp) {
+            return win::DefaultMessageBoxAnswer(type);
+        }
+        if (QThread::currentThread() == qapp->thread()) {
+            return ShowQtMessageBox(owner, text, caption, type);
+        }
+        // Boxes asked for on other threads are shown by the user-interface thread.
+        int answer = win::DefaultMessageBoxAnswer(type);
+        QMetaObject::invokeMethod(
+            qapp, [&] { answer = ShowQtMessageBox(owner, text, caption, type); }, Qt::BlockingQueuedConnection);
+        return answer;
+    });
+    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+        TWindow* window = now ? detail::WindowOfWidget(now) : nullptr;
+        FocusCache() = window ? window->GetHandle() : nullptr;
+    });
+    win::SetFocusProvider([] {
+        HWND focus = FocusCache();
+        return TWindow::FromHandle(focus) ? focus : nullptr;
+    });
+}
+
+const TResponseTable<TApplication> TApplication::ResponseTable{{&TEventHandler::ResponseTable}, {}};
+
+TApplication::TApplication(const char* name, int argc, char** argv) : TModule(name) {
+    if (!QCoreApplication::instance()) {
+        if (argc > 0 && argv) {
+            static int storedArgc = argc;
+            OwnedQtApp = std::make_unique<QApplication>(storedArgc, argv);
+        } else {
+            static Arguments arguments;
+            OwnedQtApp = std::make_unique<QApplication>(arguments.argc, arguments.argv);
+        }
+    }
+    CurrentApp() = this;
+    InstallQtServices();
+}
+
+TApplication::~TApplication() {
+    delete DocManager;
+    DocManager = nullptr;
+    delete MainWindow;
+    MainWindow = nullptr;
+    if (CurrentApp() == this) {
+        CurrentApp() = nullptr;
+    }
+}
+
+TApplication* TApplication::Current() { return CurrentApp(); }
+
+void TApplication::InitMainWindow() {}
+
+TFrameWindow* TApplication::SetMainWindow(TFrameWindow* window) { return std::exchange(MainWindow, window); }
+
+TDocManager* TApplication::SetDocManager(TDocManager* docManager) {
+    if (docManager) {
+        docManager->SetApplication(this);
+    }
+    return std::exchange(DocManager, docManager);
+}
+
+int TApplication::Run() {
+    InitMainWindow();
+    if (!MainWindow || !MainWindow->Create()) {
+        return 1;
+    }
+    MainWindow->ShowWindow(SW_SHOW);
+    return QApplication::exec();
+}
+
+bool TApplication::CanClose() {
+    if (DocManager) {
+        for (TDocument* doc : std::vector<TDocument*>(DocManager->GetDocList())) {
+            if (!doc->CanClose()) {
+                return false;
+            }
+        }
+    }
+    return !MainWindow || MainWindow->CanClose();
+}
+
+bool TApplication::RouteCommand(UINT id) {
+    if (DispatchCommand(id)) {
+        return true;
+    }
+    return DocManager && DocManager->DispatchCommand(id);
+}
+
+bool TApplication::RouteCommandEnable(TCommandEnabler& enabler) {
+    if (DispatchCommandEnable(enabler)) {
+        return true;
+    }
+    return DocManager && DocManager->DispatchCommandEnable(enabler);
+}
+
+void TApplication::EvNewView(TView& view) {
+    auto* frame = dynamic_cast<TMDIFrame*>(MainWindow);
+    TWindow* window = view.GetWindow();
+    if (!frame || !frame->GetClientWindow() || !window) {
+        return;
+    }
+    auto* child = new TMDIChild(*frame->GetClientWindow(), view.GetDocument().GetTitle(), window);
+    if (TMenuDescr* menu = view.GetViewMenu()) {
+        child->SetMenuDescr(*menu);
+    }
+    if (frame->IsWindow()) {
+        child->Create();
+    }
+}
+
+void TApplication::EvCloseView(TView&) {}
+
+} // namespace OWL

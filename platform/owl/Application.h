@@ -1,0 +1,72 @@
+#pragma once
+
+// TApplication: the program's application object. It is the program's
+// module (string table and other resources), the last stop of command
+// routing (its own table, then its document manager's), the owner of the
+// main window and the document manager, and it installs the Qt-side
+// services of the window layer: the message box handler (a QMessageBox on
+// the user-interface thread, reached from any thread) and the keyboard
+// focus provider.
+
+#include "platform/owl/EventHandler.h"
+#include "platform/owl/Module.h"
+#include "shared/Export.h"
+
+#include <memory>
+
+class QApplication;
+
+namespace OWL {
+
+class TDocManager;
+class TFrameWindow;
+class TView;
+class TWindow;
+
+class CLY_EXPORT TApplication : public TModule, virtual public TEventHandler {
+public:
+    // Makes the QApplication when none exists yet (from argc and argv).
+    explicit TApplication(const char* name = nullptr, int argc = 0, char** argv = nullptr);
+    ~TApplication() override;
+
+    static const TResponseTable<TApplication> ResponseTable;
+    const TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+
+    // The application object of the process (null when none exists).
+    static TApplication* Current();
+
+    virtual void InitMainWindow();
+    TFrameWindow* GetMainWindow() const { return MainWindow; }
+    // Takes ownership; returns the previous main window (caller deletes).
+    TFrameWindow* SetMainWindow(TFrameWindow* window);
+    TDocManager* GetDocManager() const { return DocManager; }
+    // Takes ownership; returns the previous manager (caller deletes).
+    TDocManager* SetDocManager(TDocManager* docManager);
+
+    // InitMainWindow, creates and shows the main window, runs the event loop.
+    virtual int Run();
+    virtual bool CanClose();
+
+    // Command routing's last stop: this table, then the document manager's.
+    bool RouteCommand(UINT id);
+    bool RouteCommandEnable(TCommandEnabler& enabler);
+
+    // The document manager announces new and closing views here. The
+    // default hosts a new view's window in an MDI child of the main window
+    // when that is an MDI frame.
+    virtual void EvNewView(TView& view);
+    virtual void EvCloseView(TView& view);
+
+private:
+    TFrameWindow* MainWindow = nullptr;
+    TDocManager* DocManager = nullptr;
+    std::unique_ptr<QApplication> OwnedQtApp;
+};
+
+// Installs the message box handler that shows a QMessageBox (on the
+// user-interface thread, waiting for it from any other thread) and the
+// keyboard focus provider. TApplication calls it; programs without an
+// application object may call it themselves.
+CLY_EXPORT void InstallQtServices();
+
+} // namespace OWL

@@ -1,0 +1,326 @@
+#include "platform/owl/Controls.h"
+
+#include "platform/owl/QtText.h"
+#include "platform/owl/WindowPrivate.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstring>
+
+namespace OWL {
+
+namespace {
+
+// Sends a control's notification to its parent as WM_COMMAND.
+void Notify(TWindow& control, UINT code) {
+    TWindow* parent = control.GetParentO();
+    if (!parent || !parent->IsWindow()) {
+        return;
+    }
+    detail::DispatchGuard guard;
+    parent->HandleMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(control.GetId()), static_cast<WORD>(code)),
+                          reinterpret_cast<LPARAM>(control.GetHandle()));
+}
+
+// A push button whose owner draws it into the control's back buffer.
+class OwnerDrawButton : public QPushButton {
+public:
+    OwnerDrawButton(TControl& control, QWidget* parent) : QPushButton(parent), Control(control) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        auto& d = detail::WindowAccess::Private(Control);
+        d.SyncSize(false);
+        const bool down = isDown();
+        const bool focus = hasFocus();
+        UINT action = ODA_DRAWENTIRE;
+        if (Painted && down != WasDown) {
+            action = ODA_SELECT;
+        } else if (Painted && focus != HadFocus) {
+            action = ODA_FOCUS;
+        }
+        Painted = true;
+        WasDown = down;
+        HadFocus = focus;
+        DRAWITEMSTRUCT dis;
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = static_cast<UINT>(Control.GetId());
+        dis.itemAction = action;
+        dis.itemState = (down ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (isEnabled() ? 0 : ODS_DISABLED);
+        dis.hwndItem = Control.GetHandle();
+        dis.rcItem = RECT{0, 0, width(), height()};
+        dis.hDC = ::GetDC(Control.GetHandle());
+        d.InPaint = true;
+        if (TWindow* parent = Control.GetParentO()) {
+            detail::DispatchGuard guard;
+            parent->HandleMessage(WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+        }
+        d.InPaint = false;
+        ::ReleaseDC(Control.GetHandle(), dis.hDC);
+        if (d.Surface) {
+            QPainter painter(this);
+            painter.drawImage(event->rect(), *d.Surface->Image(), event->rect());
+        }
+    }
+
+private:
+    TControl& Control;
+    bool Painted = false;
+    bool WasDown = false;
+    bool HadFocus = false;
+};
+
+bool IsOwnerDrawButton(TControl& control) {
+    return std::strcmp(control.GetClassName(), "BUTTON") == 0 &&
+           (control.Attr.Style & BS_TYPEMASK) == BS_OWNERDRAW;
+}
+
+} // namespace
+
+const TResponseTable<TControl> TControl::ResponseTable{{&TWindow::ResponseTable}, {}};
+
+TControl::TControl(TWindow* parent, int id, const char* title, int x, int y, int w, int h, TModule* module)
+    : TWindow(parent, title, module), FromResource(false) {
+    Attr.Id = id;
+    Attr.X = x;
+    Attr.Y = y;
+    Attr.W = w;
+    Attr.H = h;
+    Attr.Style = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP;
+}
+
+TControl::TControl(TWindow* parent, int resourceId, TModule* module)
+    : TWindow(parent, nullptr, module), FromResource(true) {
+    Attr.Id = resourceId;
+    Attr.Style = WS_CHILD | WS_VISIBLE;
+}
+
+int TControl::CompareItem(COMPAREITEMSTRUCT&) { return 0; }
+void TControl::DeleteItem(DELETEITEMSTRUCT&) {}
+void TControl::MeasureItem(MEASUREITEMSTRUCT&) {}
+
+void TControl::DrawItem(DRAWITEMSTRUCT& drawInfo) {
+    switch (drawInfo.itemAction) {
+    case ODA_DRAWENTIRE: ODADrawEntire(drawInfo); break;
+    case ODA_FOCUS: ODAFocus(drawInfo); break;
+    case ODA_SELECT: ODASelect(drawInfo); break;
+    default: break;
+    }
+}
+
+void TControl::ODADrawEntire(DRAWITEMSTRUCT&) {}
+void TControl::ODAFocus(DRAWITEMSTRUCT&) {}
+void TControl::ODASelect(DRAWITEMSTRUCT&) {}
+
+bool TControl::UsesBackBuffer() const {
+    auto* self = const_cast<TControl*>(this);
+    const char* name = self->GetClassName();
+    if (std::strcmp(name, "BUTTON") == 0) {
+        return IsOwnerDrawButton(*self);
+    }
+    return std::strcmp(name, "EDIT") != 0 && std::strcmp(name, "STATIC") != 0;
+}
+
+QWidget* TControl::CreateWidget(QWidget* parentWidget) {
+    const char* name = GetClassName();
+    const QString text = detail::FromCp1252(Title);
+    if (std::strcmp(name, "BUTTON") == 0) {
+        const DWORD type = Attr.Style & BS_TYPEMASK;
+        QAbstractButton* button = nullptr;
+        switch (type) {
+        case BS_OWNERDRAW: button = new OwnerDrawButton(*this, parentWidget); break;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX: button = new QCheckBox(text, parentWidget); break;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: button = new QRadioButton(text, parentWidget); break;
+        case BS_GROUPBOX: return new QGroupBox(text, parentWidget);
+        default: {
+            auto* push = new QPushButton(text, parentWidget);
+            push->setDefault(type == BS_DEFPUSHBUTTON);
+            push->setAutoDefault(false);
+            button = push;
+            break;
+        }
+        }
+        QObject::connect(button, &QAbstractButton::clicked, [this] { Notify(*this, BN_CLICKED); });
+        if (!(Attr.Style & WS_TABSTOP)) {
+            button->setFocusPolicy(Qt::ClickFocus);
+        }
+        return button;
+    }
+    if (std::strcmp(name, "EDIT") == 0) {
+        if (Attr.Style & ES_MULTILINE) {
+            auto* edit = new QPlainTextEdit(text, parentWidget);
+            edit->setReadOnly(Attr.Style & ES_READONLY);
+            QObject::connect(edit, &QPlainTextEdit::textChanged, [this] { Notify(*this, EN_CHANGE); });
+            return edit;
+        }
+        auto* edit = new QLineEdit(text, parentWidget);
+        edit->setReadOnly(Attr.Style & ES_READONLY);
+        QObject::connect(edit, &QLineEdit::textChanged, [this] { Notify(*this, EN_CHANGE); });
+        return edit;
+    }
+    if (std::strcmp(name, "STATIC") == 0) {
+        auto* label = new QLabel(text, parentWidget);
+        if (Attr.Style & SS_CENTER) {
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        } else if (Attr.Style & SS_RIGHT) {
+            label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        }
+        return label;
+    }
+    return TWindow::CreateWidget(parentWidget);
+}
+
+void TControl::ShowCaption() {
+    const QString text = detail::FromCp1252(Title);
+    QWidget* widget = GetWidget();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(text);
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->setText(text);
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
+        multi->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(text);
+    } else {
+        TWindow::ShowCaption();
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TButton::TButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h, bool isDefault,
+                 TModule* module)
+    : TControl(parent, id, text, x, y, w, h, module) {
+    Attr.Style |= isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+}
+
+TButton::TButton(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module) {}
+
+void TButton::Click() {
+    if (auto* button = qobject_cast<QAbstractButton*>(GetWidget())) {
+        button->click();
+    } else {
+        Notify(*this, BN_CLICKED);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEdit::TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, UINT textLimit,
+             bool multiline, TModule* module)
+    : TControl(parent, id, text, x, y, w, h, module), TextLimit(textLimit) {
+    Attr.Style |= ES_LEFT | ES_AUTOHSCROLL | WS_BORDER;
+    if (multiline) {
+        Attr.Style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
+    }
+    EnableTransfer();
+}
+
+TEdit::TEdit(TWindow* parent, int resourceId, UINT textLimit, TModule* module)
+    : TControl(parent, resourceId, module), TextLimit(textLimit) {
+    EnableTransfer();
+}
+
+void TEdit::SetupWindow() {
+    TControl::SetupWindow();
+    LimitText(TextLimit);
+}
+
+bool TEdit::IsMultiLine() const { return (Attr.Style & ES_MULTILINE) != 0; }
+
+void TEdit::LimitText(UINT textLimit) {
+    TextLimit = textLimit;
+    const int maxChars = textLimit > 0 ? static_cast<int>(textLimit) - 1 : 32767;
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        line->setMaxLength(maxChars);
+    }
+}
+
+std::string TEdit::GetText() const {
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        return detail::ToCp1252(line->text());
+    }
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        // Lines end in carriage return and line feed, as in a Windows edit.
+        return detail::ToCp1252(multi->toPlainText().replace(QLatin1String("\n"), QLatin1String("\r\n")));
+    }
+    return Title;
+}
+
+int TEdit::GetTextLen() const { return static_cast<int>(GetText().size()); }
+
+int TEdit::GetText(char* buffer, int size) const {
+    if (!buffer || size <= 0) {
+        return 0;
+    }
+    const std::string text = GetText();
+    const int length = std::min(static_cast<int>(text.size()), size - 1);
+    std::memcpy(buffer, text.data(), static_cast<std::size_t>(length));
+    buffer[length] = '\0';
+    return length;
+}
+
+void TEdit::SetText(const char* text) {
+    std::string value = text ? text : "";
+    if (TextLimit > 0 && value.size() > TextLimit - 1) {
+        value.resize(TextLimit - 1);
+    }
+    Title = value;
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        line->setText(detail::FromCp1252(value));
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        multi->setPlainText(detail::FromCp1252(value).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    }
+}
+
+UINT TEdit::Transfer(void* buffer, TTransferDirection direction) {
+    if (direction == tdGetData) {
+        auto* out = static_cast<char*>(buffer);
+        std::memset(out, 0, TextLimit);
+        GetText(out, static_cast<int>(TextLimit));
+    } else if (direction == tdSetData) {
+        // The buffer's text ends at its zero or at the limit.
+        const char* in = static_cast<const char*>(buffer);
+        SetText(std::string(in, strnlen(in, TextLimit)).c_str());
+    }
+    return TextLimit;
+}
+
+// ---------------------------------------------------------------------------
+
+TStatic::TStatic(TWindow* parent, int id, const char* title, int x, int y, int w, int h, UINT textLimit,
+                 TModule* module)
+    : TControl(parent, id, title, x, y, w, h, module), TextLimit(textLimit) {
+    Attr.Style = (Attr.Style | SS_LEFT) & ~WS_TABSTOP;
+}
+
+TStatic::TStatic(TWindow* parent, int resourceId, UINT textLimit, TModule* module)
+    : TControl(parent, resourceId, module), TextLimit(textLimit) {}
+
+std::string TStatic::GetText() const { return Title; }
+
+void TStatic::SetText(const char* text) {
+    Title = text ? text : "";
+    if (TextLimit > 0 && Title.size() > TextLimit - 1) {
+        Title.resize(TextLimit - 1);
+    }
+    if (auto* label = qobject_cast<QLabel*>(GetWidget())) {
+        label->setText(detail::FromCp1252(Title));
+    }
+}
+
+} // namespace OWL

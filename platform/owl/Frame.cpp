@@ -1,0 +1,416 @@
+#include "platform/owl/Frame.h"
+
+#include "platform/owl/Application.h"
+#include "platform/owl/MenuPrivate.h"
+#include "platform/owl/QtText.h"
+#include "platform/owl/WindowPrivate.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cstdio>
+
+namespace OWL {
+
+namespace {
+
+bool IsDescendant(const TWindow* window, const TWindow* ancestor) {
+    for (const TWindow* w = window; w; w = w->GetParentO()) {
+        if (w == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TFrameWindow
+
+const TResponseTable<TFrameWindow> TFrameWindow::ResponseTable{{&TWindow::ResponseTable}, {}};
+
+TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* clientWnd, bool shrinkToClient,
+                           TModule* module)
+    : TWindow(parent, title, module), ClientWnd(clientWnd), ShrinkToClient(shrinkToClient) {
+    Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | (parent ? WS_CHILD : 0);
+    if (ClientWnd) {
+        ClientWnd->SetParent(this);
+    }
+}
+
+TFrameWindow::~TFrameWindow() {
+    // The outer widget is the frame's own; it goes with the frame.
+    DestroyWidget();
+}
+
+TWindow* TFrameWindow::SetClientWindow(TWindow* clientWnd) {
+    TWindow* previous = ClientWnd;
+    ClientWnd = clientWnd;
+    if (ClientWnd) {
+        ClientWnd->SetParent(this);
+        if (IsWindow() && !ClientWnd->IsWindow()) {
+            ClientWnd->Create();
+        } else if (IsWindow()) {
+            ChildWidgetCreated(ClientWnd);
+        }
+    }
+    return previous;
+}
+
+QWidget* TFrameWindow::CreateWidget(QWidget* parentWidget) {
+    auto* frame = new QMainWindow(parentWidget);
+    if (!ClientWnd) {
+        frame->setCentralWidget(new detail::BufferWidget(*this, frame));
+    }
+    return frame;
+}
+
+QWidget* TFrameWindow::GetClientAreaWidget() const {
+    auto* frame = qobject_cast<QMainWindow*>(GetWidget());
+    return frame ? frame->centralWidget() : GetWidget();
+}
+
+QWidget* TFrameWindow::GetChildParentWidget() const { return GetWidget(); }
+
+void TFrameWindow::ChildWidgetCreated(TWindow* child) {
+    auto* frame = qobject_cast<QMainWindow*>(GetWidget());
+    if (frame && child == ClientWnd && child->GetWidget()) {
+        if (frame->centralWidget() != child->GetWidget()) {
+            frame->setCentralWidget(child->GetWidget());
+        }
+    }
+}
+
+void TFrameWindow::ChildRemoved(TWindow* child) {
+    if (child == ClientWnd) {
+        ClientWnd = nullptr;
+    }
+}
+
+void TFrameWindow::SetupWindow() {
+    TWindow::SetupWindow();
+    if (ShrinkToClient && ClientWnd && ClientWnd->IsWindow()) {
+        const TRect client = ClientWnd->GetWindowRect();
+        GetWidget()->resize(client.Width(), client.Height());
+    }
+    if (MenuDescr) {
+        RebuildMenuBar(nullptr);
+    }
+}
+
+TWindow* TFrameWindow::GetCommandTarget() {
+    TWindow* focus = TWindow::FromHandle(::GetFocus());
+    if (focus && focus != this && IsDescendant(focus, this)) {
+        return focus;
+    }
+    if (ClientWnd && ClientWnd->IsWindow()) {
+        return ClientWnd->GetCommandTarget();
+    }
+    return this;
+}
+
+LRESULT TFrameWindow::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
+    if (hWndCtl) {
+        return TWindow::EvCommand(id, hWndCtl, notifyCode);
+    }
+    // From the command target up through the parents to this frame, then
+    // the application.
+    for (TWindow* w = GetCommandTarget(); w && w != this; w = w->GetParentO()) {
+        if (w->DispatchCommand(id)) {
+            return 0;
+        }
+    }
+    if (DispatchCommand(id)) {
+        return 0;
+    }
+    if (TApplication* app = GetApplication(); app && app->RouteCommand(id)) {
+        return 0;
+    }
+    return DefaultProcessing();
+}
+
+void TFrameWindow::RouteCommandEnable(HWND initialTarget, TCommandEnabler& enabler) {
+    TWindow* start = initialTarget ? TWindow::FromHandle(initialTarget) : GetCommandTarget();
+    for (TWindow* w = start; w && w != this; w = w->GetParentO()) {
+        w->EvCommandEnable(enabler);
+        if (enabler.GetHandled()) {
+            return;
+        }
+    }
+    EvCommandEnable(enabler);
+    if (!enabler.GetHandled()) {
+        if (TApplication* app = GetApplication()) {
+            app->RouteCommandEnable(enabler);
+        }
+    }
+}
+
+bool TFrameWindow::SetDocTitle(const char* docName, int index) {
+    std::string caption = docName ? docName : "";
+    if (index > 0) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ":%d", index);
+        caption += suffix;
+    }
+    SetCaption(caption.c_str());
+    return true;
+}
+
+bool TFrameWindow::AssignMenu(TResId menuResId) {
+    HMENU menu = Module ? Module->LoadMenu(menuResId) : nullptr;
+    if (!menu) {
+        return false;
+    }
+    const int popups = ::GetMenuItemCount(menu);
+    ::DestroyMenu(menu);
+    SetMenuDescr(TMenuDescr(menuResId, popups, 0, 0, 0, 0, 0, Module));
+    return true;
+}
+
+void TFrameWindow::SetMenuDescr(const TMenuDescr& menuDescr) {
+    MenuDescr = std::make_unique<TMenuDescr>(menuDescr);
+    if (IsWindow()) {
+        RebuildMenuBar(nullptr);
+    }
+}
+
+bool TFrameWindow::MergeMenu(const TMenuDescr& childMenuDescr) {
+    if (!MenuDescr || !IsWindow()) {
+        return false;
+    }
+    RebuildMenuBar(&childMenuDescr);
+    return true;
+}
+
+bool TFrameWindow::RestoreMenu() {
+    if (!MenuDescr || !IsWindow()) {
+        return false;
+    }
+    RebuildMenuBar(nullptr);
+    return true;
+}
+
+void TFrameWindow::RebuildMenuBar(const TMenuDescr* merged) {
+    auto* frame = qobject_cast<QMainWindow*>(GetWidget());
+    if (!frame || !MenuDescr) {
+        return;
+    }
+    QMenuBar* bar = frame->menuBar();
+    bar->clear();
+    // Each group's popups come from the child's menu when it has some for
+    // that group, otherwise from the frame's own.
+    for (int group = 0; group < TMenuDescr::NumGroups; ++group) {
+        const TMenuDescr* source = (merged && merged->GetGroupCount(group) > 0) ? merged : MenuDescr.get();
+        int first = 0;
+        for (int g = 0; g < group; ++g) {
+            first += std::max(0, source->GetGroupCount(g));
+        }
+        for (int i = 0; i < source->GetGroupCount(group); ++i) {
+            HMENU popup = ::GetSubMenu(source->GetHandle(), first + i);
+            if (!popup) {
+                continue;
+            }
+            char text[256] = {};
+            TMenu(source->GetHandle()).GetMenuString(static_cast<UINT>(first + i), text, sizeof text, MF_BYPOSITION);
+            QMenu* qmenu = bar->addMenu(detail::FromCp1252(text));
+            HWND self = GetHandle();
+            QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, popup, self] {
+                auto* frameWindow = dynamic_cast<TFrameWindow*>(TWindow::FromHandle(self));
+                if (!frameWindow || !detail::LookupMenu(popup)) {
+                    return;
+                }
+                TWindow* target = frameWindow->GetCommandTarget();
+                detail::ApplyEnablers(popup, *frameWindow, target ? target->GetHandle() : nullptr);
+                qmenu->clear();
+                detail::FillQMenu(*qmenu, detail::Snapshot(popup), frameWindow);
+            });
+            detail::FillQMenu(*qmenu, detail::Snapshot(popup), this);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TMDIClient
+
+const TResponseTable<TMDIClient> TMDIClient::ResponseTable{{&TWindow::ResponseTable}, {}};
+
+TMDIClient::TMDIClient(TModule* module) : TWindow(nullptr, nullptr, module) {
+    Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
+    Attr.X = Attr.Y = Attr.W = Attr.H = 0;
+}
+
+QWidget* TMDIClient::CreateWidget(QWidget* parentWidget) {
+    auto* area = new QMdiArea(parentWidget);
+    HWND self = reinterpret_cast<HWND>(this);
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [self](QMdiSubWindow* sub) {
+        TWindow* client = TWindow::FromHandle(self);
+        if (!client) {
+            return;
+        }
+        auto* frame = dynamic_cast<TFrameWindow*>(client->GetParentO());
+        auto* child = sub ? dynamic_cast<TMDIChild*>(detail::WindowOfWidget(sub)) : nullptr;
+        if (!frame) {
+            return;
+        }
+        if (child && child->GetMenuDescr()) {
+            frame->MergeMenu(*child->GetMenuDescr());
+        } else {
+            frame->RestoreMenu();
+        }
+    });
+    return area;
+}
+
+QWidget* TMDIClient::GetClientAreaWidget() const {
+    auto* area = qobject_cast<QMdiArea*>(GetWidget());
+    return area ? area->viewport() : GetWidget();
+}
+
+QWidget* TMDIClient::GetChildParentWidget() const { return GetWidget(); }
+
+void TMDIClient::ChildWidgetCreated(TWindow* child) {
+    auto* area = qobject_cast<QMdiArea*>(GetWidget());
+    auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->GetWidget()) : nullptr;
+    if (area && sub && sub->mdiArea() != area) {
+        area->addSubWindow(sub);
+    }
+}
+
+TMDIChild* TMDIClient::GetActiveMDIChild() const {
+    auto* area = qobject_cast<QMdiArea*>(GetWidget());
+    QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+    return sub ? dynamic_cast<TMDIChild*>(detail::WindowOfWidget(sub)) : nullptr;
+}
+
+std::vector<TMDIChild*> TMDIClient::GetMDIChildren() const {
+    std::vector<TMDIChild*> children;
+    auto* area = qobject_cast<QMdiArea*>(GetWidget());
+    if (!area) {
+        return children;
+    }
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* child = dynamic_cast<TMDIChild*>(detail::WindowOfWidget(sub))) {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+void TMDIClient::ActivateChild(TMDIChild* child) {
+    auto* area = qobject_cast<QMdiArea*>(GetWidget());
+    auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->GetWidget()) : nullptr;
+    if (area && sub) {
+        area->setActiveSubWindow(sub);
+    }
+}
+
+LRESULT TMDIClient::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_MDIACTIVATE) {
+        ActivateChild(dynamic_cast<TMDIChild*>(TWindow::FromHandle(reinterpret_cast<HWND>(wParam))));
+        return 0;
+    }
+    return TWindow::WindowProc(msg, wParam, lParam);
+}
+
+void TMDIClient::CascadeChildren() {
+    if (auto* area = qobject_cast<QMdiArea*>(GetWidget())) {
+        area->cascadeSubWindows();
+    }
+}
+
+void TMDIClient::TileChildren() {
+    if (auto* area = qobject_cast<QMdiArea*>(GetWidget())) {
+        area->tileSubWindows();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TMDIFrame
+
+TMDIFrame::TMDIFrame(const char* title, TResId menuResId, TMDIClient* client, TModule* module)
+    : TFrameWindow(nullptr, title, client ? client : new TMDIClient(module), false, module) {
+    if (!menuResId.IsNull()) {
+        AssignMenu(menuResId);
+    }
+}
+
+TMDIClient* TMDIFrame::GetClientWindow() const { return dynamic_cast<TMDIClient*>(TFrameWindow::GetClientWindow()); }
+
+TWindow* TMDIFrame::GetCommandTarget() {
+    TMDIClient* client = GetClientWindow();
+    if (TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr) {
+        return child->GetCommandTarget();
+    }
+    return TFrameWindow::GetCommandTarget();
+}
+
+// ---------------------------------------------------------------------------
+// TMDIChild
+
+const TResponseTable<TMDIChild> TMDIChild::ResponseTable{{&TFrameWindow::ResponseTable}, {}};
+
+TMDIChild::TMDIChild(TMDIClient& parent, const char* title, TWindow* clientWnd, bool shrinkToClient,
+                     TModule* module)
+    : TFrameWindow(&parent, title, clientWnd, shrinkToClient, module) {
+    Attr.Style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW;
+    Attr.X = Attr.Y = Attr.W = Attr.H = CW_USEDEFAULT;
+}
+
+TMDIChild::~TMDIChild() { DestroyWidget(); }
+
+QWidget* TMDIChild::CreateWidget(QWidget*) {
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!GetClientWindow()) {
+        sub->setWidget(new detail::BufferWidget(*this, sub));
+    }
+    if (Attr.W == CW_USEDEFAULT) {
+        sub->resize(400, 300);
+    }
+    return sub;
+}
+
+bool TMDIChild::UsesBackBuffer() const { return GetClientWindow() == nullptr; }
+
+QWidget* TMDIChild::GetClientAreaWidget() const {
+    auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget());
+    return sub ? sub->widget() : nullptr;
+}
+
+QWidget* TMDIChild::GetChildParentWidget() const { return GetWidget(); }
+
+void TMDIChild::ChildWidgetCreated(TWindow* child) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget());
+    if (sub && child == GetClientWindow() && child->GetWidget() && sub->widget() != child->GetWidget()) {
+        sub->setWidget(child->GetWidget());
+    }
+}
+
+void TMDIChild::ChildRemoved(TWindow* child) {
+    const bool wasClient = child == GetClientWindow();
+    TFrameWindow::ChildRemoved(child);
+    if (wasClient && IsWindow()) {
+        Destroy();
+        detail::Condemn(this);
+    }
+}
+
+void TMDIChild::Activate() {
+    if (auto* client = dynamic_cast<TMDIClient*>(GetParentO())) {
+        client->ActivateChild(this);
+    }
+}
+
+void TMDIChild::EvClose() {
+    if (CanClose()) {
+        Destroy();
+        // An MDI child is deleted once it is closed.
+        detail::Condemn(this);
+    }
+}
+
+} // namespace OWL

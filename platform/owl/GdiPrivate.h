@@ -1,0 +1,299 @@
+#pragma once
+
+// Inside the GDI substitute: the objects behind the handles and the
+// surfaces that device contexts draw on. Not part of the interface.
+
+#include "platform/owl/Gdi.h"
+#include "platform/win/WinGdiTypes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPdfWriter;
+
+namespace OWL::detail {
+
+class DeviceContext;
+
+// ---------------------------------------------------------------------------
+// Surfaces.
+
+// Something a DC draws on. At most one QPainter is active on a surface at a
+// time; a DC that wants to draw takes it over, and reading the pixels ends
+// it first.
+class Surface {
+public:
+    virtual ~Surface();
+
+    // A painter on the surface for `user` (null when the surface cannot be
+    // painted on); the previous user's painter ends first.
+    QPainter* Painter(const DeviceContext* user);
+    // Ends the active painter (before reading, copying or resizing). A
+    // printer's painter lives from its first page to the end of the
+    // document unless `evenPrinter`.
+    void EndPainting(bool evenPrinter = false);
+    bool IsPainting() const { return painter_.isActive(); }
+    // The DC whose painter is active, if any.
+    const DeviceContext* PaintingUser() const { return user_; }
+
+    virtual QPaintDevice* Device() = 0;
+    // The pixels, for image surfaces (painting ended); null otherwise.
+    virtual QImage* Image() { return nullptr; }
+    // Bits per pixel the surface stands for (1 for monochrome bitmaps).
+    virtual int BitsPixel() const { return 32; }
+    virtual bool IsPrinter() const { return false; }
+    virtual int Dpi() const { return 96; }
+    // Called after drawing touched `deviceRect`.
+    virtual void Changed(const QRect& deviceRect);
+
+protected:
+    virtual bool BeginPainter(QPainter& painter);
+
+private:
+    QPainter painter_;
+    const DeviceContext* user_ = nullptr;
+};
+
+// A QImage in ARGB32 premultiplied format (opaque pixels only).
+class ImageSurface : public Surface {
+public:
+    ImageSurface(int width, int height, int bitsPixel);
+    QPaintDevice* Device() override { return &image_; }
+    QImage* Image() override;
+    int BitsPixel() const override { return bitsPixel_; }
+    void Changed(const QRect& deviceRect) override;
+    // Resizes, keeping the pixels that still fit; new pixels get `fill`.
+    void Resize(int width, int height, const QColor& fill);
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+
+    // What to do after drawing (a window schedules a repaint).
+    std::function<void(const QRect&)> onChanged;
+
+private:
+    QImage image_;
+    int bitsPixel_;
+};
+
+// A PDF file, page by page.
+class PrinterSurface : public Surface {
+public:
+    PrinterSurface(const QString& path, int dpi, double widthMm, double heightMm);
+    ~PrinterSurface() override;
+    QPaintDevice* Device() override;
+    bool IsPrinter() const override { return true; }
+    int Dpi() const override { return dpi_; }
+    QSize PageSizePixels() const;
+    QSizeF PageSizeMm() const { return {widthMm_, heightMm_}; }
+
+    bool StartDoc(const QString& title);
+    bool StartPage();
+    bool EndPage();
+    bool EndDoc();
+    bool InDoc() const { return inDoc_; }
+    bool InPage() const { return inPage_; }
+
+protected:
+    bool BeginPainter(QPainter& painter) override;
+
+private:
+    QString path_;
+    int dpi_;
+    double widthMm_;
+    double heightMm_;
+    std::unique_ptr<QPdfWriter> writer_;
+    bool inDoc_ = false;
+    bool inPage_ = false;
+    int pages_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// GDI objects.
+
+enum class ObjectKind { Pen, Brush, Font, Bitmap, Region, Palette };
+
+class GdiObject {
+public:
+    explicit GdiObject(ObjectKind kind) : kind_(kind) {}
+    virtual ~GdiObject() = default;
+    ObjectKind Kind() const { return kind_; }
+    bool stock = false;
+    int references = 0;      // selections and saved DC states holding it
+    bool deletePending = false;
+
+private:
+    ObjectKind kind_;
+};
+
+struct PenObject : GdiObject {
+    PenObject() : GdiObject(ObjectKind::Pen) {}
+    int style = PS_SOLID;
+    int width = 0;
+    COLORREF color = 0;
+};
+
+struct BrushObject : GdiObject {
+    BrushObject() : GdiObject(ObjectKind::Brush) {}
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    int hatch = 0;
+};
+
+struct FontObject : GdiObject {
+    FontObject() : GdiObject(ObjectKind::Font) {}
+    LOGFONT log{};
+};
+
+struct BitmapObject : GdiObject {
+    BitmapObject(int width, int height, int bitsPixel)
+        : GdiObject(ObjectKind::Bitmap),
+          surface(std::make_shared<ImageSurface>(width, height, bitsPixel)) {}
+    std::shared_ptr<ImageSurface> surface;
+    DeviceContext* selectedInto = nullptr;
+};
+
+struct RegionObject : GdiObject {
+    RegionObject() : GdiObject(ObjectKind::Region) {}
+    QRegion region;
+};
+
+struct PaletteObject : GdiObject {
+    PaletteObject() : GdiObject(ObjectKind::Palette) {}
+    std::vector<PALETTEENTRY> entries;
+};
+
+// Registers a new object and returns its handle.
+HGDIOBJ Register(std::unique_ptr<GdiObject> object);
+// The live object of a handle (null for unknown handles or wrong kinds).
+GdiObject* Lookup(HGDIOBJ handle);
+template <class T>
+T* LookupAs(HGDIOBJ handle, ObjectKind kind) {
+    GdiObject* object = Lookup(handle);
+    return (object && object->Kind() == kind) ? static_cast<T*>(object) : nullptr;
+}
+// Deletes an object; one still selected somewhere is freed when released
+// (a selected bitmap and stock objects are refused).
+bool DeleteGdiObject(HGDIOBJ handle);
+// Adds or drops a reference; dropping the last one of a pending deletion frees it.
+void AddRef(HGDIOBJ handle);
+void Release(HGDIOBJ handle);
+
+// ---------------------------------------------------------------------------
+// Device contexts.
+
+enum class DcKind { Window, Paint, Memory, Screen, Printer };
+
+struct DcState {
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ brush = nullptr;
+    HGDIOBJ font = nullptr;
+    HGDIOBJ palette = nullptr;
+    HGDIOBJ bitmap = nullptr; // memory DCs
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    UINT textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+    int stretchMode = BLACKONWHITE;
+    int polyFillMode = ALTERNATE;
+    int mapMode = MM_TEXT;
+    POINT windowOrg{};
+    SIZE windowExt{1, 1};
+    POINT viewportOrg{};
+    SIZE viewportExt{1, 1};
+    POINT position{};
+    std::optional<QRegion> clip; // device units
+};
+
+class DeviceContext {
+public:
+    DeviceContext(DcKind kind, std::shared_ptr<Surface> surface);
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    HDC Handle() { return reinterpret_cast<HDC>(this); }
+    DcKind Kind() const { return kind_; }
+    Surface* GetSurface() const { return surface_.get(); }
+    std::shared_ptr<Surface> SharedSurface() const { return surface_; }
+    // Ends painting on the surface when this DC holds the painter.
+    void Flush();
+
+    DcState state;
+    std::vector<DcState> saved;
+    HWND window = nullptr;          // window DCs: the window
+    QRegion systemClip;             // paint DCs: the area being painted
+    bool hasSystemClip = false;
+    int dashPhase = 0;              // position in a styled cosmetic pen's pattern
+
+    // Selects a bitmap into a memory DC (its surface becomes the DC's).
+    bool SelectBitmap(HGDIOBJ bitmap);
+    void SetSurface(std::shared_ptr<Surface> surface) { surface_ = std::move(surface); }
+
+    // Coordinates.
+    QPointF ToDevice(double x, double y) const;
+    QPoint ToDevicePoint(int x, int y) const;
+    QPointF ToLogical(double x, double y) const;
+    double ScaleX() const;
+    double ScaleY() const;
+    // A logical rectangle as a normalised device rectangle (right and bottom exclusive).
+    QRect ToDeviceRect(int left, int top, int right, int bottom) const;
+    void FixIsotropic();
+    int Dpi() const;
+    QSize DeviceSize() const;
+
+    // Drawing helpers.
+    QPainter* BeginDraw(int rop2);
+    QRegion EffectiveClip() const;
+    bool HasClip() const { return state.clip.has_value() || hasSystemClip; }
+    void AfterDraw(const QRect& deviceRect);
+    QFont CurrentFont() const;
+    QColor TextColor() const;
+
+private:
+    DcKind kind_;
+    std::shared_ptr<Surface> surface_;
+};
+
+DeviceContext* LookupDc(HDC dc);
+// Registers a new DC and returns its handle.
+HDC RegisterDc(std::unique_ptr<DeviceContext> dc);
+// Unregisters and deletes a DC.
+bool DestroyDc(HDC dc);
+
+// ---------------------------------------------------------------------------
+// Shared conversions.
+
+QColor ToQColor(COLORREF color);
+COLORREF ToColorRef(QRgb rgb);
+// The Qt family for a Windows face name (the Liberation fonts for the
+// Windows fonts the system names).
+QString MapFaceName(const char* face);
+QFont MakeQFont(const LOGFONT& log, double deviceHeightScale, const QPaintDevice* device);
+// The default palette: the 20 static colours.
+const std::vector<PALETTEENTRY>& DefaultPaletteEntries();
+
+// A packed DIB (header, colour table) with its bits as an image of opaque
+// pixels, rows [startScan, startScan + scanLines) counted from the bottom
+// (all rows when scanLines is 0). Null image when the format is not
+// understood. `palette` resolves DIB_PAL_COLORS tables.
+QImage DibToImage(const BITMAPINFO* info, const void* bits, UINT usage,
+                  const std::vector<PALETTEENTRY>& palette, UINT startScan = 0,
+                  UINT scanLines = 0);
+// Writes rows of an image into DIB bits in the format `info` asks for,
+// completing the header and colour table. Returns the rows written.
+int ImageToDib(const QImage& image, int bitsPixelOfSource, UINT start, UINT lines, void* bits,
+               BITMAPINFO* info);
+// Bytes the colour table of `header` takes (0 for no table), and the
+// number of entries.
+int DibColorCount(const BITMAPINFOHEADER& header);
+
+} // namespace OWL::detail

@@ -1,0 +1,337 @@
+#pragma once
+
+// TWindow: a window of the system over a QWidget.
+//
+// The OWL life cycle holds: the C++ object is made first, Create() makes
+// the widget (the window's HWND from then on), calls SetupWindow() (which
+// creates the child windows) and shows it when Attr.Style has WS_VISIBLE.
+// Destroy() removes the widget and keeps the object; deleting the object
+// destroys the window and deletes its child window objects.
+//
+// Messages: SendMessage dispatches at once through WindowProc, which tries
+// the response table (EventHandler.h) and then hands the standard window
+// messages to the virtual Ev* handlers below, with Windows-style arguments.
+// PostMessage queues the message as a Qt event; it is delivered later on
+// the user-interface thread, in posting order. Qt input (mouse, keys,
+// resizing, painting, timers, focus, closing) arrives as the same messages.
+// A handler that calls DefaultProcessing() lets the widget's own Qt
+// handling run for an input event.
+//
+// Painting: every window that paints owns a back buffer (a QImage, ARGB32
+// premultiplied, the client size). Invalidate marks an area; the next
+// paint sends WM_PAINT, whose default handler (EvPaint) makes a TPaintDC
+// over the buffer (erasing with the background colour when asked) and
+// calls Paint(dc, erase, rect). The widget then shows the buffer. A
+// TClientDC draws into the same buffer at any time and schedules the
+// widget's update. UpdateWindow() paints the invalid area at once.
+//
+// Commands: WM_COMMAND from a menu or accelerator (no control) goes to the
+// window's table; a frame window routes it from its command target (the
+// focused view) up through the parents to itself and then to the
+// application. Command enablers travel the same way.
+
+#include "platform/owl/EventHandler.h"
+#include "platform/owl/Module.h"
+#include "platform/win/Focus.h"
+#include "platform/win/WinGdiTypes.h"
+#include "platform/win/WinMessages.h"
+#include "shared/Export.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QEvent;
+class QImage;
+class QWidget;
+
+namespace OWL {
+
+class TApplication;
+class TDC;
+class TWindow;
+
+namespace detail {
+class WindowPrivate;
+class BufferWidget;
+class EventFilter;
+struct WindowAccess;
+}
+
+// Direction of a dialog data transfer.
+enum TTransferDirection { tdGetData, tdSetData, tdSizeData };
+
+struct TWindowAttr {
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0;
+    int Y = 0;
+    int W = 0;
+    int H = 0;
+    TResId Menu;
+    int Id = 0;
+    TResId AccelTable;
+};
+
+class CLY_EXPORT TWindow : virtual public TEventHandler {
+public:
+    // A child window of `parent` (WS_CHILD | WS_VISIBLE), or a top-level
+    // window without one. The module defaults to the parent's.
+    explicit TWindow(TWindow* parent, const char* title = nullptr, TModule* module = nullptr);
+    ~TWindow() override;
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
+
+    static const TResponseTable<TWindow> ResponseTable;
+    const TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+
+    TWindowAttr Attr;
+
+    // ---- Identity and family.
+    HWND GetHandle() const;
+    operator HWND() const { return GetHandle(); }
+    bool IsWindow() const { return GetHandle() != nullptr; }
+    // The window object of a handle; null for an unknown or destroyed window.
+    static TWindow* FromHandle(HWND handle);
+    // The widget (null before Create and after Destroy). For hosting a
+    // window in Qt layouts and for tests.
+    QWidget* GetWidget() const;
+
+    TWindow* GetParentO() const { return Parent; }
+    HWND GetParent() const { return Parent ? Parent->GetHandle() : nullptr; }
+    // Moves the window (and its widget, when created) under a new parent.
+    virtual void SetParent(TWindow* newParent);
+    TModule* GetModule() const { return Module; }
+    void SetModule(TModule* module) { Module = module; }
+    TApplication* GetApplication() const;
+    int GetId() const { return Attr.Id; }
+    TWindow* ChildWithId(int id) const;
+    int NumChildren() const { return static_cast<int>(Children.size()); }
+    // Calls `action` for each child window object, in creation order.
+    void ForEach(void (*action)(TWindow* child, void* args), void* args = nullptr);
+    // The first child for which `test` answers true, or null.
+    TWindow* FirstThat(bool (*test)(TWindow* child, void* args), void* args = nullptr) const;
+
+    // ---- Creation and closing.
+    virtual bool Create();
+    virtual void Destroy(int returnValue = 0);
+    virtual bool CanClose();
+    // CanClose, then Destroy (OWL's reaction to WM_CLOSE).
+    virtual void CloseWindow(int returnValue = 0);
+    // Whether SetupWindow of the parent creates this child (default true).
+    void EnableAutoCreate() { AutoCreate = true; }
+    void DisableAutoCreate() { AutoCreate = false; }
+    bool IsAutoCreate() const { return AutoCreate; }
+
+    // ---- Caption.
+    void SetCaption(const char* title);
+    const char* GetCaption() const { return Title.c_str(); }
+    int GetWindowText(char* buffer, int size) const;
+    void SetWindowText(const char* text) { SetCaption(text); }
+
+    // ---- Geometry (client coordinates unless named otherwise).
+    TRect GetClientRect() const;
+    void GetClientRect(TRect& rect) const { rect = GetClientRect(); }
+    // The outer rectangle in screen coordinates.
+    TRect GetWindowRect() const;
+    void GetWindowRect(TRect& rect) const { rect = GetWindowRect(); }
+    bool SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+    bool SetWindowPos(HWND insertAfter, const TRect& rect, UINT flags);
+    bool MoveWindow(int x, int y, int width, int height, bool repaint = false);
+    bool MoveWindow(const TRect& rect, bool repaint = false);
+    bool ShowWindow(int command);
+    bool IsWindowVisible() const;
+    bool IsIconic() const;
+    bool IsZoomed() const;
+    bool EnableWindow(bool enable);
+    bool IsWindowEnabled() const;
+    void BringWindowToTop();
+    void ClientToScreen(TPoint& point) const;
+    void ScreenToClient(TPoint& point) const;
+    // Converts points from this window's client coordinates to `to`'s
+    // (the screen when null).
+    void MapWindowPoints(HWND to, TPoint* points, int count) const;
+
+    // ---- Input.
+    HWND SetFocus();
+    HWND SetCapture();
+    void ReleaseCapture();
+
+    // ---- Painting.
+    void Invalidate(bool erase = true);
+    void InvalidateRect(const TRect& rect, bool erase = true);
+    void Validate();
+    void ValidateRect(const TRect& rect);
+    // Sends WM_PAINT now when part of the window is invalid.
+    void UpdateWindow();
+    virtual void Paint(TDC& dc, bool erase, TRect& rect);
+    // The colour the background is erased with; TColor::None: not erased.
+    void SetBkgndColor(const TColor& color);
+    TColor GetBkgndColor() const;
+    // The window's back buffer (null for windows drawn by Qt controls).
+    const QImage* GetBackBuffer() const;
+    // WM_SETREDRAW: while off, invalidation does not repaint.
+    void SetRedraw(bool redraw);
+
+    void SetWindowFont(HFONT font, bool redraw = true);
+    HFONT GetWindowFont() const;
+
+    // ---- Messages.
+    LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    bool PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Dispatches a message now (the same as SendMessage).
+    LRESULT HandleMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    // The default handling of the message being dispatched.
+    LRESULT DefaultProcessing();
+
+    // ---- Data transfer: controls copy their state to and from a buffer
+    // laid out as their transfer fields in creation order.
+    void SetTransferBuffer(void* buffer) { TransferBuffer = buffer; }
+    void* GetTransferBuffer() const { return TransferBuffer; }
+    // Walks the children with transfer enabled; returns the bytes used.
+    virtual UINT TransferData(TTransferDirection direction);
+    // This window's part of the buffer; returns its size in bytes.
+    virtual UINT Transfer(void* buffer, TTransferDirection direction);
+    void EnableTransfer() { TransferEnabled = true; }
+    void DisableTransfer() { TransferEnabled = false; }
+    bool IsTransferEnabled() const { return TransferEnabled; }
+
+    // The Windows class name of the window ("BUTTON", "EDIT", ...).
+    virtual const char* GetClassName();
+
+    // ---- Timers: WM_TIMER with the id every `elapse` milliseconds.
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
+    bool KillTimer(UINT_PTR id);
+
+    // ---- Commands.
+    // Asks this window's table about a command.
+    virtual void EvCommandEnable(TCommandEnabler& enabler);
+    // Asks the chain that would receive the command.
+    virtual void RouteCommandEnable(HWND initialTarget, TCommandEnabler& enabler);
+    // The window that receives commands from this window's menus and
+    // accelerators first (this window unless a frame says otherwise).
+    virtual TWindow* GetCommandTarget();
+    // Loads accelerator table `id` of the module: its keys send WM_COMMAND
+    // to this window while it or a child has the focus.
+    bool LoadAcceleratorTable(TResId id);
+
+    // ---- Event handlers (standard messages).
+    virtual void EvPaint();
+    virtual bool EvEraseBkgnd(HDC dc);
+    virtual void EvSize(UINT sizeType, const TSize& size);
+    virtual void EvMove(const TPoint& clientOrigin);
+    virtual void EvLButtonDown(UINT modKeys, const TPoint& point);
+    virtual void EvLButtonUp(UINT modKeys, const TPoint& point);
+    virtual void EvLButtonDblClk(UINT modKeys, const TPoint& point);
+    virtual void EvRButtonDown(UINT modKeys, const TPoint& point);
+    virtual void EvRButtonUp(UINT modKeys, const TPoint& point);
+    virtual void EvRButtonDblClk(UINT modKeys, const TPoint& point);
+    virtual void EvMButtonDown(UINT modKeys, const TPoint& point);
+    virtual void EvMButtonUp(UINT modKeys, const TPoint& point);
+    virtual void EvMouseMove(UINT modKeys, const TPoint& point);
+    virtual bool EvMouseWheel(UINT modKeys, int zDelta, const TPoint& point);
+    virtual void EvKeyDown(UINT key, UINT repeatCount, UINT flags);
+    virtual void EvKeyUp(UINT key, UINT repeatCount, UINT flags);
+    virtual void EvChar(UINT key, UINT repeatCount, UINT flags);
+    virtual void EvTimer(UINT timerId);
+    virtual void EvSetFocus(HWND lostFocus);
+    virtual void EvKillFocus(HWND getFocus);
+    virtual void EvClose();
+    virtual void EvDestroy();
+    virtual void EvShowWindow(bool show, UINT status);
+    virtual LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode);
+    virtual void EvGetMinMaxInfo(MINMAXINFO& info);
+    virtual void EvSetFont(HFONT font, bool redraw);
+    virtual void EvDrawItem(UINT ctrlId, const DRAWITEMSTRUCT& drawInfo);
+    virtual void EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT& measureInfo);
+    virtual void EvContextMenu(HWND childHwnd, int x, int y);
+    virtual void EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu);
+
+protected:
+    // Creates the child windows marked for auto-creation.
+    virtual void SetupWindow();
+    virtual void CleanupWindow();
+    // Makes the widget that represents the window. The default is a widget
+    // that shows the back buffer; controls make their Qt control instead.
+    virtual QWidget* CreateWidget(QWidget* parentWidget);
+    // Whether the window paints into a back buffer (the default widget does).
+    virtual bool UsesBackBuffer() const { return true; }
+    // The widget whose area is the client area (the window's widget unless
+    // a frame says otherwise).
+    virtual QWidget* GetClientAreaWidget() const;
+    // The widget under which child windows' widgets are made.
+    virtual QWidget* GetChildParentWidget() const;
+    // Called when a child window has made its widget (frames place it).
+    virtual void ChildWidgetCreated(TWindow* child);
+    // Called when a child window object leaves (is deleted or re-parented).
+    virtual void ChildRemoved(TWindow* child);
+    // Shows the caption on the widget (controls show it as their text).
+    virtual void ShowCaption();
+    // Makes the window the active one (SetWindowPos without SWP_NOACTIVATE).
+    virtual void Activate();
+    // The widget that moves and sizes as the window (a frame's outer widget).
+    virtual QWidget* GetOuterWidget() const;
+
+    TWindow* Parent = nullptr;
+    std::string Title;
+    TModule* Module = nullptr;
+
+    // Removes the widget (and the child windows' widgets); the object stays.
+    void DestroyWidget();
+
+private:
+    friend class detail::WindowPrivate;
+    friend class detail::BufferWidget;
+    friend class detail::EventFilter;
+    friend struct detail::WindowAccess;
+    friend class TDC;
+    void AddChild(TWindow* child);
+    void RemoveChild(TWindow* child);
+
+    std::vector<TWindow*> Children;
+    bool AutoCreate = true;
+    bool TransferEnabled = false;
+    void* TransferBuffer = nullptr;
+    std::unique_ptr<detail::WindowPrivate> D;
+};
+
+} // namespace OWL
+
+// ---------------------------------------------------------------------------
+// The window calls over handles.
+
+CLY_EXPORT LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+// Thread-safe: may be called from any thread; FALSE for an unknown window.
+CLY_EXPORT BOOL PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+CLY_EXPORT BOOL IsWindow(HWND window);
+CLY_EXPORT HWND GetParent(HWND window);
+CLY_EXPORT BOOL GetClientRect(HWND window, RECT* rect);
+CLY_EXPORT BOOL GetWindowRect(HWND window, RECT* rect);
+CLY_EXPORT BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
+                             UINT flags);
+CLY_EXPORT BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+CLY_EXPORT BOOL ShowWindow(HWND window, int command);
+CLY_EXPORT BOOL IsIconic(HWND window);
+CLY_EXPORT BOOL IsZoomed(HWND window);
+CLY_EXPORT BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// The DC of a WM_PAINT: clipped to the invalid area, which it validates,
+// after erasing it (WM_ERASEBKGND) when the invalidation asked for that.
+CLY_EXPORT HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+CLY_EXPORT BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+CLY_EXPORT BOOL UpdateWindow(HWND window);
+CLY_EXPORT BOOL ClientToScreen(HWND window, POINT* point);
+CLY_EXPORT BOOL ScreenToClient(HWND window, POINT* point);
+CLY_EXPORT HWND SetFocus(HWND window);
+CLY_EXPORT HWND SetCapture(HWND window);
+CLY_EXPORT BOOL ReleaseCapture();
+CLY_EXPORT HWND GetCapture();
+CLY_EXPORT int GetWindowText(HWND window, char* buffer, int size);
+CLY_EXPORT BOOL SetWindowText(HWND window, const char* text);
+// The outer size of a window whose client area is `rect`, for the style:
+// a captioned, framed window (an MDI child) adds its title bar and frame.
+CLY_EXPORT BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
+CLY_EXPORT BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+CLY_EXPORT int GetSystemMetrics(int index);

@@ -1,0 +1,417 @@
+#include "platform/owl/WindowPrivate.h"
+
+#include "platform/owl/QtText.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QTimerEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+namespace OWL::detail {
+
+// ---------------------------------------------------------------------------
+// Live windows.
+
+namespace {
+
+std::mutex& LiveMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Every window object, and whether it has its widget now.
+std::unordered_map<TWindow*, bool>& Live() {
+    static std::unordered_map<TWindow*, bool> live;
+    return live;
+}
+
+QHash<const QWidget*, TWindow*>& WidgetOwners() {
+    static QHash<const QWidget*, TWindow*> owners;
+    return owners;
+}
+
+int& Depth() {
+    static int depth = 0;
+    return depth;
+}
+
+} // namespace
+
+void RegisterWindow(TWindow* window, QWidget* widget) {
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    Live()[window] = widget != nullptr;
+    if (widget) {
+        WidgetOwners().insert(widget, window);
+    }
+}
+
+void UnregisterWindow(TWindow* window) {
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    Live().erase(window);
+    for (auto it = WidgetOwners().begin(); it != WidgetOwners().end();) {
+        it = it.value() == window ? WidgetOwners().erase(it) : std::next(it);
+    }
+}
+
+TWindow* WindowOfWidget(const QWidget* widget) {
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        auto it = WidgetOwners().constFind(w);
+        if (it != WidgetOwners().constEnd()) {
+            return it.value();
+        }
+    }
+    return nullptr;
+}
+
+TWindow* LiveWindow(HWND handle) {
+    auto* window = reinterpret_cast<TWindow*>(handle);
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    return Live().count(window) ? window : nullptr;
+}
+
+bool PostToWindow(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* window = reinterpret_cast<TWindow*>(handle);
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    auto it = Live().find(window);
+    if (it == Live().end() || !it->second) {
+        return false; // unknown, or its window is destroyed
+    }
+    QCoreApplication::postEvent(WindowAccess::Private(*window).Target.get(),
+                                new PostedMessageEvent(msg, wParam, lParam));
+    return true;
+}
+
+namespace {
+std::vector<TWindow*>& Condemned() {
+    static std::vector<TWindow*> condemned;
+    return condemned;
+}
+} // namespace
+
+void Condemn(TWindow* window) {
+    auto& list = Condemned();
+    if (std::find(list.begin(), list.end(), window) != list.end()) {
+        return;
+    }
+    list.push_back(window);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window] {
+            auto& pending = Condemned();
+            auto it = std::find(pending.begin(), pending.end(), window);
+            if (it != pending.end()) {
+                pending.erase(it);
+                delete window;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void Uncondemn(TWindow* window) {
+    auto& list = Condemned();
+    list.erase(std::remove(list.begin(), list.end(), window), list.end());
+}
+
+int DispatchDepth() { return Depth(); }
+
+DispatchGuard::DispatchGuard() { ++Depth(); }
+
+DispatchGuard::~DispatchGuard() { --Depth(); }
+
+// ---------------------------------------------------------------------------
+// Events and widgets.
+
+QEvent::Type PostedMessageEvent::EventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool MessageTarget::event(QEvent* e) {
+    if (e->type() == PostedMessageEvent::EventType()) {
+        auto* posted = static_cast<PostedMessageEvent*>(e);
+        if (Window.IsWindow()) {
+            DispatchGuard guard;
+            Window.HandleMessage(posted->Msg, posted->WParam, posted->LParam);
+        }
+        return true;
+    }
+    if (e->type() == QEvent::Timer) {
+        auto it = QtToWindowsTimer.find(static_cast<QTimerEvent*>(e)->timerId());
+        if (it != QtToWindowsTimer.end() && Window.IsWindow()) {
+            DispatchGuard guard;
+            Window.HandleMessage(WM_TIMER, it->second, 0);
+        }
+        return true;
+    }
+    return QObject::event(e);
+}
+
+BufferWidget::BufferWidget(TWindow& window, QWidget* parent) : QWidget(parent), Window(&window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void BufferWidget::paintEvent(QPaintEvent* event) {
+    if (Window) {
+        Window->D->PaintWidget(*this, event->rect());
+    }
+}
+
+namespace {
+
+LPARAM PointParam(const QPointF& p) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(std::lround(p.x()))),
+                      static_cast<WORD>(static_cast<SHORT>(std::lround(p.y()))));
+}
+
+} // namespace
+
+bool EventFilter::eventFilter(QObject* watched, QEvent* event) {
+    WindowPrivate& d = *Window.D;
+    if (!d.Widget || (watched != d.Widget && watched != Window.GetOuterWidget())) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        UINT msg = 0;
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+        switch (me->button()) {
+        case Qt::LeftButton: msg = dbl ? WM_LBUTTONDBLCLK : press ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+        case Qt::RightButton: msg = dbl ? WM_RBUTTONDBLCLK : press ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case Qt::MiddleButton: msg = press || dbl ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+        default: return false;
+        }
+        return d.DispatchFromQt(msg, MouseKeyFlags(me->buttons(), me->modifiers()), PointParam(me->position()));
+    }
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        return d.DispatchFromQt(WM_MOUSEMOVE, MouseKeyFlags(me->buttons(), me->modifiers()),
+                                PointParam(me->position()));
+    }
+    case QEvent::Wheel: {
+        auto* we = static_cast<QWheelEvent*>(event);
+        const int delta = we->angleDelta().y();
+        const WPARAM wp = MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(we->buttons(), we->modifiers())),
+                                     static_cast<WORD>(static_cast<SHORT>(delta)));
+        return d.DispatchFromQt(WM_MOUSEWHEEL, wp, PointParam(we->globalPosition()));
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const UINT vk = VirtualKeyFromQt(ke->key());
+        const bool press = event->type() == QEvent::KeyPress;
+        const bool alt = ke->modifiers() & Qt::AltModifier;
+        LPARAM lp = 1; // repeat count
+        if (ke->isAutoRepeat()) {
+            lp |= LPARAM{1} << 30;
+        }
+        if (!press) {
+            lp |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+        }
+        bool consumed = false;
+        if (vk) {
+            const UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+            consumed = d.DispatchFromQt(msg, vk, lp);
+        }
+        if (press && !alt && !ke->text().isEmpty() && ke->text()[0].isPrint()) {
+            const std::string text = ToCp1252(ke->text());
+            for (char c : text) {
+                consumed = d.DispatchFromQt(WM_CHAR, static_cast<unsigned char>(c), lp) || consumed;
+            }
+        }
+        return consumed;
+    }
+    case QEvent::FocusIn: return d.DispatchFromQt(WM_SETFOCUS, 0, 0);
+    case QEvent::FocusOut: return d.DispatchFromQt(WM_KILLFOCUS, 0, 0);
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+        // The widget lays itself out first, so the client size is current.
+        static_cast<QObject*>(watched)->event(event);
+        d.SyncSize(true);
+        return true;
+    case QEvent::Move: {
+        const QPoint p = static_cast<QWidget*>(watched)->pos();
+        d.DispatchFromQt(WM_MOVE, 0, PointParam(p));
+        return false;
+    }
+    case QEvent::Show: d.DispatchFromQt(WM_SHOWWINDOW, TRUE, 0); return false;
+    case QEvent::Hide: d.DispatchFromQt(WM_SHOWWINDOW, FALSE, 0); return false;
+    case QEvent::Close: {
+        event->ignore();
+        DispatchGuard guard;
+        Window.HandleMessage(WM_CLOSE);
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        auto* ce = static_cast<QContextMenuEvent*>(event);
+        return d.DispatchFromQt(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Window.GetHandle()),
+                                PointParam(ce->globalPos()));
+    }
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The window's private part.
+
+WindowPrivate::WindowPrivate(TWindow& window) : Owner(window), Target(std::make_unique<MessageTarget>(window)) {}
+
+WindowPrivate::~WindowPrivate() = default;
+
+bool WindowPrivate::DispatchFromQt(UINT msg, WPARAM wParam, LPARAM lParam) {
+    CurrentMessage current{msg, wParam, lParam, true, false};
+    CurrentMessage* previous = Current;
+    Current = &current;
+    {
+        DispatchGuard guard;
+        Owner.WindowProc(msg, wParam, lParam);
+    }
+    Current = previous;
+    return !current.DefaultRequested;
+}
+
+void WindowPrivate::ScheduleUpdate(const QRect& rect) {
+    if (!InPaint && Redraw && Widget) {
+        Widget->update(rect);
+    }
+}
+
+void WindowPrivate::PaintWidget(QWidget& widget, const QRect& area) {
+    SyncSize(false);
+    if (!Invalid.isEmpty() && Redraw) {
+        DispatchGuard guard;
+        Owner.UpdateWindow();
+    }
+    if (!Surface) {
+        return;
+    }
+    const QImage* image = Surface->Image();
+    QPainter painter(&widget);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(area, *image, area);
+}
+
+void WindowPrivate::SyncSize(bool sendMessage) {
+    QWidget* client = Owner.GetClientAreaWidget();
+    if (!client) {
+        return;
+    }
+    const QSize size = client->size();
+    if (Surface && (Surface->Width() != size.width() || Surface->Height() != size.height())) {
+        Surface->Resize(size.width(), size.height(), ToQColor(Background));
+        // A resized window is painted again as a whole.
+        Invalid = QRegion(QRect(QPoint(0, 0), size));
+        EraseNeeded = true;
+        ScheduleUpdate(QRect(QPoint(0, 0), size));
+    }
+    if (sendMessage) {
+        ReportSize(size);
+    }
+}
+
+void WindowPrivate::ReportSize(const QSize& size) {
+    QWidget* outer = Owner.GetOuterWidget();
+    const bool minimized = outer && outer->isMinimized();
+    const bool maximized = outer && outer->isMaximized();
+    if (size == LastSize && !minimized) {
+        return;
+    }
+    LastSize = size;
+    const UINT type = minimized ? SIZE_MINIMIZED : maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    DispatchGuard guard;
+    Owner.HandleMessage(WM_SIZE, type,
+                        MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+}
+
+// ---------------------------------------------------------------------------
+// Keys.
+
+namespace {
+struct KeyPair {
+    int qt;
+    UINT vk;
+};
+constexpr KeyPair kKeys[] = {
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},        {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},      {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},      {Qt::Key_Print, VK_SNAPSHOT},
+    {Qt::Key_Insert, VK_INSERT},  {Qt::Key_Delete, VK_DELETE},  {Qt::Key_Help, VK_HELP},
+    {Qt::Key_Menu, VK_APPS},      {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD},
+    {Qt::Key_Minus, VK_SUBTRACT}, {Qt::Key_Slash, VK_DIVIDE},   {Qt::Key_NumLock, VK_NUMLOCK},
+    {Qt::Key_ScrollLock, VK_SCROLL},
+};
+} // namespace
+
+UINT VirtualKeyFromQt(int qtKey) {
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) {
+        return static_cast<UINT>(qtKey); // the same ASCII codes
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
+        return VK_F1 + static_cast<UINT>(qtKey - Qt::Key_F1);
+    }
+    for (const auto& k : kKeys) {
+        if (k.qt == qtKey) {
+            return k.vk;
+        }
+    }
+    return 0;
+}
+
+int QtKeyFromVirtualKey(UINT vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+        return static_cast<int>(vk);
+    }
+    if (vk >= VK_F1 && vk <= VK_F1 + 23) {
+        return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
+    }
+    for (const auto& k : kKeys) {
+        if (k.vk == vk) {
+            return k.qt;
+        }
+    }
+    return 0;
+}
+
+UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton) {
+        flags |= MK_LBUTTON;
+    }
+    if (buttons & Qt::RightButton) {
+        flags |= MK_RBUTTON;
+    }
+    if (buttons & Qt::MiddleButton) {
+        flags |= MK_MBUTTON;
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        flags |= MK_SHIFT;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        flags |= MK_CONTROL;
+    }
+    return flags;
+}
+
+} // namespace OWL::detail

@@ -1,0 +1,35 @@
+#pragma once
+
+// Text in files, settings and the database is narrow code page 1252 (for
+// example "µV" is the bytes 0xB5 0x56). These convert it to and from UTF-8
+// at the boundary of libraries that work in Unicode.
+
+#include "shared/Export.h"
+
+#include <string>
+#include <string_view>
+
+namespace win {
+
+// Every byte has a meaning; the five bytes that code page 1252 leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the
+// same number, so the conversion is lossless both ways.
+CLY_EXPORT std::string Cp1252ToUtf8(std::string_view text);
+
+// Characters outside code page 1252 become '?'. Invalid UTF-8 sequences
+// become '?' too.
+CLY_EXPORT std::string Utf8ToCp1252(std::string_view text);
+
+// The Unicode code point of one code page 1252 byte, and back (-1 when the
+// code point has no byte).
+CLY_EXPORT char32_t Cp1252ToCodePoint(unsigned char byte);
+CLY_EXPORT int CodePointToCp1252(char32_t codePoint);
+
+// Upper case of a code page 1252 byte (letters of the code page only), used
+// where names compare case-insensitively.
+CLY_EXPORT unsigned char Cp1252ToUpper(unsigned char byte);
+CLY_EXPORT bool Cp1252EqualNoCase(std::string_view a, std::string_view b);
+// Negative, zero or positive as a sorts before, equal to or after b, ignoring case.
+CLY_EXPORT int Cp1252CompareNoCase(std::string_view a, std::string_view b);
+
+} // namespace win

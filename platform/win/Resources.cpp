@@ -1,0 +1,144 @@
+#include "platform/win/Resources.h"
+
+#include "platform/win/WinGdiTypes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace win {
+
+ResourceModule::ResourceModule(std::string name) : name_(std::move(name)) {}
+
+void ResourceModule::AddString(UINT id, std::string text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (text.empty()) {
+        strings_.erase(id);
+    } else {
+        strings_[id] = std::move(text);
+    }
+}
+
+void ResourceModule::AddStrings(std::initializer_list<std::pair<UINT, const char*>> entries) {
+    for (const auto& [id, text] : entries) {
+        AddString(id, text ? text : "");
+    }
+}
+
+std::optional<std::string> ResourceModule::FindString(UINT id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = strings_.find(id);
+    if (it == strings_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+bool ResourceModule::AddBitmapFile(UINT id, const BYTE* data, std::size_t size) {
+    if (!data || size < kBitmapFileHeaderSize + sizeof(BITMAPINFOHEADER)) {
+        return false;
+    }
+    const BITMAPFILEHEADER file = ReadBitmapFileHeader(data);
+    if (file.bfType != kBitmapFileType) {
+        return false;
+    }
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, data + kBitmapFileHeaderSize, sizeof header);
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > size - kBitmapFileHeaderSize ||
+        header.biWidth <= 0 || header.biHeight == 0 || header.biPlanes != 1) {
+        return false;
+    }
+    const std::size_t infoEnd = kBitmapFileHeaderSize + header.biSize;
+    std::size_t colours = header.biClrUsed;
+    if (colours == 0 && header.biBitCount <= 8) {
+        colours = std::size_t{1} << header.biBitCount;
+    }
+    std::size_t tableBytes = colours * sizeof(RGBQUAD);
+    if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof(BITMAPINFOHEADER)) {
+        tableBytes += 3 * sizeof(DWORD);
+    }
+    if (infoEnd + tableBytes > size) {
+        return false;
+    }
+    // The packed DIB is the header, the colour table and the bits, which
+    // start where the file header says.
+    const std::size_t bitsOffset = file.bfOffBits >= infoEnd + tableBytes ? file.bfOffBits
+                                                                          : infoEnd + tableBytes;
+    if (bitsOffset > size) {
+        return false;
+    }
+    const std::size_t rows = static_cast<std::size_t>(
+        header.biHeight < 0 ? -static_cast<std::int64_t>(header.biHeight) : header.biHeight);
+    const std::size_t bitsBytes =
+        (header.biCompression == BI_RGB || header.biCompression == BI_BITFIELDS)
+            ? DibRowBytes(header.biWidth, header.biBitCount) * rows
+            : size - bitsOffset;
+    if (bitsOffset + bitsBytes > size) {
+        return false;
+    }
+    std::vector<BYTE> dib;
+    dib.reserve(header.biSize + tableBytes + bitsBytes);
+    dib.insert(dib.end(), data + kBitmapFileHeaderSize, data + infoEnd + tableBytes);
+    dib.insert(dib.end(), data + bitsOffset, data + bitsOffset + bitsBytes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    bitmaps_[id] = std::move(dib);
+    return true;
+}
+
+const std::vector<BYTE>* ResourceModule::FindBitmap(UINT id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = bitmaps_.find(id);
+    return it == bitmaps_.end() ? nullptr : &it->second;
+}
+
+void ResourceModule::AddMenu(UINT id, MenuTemplate menu) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    menus_[id] = std::move(menu);
+}
+
+const MenuTemplate* ResourceModule::FindMenu(UINT id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = menus_.find(id);
+    return it == menus_.end() ? nullptr : &it->second;
+}
+
+void ResourceModule::AddAccelerators(UINT id, std::vector<AcceleratorTemplate> table) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accelerators_[id] = std::move(table);
+}
+
+const std::vector<AcceleratorTemplate>* ResourceModule::FindAccelerators(UINT id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = accelerators_.find(id);
+    return it == accelerators_.end() ? nullptr : &it->second;
+}
+
+void ResourceModule::AddDialog(UINT id, DialogTemplate dialog) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dialogs_[id] = std::move(dialog);
+}
+
+const DialogTemplate* ResourceModule::FindDialog(UINT id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = dialogs_.find(id);
+    return it == dialogs_.end() ? nullptr : &it->second;
+}
+
+} // namespace win
+
+int LoadString(HINSTANCE module, UINT id, char* buffer, int size) {
+    if (!buffer || size <= 0) {
+        return 0;
+    }
+    buffer[0] = '\0';
+    if (!module) {
+        return 0;
+    }
+    const auto text = win::ResourceModule::FromHandle(module)->FindString(id);
+    if (!text) {
+        return 0;
+    }
+    const int length = std::min(static_cast<int>(text->size()), size - 1);
+    std::memcpy(buffer, text->data(), static_cast<std::size_t>(length));
+    buffer[length] = '\0';
+    return length;
+}

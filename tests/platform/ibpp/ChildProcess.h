@@ -1,0 +1,41 @@
+#pragma once
+
+// A child process with pipes to its standard input and output: the test
+// helper program or another program.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace ibpp_test {
+
+class ChildProcess {
+public:
+    // Starts the helper with `args`. `environment` entries ("NAME=value")
+    // replace or add variables; a bare "NAME" removes one.
+    explicit ChildProcess(const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment = {});
+    // Starts `program` the same way.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::string>& environment);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // The next line of output without its line end; empty after 20 seconds
+    // of silence or at the end of the output.
+    std::string ReadLine();
+    void CloseInput();
+    // The exit code, or -1 when it did not exit normally.
+    int Wait();
+    // Asks the process to end and waits for it.
+    void Terminate();
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string pending_;
+};
+
+} // namespace ibpp_test

@@ -1,0 +1,220 @@
+// Dialogs from templates with their data transfer, controls, owner-drawn
+// buttons, and the message box shown by the program.
+
+#include "TestSupport.h"
+
+#include "platform/owl/Controls.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Dialog.h"
+#include "platform/win/MessageBox.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+using namespace OWL;
+
+namespace {
+
+TModule& DialogModule() {
+    static TModule module("DIALOGS", [](win::ResourceModule& r) {
+        win::DialogTemplate tpl;
+        tpl.caption = "Image Properties";
+        tpl.x = 100;
+        tpl.y = 100;
+        tpl.cx = 240;
+        tpl.cy = 120;
+        tpl.style = DS_MODALFRAME | DS_CONTEXTHELP | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        tpl.items = {
+            {"STATIC", "Title", -1, 20, 10, 100, 8, SS_LEFT},
+            {"EDIT", "", 522, 20, 20, 206, 12, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+            {"STATIC", "Description", -1, 20, 42, 100, 8, SS_LEFT},
+            {"EDIT", "", 521, 20, 52, 206, 34, ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP},
+            {"BUTTON", "OK", IDOK, 44, 96, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+            {"BUTTON", "Cancel", IDCANCEL, 146, 96, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+        };
+        r.AddDialog(520, tpl);
+    });
+    return module;
+}
+
+struct PropertiesBuffer {
+    char title[40];
+    char description[257];
+};
+static_assert(sizeof(PropertiesBuffer) == 297);
+
+class PropertiesDialog : public TDialog {
+public:
+    PropertiesDialog(TWindow* parent, PropertiesBuffer& buffer) : TDialog(parent, 520, &DialogModule()) {
+        Title = new TEdit(this, 522, sizeof buffer.title);
+        Description = new TEdit(this, 521, sizeof buffer.description);
+        SetTransferBuffer(&buffer);
+    }
+    TEdit* Title;
+    TEdit* Description;
+};
+
+TEST(DialogTest, TransferFillsTheControlsAndOkCopiesThemBack) {
+    PropertiesBuffer buffer{};
+    std::strcpy(buffer.title, "Old title");
+    std::strcpy(buffer.description, "Old description");
+    TWindow owner(nullptr);
+    ASSERT_TRUE(owner.Create());
+    PropertiesDialog dialog(&owner, buffer);
+    std::string seenTitle;
+    TDialogDriver previous = SetDialogDriver([&](TDialog& d) {
+        auto& props = static_cast<PropertiesDialog&>(d);
+        seenTitle = props.Title->GetText();
+        EXPECT_STREQ(d.GetCaption(), "Image Properties");
+        props.Title->SetText("A title much longer than the forty bytes the field can hold");
+        props.Description->SetText("Line one\r\nline two");
+        dynamic_cast<TButton*>(d.GetDlgItemWindow(IDOK))->Click();
+    });
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    SetDialogDriver(previous);
+    EXPECT_EQ(seenTitle, "Old title");
+    EXPECT_EQ(std::string(buffer.title), std::string("A title much longer than the forty bytes").substr(0, 39));
+    EXPECT_STREQ(buffer.description, "Line one\r\nline two");
+}
+
+TEST(DialogTest, CancelLeavesTheBufferAsItWas) {
+    PropertiesBuffer buffer{};
+    std::strcpy(buffer.title, "Kept");
+    PropertiesDialog dialog(nullptr, buffer);
+    TDialogDriver previous = SetDialogDriver([](TDialog& d) {
+        static_cast<PropertiesDialog&>(d).Title->SetText("Changed");
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+    SetDialogDriver(previous);
+    EXPECT_STREQ(buffer.title, "Kept");
+    EXPECT_FALSE(dialog.IsWindow());
+}
+
+TEST(DialogTest, TemplateUnitsFollowTheDialogFont) {
+    PropertiesBuffer buffer{};
+    PropertiesDialog dialog(nullptr, buffer);
+    TDialogDriver previous = SetDialogDriver([](TDialog& d) {
+        const TRect edit = d.GetDlgItemWindow(522)->GetWindowRect();
+        const TRect ok = d.GetDlgItemWindow(IDOK)->GetWindowRect();
+        // A horizontal unit is a quarter of the font's average character
+        // width, a vertical one an eighth of its height (8-point sans serif).
+        const TRect hundred = d.MapDialogRect(TRect(0, 0, 400, 800));
+        EXPECT_GE(hundred.Width(), 500);
+        EXPECT_LE(hundred.Width(), 800);
+        EXPECT_GE(hundred.Height(), 1100);
+        EXPECT_LE(hundred.Height(), 1600);
+        EXPECT_EQ(edit.Width(), d.MapDialogRect(TRect(20, 20, 226, 32)).Width());
+        EXPECT_EQ(d.GetClientRect().Size(), d.MapDialogRect(TRect(0, 0, 240, 120)).Size());
+        EXPECT_GT(ok.top, edit.bottom);
+        d.CloseWindow(IDOK);
+    });
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    SetDialogDriver(previous);
+}
+
+// An owner-drawn button that records what it was asked to draw.
+class DrawnButton : public TControl {
+public:
+    DrawnButton(TWindow* parent) : TControl(parent, 77, "", 5, 5, 40, 20) { Attr.Style |= BS_OWNERDRAW; }
+    const char* GetClassName() override { return "BUTTON"; }
+    void ODADrawEntire(DRAWITEMSTRUCT& dis) override { Draw(dis, TColor(0, 128, 0)); }
+    void ODASelect(DRAWITEMSTRUCT& dis) override {
+        Draw(dis, (dis.itemState & ODS_SELECTED) ? TColor(128, 0, 0) : TColor(0, 128, 0));
+    }
+    void Draw(DRAWITEMSTRUCT& dis, const TColor& color) {
+        Actions.push_back(dis.itemAction);
+        TDC dc(dis.hDC);
+        dc.FillRect(dis.rcItem, TBrush(color));
+    }
+    std::vector<UINT> Actions;
+};
+
+class ButtonParent : public TWindow {
+public:
+    using TWindow::TWindow;
+    static const TResponseTable<ButtonParent> ResponseTable;
+    const TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+    void BnClicked() { ++Clicks; }
+    int Clicks = 0;
+};
+
+const TResponseTable<ButtonParent> ButtonParent::ResponseTable{
+    {&TWindow::ResponseTable}, {OnChildNotify(77, BN_CLICKED, &ButtonParent::BnClicked)}};
+
+TEST(ControlTest, OwnerDrawnButtonsDrawThroughDrawItem) {
+    ButtonParent parent(nullptr);
+    parent.Attr.W = 100;
+    parent.Attr.H = 50;
+    auto* button = new DrawnButton(&parent);
+    ASSERT_TRUE(parent.Create());
+    const QImage first = button->GetWidget()->grab().toImage();
+    ASSERT_FALSE(button->Actions.empty());
+    EXPECT_EQ(button->Actions.front(), ODA_DRAWENTIRE);
+    EXPECT_EQ(first.pixel(10, 10), qRgb(0, 128, 0));
+    auto* qbutton = qobject_cast<QPushButton*>(button->GetWidget());
+    ASSERT_NE(qbutton, nullptr);
+    qbutton->setDown(true);
+    const QImage pressed = button->GetWidget()->grab().toImage();
+    EXPECT_EQ(button->Actions.back(), ODA_SELECT);
+    EXPECT_EQ(pressed.pixel(10, 10), qRgb(128, 0, 0));
+    qbutton->setDown(false);
+    qbutton->click();
+    EXPECT_EQ(parent.Clicks, 1);
+}
+
+TEST(ControlTest, EditsKeepTheirTextLimit) {
+    TWindow parent(nullptr);
+    auto* edit = new TEdit(&parent, 10, "start", 0, 0, 80, 20, 6);
+    ASSERT_TRUE(parent.Create());
+    EXPECT_EQ(edit->GetText(), "start");
+    edit->SetText("abcdefgh");
+    EXPECT_EQ(edit->GetText(), "abcde"); // five characters and the terminating zero
+    EXPECT_EQ(qobject_cast<QLineEdit*>(edit->GetWidget())->maxLength(), 5);
+    edit->SetText("\xB5V");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(edit->GetWidget())->text(), QString::fromUtf8("\xC2\xB5V"));
+    EXPECT_EQ(edit->GetText(), "\xB5V");
+}
+
+// Clicks the given button of the message box that is showing.
+void AnswerMessageBox(QMessageBox::StandardButton button, QString* seenText) {
+    QTimer::singleShot(0, [button, seenText] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                *seenText = box->text();
+                box->button(button)->click();
+                return;
+            }
+        }
+        AnswerMessageBox(button, seenText); // not shown yet: try again
+    });
+}
+
+TEST(MessageBoxTest, TheProgramShowsQtMessageBoxesFromAnyThread) {
+    QString seen;
+    AnswerMessageBox(QMessageBox::No, &seen);
+    EXPECT_EQ(::MessageBox(nullptr, "Save changes to \xB5V scale?", "Calyra", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(seen, QString::fromUtf8("Save changes to \xC2\xB5V scale?"));
+
+    // From a worker thread the box is shown by the user-interface thread.
+    QString seenFromWorker;
+    AnswerMessageBox(QMessageBox::Retry, &seenFromWorker);
+    int answer = 0;
+    std::thread worker([&answer] { answer = ::MessageBox(nullptr, "Database Error", "Error", MB_RETRYCANCEL); });
+    while (answer == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    worker.join();
+    EXPECT_EQ(answer, IDRETRY);
+    EXPECT_EQ(seenFromWorker, QStringLiteral("Database Error"));
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+#include "platform/win/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every test gets its own user and machine hive folders.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("clyreg-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "user");
+        fs::create_directories(root_ / "machine");
+        setenv("CALYRA_USER_REGISTRY_DIR", (root_ / "user").c_str(), 1);
+        setenv("CALYRA_MACHINE_REGISTRY_DIR", (root_ / "machine").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("CALYRA_USER_REGISTRY_DIR");
+        unsetenv("CALYRA_MACHINE_REGISTRY_DIR");
+        fs::remove_all(root_);
+    }
+
+    static HKEY Create(HKEY root, const char* path) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        return key;
+    }
+    static void SetString(HKEY key, const char* name, const std::string& text) {
+        ASSERT_EQ(RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                static_cast<DWORD>(text.size() + 1)),
+                  ERROR_SUCCESS);
+    }
+    static std::string GetString(HKEY key, const char* name) {
+        char buffer[256] = {};
+        DWORD size = sizeof buffer;
+        DWORD type = 0;
+        if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) {
+            return "<missing>";
+        }
+        EXPECT_EQ(type, REG_SZ);
+        return buffer;
+    }
+    static void SetDword(HKEY key, const char* name, DWORD value) {
+        ASSERT_EQ(RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+                  ERROR_SUCCESS);
+    }
+    static std::vector<std::string> SubKeys(HKEY key) {
+        std::vector<std::string> names;
+        char name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD size = sizeof name;
+            const LONG rc = RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+            if (rc == ERROR_NO_MORE_ITEMS) {
+                break;
+            }
+            EXPECT_EQ(rc, ERROR_SUCCESS);
+            names.emplace_back(name, size);
+        }
+        return names;
+    }
+    static std::vector<std::string> ValueNames(HKEY key) {
+        std::vector<std::string> names;
+        char name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD size = sizeof name;
+            const LONG rc = RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+            if (rc == ERROR_NO_MORE_ITEMS) {
+                break;
+            }
+            EXPECT_EQ(rc, ERROR_SUCCESS);
+            names.emplace_back(name, size);
+        }
+        return names;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(RegistryTest, KeyAndValueNamesIgnoreCase) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra");
+    SetDword(key, "MaxMarkers", 12);
+    RegCloseKey(key);
+
+    HKEY again = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\halvorstead\\CALYRA", 0, nullptr, 0, KEY_READ, nullptr,
+                             &again, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    ASSERT_EQ(RegQueryValueEx(again, "maxMARKERS", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 12u);
+    // The name keeps the case it was created with.
+    HKEY parent = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\HALVORSTEAD", 0, KEY_READ, &parent), ERROR_SUCCESS);
+    EXPECT_EQ(SubKeys(parent), std::vector<std::string>{"Calyra"});
+    RegCloseKey(parent);
+    RegCloseKey(again);
+}
+
+TEST_F(RegistryTest, DefaultValueIsTheValueWithoutName) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra\\Layouts");
+    SetString(key, nullptr, "Default layout");
+    EXPECT_EQ(GetString(key, ""), "Default layout");
+    SetString(key, "", "Changed");
+    EXPECT_EQ(GetString(key, nullptr), "Changed");
+    EXPECT_EQ(ValueNames(key), std::vector<std::string>{""});
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, TypedValuesRoundTripWithTheirSizes) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra");
+    SetString(key, "Unit", "\xB5V"); // code page 1252 text
+    SetDword(key, "ZoomWidth", 256);
+    const BYTE blob[] = {0, 1, 2, 0, 255};
+    ASSERT_EQ(RegSetValueEx(key, "Colors", 0, REG_BINARY, blob, sizeof blob), ERROR_SUCCESS);
+
+    EXPECT_EQ(GetString(key, "Unit"), "\xB5V");
+    DWORD type = 0;
+    DWORD size = 0;
+    ASSERT_EQ(RegQueryValueEx(key, "Colors", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(size, sizeof blob);
+    BYTE small[2];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueEx(key, "Colors", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, sizeof blob);
+    BYTE read[8] = {};
+    size = sizeof read;
+    ASSERT_EQ(RegQueryValueEx(key, "Colors", nullptr, nullptr, read, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::memcmp(read, blob, sizeof blob), 0);
+    EXPECT_EQ(RegQueryValueEx(key, "Nothing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValue(key, "zoomwidth"), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(key, "ZoomWidth", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+
+    // The hive file holds the same bytes when read again from disk by a new process.
+    const pid_t child = fork();
+    if (child == 0) {
+        HKEY k = nullptr;
+        char text[16] = {};
+        DWORD n = sizeof text;
+        const bool ok = RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra", 0, KEY_READ, &k) == 0 &&
+                        RegQueryValueEx(k, "Unit", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &n) == 0 &&
+                        std::strcmp(text, "\xB5V") == 0 && n == 3;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(RegistryTest, SubkeysEnumerateByNameAndValuesInTheOrderFirstSet) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra\\Views");
+    for (const char* name : {"Zoom", "emg", "Average", "XY"}) {
+        RegCloseKey(Create(key, name));
+    }
+    EXPECT_EQ(SubKeys(key), (std::vector<std::string>{"Average", "emg", "XY", "Zoom"}));
+    SetDword(key, "Second", 2);
+    SetDword(key, "First", 1);
+    SetDword(key, "Third", 3);
+    SetDword(key, "second", 22); // setting again keeps the place
+    EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"Second", "First", "Third"}));
+    DWORD subKeys = 0;
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKey(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                              nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 4u);
+    EXPECT_EQ(values, 3u);
+    char name[3];
+    DWORD size = sizeof name;
+    EXPECT_EQ(RegEnumKeyEx(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, DeletingAKeyWithSubkeysTakesTheTree) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra\\Database\\List\\Clinic");
+    SetString(key, "Path", "/srv/clinic.fdb");
+    HKEY calyra = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra");
+    EXPECT_EQ(RegDeleteKey(calyra, "Database"), ERROR_ACCESS_DENIED); // has subkeys
+    EXPECT_EQ(RegDeleteTree(calyra, "DATABASE"), ERROR_SUCCESS);
+    HKEY gone = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(calyra, "Database", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+    // A handle to a key that was deleted says so.
+    EXPECT_EQ(RegSetValueEx(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteKey(calyra, "Database"), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+    RegCloseKey(calyra);
+}
+
+TEST_F(RegistryTest, HivesAreSeparateAndRedirectable) {
+    HKEY user = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra\\Database\\AutoBackup");
+    HKEY machine = Create(HKEY_LOCAL_MACHINE, "Software\\Halvorstead\\Calyra\\Database\\AutoBackup");
+    SetString(user, "Time", "user");
+    SetString(machine, "Time", "machine");
+    EXPECT_EQ(GetString(user, "Time"), "user");
+    EXPECT_EQ(GetString(machine, "Time"), "machine");
+    EXPECT_TRUE(fs::exists(root_ / "user" / "user.reg"));
+    EXPECT_TRUE(fs::exists(root_ / "machine" / "machine.reg"));
+    EXPECT_EQ(win::UserRegistryFile(), (root_ / "user" / "user.reg").string());
+    RegCloseKey(user);
+    RegCloseKey(machine);
+}
+
+TEST_F(RegistryTest, SavesReplaceTheFileWholeAndLeaveNoTemporaryFiles) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra");
+    SetDword(key, "A", 1);
+    const fs::path file = root_ / "user" / "user.reg";
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    SetDword(key, "B", 2);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino); // a new file renamed over the old one
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    for (const auto& entry : fs::directory_iterator(root_ / "user")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "user.reg" || name == "user.reg.lock") << name;
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Halvorstead\\Calyra\\Backups"));
+    auto writeMany = [](const char* prefix) {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Halvorstead\\Calyra\\Backups", 0, KEY_WRITE, &key) != 0) {
+            return false;
+        }
+        for (DWORD i = 0; i < 40; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            if (RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), sizeof i) != 0) {
+                return false;
+            }
+        }
+        RegCloseKey(key);
+        return true;
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(writeMany("service") ? 0 : 1);
+    }
+    EXPECT_TRUE(writeMany("manager"));
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Halvorstead\\Calyra\\Backups", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key).size(), 80u);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ADamagedHiveIsSetAsideAndTheStoreStartsEmpty) {
+    {
+        std::ofstream out(root_ / "user" / "user.reg");
+        out << "CALYRA REGISTRY 1\n[Software]\n\"Broken\"=dword:12\x01zz\n";
+    }
+    testing::internal::CaptureStderr();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("damaged"), std::string::npos) << report;
+    EXPECT_TRUE(fs::exists(root_ / "user" / "user.reg.damaged"));
+    // The store works on.
+    key = Create(HKEY_CURRENT_USER, "Software");
+    SetDword(key, "Fresh", 1);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key), std::vector<std::string>{"Fresh"});
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, HandlesAreChecked) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software");
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+    HKEY result = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(reinterpret_cast<HKEY>(0x1234), "x", 0, KEY_READ, &result), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(result, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "platform/win/Resources.h"
+#include "platform/win/WinGdiTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A 2 x 1 bitmap file of 24 bits, with `gap` unused bytes before the bits.
+std::vector<BYTE> BitmapFile(std::size_t gap) {
+    BITMAPINFOHEADER info;
+    info.biSize = sizeof info;
+    info.biWidth = 2;
+    info.biHeight = 1;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    BITMAPFILEHEADER file;
+    file.bfType = kBitmapFileType;
+    file.bfOffBits = static_cast<DWORD>(kBitmapFileHeaderSize + sizeof info + gap);
+    std::vector<BYTE> bytes(file.bfOffBits + 8, 0xEE);
+    file.bfSize = static_cast<DWORD>(bytes.size());
+    WriteBitmapFileHeader(file, bytes.data());
+    std::memcpy(bytes.data() + kBitmapFileHeaderSize, &info, sizeof info);
+    const BYTE pixels[8] = {1, 2, 3, 4, 5, 6, 0, 0};
+    std::memcpy(bytes.data() + file.bfOffBits, pixels, sizeof pixels);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ResourcesTest, StringsLoadByNumberAndUnknownOnesAreEmpty) {
+    win::ResourceModule module("TEST");
+    module.AddStrings({{32208, "Image Error"}, {1178, "\xB5V"}});
+    char buffer[64];
+    EXPECT_EQ(LoadString(module.Handle(), 32208, buffer, sizeof buffer), 11);
+    EXPECT_STREQ(buffer, "Image Error");
+    EXPECT_EQ(LoadString(module.Handle(), 1178, buffer, sizeof buffer), 2);
+    EXPECT_STREQ(buffer, "\xB5V");
+    EXPECT_EQ(LoadString(module.Handle(), 99, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_FALSE(module.FindString(99).has_value());
+    EXPECT_EQ(LoadString(module.Handle(), 32208, buffer, 6), 5); // cut to the buffer
+    EXPECT_STREQ(buffer, "Image");
+}
+
+TEST(ResourcesTest, BitmapsKeepTheBitsWhereTheFileHeaderSaysTheyAre) {
+    win::ResourceModule module("TEST");
+    ASSERT_TRUE(module.AddBitmapFile(7, BitmapFile(0).data(), BitmapFile(0).size()));
+    const std::vector<BYTE> withGap = BitmapFile(10);
+    ASSERT_TRUE(module.AddBitmapFile(8, withGap.data(), withGap.size()));
+    for (UINT id : {7u, 8u}) {
+        const auto* dib = module.FindBitmap(id);
+        ASSERT_NE(dib, nullptr);
+        ASSERT_EQ(dib->size(), sizeof(BITMAPINFOHEADER) + 8);
+        EXPECT_EQ((*dib)[sizeof(BITMAPINFOHEADER)], 1);
+        EXPECT_EQ((*dib)[sizeof(BITMAPINFOHEADER) + 5], 6);
+    }
+    std::vector<BYTE> notBitmap = BitmapFile(0);
+    notBitmap[0] = 'X';
+    EXPECT_FALSE(module.AddBitmapFile(9, notBitmap.data(), notBitmap.size()));
+    std::vector<BYTE> truncated = BitmapFile(0);
+    truncated.resize(truncated.size() - 4);
+    EXPECT_FALSE(module.AddBitmapFile(10, truncated.data(), truncated.size()));
+    EXPECT_EQ(module.FindBitmap(9), nullptr);
+}
