@@ -15,7 +15,9 @@ endfunction()
 # CALYRA_SOURCE_DIR.
 function(calyra_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  add_executable(${name} ${ARG_SOURCES}
+    ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
   calyra_defaults(${name})
   target_compile_definitions(${name} PRIVATE
     CALYRA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"

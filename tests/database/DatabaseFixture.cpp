@@ -13,12 +13,6 @@
 
 namespace fs = std::filesystem;
 
-// The Firebird client library keeps character-set converters it never
-// frees; the leak checker of the sanitizer build is told to leave them be.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfbclient.so\n";
-}
-
 namespace dbtest {
 
 namespace {

@@ -68,10 +68,3 @@ void ProcessEvents() {
 }
 
 } // namespace imagetest
-
-// Under the leak checker of the sanitizer build: fontconfig keeps a cache
-// for the life of the process that it never frees. Only that library's
-// allocations are ignored.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}

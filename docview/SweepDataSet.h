@@ -1,0 +1,117 @@
+#pragma once
+
+// TSweepDataSet: the data set of a time sweep. Every shown channel gets a
+// horizontal band of the data area; the jaw-tracking channels get direction
+// letters and arrows. Display draws a stored trace one pixel column at a
+// time (EMG channels as a minimum-to-maximum line per column), or the
+// newest frames of a recording in progress, optionally paced to the
+// recording's real speed.
+//
+// TSweepAverageDataSet draws EMG channels as bars from their zero line.
+
+#include "docview/DataSet.h"
+#include "platform/win/WinGdiTypes.h"
+#include "shared/Export.h"
+
+#include <memory>
+
+class RawDataFile;
+
+namespace OWL {
+class TDC;
+class TPen;
+} // namespace OWL
+
+class CLY_EXPORT TSweepDataSet : public TDataSet {
+public:
+    // The recording, its 16 scale factors, the points P1 (graph position),
+    // P2 (top-left of the data area) and P3 (bottom-right of the data
+    // area), a colour table indexed by channel number, the channel mask
+    // (bit n shows channel number n) and the amplitude multiplier.
+    TSweepDataSet(RawDataFile* data, double* scales, OWL::TPoint p1, OWL::TPoint p2,
+                  OWL::TPoint p3, OWL::TColor* colors, unsigned short mask, double multiplier);
+    ~TSweepDataSet() override;
+
+    // x position 0; every channel's StartDisplay; `recalculate` false
+    // rewinds the reader and keeps the baselines, true makes the next
+    // Display compute them again.
+    void StartDisplay(OWL::TDC& dc, bool recalculate) override;
+    // live > 0: the newest samples of a recording in progress; otherwise
+    // the stored trace. slow > 0 paces the drawing to `slow` times the
+    // recording's duration (Esc ends it).
+    void Display(OWL::TDC& dc, int live, int slow) override;
+
+    // Vertical lines in the background colour over the columns
+    // [first, end) of the data area.
+    void EraseData(OWL::TDC& dc, int first, int end);
+    // The centric-occlusion threshold from millimetres.
+    void SetCOThreshold(double millimetres);
+    // Every channel's InitLastPoint.
+    void InitChannels();
+
+    double GetXPosition() const { return XPosition; }
+    void SetXPosition(double x) { XPosition = x; }
+    double GetMultiplier() const { return Multiplier; }
+    void EraseWhileRecording(bool on) { EraseAhead = on; }
+    bool EraseWhileRecording() const { return EraseAhead; }
+
+    // Data area.
+    int Left() const { return DataLeft; }
+    int Top() const { return DataTop; }
+    int Right() const { return DataRight; }
+    int Bottom() const { return DataBottom; }
+
+    bool Slant() const { return SlantMode; }
+    bool HighGain() const { return HighGainMode; }
+    int COThreshold() const { return Threshold; }
+
+protected:
+    // Where the channels of a sweep sit: the shown slots and their bands.
+    void BuildChannels(OWL::TColor* colors, unsigned short mask);
+    // The baselines of the first Display after set-up.
+    void ComputeBaselines(bool live);
+    // One frame into CurrentFrame; false at the data end.
+    bool ReadFrame();
+    // The pacing of a slow redraw: waits until the drawing has caught up
+    // with the recording's clock. False when Esc ended the drawing.
+    bool Pace(OWL::TDC& dc, int slow, double msPerValue, unsigned long startTime);
+    // Whether a raw value is at the converter's limit.
+    bool AtLimit(unsigned short value) const { return value == 0 || value == MaxValue; }
+    // The saturation pen for the DC: black on paper, else the grid-coloured one.
+    HPEN SaturationPen(const OWL::TDC& dc) const;
+
+    int DataLeft = 0;
+    int DataTop = 0;
+    int DataRight = 0;
+    int DataBottom = 0;
+    bool EraseAhead = true;
+    int EraseColumn = 0;
+    double XPosition = 0.0;
+    double Multiplier;
+    bool SlantMode = false;
+    bool HighGainMode = false;
+    int HiddenSlot = -1;
+    int MaxValue = 0;
+    int Threshold = 0;
+    bool VibrationWithTranslation = false;
+    bool AtThreshold = false;
+    std::unique_ptr<OWL::TPen> SaturationGrid;
+    std::unique_ptr<OWL::TPen> SaturationBlack;
+    // The slots shown, in channel order (slot of each graph channel).
+    int ShownSlots[MaxChannels] = {};
+    // Per-slot minimum and maximum over the frames of the current pixel.
+    unsigned short PixelMin[MaxChannels] = {};
+    unsigned short PixelMax[MaxChannels] = {};
+};
+
+class CLY_EXPORT TSweepAverageDataSet : public TSweepDataSet {
+public:
+    // As TSweepDataSet; then band a = (P3.y - P2.y - 20) / shown count and
+    // the channels' origins from (P2.x, P3.y - a) upward.
+    TSweepAverageDataSet(RawDataFile* data, double* scales, OWL::TPoint p1, OWL::TPoint p2,
+                         OWL::TPoint p3, OWL::TColor* colors, unsigned short mask,
+                         double multiplier);
+
+    // EMG channels as bars from their origin to the raw value; no baselines.
+    void Display(OWL::TDC& dc, int live, int slow) override;
+};

@@ -1,0 +1,298 @@
+#pragma once
+
+// TSweepView: the window view that shows one recording of a trace document
+// as a time sweep (every shown channel in a band of its own, drawn by a
+// TSweepGraph), with a zoom cursor that feeds a zoom view, pause lines with
+// section headers, a label bar to edit those headers, and the commands of
+// its "&Options" menu (grid, vertical scale, slow redraw, copy, picture).
+// It is the base of every sweep view of the system: derived views change
+// its behaviour through the virtual operations below and reuse its public
+// handlers in their own response tables.
+//
+// Coordinates: every DC is prepared with SetupDC, so logical x runs from
+// the left edge of the client area and logical y upwards from its bottom
+// edge, one unit per pixel on screen. The graph's origin lies `Origin`
+// (70, 35) units from the bottom-left corner. Mouse positions arrive in
+// client pixels, so an x position means the same in both systems.
+//
+// TZoomCursor: the XOR rectangle on the sweep that marks the samples shown
+// in the zoom view. Drawing it twice at the same place removes it.
+
+#include "platform/owl/DC.h"
+#include "platform/owl/DocView.h"
+#include "platform/owl/GdiObjects.h"
+#include "platform/win/WinGdiTypes.h"
+#include "platform/win/WinTypes.h"
+#include "shared/Export.h"
+
+#include <string>
+
+class RawDataFile;
+class TBitmapButton;
+class TDataDocument;
+class TDataMarker;
+class TLabelBar;
+struct TLabelTransferRec;
+class TSweepGraph;
+class TZoomView;
+
+namespace OWL {
+class TModule;
+}
+
+// Resource numbers, commands and messages of the sweep views.
+namespace sweepview {
+
+// Resources of the library.
+constexpr int IDM_SWEEPVIEW = 300;       // view menu of the sweep view
+constexpr int IDM_ZOOMVIEW = 304;        // view menu of the zoom view
+constexpr int IDA_SWEEPVIEW = 300;       // accelerators F5 to F9
+constexpr int IDB_MASK_INVERSE = 327;    // 8 x 8 pattern: inverse of the diagonal
+constexpr int IDB_MASK_DIAGONAL = 328;   // 8 x 8 pattern: one diagonal line
+constexpr int IDB_LABEL_BUTTON = 331;    // 20 x 20 label button, normal
+constexpr int IDB_LABEL_BUTTON_DOWN = 332; // 20 x 20 label button, pressed
+constexpr int IDD_LABELBAR = 980;        // the label bar's dialog
+
+// Commands.
+constexpr UINT CM_COMMENTS = 121;
+constexpr UINT CM_SAVEASIMAGE = 218;
+constexpr UINT CM_REDUCEAMPLITUDE = 324;
+constexpr UINT CM_LABELBUTTON = 330;
+constexpr UINT CM_STARTTIME = 340;
+constexpr UINT CM_HORIZONTALSCALE = 341;
+constexpr UINT CM_SLOW1 = 396;
+constexpr UINT CM_SLOW2 = 397;
+constexpr UINT CM_SLOW4 = 398;
+constexpr UINT CM_SLOW8 = 399;
+constexpr UINT CM_SCALE1 = 18890;
+constexpr UINT CM_SCALE2 = 18891;
+constexpr UINT CM_SCALE5 = 18892;
+constexpr UINT CM_SCALE10 = 18893;
+constexpr UINT CM_SCALE05 = 18894;
+constexpr UINT CM_SCALE20 = 18895;
+constexpr UINT CM_ZOOM = 23550;
+constexpr UINT CM_MARKWINDOW = 23551;
+constexpr UINT CM_UNMARKWINDOW = 23552;
+constexpr UINT CM_UNMARKALL = 23553;
+constexpr UINT CM_ENDZOOM = 23554;
+constexpr UINT CM_ZOOMWIDTH = 23555;
+constexpr UINT CM_SCALEPOPUP = 23557;
+constexpr UINT CM_GRID = 23577;
+constexpr UINT CM_EDITCOPY = 24323;
+constexpr UINT CM_ADDVIEW = 24341;
+
+// Window messages.
+constexpr UINT WM_MOVEZOOM = 0x8001;     // sweep view to its zoom view: first sample and width
+constexpr UINT WM_COPYVIEW = 0x801E;     // copy a view to the clipboard
+constexpr UINT WM_LABELBARDONE = 0x8025; // label bar to its sweep view
+
+// Document events.
+constexpr int VN_DATACHANGED = 101;
+constexpr int VN_SCALECHANGED = 102;
+constexpr int VN_VIEWGROUP = 105;
+constexpr int VN_SYNCSAMPLE = 106;
+constexpr int VN_WINDOWMARKED = 107;
+
+// The view group of the "Combined Sweep" (event 105).
+constexpr LPARAM kCombinedSweepGroup = 8;
+
+// Strings of the main program's string table.
+constexpr UINT IDS_LIMITING = 1026;
+constexpr UINT IDS_COMBINED_SWEEP = 1084;
+constexpr UINT IDS_ZOOMED_VIEW = 1086;
+constexpr UINT IDS_WARNING = 1155;
+
+// Adds the menus, accelerators and bitmaps of the sweep and zoom views to
+// the library's module, once.
+CLY_EXPORT void AddResources(OWL::TModule& module);
+
+} // namespace sweepview
+
+class CLY_EXPORT TZoomCursor {
+public:
+    // The cursor rectangle (logical units) and the range its left and right
+    // edges may take: minX <= left, right <= maxX.
+    TZoomCursor(const OWL::TRect& rect, unsigned minX, unsigned maxX);
+    virtual ~TZoomCursor();
+
+    // The outline and a dotted centre line, white, in XOR mix mode.
+    virtual void Draw(OWL::TDC& dc);
+    // Whether the cursor may move to left edge x: inside the range it may;
+    // outside, x becomes the limit on that side unless the cursor already
+    // stands there (then the answer is false).
+    bool CanMove(unsigned& x);
+    void Move(unsigned x);
+    unsigned GetPosition() const { return static_cast<unsigned>(Rect.left); }
+    bool HitTest(const OWL::TPoint& point) const;
+
+    const OWL::TRect& GetRect() const { return Rect; }
+    int GetWidth() const { return Width; }
+
+protected:
+    OWL::TRect Rect;
+    unsigned MinX;
+    unsigned MaxX;
+    int Width;
+};
+
+class CLY_EXPORT TSweepView : public OWL::TWindowView {
+public:
+    TSweepView(TDataDocument& doc, OWL::TWindow* parent = nullptr);
+    ~TSweepView() override;
+
+    static const OWL::TResponseTable<TSweepView> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+
+    // The view name: string 1084 "Combined Sweep" of the application.
+    static const char* StaticName();
+    const char* GetViewName() override;
+    // Saves the grid setting, then asks the document.
+    bool CanClose() override;
+    // While the label bar exists it sees every message first.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
+
+    // ---- Window messages.
+    void EvSize(UINT sizeType, const OWL::TSize& size) override;
+    void EvLButtonDown(UINT modKeys, const OWL::TPoint& point) override;
+    void EvMouseMove(UINT modKeys, const OWL::TPoint& point) override;
+    void EvLButtonUp(UINT modKeys, const OWL::TPoint& point) override;
+    void EvRButtonUp(UINT modKeys, const OWL::TPoint& point) override;
+    bool EvEraseBkgnd(HDC dc) override;
+    void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+
+    // ---- Own virtual operations, in slot order.
+    // Tells the zoom view to show `width` samples from the sample at x
+    // (message 0x8001 with the address of the zoom request).
+    virtual void UpdateZoomWindow(unsigned x, unsigned width);
+    virtual void StartDrag();
+    virtual void MoveCursor(unsigned x);
+    virtual void MoveZoom(unsigned x);
+    virtual void EndDrag();
+    virtual void Draw_Cursor(OWL::TDC& dc);
+    // Shades a rectangle (a marked window of a derived view).
+    virtual void Draw_Mask(OWL::TDC& dc, OWL::TRect& rect);
+    // Builds the graph when needed and draws it.
+    virtual void Show(OWL::TDC& dc);
+    virtual void MarkWindow();
+    virtual void UnMarkWindow();
+    virtual void UnMarkAll();
+    virtual int NumberOfMarkers();
+    // Opens the zoom view (minimising the other children when asked).
+    virtual bool BeginZoom(bool minimizeOthers);
+    virtual void EndZoom();
+    // Warns about channels that reached the converter's limits.
+    virtual void CheckForLimiting(RawDataFile* recording, unsigned short groups);
+
+    // ---- Public operations for derived views.
+    void SetChannelMask(unsigned mask);
+    unsigned SampleNumberFromCursor(unsigned x);
+    unsigned SampleNumberFromCursorWidth(unsigned w);
+    unsigned CursorPositionFromSample(unsigned s);
+    unsigned CursorWidthFromSample(unsigned n);
+    void ChangeZoomWidth(unsigned width);
+    // Draws a summary marker: its outline and identifier.
+    void Draw_Marker(OWL::TDC& dc, TDataMarker* marker);
+    bool IsCurrentScale(double scale);
+    void SaveGridSetting();
+    void GetGridSetting();
+    void ShowLabelDialog();
+    void HideLabelDialog();
+    void MoveLabelButton();
+    void Slow();
+
+    // ---- Command and notification handlers (public for derived tables).
+    void CmCopy();
+    void CmGrid();
+    void CmVerticalScale(unsigned id);
+    void CmZoomWidth();
+    void CmSaveAsImage();
+    void EvZoom();
+    void EvMark();
+    void EvUnMark();
+    void EvUnMarkAll();
+    void EvEndZoom();
+    void EvSlow1();
+    void EvSlow2();
+    void EvSlow3();
+    void EvSlow4();
+    void EvChangeMultiplier();
+    LRESULT EvCopyView(WPARAM wParam, LPARAM lParam);
+    LRESULT EvLabelBarDone(WPARAM wParam, LPARAM lParam);
+    bool VnUpdate(LPARAM item);
+    bool VnScaleChanged(LPARAM item);
+    bool VnCommit(LPARAM force);
+    bool VnRevert(LPARAM clear);
+    bool VnViewClosed(LPARAM view);
+    bool VnViewGroup(LPARAM group);
+    bool VnSyncSample(LPARAM sample);
+
+    void CmGridEnable(OWL::TCommandEnabler& ce);
+    void CmVerticalScalePoint5Enable(OWL::TCommandEnabler& ce);
+    void CmVerticalScale1Enable(OWL::TCommandEnabler& ce);
+    void CmVerticalScale2Enable(OWL::TCommandEnabler& ce);
+    void CmVerticalScale5Enable(OWL::TCommandEnabler& ce);
+    void CmVerticalScale10Enable(OWL::TCommandEnabler& ce);
+    void CmVerticalScale20Enable(OWL::TCommandEnabler& ce);
+    void EvChangeMultiplierEnable(OWL::TCommandEnabler& ce);
+    void CmZoomWidthEnable(OWL::TCommandEnabler& ce);
+    void CmCopyEnable(OWL::TCommandEnabler& ce);
+    void CmScalePopupEnable(OWL::TCommandEnabler& ce);
+    void EvZoomEnable(OWL::TCommandEnabler& ce);
+    void EvMarkEnable(OWL::TCommandEnabler& ce);
+    void EvUnMarkEnable(OWL::TCommandEnabler& ce);
+    void EvEndZoomEnable(OWL::TCommandEnabler& ce);
+
+    // The window of the zoom request: the zoom view reads it through the
+    // address sent with message 0x8001.
+    struct TZoomRequest {
+        unsigned FirstSample = 0;
+        unsigned Width = 0;
+    };
+
+protected:
+    void SetupWindow() override;
+
+    // Text `id` of the application's string table (the module the view
+    // was created with, else the main program's registered module).
+    std::string LoadAppString(UINT id) const;
+    // Builds the graph for the current client rectangle when there is
+    // none and the document has a recording.
+    void BuildGraph();
+    // The sweep view's mapping on a DC of its own (drag DCs).
+    void PrepareDC(OWL::TDC& dc);
+    // Whether the DC draws on a raster printer.
+    static bool IsPrinter(const OWL::TDC& dc);
+    // Shows the first popup of the view menu at the client's (0, 0).
+    void ShowViewMenuPopup();
+
+    int LastMouseX = -1;
+    TSweepGraph* Graph = nullptr;
+    TDataDocument* Document;
+    OWL::TPoint Origin{70, 35};
+    OWL::TRect ClientRect{0, 0, 0, 0};
+    unsigned short ChannelMask = 0xFFFF;
+    bool SlowRedraw = false;
+    bool SlowRepeat = false;
+    int SlowDivisor = 0;
+    OWL::TRegion ReadoutRegion;
+    double Multiplier = 4.0;
+    TBitmapButton* LabelButton = nullptr;
+    TLabelTransferRec* LabelRec = nullptr;
+    TLabelBar* LabelBar = nullptr;
+    bool GridOn = false;
+    bool Dragging = false;
+    OWL::TClientDC* DragDC = nullptr;
+    TZoomCursor* ZoomCursor = nullptr;
+    TZoomView* ZoomView = nullptr;
+    TZoomRequest ZoomRequest;
+    unsigned ZoomWidth = 256;
+    bool Synchronising = false;
+
+private:
+    // Sends event 106 with the sample at the centre of the zoom cursor.
+    void NotifyCursorCentre();
+    // Replaces the zoom cursor by one over [left, left + width) units.
+    void ReplaceZoomCursor(int left, int width, int bottom);
+    void SetScaleCheck(OWL::TCommandEnabler& ce, double scale);
+};

@@ -1,0 +1,16 @@
+// Leak-checker settings for sanitizer builds of the tests, read by the
+// sanitizer runtime only.
+//
+// Outside libraries keep process-wide caches they never free: the Firebird
+// client and engine (character-set converters, ICU data, big-number
+// constants of the login protocol) and fontconfig (its font cache). Only
+// those are named, so a leak of this project's own code still shows.
+
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:iconv_open\n"
+           "leak:mp_init\n"
+           "leak:libicuuc.so\n"
+           "leak:libicui18n.so\n"
+           "leak:libfbclient.so\n"
+           "leak:libfontconfig\n";
+}
