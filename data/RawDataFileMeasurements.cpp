@@ -2,7 +2,9 @@
 // statistics, the centric-occlusion frame that serves as the jaw-tracker
 // zero, the jaw-tracking evaluation, and the searches, filters and scaling
 // over one channel. Frames are absolute (sample index = frame x channels +
-// slot); every read goes through a bounds-checked view of the buffer.
+// slot). Reads go through a bounds-checked view of the buffer; only the
+// jaw-distance pass, which runs on every full read, indexes the samples
+// directly, over frames already known to lie inside the buffer.
 
 #include <algorithm>
 #include <array>

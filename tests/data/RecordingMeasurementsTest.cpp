@@ -197,6 +197,23 @@ TEST(JawTracking, VelocitiesAndMaximumOpening) {
     EXPECT_FALSE(recording->TENSPulsePresent());
 }
 
+TEST(JawTracking, QuickScanUsesTheVerticalChannelOnly) {
+    // The opening recording with the jaw also moving sideways 3 units per frame while it opens.
+    auto recording = MakeRecording(12, {1, 0, 3}, 3000, 1000, [](unsigned int f, int s) {
+        if (s == 2 && f >= 1000 && f < 1500) {
+            return static_cast<unsigned short>(1842 + 3 * (f - 1000));
+        }
+        return OpeningSample(f, s);
+    });
+    recording->EnableTranslationData();
+    recording->QuickScan(1);
+    recording->CalculateStatistics(3000, true);
+    EXPECT_FLOAT_EQ(recording->MaxOpeningVelocity(), static_cast<float>(2 * 1000 * G12));
+    EXPECT_FLOAT_EQ(recording->MaxClosingVelocity(), static_cast<float>(1000 * G12));
+    EXPECT_FLOAT_EQ(recording->LateralToLeft(), 0.0f) << "a quick scan stops after the velocities";
+    EXPECT_FLOAT_EQ(recording->MaximumSlant(), 0.0f);
+}
+
 TEST(JawTracking, ValuesInMillimetres) {
     auto recording = OpeningRecording();
     EXPECT_DOUBLE_EQ(recording->GetEGNChannelValue(1, 1500), 1000 * G12);
