@@ -1,5 +1,6 @@
 #include "database/ErrorBox.h"
 
+#include "database/DecimalText.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 
@@ -31,6 +32,17 @@ void ShowDatabaseError(const std::string& text) {
 
 void ShowErrorBox(const std::string& text, const char* caption) {
     MessageBox(GetFocus(), text.c_str(), caption, MB_OK | MB_ICONERROR);
+}
+
+int MessageRowNumber(const char* text) {
+    return ReadLeadingDecimal(text != nullptr ? text : "");
+}
+
+bool ParseRowNumberOrShow(const char* text, const std::string& failedText, int& number) {
+    if (ParseRowNumber(text, number))
+        return true;
+    ShowDatabaseError(failedText);
+    return false;
 }
 
 } // namespace clyrdb

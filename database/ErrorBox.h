@@ -17,4 +17,11 @@ void ShowDatabaseError(const std::string& text);
 // A box with the error icon and a caption of its own.
 void ShowErrorBox(const std::string& text, const char* caption);
 
+// The number a failure message gives for a row named by decimal text: the
+// leniently read leading number, 0 for no text.
+int MessageRowNumber(const char* text);
+// Reads a row number as ParseRowNumber does; for a text that is not one,
+// shows `failedText` and returns false.
+bool ParseRowNumberOrShow(const char* text, const std::string& failedText, int& number);
+
 } // namespace clyrdb

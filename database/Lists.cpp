@@ -8,6 +8,7 @@
 #include "database/ShortDate.h"
 #include "database/Transactions.h"
 
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -54,14 +55,67 @@ DateRange RangeOf(const SYSTEMTIME* from, const SYSTEMTIME* to) {
     return to == nullptr ? DateRange::Day : DateRange::Between;
 }
 
+struct ListDates {
+    ListDates() = default;
+    ListDates(const SYSTEMTIME* first, const SYSTEMTIME* last)
+        : range(RangeOf(first, last)), from(first), to(last) {}
+
+    DateRange range = DateRange::None;
+    const SYSTEMTIME* from = nullptr;
+    const SYSTEMTIME* to = nullptr;
+};
+
 // Sets the date parameters from `first` on, as the range asks.
-void SetDates(IBPP::Statement& st, int first, DateRange range, const SYSTEMTIME* from,
-              const SYSTEMTIME* to) {
-    if (range == DateRange::None)
+void SetDates(IBPP::Statement& st, int first, const ListDates& dates) {
+    if (dates.range == DateRange::None)
         return;
-    st->Set(first, ToDate(*from));
-    if (range == DateRange::Between)
-        st->Set(first + 1, ToDate(*to));
+    st->Set(first, ToDate(*dates.from));
+    if (dates.range == DateRange::Between)
+        st->Set(first + 1, ToDate(*dates.to));
+}
+
+// Runs a list query: prepares `sql`, sets the patient number first where
+// there is one and then the dates, and appends the line `makeLine` builds of
+// each row; a row it turns down adds nothing. A database failure gives the
+// bad query text instead of the list.
+template <class MakeLine>
+std::string ListLines(const IBPP::Database& db, const std::string& sql,
+                      std::optional<int32_t> patnum, const ListDates& dates, MakeLine makeLine) {
+    std::string list;
+    try {
+        IBPP::Transaction tr = clyrdb::StartTransaction(db);
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare(sql);
+        if (patnum)
+            st->Set(1, *patnum);
+        SetDates(st, patnum ? 2 : 1, dates);
+        st->Execute();
+
+        std::string line;
+        while (st->Fetch()) {
+            line.clear();
+            if (makeLine(st, tr, line))
+                list += line;
+        }
+    } catch (const IBPP::Exception&) {
+        return BadQueryText;
+    }
+    return list;
+}
+
+// Appends the patient field of a line of all patients: "last, first initial"
+// from the three columns after `idColumn` when `names`, else the patient ID.
+void AppendPatient(std::string& line, IBPP::Statement& st, int idColumn, bool names) {
+    std::string patientId, firstName, initial, lastName;
+    st->Get(idColumn, patientId);
+    if (names) {
+        st->Get(idColumn + 1, firstName);
+        st->Get(idColumn + 2, initial);
+        st->Get(idColumn + 3, lastName);
+        line += lastName + ", " + firstName + " " + initial + "\t";
+    } else {
+        line += "PatID: " + patientId + "\t";
+    }
 }
 
 // The category columns of a trace row, columns 2 to 7.
@@ -129,6 +183,17 @@ bool AppendCategories(std::string& line, const TraceRow& row, int kind) {
     return added;
 }
 
+// Appends the date, category and comment fields of a trace line and ends it;
+// false when the filter leaves the trace out.
+bool FinishTraceLine(std::string& line, const TraceRow& row, int kind) {
+    AppendDate(line, row.recordDate);
+    line += "\t";
+    if (!AppendCategories(line, row, kind))
+        return false;
+    line += row.comment + "\r\n";
+    return true;
+}
+
 // The summary kind code of an analysis type: the position (1 to 6) of the
 // last of "JVA", "EMG", "EGN", "XY", "MAST", "RMS" that occurs in it, with
 // RMS counted as mastication (5); 0 when none occurs.
@@ -142,17 +207,33 @@ int SummaryKind(std::string_view type) {
     return code == 6 ? 5 : code;
 }
 
+// The first four columns of an analysis row.
+struct SummaryRow {
+    int32_t number = 0;
+    IBPP::Date date;
+    std::string title;
+    std::string type;
+};
+
+SummaryRow ReadSummaryRow(IBPP::Statement& st) {
+    SummaryRow row;
+    st->Get(1, row.number);
+    st->Get(2, row.date);
+    st->Get(3, row.title);
+    st->Get(4, row.type);
+    return row;
+}
+
 // Appends the date, type and title fields of an analysis line and ends it;
 // false when the line is not to be listed.
-bool FinishSummaryLine(std::string& line, const IBPP::Date& date, const std::string& type,
-                       const std::string& title, int kind) {
-    if (type.empty() || (kind != 0 && kind != SummaryKind(type)))
+bool FinishSummaryLine(std::string& line, const SummaryRow& row, int kind) {
+    if (row.type.empty() || (kind != 0 && kind != SummaryKind(row.type)))
         return false;
-    AppendDate(line, date);
+    AppendDate(line, row.date);
     line += "\t";
-    line += type + "\t";
-    if (!title.empty())
-        line += title + "\t";
+    line += row.type + "\t";
+    if (!row.title.empty())
+        line += row.title + "\t";
     line += "\r\n";
     return true;
 }
@@ -161,232 +242,129 @@ bool FinishSummaryLine(std::string& line, const IBPP::Date& date, const std::str
 
 std::string FirebirdDatabase::GetPatientList(int patnum) {
     const bool onePatient = patnum >= 1;
-    std::string list;
-    try {
-        IBPP::Transaction tr = clyrdb::StartTransaction(db);
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        std::string sql =
-            "SELECT patnum, fname, initial, lname, patientid, birthdate, gender, patuserdefined, "
-            "patnotes FROM patient ";
-        if (onePatient)
-            sql += "WHERE patnum = ?";
-        sql += " ORDER BY patnum";
-        st->Prepare(sql);
-        if (onePatient)
-            st->Set(1, static_cast<int32_t>(patnum));
-        st->Execute();
-
-        std::string line;
-        while (st->Fetch()) {
-            int32_t number = 0;
-            std::string firstName, initial, lastName, patientId, gender, userDefined, notes;
-            IBPP::Date birthDate;
-            st->Get(1, number);
-            st->Get(2, firstName);
-            st->Get(3, initial);
-            st->Get(4, lastName);
-            st->Get(5, patientId);
-            st->Get(6, birthDate);
-            st->Get(7, gender);
-            st->Get(8, userDefined);
-            // Notes appear only in the line of one patient.
-            if (onePatient && !st->IsNull(9)) {
-                IBPP::Blob blob = IBPP::BlobFactory(db, tr);
-                st->Get(9, blob);
-                ReadTextBlob(blob, notes);
-            }
-
-            line.clear();
-            line += std::to_string(number) + "\t";
-            line += "PatID: " + patientId + "\t";
-            line +=
-                lastName + ",\t" + firstName + " " + initial + "\t" + gender.substr(0, 1) + "\t";
-            if (!userDefined.empty())
-                line += userDefined + "\t";
-            AppendDate(line, birthDate);
-            line += "\t";
-            if (onePatient)
-                line += notes;
-            line += "\r\n";
-            list += line;
+    std::string sql =
+        "SELECT patnum, fname, initial, lname, patientid, birthdate, gender, patuserdefined, "
+        "patnotes FROM patient ";
+    if (onePatient)
+        sql += "WHERE patnum = ?";
+    sql += " ORDER BY patnum";
+    const std::optional<int32_t> patient =
+        onePatient ? std::optional<int32_t>(patnum) : std::nullopt;
+    const auto makeLine = [&](IBPP::Statement& st, IBPP::Transaction& tr, std::string& line) {
+        int32_t number = 0;
+        std::string firstName, initial, lastName, patientId, gender, userDefined, notes;
+        IBPP::Date birthDate;
+        st->Get(1, number);
+        st->Get(2, firstName);
+        st->Get(3, initial);
+        st->Get(4, lastName);
+        st->Get(5, patientId);
+        st->Get(6, birthDate);
+        st->Get(7, gender);
+        st->Get(8, userDefined);
+        // Notes appear only in the line of one patient.
+        if (onePatient && !st->IsNull(9)) {
+            IBPP::Blob blob = IBPP::BlobFactory(db, tr);
+            st->Get(9, blob);
+            ReadTextBlob(blob, notes);
         }
-    } catch (const IBPP::Exception&) {
-        return BadQueryText;
-    }
-    return list;
+
+        line += std::to_string(number) + "\t";
+        line += "PatID: " + patientId + "\t";
+        line += lastName + ",\t" + firstName + " " + initial + "\t" + gender.substr(0, 1) + "\t";
+        if (!userDefined.empty())
+            line += userDefined + "\t";
+        AppendDate(line, birthDate);
+        line += "\t";
+        if (onePatient)
+            line += notes;
+        line += "\r\n";
+        return true;
+    };
+    return ListLines(db, sql, patient, ListDates(), makeLine);
 }
 
 std::string FirebirdDatabase::GetTraceList(int patnum, SYSTEMTIME* from, SYSTEMTIME* to, int kind) {
-    const DateRange range = RangeOf(from, to);
-    std::string list;
-    try {
-        IBPP::Transaction tr = clyrdb::StartTransaction(db);
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        std::string sql = "SELECT tracenum, dataegn, dataemg, datajva, datamast, datamatscan, "
-                          "datatscan, recorddate, "
-                          "tracecomment, patnum from TRACE  where PATNUM = ? ";
-        if (range == DateRange::Between)
-            sql += "AND RECORDDATE BETWEEN ? AND ? ";
-        else if (range == DateRange::Day)
-            sql += "AND RECORDDATE = ?";
-        sql += " ORDER BY recorddate";
-        st->Prepare(sql);
-        st->Set(1, static_cast<int32_t>(patnum));
-        SetDates(st, 2, range, from, to);
-        st->Execute();
-
-        std::string line;
-        while (st->Fetch()) {
-            const TraceRow row = ReadTraceRow(st);
-            line = std::to_string(row.number) + "\t";
-            AppendDate(line, row.recordDate);
-            line += "\t";
-            if (!AppendCategories(line, row, kind))
-                continue;
-            line += row.comment + "\r\n";
-            list += line;
-        }
-    } catch (const IBPP::Exception&) {
-        return BadQueryText;
-    }
-    return list;
+    const ListDates dates(from, to);
+    std::string sql = "SELECT tracenum, dataegn, dataemg, datajva, datamast, datamatscan, "
+                      "datatscan, recorddate, "
+                      "tracecomment, patnum from TRACE  where PATNUM = ? ";
+    if (dates.range == DateRange::Between)
+        sql += "AND RECORDDATE BETWEEN ? AND ? ";
+    else if (dates.range == DateRange::Day)
+        sql += "AND RECORDDATE = ?";
+    sql += " ORDER BY recorddate";
+    const auto makeLine = [kind](IBPP::Statement& st, IBPP::Transaction&, std::string& line) {
+        const TraceRow row = ReadTraceRow(st);
+        line = std::to_string(row.number) + "\t";
+        return FinishTraceLine(line, row, kind);
+    };
+    return ListLines(db, sql, patnum, dates, makeLine);
 }
 
 std::string FirebirdDatabase::GetTraceList(SYSTEMTIME* from, SYSTEMTIME* to, int kind, bool names) {
-    const DateRange range = RangeOf(from, to);
-    std::string list;
-    try {
-        IBPP::Transaction tr = clyrdb::StartTransaction(db);
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        std::string sql =
-            "SELECT T.tracenum, T.dataegn, T.dataemg, T.datajva, T.datamast, T.datamatscan, "
-            "T.datatscan, T.recorddate, T.tracecomment, T.patnum, P.patnum, P.patientid, P.fname, "
-            "P.initial, P.lname from TRACE T inner join patient P ON P.patnum = T.patnum ";
-        if (range == DateRange::Between)
-            sql += "WHERE T.recorddate BETWEEN ? AND ? ";
-        else if (range == DateRange::Day)
-            sql += "WHERE T.recorddate = ?";
-        sql += " ORDER BY T.PATNUM";
-        st->Prepare(sql);
-        SetDates(st, 1, range, from, to);
-        st->Execute();
-
-        std::string line;
-        while (st->Fetch()) {
-            const TraceRow row = ReadTraceRow(st);
-            std::string patientId, firstName, initial, lastName;
-            st->Get(12, patientId);
-            line = std::to_string(row.number) + "\t";
-            if (names) {
-                st->Get(13, firstName);
-                st->Get(14, initial);
-                st->Get(15, lastName);
-                line += lastName + ", " + firstName + " " + initial + "\t";
-            } else {
-                line += "PatID: " + patientId + "\t";
-            }
-            AppendDate(line, row.recordDate);
-            line += "\t";
-            if (!AppendCategories(line, row, kind))
-                continue;
-            line += row.comment + "\r\n";
-            list += line;
-        }
-    } catch (const IBPP::Exception&) {
-        return BadQueryText;
-    }
-    return list;
+    const ListDates dates(from, to);
+    std::string sql =
+        "SELECT T.tracenum, T.dataegn, T.dataemg, T.datajva, T.datamast, T.datamatscan, "
+        "T.datatscan, T.recorddate, T.tracecomment, T.patnum, P.patnum, P.patientid, P.fname, "
+        "P.initial, P.lname from TRACE T inner join patient P ON P.patnum = T.patnum ";
+    if (dates.range == DateRange::Between)
+        sql += "WHERE T.recorddate BETWEEN ? AND ? ";
+    else if (dates.range == DateRange::Day)
+        sql += "WHERE T.recorddate = ?";
+    sql += " ORDER BY T.PATNUM";
+    const auto makeLine = [kind, names](IBPP::Statement& st, IBPP::Transaction&,
+                                        std::string& line) {
+        const TraceRow row = ReadTraceRow(st);
+        line = std::to_string(row.number) + "\t";
+        AppendPatient(line, st, 12, names);
+        return FinishTraceLine(line, row, kind);
+    };
+    return ListLines(db, sql, std::nullopt, dates, makeLine);
 }
 
 std::string FirebirdDatabase::GetSummaryList(int patnum, SYSTEMTIME* from, SYSTEMTIME* to,
                                              int kind) {
-    const DateRange range = RangeOf(from, to);
-    std::string list;
-    try {
-        IBPP::Transaction tr = clyrdb::StartTransaction(db);
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        std::string sql =
-            "select ANALYSIS.ANALYSISNUM, ANALYSIS.ANALYSISDATE, ANALYSIS.ANALYSISTITLE, "
-            "ANALYSIS.ANALYSISTYPE, ANALYSIS.TRACENUM from ANALYSIS INNER JOIN TRACE ON "
-            "ANALYSIS.TRACENUM = TRACE.TRACENUM where TRACE.PATNUM = ?";
-        if (range == DateRange::Between)
-            sql += " AND ANALYSIS.ANALYSISDATE BETWEEN ? AND ?";
-        else if (range == DateRange::Day)
-            sql += " AND ANALYSIS.ANALYSISDATE = ?";
-        sql += " ORDER BY ANALYSIS.ANALYSISDATE";
-        st->Prepare(sql);
-        st->Set(1, static_cast<int32_t>(patnum));
-        SetDates(st, 2, range, from, to);
-        st->Execute();
-
-        std::string line;
-        while (st->Fetch()) {
-            int32_t number = 0;
-            IBPP::Date date;
-            std::string title, type;
-            st->Get(1, number);
-            st->Get(2, date);
-            st->Get(3, title);
-            st->Get(4, type);
-            line = std::to_string(number) + "\t";
-            if (FinishSummaryLine(line, date, type, title, kind))
-                list += line;
-        }
-    } catch (const IBPP::Exception&) {
-        return BadQueryText;
-    }
-    return list;
+    const ListDates dates(from, to);
+    std::string sql = "select ANALYSIS.ANALYSISNUM, ANALYSIS.ANALYSISDATE, ANALYSIS.ANALYSISTITLE, "
+                      "ANALYSIS.ANALYSISTYPE, ANALYSIS.TRACENUM from ANALYSIS INNER JOIN TRACE ON "
+                      "ANALYSIS.TRACENUM = TRACE.TRACENUM where TRACE.PATNUM = ?";
+    if (dates.range == DateRange::Between)
+        sql += " AND ANALYSIS.ANALYSISDATE BETWEEN ? AND ?";
+    else if (dates.range == DateRange::Day)
+        sql += " AND ANALYSIS.ANALYSISDATE = ?";
+    sql += " ORDER BY ANALYSIS.ANALYSISDATE";
+    const auto makeLine = [kind](IBPP::Statement& st, IBPP::Transaction&, std::string& line) {
+        const SummaryRow row = ReadSummaryRow(st);
+        line = std::to_string(row.number) + "\t";
+        return FinishSummaryLine(line, row, kind);
+    };
+    return ListLines(db, sql, patnum, dates, makeLine);
 }
 
 std::string FirebirdDatabase::GetSummaryList(SYSTEMTIME* from, SYSTEMTIME* to, int kind,
                                              bool names) {
-    const DateRange range = RangeOf(from, to);
-    std::string list;
-    try {
-        IBPP::Transaction tr = clyrdb::StartTransaction(db);
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        std::string sql =
-            "SELECT ANALYSIS.ANALYSISNUM, ANALYSIS.ANALYSISDATE, ANALYSIS.ANALYSISTITLE, "
-            "ANALYSIS.ANALYSISTYPE, ANALYSIS.TRACENUM, TRACE.TRACENUM, TRACE.PATNUM, "
-            "PATIENT.PATIENTID, PATIENT.FNAME, PATIENT.INITIAL, PATIENT.LNAME from ANALYSIS INNER "
-            "JOIN TRACE ON ANALYSIS.TRACENUM = TRACE.TRACENUM INNER JOIN PATIENT ON TRACE.PATNUM = "
-            "PATIENT.PATNUM ";
-        if (range == DateRange::Between)
-            sql += "WHERE ANALYSIS.analysisdate BETWEEN ? AND ? ";
-        else if (range == DateRange::Day)
-            sql += "WHERE ANALYSIS.analysisdate = ? ";
-        if (names)
-            sql += " ORDER BY ANALYSIS.ANALYSISDATE";
-        st->Prepare(sql);
-        SetDates(st, 1, range, from, to);
-        st->Execute();
-
-        std::string line;
-        while (st->Fetch()) {
-            int32_t number = 0;
-            IBPP::Date date;
-            std::string title, type, patientId, firstName, initial, lastName;
-            st->Get(1, number);
-            st->Get(2, date);
-            st->Get(3, title);
-            st->Get(4, type);
-            st->Get(8, patientId);
-            line = std::to_string(number) + "\t";
-            if (names) {
-                st->Get(9, firstName);
-                st->Get(10, initial);
-                st->Get(11, lastName);
-                line += lastName + ", " + firstName + " " + initial + "\t";
-            } else {
-                line += "PatID: " + patientId + "\t";
-            }
-            if (FinishSummaryLine(line, date, type, title, kind))
-                list += line;
-        }
-    } catch (const IBPP::Exception&) {
-        return BadQueryText;
-    }
-    return list;
+    const ListDates dates(from, to);
+    std::string sql =
+        "SELECT ANALYSIS.ANALYSISNUM, ANALYSIS.ANALYSISDATE, ANALYSIS.ANALYSISTITLE, "
+        "ANALYSIS.ANALYSISTYPE, ANALYSIS.TRACENUM, TRACE.TRACENUM, TRACE.PATNUM, "
+        "PATIENT.PATIENTID, PATIENT.FNAME, PATIENT.INITIAL, PATIENT.LNAME from ANALYSIS INNER "
+        "JOIN TRACE ON ANALYSIS.TRACENUM = TRACE.TRACENUM INNER JOIN PATIENT ON TRACE.PATNUM = "
+        "PATIENT.PATNUM ";
+    if (dates.range == DateRange::Between)
+        sql += "WHERE ANALYSIS.analysisdate BETWEEN ? AND ? ";
+    else if (dates.range == DateRange::Day)
+        sql += "WHERE ANALYSIS.analysisdate = ? ";
+    if (names)
+        sql += " ORDER BY ANALYSIS.ANALYSISDATE";
+    const auto makeLine = [kind, names](IBPP::Statement& st, IBPP::Transaction&,
+                                        std::string& line) {
+        const SummaryRow row = ReadSummaryRow(st);
+        line = std::to_string(row.number) + "\t";
+        AppendPatient(line, st, 8, names);
+        return FinishSummaryLine(line, row, kind);
+    };
+    return ListLines(db, sql, std::nullopt, dates, makeLine);
 }
 
 std::string FirebirdDatabase::GetNarrative(int analysisNumber) {

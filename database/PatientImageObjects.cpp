@@ -56,13 +56,10 @@ bool FirebirdDatabase::StorePatientImage(fipWinImage* image, int patnum, std::st
 fipWinImage* FirebirdDatabase::OpenPatientImage(const char* imageNumber, std::string& title,
                                                 std::string& description) {
     const std::string failedText =
-        clyrdb::FormatText("Could not open image %d.",
-                           clyrdb::ReadLeadingDecimal(imageNumber != nullptr ? imageNumber : ""));
+        clyrdb::FormatText("Could not open image %d.", clyrdb::MessageRowNumber(imageNumber));
     int number = 0;
-    if (!clyrdb::ParseRowNumber(imageNumber, number)) {
-        clyrdb::ShowDatabaseError(failedText);
+    if (!clyrdb::ParseRowNumberOrShow(imageNumber, failedText, number))
         return nullptr;
-    }
     try {
         IBPP::Transaction tr = clyrdb::StartTransaction(db);
         IBPP::Blob blob = IBPP::BlobFactory(db, tr);

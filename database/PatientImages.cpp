@@ -89,13 +89,10 @@ bool FirebirdDatabase::StorePatientImage(const char* path, int patnum, std::stri
 
 bool FirebirdDatabase::DeletePatientImage(const char* imageNumber) {
     const std::string failedText =
-        clyrdb::FormatText("Could not delete image %d.",
-                           clyrdb::ReadLeadingDecimal(imageNumber != nullptr ? imageNumber : ""));
+        clyrdb::FormatText("Could not delete image %d.", clyrdb::MessageRowNumber(imageNumber));
     int number = 0;
-    if (!clyrdb::ParseRowNumber(imageNumber, number)) {
-        clyrdb::ShowDatabaseError(failedText);
+    if (!clyrdb::ParseRowNumberOrShow(imageNumber, failedText, number))
         return false;
-    }
     try {
         IBPP::Transaction tr = clyrdb::StartTransaction(db);
         IBPP::Statement st = IBPP::StatementFactory(db, tr);

@@ -62,6 +62,15 @@ std::unique_ptr<PatientRecord> ReadPatientRow(IBPP::Statement& st, const IBPP::D
     return record;
 }
 
+// Runs a patient query and reads the first row it gives; null for none.
+PatientRecord* FetchPatient(IBPP::Statement& st, const IBPP::Database& db,
+                            const IBPP::Transaction& tr) {
+    st->Execute();
+    if (!st->Fetch())
+        return nullptr;
+    return ReadPatientRow(st, db, tr).release();
+}
+
 void WriteNotes(IBPP::Blob& blob, const std::string& notes) {
     blob->Create();
     if (!notes.empty())
@@ -129,18 +138,13 @@ PatientRecord* FirebirdDatabase::FindPatientByNumber(const char* patnum) {
     const std::string failedText = clyrdb::FormatText("Could not open patient %s in database.",
                                                       patnum != nullptr ? patnum : "");
     int number = 0;
-    if (!clyrdb::ParseRowNumber(patnum, number)) {
-        clyrdb::ShowDatabaseError(failedText);
+    if (!clyrdb::ParseRowNumberOrShow(patnum, failedText, number))
         return nullptr;
-    }
     try {
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
         st->Prepare("select * from PATIENT where PATNUM = ?");
         st->Set(1, static_cast<int32_t>(number));
-        st->Execute();
-        if (!st->Fetch())
-            return nullptr;
-        return ReadPatientRow(st, db, tr).release();
+        return FetchPatient(st, db, tr);
     } catch (const IBPP::Exception&) {
         clyrdb::ShowDatabaseError(failedText);
         return nullptr;
@@ -153,10 +157,7 @@ PatientRecord* FirebirdDatabase::FindPatientById(const char* patientId) {
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
         st->Prepare("select * from PATIENT where PATIENTID = ?");
         st->Set(1, patientId != nullptr ? patientId : "");
-        st->Execute();
-        if (!st->Fetch())
-            return nullptr;
-        return ReadPatientRow(st, db, tr).release();
+        return FetchPatient(st, db, tr);
     } catch (const IBPP::Exception&) {
         return nullptr;
     }
@@ -188,10 +189,7 @@ PatientRecord* FirebirdDatabase::FindPatientByName(PatientRecord* record) {
         st->Prepare(sql);
         for (std::size_t i = 0; i < values.size(); ++i)
             st->Set(static_cast<int>(i + 1), *values[i]);
-        st->Execute();
-        if (!st->Fetch())
-            return nullptr;
-        return ReadPatientRow(st, db, tr).release();
+        return FetchPatient(st, db, tr);
     } catch (const IBPP::Exception&) {
         return nullptr;
     }

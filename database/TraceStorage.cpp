@@ -24,6 +24,18 @@ constexpr int TraceSegment = 32767;
 
 const char* const NoTransactionText = "Could not start database transaction.";
 
+// Starts a transaction in `tr`; when the database refuses, says so and
+// returns false.
+bool StartReported(const IBPP::Database& db, IBPP::Transaction& tr) {
+    try {
+        tr = clyrdb::StartTransaction(db);
+        return true;
+    } catch (const IBPP::Exception&) {
+        clyrdb::ShowDatabaseError(NoTransactionText);
+        return false;
+    }
+}
+
 using clyrdb::FilePtr;
 
 std::string InsertFailedText(RawDataFile* trace) {
@@ -276,12 +288,8 @@ int FirebirdDatabase::StoreTrace(RawDataFile* trace, int patnum, const char* tra
 
 RawDataFile* FirebirdDatabase::OpenTrace(const char* traceNumber) {
     IBPP::Transaction tr;
-    try {
-        tr = clyrdb::StartTransaction(db);
-    } catch (const IBPP::Exception&) {
-        clyrdb::ShowDatabaseError(NoTransactionText);
+    if (!StartReported(db, tr))
         return nullptr;
-    }
     int number = 0;
     if (!clyrdb::ParseRowNumber(traceNumber, number))
         return nullptr;
@@ -303,12 +311,8 @@ RawDataFile* FirebirdDatabase::OpenTrace(const char* traceNumber) {
 
 int FirebirdDatabase::FindTrace(int patnum, const char* traceId) {
     IBPP::Transaction tr;
-    try {
-        tr = clyrdb::StartTransaction(db);
-    } catch (const IBPP::Exception&) {
-        clyrdb::ShowDatabaseError(NoTransactionText);
+    if (!StartReported(db, tr))
         return -1;
-    }
     try {
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
         st->Prepare("select TRACENUM from TRACE where TRACEID = ? AND PATNUM = ?");
@@ -326,12 +330,8 @@ int FirebirdDatabase::FindTrace(int patnum, const char* traceId) {
 
 int FirebirdDatabase::GetPatnumFromTrace(int traceNumber) {
     IBPP::Transaction tr;
-    try {
-        tr = clyrdb::StartTransaction(db);
-    } catch (const IBPP::Exception&) {
-        clyrdb::ShowDatabaseError(NoTransactionText);
+    if (!StartReported(db, tr))
         return -1;
-    }
     try {
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
         st->Prepare("select PATNUM from TRACE where TRACENUM = ?");
@@ -347,20 +347,13 @@ int FirebirdDatabase::GetPatnumFromTrace(int traceNumber) {
 
 bool FirebirdDatabase::DeleteTrace(const char* traceNumber) {
     IBPP::Transaction tr;
-    try {
-        tr = clyrdb::StartTransaction(db);
-    } catch (const IBPP::Exception&) {
-        clyrdb::ShowDatabaseError(NoTransactionText);
+    if (!StartReported(db, tr))
         return false;
-    }
-    const std::string failedText =
-        clyrdb::FormatText("Could not delete trace %d in database.",
-                           clyrdb::ReadLeadingDecimal(traceNumber != nullptr ? traceNumber : ""));
+    const std::string failedText = clyrdb::FormatText("Could not delete trace %d in database.",
+                                                      clyrdb::MessageRowNumber(traceNumber));
     int number = 0;
-    if (!clyrdb::ParseRowNumber(traceNumber, number)) {
-        clyrdb::ShowDatabaseError(failedText);
+    if (!clyrdb::ParseRowNumberOrShow(traceNumber, failedText, number))
         return false;
-    }
     try {
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
         st->Prepare("delete from TRACE where TRACENUM = ?");

@@ -88,6 +88,15 @@ public:
     void InitLastPoint() { Last = OWL::TPoint(-1, -1); }
     bool HasLastPoint() const { return Last != OWL::TPoint(-1, -1); }
 
+    // Gathering: between BeginBatch and EndBatch the lines DisplayPoint
+    // draws are collected and drawn as polylines, one for each unbroken run
+    // with the same pen, when the pen or the DC changes, when the run is
+    // broken, at FlushBatch and at EndBatch. The pixels are those of the
+    // single lines; drawing a long trace this way costs a fraction.
+    void BeginBatch();
+    void FlushBatch();
+    void EndBatch();
+
 protected:
     // Draws a line from the last point to `to` with the pen chosen for the DC.
     void LineFromLast(OWL::TDC& dc, const OWL::TPoint& to, HPEN pen);
@@ -103,4 +112,11 @@ protected:
     double HScale;
     double VScale;
     bool CrossFlag;
+
+private:
+    bool Batching = false;
+    std::vector<OWL::TPoint> BatchPoints;
+    HPEN BatchPen = nullptr;
+    OWL::TDC* BatchDc = nullptr;
+    bool BatchOnPaper = false;
 };

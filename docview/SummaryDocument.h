@@ -76,7 +76,8 @@ public:
 
     // ---- Markers.
     // The subclass makes its kind of marker for the range and passes it to
-    // Mark(TDataMarker*).
+    // Mark(TDataMarker*) (an override hides that overload: bring it back
+    // with `using TSummaryDocument::Mark;`).
     virtual bool Mark(unsigned start, unsigned length) = 0;
     // Adds the marker, numbered and coloured. True: the summary owns it.
     // False (the list is full; a beep): the caller keeps it.

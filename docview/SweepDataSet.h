@@ -22,6 +22,11 @@ class TDC;
 class TPen;
 } // namespace OWL
 
+// The font size of a sweep's texts: from |FontSize()| downward while the
+// size exceeds 6, the first whose `probe` text is at most `limit` pixels
+// high on the DC (weight 400, FontName()); 6 when none fits.
+CLY_EXPORT int SweepFontSize(OWL::TDC& dc, const char* probe, int limit);
+
 class CLY_EXPORT TSweepDataSet : public TDataSet {
 public:
     // The recording, its 16 scale factors, the points P1 (graph position),
@@ -67,14 +72,25 @@ public:
 
 protected:
     // Where the channels of a sweep sit: the shown slots and their bands.
-    void BuildChannels(OWL::TColor* colors, unsigned short mask);
+    void BuildChannels(OWL::TPoint p1, OWL::TColor* colors, unsigned short mask);
     // The baselines of the first Display after set-up.
     void ComputeBaselines(bool live);
-    // One frame into CurrentFrame; false at the data end.
-    bool ReadFrame();
+    // Reads the frames of the next pixel column (while the step accumulator
+    // is at least 1) into CurrentFrame, keeping each slot's minimum and
+    // maximum of the column for a stored trace. False at the data end.
+    bool ReadColumn(bool live);
+    // The same for `frames` frames that lie in one stretch of the sample
+    // buffer before the write position, scanned straight from the buffer;
+    // false (nothing read) when they do not.
+    bool ScanColumn(unsigned int frames);
     // The pacing of a slow redraw: waits until the drawing has caught up
-    // with the recording's clock. False when Esc ended the drawing.
-    bool Pace(OWL::TDC& dc, int slow, double msPerValue, unsigned long startTime);
+    // with `slow` times the recording's clock. False when Esc ended it.
+    bool Pace(int slow, double msPerValue, double startMs);
+    // Frames to wait for before a live display starts.
+    unsigned int LiveStartFrames() const;
+    // The magnification of a slot: of its gain code in 8-bit recordings,
+    // its magnification byte otherwise.
+    double SlotMagnification(int slot) const;
     // Whether a raw value is at the converter's limit.
     bool AtLimit(unsigned short value) const { return value == 0 || value == MaxValue; }
     // The saturation pen for the DC: black on paper, else the grid-coloured one.
@@ -99,6 +115,12 @@ protected:
     std::unique_ptr<OWL::TPen> SaturationBlack;
     // The slots shown, in channel order (slot of each graph channel).
     int ShownSlots[MaxChannels] = {};
+    // Whether a frame was read for the current pixel column yet.
+    bool ColumnRead = false;
+    // The sample buffer while Display runs (bytes of an 8-bit recording,
+    // else 16-bit words); null when the recording has none.
+    const void* Samples = nullptr;
+    bool ByteSamples = false;
     // Per-slot minimum and maximum over the frames of the current pixel.
     unsigned short PixelMin[MaxChannels] = {};
     unsigned short PixelMax[MaxChannels] = {};

@@ -66,9 +66,6 @@ protected:
     // The grid's duration step in ms for the shown samples, adjusted so a
     // step is 25 to 100 pixels wide.
     long AxisStep(double& pixelsPerMs) const;
-    // The largest font size from |FontSize()| down to 7 whose `probe` text
-    // is at most `limit` pixels high; 6 when none fits.
-    static int FitFontSize(OWL::TDC& dc, const char* probe, int limit);
 
     bool Whole = true;
     RawDataFile* Data;

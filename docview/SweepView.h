@@ -25,8 +25,6 @@
 #include "platform/win/WinTypes.h"
 #include "shared/Export.h"
 
-#include <string>
-
 class RawDataFile;
 class TBitmapButton;
 class TDataDocument;
@@ -36,77 +34,16 @@ struct TLabelTransferRec;
 class TSweepGraph;
 class TZoomView;
 
-namespace OWL {
-class TModule;
-}
+namespace clydocvw {
+// Entries of the main program's string table the sweep views use.
+constexpr UINT IDS_LIMITING = 1026;       // "Limiting occurred on the following channel(s):\n"
+constexpr UINT IDS_COMBINED_SWEEP = 1084; // "Combined Sweep"
+constexpr UINT IDS_ZOOMED_VIEW = 1086;    // "Zoomed View"
+constexpr UINT IDS_WARNING = 1155;        // "Warning"
 
-// Resource numbers, commands and messages of the sweep views.
-namespace sweepview {
-
-// Resources of the library.
-constexpr int IDM_SWEEPVIEW = 300;       // view menu of the sweep view
-constexpr int IDM_ZOOMVIEW = 304;        // view menu of the zoom view
-constexpr int IDA_SWEEPVIEW = 300;       // accelerators F5 to F9
-constexpr int IDB_MASK_INVERSE = 327;    // 8 x 8 pattern: inverse of the diagonal
-constexpr int IDB_MASK_DIAGONAL = 328;   // 8 x 8 pattern: one diagonal line
-constexpr int IDB_LABEL_BUTTON = 331;    // 20 x 20 label button, normal
-constexpr int IDB_LABEL_BUTTON_DOWN = 332; // 20 x 20 label button, pressed
-constexpr int IDD_LABELBAR = 980;        // the label bar's dialog
-
-// Commands.
-constexpr UINT CM_COMMENTS = 121;
-constexpr UINT CM_SAVEASIMAGE = 218;
-constexpr UINT CM_REDUCEAMPLITUDE = 324;
-constexpr UINT CM_LABELBUTTON = 330;
-constexpr UINT CM_STARTTIME = 340;
-constexpr UINT CM_HORIZONTALSCALE = 341;
-constexpr UINT CM_SLOW1 = 396;
-constexpr UINT CM_SLOW2 = 397;
-constexpr UINT CM_SLOW4 = 398;
-constexpr UINT CM_SLOW8 = 399;
-constexpr UINT CM_SCALE1 = 18890;
-constexpr UINT CM_SCALE2 = 18891;
-constexpr UINT CM_SCALE5 = 18892;
-constexpr UINT CM_SCALE10 = 18893;
-constexpr UINT CM_SCALE05 = 18894;
-constexpr UINT CM_SCALE20 = 18895;
-constexpr UINT CM_ZOOM = 23550;
-constexpr UINT CM_MARKWINDOW = 23551;
-constexpr UINT CM_UNMARKWINDOW = 23552;
-constexpr UINT CM_UNMARKALL = 23553;
-constexpr UINT CM_ENDZOOM = 23554;
-constexpr UINT CM_ZOOMWIDTH = 23555;
-constexpr UINT CM_SCALEPOPUP = 23557;
-constexpr UINT CM_GRID = 23577;
-constexpr UINT CM_EDITCOPY = 24323;
-constexpr UINT CM_ADDVIEW = 24341;
-
-// Window messages.
-constexpr UINT WM_MOVEZOOM = 0x8001;     // sweep view to its zoom view: first sample and width
-constexpr UINT WM_COPYVIEW = 0x801E;     // copy a view to the clipboard
-constexpr UINT WM_LABELBARDONE = 0x8025; // label bar to its sweep view
-
-// Document events.
-constexpr int VN_DATACHANGED = 101;
-constexpr int VN_SCALECHANGED = 102;
-constexpr int VN_VIEWGROUP = 105;
-constexpr int VN_SYNCSAMPLE = 106;
-constexpr int VN_WINDOWMARKED = 107;
-
-// The view group of the "Combined Sweep" (event 105).
+// The view group of the "Combined Sweep" (document event 105).
 constexpr LPARAM kCombinedSweepGroup = 8;
-
-// Strings of the main program's string table.
-constexpr UINT IDS_LIMITING = 1026;
-constexpr UINT IDS_COMBINED_SWEEP = 1084;
-constexpr UINT IDS_ZOOMED_VIEW = 1086;
-constexpr UINT IDS_WARNING = 1155;
-
-// Adds the menus, accelerators and bitmaps of the sweep and zoom views to
-// the library's module, once.
-CLY_EXPORT void AddResources(OWL::TModule& module);
-
-} // namespace sweepview
+} // namespace clydocvw
 
 class CLY_EXPORT TZoomCursor {
 public:
@@ -148,8 +85,6 @@ public:
     const char* GetViewName() override;
     // Saves the grid setting, then asks the document.
     bool CanClose() override;
-    // While the label bar exists it sees every message first.
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
 
     // ---- Window messages.
@@ -253,9 +188,6 @@ public:
 protected:
     void SetupWindow() override;
 
-    // Text `id` of the application's string table (the module the view
-    // was created with, else the main program's registered module).
-    std::string LoadAppString(UINT id) const;
     // Builds the graph for the current client rectangle when there is
     // none and the document has a recording.
     void BuildGraph();
@@ -290,6 +222,14 @@ protected:
     bool Synchronising = false;
 
 private:
+    friend class TZoomView;
+    // Called by a zoom view of this view when it is destroyed, however that
+    // happens (its frame closed, or the document deleting all its views).
+    void ForgetZoomView(TZoomView* zoom);
+    // Deletes the zoom view (if any) without hearing back from it.
+    void DeleteZoomView();
+    // The left edge that centres the zoom cursor on x (not below 0).
+    unsigned CentredCursorLeft(int x);
     // Sends event 106 with the sample at the centre of the zoom cursor.
     void NotifyCursorCentre();
     // Replaces the zoom cursor by one over [left, left + width) units.

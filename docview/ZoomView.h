@@ -13,6 +13,8 @@
 #include "docview/SweepView.h"
 #include "shared/Export.h"
 
+#include <string>
+
 class CLY_EXPORT TZoomView : public TSweepView {
 public:
     TZoomView(TDataDocument& doc, OWL::TWindow* parent = nullptr);
@@ -61,6 +63,8 @@ protected:
     void DrawReadout(OWL::TDC& dc);
     // The logical x of the graph's centre.
     int CentreX() const;
+    // The readout's text: the time between the reference and the cursor.
+    std::string ReadoutText();
 
     unsigned ShownFirstSample = 0;
     unsigned ShownWidth = 0;
@@ -71,4 +75,9 @@ protected:
     unsigned ReferenceSample = 0;
     unsigned RequestedFirstSample = 0;
     unsigned RequestedWidth = 0;
+
+private:
+    friend class TSweepView;
+    // The sweep view that opened this zoom view and owns it.
+    TSweepView* SweepOwner = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/Gdi.h"
+#include "platform/owl/Window.h"
+#include "platform/owl/WindowPicture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -278,4 +280,69 @@ void fipWinImage::draw(HDC hDC, RECT& rcDest) const {
                   rcDest.bottom - rcDest.top, 0, 0, static_cast<int>(FreeImage_GetWidth(plain)),
                   static_cast<int>(FreeImage_GetHeight(plain)), FreeImage_GetBits(plain),
                   reinterpret_cast<const BITMAPINFO*>(header.data()), DIB_RGB_COLORS, SRCCOPY);
+}
+
+BOOL fipWinImage::copyFromBitmap(HBITMAP hbmp) {
+    BITMAP bm;
+    if (!hbmp || GetObject(hbmp, sizeof bm, &bm) != sizeof bm || bm.bmWidth <= 0 ||
+        bm.bmHeight <= 0) {
+        return FALSE;
+    }
+    const unsigned bpp = IsPlainDepth(bm.bmBitsPixel) ? bm.bmBitsPixel : 24;
+    BitmapHolder dib(FreeImage_Allocate(bm.bmWidth, bm.bmHeight, static_cast<int>(bpp)));
+    if (!dib) {
+        return FALSE;
+    }
+    // GetDIBits clears the header's colour counts, which FreeImage keeps its
+    // palette size in: put them back afterwards.
+    BITMAPINFOHEADER* header = FreeImage_GetInfoHeader(dib.get());
+    const DWORD coloursUsed = header->biClrUsed;
+    const DWORD coloursImportant = header->biClrImportant;
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, hbmp, 0, static_cast<UINT>(bm.bmHeight),
+                               FreeImage_GetBits(dib.get()), FreeImage_GetInfo(dib.get()),
+                               DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    header->biClrUsed = coloursUsed;
+    header->biClrImportant = coloursImportant;
+    if (rows != bm.bmHeight) {
+        return FALSE;
+    }
+    if (bpp == 32) {
+        // Device bitmaps are opaque; their fourth byte is no alpha value.
+        for (unsigned y = 0; y < FreeImage_GetHeight(dib.get()); ++y) {
+            BYTE* pixel = FreeImage_GetScanLine(dib.get(), static_cast<int>(y));
+            for (unsigned x = 0; x < FreeImage_GetWidth(dib.get()); ++x, pixel += 4) {
+                pixel[FI_RGBA_ALPHA] = 0xFF;
+            }
+        }
+    }
+    fipImage::operator=(dib.release()); // takes ownership
+    return TRUE;
+}
+
+BOOL fipWinImage::captureWindow(HWND /*hWndApplicationWindow*/, HWND hWndSelectedWindow) {
+    RECT rect{};
+    if (!IsWindow(hWndSelectedWindow) || !GetWindowRect(hWndSelectedWindow, &rect) ||
+        rect.right <= rect.left || rect.bottom <= rect.top) {
+        return FALSE;
+    }
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, rect.right - rect.left, rect.bottom - rect.top);
+    ReleaseDC(nullptr, screen);
+    BOOL done = FALSE;
+    if (memory && bitmap) {
+        HBITMAP previous = SelectObject(memory, bitmap);
+        const BOOL printed = PrintWindow(hWndSelectedWindow, memory, 0);
+        SelectObject(memory, previous);
+        done = printed && copyFromBitmap(bitmap);
+    }
+    if (bitmap) {
+        DeleteObject(bitmap);
+    }
+    if (memory) {
+        DeleteDC(memory);
+    }
+    return done;
 }

@@ -42,4 +42,18 @@ public:
 
     // Draws the whole image stretched into `rcDest` of the device.
     void draw(HDC hDC, RECT& rcDest) const;
+
+    // Replaces the image by a copy of the device bitmap `hbmp` (1, 4, 8,
+    // 24 or 32 bits per pixel kept; 16-bit bitmaps become 24-bit). FALSE,
+    // with the image unchanged, for a null or unknown bitmap or one that
+    // cannot be read.
+    BOOL copyFromBitmap(HBITMAP hbmp);
+
+    // Replaces the image by the picture of `hWndSelectedWindow` as it
+    // shows, its child windows included, at its window size (32 bits per
+    // pixel). Windows are rendered rather than read off the screen, so the
+    // application's window (`hWndApplicationWindow`) needs no hiding or
+    // raising. FALSE, with the image unchanged, for an unknown or empty
+    // window.
+    BOOL captureWindow(HWND hWndApplicationWindow, HWND hWndSelectedWindow);
 };

@@ -28,6 +28,10 @@ void BlobImpl::Release() noexcept {
         return;
     }
     Status status;
+    Drop(status);
+}
+
+void BlobImpl::Drop(Status& status) noexcept {
     if (mode_ == Mode::Writing) {
         isc_cancel_blob(status.Self(), &handle_);
         hasId_ = false;
@@ -102,16 +106,8 @@ void BlobImpl::Cancel() {
     if (handle_ == 0) {
         return;
     }
-    const bool writing = mode_ == Mode::Writing;
     Status status;
-    if (writing) {
-        isc_cancel_blob(status.Self(), &handle_);
-        hasId_ = false;
-    } else {
-        isc_close_blob(status.Self(), &handle_);
-    }
-    handle_ = 0;
-    mode_ = Mode::Idle;
+    Drop(status);
     Check(status, "Blob::Cancel");
 }
 

@@ -119,6 +119,8 @@ public:
     void Unregister(Dependent* dependent);
 
 private:
+    // Rolls back and lets the dependents go; a failure is left in `status`.
+    void EndByRollback(Status& status);
     void Ended();
 
     std::shared_ptr<DatabaseImpl> db_;
@@ -165,6 +167,9 @@ private:
 
     void RequireUsable(const char* origin) const;
     void Release() noexcept;
+    // Cancels a blob being written (its id is lost) or closes one being
+    // read; a failure is left in `status`.
+    void Drop(Status& status) noexcept;
 
     std::shared_ptr<DatabaseImpl> db_;
     std::shared_ptr<TransactionImpl> tr_;

@@ -137,23 +137,14 @@ void Row::Clear() {
 }
 
 void Row::AdoptOutput() {
-    const int n = sqlda_->sqld;
-    slots_.assign(static_cast<size_t>(n), Slot{});
-    for (int i = 1; i <= n; ++i) {
-        XSQLVAR& var = sqlda_->sqlvar[i - 1];
-        Slot& slot = At(i);
-        slot.type = static_cast<short>(var.sqltype & ~1);
-        slot.subtype = var.sqlsubtype;
-        slot.scale = var.sqlscale;
-        slot.length = var.sqllen;
-        slot.name.assign(var.sqlname, static_cast<size_t>(var.sqlname_length));
-        slot.data.assign(BufferSize(var), 0);
-        var.sqltype = static_cast<ISC_SHORT>(slot.type | 1);
-        Point(i);
-    }
+    Adopt(true);
 }
 
 void Row::AdoptInput() {
+    Adopt(false);
+}
+
+void Row::Adopt(bool withNames) {
     const int n = sqlda_->sqld;
     slots_.assign(static_cast<size_t>(n), Slot{});
     for (int i = 1; i <= n; ++i) {
@@ -163,6 +154,9 @@ void Row::AdoptInput() {
         slot.subtype = var.sqlsubtype;
         slot.scale = var.sqlscale;
         slot.length = var.sqllen;
+        if (withNames) {
+            slot.name.assign(var.sqlname, static_cast<size_t>(var.sqlname_length));
+        }
         slot.data.assign(BufferSize(var), 0);
         var.sqltype = static_cast<ISC_SHORT>(slot.type | 1);
         Point(i);

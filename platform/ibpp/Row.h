@@ -82,6 +82,8 @@ private:
         void operator()(XSQLDA* p) const { std::free(p); }
     };
 
+    // Column names are kept for output rows only.
+    void Adopt(bool withNames);
     void Point(int index);
 
     std::unique_ptr<XSQLDA, Free> sqlda_;

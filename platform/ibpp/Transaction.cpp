@@ -94,10 +94,7 @@ void TransactionImpl::Rollback() {
         return;
     }
     Status status;
-    isc_rollback_transaction(status.Self(), &handle_);
-    // Even a failed rollback (a lost connection) leaves nothing to use.
-    handle_ = 0;
-    Ended();
+    EndByRollback(status);
     Check(status, "Transaction::Rollback");
 }
 
@@ -114,7 +111,12 @@ void TransactionImpl::OnDisconnect() {
         return;
     }
     Status status;
+    EndByRollback(status);
+}
+
+void TransactionImpl::EndByRollback(Status& status) {
     isc_rollback_transaction(status.Self(), &handle_);
+    // Even a failed rollback (a lost connection) leaves nothing to use.
     handle_ = 0;
     Ended();
 }

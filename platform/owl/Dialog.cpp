@@ -7,6 +7,8 @@
 
 #include <QDialog>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPushButton>
 
 #include <cmath>
 #include <mutex>
@@ -41,7 +43,28 @@ public:
         Dialog.HandleMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }
 
+protected:
+    // Enter in a dialog without a default push button ends it with IDOK,
+    // as the Windows dialog manager does.
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !HasDefaultButton()) {
+            accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
 private:
+    bool HasDefaultButton() const {
+        for (const QPushButton* button : findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     TDialog& Dialog;
 };
 
@@ -80,6 +103,11 @@ TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(paren
     if (Module) {
         if (const auto* tpl = Module->GetResources().FindDialog(static_cast<UINT>(ResId.GetInt()))) {
             Title = tpl->caption;
+            if (tpl->style & WS_CHILD) {
+                // A child dialog (a bar inside its parent window) keeps the
+                // template's style.
+                Attr.Style = tpl->style;
+            }
         }
     }
     // A dialog is not made by its parent's SetupWindow; Execute or Create makes it.
@@ -101,11 +129,20 @@ TRect TDialog::MapDialogRect(const TRect& units) const {
 }
 
 QWidget* TDialog::CreateWidget(QWidget* parentWidget) {
-    auto* dialog = new DialogWidget(*this, parentWidget ? parentWidget->window() : nullptr);
+    const bool child = (Attr.Style & WS_CHILD) && parentWidget;
+    auto* dialog = new DialogWidget(*this, child ? parentWidget : parentWidget ? parentWidget->window() : nullptr);
+    if (child) {
+        // Lies inside the parent's client area, moved and sized as a child.
+        dialog->setWindowFlags(Qt::Widget);
+    }
     if (const auto* tpl = Module ? Module->GetResources().FindDialog(static_cast<UINT>(ResId.GetInt())) : nullptr) {
         dialog->setFont(TemplateFont(*tpl));
-        const TRect box = MapDialogRect(TRect(0, 0, tpl->cx, tpl->cy));
-        dialog->setFixedSize(box.Width(), box.Height());
+        const TRect box = MapDialogRect(TRect(tpl->x, tpl->y, tpl->x + tpl->cx, tpl->y + tpl->cy));
+        if (child) {
+            dialog->setGeometry(box.left, box.top, box.Width(), box.Height());
+        } else {
+            dialog->setFixedSize(box.Width(), box.Height());
+        }
     }
     dialog->setModal(Modal);
     return dialog;

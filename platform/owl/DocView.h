@@ -242,6 +242,9 @@ public:
     TView& operator=(const TView&) = delete;
 
     TDocument& GetDocument() const { return *Doc; }
+    // False once the document has let the view go: while a document is
+    // deleted it deletes its views, which must then leave it alone.
+    bool HasDocument() const { return Doc != nullptr; }
     unsigned GetViewId() const { return ViewId; }
     TMenuDescr* GetViewMenu() const { return ViewMenu.get(); }
     // Takes ownership of the menu descriptor.

@@ -377,6 +377,18 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
     return static_cast<HBRUSH>(Register(std::move(brush)));
 }
 
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+    auto* source = LookupAs<BitmapObject>(bitmap, ObjectKind::Bitmap);
+    if (!source || source->surface->Width() == 0 || source->surface->Height() == 0) {
+        return nullptr;
+    }
+    auto brush = std::make_unique<BrushObject>();
+    brush->style = BS_PATTERN;
+    brush->pattern = source->surface->Image()->copy();
+    brush->monochromePattern = source->surface->BitsPixel() == 1;
+    return static_cast<HBRUSH>(Register(std::move(brush)));
+}
+
 HBRUSH CreateBrushIndirect(const LOGBRUSH* log) {
     if (!log) {
         return nullptr;

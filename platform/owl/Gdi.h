@@ -70,6 +70,8 @@ CLY_EXPORT HPEN CreatePen(int style, int width, COLORREF color);
 CLY_EXPORT HPEN CreatePenIndirect(const LOGPEN* pen);
 CLY_EXPORT HBRUSH CreateSolidBrush(COLORREF color);
 CLY_EXPORT HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+// A brush that repeats the bitmap (copied now) from the device origin.
+CLY_EXPORT HBRUSH CreatePatternBrush(HBITMAP bitmap);
 CLY_EXPORT HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 CLY_EXPORT HFONT CreateFont(int height, int width, int escapement, int orientation, int weight,
                             DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,

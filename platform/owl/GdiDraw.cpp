@@ -126,10 +126,100 @@ QRect Bounds(const std::vector<QPoint>& points) {
     return QRect(QPoint(l, t), QPoint(r, b));
 }
 
+// Where a pen's pixels can be copied straight into a window's or bitmap's
+// picture, without the painter: a 32-bit picture (not a printer), the mix
+// mode that copies the pen, an opaque colour, and a clip area of at most
+// one rectangle.
+struct DirectTarget {
+    QRgb* bits = nullptr;
+    std::size_t stride = 0; // pixels per row
+    QRect area;             // the pixels that may change
+    QRgb value = 0;
+
+    void Put(int x, int y) const {
+        if (area.contains(x, y)) {
+            bits[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = value;
+        }
+    }
+};
+
+bool DirectTargetFor(DeviceContext& d, const Pen& pen, DirectTarget& target) {
+    if (d.state.rop2 != R2_COPYPEN || pen.color.alpha() != 255) {
+        return false;
+    }
+    auto* surface = dynamic_cast<ImageSurface*>(d.GetSurface());
+    if (!surface || surface->IsPrinter()) {
+        return false;
+    }
+    auto* image = static_cast<QImage*>(surface->Device());
+    if (image->format() != QImage::Format_ARGB32_Premultiplied) {
+        return false;
+    }
+    target.area = image->rect();
+    if (d.HasClip()) {
+        const QRegion clip = d.EffectiveClip();
+        if (clip.rectCount() > 1) {
+            return false;
+        }
+        target.area &= clip.boundingRect();
+    }
+    target.value = pen.color.rgba();
+    target.bits = reinterpret_cast<QRgb*>(image->bits());
+    target.stride = static_cast<std::size_t>(image->bytesPerLine()) / sizeof(QRgb);
+    return true;
+}
+
+// Solid one-pixel lines, the bulk of every graph, copied straight into the
+// picture. False when the case needs the painter (see DirectTargetFor; a
+// styled pen needs it too).
+bool PlotDirect(DeviceContext& d, const Pen& pen, const std::vector<QPoint>& pixels) {
+    DirectTarget target;
+    if (!DashPattern(pen.style).empty() || !DirectTargetFor(d, pen, target)) {
+        return false;
+    }
+    for (const QPoint& px : pixels) {
+        target.Put(px.x(), px.y());
+    }
+    return true;
+}
+
+// The lines of a two-pixel pen through `vertices`, copied straight into
+// the picture: a 2 x 2 block at every pixel of each line (end points
+// included) covers what the painter's round-capped stroke covers, a few
+// pixels more on slopes, at a fraction of its cost. A line of no length
+// draws nothing, as with the painter. False when the painter has to draw
+// (other widths, see DirectTargetFor).
+bool StrokeDirect(DeviceContext& d, const Pen& pen, const std::vector<QPoint>& vertices, QRect& bounds) {
+    DirectTarget target;
+    if (pen.width != 2 || !DirectTargetFor(d, pen, target)) {
+        return false;
+    }
+    std::vector<QPoint> pixels;
+    for (std::size_t i = 1; i < vertices.size(); ++i) {
+        if (vertices[i] == vertices[i - 1]) {
+            continue;
+        }
+        RasterLine(vertices[i - 1], vertices[i], pixels);
+        pixels.push_back(vertices[i]);
+    }
+    for (const QPoint& px : pixels) {
+        target.Put(px.x() - 1, px.y() - 1);
+        target.Put(px.x(), px.y() - 1);
+        target.Put(px.x() - 1, px.y());
+        target.Put(px.x(), px.y());
+    }
+    bounds = pixels.empty() ? QRect() : Bounds(pixels).adjusted(-1, -1, 0, 0);
+    return true;
+}
+
 // Draws single pixels with the pen's colour (and the gaps of a styled
 // pen in the background colour when the background mode is opaque).
 void PlotThin(DeviceContext& d, const Pen& pen, const std::vector<QPoint>& pixels) {
     if (pixels.empty()) {
+        return;
+    }
+    if (PlotDirect(d, pen, pixels)) {
+        d.AfterDraw(Bounds(pixels));
         return;
     }
     QPainter* p = d.BeginDraw(d.state.rop2);
@@ -166,11 +256,34 @@ QPen WidePen(const Pen& pen) {
     return qpen;
 }
 
+// The pixels a pattern brush paints: a monochrome pattern in the DC's text
+// colour (black pixels) and background colour (white pixels).
+QImage PatternTexture(const DeviceContext& d, const BrushObject& brush) {
+    if (!brush.monochromePattern) {
+        return brush.pattern;
+    }
+    const QRgb foreground = RopColor(d.state.rop2, ToQColor(d.state.textColor)).rgb();
+    const QRgb background = RopColor(d.state.rop2, ToQColor(d.state.bkColor)).rgb();
+    QImage texture(brush.pattern.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < texture.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(brush.pattern.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(texture.scanLine(y));
+        for (int x = 0; x < texture.width(); ++x) {
+            out[x] = qGray(in[x]) >= 128 ? background : foreground;
+        }
+    }
+    return texture;
+}
+
 // The brush as Qt draws it; false for a null brush.
 bool CurrentBrush(const DeviceContext& d, HGDIOBJ handle, QBrush& brush) {
     auto* object = LookupAs<BrushObject>(handle, ObjectKind::Brush);
     if (!object || object->style == BS_NULL) {
         return false;
+    }
+    if (object->style == BS_PATTERN) {
+        brush = QBrush(PatternTexture(d, *object));
+        return true;
     }
     const QColor color = RopColor(d.state.rop2, ToQColor(object->color));
     if (object->style == BS_HATCHED) {
@@ -218,6 +331,11 @@ void LineSegment(DeviceContext& d, const Pen& pen, QPoint a, QPoint b) {
         std::vector<QPoint> pixels;
         RasterLine(a, b, pixels);
         PlotThin(d, pen, pixels);
+        return;
+    }
+    QRect stroked;
+    if (StrokeDirect(d, pen, {a, b}, stroked)) {
+        d.AfterDraw(stroked);
         return;
     }
     QPainter* p = d.BeginDraw(d.state.rop2);
@@ -299,6 +417,16 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     const Pen pen = CurrentPen(*d);
     const POINT savedPosition = d->state.position;
     if (!pen.null && !pen.thin) {
+        std::vector<QPoint> vertices;
+        vertices.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            vertices.push_back(d->ToDevicePoint(points[i].x, points[i].y));
+        }
+        QRect stroked;
+        if (StrokeDirect(*d, pen, vertices, stroked)) {
+            d->AfterDraw(stroked);
+            return TRUE;
+        }
         QPainterPath path;
         path.moveTo(d->ToDevicePoint(points[0].x, points[0].y));
         for (int i = 1; i < count; ++i) {
@@ -314,6 +442,18 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
         return TRUE;
     }
     d->dashPhase = 0;
+    if (!pen.null && DashPattern(pen.style).empty()) {
+        // A solid thin pen: the pixels of every line, plotted at once (the
+        // same pixels as line by line, at a fraction of the cost).
+        std::vector<QPoint> pixels;
+        for (int i = 1; i < count; ++i) {
+            RasterLine(d->ToDevicePoint(points[i - 1].x, points[i - 1].y),
+                       d->ToDevicePoint(points[i].x, points[i].y), pixels);
+        }
+        PlotThin(*d, pen, pixels);
+        d->state.position = savedPosition;
+        return TRUE;
+    }
     for (int i = 1; i < count; ++i) {
         LineSegment(*d, pen, d->ToDevicePoint(points[i - 1].x, points[i - 1].y),
                     d->ToDevicePoint(points[i].x, points[i].y));

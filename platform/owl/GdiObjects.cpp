@@ -43,6 +43,8 @@ TBrush::TBrush(const TColor& color, int hatchStyle) {
     Adopt(::CreateHatchBrush(hatchStyle, color.GetValue()));
 }
 
+TBrush::TBrush(const TBitmap& pattern) { Adopt(::CreatePatternBrush(pattern)); }
+
 TBrush::TBrush(const LOGBRUSH& logBrush) { Adopt(::CreateBrushIndirect(&logBrush)); }
 
 bool TBrush::GetObject(LOGBRUSH& logBrush) const {

@@ -11,6 +11,7 @@
 
 namespace OWL {
 
+class TBitmap;
 class TDC;
 class TModule;
 
@@ -52,6 +53,9 @@ public:
     TBrush(HBRUSH handle, TAutoDelete autoDelete = NoAutoDelete);
     explicit TBrush(const TColor& color);
     TBrush(const TColor& color, int hatchStyle);
+    // A pattern brush repeating the bitmap (a monochrome one paints in the
+    // DC's text and background colours).
+    explicit TBrush(const TBitmap& pattern);
     explicit TBrush(const LOGBRUSH& logBrush);
 
     operator HBRUSH() const { return static_cast<HBRUSH>(Handle); }

@@ -145,6 +145,11 @@ struct BrushObject : GdiObject {
     UINT style = BS_SOLID;
     COLORREF color = 0;
     int hatch = 0;
+    // BS_PATTERN: a copy of the bitmap's pixels; a monochrome pattern takes
+    // the DC's text colour for its black pixels and the background colour
+    // for its white ones when it paints.
+    QImage pattern;
+    bool monochromePattern = false;
 };
 
 struct FontObject : GdiObject {

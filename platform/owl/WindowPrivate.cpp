@@ -1,5 +1,6 @@
 #include "platform/owl/WindowPrivate.h"
 
+#include "platform/owl/Keyboard.h"
 #include "platform/owl/QtText.h"
 
 #include <QCloseEvent>
@@ -227,6 +228,7 @@ bool EventFilter::eventFilter(QObject* watched, QEvent* event) {
             lp |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
         }
         bool consumed = false;
+        win::detail::RecordKeyEvent(vk, press);
         if (vk) {
             const UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
             consumed = d.DispatchFromQt(msg, vk, lp);

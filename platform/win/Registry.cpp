@@ -648,6 +648,51 @@ LONG CopyData(const Value& v, DWORD* type, BYTE* data, DWORD* size) {
     return ERROR_SUCCESS;
 }
 
+// Runs `action` on the key a handle stands for, under a shared lock.
+template <class F>
+LONG ReadOpenKey(HKEY key, F&& action) {
+    Hive* hive = nullptr;
+    KeyPath path;
+    if (!Resolve(key, hive, path)) {
+        return ERROR_INVALID_HANDLE;
+    }
+    return hive->Read([&](Key& root) -> LONG {
+        Key* target = Walk(root, path);
+        if (!target) {
+            return ERROR_KEY_DELETED;
+        }
+        return action(*target, *hive);
+    });
+}
+
+// Runs `action` on the key a handle stands for, under an exclusive lock;
+// the hive is saved when the action sets `changed`.
+template <class F>
+LONG ChangeOpenKey(HKEY key, F&& action) {
+    Hive* hive = nullptr;
+    KeyPath path;
+    if (!Resolve(key, hive, path)) {
+        return ERROR_INVALID_HANDLE;
+    }
+    return hive->Write([&](Key& root, bool& changed) -> LONG {
+        Key* target = Walk(root, path);
+        if (!target) {
+            return ERROR_KEY_DELETED;
+        }
+        return action(*target, changed);
+    });
+}
+
+// Keys have no class: an empty one where the caller asks for it.
+void ClearKeyClass(char* keyClass, DWORD* classSize) {
+    if (keyClass && classSize && *classSize > 0) {
+        keyClass[0] = '\0';
+    }
+    if (classSize) {
+        *classSize = 0;
+    }
+}
+
 } // namespace
 
 namespace win {
@@ -761,20 +806,11 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE* da
     if (valueName.size() > kMaxRegistryValueName) {
         return ERROR_INVALID_PARAMETER;
     }
-    Hive* hive = nullptr;
-    KeyPath path;
-    if (!Resolve(key, hive, path)) {
-        return ERROR_INVALID_HANDLE;
-    }
-    return hive->Write([&](Key& root, bool& changed) {
-        Key* target = Walk(root, path);
-        if (!target) {
-            return ERROR_KEY_DELETED;
-        }
-        Value* value = target->FindValue(valueName);
+    return ChangeOpenKey(key, [&](Key& target, bool& changed) {
+        Value* value = target.FindValue(valueName);
         if (!value) {
-            target->values.push_back(Value{valueName, REG_NONE, {}});
-            value = &target->values.back();
+            target.values.push_back(Value{valueName, REG_NONE, {}});
+            value = &target.values.back();
         }
         value->type = type;
         value->data.assign(data, data + size);
@@ -785,17 +821,8 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE* da
 
 LONG RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
     const std::string valueName = name ? name : "";
-    Hive* hive = nullptr;
-    KeyPath path;
-    if (!Resolve(key, hive, path)) {
-        return ERROR_INVALID_HANDLE;
-    }
-    return hive->Read([&](Key& root) {
-        Key* target = Walk(root, path);
-        if (!target) {
-            return ERROR_KEY_DELETED;
-        }
-        const Value* value = target->FindValue(valueName);
+    return ReadOpenKey(key, [&](Key& target, const Hive&) {
+        const Value* value = target.FindValue(valueName);
         if (!value) {
             return ERROR_FILE_NOT_FOUND;
         }
@@ -805,23 +832,14 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data
 
 LONG RegDeleteValue(HKEY key, const char* name) {
     const std::string valueName = name ? name : "";
-    Hive* hive = nullptr;
-    KeyPath path;
-    if (!Resolve(key, hive, path)) {
-        return ERROR_INVALID_HANDLE;
-    }
-    return hive->Write([&](Key& root, bool& changed) {
-        Key* target = Walk(root, path);
-        if (!target) {
-            return ERROR_KEY_DELETED;
-        }
-        auto it = std::find_if(target->values.begin(), target->values.end(), [&](const Value& v) {
+    return ChangeOpenKey(key, [&](Key& target, bool& changed) {
+        auto it = std::find_if(target.values.begin(), target.values.end(), [&](const Value& v) {
             return win::Cp1252EqualNoCase(v.name, valueName);
         });
-        if (it == target->values.end()) {
+        if (it == target.values.end()) {
             return ERROR_FILE_NOT_FOUND;
         }
-        target->values.erase(it);
+        target.values.erase(it);
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -829,31 +847,17 @@ LONG RegDeleteValue(HKEY key, const char* name) {
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, char* keyClass,
                   DWORD* classSize, FILETIME* lastWriteTime) {
-    Hive* hive = nullptr;
-    KeyPath path;
-    if (!Resolve(key, hive, path)) {
-        return ERROR_INVALID_HANDLE;
-    }
-    return hive->Read([&](Key& root) {
-        Key* target = Walk(root, path);
-        if (!target) {
-            return ERROR_KEY_DELETED;
-        }
-        if (index >= target->subkeys.size()) {
+    return ReadOpenKey(key, [&](Key& target, const Hive& hive) {
+        if (index >= target.subkeys.size()) {
             return ERROR_NO_MORE_ITEMS;
         }
-        const LONG rc = CopyName(target->subkeys[index]->name, name, nameSize);
+        const LONG rc = CopyName(target.subkeys[index]->name, name, nameSize);
         if (rc != ERROR_SUCCESS) {
             return rc;
         }
-        if (keyClass && classSize && *classSize > 0) {
-            keyClass[0] = '\0';
-        }
-        if (classSize) {
-            *classSize = 0;
-        }
+        ClearKeyClass(keyClass, classSize);
         if (lastWriteTime) {
-            *lastWriteTime = hive->LastWrite();
+            *lastWriteTime = hive.LastWrite();
         }
         return ERROR_SUCCESS;
     });
@@ -861,20 +865,11 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, ch
 
 LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, DWORD* type,
                   BYTE* data, DWORD* dataSize) {
-    Hive* hive = nullptr;
-    KeyPath path;
-    if (!Resolve(key, hive, path)) {
-        return ERROR_INVALID_HANDLE;
-    }
-    return hive->Read([&](Key& root) {
-        Key* target = Walk(root, path);
-        if (!target) {
-            return ERROR_KEY_DELETED;
-        }
-        if (index >= target->values.size()) {
+    return ReadOpenKey(key, [&](Key& target, const Hive&) {
+        if (index >= target.values.size()) {
             return ERROR_NO_MORE_ITEMS;
         }
-        const Value& value = target->values[index];
+        const Value& value = target.values[index];
         const LONG rc = CopyName(value.name, name, nameSize);
         if (rc != ERROR_SUCCESS) {
             return rc;
@@ -887,34 +882,20 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* 
                      DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values,
                      DWORD* maxValueNameLength, DWORD* maxValueLength, DWORD* securityDescriptor,
                      FILETIME* lastWriteTime) {
-    Hive* hive = nullptr;
-    KeyPath path;
-    if (!Resolve(key, hive, path)) {
-        return ERROR_INVALID_HANDLE;
-    }
-    return hive->Read([&](Key& root) {
-        Key* target = Walk(root, path);
-        if (!target) {
-            return ERROR_KEY_DELETED;
-        }
+    return ReadOpenKey(key, [&](Key& target, const Hive& hive) {
         DWORD maxSub = 0;
-        for (const auto& k : target->subkeys) {
+        for (const auto& k : target.subkeys) {
             maxSub = std::max(maxSub, static_cast<DWORD>(k->name.size()));
         }
         DWORD maxName = 0;
         DWORD maxData = 0;
-        for (const auto& v : target->values) {
+        for (const auto& v : target.values) {
             maxName = std::max(maxName, static_cast<DWORD>(v.name.size()));
             maxData = std::max(maxData, static_cast<DWORD>(v.data.size()));
         }
-        if (keyClass && classSize && *classSize > 0) {
-            keyClass[0] = '\0';
-        }
-        if (classSize) {
-            *classSize = 0;
-        }
+        ClearKeyClass(keyClass, classSize);
         if (subKeys) {
-            *subKeys = static_cast<DWORD>(target->subkeys.size());
+            *subKeys = static_cast<DWORD>(target.subkeys.size());
         }
         if (maxSubKeyLength) {
             *maxSubKeyLength = maxSub;
@@ -923,7 +904,7 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* 
             *maxClassLength = 0;
         }
         if (values) {
-            *values = static_cast<DWORD>(target->values.size());
+            *values = static_cast<DWORD>(target.values.size());
         }
         if (maxValueNameLength) {
             *maxValueNameLength = maxName;
@@ -935,7 +916,7 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* 
             *securityDescriptor = 0;
         }
         if (lastWriteTime) {
-            *lastWriteTime = hive->LastWrite();
+            *lastWriteTime = hive.LastWrite();
         }
         return ERROR_SUCCESS;
     });

@@ -2,6 +2,8 @@
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Gdi.h"
+#include "platform/owl/GdiObjects.h"
+#include "platform/owl/Window.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -408,4 +410,86 @@ TEST_F(FipWinImageTest, BrokenPictureFilesLoadAsInvalidImages) {
         EXPECT_FALSE(image.isValid());
         EXPECT_EQ(image.copyToHandle(), nullptr);
     }
+}
+
+namespace {
+
+// Paints its client area in one colour.
+class FilledWindow : public OWL::TWindow {
+public:
+    FilledWindow(OWL::TWindow* parent, OWL::TColor colour) : OWL::TWindow(parent), Colour(colour) {}
+    void Paint(OWL::TDC& dc, bool, OWL::TRect&) override {
+        OWL::TBrush brush(Colour);
+        dc.FillRect(GetClientRect(), brush);
+    }
+    OWL::TColor Colour;
+};
+
+} // namespace
+
+TEST_F(FipWinImageTest, CopyFromBitmapKeepsTheBitmapsPixelsAndDepth) {
+    OWL::TScreenDC screen;
+    OWL::TBitmap colour(screen, 6, 4);
+    {
+        OWL::TMemoryDC dc(colour);
+        OWL::TBrush white(OWL::TColor::White);
+        dc.FillRect(OWL::TRect(0, 0, 6, 4), white);
+        dc.SetPixel(0, 0, OWL::TColor(10, 20, 30));
+        dc.SetPixel(5, 3, OWL::TColor(200, 100, 50));
+    }
+    fipWinImage image;
+    ASSERT_TRUE(image.copyFromBitmap(colour));
+    ASSERT_EQ(image.getWidth(), 6u);
+    ASSERT_EQ(image.getHeight(), 4u);
+    EXPECT_EQ(image.getBitsPerPixel(), 32u);
+    EXPECT_EQ(ColourAt(image, 0, 0), Rgb(10, 20, 30));
+    EXPECT_EQ(ColourAt(image, 5, 3), Rgb(200, 100, 50));
+    EXPECT_EQ(ColourAt(image, 2, 2), Rgb(255, 255, 255));
+    // Device bitmaps are opaque: the fourth byte is full alpha, not 0.
+    RGBQUAD q;
+    FreeImage_GetPixelColor(image, 2, 2, &q);
+    EXPECT_EQ(q.rgbReserved, 255);
+
+    const BYTE rows[4] = {0x80, 0, 0x40, 0}; // word-aligned rows of a 2 x 2 monochrome bitmap
+    OWL::TBitmap mono(2, 2, 1, 1, rows);
+    fipWinImage one;
+    ASSERT_TRUE(one.copyFromBitmap(mono));
+    EXPECT_EQ(one.getBitsPerPixel(), 1u);
+    EXPECT_NE(ColourAt(one, 0, 0), ColourAt(one, 1, 0));
+    EXPECT_EQ(ColourAt(one, 0, 0), ColourAt(one, 1, 1));
+}
+
+TEST_F(FipWinImageTest, CopyFromBitmapRefusesWhatItCannotRead) {
+    fipWinImage image;
+    EXPECT_FALSE(image.copyFromBitmap(nullptr));
+    OWL::TScreenDC screen;
+    OWL::TBitmap selected(screen, 3, 3);
+    OWL::TMemoryDC dc(selected); // still selected into another DC
+    EXPECT_FALSE(image.copyFromBitmap(selected));
+    EXPECT_FALSE(image.isValid());
+}
+
+TEST_F(FipWinImageTest, CaptureWindowTakesTheWindowWithItsChildren) {
+    FilledWindow window(nullptr, OWL::TColor(200, 0, 0));
+    window.Attr.W = 60;
+    window.Attr.H = 40;
+    auto* child = new FilledWindow(&window, OWL::TColor(0, 0, 200));
+    child->Attr.X = 10;
+    child->Attr.Y = 5;
+    child->Attr.W = 20;
+    child->Attr.H = 10;
+    ASSERT_TRUE(window.Create());
+
+    fipWinImage image;
+    ASSERT_TRUE(image.captureWindow(nullptr, window.GetHandle()));
+    ASSERT_EQ(image.getWidth(), 60u);
+    ASSERT_EQ(image.getHeight(), 40u);
+    EXPECT_EQ(ColourAt(image, 2, 2), Rgb(200, 0, 0));
+    EXPECT_EQ(ColourAt(image, 15, 8), Rgb(0, 0, 200));
+    EXPECT_EQ(ColourAt(image, 59, 39), Rgb(200, 0, 0));
+
+    window.Destroy();
+    fipWinImage none;
+    EXPECT_FALSE(none.captureWindow(nullptr, window.GetHandle()));
+    EXPECT_FALSE(none.isValid());
 }

@@ -36,6 +36,28 @@ TEST(DcTest, LineToExcludesItsEndPointAndMovesThePosition) {
     EXPECT_EQ(c.At(10, 12), kWhite);
 }
 
+TEST(DcTest, ThinPolylineDrawsThePixelsOfItsLines) {
+    const TPoint points[] = {{1, 1}, {15, 4}, {15, 18}, {3, 12}, {18, 9}};
+    Canvas lines(20, 20);
+    Canvas polyline(20, 20);
+    TPen pen(TColor::Black, 1);
+    lines.Dc.SelectObject(pen);
+    polyline.Dc.SelectObject(pen);
+    lines.Dc.MoveTo(points[0]);
+    for (int i = 1; i < 5; ++i) {
+        lines.Dc.LineTo(points[i]);
+    }
+    polyline.Dc.MoveTo(7, 7);
+    polyline.Dc.Polyline(points, 5);
+    EXPECT_EQ(polyline.Dc.GetCurrentPosition(), TPoint(7, 7)); // the position stays
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            ASSERT_EQ(polyline.At(x, y), lines.At(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(polyline.At(18, 9), kWhite); // the last point, as LineTo leaves it
+}
+
 TEST(DcTest, XorDrawingTwiceRestoresThePicture) {
     Canvas c(40, 30);
     TBrush red(TColor(255, 0, 0));

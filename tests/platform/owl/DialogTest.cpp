@@ -9,6 +9,7 @@
 #include "platform/win/MessageBox.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -119,6 +120,61 @@ TEST(DialogTest, TemplateUnitsFollowTheDialogFont) {
     });
     EXPECT_EQ(dialog.Execute(), IDOK);
     SetDialogDriver(previous);
+}
+
+// A child dialog: a bar of edits inside its parent window, ended by Enter.
+TModule& BarModule() {
+    static TModule module("BARS", [](win::ResourceModule& r) {
+        win::DialogTemplate tpl;
+        tpl.cx = 100;
+        tpl.cy = 20;
+        tpl.style = WS_CHILD | WS_VISIBLE | WS_BORDER | DS_SETFONT;
+        r.AddDialog(980, tpl);
+    });
+    return module;
+}
+
+class BarDialog : public TDialog {
+public:
+    explicit BarDialog(TWindow* parent) : TDialog(parent, 980, &BarModule()) {
+        Edit = new TEdit(this, 981, "text", 0, 0, 60, 20, 100);
+    }
+    void CmOk() override {
+        ++Oks;
+        TDialog::CmOk();
+    }
+    TEdit* Edit;
+    int Oks = 0;
+};
+
+TEST(DialogTest, AChildTemplateMakesADialogInsideItsParent) {
+    TWindow parent(nullptr);
+    parent.Attr.W = 300;
+    parent.Attr.H = 200;
+    ASSERT_TRUE(parent.Create());
+    BarDialog bar(&parent);
+    ASSERT_TRUE(bar.Create());
+    QWidget* widget = bar.GetWidget();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_FALSE(widget->isWindow());
+    EXPECT_EQ(widget->parentWidget(), parent.GetWidget());
+    // It moves and sizes as a child, in the parent's client coordinates.
+    bar.MoveWindow(-2, -1, 250, 20);
+    EXPECT_EQ(widget->geometry(), QRect(-2, -1, 250, 20));
+}
+
+TEST(DialogTest, EnterWithoutADefaultButtonEndsTheDialogWithOk) {
+    TWindow parent(nullptr);
+    parent.Attr.W = 300;
+    parent.Attr.H = 200;
+    ASSERT_TRUE(parent.Create());
+    BarDialog bar(&parent);
+    ASSERT_TRUE(bar.Create());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(bar.Edit->GetWidget(), &enter);
+    EXPECT_EQ(bar.Oks, 1);
+    EXPECT_FALSE(bar.IsWindow());
+    EXPECT_EQ(bar.GetReturnValue(), IDOK);
 }
 
 // An owner-drawn button that records what it was asked to draw.

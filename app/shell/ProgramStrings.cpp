@@ -1,0 +1,67 @@
+#include "app/shell/ProgramStrings.h"
+
+namespace calyra {
+
+void AddProgramStrings(win::ResourceModule& resources) {
+    // Texts are code page 1252: "\xB5" is the micro sign.
+    resources.AddStrings({
+        // Shared by the plot and view classes of the view libraries.
+        {1026, "Limiting occurred on the following channel(s):\n"},
+        {1084, "Combined Sweep"},
+        {1086, "Zoomed View"},
+        {1089, "Trace Information"},
+        {1142, "Patient: %s"},
+        {1143, "Preset: %s"},
+        {1144, "Sampled at %d Hertz for %4.1f seconds"},
+        {1145, "Description: "},
+        {1146, "Channel\tAmplification"},
+        {1155, "Warning"},
+        {1161, "Narrative"},
+        {1164, "L"},
+        {1165, "R"},
+        {1166, "P"},
+        {1167, "A"},
+        {1168, "O"},
+        {1169, "C"},
+        {1176, "mm"},
+        {1178, "\xB5V"},
+        {1206, "Mastication"},
+        {1221, "Recorded on %s"},
+        {1222, "Recorded by %s."},
+        {1236, "%d-bit data"},
+        {1237, "Channel\tMagnification"},
+        {5000, "Slant"},
+        {5001, "Seconds"},
+        {5018, "L-"},
+        {5019, "R-"},
+        {5020, "Dwn"},
+        {5022, "Fwd"},
+        {5090, "Muscle Levels"},
+        {5099, "%g \xB5V scale"},
+        {32504, "Unable to open data file."},
+        {32506, "File read error."},
+        {32511, "Insufficient memory for view."},
+        {32524, "Value is not in the range %lg to %lg."},
+
+        // Template descriptions.
+        {IDS_EGN_SWEEP, "EGN Sweep"},
+        {IDS_DUAL_XY_VIEW, "Dual X-Y View"},
+        {IDS_MUSCLES_EMG_SWEEP, "Muscles (EMG Sweep)"},
+        {IDS_TMJ_VIBRATIONS, "TMJ Vibrations (JVA Sweep)"},
+        {IDS_JAW_TRACKER_EGN_SWEEP, "Jaw Tracker (EGN Sweep)"},
+        {IDS_JAW_TRACKER_XY, "Jaw Tracker X-Y"},
+        {IDS_3D_JAW_TRACKER, "3D Jaw Tracker"},
+        {IDS_MASTICATION_SWEEP, "Mastication Sweep"},
+        {IDS_ORTHOGRAPHIC_EGN, "Orthographic EGN"},
+        {IDS_EMG_AVERAGED_VIEW, "EMG Averaged View"},
+        {IDS_TENS_SWEEP_VIEW, "TENS Sweep View"},
+        {IDS_EMG_EGN_SWEEP, "EMG/EGN Sweep"},
+
+        // Document manager.
+        {IDS_DOCUMENT_TYPE, "--Document Type--"},
+        {IDS_ADD_VIEW, "--Add View--"},
+        {IDS_TRACE_ALREADY_LOADED, "Trace already loaded."},
+    });
+}
+
+} // namespace calyra

@@ -1,0 +1,189 @@
+#include "docview/DataChannel.h"
+
+#include "docview/DisplaySettings.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/GdiObjects.h"
+
+#include <algorithm>
+#include <cstring>
+
+using OWL::TColor;
+using OWL::TPoint;
+
+TDataChannel::TDataChannel(short number, const TPoint& origin, const TPoint& extent,
+                           const TPoint& labelPoint, const char* label, const TColor& color,
+                           double horizontalScale, double verticalScale, bool cross,
+                           LabelAlignment alignment)
+    : Number(number), Colour(color), OriginPoint(origin), ExtentPoint(extent),
+      HScale(horizontalScale), VScale(verticalScale), CrossFlag(cross) {
+    Annotations.reserve(16);
+    PlotColor(color, 1, PS_SOLID);
+    if (label) {
+        OWL::TScreenDC screen;
+        const int width = screen.GetTextExtent(label).cx;
+        int x = labelPoint.x;
+        if (alignment == RightAligned) {
+            x -= width;
+        } else if (alignment == Centered) {
+            x -= width / 2;
+        }
+        AddSymbol(new TGraphLabel(std::max(0, x), std::max(0, static_cast<int>(labelPoint.y)), Colour,
+                                  label));
+    }
+}
+
+TDataChannel::TDataChannel(const TDataChannel* other)
+    : Number(other->Number), Colour(other->Colour), OriginPoint(other->OriginPoint),
+      ExtentPoint(other->ExtentPoint), Last(other->Last), HScale(other->HScale),
+      VScale(other->VScale), CrossFlag(other->CrossFlag) {
+    Annotations.reserve(16);
+    PlotColor(Colour, 1, PS_SOLID);
+}
+
+TDataChannel::~TDataChannel() { EndBatch(); }
+
+void TDataChannel::PlotColor(const TColor& color, short width, short style) {
+    Colour = color;
+    Screen = std::make_unique<OWL::TPen>(color, width, style);
+    Paper = std::make_unique<OWL::TPen>(CheckColor(color), width, style);
+}
+
+HPEN TDataChannel::ScreenPen() const { return static_cast<HPEN>(*Screen); }
+
+HPEN TDataChannel::PaperPen() const { return static_cast<HPEN>(*Paper); }
+
+void TDataChannel::AddSymbol(TGraphSymbol* symbol) {
+    if (symbol) {
+        Annotations.emplace_back(symbol);
+    }
+}
+
+void TDataChannel::AddSymbol(std::shared_ptr<TGraphSymbol> symbol) {
+    if (symbol) {
+        Annotations.push_back(std::move(symbol));
+    }
+}
+
+TGraphLabel* TDataChannel::FindLabel(const char* text) const {
+    if (!text) {
+        return nullptr;
+    }
+    for (const auto& symbol : Annotations) {
+        auto* label = dynamic_cast<TGraphLabel*>(symbol.get());
+        if (label && std::strcmp(label->Text(), text) == 0) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+void TDataChannel::StartDisplay(OWL::TDC& dc) {
+    InitLastPoint();
+    if (!CrossFlag) {
+        return;
+    }
+    const TColor grid = IsPrinterDC(dc) ? CheckColor(GetGridColor()) : GetGridColor();
+    OWL::TPen pen(grid, 1, PS_SOLID);
+    const HPEN old = ::SelectObject(dc, static_cast<HPEN>(pen));
+    dc.MoveTo(OriginPoint.x - 10, OriginPoint.y);
+    dc.LineTo(OriginPoint.x + 11, OriginPoint.y);
+    dc.MoveTo(OriginPoint.x, OriginPoint.y - 10);
+    dc.LineTo(OriginPoint.x, OriginPoint.y + 11);
+    ::SelectObject(dc, old);
+}
+
+void TDataChannel::DisplayLabels(OWL::TDC& dc) {
+    for (const auto& symbol : Annotations) {
+        symbol->Display(dc);
+    }
+}
+
+TPoint TDataChannel::CalcDisplayPoint(double x, double y) {
+    return TPoint(static_cast<int>(x * HScale + OriginPoint.x),
+                  static_cast<int>(y * VScale + OriginPoint.y));
+}
+
+void TDataChannel::DisplayPoint(OWL::TDC& dc, double x, double y, HPEN pen) {
+    const TPoint point = CalcDisplayPoint(x, y);
+    if (HasLastPoint()) {
+        LineFromLast(dc, point, pen);
+    }
+    Last = point;
+}
+
+void TDataChannel::DisplayPoint(OWL::TDC& dc, TPoint point, HPEN pen) {
+    LineFromLast(dc, point, pen);
+    Last = point;
+}
+
+void TDataChannel::LastPoint(const TPoint& values) { Last = CalcDisplayPoint(values.x, values.y); }
+
+void TDataChannel::LineFromLast(OWL::TDC& dc, const TPoint& to, HPEN pen) {
+    if (!Batching) {
+        if (!pen) {
+            pen = IsPrinterDC(dc) ? PaperPen() : ScreenPen();
+        }
+        const HPEN old = ::SelectObject(dc, pen);
+        dc.MoveTo(Last.x, Last.y);
+        dc.LineTo(to.x, to.y);
+        ::SelectObject(dc, old);
+        return;
+    }
+    if (&dc != BatchDc) {
+        FlushBatch();
+        BatchDc = &dc;
+        BatchOnPaper = IsPrinterDC(dc);
+    }
+    if (!pen) {
+        pen = BatchOnPaper ? PaperPen() : ScreenPen();
+    }
+    if (!BatchPoints.empty() && (pen != BatchPen || BatchPoints.back() != Last)) {
+        FlushBatch();
+    }
+    if (BatchPoints.empty()) {
+        BatchPoints.push_back(Last);
+        BatchPen = pen;
+    }
+    // A horizontal or vertical line that goes on in the same direction
+    // lengthens the previous one: the same pixels, one line fewer.
+    const std::size_t n = BatchPoints.size();
+    if (n >= 2) {
+        const TPoint& a = BatchPoints[n - 2];
+        const TPoint& b = BatchPoints[n - 1];
+        const bool horizontal = a.y == b.y && b.y == to.y && (b.x - a.x) * (to.x - b.x) > 0;
+        const bool vertical = a.x == b.x && b.x == to.x && (b.y - a.y) * (to.y - b.y) > 0;
+        if (horizontal || vertical) {
+            BatchPoints.back() = to;
+            return;
+        }
+    }
+    BatchPoints.push_back(to);
+}
+
+void TDataChannel::BeginBatch() {
+    FlushBatch();
+    Batching = true;
+    BatchDc = nullptr;
+}
+
+void TDataChannel::FlushBatch() {
+    if (BatchPoints.size() >= 2 && BatchDc) {
+        const HPEN old = ::SelectObject(*BatchDc, BatchPen);
+        // Polylines of moderate length: a wide pen's round joins and caps
+        // give the pixels of the single lines, and short paths keep the
+        // stroking cheap.
+        constexpr std::size_t kChunk = 32;
+        for (std::size_t first = 0; first + 1 < BatchPoints.size(); first += kChunk) {
+            const std::size_t count = std::min(kChunk + 1, BatchPoints.size() - first);
+            BatchDc->Polyline(BatchPoints.data() + first, static_cast<int>(count));
+        }
+        ::SelectObject(*BatchDc, old);
+    }
+    BatchPoints.clear();
+}
+
+void TDataChannel::EndBatch() {
+    FlushBatch();
+    Batching = false;
+    BatchDc = nullptr;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// TComboBoxData: the transfer data of a combo box, as OWL has it: the list
+// of item texts and the selection (an index into the list, or -1, and the
+// selected text).
+
+#include "shared/Export.h"
+
+#include <string>
+#include <vector>
+
+namespace OWL {
+
+class CLY_EXPORT TComboBoxData {
+public:
+    TComboBoxData();
+    ~TComboBoxData();
+
+    // Appends an item; when `isSelected`, it becomes the selection.
+    void AddString(const char* text, bool isSelected = false);
+    // Removes the items and the selection.
+    void Clear();
+
+    const std::vector<std::string>& GetStrings() const { return Strings; }
+    int GetSelIndex() const { return SelIndex; }
+    const std::string& GetSelection() const { return Selection; }
+
+private:
+    std::vector<std::string> Strings;
+    int SelIndex = -1;
+    std::string Selection;
+};
+
+} // namespace OWL
