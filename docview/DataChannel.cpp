@@ -40,7 +40,8 @@ TDataChannel::TDataChannel(const TDataChannel* other)
     PlotColor(Colour, 1, PS_SOLID);
 }
 
-TDataChannel::~TDataChannel() { EndBatch(); }
+// Lines still gathered are dropped: the DC they were meant for may be gone.
+TDataChannel::~TDataChannel() = default;
 
 void TDataChannel::PlotColor(const TColor& color, short width, short style) {
     Colour = color;
