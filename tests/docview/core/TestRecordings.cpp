@@ -1,5 +1,7 @@
 #include "tests/docview/core/TestRecordings.h"
 
+#include "app/shell/ProgramStrings.h"
+
 #include "data/ChannelRecord.h"
 #include "docview/DisplaySettings.h"
 #include "platform/owl/Window.h"
@@ -233,46 +235,7 @@ std::filesystem::path SaveWindowPng(const OWL::TWindow& window, const std::strin
 }
 
 OWL::TModule& AppStrings() {
-    static OWL::TModule module("CALYRA-STRINGS", [](win::ResourceModule& r) {
-        r.AddStrings({
-            {1026, "Limiting occurred on the following channel(s):\n"},
-            {1084, "Combined Sweep"},
-            {1086, "Zoomed View"},
-            {1089, "Trace Information"},
-            {1142, "Patient: %s"},
-            {1143, "Preset: %s"},
-            {1144, "Sampled at %d Hertz for %4.1f seconds"},
-            {1145, "Description: "},
-            {1146, "Channel\tAmplification"},
-            {1155, "Warning"},
-            {1161, "Narrative"},
-            {1164, "L"},
-            {1165, "R"},
-            {1166, "P"},
-            {1167, "A"},
-            {1168, "O"},
-            {1169, "C"},
-            {1176, "mm"},
-            {1178, "\xB5V"},
-            {1206, "Mastication"},
-            {1221, "Recorded on %s"},
-            {1222, "Recorded by %s."},
-            {1236, "%d-bit data"},
-            {1237, "Channel\tMagnification"},
-            {5000, "Slant"},
-            {5001, "Seconds"},
-            {5018, "L-"},
-            {5019, "R-"},
-            {5020, "Dwn"},
-            {5022, "Fwd"},
-            {5090, "Muscle Levels"},
-            {5099, "%g \xB5V scale"},
-            {32504, "Unable to open data file."},
-            {32506, "File read error."},
-            {32511, "Insufficient memory for view."},
-            {32524, "Value is not in the range %lg to %lg."},
-        });
-    });
+    static OWL::TModule module("CALYRA-STRINGS", calyra::AddProgramStrings);
     return module;
 }
 
