@@ -1,11 +1,6 @@
 #include "database/ShortDate.h"
 
-#include <clocale>
-#include <cstring>
-#include <ctime>
-#include <langinfo.h>
-#include <locale.h>
-#include <mutex>
+#include "platform/win/DateFormat.h"
 
 namespace {
 
@@ -24,52 +19,16 @@ bool IsValidDate(const SYSTEMTIME& date) {
     return date.wDay >= 1 && date.wDay <= DaysInMonth(date.wYear, date.wMonth);
 }
 
-// The strftime pattern of the user's short date: the locale's date
-// representation with the two-digit year widened to four digits, so a
-// birth date text never loses its century. Read once per process.
-const std::string& ShortDatePattern() {
-    static std::string pattern;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        pattern = "%m/%d/%Y";
-        locale_t user = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-        if (user == static_cast<locale_t>(nullptr))
-            return;
-        const char* format = nl_langinfo_l(D_FMT, user);
-        if (format != nullptr && *format != '\0') {
-            std::string widened;
-            for (const char* p = format; *p != '\0'; ++p) {
-                if (p[0] == '%' && p[1] == 'y') {
-                    widened += "%Y";
-                    ++p;
-                } else if (p[0] == '%' && p[1] == '%') {
-                    widened += "%%";
-                    ++p;
-                } else {
-                    widened += *p;
-                }
-            }
-            pattern = widened;
-        }
-        freelocale(user);
-    });
-    return pattern;
-}
-
 } // namespace
 
 bool FormatShortDate(const SYSTEMTIME& date, std::string& text) {
     if (!IsValidDate(date))
         return false;
-    std::tm parts{};
-    parts.tm_year = date.wYear - 1900;
-    parts.tm_mon = date.wMonth - 1;
-    parts.tm_mday = date.wDay;
     char buffer[64];
-    const std::size_t length =
-        std::strftime(buffer, sizeof buffer, ShortDatePattern().c_str(), &parts);
-    if (length == 0)
+    const int written =
+        GetDateFormat(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr, buffer, sizeof buffer);
+    if (written <= 1)
         return false;
-    text.assign(buffer, length);
+    text.assign(buffer, static_cast<std::size_t>(written - 1));
     return true;
 }

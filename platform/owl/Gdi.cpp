@@ -670,41 +670,26 @@ BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* old) {
     return TRUE;
 }
 
-BOOL GetWindowOrgEx(HDC dc, POINT* org) {
+namespace {
+// Copies one field of a DC's mapping state; FALSE for an unknown DC or no target.
+template <typename T>
+BOOL CopyMappingState(HDC dc, T* out, T DcState::*field) {
     DeviceContext* d = Dc(dc);
-    if (!d || !org) {
+    if (!d || !out) {
         return FALSE;
     }
-    *org = d->state.windowOrg;
+    *out = d->state.*field;
     return TRUE;
 }
+} // namespace
 
-BOOL GetWindowExtEx(HDC dc, SIZE* ext) {
-    DeviceContext* d = Dc(dc);
-    if (!d || !ext) {
-        return FALSE;
-    }
-    *ext = d->state.windowExt;
-    return TRUE;
-}
+BOOL GetWindowOrgEx(HDC dc, POINT* org) { return CopyMappingState(dc, org, &DcState::windowOrg); }
 
-BOOL GetViewportOrgEx(HDC dc, POINT* org) {
-    DeviceContext* d = Dc(dc);
-    if (!d || !org) {
-        return FALSE;
-    }
-    *org = d->state.viewportOrg;
-    return TRUE;
-}
+BOOL GetWindowExtEx(HDC dc, SIZE* ext) { return CopyMappingState(dc, ext, &DcState::windowExt); }
 
-BOOL GetViewportExtEx(HDC dc, SIZE* ext) {
-    DeviceContext* d = Dc(dc);
-    if (!d || !ext) {
-        return FALSE;
-    }
-    *ext = d->state.viewportExt;
-    return TRUE;
-}
+BOOL GetViewportOrgEx(HDC dc, POINT* org) { return CopyMappingState(dc, org, &DcState::viewportOrg); }
+
+BOOL GetViewportExtEx(HDC dc, SIZE* ext) { return CopyMappingState(dc, ext, &DcState::viewportExt); }
 
 BOOL LPtoDP(HDC dc, POINT* points, int count) {
     DeviceContext* d = Dc(dc);
