@@ -3,6 +3,8 @@
 // The message boxes of the database gateway: owned by the window with the
 // keyboard focus, with an OK button.
 
+#include "shared/Export.h"
+
 #include <string>
 
 namespace clyrdb {
@@ -10,7 +12,7 @@ namespace clyrdb {
 inline constexpr const char* DatabaseErrorCaption = "Database Error";
 
 // A printf-formatted text of any length.
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+CLY_EXPORT std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "Database Error" with the exclamation icon: the gateway's usual failure box.
 void ShowDatabaseError(const std::string& text);

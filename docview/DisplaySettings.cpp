@@ -3,6 +3,7 @@
 #include "image/ImageModule.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Dialog.h"
+#include "platform/owl/Scroller.h"
 #include "platform/owl/Window.h"
 
 #include <algorithm>
@@ -13,17 +14,20 @@ namespace {
 
 using OWL::TColor;
 
+// The graph colours before the program hands over its own table.
+const TColor kDefaultGraphColors[kGraphColorCount] = {
+    {255, 0, 0},     {0, 255, 0},     {255, 0, 150},   {255, 255, 0},   {255, 0, 0},
+    {64, 64, 64},    {64, 64, 64},    {255, 0, 0},     {0, 0, 255},     {192, 0, 192},
+    {192, 0, 192},   {0, 0, 255},     {128, 128, 255}, {128, 255, 255}, {255, 0, 255},
+    {0, 255, 255},   {0, 0, 255},     {0, 255, 255},   {0, 255, 0},     {255, 0, 0},
+    {255, 255, 0},   {0, 0, 0},       {255, 255, 255}, {216, 216, 216}, {255, 0, 0},
+    {0, 255, 255},   {0, 255, 0},
+};
+
 // The store. Plain values, one per process, set by the main program and
 // read by every view library.
 struct Store {
-    TColor colors[kGraphColorCount] = {
-        {255, 0, 0},     {0, 255, 0},     {255, 0, 150},   {255, 255, 0},   {255, 0, 0},
-        {64, 64, 64},    {64, 64, 64},    {255, 0, 0},     {0, 0, 255},     {192, 0, 192},
-        {192, 0, 192},   {0, 0, 255},     {128, 128, 255}, {128, 255, 255}, {255, 0, 255},
-        {0, 255, 255},   {0, 0, 255},     {0, 255, 255},   {0, 255, 0},     {255, 0, 0},
-        {255, 255, 0},   {0, 0, 0},       {255, 255, 255}, {216, 216, 216}, {255, 0, 0},
-        {0, 255, 255},   {0, 255, 0},
-    };
+    TColor colors[kGraphColorCount] = {};
 
     int jvaCutoff = 300;
     int jvaClip = 1000;
@@ -70,7 +74,11 @@ struct Store {
 };
 
 Store& S() {
-    static Store store;
+    static Store store = [] {
+        Store initial;
+        std::copy_n(kDefaultGraphColors, kGraphColorCount, initial.colors);
+        return initial;
+    }();
     return store;
 }
 
@@ -79,6 +87,8 @@ Store& S() {
 // ---- Colours -------------------------------------------------------------------
 
 TColor* GlobalGraphColors() { return S().colors; }
+
+const TColor* DefaultGraphColors() { return kDefaultGraphColors; }
 
 void SetColors(TColor* colors) {
     if (colors) {
@@ -253,6 +263,24 @@ void DoMinimizeChildren(OWL::TWindow* child, void* keep) {
     if (!kept || child->GetHandle() != kept->GetHandle()) {
         child->ShowWindow(SW_MINIMIZE);
     }
+}
+
+void AdjustScroller(OWL::TWindow* window, int width, int height) {
+    if (!window || !window->Scroller || !window->IsWindow()) {
+        return;
+    }
+    OWL::TPoint size(width, height);
+    {
+        OWL::TClientDC dc(window->GetHandle());
+        dc.LPtoDP(&size);
+    }
+    const OWL::TRect client = window->GetClientRect();
+    const int dx = size.x - client.Width();
+    const int dy = size.y - client.Height();
+    OWL::TScroller& scroller = *window->Scroller;
+    scroller.XPage = dx / 3;
+    scroller.YPage = dy / 3;
+    scroller.SetRange(4 * (dx / 3), 4 * (dy / 3));
 }
 
 void MoveDialog(OWL::TWindow* over, OWL::TDialog* dialog, unsigned flags) {

@@ -53,6 +53,8 @@ enum GraphColorIndex {
 
 // The first of the 27 entries (writable; the same array every time).
 CLY_EXPORT OWL::TColor* GlobalGraphColors();
+// The built-in colour table (kGraphColorCount entries), the program's default.
+CLY_EXPORT const OWL::TColor* DefaultGraphColors();
 // Copies 27 entries from / into the caller's array.
 CLY_EXPORT void SetColors(OWL::TColor* colors);
 CLY_EXPORT void GetColors(OWL::TColor* colors);
@@ -187,6 +189,12 @@ CLY_EXPORT void BringToFront(OWL::TWindow* window);
 // For TWindow::ForEach: minimises the child unless it is the window `keep`
 // points to (a TWindow*; null minimises every child).
 CLY_EXPORT void DoMinimizeChildren(OWL::TWindow* child, void* keep);
+
+// Fits a scrolling window's scroller to content of `width` x `height`
+// logical units (the window's client DC maps them to pixels): the overflow
+// beyond the client area, a third of it per page step, four page steps of
+// range. Content that fits leaves nothing to scroll.
+CLY_EXPORT void AdjustScroller(OWL::TWindow* window, int width, int height);
 
 // Centres a dialog over a window (its top-left corner on the window's when
 // the dialog is larger), with the caller's SetWindowPos flags.

@@ -5,13 +5,13 @@
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
+#include "shared/RegistryPaths.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr const char* kProgramKey = "Software\\Halvorstead\\Calyra";
 constexpr const char* kMaxMarkersValue = "MaxMarkers";
 constexpr const char* kDescriptionProperty = "Description";
 constexpr const char* kSummaryDocumentText = "Summary Document";
@@ -21,7 +21,7 @@ constexpr const char* kSummaryDocumentText = "Summary Document";
 int ReadMaxMarkers() {
     constexpr int kLimit = TSummaryDocument::kMarkerColorCount;
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, RegistryRootKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                        KEY_READ | KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return kLimit;
     }

@@ -6,6 +6,7 @@
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Keyboard.h"
+#include "platform/owl/Window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -441,15 +442,20 @@ bool TSweepDataSet::ReadColumn(bool live) {
     return true;
 }
 
-bool TSweepDataSet::Pace(int slow, double msPerValue, double startMs) {
+bool TSweepDataSet::Pace(OWL::TDC& dc, int slow, double msPerValue, double startMs) {
     // The sample index counts from the start of the buffer, the skipped
     // offset included, so a slowed drawing keeps the recording's own time.
     const double due = std::trunc(slow * msPerValue * SampleIndex);
+    // While waiting, the window's paint messages run, so what is drawn so
+    // far reaches the screen.
+    const HWND window = dc.GetWindow();
     while (NowMs() - startMs < due) {
         if (GetKeyState(VK_ESCAPE) < 0) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!window || !DispatchPaintMessage(window)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     return GetKeyState(VK_ESCAPE) >= 0;
 }
@@ -580,7 +586,7 @@ void TSweepDataSet::Display(OWL::TDC& dc, int live, int slow) {
         }
         if (slow > 0 && !isLive) {
             batch.Flush(); // what is drawn shows while the drawing waits
-            if (!Pace(slow, msPerValue, startMs)) {
+            if (!Pace(dc, slow, msPerValue, startMs)) {
                 return;
             }
         }
@@ -660,7 +666,7 @@ void TSweepAverageDataSet::Display(OWL::TDC& dc, int live, int slow) {
         }
         XPosition += 1.0;
         StepAccumulator += SamplesPerPixel;
-        if (slow > 0 && !isLive && !Pace(slow, msPerValue, startMs)) {
+        if (slow > 0 && !isLive && !Pace(dc, slow, msPerValue, startMs)) {
             return;
         }
     }

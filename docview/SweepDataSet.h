@@ -84,8 +84,9 @@ protected:
     // false (nothing read) when they do not.
     bool ScanColumn(unsigned int frames);
     // The pacing of a slow redraw: waits until the drawing has caught up
-    // with `slow` times the recording's clock. False when Esc ended it.
-    bool Pace(int slow, double msPerValue, double startMs);
+    // with `slow` times the recording's clock, meanwhile showing what is
+    // drawn on `dc`'s window. False when Esc ended it.
+    bool Pace(OWL::TDC& dc, int slow, double msPerValue, double startMs);
     // Frames to wait for before a live display starts.
     unsigned int LiveStartFrames() const;
     // The magnification of a slot: of its gain code in 8-bit recordings,

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "shared/RegistryPaths.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,7 +35,7 @@ namespace {
 // The per-user key of a view's settings: the program's root key, the
 // "\Views\" sub-key and the view's name.
 std::string ViewSettingsKey(const char* viewName) {
-    return std::string("Software\\Halvorstead\\Calyra") + "\\Views\\" + (viewName ? viewName : "");
+    return RegistryRootKey + ViewsSubKey + (viewName ? viewName : "");
 }
 
 // A section header holds at most 99 characters.

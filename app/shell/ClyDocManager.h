@@ -28,6 +28,7 @@
 namespace OWL {
 class TApplication;
 }
+class RawDataFile;
 
 class TClyDocManager : public OWL::TDocManager {
 public:
@@ -42,6 +43,36 @@ public:
     // be had, or when a document with exactly that path is open.
     OWL::TDocTemplate* MatchKey(const char* pathOrKey);
     OWL::TDocTemplate* MatchTemplate(const char* path) override { return MatchKey(path); }
+    OWL::TDocTemplate* FindTemplateByKey(const char* pathOrKey) { return MatchKey(pathOrKey); }
+
+    // View kinds a caller may ask FindTraceTemplate for.
+    enum TViewKind {
+        kViewFromRecording = 0,
+        kViewEMGSweep = 1,
+        kViewEGNSweep = 2,
+        kViewJVASweep = 3,
+        kViewMasticationSweep = 4,
+        kViewJawTrackerXY = 5,
+        kViewEMGEGNSweep = 7,
+    };
+
+    // The template of a recording's view: for kind 0 the first view chosen
+    // from the recording's contents and trace type, for the other kinds the
+    // template described as that kind's view. Only templates that carry a
+    // view mask and are not hidden are considered; null when none fits.
+    OWL::TDocTemplate* FindTraceTemplate(const RawDataFile& recording, int kind);
+
+    // Whether any visible template carries a view mask that offers it for
+    // some recording.
+    bool HasTraceViewTemplates() const;
+
+    // The first open document whose path is exactly `path` (case matters);
+    // with no path, the first document without one; null when none.
+    OWL::TDocument* FindDocument(const char* path) const;
+
+    // Document and view events go on to the application object.
+    void PostEvent(int id, OWL::TDocument& doc) override;
+    void PostEvent(int id, OWL::TView& view) override;
 };
 
 namespace calyra {

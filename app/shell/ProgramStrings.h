@@ -27,10 +27,43 @@ constexpr UINT IDS_EMG_AVERAGED_VIEW = 1275;    // "EMG Averaged View"
 constexpr UINT IDS_TENS_SWEEP_VIEW = 1276;      // "TENS Sweep View"
 constexpr UINT IDS_EMG_EGN_SWEEP = 1277;        // "EMG/EGN Sweep"
 
+// Start-up, command line and file drop.
+constexpr UINT IDS_ERROR_LOADING_FILE = 1000;   // "Error loading file."
+constexpr UINT IDS_COULD_NOT_OPEN_FILE = 1003;  // "Could not open the file %s."
+constexpr UINT IDS_PROGRAM_NAME = 1054;         // "Calyra"
+constexpr UINT IDS_DRAG_DROP_ERROR = 1230;      // "Drag and Drop Error"
+constexpr UINT IDS_SELECT_PATIENT_TO_DROP = 1231; // "You need to select a patient before ..."
+constexpr UINT IDS_PATIENT_MODE = 1261;         // "Patient Mode"
+constexpr UINT IDS_LEGAL_NOTICE = 1299;         // the splash's legal-notice line
+
 // Document manager texts.
 constexpr UINT IDS_DOCUMENT_TYPE = 32501;       // "--Document Type--"
 constexpr UINT IDS_ADD_VIEW = 32502;            // "--Add View--"
 constexpr UINT IDS_TRACE_ALREADY_LOADED = 32512; // "Trace already loaded."
+
+// Database configuration, creation and connection.
+constexpr UINT IDS_WARNING = 1155;                 // "Warning"
+constexpr UINT IDS_DEFAULT_DATABASE_NAME = 1264;   // "default"
+constexpr UINT IDS_COULD_NOT_CREATE_FILE = 1265;   // "Could not create file %s : %s"
+constexpr UINT IDS_DATABASE_ERROR = 3206;          // "Database Error"
+constexpr UINT IDS_DATABASE_CONNECTION = 3209;     // "Database connection: "
+constexpr UINT IDS_CONNECTION_LOCAL = 3210;        // "LOCAL"
+constexpr UINT IDS_CONNECTION_SERVER = 3211;       // "SERVER"
+constexpr UINT IDS_CONNECTION_NONE = 3212;         // "NONE"
+constexpr UINT IDS_REPLACE_DATABASE_FILE = 3213;   // "The database file %s already exists.\n..."
+constexpr UINT IDS_DATABASE_CREATION_ERROR = 3214; // "Database Creation Error"
+constexpr UINT IDS_NETWORK_SERVER_CAPTION = 3217;  // "Network Server?"
+constexpr UINT IDS_NETWORK_SERVER_PROMPT = 3218;   // "Enter the name of the Calyra database server:"
+constexpr UINT IDS_SEND_LOCAL_DATA = 3219;         // "Would you like to send new data ..."
+constexpr UINT IDS_NETWORK_RECONNECTED = 3220;     // "Network Reconnected"
+constexpr UINT IDS_NETWORK_UNAVAILABLE = 3221;     // "Network Connection Unavailable"
+constexpr UINT IDS_USE_LOCAL_DATABASE = 3222;      // "Calyra couldn't connect to the network ..."
+constexpr UINT IDS_UNABLE_TO_CONNECT = 3223;       // "Unable to connect to the patient database %s"
+constexpr UINT IDS_CREATE_DATABASE = 3242;         // "Create Database"
+
+// Settings store.
+constexpr UINT IDS_RESTORE_DEFAULTS_QUESTION = 1281; // "This will restore all program settings ..."
+constexpr UINT IDS_RESTORE_DEFAULT_SETTINGS = 1282;  // "Restore Default Settings"
 
 // Fills the program's string table.
 void AddProgramStrings(win::ResourceModule& resources);

@@ -157,6 +157,25 @@ void BuildIntl(const std::string& intl) {
     }
 }
 
+// The root's alias file belongs to the user: the program registers its
+// databases there. An earlier root linked the system's file instead; the
+// link is replaced. An existing file is never touched here.
+void MakeAliasFile(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode))
+            return;
+        unlink(path.c_str());
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return;
+        Fail("Cannot create", path);
+    }
+    close(fd);
+}
+
 void BuildRoot(const std::string& root) {
     MakePrivateFolder(root);
     const std::string lib = kSystemLibrary;
@@ -165,7 +184,6 @@ void BuildRoot(const std::string& root) {
         {"plugins", lib + "/plugins"},
         {"firebird.msg", lib + "/firebird.msg"},
         {"plugins.conf", conf + "/plugins.conf"},
-        {"databases.conf", conf + "/databases.conf"},
         {"security3.fdb", kSystemSecurity},
     };
     for (const Link& link : links) {
@@ -173,6 +191,7 @@ void BuildRoot(const std::string& root) {
             LinkAtomically(root + "/" + link.name, link.target);
         }
     }
+    MakeAliasFile(root + "/databases.conf");
     BuildIntl(root + "/intl");
     WriteFileAtomically(root + "/firebird.conf", kFirebirdConf);
 }

@@ -10,8 +10,10 @@
 // instance, incompatible with current". So each process points FIREBIRD at a
 // Firebird root of our own whose firebird.conf sets "ServerMode = Classic"
 // and whose other entries (plugins, intl, messages, configuration files,
-// security database) link to the system's installation, and FIREBIRD_LOCK at
-// a private folder of the user. Both live under one fixed per-user folder,
+// security database) link to the system's installation, except the alias
+// file databases.conf, which is the user's own (the program registers its
+// databases there); and FIREBIRD_LOCK at a private folder of the user.
+// Both live under one fixed per-user folder,
 // "/tmp/calyra-firebird-<uid>", so that every process of the user finds the
 // same ones whatever its TMPDIR.
 //

@@ -8,7 +8,11 @@
 #include "platform/win/MessageBox.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -86,6 +90,86 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
 
 } // namespace
 
+namespace detail {
+
+// Offers the program's key presses and mouse-button presses to the
+// application's ProcessAppMsg before the window under them sees them.
+// Qt hands an ignored event on to the parent widgets, and the filter sees
+// each of those deliveries: they are one message and are offered once.
+class MessageFilter : public QObject {
+public:
+    explicit MessageFilter(TApplication& app) : App(app) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        MSG msg;
+        if (!watched->isWidgetType() || !Translate(static_cast<QWidget*>(watched), *event, msg)) {
+            return false;
+        }
+        auto* widget = static_cast<QWidget*>(watched);
+        if (IsPropagation(widget, event)) {
+            return LastAnswer;
+        }
+        LastEvent = event;
+        LastReceiver = widget;
+        // The filter may destroy windows (the one under the event among
+        // them): their widgets go once the event has been delivered.
+        DispatchGuard guard;
+        LastAnswer = App.ProcessAppMsg(msg);
+        return LastAnswer;
+    }
+
+private:
+    static bool Translate(QWidget* widget, const QEvent& event, MSG& msg) {
+        TWindow* window = WindowOfWidget(widget);
+        msg.hwnd = window ? window->GetHandle() : nullptr;
+        switch (event.type()) {
+        case QEvent::KeyPress: {
+            const auto& key = static_cast<const QKeyEvent&>(event);
+            msg.message = (key.modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+            msg.wParam = VirtualKeyFromQt(key.key());
+            msg.lParam = 1;
+            msg.time = static_cast<DWORD>(key.timestamp());
+            return true;
+        }
+        case QEvent::MouseButtonPress: {
+            const auto& mouse = static_cast<const QMouseEvent&>(event);
+            // A press on an MDI child's own frame (caption or border) is a
+            // non-client press.
+            const bool nonClient = qobject_cast<QMdiSubWindow*>(widget) != nullptr;
+            switch (mouse.button()) {
+            case Qt::LeftButton: msg.message = nonClient ? WM_NCLBUTTONDOWN : WM_LBUTTONDOWN; break;
+            case Qt::RightButton: msg.message = nonClient ? WM_NCRBUTTONDOWN : WM_RBUTTONDOWN; break;
+            case Qt::MiddleButton: msg.message = WM_MBUTTONDOWN; break;
+            default: return false;
+            }
+            msg.wParam = MouseKeyFlags(mouse.buttons(), mouse.modifiers());
+            const QPoint local = mouse.position().toPoint();
+            msg.lParam = MAKELPARAM(static_cast<WORD>(local.x()), static_cast<WORD>(local.y()));
+            const QPoint global = mouse.globalPosition().toPoint();
+            msg.pt = POINT{global.x(), global.y()};
+            msg.time = static_cast<DWORD>(mouse.timestamp());
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    // The same event handed on from a widget to one of its parents.
+    bool IsPropagation(const QWidget* widget, const QEvent* event) const {
+        if (event != LastEvent || !LastReceiver) {
+            return false;
+        }
+        return widget != LastReceiver && widget->isAncestorOf(LastReceiver);
+    }
+
+    TApplication& App;
+    const QEvent* LastEvent = nullptr;
+    QPointer<QWidget> LastReceiver;
+    bool LastAnswer = false;
+};
+
+} // namespace detail
+
 void InstallQtServices() {
     static bool installed = false;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -93,7 +177,7 @@ void InstallQtServices() {
         return;
     }
     installed = true;
-    win::SetMessageBoxHandler([](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    auto previous = win::SetMessageBoxHandler([](HWND owner, const std::string& text, const std::string& caption, UINT type) {
         auto* qapp = QCoreApplication::instance();
         if (!qapp) {
             return win::DefaultMessageBoxAnswer(type);
@@ -107,6 +191,10 @@ void InstallQtServices() {
             qapp, [&] { answer = ShowQtMessageBox(owner, text, caption, type); }, Qt::BlockingQueuedConnection);
         return answer;
     });
+    if (previous) {
+        // A handler installed before (a test's message box recorder) stays.
+        win::SetMessageBoxHandler(previous);
+    }
     QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
         TWindow* window = now ? detail::WindowOfWidget(now) : nullptr;
         FocusCache() = window ? window->GetHandle() : nullptr;
@@ -131,9 +219,15 @@ TApplication::TApplication(const char* name, int argc, char** argv) : TModule(na
     }
     CurrentApp() = this;
     InstallQtServices();
+    MsgFilter = std::make_unique<detail::MessageFilter>(*this);
+    QCoreApplication::instance()->installEventFilter(MsgFilter.get());
 }
 
 TApplication::~TApplication() {
+    if (QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeEventFilter(MsgFilter.get());
+    }
+    MsgFilter.reset();
     delete DocManager;
     DocManager = nullptr;
     delete MainWindow;
@@ -147,6 +241,15 @@ TApplication* TApplication::Current() { return CurrentApp(); }
 
 void TApplication::InitMainWindow() {}
 
+void TApplication::InitInstance() {
+    InitMainWindow();
+    if (MainWindow && MainWindow->Create()) {
+        MainWindow->ShowWindow(nCmdShow);
+    }
+}
+
+bool TApplication::ProcessAppMsg(MSG&) { return false; }
+
 TFrameWindow* TApplication::SetMainWindow(TFrameWindow* window) { return std::exchange(MainWindow, window); }
 
 TDocManager* TApplication::SetDocManager(TDocManager* docManager) {
@@ -157,11 +260,10 @@ TDocManager* TApplication::SetDocManager(TDocManager* docManager) {
 }
 
 int TApplication::Run() {
-    InitMainWindow();
-    if (!MainWindow || !MainWindow->Create()) {
+    InitInstance();
+    if (!MainWindow || !MainWindow->IsWindow()) {
         return 1;
     }
-    MainWindow->ShowWindow(SW_SHOW);
     return QApplication::exec();
 }
 
@@ -206,5 +308,9 @@ void TApplication::EvNewView(TView& view) {
 }
 
 void TApplication::EvCloseView(TView&) {}
+
+void TApplication::EvNewDocument(TDocument&) {}
+
+void TApplication::EvCloseDocument(TDocument&) {}
 
 } // namespace OWL

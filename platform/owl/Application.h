@@ -7,8 +7,17 @@
 // services of the window layer: the message box handler (a QMessageBox on
 // the user-interface thread, reached from any thread) and the keyboard
 // focus provider.
+//
+// Start-up follows OWL: Run() calls InitInstance(), which calls
+// InitMainWindow() and then creates the main window and shows it with the
+// show command (nCmdShow); the event loop then runs until a quit message
+// (PostQuitMessage, or closing the main window), and Run() returns the
+// quit code. Every key press and mouse-button press of the program, and
+// every thread timer's WM_TIMER, is offered to ProcessAppMsg() first (the
+// message filter of MessageLoop.h); an answer of true swallows it.
 
 #include "platform/owl/EventHandler.h"
+#include "platform/owl/MessageLoop.h"
 #include "platform/owl/Module.h"
 #include "shared/Export.h"
 
@@ -19,9 +28,13 @@ class QApplication;
 namespace OWL {
 
 class TDocManager;
+class TDocument;
 class TFrameWindow;
 class TView;
 class TWindow;
+namespace detail {
+class MessageFilter;
+}
 
 class CLY_EXPORT TApplication : public TModule, virtual public TEventHandler {
 public:
@@ -36,6 +49,11 @@ public:
     static TApplication* Current();
 
     virtual void InitMainWindow();
+    // InitMainWindow, then creates the main window and shows it with nCmdShow.
+    virtual void InitInstance();
+    // The message filter: a program-wide input message or a thread timer's
+    // WM_TIMER before it is dispatched; true swallows it.
+    virtual bool ProcessAppMsg(MSG& msg);
     TFrameWindow* GetMainWindow() const { return MainWindow; }
     // Takes ownership; returns the previous main window (caller deletes).
     TFrameWindow* SetMainWindow(TFrameWindow* window);
@@ -43,7 +61,8 @@ public:
     // Takes ownership; returns the previous manager (caller deletes).
     TDocManager* SetDocManager(TDocManager* docManager);
 
-    // InitMainWindow, creates and shows the main window, runs the event loop.
+    // InitInstance, then the event loop; returns the quit code (1 when no
+    // main window could be made).
     virtual int Run();
     virtual bool CanClose();
 
@@ -56,11 +75,19 @@ public:
     // when that is an MDI frame.
     virtual void EvNewView(TView& view);
     virtual void EvCloseView(TView& view);
+    // And new and closing documents, when it announces them (the default
+    // does nothing).
+    virtual void EvNewDocument(TDocument& doc);
+    virtual void EvCloseDocument(TDocument& doc);
+
+    // How the main window is first shown (SW_SHOW, SW_SHOWMAXIMIZED, ...).
+    int nCmdShow = SW_SHOW;
 
 private:
     TFrameWindow* MainWindow = nullptr;
     TDocManager* DocManager = nullptr;
     std::unique_ptr<QApplication> OwnedQtApp;
+    std::unique_ptr<detail::MessageFilter> MsgFilter;
 };
 
 // Installs the message box handler that shows a QMessageBox (on the

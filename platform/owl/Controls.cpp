@@ -2,6 +2,7 @@
 
 #include "platform/owl/QtText.h"
 #include "platform/owl/WindowPrivate.h"
+#include "platform/win/TextBuffer.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -264,14 +265,7 @@ std::string TEdit::GetText() const {
 int TEdit::GetTextLen() const { return static_cast<int>(GetText().size()); }
 
 int TEdit::GetText(char* buffer, int size) const {
-    if (!buffer || size <= 0) {
-        return 0;
-    }
-    const std::string text = GetText();
-    const int length = std::min(static_cast<int>(text.size()), size - 1);
-    std::memcpy(buffer, text.data(), static_cast<std::size_t>(length));
-    buffer[length] = '\0';
-    return length;
+    return win::CopyToBuffer(GetText(), buffer, size);
 }
 
 void TEdit::SetText(const char* text) {

@@ -17,6 +17,11 @@ TDC::~TDC() { RestoreObjects(); }
 
 void TDC::Attach(HDC handle) { Handle = handle; }
 
+HWND TDC::GetWindow() const {
+    const detail::DeviceContext* dc = detail::LookupDc(Handle);
+    return dc ? dc->window : nullptr;
+}
+
 void TDC::Remember(HGDIOBJ previous, HGDIOBJ& slot) {
     if (!slot) {
         slot = previous;

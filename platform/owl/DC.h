@@ -35,6 +35,8 @@ public:
     TDC& operator=(const TDC&) = delete;
 
     HDC GetHDC() const { return Handle; }
+    // The window a client or paint DC draws into; null for other DCs.
+    HWND GetWindow() const;
     operator HDC() const { return Handle; }
     bool IsValid() const { return Handle != nullptr; }
 

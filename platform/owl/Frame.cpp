@@ -3,6 +3,7 @@
 #include "platform/owl/Application.h"
 #include "platform/owl/MenuPrivate.h"
 #include "platform/owl/QtText.h"
+#include "platform/owl/WindowFinderPrivate.h"
 #include "platform/owl/WindowPrivate.h"
 
 #include <QMainWindow>
@@ -10,8 +11,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
 
 #include <cstdio>
+#include <memory>
 
 namespace OWL {
 
@@ -93,6 +99,13 @@ void TFrameWindow::ChildRemoved(TWindow* child) {
 
 void TFrameWindow::SetupWindow() {
     TWindow::SetupWindow();
+    if (!GetParentO()) {
+        if (Attr.Style & WS_SYSMENU) {
+            InstallSystemMenuButton();
+        }
+        // Other processes may look for a main frame by its class name.
+        detail::WindowAccess::Private(*this).Publication = detail::PublishWindow(*this);
+    }
     if (ShrinkToClient && ClientWnd && ClientWnd->IsWindow()) {
         const TRect client = ClientWnd->GetWindowRect();
         GetWidget()->resize(client.Width(), client.Height());
@@ -194,6 +207,26 @@ bool TFrameWindow::RestoreMenu() {
     return true;
 }
 
+void TFrameWindow::InstallSystemMenuButton() {
+    auto* frame = qobject_cast<QMainWindow*>(GetWidget());
+    if (!frame) {
+        return;
+    }
+    // There is no window-manager system menu to add to: the frame shows its
+    // own from a button at the left end of the menu bar, and on Alt+Space.
+    auto* button = new QToolButton(frame->menuBar());
+    button->setObjectName("SystemMenuButton");
+    button->setAutoRaise(true);
+    button->setIcon(frame->style()->standardIcon(QStyle::SP_TitleBarMenuButton));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(detail::MakeSystemQMenu(*this, button));
+    frame->menuBar()->setCornerWidget(button, Qt::TopLeftCorner);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), frame);
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
+}
+
 void TFrameWindow::RebuildMenuBar(const TMenuDescr* merged) {
     auto* frame = qobject_cast<QMainWindow*>(GetWidget());
     if (!frame || !MenuDescr) {
@@ -218,6 +251,7 @@ void TFrameWindow::RebuildMenuBar(const TMenuDescr* merged) {
             TMenu(source->GetHandle()).GetMenuString(static_cast<UINT>(first + i), text, sizeof text, MF_BYPOSITION);
             QMenu* qmenu = bar->addMenu(detail::FromCp1252(text));
             HWND self = GetHandle();
+            detail::TrackMenuSelection(*qmenu, self, true);
             QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, popup, self] {
                 auto* frameWindow = dynamic_cast<TFrameWindow*>(TWindow::FromHandle(self));
                 if (!frameWindow || !detail::LookupMenu(popup)) {
@@ -246,7 +280,8 @@ TMDIClient::TMDIClient(TModule* module) : TWindow(nullptr, nullptr, module) {
 QWidget* TMDIClient::CreateWidget(QWidget* parentWidget) {
     auto* area = new QMdiArea(parentWidget);
     HWND self = reinterpret_cast<HWND>(this);
-    QObject::connect(area, &QMdiArea::subWindowActivated, area, [self](QMdiSubWindow* sub) {
+    auto previous = std::make_shared<QPointer<QMdiSubWindow>>();
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [self, previous](QMdiSubWindow* sub) {
         TWindow* client = TWindow::FromHandle(self);
         if (!client) {
             return;
@@ -260,6 +295,21 @@ QWidget* TMDIClient::CreateWidget(QWidget* parentWidget) {
             frame->MergeMenu(*child->GetMenuDescr());
         } else {
             frame->RestoreMenu();
+        }
+        // Both children learn of the change: wParam the one deactivated,
+        // lParam the one activated.
+        auto* before = *previous ? dynamic_cast<TMDIChild*>(detail::WindowOfWidget(*previous)) : nullptr;
+        *previous = sub;
+        if (before == child) {
+            return;
+        }
+        const auto deactivated = reinterpret_cast<WPARAM>(before ? before->GetHandle() : nullptr);
+        const auto activated = reinterpret_cast<LPARAM>(child ? child->GetHandle() : nullptr);
+        detail::DispatchGuard guard;
+        for (TMDIChild* affected : {before, child}) {
+            if (affected && affected->IsWindow()) {
+                affected->HandleMessage(WM_MDIACTIVATE, deactivated, activated);
+            }
         }
     });
     return area;
@@ -277,6 +327,12 @@ void TMDIClient::ChildWidgetCreated(TWindow* child) {
     auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->GetWidget()) : nullptr;
     if (area && sub && sub->mdiArea() != area) {
         area->addSubWindow(sub);
+        // A child without a size of its own gets the system's default:
+        // three quarters of the MDI area, when the area has room for it.
+        const QSize room = area->viewport()->size();
+        if (child->Attr.W == CW_USEDEFAULT && room.width() * 3 / 4 > 400 && room.height() * 3 / 4 > 300) {
+            sub->resize(room.width() * 3 / 4, room.height() * 3 / 4);
+        }
     }
 }
 
@@ -365,6 +421,20 @@ TMDIChild::~TMDIChild() { DestroyWidget(); }
 QWidget* TMDIChild::CreateWidget(QWidget*) {
     auto* sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The caption shows the buttons the window style asks for.
+    Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (Attr.Style & WS_SYSMENU) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (Attr.Style & WS_MINIMIZEBOX) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (Attr.Style & WS_MAXIMIZEBOX) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    sub->setWindowFlags(flags);
+    // The caption's icon opens the child's own system menu.
+    sub->setSystemMenu(detail::MakeSystemQMenu(*this, sub));
     if (!GetClientWindow()) {
         sub->setWidget(new detail::BufferWidget(*this, sub));
     }

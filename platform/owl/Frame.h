@@ -56,6 +56,8 @@ protected:
     void ChildWidgetCreated(TWindow* child) override;
     void ChildRemoved(TWindow* child) override;
     void RebuildMenuBar(const TMenuDescr* merged);
+    // Shows the system menu (GetSystemMenu) from the menu bar.
+    void InstallSystemMenuButton();
 
 private:
     TWindow* ClientWnd;

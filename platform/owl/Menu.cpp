@@ -4,12 +4,13 @@
 #include "platform/owl/QtText.h"
 #include "platform/owl/Window.h"
 #include "platform/owl/WindowPrivate.h"
+#include "platform/win/TextBuffer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 
-#include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -126,6 +127,20 @@ void ApplyEnablers(HMENU handle, TWindow& owner, HWND initialTarget) {
     }
 }
 
+namespace {
+
+// An action for a command item: its text, id, state and check mark.
+QAction* AddItemAction(QMenu& qmenu, const TPopupMenuItem& item) {
+    QAction* action = qmenu.addAction(FromCp1252(item.Text));
+    action->setData(item.Id);
+    action->setEnabled(item.Enabled);
+    action->setCheckable(item.Checked);
+    action->setChecked(item.Checked);
+    return action;
+}
+
+} // namespace
+
 void FillQMenu(QMenu& qmenu, const std::vector<TPopupMenuItem>& items, TWindow* receiver) {
     for (const auto& item : items) {
         if (item.Separator) {
@@ -133,12 +148,11 @@ void FillQMenu(QMenu& qmenu, const std::vector<TPopupMenuItem>& items, TWindow* 
         } else if (!item.Items.empty()) {
             QMenu* sub = qmenu.addMenu(FromCp1252(item.Text));
             FillQMenu(*sub, item.Items, receiver);
+            if (receiver) {
+                TrackMenuSelection(*sub, receiver->GetHandle(), false);
+            }
         } else {
-            QAction* action = qmenu.addAction(FromCp1252(item.Text));
-            action->setData(item.Id);
-            action->setEnabled(item.Enabled);
-            action->setCheckable(item.Checked);
-            action->setChecked(item.Checked);
+            QAction* action = AddItemAction(qmenu, item);
             if (receiver) {
                 const UINT id = item.Id;
                 HWND handle = receiver->GetHandle();
@@ -151,6 +165,49 @@ void FillQMenu(QMenu& qmenu, const std::vector<TPopupMenuItem>& items, TWindow* 
             }
         }
     }
+}
+
+void TrackMenuSelection(QMenu& qmenu, HWND receiver, bool reportClose) {
+    QObject::connect(&qmenu, &QMenu::hovered, &qmenu, [receiver](QAction* action) {
+        TWindow* w = TWindow::FromHandle(receiver);
+        if (!w || action->isSeparator()) {
+            return;
+        }
+        const UINT flags = action->menu() ? MF_POPUP : MF_STRING;
+        const UINT id = action->menu() ? 0 : action->data().toUInt();
+        DispatchGuard guard;
+        w->HandleMessage(WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(flags)), 0);
+    });
+    if (reportClose) {
+        QObject::connect(&qmenu, &QMenu::aboutToHide, &qmenu, [receiver] {
+            if (TWindow* w = TWindow::FromHandle(receiver)) {
+                DispatchGuard guard;
+                w->HandleMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+            }
+        });
+    }
+}
+
+QMenu* MakeSystemQMenu(TWindow& window, QWidget* parent) {
+    auto* qmenu = new QMenu(parent);
+    // The window's handle, also while its widget is still being made.
+    const auto owner = reinterpret_cast<HWND>(&window);
+    QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, owner] {
+        qmenu->clear();
+        TWindow* w = TWindow::FromHandle(owner);
+        HMENU menu = w ? w->GetSystemMenu(false) : nullptr;
+        for (const TPopupMenuItem& item : Snapshot(menu)) {
+            if (item.Separator) {
+                qmenu->addSeparator();
+                continue;
+            }
+            QAction* action = AddItemAction(*qmenu, item);
+            const UINT id = item.Id;
+            // Posted, as Windows does, so the application's message filter sees it.
+            QObject::connect(action, &QAction::triggered, [owner, id] { ::PostMessage(owner, WM_SYSCOMMAND, id, 0); });
+        }
+    });
+    return qmenu;
 }
 
 } // namespace OWL::detail
@@ -202,11 +259,9 @@ UINT GetMenuItemID(HMENU handle, int position) {
     return menu->Items[position].Id;
 }
 
-BOOL AppendMenu(HMENU handle, UINT flags, UINT_PTR idOrPopup, const char* text) {
-    MenuObject* menu = LookupMenu(handle);
-    if (!menu) {
-        return FALSE;
-    }
+namespace {
+
+MenuItem MakeItem(UINT flags, UINT_PTR idOrPopup, const char* text) {
     MenuItem item;
     item.Flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR);
     item.Text = text ? text : "";
@@ -215,7 +270,36 @@ BOOL AppendMenu(HMENU handle, UINT flags, UINT_PTR idOrPopup, const char* text) 
     } else {
         item.Id = static_cast<UINT>(idOrPopup);
     }
-    menu->Items.push_back(std::move(item));
+    return item;
+}
+
+} // namespace
+
+BOOL InsertMenu(HMENU handle, UINT item, UINT flags, UINT_PTR idOrPopup, const char* text) {
+    MenuObject* menu = LookupMenu(handle);
+    if (!menu) {
+        return FALSE;
+    }
+    auto position = menu->Items.end();
+    if (flags & MF_BYPOSITION) {
+        if (item < menu->Items.size()) {
+            position = menu->Items.begin() + item;
+        }
+    } else {
+        position = std::find_if(menu->Items.begin(), menu->Items.end(), [item](const MenuItem& entry) {
+            return !entry.Popup && !(entry.Flags & MF_SEPARATOR) && entry.Id == item;
+        });
+    }
+    menu->Items.insert(position, MakeItem(flags, idOrPopup, text));
+    return TRUE;
+}
+
+BOOL AppendMenu(HMENU handle, UINT flags, UINT_PTR idOrPopup, const char* text) {
+    MenuObject* menu = LookupMenu(handle);
+    if (!menu) {
+        return FALSE;
+    }
+    menu->Items.push_back(MakeItem(flags, idOrPopup, text));
     return TRUE;
 }
 
@@ -365,14 +449,14 @@ int TMenu::GetMenuString(UINT item, char* buffer, int size, UINT flags) const {
     if (!entry) {
         return 0;
     }
-    const int length = std::min(static_cast<int>(entry->Text.size()), size - 1);
-    std::memcpy(buffer, entry->Text.data(), static_cast<std::size_t>(length));
-    buffer[length] = '\0';
-    return length;
+    return win::CopyToBuffer(entry->Text, buffer, size);
 }
 
 bool TMenu::AppendMenu(UINT flags, UINT_PTR idOrPopup, const char* text) {
     return ::AppendMenu(Handle, flags, idOrPopup, text);
+}
+bool TMenu::InsertMenu(UINT item, UINT flags, UINT_PTR idOrPopup, const char* text) {
+    return ::InsertMenu(Handle, item, flags, idOrPopup, text);
 }
 bool TMenu::EnableMenuItem(UINT item, UINT enable) { return ::EnableMenuItem(Handle, item, enable) != 0xFFFFFFFF; }
 bool TMenu::CheckMenuItem(UINT item, UINT check) { return ::CheckMenuItem(Handle, item, check) != 0xFFFFFFFF; }
@@ -382,6 +466,8 @@ UINT TMenu::GetMenuState(UINT item, UINT flags) const {
     MenuItem* entry = menu ? FindItem(menu, item, flags) : nullptr;
     return entry ? entry->Flags : 0xFFFFFFFF;
 }
+
+TSystemMenu::TSystemMenu(HWND window, bool revert) : TMenu(::GetSystemMenu(window, revert), false) {}
 
 TPopupMenu::TPopupMenu() : TMenu(::CreatePopupMenu(), true) {}
 

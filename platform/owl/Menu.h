@@ -46,6 +46,9 @@ public:
     HMENU GetSubMenu(int position) const;
     int GetMenuString(UINT item, char* buffer, int size, UINT flags) const;
     bool AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, const char* text = nullptr);
+    // Inserts before `item` (a position with MF_BYPOSITION, else a command
+    // id); at the end when there is no such item.
+    bool InsertMenu(UINT item, UINT flags, UINT_PTR idOrPopup = 0, const char* text = nullptr);
     bool EnableMenuItem(UINT item, UINT enable);
     bool CheckMenuItem(UINT item, UINT check);
     UINT GetMenuState(UINT item, UINT flags) const;
@@ -67,6 +70,12 @@ public:
                        const TRect* rect = nullptr);
     int TrackPopupMenu(UINT flags, int x, int y, int reserved, HWND owner,
                        const TRect* rect = nullptr);
+};
+
+// A window's system menu (TWindow::GetSystemMenu), borrowed.
+class CLY_EXPORT TSystemMenu : public TMenu {
+public:
+    explicit TSystemMenu(HWND window, bool revert = false);
 };
 
 // A view's or frame's menu: the menu resource and how many of its popups
@@ -150,6 +159,7 @@ CLY_EXPORT HMENU GetSubMenu(HMENU menu, int position);
 CLY_EXPORT int GetMenuItemCount(HMENU menu);
 CLY_EXPORT UINT GetMenuItemID(HMENU menu, int position);
 CLY_EXPORT BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, const char* text);
+CLY_EXPORT BOOL InsertMenu(HMENU menu, UINT item, UINT flags, UINT_PTR idOrPopup, const char* text);
 CLY_EXPORT UINT EnableMenuItem(HMENU menu, UINT item, UINT enable);
 CLY_EXPORT DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 CLY_EXPORT BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,

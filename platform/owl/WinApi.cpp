@@ -3,7 +3,9 @@
 #include "platform/owl/Window.h"
 
 #include "platform/owl/GdiPrivate.h"
+#include "platform/owl/WindowFinderPrivate.h"
 #include "platform/owl/WindowPrivate.h"
+#include "platform/win/TextBuffer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -20,6 +22,12 @@ using namespace OWL::detail;
 namespace {
 
 TWindow* Window(HWND handle) { return TWindow::FromHandle(handle); }
+
+// A yes/no question (or an action) for a window of another process; FALSE
+// when it does not answer.
+BOOL AskRemote(HWND handle, detail::RemoteOperation operation, int argument = 0) {
+    return detail::RemoteCall(handle, operation, argument).value_or(0) ? TRUE : FALSE;
+}
 
 HWND& CaptureWindow() {
     static HWND capture = nullptr;
@@ -62,7 +70,12 @@ BOOL PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     return PostToWindow(window, msg, wParam, lParam) ? TRUE : FALSE;
 }
 
-BOOL IsWindow(HWND window) { return Window(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) {
+    if (detail::IsRemoteWindow(window)) {
+        return AskRemote(window, detail::RemoteOperation::IsWindow);
+    }
+    return Window(window) ? TRUE : FALSE;
+}
 
 HWND GetParent(HWND window) {
     TWindow* w = Window(window);
@@ -98,16 +111,48 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
 }
 
 BOOL ShowWindow(HWND window, int command) {
+    if (detail::IsRemoteWindow(window)) {
+        return AskRemote(window, detail::RemoteOperation::ShowWindow, command);
+    }
     TWindow* w = Window(window);
     return w && w->ShowWindow(command) ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND window) {
+    if (detail::IsRemoteWindow(window)) {
+        return AskRemote(window, detail::RemoteOperation::IsIconic);
+    }
     TWindow* w = Window(window);
     return w && w->IsIconic() ? TRUE : FALSE;
 }
 
+BOOL BringWindowToTop(HWND window) {
+    if (detail::IsRemoteWindow(window)) {
+        return AskRemote(window, detail::RemoteOperation::BringWindowToTop);
+    }
+    TWindow* w = Window(window);
+    if (!w) {
+        return FALSE;
+    }
+    w->BringWindowToTop();
+    return TRUE;
+}
+
+void DragAcceptFiles(HWND window, BOOL accept) {
+    if (TWindow* w = Window(window)) {
+        w->DragAcceptFiles(accept != FALSE);
+    }
+}
+
+HMENU GetSystemMenu(HWND window, BOOL revert) {
+    TWindow* w = Window(window);
+    return w ? w->GetSystemMenu(revert != FALSE) : nullptr;
+}
+
 BOOL IsZoomed(HWND window) {
+    if (detail::IsRemoteWindow(window)) {
+        return AskRemote(window, detail::RemoteOperation::IsZoomed);
+    }
     TWindow* w = Window(window);
     return w && w->IsZoomed() ? TRUE : FALSE;
 }
@@ -182,6 +227,9 @@ BOOL ReleaseCapture() {
 HWND GetCapture() { return Window(CaptureWindow()) ? CaptureWindow() : nullptr; }
 
 int GetWindowText(HWND window, char* buffer, int size) {
+    if (detail::IsRemoteWindow(window)) {
+        return win::CopyToBuffer(detail::RemoteWindowText(window).value_or(""), buffer, size);
+    }
     TWindow* w = Window(window);
     return w ? w->GetWindowText(buffer, size) : 0;
 }

@@ -4,15 +4,20 @@
 #include "platform/owl/Controls.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Frame.h"
+#include "platform/owl/Menu.h"
+#include "platform/owl/MessageLoop.h"
 #include "platform/owl/QtText.h"
+#include "platform/owl/Scroller.h"
 #include "platform/owl/WindowPrivate.h"
+#include "platform/win/TextBuffer.h"
 
 #include <QApplication>
 #include <QShortcut>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 namespace OWL {
 
@@ -35,6 +40,7 @@ TWindow::TWindow(TWindow* parent, const char* title, TModule* module)
 }
 
 TWindow::~TWindow() {
+    delete std::exchange(Scroller, nullptr);
     detail::Uncondemn(this);
     // Child window objects go first, while this window's widget still holds theirs.
     while (!Children.empty()) {
@@ -186,13 +192,18 @@ bool TWindow::Create() {
     if (Attr.Style & WS_DISABLED) {
         outer->setEnabled(false);
     }
+    if (UsesBackBuffer() && (Attr.Style & (WS_HSCROLL | WS_VSCROLL))) {
+        D->MakeScrollBars(*GetClientAreaWidget());
+    }
+    if (D->AcceptFiles) {
+        outer->setAcceptDrops(true);
+    }
     if (UsesBackBuffer()) {
-        const QSize size = GetClientAreaWidget()->size();
+        const QSize size = D->ClientSize();
         D->Surface = std::make_shared<detail::ImageSurface>(size.width(), size.height(), 32);
         D->Surface->Resize(size.width(), size.height(), detail::ToQColor(D->Background));
         D->Surface->onChanged = [d = D.get()](const QRect& r) { d->ScheduleUpdate(r); };
-        D->Invalid = QRegion(QRect(QPoint(0, 0), size));
-        D->EraseNeeded = true;
+        D->Invalidate(QRect(QPoint(0, 0), size), true);
     }
     if (D->Font) {
         widget->setFont(detail::MakeQFont([&] {
@@ -226,6 +237,9 @@ bool TWindow::Create() {
 }
 
 void TWindow::SetupWindow() {
+    if (Scroller) {
+        Scroller->SetPageSize(); // and shows the ranges on the scroll bars
+    }
     for (TWindow* child : std::vector<TWindow*>(Children)) {
         if (child->IsAutoCreate() && !child->IsWindow()) {
             child->Create();
@@ -250,6 +264,7 @@ void TWindow::DestroyWidget() {
         delete shortcut;
     }
     D->Shortcuts.clear();
+    D->Publication.reset();
     QPointer<QWidget> widget = D->Widget;
     QPointer<QWidget> outer = GetOuterWidget();
     if (auto* buffer = dynamic_cast<detail::BufferWidget*>(widget.data())) {
@@ -324,25 +339,17 @@ void TWindow::SetCaption(const char* title) {
     }
 }
 
-int TWindow::GetWindowText(char* buffer, int size) const {
-    if (!buffer || size <= 0) {
-        return 0;
-    }
-    const int length = std::min(static_cast<int>(Title.size()), size - 1);
-    std::memcpy(buffer, Title.data(), static_cast<std::size_t>(length));
-    buffer[length] = '\0';
-    return length;
-}
+int TWindow::GetWindowText(char* buffer, int size) const { return win::CopyToBuffer(Title, buffer, size); }
 
 // ---------------------------------------------------------------------------
 // Geometry.
 
 TRect TWindow::GetClientRect() const {
-    QWidget* client = GetClientAreaWidget();
-    if (!client) {
+    if (!GetClientAreaWidget()) {
         return {};
     }
-    return TRect(0, 0, client->width(), client->height());
+    const QSize size = D->ClientSize();
+    return TRect(0, 0, size.width(), size.height());
 }
 
 TRect TWindow::GetWindowRect() const {
@@ -372,7 +379,13 @@ bool TWindow::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT 
         Attr.H = cy;
     }
     if (!(flags & SWP_NOZORDER)) {
-        if (insertAfter == HWND_BOTTOM) {
+        if ((insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) && outer->isWindow()) {
+            // Changing a window's flags hides it; it is shown again as it was.
+            const bool visible = outer->isVisible();
+            outer->setWindowFlag(Qt::WindowStaysOnTopHint, insertAfter == HWND_TOPMOST);
+            outer->setVisible(visible);
+            outer->raise();
+        } else if (insertAfter == HWND_BOTTOM) {
             outer->lower();
         } else if (TWindow* after = FromHandle(insertAfter); after && after->GetOuterWidget()) {
             outer->stackUnder(after->GetOuterWidget());
@@ -474,6 +487,9 @@ bool TWindow::IsWindowEnabled() const {
 void TWindow::BringWindowToTop() {
     if (QWidget* outer = GetOuterWidget()) {
         outer->raise();
+        if (outer->isWindow()) {
+            outer->activateWindow();
+        }
     }
 }
 
@@ -526,20 +542,15 @@ void TWindow::InvalidateRect(const TRect& rect, bool erase) {
         }
         return;
     }
-    const QRect client(0, 0, D->Surface->Width(), D->Surface->Height());
-    const QRect r = QRect(rect.left, rect.top, rect.Width(), rect.Height()).normalized() & client;
-    if (r.isEmpty()) {
-        return;
-    }
-    D->Invalid |= r;
-    D->EraseNeeded = D->EraseNeeded || erase;
-    D->ScheduleUpdate(r);
+    D->Invalidate(QRect(rect.left, rect.top, rect.Width(), rect.Height()), erase);
 }
 
 void TWindow::Invalidate(bool erase) { InvalidateRect(GetClientRect(), erase); }
 
 void TWindow::ValidateRect(const TRect& rect) {
-    D->Invalid -= QRect(rect.left, rect.top, rect.Width(), rect.Height());
+    const QRect r(rect.left, rect.top, rect.Width(), rect.Height());
+    D->Invalid -= r;
+    D->InvalidInPaint -= r;
     if (D->Invalid.isEmpty()) {
         D->EraseNeeded = false;
     }
@@ -548,12 +559,21 @@ void TWindow::ValidateRect(const TRect& rect) {
 void TWindow::Validate() {
     D->Invalid = QRegion();
     D->EraseNeeded = false;
+    D->InvalidInPaint = QRegion();
 }
 
 void TWindow::UpdateWindow() {
-    if (!D->Widget || D->Invalid.isEmpty() || D->InPaint) {
+    if (!D->Widget || D->Invalid.isEmpty()) {
         return;
     }
+    if (D->InPaint) {
+        D->PostPaint(); // runs once the running paint has ended
+        return;
+    }
+    // The area invalid now is the one this paint covers: whatever is
+    // invalidated while it runs is painted by the next one.
+    D->InvalidInPaint = QRegion();
+    D->EraseInPaint = false;
     D->InPaint = true;
     D->PaintBegun = false;
     {
@@ -562,12 +582,20 @@ void TWindow::UpdateWindow() {
     }
     D->InPaint = false;
     if (!D->PaintBegun) {
-        // A handler that did not begin painting still leaves the area
-        // valid, or the window would be asked again and again.
-        Validate();
+        // A handler that did not begin painting still leaves the area it
+        // was asked for valid, or the window would be asked again and again.
+        D->Invalid = D->InvalidInPaint;
+        D->EraseNeeded = !D->Invalid.isEmpty() && D->EraseInPaint;
     }
-    if (D->Widget) {
-        // Shows the buffer, and paints again what the handler invalidated.
+    D->InvalidInPaint = QRegion();
+    if (!D->Widget) {
+        return;
+    }
+    if (!D->Invalid.isEmpty()) {
+        D->PostPaint();
+    }
+    // Shows the buffer (a paint event blits it after this paint itself).
+    if (!D->PaintInQtEvent) {
         D->Widget->update();
     }
 }
@@ -652,14 +680,43 @@ LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         D->Redraw = wParam != 0;
         if (D->Widget) {
             D->Widget->setUpdatesEnabled(D->Redraw);
+            if (D->Redraw && !D->Invalid.isEmpty()) {
+                D->PostPaint();
+            }
         }
         return 0;
     case WM_SETTEXT: SetCaption(reinterpret_cast<const char*>(lParam)); return TRUE;
     case WM_GETTEXT: return GetWindowText(reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(Title.size());
     case WM_CLOSE: Destroy(); return 0;
+    case WM_SYSCOMMAND: return SystemCommand(static_cast<UINT>(wParam & 0xFFF0));
     default: return 0;
     }
+}
+
+LRESULT TWindow::SystemCommand(UINT command) {
+    QWidget* outer = GetOuterWidget();
+    if (!outer) {
+        return 0;
+    }
+    switch (command) {
+    case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); break;
+    case SC_MAXIMIZE: ShowWindow(SW_SHOWMAXIMIZED); break;
+    case SC_RESTORE: ShowWindow(SW_RESTORE); break;
+    case SC_CLOSE: HandleMessage(WM_CLOSE); break;
+    case SC_MOVE:
+        if (QWindow* handle = outer->isWindow() ? outer->windowHandle() : nullptr) {
+            handle->startSystemMove();
+        }
+        break;
+    case SC_SIZE:
+        if (QWindow* handle = outer->isWindow() ? outer->windowHandle() : nullptr) {
+            handle->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+        }
+        break;
+    default: break;
+    }
+    return 0;
 }
 
 LRESULT TWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -716,6 +773,18 @@ LRESULT TWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
         EvInitMenuPopup(reinterpret_cast<HMENU>(wParam), LOWORD(lParam), HIWORD(lParam) != 0);
         return 0;
+    case WM_MENUSELECT: EvMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam)); return 0;
+    case WM_SYSCOMMAND: EvSysCommand(static_cast<UINT>(wParam), point); return 0;
+    case WM_NCLBUTTONDOWN: EvNCLButtonDown(keys, point); return 0;
+    case WM_NCRBUTTONDOWN: EvNCRButtonDown(keys, point); return 0;
+    case WM_MDIACTIVATE: EvMDIActivate(reinterpret_cast<HWND>(lParam), reinterpret_cast<HWND>(wParam)); return 0;
+    case WM_DROPFILES: EvDropFiles(TDropInfo(reinterpret_cast<HDROP>(wParam))); return 0;
+    case WM_HSCROLL:
+        EvHScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_VSCROLL:
+        EvVScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
     default: return DefaultProcessing();
     }
 }
@@ -726,11 +795,22 @@ LRESULT TWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TWindow::EvPaint() {
     TPaintDC dc(GetHandle());
     TRect rect(dc.Ps.rcPaint);
+    if (Scroller) {
+        Scroller->BeginView(dc, rect);
+    }
     Paint(dc, dc.Ps.fErase != FALSE, rect);
+    if (Scroller) {
+        Scroller->EndView();
+    }
 }
 
 bool TWindow::EvEraseBkgnd(HDC) { return DefaultProcessing() != 0; }
-void TWindow::EvSize(UINT, const TSize&) { DefaultProcessing(); }
+void TWindow::EvSize(UINT sizeType, const TSize&) {
+    if (Scroller && sizeType != SIZE_MINIMIZED) {
+        Scroller->SetPageSize();
+    }
+    DefaultProcessing();
+}
 void TWindow::EvMove(const TPoint&) { DefaultProcessing(); }
 void TWindow::EvLButtonDown(UINT, const TPoint&) { DefaultProcessing(); }
 void TWindow::EvLButtonUp(UINT, const TPoint&) { DefaultProcessing(); }
@@ -778,6 +858,39 @@ void TWindow::EvDrawItem(UINT, const DRAWITEMSTRUCT& drawInfo) {
 }
 
 void TWindow::EvInitMenuPopup(HMENU, UINT, bool) { DefaultProcessing(); }
+void TWindow::EvMenuSelect(UINT, UINT, HMENU) { DefaultProcessing(); }
+void TWindow::EvSysCommand(UINT, const TPoint&) { DefaultProcessing(); }
+void TWindow::EvMDIActivate(HWND, HWND) { DefaultProcessing(); }
+void TWindow::EvNCLButtonDown(UINT, const TPoint&) { DefaultProcessing(); }
+void TWindow::EvNCRButtonDown(UINT, const TPoint&) { DefaultProcessing(); }
+
+void TWindow::EvDropFiles(TDropInfo dropInfo) {
+    // The main window hands drops it does not handle itself to the
+    // application's table.
+    TApplication* app = GetApplication();
+    LRESULT result = 0;
+    if (app && static_cast<TWindow*>(app->GetMainWindow()) == this &&
+        app->DispatchMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(static_cast<HDROP>(dropInfo)), 0, result)) {
+        return;
+    }
+    DefaultProcessing();
+}
+
+void TWindow::EvHScroll(UINT scrollCode, UINT thumbPos, HWND) {
+    if (Scroller) {
+        Scroller->HScroll(scrollCode, static_cast<int>(thumbPos));
+        return;
+    }
+    DefaultProcessing();
+}
+
+void TWindow::EvVScroll(UINT scrollCode, UINT thumbPos, HWND) {
+    if (Scroller) {
+        Scroller->VScroll(scrollCode, static_cast<int>(thumbPos));
+        return;
+    }
+    DefaultProcessing();
+}
 
 LRESULT TWindow::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
     if (hWndCtl) {
@@ -815,6 +928,118 @@ UINT TWindow::TransferData(TTransferDirection direction) {
 UINT TWindow::Transfer(void*, TTransferDirection) { return 0; }
 
 const char* TWindow::GetClassName() { return "OWL_Window"; }
+
+int TWindow::GetHintText(UINT id, char* buffer, int size, THintText hintType) const {
+    win::CopyToBuffer("", buffer, size);
+    std::string text = Module ? Module->LoadString(id) : std::string();
+    if (text.empty()) {
+        if (TApplication* app = GetApplication()) {
+            text = app->LoadString(id);
+        }
+    }
+    const std::size_t lineFeed = text.find('\n');
+    switch (hintType) {
+    case htStatus: text = text.substr(0, lineFeed); break;
+    case htTooltip:
+        if (lineFeed != std::string::npos) {
+            text = text.substr(lineFeed + 1);
+        }
+        break;
+    default: return 0;
+    }
+    return win::CopyToBuffer(text, buffer, size);
+}
+
+// ---------------------------------------------------------------------------
+// System menu.
+
+HMENU TWindow::GetSystemMenu(bool revert) {
+    if (revert || !(Attr.Style & WS_SYSMENU)) {
+        if (D->SystemMenu) {
+            ::DestroyMenu(std::exchange(D->SystemMenu, nullptr));
+        }
+        return nullptr;
+    }
+    if (!D->SystemMenu) {
+        D->SystemMenu = ::CreatePopupMenu();
+        ::AppendMenu(D->SystemMenu, MF_STRING, SC_RESTORE, "&Restore");
+        ::AppendMenu(D->SystemMenu, MF_STRING, SC_MOVE, "&Move");
+        ::AppendMenu(D->SystemMenu, MF_STRING, SC_SIZE, "&Size");
+        ::AppendMenu(D->SystemMenu, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+        ::AppendMenu(D->SystemMenu, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
+        ::AppendMenu(D->SystemMenu, MF_SEPARATOR, 0, nullptr);
+        ::AppendMenu(D->SystemMenu, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    }
+    return D->SystemMenu;
+}
+
+// ---------------------------------------------------------------------------
+// Dropped files.
+
+void TWindow::DragAcceptFiles(bool accept) {
+    D->AcceptFiles = accept;
+    if (QWidget* outer = GetOuterWidget()) {
+        outer->setAcceptDrops(accept);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars.
+
+int TWindow::SetScrollPos(int bar, int pos, bool) {
+    if (bar != SB_HORZ && bar != SB_VERT) {
+        return 0;
+    }
+    detail::ScrollBarState& state = D->Bars[bar];
+    const int previous = state.Pos;
+    state.Pos = std::clamp(pos, state.Min, std::max(state.Min, state.Max));
+    D->UpdateScrollBar(bar);
+    return previous;
+}
+
+int TWindow::GetScrollPos(int bar) const {
+    return bar == SB_HORZ || bar == SB_VERT ? D->Bars[bar].Pos : 0;
+}
+
+void TWindow::SetScrollRange(int bar, int minPos, int maxPos, bool) {
+    if (bar != SB_HORZ && bar != SB_VERT) {
+        return;
+    }
+    detail::ScrollBarState& state = D->Bars[bar];
+    state.Min = minPos;
+    state.Max = maxPos;
+    state.Pos = std::clamp(state.Pos, state.Min, std::max(state.Min, state.Max));
+    D->UpdateScrollBar(bar);
+}
+
+void TWindow::GetScrollRange(int bar, int& minPos, int& maxPos) const {
+    minPos = maxPos = 0;
+    if (bar == SB_HORZ || bar == SB_VERT) {
+        minPos = D->Bars[bar].Min;
+        maxPos = D->Bars[bar].Max;
+    }
+}
+
+void TWindow::SetScrollPage(int bar, int page, bool) {
+    if (bar != SB_HORZ && bar != SB_VERT) {
+        return;
+    }
+    D->Bars[bar].Page = page;
+    D->UpdateScrollBar(bar);
+}
+
+void TWindow::ShowScrollBar(int bar, bool show) {
+    for (int b : {SB_HORZ, SB_VERT}) {
+        if (bar == b || bar == SB_BOTH) {
+            D->Bars[b].Hidden = !show;
+            D->UpdateScrollBar(b);
+        }
+    }
+}
+
+bool TWindow::IsScrollBarVisible(int bar) const {
+    return (bar == SB_HORZ || bar == SB_VERT) && D->Bars[bar].Visible();
+}
 
 // ---------------------------------------------------------------------------
 // Timers.
@@ -901,3 +1126,8 @@ bool TWindow::LoadAcceleratorTable(TResId id) {
 }
 
 } // namespace OWL
+
+BOOL DispatchPaintMessage(HWND window) {
+    OWL::TWindow* w = OWL::TWindow::FromHandle(window);
+    return w && OWL::detail::WindowAccess::Private(*w).DispatchPaint() ? TRUE : FALSE;
+}

@@ -18,18 +18,24 @@
 // handling run for an input event.
 //
 // Painting: every window that paints owns a back buffer (a QImage, ARGB32
-// premultiplied, the client size). Invalidate marks an area; the next
-// paint sends WM_PAINT, whose default handler (EvPaint) makes a TPaintDC
-// over the buffer (erasing with the background colour when asked) and
-// calls Paint(dc, erase, rect). The widget then shows the buffer. A
-// TClientDC draws into the same buffer at any time and schedules the
-// widget's update. UpdateWindow() paints the invalid area at once.
+// premultiplied, the client size). Invalidate marks an area and queues the
+// window's paint step (one at a time, so a burst of invalidations paints
+// once). The step sends WM_PAINT, whose default handler (EvPaint) makes a
+// TPaintDC over the buffer (erasing with the background colour when asked)
+// and calls Paint(dc, erase, rect); then the widget shows the buffer. Paint
+// thus runs outside Qt's paint event, and a long drawing can show its
+// progress with DispatchPaintMessage. The paint event only shows the
+// buffer, after running a paint still due (so grabbing the widget gives
+// fresh pixels). A TClientDC draws into the same buffer at any time and
+// schedules the widget's update. UpdateWindow() paints the invalid area at
+// once; asked for during a paint, it paints after that paint.
 //
 // Commands: WM_COMMAND from a menu or accelerator (no control) goes to the
 // window's table; a frame window routes it from its command target (the
 // focused view) up through the parents to itself and then to the
 // application. Command enablers travel the same way.
 
+#include "platform/owl/DropInfo.h"
 #include "platform/owl/EventHandler.h"
 #include "platform/owl/Module.h"
 #include "platform/win/Focus.h"
@@ -50,6 +56,7 @@ namespace OWL {
 
 class TApplication;
 class TDC;
+class TScroller;
 class TWindow;
 
 namespace detail {
@@ -61,6 +68,10 @@ struct WindowAccess;
 
 // Direction of a dialog data transfer.
 enum TTransferDirection { tdGetData, tdSetData, tdSizeData };
+
+// Kinds of a command's help text: the status bar's hint, a tool tip, and a
+// text of the program's own.
+enum THintText { htStatus, htTooltip, htUser };
 
 struct TWindowAttr {
     DWORD Style = 0;
@@ -199,8 +210,45 @@ public:
     void DisableTransfer() { TransferEnabled = false; }
     bool IsTransferEnabled() const { return TransferEnabled; }
 
-    // The Windows class name of the window ("BUTTON", "EDIT", ...).
+    // The Windows class name of the window ("BUTTON", "EDIT", ...). A
+    // top-level frame whose class name is not the default one can be found
+    // from other processes of the user (FindWindowEx, WindowFinder.h).
     virtual const char* GetClassName();
+
+    // The help text of command `id` into `buffer` (at most size - 1 bytes
+    // and a zero); returns its length, 0 when there is none. The default
+    // reads the command's string resource (this window's module, then the
+    // application's), "status hint\ntool tip": htStatus gives the part
+    // before the first line feed, htTooltip the part after it (the whole
+    // string when it has none), htUser nothing.
+    virtual int GetHintText(UINT id, char* buffer, int size, THintText hintType) const;
+
+    // ---- System menu: the window's menu of window commands (restore,
+    // move, size, minimize, maximize, close) to which the program may add
+    // its own items. Choosing an item posts WM_SYSCOMMAND with its id.
+    // Top-level frames show it from the button at the left end of their
+    // menu bar and on Alt+Space; MDI children from their caption's icon.
+    // `revert` true puts back the standard items and returns null.
+    HMENU GetSystemMenu(bool revert = false);
+
+    // ---- Dropped files: while accepted, files dragged from the desktop
+    // and dropped on the window arrive as WM_DROPFILES (EvDropFiles).
+    void DragAcceptFiles(bool accept);
+
+    // ---- Scrolling. A window with WS_HSCROLL or WS_VSCROLL shows the
+    // scroll bar while its range is not empty; the bars take their room
+    // from the client area. Scroll bar actions arrive as WM_HSCROLL and
+    // WM_VSCROLL; a window with a scroller (owned, deleted with the
+    // window) scrolls by it and paints with its origin shifted.
+    TScroller* Scroller = nullptr;
+    int SetScrollPos(int bar, int pos, bool redraw = true);
+    int GetScrollPos(int bar) const;
+    void SetScrollRange(int bar, int minPos, int maxPos, bool redraw = true);
+    void GetScrollRange(int bar, int& minPos, int& maxPos) const;
+    // The page (the visible part) the bar's thumb stands for.
+    void SetScrollPage(int bar, int page, bool redraw = true);
+    void ShowScrollBar(int bar, bool show = true);
+    bool IsScrollBarVisible(int bar) const;
 
     // ---- Timers: WM_TIMER with the id every `elapse` milliseconds.
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
@@ -249,6 +297,25 @@ public:
     virtual void EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT& measureInfo);
     virtual void EvContextMenu(HWND childHwnd, int x, int y);
     virtual void EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu);
+    // WM_MENUSELECT: a menu item is highlighted (flags 0xFFFF and no menu:
+    // the menu closed).
+    virtual void EvMenuSelect(UINT menuItemId, UINT flags, HMENU hMenu);
+    // WM_SYSCOMMAND: the default carries out the standard window commands.
+    // Closing a window from its caption or the desktop arrives here as
+    // SC_CLOSE, which by default sends WM_CLOSE.
+    virtual void EvSysCommand(UINT cmdType, const TPoint& point);
+    // A press on the window's caption or border (an MDI child's): the hit
+    // area (HTCAPTION, HTBORDER) and the screen point. The default goes on
+    // to WM_SYSCOMMAND SC_MOVE (caption) or SC_SIZE (border).
+    virtual void EvNCLButtonDown(UINT hitTest, const TPoint& screenPoint);
+    virtual void EvNCRButtonDown(UINT hitTest, const TPoint& screenPoint);
+    // WM_MDIACTIVATE to an MDI child: it or another child became active.
+    virtual void EvMDIActivate(HWND hWndActivated, HWND hWndDeactivated);
+    // WM_DROPFILES: the default releases the drop.
+    virtual void EvDropFiles(TDropInfo dropInfo);
+    // WM_HSCROLL and WM_VSCROLL: the default scrolls the scroller.
+    virtual void EvHScroll(UINT scrollCode, UINT thumbPos, HWND hWndCtl);
+    virtual void EvVScroll(UINT scrollCode, UINT thumbPos, HWND hWndCtl);
 
 protected:
     // Creates the child windows marked for auto-creation.
@@ -281,6 +348,8 @@ protected:
 
     // Removes the widget (and the child windows' widgets); the object stays.
     void DestroyWidget();
+    // Carries out a standard WM_SYSCOMMAND command (SC_MINIMIZE, ...).
+    LRESULT SystemCommand(UINT command);
 
 private:
     friend class detail::WindowPrivate;
@@ -315,6 +384,10 @@ CLY_EXPORT BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx
 CLY_EXPORT BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 CLY_EXPORT BOOL ShowWindow(HWND window, int command);
 CLY_EXPORT BOOL IsIconic(HWND window);
+// Raises a window and makes it the active one.
+CLY_EXPORT BOOL BringWindowToTop(HWND window);
+CLY_EXPORT void DragAcceptFiles(HWND window, BOOL accept);
+CLY_EXPORT HMENU GetSystemMenu(HWND window, BOOL revert);
 CLY_EXPORT BOOL IsZoomed(HWND window);
 CLY_EXPORT BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 // The DC of a WM_PAINT: clipped to the invalid area, which it validates,
@@ -322,6 +395,14 @@ CLY_EXPORT BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 CLY_EXPORT HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 CLY_EXPORT BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 CLY_EXPORT BOOL UpdateWindow(HWND window);
+// Takes and dispatches the window's paint message now, as a drawing loop
+// that keeps the user-interface thread busy does to show its progress (on
+// Windows: PeekMessage for WM_PAINT of the window, then DispatchMessage).
+// Paints the invalid area and shows the back buffer on the screen at once;
+// called during the window's own paint, shows what that paint has drawn so
+// far. FALSE when there was nothing to show, or it cannot be shown now (the
+// window is hidden, or the call comes from within Qt's paint event).
+CLY_EXPORT BOOL DispatchPaintMessage(HWND window);
 CLY_EXPORT BOOL ClientToScreen(HWND window, POINT* point);
 CLY_EXPORT BOOL ScreenToClient(HWND window, POINT* point);
 CLY_EXPORT HWND SetFocus(HWND window);

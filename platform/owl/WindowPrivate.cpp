@@ -1,18 +1,26 @@
 #include "platform/owl/WindowPrivate.h"
 
+#include "platform/owl/Application.h"
 #include "platform/owl/Keyboard.h"
+#include "platform/owl/Menu.h"
+#include "platform/owl/MessageLoop.h"
 #include "platform/owl/QtText.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTimerEvent>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -82,6 +90,17 @@ TWindow* LiveWindow(HWND handle) {
     return Live().count(window) ? window : nullptr;
 }
 
+std::vector<TWindow*> LiveWindows() {
+    std::vector<TWindow*> windows;
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    for (const auto& [window, hasWidget] : Live()) {
+        if (hasWidget) {
+            windows.push_back(window);
+        }
+    }
+    return windows;
+}
+
 bool PostToWindow(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* window = reinterpret_cast<TWindow*>(handle);
     std::lock_guard<std::mutex> lock(LiveMutex());
@@ -139,11 +158,25 @@ QEvent::Type PostedMessageEvent::EventType() {
     return type;
 }
 
+PostedMessageEvent::~PostedMessageEvent() {
+    if (Msg == WM_DROPFILES) {
+        ::DragFinish(reinterpret_cast<HDROP>(WParam));
+    }
+}
+
 bool MessageTarget::event(QEvent* e) {
     if (e->type() == PostedMessageEvent::EventType()) {
         auto* posted = static_cast<PostedMessageEvent*>(e);
         if (Window.IsWindow()) {
             DispatchGuard guard;
+            // A posted message passes the application's message filter
+            // first, as every message of the queue does.
+            if (TApplication* app = TApplication::Current()) {
+                MSG msg{Window.GetHandle(), posted->Msg, posted->WParam, posted->LParam, 0, {}};
+                if (app->ProcessAppMsg(msg)) {
+                    return true;
+                }
+            }
             Window.HandleMessage(posted->Msg, posted->WParam, posted->LParam);
         }
         return true;
@@ -194,6 +227,15 @@ bool EventFilter::eventFilter(QObject* watched, QEvent* event) {
         UINT msg = 0;
         const bool press = event->type() == QEvent::MouseButtonPress;
         const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched); sub && (press || dbl)) {
+            // A press on an MDI child's caption or border, outside its client.
+            const QWidget* inner = sub->widget();
+            const QPoint p = me->position().toPoint();
+            if (!inner || !inner->geometry().contains(p)) {
+                const UINT hit = inner && p.y() < inner->geometry().top() ? HTCAPTION : HTBORDER;
+                return d.NonClientPress(*me, hit, dbl);
+            }
+        }
         switch (me->button()) {
         case Qt::LeftButton: msg = dbl ? WM_LBUTTONDBLCLK : press ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
         case Qt::RightButton: msg = dbl ? WM_RBUTTONDBLCLK : press ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
@@ -257,11 +299,15 @@ bool EventFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Show: d.DispatchFromQt(WM_SHOWWINDOW, TRUE, 0); return false;
     case QEvent::Hide: d.DispatchFromQt(WM_SHOWWINDOW, FALSE, 0); return false;
     case QEvent::Close: {
+        // The caption's close button, as on Windows a system command.
         event->ignore();
         DispatchGuard guard;
-        Window.HandleMessage(WM_CLOSE);
+        Window.HandleMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
     }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: return d.DeliverDrop(*event, *static_cast<QWidget*>(watched));
     case QEvent::ContextMenu: {
         auto* ce = static_cast<QContextMenuEvent*>(event);
         return d.DispatchFromQt(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Window.GetHandle()),
@@ -276,7 +322,174 @@ bool EventFilter::eventFilter(QObject* watched, QEvent* event) {
 
 WindowPrivate::WindowPrivate(TWindow& window) : Owner(window), Target(std::make_unique<MessageTarget>(window)) {}
 
-WindowPrivate::~WindowPrivate() = default;
+WindowPrivate::~WindowPrivate() {
+    if (SystemMenu) {
+        ::DestroyMenu(SystemMenu);
+    }
+}
+
+QSize WindowPrivate::ClientSize() const {
+    QWidget* client = Owner.GetClientAreaWidget();
+    if (!client) {
+        return {};
+    }
+    QSize size = client->size();
+    if (Bars[SB_VERT].Visible()) {
+        size.rwidth() -= Bars[SB_VERT].Bar->sizeHint().width();
+    }
+    if (Bars[SB_HORZ].Visible()) {
+        size.rheight() -= Bars[SB_HORZ].Bar->sizeHint().height();
+    }
+    return size.expandedTo(QSize(0, 0));
+}
+
+namespace {
+
+// The Windows scroll code of a scroll bar action (-1 for none).
+int ScrollCode(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+void WindowPrivate::MakeScrollBars(QWidget& client) {
+    const DWORD styles[2] = {WS_HSCROLL, WS_VSCROLL};
+    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
+        if (!(Owner.Attr.Style & styles[bar]) || Bars[bar].Bar) {
+            continue;
+        }
+        auto* widget = new QScrollBar(bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, &client);
+        widget->setFocusPolicy(Qt::NoFocus);
+        widget->hide();
+        Bars[bar].Bar = widget;
+        const UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+        // As on Windows, the bar moves only when its owner sets the new
+        // position in answer to the message.
+        QObject::connect(widget, &QAbstractSlider::actionTriggered, widget, [this, bar, widget, msg](int action) {
+            const int code = ScrollCode(action);
+            if (code < 0) {
+                return;
+            }
+            const int requested = widget->sliderPosition();
+            widget->setSliderPosition(Bars[bar].Pos);
+            DispatchGuard guard;
+            Owner.HandleMessage(msg, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(requested)), 0);
+        });
+        QObject::connect(widget, &QAbstractSlider::sliderReleased, widget, [this, widget, msg] {
+            DispatchGuard guard;
+            Owner.HandleMessage(msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(widget->sliderPosition())), 0);
+            Owner.HandleMessage(msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        });
+        UpdateScrollBar(bar);
+    }
+}
+
+void WindowPrivate::LayoutScrollBars() {
+    QWidget* client = Owner.GetClientAreaWidget();
+    if (!client) {
+        return;
+    }
+    const QSize area = ClientSize();
+    if (Bars[SB_VERT].Visible()) {
+        Bars[SB_VERT].Bar->setGeometry(area.width(), 0, client->width() - area.width(), area.height());
+    }
+    if (Bars[SB_HORZ].Visible()) {
+        Bars[SB_HORZ].Bar->setGeometry(0, area.height(), area.width(), client->height() - area.height());
+    }
+}
+
+void WindowPrivate::UpdateScrollBar(int bar) {
+    ScrollBarState& state = Bars[bar];
+    if (!state.Bar) {
+        return;
+    }
+    const QSize before = ClientSize();
+    {
+        const QSignalBlocker block(state.Bar);
+        state.Bar->setRange(state.Min, std::max(state.Min, state.Max));
+        state.Bar->setPageStep(std::max(state.Page, 1));
+        state.Bar->setValue(state.Pos);
+    }
+    state.Bar->setVisible(state.Visible());
+    LayoutScrollBars();
+    if (ClientSize() != before) {
+        SyncSize(false);
+        QMetaObject::invokeMethod(
+            Target.get(),
+            [this] {
+                if (Widget) {
+                    SyncSize(true);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool WindowPrivate::NonClientPress(const QMouseEvent& press, UINT hit, bool doubleClick) {
+    const QPoint screen = press.globalPosition().toPoint();
+    const LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(screen.x())),
+                                    static_cast<WORD>(static_cast<SHORT>(screen.y())));
+    if (press.button() == Qt::RightButton) {
+        return !doubleClick && DispatchFromQt(WM_NCRBUTTONDOWN, hit, point);
+    }
+    if (press.button() != Qt::LeftButton) {
+        return false;
+    }
+    // As on Windows, what the window does not take becomes a system
+    // command; what that leaves is Qt's own dragging, sizing or maximizing.
+    if (doubleClick) {
+        QWidget* outer = Owner.GetOuterWidget();
+        const UINT command = outer && outer->isMaximized() ? SC_RESTORE : SC_MAXIMIZE;
+        return hit == HTCAPTION && DispatchFromQt(WM_SYSCOMMAND, command, point);
+    }
+    if (DispatchFromQt(WM_NCLBUTTONDOWN, hit, point)) {
+        return true;
+    }
+    return DispatchFromQt(WM_SYSCOMMAND, hit == HTCAPTION ? SC_MOVE | HTCAPTION : SC_SIZE, point);
+}
+
+bool WindowPrivate::DeliverDrop(QEvent& event, QWidget& watched) {
+    auto& drag = static_cast<QDropEvent&>(event);
+    const QMimeData* data = drag.mimeData();
+    std::vector<std::string> names;
+    if (AcceptFiles && data && data->hasUrls()) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) {
+                names.push_back(ToCp1252(url.toLocalFile()));
+            }
+        }
+    }
+    if (names.empty()) {
+        return false; // not for this window: Qt goes on looking
+    }
+    drag.setDropAction(Qt::CopyAction);
+    drag.accept();
+    if (event.type() != QEvent::Drop) {
+        return true;
+    }
+    win::DroppedFiles files;
+    files.Names = std::move(names);
+    QWidget* client = Owner.GetClientAreaWidget();
+    const QPoint global = watched.mapToGlobal(drag.position().toPoint());
+    const QPoint point = client ? client->mapFromGlobal(global) : drag.position().toPoint();
+    files.Point = POINT{point.x(), point.y()};
+    files.InClient = QRect(QPoint(0, 0), ClientSize()).contains(point);
+    // Delivered later, as the desktop posts it, so the drag ends first.
+    HDROP drop = win::CreateDropHandle(std::move(files));
+    if (!PostToWindow(Owner.GetHandle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) {
+        ::DragFinish(drop);
+    }
+    return true;
+}
 
 bool WindowPrivate::DispatchFromQt(UINT msg, WPARAM wParam, LPARAM lParam) {
     CurrentMessage current{msg, wParam, lParam, true, false};
@@ -291,16 +504,41 @@ bool WindowPrivate::DispatchFromQt(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void WindowPrivate::ScheduleUpdate(const QRect& rect) {
-    if (!InPaint && Redraw && Widget) {
+    if (!Widget) {
+        return;
+    }
+    Unpresented |= rect;
+    // A running paint is shown once it ends (or when it presents itself).
+    if (!InPaint && Redraw) {
         Widget->update(rect);
     }
 }
 
+namespace {
+
+// Back-buffer widgets in their paint event just now.
+int& QtPaintDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+class QtPaintScope {
+public:
+    QtPaintScope() { ++QtPaintDepth(); }
+    ~QtPaintScope() { --QtPaintDepth(); }
+    QtPaintScope(const QtPaintScope&) = delete;
+    QtPaintScope& operator=(const QtPaintScope&) = delete;
+};
+
+} // namespace
+
 void WindowPrivate::PaintWidget(QWidget& widget, const QRect& area) {
+    const QtPaintScope scope;
     SyncSize(false);
-    if (!Invalid.isEmpty() && Redraw) {
-        DispatchGuard guard;
+    if (!Invalid.isEmpty() && Redraw && !InPaint) {
+        PaintInQtEvent = true;
         Owner.UpdateWindow();
+        PaintInQtEvent = false;
     }
     if (!Surface) {
         return;
@@ -309,6 +547,81 @@ void WindowPrivate::PaintWidget(QWidget& widget, const QRect& area) {
     QPainter painter(&widget);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(area, *image, area);
+    if (area.contains(Unpresented)) {
+        Unpresented = QRect();
+    }
+}
+
+void WindowPrivate::Invalidate(const QRect& rect, bool erase) {
+    if (!Surface) {
+        return;
+    }
+    const QRect r = rect.normalized() & QRect(0, 0, Surface->Width(), Surface->Height());
+    if (r.isEmpty()) {
+        return;
+    }
+    Invalid |= r;
+    EraseNeeded = EraseNeeded || erase;
+    if (InPaint) {
+        InvalidInPaint |= r;
+        EraseInPaint = EraseInPaint || erase;
+    }
+    PostPaint();
+}
+
+void WindowPrivate::PostPaint() {
+    if (PaintPosted || !Widget) {
+        return;
+    }
+    PaintPosted = true;
+    // The target lives as long as this object: a step still queued when the
+    // window object goes is dropped with it.
+    QMetaObject::invokeMethod(Target.get(), [this] { RunPostedPaint(); }, Qt::QueuedConnection);
+}
+
+void WindowPrivate::RunPostedPaint() {
+    PaintPosted = false;
+    // Inside a running paint (an event loop it runs) the step waits: the
+    // paint queues it again when it ends. A hidden window paints when it
+    // is shown (or grabbed), as Windows sends no WM_PAINT to it.
+    if (!Widget || !Redraw || InPaint || Invalid.isEmpty() || !Widget->isVisible()) {
+        return;
+    }
+    Owner.UpdateWindow();
+}
+
+bool WindowPrivate::InsideQtPaintEvent() const {
+    if (QtPaintDepth() > 0) {
+        return true;
+    }
+    for (const QWidget* w = Widget; w; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_WState_InPaintEvent)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WindowPrivate::DispatchPaint() {
+    if (!Widget || !Redraw || !Widget->isVisible() || InsideQtPaintEvent()) {
+        return false;
+    }
+    bool dispatched = false;
+    if (!InPaint && !Invalid.isEmpty()) {
+        Owner.UpdateWindow();
+        dispatched = true;
+        if (!Widget) {
+            return true; // the paint destroyed the window
+        }
+    }
+    if (!Unpresented.isEmpty()) {
+        // The widget only shows the buffer: a paint already running is not
+        // started again.
+        Widget->repaint(Unpresented);
+        Unpresented = QRect();
+        dispatched = true;
+    }
+    return dispatched;
 }
 
 void WindowPrivate::SyncSize(bool sendMessage) {
@@ -316,13 +629,12 @@ void WindowPrivate::SyncSize(bool sendMessage) {
     if (!client) {
         return;
     }
-    const QSize size = client->size();
+    LayoutScrollBars();
+    const QSize size = ClientSize();
     if (Surface && (Surface->Width() != size.width() || Surface->Height() != size.height())) {
         Surface->Resize(size.width(), size.height(), ToQColor(Background));
         // A resized window is painted again as a whole.
-        Invalid = QRegion(QRect(QPoint(0, 0), size));
-        EraseNeeded = true;
-        ScheduleUpdate(QRect(QPoint(0, 0), size));
+        Invalidate(QRect(QPoint(0, 0), size), true);
     }
     if (sendMessage) {
         ReportSize(size);

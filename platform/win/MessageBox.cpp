@@ -1,5 +1,6 @@
 #include "platform/win/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -11,16 +12,29 @@ std::mutex& HandlerMutex() {
     return mutex;
 }
 
-MessageBoxHandler& CurrentHandler() {
+// The handler the program installs (the window layer's message box).
+MessageBoxHandler& BaseHandler() {
     static MessageBoxHandler handler;
     return handler;
+}
+
+// Recorders living now, the newest last: the newest one takes every box,
+// whatever handler the program installs meanwhile.
+std::vector<MessageBoxHandler*>& RecorderStack() {
+    static std::vector<MessageBoxHandler*> stack;
+    return stack;
+}
+
+MessageBoxHandler CurrentHandler() {
+    std::lock_guard<std::mutex> lock(HandlerMutex());
+    return RecorderStack().empty() ? BaseHandler() : *RecorderStack().back();
 }
 
 } // namespace
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     std::lock_guard<std::mutex> lock(HandlerMutex());
-    return std::exchange(CurrentHandler(), std::move(handler));
+    return std::exchange(BaseHandler(), std::move(handler));
 }
 
 int DefaultMessageBoxAnswer(UINT type) {
@@ -52,7 +66,7 @@ int DefaultMessageBoxAnswer(UINT type) {
 }
 
 MessageBoxRecorder::MessageBoxRecorder() {
-    previous_ = SetMessageBoxHandler(
+    handler_ = MessageBoxHandler(
         [this](HWND, const std::string& text, const std::string& caption, UINT type) {
             std::lock_guard<std::mutex> lock(mutex_);
             boxes_.push_back({text, caption, type});
@@ -63,9 +77,15 @@ MessageBoxRecorder::MessageBoxRecorder() {
             }
             return DefaultMessageBoxAnswer(type);
         });
+    std::lock_guard<std::mutex> lock(HandlerMutex());
+    RecorderStack().push_back(&handler_);
 }
 
-MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHandler(std::move(previous_)); }
+MessageBoxRecorder::~MessageBoxRecorder() {
+    std::lock_guard<std::mutex> lock(HandlerMutex());
+    auto& stack = RecorderStack();
+    stack.erase(std::remove(stack.begin(), stack.end(), &handler_), stack.end());
+}
 
 void MessageBoxRecorder::QueueAnswer(int answer) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -90,11 +110,7 @@ void MessageBoxRecorder::Clear() {
 } // namespace win
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    win::MessageBoxHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(win::HandlerMutex());
-        handler = win::CurrentHandler();
-    }
+    const win::MessageBoxHandler handler = win::CurrentHandler();
     const std::string textStr = text ? text : "";
     const std::string captionStr = caption ? caption : "";
     if (handler) {

@@ -54,7 +54,8 @@ namespace win {
 using MessageBoxHandler =
     std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
 
-// Installs the process-wide handler and returns the previous one.
+// Installs the process-wide handler and returns the previous one. While a
+// MessageBoxRecorder lives, the newest recorder takes every box instead.
 CLY_EXPORT MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // The answer a box of this type gives when nobody is asked: its default button.
@@ -85,7 +86,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<RecordedMessageBox> boxes_;
     std::vector<int> answers_;
-    MessageBoxHandler previous_;
+    MessageBoxHandler handler_;
 };
 
 } // namespace win

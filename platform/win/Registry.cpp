@@ -405,6 +405,14 @@ public:
         return result;
     }
 
+    // True once after a damaged file was found and set aside.
+    bool TakeDamagedReport() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        const bool damaged = damaged_;
+        damaged_ = false;
+        return damaged;
+    }
+
     FILETIME LastWrite() const {
         return win::FileTimeFromTimespec(timespec{static_cast<time_t>(loaded_.mtimeNs / 1000000000LL),
                                                   static_cast<long>(loaded_.mtimeNs % 1000000000LL)});
@@ -480,6 +488,7 @@ private:
         std::fclose(file);
         if (!ParseHive(text, root_)) {
             root_ = Key{};
+            damaged_ = true;
             const std::string aside = path_ + ".damaged";
             const bool setAside = std::rename(path_.c_str(), aside.c_str()) == 0;
             std::fprintf(stderr,
@@ -538,6 +547,7 @@ private:
     Key root_;
     FileIdentity loaded_;
     bool forceReload_ = false;
+    bool damaged_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -711,6 +721,20 @@ std::string UserRegistryFile() {
 
 std::string MachineRegistryFile() {
     return EnvOr("CALYRA_MACHINE_REGISTRY_DIR", CALYRA_MACHINE_SETTINGS_DIR) + "/machine.reg";
+}
+
+bool TakeDamagedHiveReport(HKEY root) {
+    // Reading the root key loads the hive file, which finds a damaged one.
+    DWORD subKeys = 0;
+    RegQueryInfoKey(root, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr);
+    if (root == HKEY_CURRENT_USER) {
+        return HiveFor(UserRegistryFile(), false).TakeDamagedReport();
+    }
+    if (root == HKEY_LOCAL_MACHINE) {
+        return HiveFor(MachineRegistryFile(), true).TakeDamagedReport();
+    }
+    return false;
 }
 
 } // namespace win

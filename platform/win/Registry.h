@@ -17,9 +17,10 @@
 // companion lock file keeps other processes out, and every read first
 // picks up changes another process saved. A damaged hive file is reported
 // on standard error, set aside as "<file>.damaged", and replaced by an
-// empty store.
+// empty store; win::TakeDamagedHiveReport tells the program once.
 
 #include "platform/win/FileTime.h"
+#include "platform/win/WinErrors.h"
 #include "platform/win/WinTypes.h"
 #include "shared/Export.h"
 
@@ -55,18 +56,7 @@ constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
-// Result codes (LONG).
-constexpr LONG ERROR_SUCCESS = 0;
-constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-constexpr LONG ERROR_ACCESS_DENIED = 5;
-constexpr LONG ERROR_INVALID_HANDLE = 6;
-constexpr LONG ERROR_OUTOFMEMORY = 14;
-constexpr LONG ERROR_INVALID_PARAMETER = 87;
-constexpr LONG ERROR_MORE_DATA = 234;
-constexpr LONG ERROR_NO_MORE_ITEMS = 259;
-constexpr LONG ERROR_BADDB = 1009;
-constexpr LONG ERROR_CANTWRITE = 1013;
-constexpr LONG ERROR_KEY_DELETED = 1018;
+// Result codes: ERROR_SUCCESS and the others of WinErrors.h.
 
 // Longest key and value name in characters, as on Windows.
 constexpr DWORD kMaxRegistryKeyName = 255;
@@ -76,6 +66,12 @@ namespace win {
 // The hive files the store uses now (after environment redirection).
 CLY_EXPORT std::string UserRegistryFile();
 CLY_EXPORT std::string MachineRegistryFile();
+
+// True once after the hive of `root` (HKEY_CURRENT_USER or
+// HKEY_LOCAL_MACHINE) was found damaged and set aside, so the program can
+// tell the user that it starts from an empty store; false until that
+// happens again. Loads the hive first when it was not read yet.
+CLY_EXPORT bool TakeDamagedHiveReport(HKEY root);
 } // namespace win
 
 // Creates (or opens, when it exists) the key `subKey` (backslash-separated

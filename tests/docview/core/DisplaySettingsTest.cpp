@@ -11,6 +11,7 @@
 #include "platform/owl/Dialog.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Menu.h"
+#include "platform/owl/Scroller.h"
 #include "platform/win/Resources.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,45 @@ TEST(DisplaySettingsTest, MinimisingChildrenKeepsTheOneNamedAndBringToFrontResto
     client->ForEach(DoMinimizeChildren, nullptr);
     ProcessEvents();
     EXPECT_TRUE(second->IsIconic());
+}
+
+TEST(DisplaySettingsTest, AdjustScrollerFitsTheScrollerToTheOverflow) {
+    EnsureQtApp();
+    OWL::TWindow window(nullptr, "text");
+    window.Attr.Style |= WS_VSCROLL | WS_HSCROLL;
+    window.Attr.X = window.Attr.Y = 0;
+    window.Attr.W = 300;
+    window.Attr.H = 200;
+    window.Scroller = new OWL::TScroller(&window, 1, 1, 100, 100);
+    ASSERT_TRUE(window.Create());
+    ProcessEvents();
+    struct Case {
+        int width;
+        int height;
+    };
+    // Larger in both directions, wider only, and fitting (negative overflow).
+    for (const Case& c : {Case{1000, 700}, Case{520, 40}, Case{30, 20}}) {
+        const OWL::TRect client = window.GetClientRect();
+        const int dx = c.width - client.Width();
+        const int dy = c.height - client.Height();
+        AdjustScroller(&window, c.width, c.height);
+        const OWL::TScroller& scroller = *window.Scroller;
+        EXPECT_EQ(scroller.XPage, dx / 3) << c.width;
+        EXPECT_EQ(scroller.YPage, dy / 3) << c.width;
+        EXPECT_EQ(scroller.XRange, 4 * (dx / 3)) << c.width;
+        EXPECT_EQ(scroller.YRange, 4 * (dy / 3)) << c.width;
+        EXPECT_EQ(window.IsScrollBarVisible(SB_HORZ), dx / 3 > 0) << c.width;
+        EXPECT_EQ(window.IsScrollBarVisible(SB_VERT), dy / 3 > 0) << c.width;
+        ProcessEvents();
+    }
+    // Content that fits leaves nothing to scroll.
+    window.Scroller->ScrollBy(50, 50);
+    EXPECT_EQ(window.Scroller->XPos, 0);
+    EXPECT_EQ(window.Scroller->YPos, 0);
+    // A window without a scroller is left alone.
+    OWL::TWindow plain(nullptr, "plain");
+    AdjustScroller(&plain, 100, 100);
+    AdjustScroller(nullptr, 100, 100);
 }
 
 TEST(DisplaySettingsTest, LastErrorMessageIsTheSystemsText) {

@@ -32,3 +32,22 @@ TEST(MessageBoxTest, RecordersNestAndRestoreThePreviousHandler) {
     ASSERT_EQ(outer.Count(), 1u);
     EXPECT_EQ(outer.Boxes()[0].text, "outer");
 }
+
+TEST(MessageBoxTest, HandlerInstalledWhileARecorderLivesWaitsForItToEnd) {
+    int programBoxes = 0;
+    win::MessageBoxHandler before;
+    {
+        win::MessageBoxRecorder recorder;
+        // The program installs its own handler after the test's recorder.
+        before = win::SetMessageBoxHandler([&](HWND, const std::string&, const std::string&, UINT) {
+            ++programBoxes;
+            return IDOK;
+        });
+        MessageBox(nullptr, "recorded", "", MB_OK);
+        EXPECT_EQ(recorder.Count(), 1u);
+        EXPECT_EQ(programBoxes, 0);
+    }
+    MessageBox(nullptr, "shown", "", MB_OK);
+    EXPECT_EQ(programBoxes, 1);
+    win::SetMessageBoxHandler(before);
+}

@@ -1,0 +1,96 @@
+// Making a new, empty patient database: the creation script runs in this
+// process through the client library, so the administrator's password
+// never goes into a file.
+
+#include "app/patients/NewDatabase.h"
+#include "app/shell/CALYRAApp.h"
+#include "app/shell/ProgramStrings.h"
+#include "database/DatabaseCreation.h"
+#include "database/ErrorBox.h"
+#include "database/FirebirdDatabase.h"
+#include "platform/owl/Frame.h"
+#include "platform/win/Focus.h"
+#include "platform/win/MessageBox.h"
+
+#include <filesystem>
+#include <memory>
+
+using namespace calyra;
+
+namespace {
+
+constexpr const char* kEngineTooOld = "Firebird Database Engine version 2.1 or later must be installed";
+
+bool EngineAtLeast21(int major, int minor) {
+    return major > 2 || (major == 2 && minor >= 1);
+}
+
+// Writes the version row 3.2 into a new database; false when it cannot be
+// connected or written.
+bool StampVersion(const std::string& server, const std::string& path, const std::string& user,
+                  const std::string& password, const std::string& charSet) {
+    try {
+        FirebirdDatabase database(server, path, user, password, charSet);
+        try {
+            database.Connect();
+        } catch (const DBVersionException&) {
+            // A new database has an empty VERSION table: write its row.
+            IBPP::Transaction tr = IBPP::TransactionFactory(database.GetDatabase());
+            tr->Start();
+            IBPP::Statement st =
+                IBPP::StatementFactory(database.GetDatabase(), tr, "insert into VERSION values(?, ?)");
+            st->Set(1, 3);
+            st->Set(2, 2);
+            st->Execute();
+            tr->Commit();
+        }
+        return true;
+    } catch (const DBConnectException&) {
+        return false;
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool CALYRAApp::BuildNewDatabase(const std::string& server, const std::string& path, bool stamp) {
+    HWND owner = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
+
+    int major = 0;
+    int minor = 0;
+    GetFirebirdEngineVersion(DatabaseServer, DatabaseUser, DatabasePassword, major, minor);
+    if (!EngineAtLeast21(major, minor)) {
+        MessageBox(owner, kEngineTooOld, LoadString(IDS_DATABASE_CREATION_ERROR).c_str(),
+                   MB_OK | MB_ICONERROR);
+        return false;
+    }
+
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+        MessageBeep(MB_ICONQUESTION);
+        const std::string question =
+            clyrdb::FormatText(LoadString(IDS_REPLACE_DATABASE_FILE).c_str(), path.c_str());
+        if (MessageBox(owner, question.c_str(), LoadString(IDS_WARNING).c_str(),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        if (!SetAsideDatabaseFile(path))
+            return false;
+    }
+
+    try {
+        clyrdb::CreateDatabaseFromScript(server, path, DatabasePassword);
+    } catch (const IBPP::Exception& failure) {
+        MessageBeep(MB_ICONERROR);
+        const std::string text = clyrdb::FormatText(LoadString(IDS_COULD_NOT_CREATE_FILE).c_str(),
+                                                    path.c_str(), failure.ErrorMessage());
+        MessageBox(GetFocus(), text.c_str(), LoadString(IDS_DATABASE_CREATION_ERROR).c_str(),
+                   MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (!std::filesystem::exists(path, error))
+        return false;
+    if (!stamp)
+        return true;
+    return StampVersion(server, path, DatabaseUser, DatabasePassword, DatabaseCharSet);
+}

@@ -1,0 +1,334 @@
+// Connecting to the patient database at start-up, creating a local
+// database, the first-start move of old database files and the common
+// connection error.
+
+#include "app/patients/DatabaseConfig.h"
+#include "app/patients/DatabaseForms.h"
+#include "app/patients/DatabaseLists.h"
+#include "app/patients/FirebirdServer.h"
+#include "app/patients/RegistryKey.h"
+#include "app/shell/CALYRAApp.h"
+#include "app/shell/ProgramStrings.h"
+#include "database/ErrorBox.h"
+#include "docview/DisplaySettings.h"
+#include "database/FirebirdDatabase.h"
+#include "platform/owl/Frame.h"
+#include "platform/win/Focus.h"
+#include "platform/win/MessageBox.h"
+
+#include <filesystem>
+#include <strings.h>
+
+using namespace calyra;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kConnecting = "Connecting to database";
+constexpr const char* kServiceNotStarted = "Firebird service not started.";
+constexpr const char* kOfferBackupService = "Would you like to start the automatic backup service?";
+constexpr const char* kOfferBackupServiceCaption = "Backup service setup";
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && fs::exists(path, error);
+}
+
+std::string JoinPath(std::string folder, const std::string& name) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + name;
+}
+
+std::string VersionErrorText(const DBVersionException& error) {
+    return clyrdb::FormatText("Wrong database version (%d.%d).", error.major, error.minor);
+}
+
+} // namespace
+
+void CALYRAApp::ReplaceDatabase(FirebirdDatabase* database) {
+    FirebirdDatabase* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(DatabaseLock);
+        old = Database;
+        Database = database;
+    }
+    delete old;
+}
+
+void CALYRAApp::ShowConnectError(const std::string& path, const std::string& details) {
+    // The extended error form with its details button is the shell's and
+    // does not exist yet: the details follow the message in a plain box.
+    MessageBeep(MB_ICONERROR);
+    std::string text = clyrdb::FormatText(LoadString(IDS_UNABLE_TO_CONNECT).c_str(), path.c_str());
+    if (!details.empty())
+        text += "\n\n" + details;
+    MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, text.c_str(),
+               LoadString(IDS_DATABASE_ERROR).c_str(), MB_OK | MB_ICONERROR);
+}
+
+void CALYRAApp::OpenLocalDatabase(const std::string& server) {
+    if (DatabaseType == LocalServerDatabase && !CheckFirebirdService()) {
+        ShowConnectError(DatabasePath, kServiceNotStarted);
+        return;
+    }
+    auto* database = new FirebirdDatabase(server, DatabasePath, DatabaseUser, DatabasePassword,
+                                          DatabaseCharSet);
+    ReplaceDatabase(database);
+    try {
+        database->Connect();
+    } catch (const DBConnectException& error) {
+        ReplaceDatabase(nullptr);
+        ShowConnectError(DatabasePath, error.message);
+    } catch (const DBVersionException& error) {
+        // Older databases are converted by the database upgrade, which is
+        // not part of the program yet: the database is not opened.
+        ReplaceDatabase(nullptr);
+        ShowConnectError(DatabasePath, VersionErrorText(error));
+    }
+}
+
+bool CALYRAApp::ConnectNetworkDatabase(bool fromCommandLine) {
+    HWND owner = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
+    int choice = 1;
+    if (fromCommandLine) {
+        DatabaseServer = CommandLineServer;
+        ServerDatabase = CommandLineDatabase;
+        if (DatabaseServer.empty()) {
+            DatabasePath = CommandLineDatabase;
+            choice = 0;
+        } else {
+            Offline = false;
+        }
+    } else if (Offline && NewInstallationState == 0) {
+        TClientConnectForm form;
+        form.ShowModal();
+        choice = form.Choice;
+    }
+    NewInstallationState = 0;
+
+    if (choice == 2) {
+        // The database wizard (start task 0) takes over here once it exists.
+        return false;
+    }
+    if (choice == 0) {
+        DatabaseServer.clear();
+        return true;
+    }
+
+    // The server's name is asked for with the shell's text form once it
+    // exists; without a name no server can be reached.
+    auto* database = new FirebirdDatabase(DatabaseServer, ServerDatabase, DatabaseUser,
+                                          DatabasePassword, DatabaseCharSet);
+    ReplaceDatabase(database);
+    try {
+        if (DatabaseServer.empty())
+            throw DBConnectException(DBConnectException::Code, "No database server named.");
+        Hourglass(true);
+        database->Connect();
+        Hourglass(false);
+    } catch (const DBConnectException&) {
+        Hourglass(false);
+        ReplaceDatabase(nullptr);
+        MessageBeep(MB_ICONQUESTION);
+        if (MessageBox(owner, LoadString(IDS_USE_LOCAL_DATABASE).c_str(),
+                       LoadString(IDS_NETWORK_UNAVAILABLE).c_str(),
+                       MB_YESNO | MB_ICONERROR) == IDYES) {
+            Offline = true;
+            WriteDatabaseInteger("offline", 1);
+            // The database wizard (start task 3: choose a local database)
+            // takes over here once it exists.
+        }
+        return false;
+    } catch (const DBVersionException& error) {
+        Hourglass(false);
+        // The database upgrade takes over here once it exists.
+        ReplaceDatabase(nullptr);
+        ShowConnectError(ServerDatabase, VersionErrorText(error));
+        return false;
+    }
+
+    DatabasePath = ServerDatabase;
+    if (!fromCommandLine) {
+        WriteDatabaseString("Server", DatabaseServer);
+        WriteDatabaseString("ServerDB", ServerDatabase);
+    }
+    if (Offline) {
+        Offline = false;
+        WriteDatabaseInteger("offline", 0);
+        MessageBeep(MB_ICONQUESTION);
+        // Yes sends the new data of the local database to the server once
+        // the transfer between databases exists.
+        MessageBox(owner, LoadString(IDS_SEND_LOCAL_DATA).c_str(),
+                   LoadString(IDS_NETWORK_RECONNECTED).c_str(), MB_YESNO | MB_ICONQUESTION);
+    }
+    return true;
+}
+
+void CALYRAApp::OfferAutomaticBackup(bool aliasRegistered) {
+    if (!Database || DatabaseType != LocalServerDatabase)
+        return;
+    const bool offer = AutoBackupActive ? GetBackupServiceState() != ServiceRunning : aliasRegistered;
+    if (!offer)
+        return;
+    MessageBeep(MB_ICONQUESTION);
+    // Yes opens the database wizard on its backup service page once the
+    // wizard exists.
+    MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, kOfferBackupService,
+               kOfferBackupServiceCaption, MB_YESNO | MB_ICONQUESTION);
+}
+
+void CALYRAApp::ConnectDatabase() {
+    SetDatabaseStatusText(kConnecting);
+    ReplaceDatabase(nullptr);
+    bool aliasRegistered = false;
+
+    // The first start: after an installation, or on a computer where no
+    // database was ever configured, the first local database is made.
+    const bool firstStart = NewInstallationState >= 1 ||
+                            (DatabasePath.empty() && CommandLineDatabase.empty());
+    if (firstStart && DatabaseType != NetworkServerDatabase) {
+        if (NewInstallationState == 3 && !ProgramFolder.empty() &&
+            DatabasePath.rfind(JoinPath(ProgramFolder, ""), 0) == 0)
+            MoveDatabasesFromProgramFiles();
+        // Aliases of an older server installation need no migration here:
+        // the alias file belongs to the client's own Firebird root.
+        if (DatabasePath.empty()) {
+            const std::string path = JoinPath(DatabaseLocation, DefaultDatabaseFile);
+            if (!DatabaseLocation.empty() && !FileExists(path))
+                CreateLocalDatabase(path);
+        }
+        if (DatabaseType == LocalServerDatabase && !DatabasePath.empty()) {
+            RegisterFirebirdAlias(DefaultDatabaseAlias, DatabasePath, "");
+            aliasRegistered = true;
+        }
+    }
+
+    bool local = true;
+    if (DatabaseType != NetworkServerDatabase) {
+        NewInstallationState = 0;
+        if (!CommandLineDatabase.empty()) {
+            DatabasePath = CommandLineDatabase;
+            DatabaseServer.clear();
+        }
+        if (DatabaseType == LocalServerDatabase && DatabaseServer.empty())
+            DatabaseServer = "localhost";
+    } else {
+        if (!ConnectNetworkDatabase(!CommandLineDatabase.empty()))
+            return;
+        local = Database == nullptr;
+    }
+
+    if (local && !Database && !DatabasePath.empty())
+        OpenLocalDatabase(DatabaseServer);
+    // Without a database the database wizard (start task 0) takes over
+    // here once it exists; until then the program runs without one.
+    OfferAutomaticBackup(aliasRegistered);
+}
+
+bool CALYRAApp::CreateLocalDatabase(const std::string& path) {
+    if (DatabaseType == NetworkServerDatabase)
+        DatabaseServer.clear();
+    const bool replacesCurrent = strcasecmp(path.c_str(), DatabasePath.c_str()) == 0;
+    if (replacesCurrent)
+        ReplaceDatabase(nullptr);
+    if (!BuildNewDatabase(DatabaseServer, path, true))
+        return false;
+
+    const std::string configured =
+        RegistryKey::Open(HKEY_CURRENT_USER, DatabaseKey, false).ReadString("Path").value_or("");
+    std::string name;
+    bool current = false;
+    if (configured.empty()) {
+        name = LoadString(IDS_DEFAULT_DATABASE_NAME);
+        current = true;
+    } else {
+        const std::string caption = LoadString(IDS_CREATE_DATABASE);
+        TConversionDoneForm form(caption.c_str(), false);
+        form.ShowModal();
+        name = form.DatabaseName;
+        current = form.Connect;
+    }
+    AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, name, path, current, false);
+    if (!current && !replacesCurrent)
+        return false;
+
+    DatabasePath = path;
+    auto* database = new FirebirdDatabase(DatabaseServer, path, DatabaseUser, DatabasePassword,
+                                          DatabaseCharSet);
+    ReplaceDatabase(database);
+    try {
+        database->Connect();
+    } catch (const DBConnectException& error) {
+        ReplaceDatabase(nullptr);
+        ShowConnectError(DatabasePath, error.message);
+        return false;
+    } catch (const DBVersionException& error) {
+        // A database just made with the current schema cannot be older; the
+        // upgrade would take over here.
+        ReplaceDatabase(nullptr);
+        ShowConnectError(DatabasePath, VersionErrorText(error));
+        return false;
+    }
+    if (DatabaseType == NetworkServerDatabase) {
+        Offline = true;
+        WriteDatabaseInteger("offline", 1);
+    }
+    return true;
+}
+
+void CALYRAApp::MoveDatabasesFromProgramFiles() {
+    const struct {
+        const char* list;
+        const std::string* folder;
+        bool databases;
+    } lists[] = {
+        {LocalDatabaseListKey, &DatabaseLocation, true},
+        {BackupListKey, &BackupLocation, false},
+    };
+    for (const auto& entry : lists) {
+        const RegistryKey list = RegistryKey::Open(HKEY_CURRENT_USER, entry.list, false);
+        for (const std::string& sub : list.SubKeyNames()) {
+            const RegistryKey key = RegistryKey::Open(list.Handle(), sub, false);
+            const std::string name = key.ReadString("Name").value_or("");
+            const std::string oldPath = key.ReadString("Path").value_or("");
+            if (!FileExists(oldPath))
+                continue;
+            const std::string newPath = JoinPath(*entry.folder, fs::path(oldPath).filename().string());
+            if (entry.databases && DatabaseType == LocalServerDatabase) {
+                try {
+                    IBPP::Service service =
+                        IBPP::ServiceFactory("localhost", DatabaseUser, DatabasePassword);
+                    service->Connect();
+                    service->Shutdown(oldPath, IBPP::dsForce, 0);
+                    service->Disconnect();
+                } catch (const IBPP::Exception&) {
+                }
+            }
+            std::error_code error;
+            fs::copy_file(oldPath, newPath, fs::copy_options::none, error);
+            const bool current = entry.databases && oldPath == DatabasePath;
+            if (current)
+                DatabasePath = newPath;
+            AddDatabaseToList(HKEY_CURRENT_USER, entry.list, name, newPath, current, false);
+        }
+    }
+    if (DatabaseType == LocalServerDatabase) {
+        std::vector<std::string> names;
+        std::vector<std::string> paths;
+        ReadFirebirdAliases(names, paths, "");
+        WriteFirebirdAliases(names, paths, "");
+    }
+}
+
+void CALYRAApp::CmDatabaseCharSet() {
+    TCharSetForm form(DatabaseCharSet);
+    if (form.ShowModal() != IDOK)
+        return;
+    if (form.CharSet.empty()) {
+        DatabaseCharSet = GetDefaultCharSet();
+    } else if (form.CharSet != DatabaseCharSet) {
+        DatabaseCharSet = form.CharSet;
+        WriteDatabaseString("CharSet", DatabaseCharSet);
+    }
+}

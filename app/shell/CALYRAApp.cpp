@@ -1,0 +1,108 @@
+// The application object: construction, the close path's settings write
+// and the small accessors.
+
+#include "app/shell/CALYRAApp.h"
+
+#include "app/shell/ClyDocManager.h"
+#include "app/shell/ProgramResources.h"
+#include "app/shell/ProgramStrings.h"
+#include "app/shell/ProgramVersion.h"
+#include "docview/DisplaySettings.h"
+#include "platform/owl/Harbor.h"
+#include "platform/win/Mutex.h"
+
+#include "database/FirebirdDatabase.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+// Entry i: (cos((i + 180) degrees) + 1) / 2 — a smooth rise from 0 to 1
+// and back over one turn, handed to the acquisition interface.
+std::array<float, 360> MakeWaveTable() {
+    std::array<float, 360> table{};
+    for (int i = 0; i < 360; ++i) {
+        const double radians = (i + 180) * std::numbers::pi / 180.0;
+        table[static_cast<std::size_t>(i)] = static_cast<float>((std::cos(radians) + 1.0) / 2.0);
+    }
+    return table;
+}
+
+// The folder "Copy an entire patient disk" starts in. The design's start
+// value is the floppy drive A:\; the user's home folder plays that part here.
+std::string DefaultImportFolder() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/" : std::string("/");
+}
+
+} // namespace
+
+CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication("Calyra"), Arguments(args) {
+    nCmdShow = args.CmdShow;
+    AppMutex = std::make_unique<OWL::TMutex>("Calyra_App_Mutex");
+
+    // Start values.
+    Mode = 0;
+    LinkTime = 0;
+    LinkWindow = nullptr;
+    LinkKind = 0;
+    SettleTime = 500;
+    FacePicture = "fface.bmp";
+    EGNFilters.reserve(3);
+    EMGFilters.reserve(8);
+    PatientSelected = false;
+
+    // The program's module is the view libraries' resource module too.
+    calyra::AddProgramStrings(GetResources());
+    calyra::AddProgramResources(GetResources());
+    SetClyModule(this);
+    PatientSortOrder = 1;
+    Channels.fill(ChannelRecord(0, 0, 0, ""));
+
+    ImportFolder = DefaultImportFolder();
+    WaveTable = MakeWaveTable();
+
+    const calyra::TVersionBlock& version = calyra::ProgramVersionBlock();
+    ProductVersionMajor = static_cast<int>(version.ProductVersionMS >> 16);
+    ProductVersionMinor = static_cast<int>(version.ProductVersionMS & 0xFFFF);
+
+    if (Arguments.Argv.size() > 1) {
+        std::vector<const char*> argv;
+        for (const std::string& arg : Arguments.Argv) {
+            argv.push_back(arg.c_str());
+        }
+        ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    }
+
+    LoadSettings(false);
+    SetColors(Colors.data());
+
+    std::setlocale(LC_ALL, "");
+}
+
+CALYRAApp::~CALYRAApp() {
+    // The views go with the document manager and the windows (base class);
+    // the view libraries must not keep this module once it is gone.
+    delete SetDocManager(nullptr);
+    ReplaceDatabase(nullptr);
+    if (GetClyModule() == this) {
+        SetClyModule(nullptr);
+    }
+}
+
+bool CALYRAApp::CanClose() {
+    if (!OWL::TApplication::CanClose()) {
+        return false;
+    }
+    try {
+        SaveSettings();
+    } catch (const std::exception&) {
+        // The settings store could not be written: closing goes on.
+    }
+    return true;
+}
+
+TClyDocManager* CALYRAApp::GetClyDocManager() const { return dynamic_cast<TClyDocManager*>(GetDocManager()); }

@@ -1,0 +1,295 @@
+#pragma once
+
+// CALYRAApp: the main program's one application object. It owns the main
+// window, the document manager, the database connection and the program's
+// settings; its member functions are the program's commands. The members
+// are grouped by the part of the program that reads and writes them; each
+// group's functions live in that part's own source files (app/shell,
+// app/settings, app/patients).
+
+#include "platform/owl/Application.h"
+
+#include "app/shell/ProgramArguments.h"
+#include "app/shell/TemplateRegistry.h"
+#include "data/ChannelRecord.h"
+#include "data/Filter.h"
+#include "database/PatientRecord.h"
+#include "platform/owl/Printer.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace OWL {
+class TDocument;
+class THarbor;
+class TMutex;
+class TStatusBar;
+class TView;
+} // namespace OWL
+namespace VCL {
+class TCustomIniFile;
+} // namespace VCL
+class TClyDocManager;
+class TSplashDialog;
+class RawDataFile;
+class FirebirdDatabase;
+
+// One file dropped on the main window: its path, where it was dropped (in
+// the main window's client coordinates) and whether that was inside the
+// client area.
+struct TFileDrop {
+    std::string FileName;
+    POINT Point{};
+    bool InClientArea = false;
+};
+
+
+class CALYRAApp : public OWL::TApplication {
+public:
+    // ---- shell: construction, start-up and the application's windows ----
+
+    // Makes the program's module (string table and resources), reads the
+    // version, parses the command line and loads all settings. The main
+    // window is made later, by Run (InitInstance, InitMainWindow).
+    explicit CALYRAApp(const calyra::TProgramArguments& args);
+    ~CALYRAApp() override;
+
+    static const OWL::TResponseTable<CALYRAApp> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+
+    // Start-up (a second start only brings the running instance forward
+    // and quits with 0) and the main window.
+    void InitInstance() override;
+    void InitMainWindow() override;
+    // Closes the splash on its timer, a key press or a mouse click.
+    bool ProcessAppMsg(MSG& msg) override;
+    // After OWL's own check: writes the settings back.
+    bool CanClose() override;
+
+    bool IsPatientSelected() const { return PatientSelected; }
+    // True while the acquisition hardware streams.
+    bool IsAcquiring() const { return false; }
+    // Whether another instance was already running when this one started.
+    bool IsSecondStart() const { return SecondStart; }
+    // The document manager as the program's own (null before start-up).
+    TClyDocManager* GetClyDocManager() const;
+
+    // Command line.
+    void ParseCommandLine(int argc, const char* const* argv);
+    bool OpenCommandLineTrace();
+    // WM_COPYDATA: a query record of the practice-management software
+    // (at most 124 bytes); 1 when it was taken.
+    LRESULT EvCopyData(WPARAM sender, LPARAM data);
+
+    // The enabler of the commands that are always available.
+    void CeAlways(OWL::TCommandEnabler& enabler);
+
+    // Document templates of every document/view pair (before the manager exists).
+    void RegisterDocumentTemplates();
+
+    // Document events, activation and file drop.
+    void EvNewView(OWL::TView& view) override;
+    void EvCloseView(OWL::TView& view) override;
+    void EvNewDocument(OWL::TDocument& doc) override;
+    void EvCloseDocument(OWL::TDocument& doc) override;
+    void EvDocumentCreated(OWL::TDocument& doc);
+    void EvDocumentClosed(OWL::TDocument& doc);
+    void EvViewCreated(OWL::TView& view);
+    void EvViewClosed(OWL::TView& view);
+    void ActivateDocument(OWL::TDocument* doc);
+    // WM_DROPFILES on the main window: opens the files when a patient is selected.
+    LRESULT EvDropFiles(WPARAM drop, LPARAM);
+    void OpenDroppedFiles(const std::vector<TFileDrop>& files);
+
+    // Tells whether another instance was already running.
+    std::unique_ptr<OWL::TMutex> AppMutex;
+
+    // windows
+    OWL::TStatusBar* StatusBar = nullptr; // owned by the main frame
+    std::unique_ptr<OWL::THarbor> Harbor;
+    TSplashDialog* SplashDialog = nullptr;
+    UINT_PTR SplashTimer = 0;
+
+    // patient
+    PatientRecord CurrentPatient;
+    bool PatientSelected = false;
+    PatientRecord CommandLinePatient;
+
+    // mode
+    int Mode = 0;
+    bool ZQVMode = false;
+    bool HelpCursorMode = false;
+    HCURSOR HelpCursor = nullptr;
+    // Set while the chewing-pattern summaries are being tiled.
+    bool Tiling = false;
+
+    // command line
+    std::string TraceToOpen;
+    HWND LinkWindow = nullptr;
+    int LinkKind = 0;
+    unsigned long long LinkTime = 0;
+    std::string ImportFolder;
+
+    // version of the program
+    int ProductVersionMajor = 0;
+    int ProductVersionMinor = 0;
+
+    // report notice handed over by the report thread
+    std::string ReportNoticeText;
+    int ReportNoticeNumber = 0;
+
+    // last query record of the practice-management software
+    std::array<BYTE, 124> CopyDataBuffer{};
+
+    // hardware
+    std::array<float, 360> WaveTable{};
+    int SettleTime = 500;
+    std::array<ChannelRecord, 16> Channels;
+    std::array<ChannelRecord, 3> EGNChannels;
+    std::array<ChannelRecord, 8> EMGChannels;
+    std::vector<std::shared_ptr<Filter<int>>> EGNFilters;
+    std::vector<std::shared_ptr<Filter<int>>> EMGFilters;
+    std::string FacePicture;
+    int PatientSortOrder = 1;
+
+private:
+    // Start-up steps.
+    void WriteLinkLogHeader();
+    void CreateDocumentManager();
+    // Connects the database and opens what the command line names; false
+    // when it names neither a patient nor a trace (the splash is shown then).
+    bool TakeUpCommandLine();
+    // The splash's closing and the start-up steps it defers.
+    void CloseSplash();
+    // The template for a recording file's first view, null when the file
+    // is not a complete recording or no template fits.
+    OWL::TDocTemplate* TraceTemplateForFile(const std::string& path);
+    // A document of `tpl` on `path` with its first view; null (and nothing
+    // left open) when it did not open.
+    OWL::TDocument* OpenTraceDocument(OWL::TDocTemplate& tpl, const std::string& path);
+
+    calyra::TProgramArguments Arguments;
+    bool SecondStart = false;
+    // The document templates of this run (the document manager refers to them).
+    calyra::TTemplateList DocTemplates;
+
+public:
+
+    // ---- settings store ----
+
+    // Finds the program folder and the settings key, copies the factory
+    // INI file into the settings key on the first start (or always when
+    // `force` is set) and reads every value from the settings key.
+    void LoadSettings(bool force);
+    // Reads every value from either form of the store.
+    void ReadSettings(VCL::TCustomIniFile& store);
+    // Writes every value to the settings key; store errors pass to the caller.
+    void SaveSettings();
+    // Command 246: asks, then reloads the factory settings.
+    void CmRestoreDefaults();
+    // Shows the weekly web page when it is wanted and due (start-up).
+    void ShowWeeklyWebPage();
+
+    // Names of the store, fixed by LoadSettings.
+    std::string IniFileName;   // "CALYRA.INI"; "CALYRAZQV.INI" in ZQV mode
+    std::string ProgramFolder; // the installation's folder, without a trailing separator
+    std::string SettingsKey;   // RegistryRootKey + "\" + IniFileName under HKEY_CURRENT_USER
+
+    // Section "CALYRA".
+    OWL::TRect MainWindowRect{0, 0, 800, 300}; // "X", "Y", "W", "H" as left, top, right, bottom
+    bool ShowPatientName = true;               // "ShowName"
+    bool StayOnTop = false;                    // "Topmost"
+    bool ShowWebPage = true;                   // "Website"
+    std::string WebPage;                       // "WebPage"
+
+    // The graph colours handed to the view libraries (SetColors).
+    std::array<OWL::TColor, 27> Colors{};
+
+    // Help pages below the program folder (handed to WinHelpPath and ChewHelpPath).
+    std::string HelpFile;
+    std::string MasticationHelpFile;
+    // The T-Scan link's log: the default value of RegistryRootKey + "\TScan\LogFile";
+    // a non-empty path switches logging on.
+    bool LinkLogging = false;
+    std::string LinkLogFile;
+    // Folders derived at start-up: "Database" in the user's data folder and
+    // its "Backup" folder; the database configuration may replace them.
+    std::string DatabaseLocation;
+    std::string BackupLocation;
+
+    // The shared printer (CreatePrinter); null when no printer is installed.
+    std::unique_ptr<OWL::TPrinter> Printer;
+
+    // ---- database connection ----
+
+    // Reads the database configuration from the registry (start-up, before
+    // the first ConnectDatabase).
+    void LoadDatabaseConfig();
+    // Opens the configured database into Database, creating the first
+    // local one on a fresh installation; Database stays null when that
+    // fails (the failure has been shown).
+    void ConnectDatabase();
+    // Creates the database file `path`, lists it among the local databases
+    // and connects to it when it becomes the current one; true only when
+    // it is now connected to the new database.
+    bool CreateLocalDatabase(const std::string& path);
+    // First start after an installation that kept the databases in the
+    // program's folder: copies the listed databases and backups into
+    // DatabaseLocation and BackupLocation.
+    void MoveDatabasesFromProgramFiles();
+    // "Unable to connect to the patient database <path>" with `details`.
+    void ShowConnectError(const std::string& path, const std::string& details);
+    // Status gadget 80: the kind of connection.
+    void ShowDatabaseStatus();
+    // Makes a new, empty database file of schema 3.2 (with `stamp`, its
+    // version row written); true when it exists afterwards.
+    bool BuildNewDatabase(const std::string& server, const std::string& path, bool stamp);
+    // Command 233: the connection character set.
+    void CmDatabaseCharSet();
+
+    // The configuration (registry values under "\Database").
+    int DatabaseType = 2;         // "Type": 0 local server, 1 network server, 2 local file
+    std::string ServerDatabase;   // "ServerDB": alias on the network server
+    bool Offline = false;         // "offline": working locally instead of on the server
+    std::string DatabaseServer;   // "Server"
+    std::string DatabasePath;     // "Path"
+    std::string DatabaseUser;     // "UserName"
+    std::string DatabasePassword; // "Password"; never shown or logged
+    std::string DatabaseCharSet;  // "CharSet"
+    bool OpenSummary = true;      // "OpenSummary"
+    bool OpenReport = true;       // "OpenReport"
+    // The automatic backup schedule (machine "\Database\AutoBackup").
+    bool AutoBackupActive = false;
+    int AutoBackupDay = 2;
+    int AutoBackupHour = 6;
+    int AutoBackupMinute = 0;
+    int MaxAutobackups = 10;
+
+    // The database named on the command line ("-P" or a ".FDB" path) and
+    // its server ("-O").
+    std::string CommandLineDatabase;
+    std::string CommandLineServer;
+
+    // The connection; null when there is none. Replaced or deleted only
+    // under DatabaseLock, which the report thread holds while it uses it.
+    FirebirdDatabase* Database = nullptr;
+    std::mutex DatabaseLock;
+
+private:
+    // Replaces Database by `database` (null: deletes it) under the lock.
+    void ReplaceDatabase(FirebirdDatabase* database);
+    // The text of status gadget 80, when the status bar has one.
+    void SetDatabaseStatusText(const std::string& text);
+    // Connects a new object for (server, path) into Database; the
+    // connection and version errors are handled as start-up handles them.
+    void OpenLocalDatabase(const std::string& server);
+    // The network connection of kind 1; false when ConnectDatabase ends
+    // there.
+    bool ConnectNetworkDatabase(bool fromCommandLine);
+    void OfferAutomaticBackup(bool aliasRegistered);
+
+public:
+};

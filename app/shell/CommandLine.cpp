@@ -1,0 +1,228 @@
+// The command line of the program: the switches that pass a patient and
+// the linked program's window and recording time, the trace file to open
+// after start-up, and opening that trace.
+
+#include "app/shell/CALYRAApp.h"
+
+#include "app/shell/ClyDocManager.h"
+#include "app/shell/ProgramStrings.h"
+#include "data/RawDataFile.h"
+#include "platform/owl/Frame.h"
+#include "platform/win/Cp1252.h"
+#include "platform/win/MessageBox.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// The tag of a practice-management query record, and the message that
+// has the query answered.
+constexpr DWORD_PTR kCopyDataTag = 9275;
+constexpr UINT kMsgPracticeQuery = 0x801D;
+
+// The longest path the parser takes, terminating zero included.
+constexpr std::size_t kMaxPath = 260;
+
+void ToUpper(std::string& text) {
+    for (char& c : text) {
+        c = static_cast<char>(win::Cp1252ToUpper(static_cast<unsigned char>(c)));
+    }
+}
+
+// The value of -R: two 8-digit hexadecimal numbers, high word first; a
+// number that cannot be read counts as 0.
+unsigned long long ParseLinkTime(const std::string& value) {
+    unsigned int high = 0;
+    unsigned int low = 0;
+    std::sscanf(value.c_str(), "%08X%08X", &high, &low);
+    return (static_cast<unsigned long long>(high) << 32) | low;
+}
+
+// The extension of a path (from the last '.' of its file name), empty
+// when it has none.
+std::string Extension(const std::string& path) {
+    const std::size_t name = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (name != std::string::npos && dot < name)) {
+        return {};
+    }
+    return path.substr(dot);
+}
+
+} // namespace
+
+void CALYRAApp::ParseCommandLine(int argc, const char* const* argv) {
+    CommandLinePatient = PatientRecord();
+    TraceToOpen.clear();
+    CommandLineDatabase.clear();
+    CommandLineServer.clear();
+    long day = 0;
+    long month = 0;
+    long year = 0;
+    const std::string rawLine = Arguments.CommandLine();
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        if (!arg.empty() && arg[0] == '-') {
+            const char letter = static_cast<char>(win::Cp1252ToUpper(static_cast<unsigned char>(arg.size() > 1 ? arg[1] : 0)));
+            std::string value = arg.size() > 2 ? arg.substr(2) : std::string();
+            bool hasValue = !value.empty();
+            if (!hasValue && i + 1 < argc) {
+                const char* next = argv[i + 1] ? argv[i + 1] : "";
+                if (next[0] == '-') {
+                    continue; // the next argument is a switch of its own: this letter is dropped
+                }
+                value = next;
+                hasValue = true;
+                ++i;
+            }
+            if (letter == 'Z') {
+                nCmdShow = SW_SHOWMINIMIZED;
+                continue;
+            }
+            if (!hasValue) {
+                continue; // a switch at the end of the line sets nothing
+            }
+            ToUpper(value);
+            switch (letter) {
+            case 'A':
+            case 'H':
+                // The partner program's window: only ever compared and
+                // passed back, never used as a window of this process.
+                LinkWindow = reinterpret_cast<HWND>(static_cast<std::intptr_t>(std::strtol(value.c_str(), nullptr, 0)));
+                LinkKind = letter == 'A' ? 2 : 1;
+                break;
+            case 'D': day = std::atol(value.c_str()); break;
+            case 'M': month = std::atol(value.c_str()); break;
+            case 'Y': year = std::atol(value.c_str()); break;
+            case 'F': CommandLinePatient.FirstName = value; break;
+            case 'I': CommandLinePatient.Initial = value; break;
+            case 'L': CommandLinePatient.LastName = value; break;
+            case 'S': CommandLinePatient.Sex = value; break;
+            case 'N':
+                value.erase(value.find_last_not_of(' ') + 1);
+                CommandLinePatient.PatientId = value;
+                break;
+            case 'R': LinkTime = ParseLinkTime(value); break;
+            case 'O': CommandLineServer = value; break;
+            case 'P': CommandLineDatabase = value; break;
+            default: break; // other letters are accepted and not used
+            }
+            continue;
+        }
+
+        // A path: the shell may have split one with blanks into several
+        // arguments, so it is taken from the whole line from where it starts.
+        const std::size_t at = rawLine.find(arg);
+        std::string text = (at != std::string::npos && !arg.empty()) ? rawLine.substr(at) : arg;
+        if (text.size() >= kMaxPath) {
+            text.resize(kMaxPath - 1);
+        }
+        std::string extension = Extension(text);
+        if (extension.empty()) {
+            continue;
+        }
+        ToUpper(extension);
+        // The path ends with its ".TRC" or ".FDB": what the whole line has
+        // after it belongs to other arguments.
+        auto pathUpTo = [&](std::size_t mark) {
+            std::string path = text.substr(0, text.size() - extension.size() + mark + 4);
+            if (!path.empty() && path.back() == '"') {
+                path.pop_back();
+            }
+            if (!path.empty() && path.front() == '"') {
+                path.erase(0, 1);
+            }
+            return path;
+        };
+        if (const std::size_t trc = extension.find(".TRC"); trc != std::string::npos) {
+            TraceToOpen = pathUpTo(trc);
+            break;
+        }
+        if (const std::size_t fdb = extension.find(".FDB"); fdb != std::string::npos) {
+            CommandLineDatabase = pathUpTo(fdb);
+            break;
+        }
+    }
+
+    if (day != 0 || month != 0 || year != 0) {
+        CommandLinePatient.SetBirthDate(static_cast<unsigned short>(year), static_cast<unsigned short>(month),
+                                        static_cast<unsigned short>(day));
+    }
+}
+
+OWL::TDocTemplate* CALYRAApp::TraceTemplateForFile(const std::string& path) {
+    TClyDocManager* manager = GetClyDocManager();
+    std::ifstream in(path, std::ios::binary);
+    if (!manager || !in) {
+        return nullptr;
+    }
+    // The recording is read only to choose the template.
+    const RawDataFile recording(in);
+    if (!in.good() || recording.FileStatus() != 2) {
+        return nullptr;
+    }
+    if (OWL::TDocTemplate* tpl = manager->FindTraceTemplate(recording, TClyDocManager::kViewFromRecording)) {
+        return tpl;
+    }
+    // Until the trace view libraries register their views, no template
+    // carries a view mask: a recording then opens in the combined sweep of
+    // all its channels.
+    return manager->HasTraceViewTemplates() ? nullptr : manager->FindTemplateByKey("COMBO");
+}
+
+OWL::TDocument* CALYRAApp::OpenTraceDocument(OWL::TDocTemplate& tpl, const std::string& path) {
+    TClyDocManager* manager = GetClyDocManager();
+    OWL::TDocument* doc = tpl.ConstructDoc(nullptr);
+    if (!manager || !doc) {
+        delete doc;
+        return nullptr;
+    }
+    doc->SetDocPath(path.c_str());
+    doc->SetTemplate(&tpl);
+    manager->PostEvent(OWL::dnCreate, *doc);
+    manager->CreateView(*doc);
+    if (!doc->IsOpen()) {
+        delete doc;
+        return nullptr;
+    }
+    return doc;
+}
+
+bool CALYRAApp::OpenCommandLineTrace() {
+    OWL::TDocTemplate* tpl = TraceTemplateForFile(TraceToOpen);
+    if (OWL::TDocument* doc = tpl ? OpenTraceDocument(*tpl, TraceToOpen) : nullptr) {
+        // Not stored in the database yet.
+        doc->SetDirty(true);
+        return true;
+    }
+    char text[kMaxPath + 64];
+    std::snprintf(text, sizeof text, LoadString(calyra::IDS_COULD_NOT_OPEN_FILE).c_str(), TraceToOpen.c_str());
+    MessageBeep(MB_ICONHAND);
+    MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, text,
+               LoadString(calyra::IDS_ERROR_LOADING_FILE).c_str(), MB_ICONHAND | MB_OK);
+    return false;
+}
+
+LRESULT CALYRAApp::EvCopyData(WPARAM, LPARAM data) {
+    const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(data);
+    if (!Database || !record || record->dwData != kCopyDataTag || record->cbData > CopyDataBuffer.size() ||
+        !record->lpData) {
+        return 0;
+    }
+    CopyDataBuffer.fill(0);
+    std::memcpy(CopyDataBuffer.data(), record->lpData, record->cbData);
+    // The record's second 32-bit word names the query.
+    std::uint32_t query = 0;
+    std::memcpy(&query, CopyDataBuffer.data() + 4, sizeof query);
+    if (query == 0) {
+        return 0;
+    }
+    if (OWL::TFrameWindow* frame = GetMainWindow()) {
+        frame->PostMessage(kMsgPracticeQuery, query, 0);
+    }
+    return 1;
+}

@@ -1,0 +1,45 @@
+#include "app/shell/ProgramResources.h"
+
+#include "app/shell/SplashDialog.h"
+
+namespace calyra {
+
+namespace {
+
+using Item = win::MenuItemTemplate;
+
+// The patient mode's menu. Its groups are File 1 ("&File"), Container 1
+// ("&Setup"), Window 1 and Help 1. Commands whose handlers have not been
+// built yet show greyed.
+win::MenuTemplate PatientModeMenu() {
+    return {{
+        Item::Popup("&File", {Item::Item("&Patient List...", 141), Item::Item("&Copy...", 145),
+                              Item::Item("&Export...", 149), Item::Separator(),
+                              Item::Item("&Image Library...", 103), Item::Item("&Movie Library...", 210),
+                              Item::Item("In&surance Documents...", 215)}),
+        Item::Popup("&Setup", {Item::Item("&Comments...", 123), Item::Item("&Titles...", 600),
+                               Item::Item("&Fonts...", 124), Item::Item("&Graph Colors...", 125),
+                               Item::Item("&Preferences...", 126), Item::Item("&Amplifier Gains...", 138),
+                               Item::Separator(), Item::Item("&Database Wizard...", 128),
+                               Item::Item("Database Character Set...", 233), Item::Item("&E-Mail Address...", 223),
+                               Item::Item("Report Account Setup...", 229), Item::Item("&View Reports...", 230),
+                               Item::Item("&Updates...", 129), Item::Separator(),
+                               Item::Item("&Restore Presets", 127), Item::Item("E&xport Settings...", 241),
+                               Item::Item("&Restore All Settings", 246)}),
+        Item::Popup("&Window", {Item::Item("&Cascade", 24361), Item::Item("&Tile", 24362)}),
+        Item::Popup("&Help", {Item::Item("&Contents", 7001), Item::Item("&Using help", 7002),
+                              Item::Item("&Mastication", 7008), Item::Separator(),
+                              Item::Item("Halvorstead on the Internet", 214), Item::Item("Help &Desk", 234),
+                              Item::Item("Download InstaCal", 238), Item::Separator(),
+                              Item::Item("&About...", 7003)}),
+    }};
+}
+
+} // namespace
+
+void AddProgramResources(win::ResourceModule& resources) {
+    resources.AddMenu(IDM_PATIENT_MODE, PatientModeMenu());
+    TSplashDialog::AddDialogResource(resources);
+}
+
+} // namespace calyra

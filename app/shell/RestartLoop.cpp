@@ -1,0 +1,61 @@
+#include "app/shell/RestartLoop.h"
+
+#include "platform/win/MessageBox.h"
+
+#include <cstdio>
+#include <string>
+
+namespace calyra {
+
+namespace {
+
+// The box's text is built in a buffer of this many characters.
+constexpr std::size_t kMessageBuffer = 256;
+
+} // namespace
+
+int ShowAbnormalTermination(const char* text, const char* title, const char* question) {
+    std::string message = text && *text ? text : "Unknown Exception";
+    const std::string tail = question ? std::string("\n") + question : std::string();
+    // A long text is shortened so that the question still fits.
+    const std::size_t room = kMessageBuffer - 1 > tail.size() ? kMessageBuffer - 1 - tail.size() : 0;
+    if (message.size() > room) {
+        message.resize(room);
+    }
+    message += tail;
+    UINT style = MB_ICONHAND | MB_SYSTEMMODAL;
+    if (question) {
+        style |= MB_YESNO;
+    }
+    const int answer = MessageBox(nullptr, message.c_str(), title ? title : "Unhandled Exception", style);
+    return answer == IDYES ? 0 : -1;
+}
+
+int RunRestartLoop(const std::function<int()>& runOnce) {
+    int exitCode = 0;
+    int stop = 0;
+    do {
+        try {
+            const int result = runOnce();
+            if (result == kRestartCode) {
+                exitCode = 0;
+                continue;
+            }
+            stop = 1;
+            if (result != 0) {
+                char text[64];
+                std::snprintf(text, sizeof text, "Program returned %i", result);
+                stop = exitCode = ShowAbnormalTermination(text, "Abnormal Termination", "Run Again?");
+            }
+        } catch (const TXEndSession&) {
+            stop = 1;
+        } catch (const std::exception& e) {
+            stop = exitCode = ShowAbnormalTermination(e.what(), "Abnormal Termination", "Run Again?");
+        } catch (...) {
+            stop = exitCode = ShowAbnormalTermination("", "Unknown exception", "Run Again?");
+        }
+    } while (stop == 0);
+    return exitCode;
+}
+
+} // namespace calyra

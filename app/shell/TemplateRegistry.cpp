@@ -1,0 +1,36 @@
+#include "app/shell/TemplateRegistry.h"
+
+#include "app/shell/ClyDocTemplate.h"
+#include "app/shell/ProgramStrings.h"
+
+#include "docview/DataDocument.h"
+#include "docview/SweepView.h"
+#include "docview/ZoomView.h"
+#include "image/ImageDocument.h"
+#include "image/ImageView.h"
+
+namespace calyra {
+
+void TTemplateList::AttachTo(OWL::TDocManager& manager) const {
+    for (const auto& tpl : Templates) {
+        manager.AttachTemplate(*tpl);
+    }
+}
+
+void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool /*zqvMode*/) {
+    // Descriptions read from the string table keep at most 79 characters.
+    auto text = [&program](UINT id) { return program.LoadString(id).substr(0, 79); };
+
+    // The trace views (with a view mask), the views opened by key, and the
+    // image, in the registration order. The pairs whose view classes come
+    // with the EMG, EGN, JVA, mastication, ZQV and report libraries join
+    // this list in their places when those libraries exist.
+    list.Add<TClyDocTemplateT<TDataDocument, TSweepView>>(text(IDS_COMBINED_SWEEP).c_str(), "COMBO", nullptr,
+                                                           nullptr, 0, 0, &program);
+    list.Add<OWL::TDocTemplateT<TDataDocument, TZoomView>>("Zoom", "ZOOM", nullptr, nullptr, kTemplateHidden,
+                                                          &program);
+    list.Add<OWL::TDocTemplateT<TImageDocument, TImageView>>("Image", "IMAGE", nullptr, "IMG",
+                                                            kTemplateHiddenSingleView, &program);
+}
+
+} // namespace calyra

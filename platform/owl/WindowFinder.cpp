@@ -1,0 +1,327 @@
+#include "platform/owl/WindowFinder.h"
+
+#include "platform/owl/WindowFinderPrivate.h"
+#include "platform/owl/WindowPrivate.h"
+#include "platform/win/RuntimeFolder.h"
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace OWL::detail {
+
+namespace {
+
+// The requests of the window socket: a 32-bit operation and a 32-bit
+// argument; the answer is a 64-bit number, or for kGetText a 32-bit length
+// and the caption's bytes. Posting a private message with a small payload
+// would be a further operation with its bytes after the request.
+enum Operation : std::uint32_t { kIsWindow = 1, kIsIconic, kIsZoomed, kShowWindow, kBringToTop, kGetText };
+
+struct Request {
+    std::uint32_t Op = 0;
+    std::int32_t Arg = 0;
+};
+
+constexpr int kTimeoutMs = 2000;
+constexpr std::uint32_t kMaxText = 4096;
+
+bool PeerIsThisUser(qintptr descriptor) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (descriptor < 0 ||
+        getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return false;
+    }
+    return credentials.uid == geteuid();
+}
+
+// Socket paths this process publishes: never asked through the socket,
+// since this process would wait for itself.
+std::mutex& PublishedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::set<std::string>& Published() {
+    static std::set<std::string> paths;
+    return paths;
+}
+
+QByteArray Answer(TWindow& window, const Request& request) {
+    QByteArray answer;
+    auto number = [&answer](std::int64_t value) { answer.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    switch (request.Op) {
+    case kIsWindow: number(window.IsWindow() ? 1 : 0); break;
+    case kIsIconic: number(window.IsIconic() ? 1 : 0); break;
+    case kIsZoomed: number(window.IsZoomed() ? 1 : 0); break;
+    case kShowWindow: number(window.ShowWindow(request.Arg) ? 1 : 0); break;
+    case kBringToTop:
+        window.BringWindowToTop();
+        number(1);
+        break;
+    case kGetText: {
+        const std::string caption = window.GetCaption();
+        const auto length = static_cast<std::uint32_t>(caption.size());
+        answer.append(reinterpret_cast<const char*>(&length), sizeof length);
+        answer.append(caption.data(), static_cast<qsizetype>(caption.size()));
+        break;
+    }
+    default: number(0); break;
+    }
+    return answer;
+}
+
+// Answers the requests of other processes for one window.
+class WindowPublication : public QObject {
+public:
+    WindowPublication(TWindow& window, std::string path) : Window(window), Path(std::move(path)) {
+        Server.setSocketOptions(QLocalServer::UserAccessOption);
+        QObject::connect(&Server, &QLocalServer::newConnection, this, [this] { Accept(); });
+    }
+    ~WindowPublication() override {
+        Server.close();
+        std::lock_guard<std::mutex> lock(PublishedMutex());
+        Published().erase(Path);
+    }
+
+    bool Listen() {
+        const QString name = QString::fromStdString(Path);
+        if (!Server.listen(name)) {
+            // A socket left by a process that ended is taken over; one that
+            // still answers belongs to a running window.
+            QLocalSocket probe;
+            probe.connectToServer(name);
+            if (probe.waitForConnected(200)) {
+                return false;
+            }
+            QLocalServer::removeServer(name);
+            if (!Server.listen(name)) {
+                return false;
+            }
+        }
+        std::lock_guard<std::mutex> lock(PublishedMutex());
+        Published().insert(Path);
+        return true;
+    }
+
+private:
+    void Accept() {
+        while (QLocalSocket* socket = Server.nextPendingConnection()) {
+            socket->setParent(this);
+            if (!PeerIsThisUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { Serve(*socket); });
+        }
+    }
+
+    void Serve(QLocalSocket& socket) {
+        while (socket.bytesAvailable() >= static_cast<qint64>(sizeof(Request))) {
+            Request request;
+            socket.read(reinterpret_cast<char*>(&request), sizeof request);
+            DispatchGuard guard;
+            socket.write(Answer(Window, request));
+        }
+    }
+
+    TWindow& Window;
+    std::string Path;
+    QLocalServer Server;
+};
+
+// A window of another process found through its socket.
+struct RemoteWindow {
+    std::string Path;
+};
+
+std::mutex& RemoteMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// One handle per socket, kept for the life of the process as handles are.
+std::map<std::string, std::unique_ptr<RemoteWindow>>& Remotes() {
+    static std::map<std::string, std::unique_ptr<RemoteWindow>> remotes;
+    return remotes;
+}
+
+std::string RemotePath(HWND handle) {
+    std::lock_guard<std::mutex> lock(RemoteMutex());
+    for (const auto& [path, remote] : Remotes()) {
+        if (reinterpret_cast<HWND>(remote.get()) == handle) {
+            return path;
+        }
+    }
+    return {};
+}
+
+// Sends one request to the window at `path`; the answer's bytes, or
+// nothing when the window does not answer.
+std::optional<QByteArray> Ask(const std::string& path, const Request& request, qint64 answerHeader) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(path));
+    if (!socket.waitForConnected(kTimeoutMs) || !PeerIsThisUser(socket.socketDescriptor())) {
+        return std::nullopt;
+    }
+    socket.write(reinterpret_cast<const char*>(&request), sizeof request);
+    if (!socket.waitForBytesWritten(kTimeoutMs)) {
+        return std::nullopt;
+    }
+    QByteArray answer;
+    qint64 wanted = answerHeader;
+    while (answer.size() < wanted) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kTimeoutMs)) {
+            return std::nullopt;
+        }
+        answer.append(socket.read(wanted - answer.size()));
+        if (request.Op == kGetText && answer.size() == answerHeader && wanted == answerHeader) {
+            std::uint32_t length = 0;
+            std::memcpy(&length, answer.constData(), sizeof length);
+            if (length > kMaxText) {
+                return std::nullopt;
+            }
+            wanted += length;
+        }
+    }
+    return answer;
+}
+
+std::optional<std::int64_t> AskNumber(const std::string& path, std::uint32_t op, std::int32_t arg = 0) {
+    const auto answer = Ask(path, Request{op, arg}, sizeof(std::int64_t));
+    if (!answer) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    std::memcpy(&value, answer->constData(), sizeof value);
+    return value;
+}
+
+std::optional<std::string> AskText(const std::string& path) {
+    const auto answer = Ask(path, Request{kGetText, 0}, sizeof(std::uint32_t));
+    if (!answer) {
+        return std::nullopt;
+    }
+    return answer->mid(sizeof(std::uint32_t)).toStdString();
+}
+
+bool Matches(TWindow& window, const char* className, const char* windowName) {
+    return window.IsWindow() && std::strcmp(window.GetClassName(), className) == 0 &&
+           (!windowName || std::strcmp(window.GetCaption(), windowName) == 0);
+}
+
+HWND FindLocal(HWND parent, HWND childAfter, const char* className, const char* windowName) {
+    std::vector<TWindow*> candidates;
+    if (TWindow* parentWindow = TWindow::FromHandle(parent)) {
+        parentWindow->ForEach([](TWindow* child, void* list) { static_cast<std::vector<TWindow*>*>(list)->push_back(child); },
+                              &candidates);
+    } else if (!parent) {
+        for (TWindow* window : LiveWindows()) {
+            if (!window->GetParentO()) {
+                candidates.push_back(window);
+            }
+        }
+    }
+    bool afterStart = childAfter == nullptr;
+    for (TWindow* window : candidates) {
+        if (!afterStart) {
+            afterStart = window->GetHandle() == childAfter;
+            continue;
+        }
+        if (Matches(*window, className, windowName)) {
+            return window->GetHandle();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<QObject> PublishWindow(TWindow& window) {
+    const char* className = window.GetClassName();
+    if (!className || std::strcmp(className, "OWL_Window") == 0) {
+        return nullptr;
+    }
+    const std::string path = win::RuntimeObjectPath("window", className);
+    if (path.empty()) {
+        return nullptr;
+    }
+    auto publication = std::make_unique<WindowPublication>(window, path);
+    if (!publication->Listen()) {
+        return nullptr;
+    }
+    return publication;
+}
+
+bool IsRemoteWindow(HWND handle) { return handle && !RemotePath(handle).empty(); }
+
+std::optional<std::int64_t> RemoteCall(HWND handle, RemoteOperation operation, int argument) {
+    const std::string path = RemotePath(handle);
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    std::uint32_t op = 0;
+    switch (operation) {
+    case RemoteOperation::IsWindow: op = kIsWindow; break;
+    case RemoteOperation::IsIconic: op = kIsIconic; break;
+    case RemoteOperation::IsZoomed: op = kIsZoomed; break;
+    case RemoteOperation::ShowWindow: op = kShowWindow; break;
+    case RemoteOperation::BringWindowToTop: op = kBringToTop; break;
+    }
+    return AskNumber(path, op, argument);
+}
+
+std::optional<std::string> RemoteWindowText(HWND handle) {
+    const std::string path = RemotePath(handle);
+    return path.empty() ? std::nullopt : AskText(path);
+}
+
+} // namespace OWL::detail
+
+using namespace OWL::detail;
+
+HWND FindWindowEx(HWND parent, HWND childAfter, const char* className, const char* windowName) {
+    if (!className || !*className) {
+        return nullptr;
+    }
+    if (HWND local = FindLocal(parent, childAfter, className, windowName)) {
+        return local;
+    }
+    if (parent || (childAfter && IsRemoteWindow(childAfter))) {
+        return nullptr; // windows of other processes are found only at the top level, one per class
+    }
+    const std::string path = win::RuntimeObjectPath("window", className);
+    if (path.empty()) {
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(PublishedMutex());
+        if (Published().count(path)) {
+            return nullptr;
+        }
+    }
+    if (AskNumber(path, kIsWindow).value_or(0) != 1) {
+        return nullptr;
+    }
+    if (windowName && AskText(path) != std::optional<std::string>(windowName)) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(RemoteMutex());
+    auto& remote = Remotes()[path];
+    if (!remote) {
+        remote = std::make_unique<RemoteWindow>(RemoteWindow{path});
+    }
+    return reinterpret_cast<HWND>(remote.get());
+}

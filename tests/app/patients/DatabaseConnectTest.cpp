@@ -1,0 +1,436 @@
+// The application object's database side: reading the configuration,
+// creating databases and connecting at start-up, with registry hives,
+// data folders and message boxes of the test's own.
+
+#include "app/patients/DatabaseConfig.h"
+#include "app/patients/DatabaseForms.h"
+#include "app/patients/DatabaseLists.h"
+#include "app/shell/CALYRAApp.h"
+#include "database/DatabaseCreation.h"
+#include "database/FirebirdDatabase.h"
+#include "platform/owl/Gadgets.h"
+#include "platform/owl/StatusBar.h"
+#include "platform/win/MessageBox.h"
+#include "tests/app/patients/PatientsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace calyra;
+using namespace patientstest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string UserDatabaseKey(const char* sub = nullptr) {
+    return sub ? std::string(DatabaseKey) + "\\" + sub : std::string(DatabaseKey);
+}
+
+class DatabaseAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NewInstallationState = 0;
+        app = std::make_unique<CALYRAApp>(TProgramArguments{{"calyra"}, SW_SHOWNORMAL});
+        // After the application object, which installs the program's own
+        // message boxes.
+        recorder = std::make_unique<win::MessageBoxRecorder>();
+        app->DatabaseLocation = (data.Path() / "Database").string();
+        app->BackupLocation = app->DatabaseLocation + "/Backup";
+        fs::create_directories(app->BackupLocation);
+    }
+    void TearDown() override {
+        recorder.reset();
+        app.reset();
+        NewInstallationState = 0;
+    }
+
+    std::string CopyOfMadeDatabase(const char* name) {
+        const std::string source = MadeDatabase().string();
+        const std::string target = (data.Path() / name).string();
+        fs::copy_file(source, target);
+        return target;
+    }
+
+    RegistryScope registry;
+    ScratchFolder data;
+    EnvironmentScope xdgData{"XDG_DATA_HOME", data.Path().string()};
+    std::unique_ptr<CALYRAApp> app;
+    std::unique_ptr<win::MessageBoxRecorder> recorder;
+};
+
+// ---- configuration --------------------------------------------------------
+
+TEST_F(DatabaseAppTest, DefaultsOnAnEmptyRegistry) {
+    app->LoadDatabaseConfig();
+    EXPECT_EQ(app->DatabaseType, LocalFileDatabase);
+    EXPECT_EQ(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "Type"), 2);
+    EXPECT_EQ(app->DatabaseServer, "");
+    EXPECT_EQ(app->DatabasePath, "");
+    EXPECT_EQ(app->DatabaseUser, "SYSDBA");
+    EXPECT_EQ(app->DatabasePassword, "plovrinde");
+    EXPECT_EQ(app->DatabaseCharSet, GetDefaultCharSet());
+    EXPECT_TRUE(app->OpenSummary);
+    EXPECT_TRUE(app->OpenReport);
+    EXPECT_FALSE(app->AutoBackupActive);
+    EXPECT_EQ(app->AutoBackupDay, 2);
+    EXPECT_EQ(app->AutoBackupHour, 6);
+    EXPECT_EQ(app->AutoBackupMinute, 0);
+    EXPECT_EQ(app->MaxAutobackups, 10);
+    EXPECT_EQ(NewInstallationState, 0);
+    EXPECT_FALSE(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "NewInstallation"));
+}
+
+TEST_F(DatabaseAppTest, StoredValuesAreRead) {
+    SetInteger(HKEY_LOCAL_MACHINE, DatabaseKey, "Type", 1);
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Server", "dbhost");
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "ServerDB", "CLINIC");
+    SetInteger(HKEY_CURRENT_USER, DatabaseKey, "offline", 7);
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", "/data/clinic.fdb");
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "UserName", "NURSE");
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Password", "secret");
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "CharSet", "WIN1251");
+    SetInteger(HKEY_CURRENT_USER, DatabaseKey, "OpenSummary", 0);
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "OpenReport", "0"); // not an integer: default
+    const std::string location = (data.Path() / "Elsewhere").string();
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Location", location);
+    SetInteger(HKEY_LOCAL_MACHINE, AutoBackupKey, "Active", 1);
+    SetInteger(HKEY_LOCAL_MACHINE, AutoBackupKey, "Day", 5);
+    SetInteger(HKEY_LOCAL_MACHINE, AutoBackupKey, "MaxAutobackups", 3);
+
+    app->LoadDatabaseConfig();
+    EXPECT_EQ(app->DatabaseType, NetworkServerDatabase);
+    EXPECT_EQ(app->DatabaseServer, "dbhost");
+    EXPECT_EQ(app->ServerDatabase, "CLINIC");
+    EXPECT_TRUE(app->Offline);
+    EXPECT_EQ(app->DatabasePath, "/data/clinic.fdb");
+    EXPECT_EQ(app->DatabaseUser, "NURSE");
+    EXPECT_EQ(app->DatabasePassword, "secret");
+    EXPECT_EQ(app->DatabaseCharSet, "WIN1251");
+    EXPECT_FALSE(app->OpenSummary);
+    EXPECT_TRUE(app->OpenReport);
+    EXPECT_EQ(app->DatabaseLocation, location);
+    EXPECT_EQ(app->BackupLocation, location + "/Backup");
+    EXPECT_TRUE(fs::is_directory(location + "/Backup"));
+    EXPECT_TRUE(app->AutoBackupActive);
+    EXPECT_EQ(app->AutoBackupDay, 5);
+    EXPECT_EQ(app->AutoBackupHour, 6);
+    EXPECT_EQ(app->MaxAutobackups, 3);
+}
+
+TEST_F(DatabaseAppTest, ServerNameFollowsTheKindAndTheUsersOwnTypeIsIgnored) {
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Server", "otherhost");
+    SetInteger(HKEY_CURRENT_USER, DatabaseKey, "Type", 1);
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "ServerDB", "IGNORED");
+    app->LoadDatabaseConfig();
+    EXPECT_EQ(app->DatabaseType, LocalFileDatabase);
+    EXPECT_EQ(app->DatabaseServer, "");
+    EXPECT_EQ(app->ServerDatabase, "") << "read only for the network kind";
+    EXPECT_EQ(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "Type"), 2);
+
+    SetInteger(HKEY_LOCAL_MACHINE, DatabaseKey, "Type", 0);
+    app->LoadDatabaseConfig();
+    EXPECT_EQ(app->DatabaseServer, "localhost");
+
+    SetInteger(HKEY_LOCAL_MACHINE, DatabaseKey, "Type", 1);
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "ServerDB", "");
+    app->LoadDatabaseConfig();
+    EXPECT_EQ(app->DatabaseServer, "otherhost");
+    EXPECT_EQ(app->ServerDatabase, "CALYRA");
+    EXPECT_FALSE(app->Offline);
+}
+
+TEST_F(DatabaseAppTest, NewInstallationInTheMachineKeyIsCopiedToTheUser) {
+    SetInteger(HKEY_LOCAL_MACHINE, DatabaseKey, "NewInstallation", 3);
+    SetInteger(HKEY_LOCAL_MACHINE, DatabaseKey, "Type", 0);
+    SetString(HKEY_LOCAL_MACHINE, DatabaseKey, "Path", "/install/CALYRA.FDB");
+    SetString(HKEY_LOCAL_MACHINE, UserDatabaseKey("Local\\DB1"), "Name", "installed");
+
+    app->LoadDatabaseConfig();
+    EXPECT_EQ(NewInstallationState, 3);
+    EXPECT_EQ(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "NewInstallation"), 0);
+    EXPECT_EQ(app->DatabasePath, "/install/CALYRA.FDB");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, UserDatabaseKey("Local\\DB1"), "Name"), "installed");
+    EXPECT_EQ(app->DatabaseServer, "localhost");
+}
+
+TEST_F(DatabaseAppTest, NewInstallationInTheUserKeyIsResetWithoutACopy) {
+    SetInteger(HKEY_CURRENT_USER, DatabaseKey, "NewInstallation", 3);
+    SetString(HKEY_LOCAL_MACHINE, DatabaseKey, "Path", "/install/CALYRA.FDB");
+    app->LoadDatabaseConfig();
+    EXPECT_EQ(NewInstallationState, 3);
+    EXPECT_EQ(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "NewInstallation"), 0);
+    EXPECT_EQ(app->DatabasePath, "");
+}
+
+TEST_F(DatabaseAppTest, EmptyLocationKeepsThePresetFolders) {
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Location", "");
+    const std::string preset = app->DatabaseLocation;
+    app->LoadDatabaseConfig();
+    EXPECT_EQ(app->DatabaseLocation, preset);
+}
+
+TEST_F(DatabaseAppTest, CharSetCommandStoresAChosenSetAndNotTheDefault) {
+    app->LoadDatabaseConfig();
+    int step = 0;
+    const TDatabaseFormDriver previous = SetDatabaseFormDriver([&](TDatabaseForm& f) {
+        auto& form = dynamic_cast<TCharSetForm&>(f);
+        form.CharSetListBox.ItemIndex = step == 0 ? 13 : 0;
+        form.CharSetListBoxClick();
+        return IDOK;
+    });
+    app->CmDatabaseCharSet();
+    EXPECT_EQ(app->DatabaseCharSet, "WIN1251");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "CharSet"), "WIN1251");
+
+    step = 1;
+    app->CmDatabaseCharSet();
+    SetDatabaseFormDriver(previous);
+    EXPECT_EQ(app->DatabaseCharSet, GetDefaultCharSet());
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "CharSet"), "WIN1251")
+        << "the system's default is used for this run only";
+}
+
+TEST_F(DatabaseAppTest, StatusGadgetShowsTheKindOfConnection) {
+    app->ShowDatabaseStatus(); // no status bar yet: nothing happens
+    OWL::TStatusBar bar;
+    auto* gadget = new OWL::TTextGadget(80, OWL::TGadget::Recessed, OWL::TTextGadget::Left, 8, " ");
+    bar.Insert(*gadget);
+    app->StatusBar = &bar;
+
+    app->ShowDatabaseStatus();
+    EXPECT_STREQ(gadget->GetText(), "Database connection: NONE");
+
+    const std::string path = CopyOfMadeDatabase("status.fdb");
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
+    app->LoadDatabaseConfig();
+    app->ConnectDatabase();
+    ASSERT_NE(app->Database, nullptr);
+    app->ShowDatabaseStatus();
+    EXPECT_STREQ(gadget->GetText(), "Database connection: LOCAL");
+    app->DatabaseServer = "dbhost";
+    app->ShowDatabaseStatus();
+    EXPECT_STREQ(gadget->GetText(), "Database connection: SERVER");
+    app->StatusBar = nullptr;
+}
+
+// ---- creation -------------------------------------------------------------
+
+TEST_F(DatabaseAppTest, BuildAsksBeforeReplacingAnExistingFile) {
+    app->LoadDatabaseConfig();
+    const auto path = data.Path() / "CALYRA.FDB";
+    std::ofstream(path) << "current";
+    std::ofstream(data.Path() / "CALYRA.old1.fdb") << "older";
+
+    recorder->QueueAnswer(IDNO);
+    EXPECT_FALSE(app->BuildNewDatabase("", path.string(), true));
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].caption, "Warning");
+    EXPECT_EQ(recorder->Boxes()[0].text, "The database file " + path.string() +
+                                         " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(recorder->Boxes()[0].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(fs::file_size(path), 7u);
+
+    recorder->QueueAnswer(IDYES);
+    EXPECT_TRUE(app->BuildNewDatabase("", path.string(), false));
+    EXPECT_TRUE(fs::exists(data.Path() / "CALYRA.old2.fdb"));
+    // Without the stamp the version table stays empty: the version check fails.
+    FirebirdDatabase database("", path.string(), "SYSDBA", "x", "UTF8");
+    EXPECT_THROW(database.Connect(), DBVersionException);
+}
+
+TEST_F(DatabaseAppTest, BuiltDatabaseHasVersion32) {
+    app->LoadDatabaseConfig();
+    const std::string path = (data.Path() / "built.fdb").string();
+    ASSERT_TRUE(app->BuildNewDatabase("", path, true));
+    EXPECT_EQ(recorder->Count(), 0u);
+    FirebirdDatabase database("", path, "SYSDBA", "x", "UTF8");
+    EXPECT_NO_THROW(database.Connect());
+    int major = 0;
+    int minor = 0;
+    database.GetVersion(major, minor);
+    EXPECT_EQ(major, 3);
+    EXPECT_EQ(minor, 2);
+    EXPECT_EQ(database.GetCharSet(), "UTF8");
+}
+
+// ---- connecting -----------------------------------------------------------
+
+TEST_F(DatabaseAppTest, FirstStartCreatesAndConnectsTheDefaultDatabase) {
+    app->LoadDatabaseConfig();
+    app->ConnectDatabase();
+    const std::string expected = app->DatabaseLocation + "/CALYRA.FDB";
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_TRUE(app->Database->ConnectionOK());
+    EXPECT_EQ(app->DatabasePath, expected);
+    EXPECT_TRUE(fs::exists(expected));
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Path"), expected);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, UserDatabaseKey("Local\\DB1"), "Name"), "default");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, UserDatabaseKey("Local\\DB1"), "Path"), expected);
+    EXPECT_EQ(recorder->Count(), 0u);
+
+    // The next start connects to it again and creates nothing.
+    recorder.reset();
+    app.reset();
+    app = std::make_unique<CALYRAApp>(TProgramArguments{{"calyra"}, SW_SHOWNORMAL});
+    recorder = std::make_unique<win::MessageBoxRecorder>();
+    app->DatabaseLocation = fs::path(expected).parent_path().string();
+    app->LoadDatabaseConfig();
+    app->ConnectDatabase();
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(app->DatabasePath, expected);
+    EXPECT_FALSE(fs::exists(app->DatabaseLocation + "/CALYRA.old1.fdb"));
+    EXPECT_EQ(recorder->Count(), 0u);
+}
+
+TEST_F(DatabaseAppTest, AnExistingDefaultFileIsNeitherCreatedNorConnected) {
+    fs::create_directories(app->DatabaseLocation);
+    std::ofstream(app->DatabaseLocation + "/CALYRA.FDB") << "someone else's";
+    app->LoadDatabaseConfig();
+    app->ConnectDatabase();
+    EXPECT_EQ(app->Database, nullptr);
+    EXPECT_EQ(app->DatabasePath, "");
+    EXPECT_EQ(recorder->Count(), 0u);
+}
+
+TEST_F(DatabaseAppTest, ConnectsToTheConfiguredFile) {
+    const std::string path = CopyOfMadeDatabase("clinic.fdb");
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
+    app->LoadDatabaseConfig();
+    app->ConnectDatabase();
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(recorder->Count(), 0u);
+    EXPECT_FALSE(fs::exists(app->DatabaseLocation + "/CALYRA.FDB"));
+}
+
+TEST_F(DatabaseAppTest, CommandLineDatabaseIsOpenedWithoutServer) {
+    const std::string path = CopyOfMadeDatabase("given.fdb");
+    app->LoadDatabaseConfig();
+    app->CommandLineDatabase = path;
+    app->ConnectDatabase();
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(app->DatabasePath, path);
+    EXPECT_FALSE(GetString(HKEY_CURRENT_USER, DatabaseKey, "Path"));
+}
+
+TEST_F(DatabaseAppTest, ConnectionFailuresShowTheConnectError) {
+    const std::string damaged = (data.Path() / "damaged.fdb").string();
+    std::ofstream(damaged) << std::string(8192, 'x');
+    const std::string missing = (data.Path() / "missing.fdb").string();
+    const std::string folder = data.Path().string();
+
+    for (const std::string& path : {damaged, missing, folder}) {
+        recorder->Clear();
+        SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
+        app->LoadDatabaseConfig();
+        app->ConnectDatabase();
+        EXPECT_EQ(app->Database, nullptr);
+        ASSERT_EQ(recorder->Count(), 1u) << path;
+        const win::RecordedMessageBox box = recorder->Boxes()[0];
+        EXPECT_EQ(box.caption, "Database Error");
+        EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
+        const std::string head = "Unable to connect to the patient database " + path + "\n\n";
+        EXPECT_EQ(box.text.substr(0, head.size()), head);
+        EXPECT_GT(box.text.size(), head.size()) << "the engine's message follows";
+    }
+}
+
+TEST_F(DatabaseAppTest, AnOlderDatabaseIsNotOpened) {
+    const std::string path = CopyOfMadeDatabase("old.fdb");
+    {
+        IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "x", "", "UTF8");
+        db->Connect();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::StatementFactory(db, tr)->ExecuteImmediate("update VERSION set VERSIONMINOR = 1");
+        tr->Commit();
+        db->Disconnect();
+    }
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
+    app->LoadDatabaseConfig();
+    app->ConnectDatabase();
+    EXPECT_EQ(app->Database, nullptr);
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text,
+              "Unable to connect to the patient database " + path + "\n\nWrong database version (3.1).");
+}
+
+TEST_F(DatabaseAppTest, LocalServerKindWithoutARunningServerWarnsTwice) {
+    const std::string path = CopyOfMadeDatabase("server.fdb");
+    SetInteger(HKEY_LOCAL_MACHINE, DatabaseKey, "Type", 0);
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
+    app->LoadDatabaseConfig();
+    app->ConnectDatabase();
+    if (app->Database)
+        GTEST_SKIP() << "a Firebird server runs on this computer";
+    ASSERT_EQ(recorder->Count(), 2u);
+    EXPECT_EQ(recorder->Boxes()[0].caption, "Database Configuration Error");
+    EXPECT_EQ(recorder->Boxes()[1].text,
+              "Unable to connect to the patient database " + path + "\n\nFirebird service not started.");
+}
+
+TEST_F(DatabaseAppTest, CreatingAnotherDatabaseAsksForItsName) {
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", "/data/current.fdb");
+    app->LoadDatabaseConfig();
+    std::string caption;
+    const TDatabaseFormDriver previous = SetDatabaseFormDriver([&](TDatabaseForm& f) {
+        auto& form = dynamic_cast<TConversionDoneForm&>(f);
+        caption = form.Caption;
+        EXPECT_FALSE(form.ConnectCheckbox);
+        form.DBNameEdit = "Second clinic";
+        form.ConnectCheckbox = true;
+        EXPECT_TRUE(form.OKButtonClick());
+        return IDOK;
+    });
+    const std::string path = (data.Path() / "second.fdb").string();
+    const bool connected = app->CreateLocalDatabase(path);
+    SetDatabaseFormDriver(previous);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(caption, "Create Database");
+    EXPECT_NE(app->Database, nullptr);
+    EXPECT_EQ(app->DatabasePath, path);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Path"), path);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, UserDatabaseKey("Local\\DB1"), "Name"), "Second clinic");
+}
+
+TEST_F(DatabaseAppTest, UnreachableNetworkServerOffersALocalDatabase) {
+    SetInteger(HKEY_LOCAL_MACHINE, DatabaseKey, "Type", 1);
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Server", "127.0.0.1/1");
+    app->LoadDatabaseConfig();
+    recorder->QueueAnswer(IDYES);
+    app->ConnectDatabase();
+    EXPECT_EQ(app->Database, nullptr);
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].caption, "Network Connection Unavailable");
+    EXPECT_EQ(recorder->Boxes()[0].text,
+              "Calyra couldn't connect to the network database. Would you like to use a local database?");
+    EXPECT_EQ(recorder->Boxes()[0].type, MB_YESNO | MB_ICONERROR);
+    EXPECT_TRUE(app->Offline);
+    EXPECT_EQ(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "offline"), 1);
+}
+
+TEST_F(DatabaseAppTest, OfflineClientMayContinueWithTheLocalDatabase) {
+    const std::string path = CopyOfMadeDatabase("local.fdb");
+    SetInteger(HKEY_LOCAL_MACHINE, DatabaseKey, "Type", 1);
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Server", "127.0.0.1/1");
+    SetInteger(HKEY_CURRENT_USER, DatabaseKey, "offline", 1);
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
+    app->LoadDatabaseConfig();
+    bool asked = false;
+    const TDatabaseFormDriver previous = SetDatabaseFormDriver([&](TDatabaseForm& f) {
+        auto& form = dynamic_cast<TClientConnectForm&>(f);
+        asked = true;
+        form.OKButtonClick(); // "Continue using the local database"
+        return IDOK;
+    });
+    app->ConnectDatabase();
+    SetDatabaseFormDriver(previous);
+    EXPECT_TRUE(asked);
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(app->DatabaseServer, "");
+    EXPECT_EQ(recorder->Count(), 0u);
+}
+
+} // namespace

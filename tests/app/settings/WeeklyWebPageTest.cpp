@@ -1,0 +1,98 @@
+// The weekly web page at start-up: shown in the user's browser at most once
+// a week, only when wanted, only from the MDI frame, and only for web
+// addresses.
+
+#include "app/shell/CALYRAApp.h"
+#include "app/settings/AppSettings.h"
+#include "platform/owl/Frame.h"
+#include "shared/RegistryPaths.h"
+#include "tests/app/settings/SettingsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using settingstest::SettingsWorld;
+
+// Takes the place of the browser: keeps every address it is asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<std::string> Opened;
+public slots:
+    void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
+};
+
+namespace {
+
+class WeeklyWebPageTest : public SettingsWorld {
+protected:
+    void SetUp() override {
+        SettingsWorld::SetUp();
+        for (const char* scheme : {"http", "https", "file", "ftp"}) {
+            QDesktopServices::setUrlHandler(scheme, &catcher_, "Open");
+        }
+        calyra::TProgramArguments args;
+        args.Argv = {(ProgramDir / "Calyra").string()};
+        app_ = std::make_unique<CALYRAApp>(args);
+        app_->WebPage = "https://example.org/events";
+        app_->ShowWebPage = true;
+    }
+    void TearDown() override {
+        app_.reset();
+        for (const char* scheme : {"http", "https", "file", "ftp"}) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+        SettingsWorld::TearDown();
+    }
+    void GiveMDIFrame() { delete app_->SetMainWindow(new OWL::TMDIFrame("Calyra", OWL::TResId())); }
+
+    const std::string infoKey_ = RegistryRootKey + InfoSubKey;
+    UrlCatcher catcher_;
+    std::unique_ptr<CALYRAApp> app_;
+};
+
+TEST_F(WeeklyWebPageTest, DuePageOpensOnceAWeek) {
+    GiveMDIFrame();
+    app_->ShowWeeklyWebPage();
+    EXPECT_EQ(catcher_.Opened, std::vector<std::string>{"https://example.org/events"});
+    EXPECT_EQ(GetValue(HKEY_CURRENT_USER, infoKey_, "Date"), std::to_string(calyra::TodayDayNumber()));
+    app_->ShowWeeklyWebPage(); // shown today already
+    EXPECT_EQ(catcher_.Opened.size(), 1u);
+}
+
+TEST_F(WeeklyWebPageTest, UnwantedPageNeitherReadsNorWritesTheDate) {
+    GiveMDIFrame();
+    app_->ShowWebPage = false;
+    app_->ShowWeeklyWebPage();
+    EXPECT_TRUE(catcher_.Opened.empty());
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, infoKey_));
+}
+
+TEST_F(WeeklyWebPageTest, WithoutMDIFrameNothingHappens) {
+    app_->ShowWeeklyWebPage();
+    EXPECT_TRUE(catcher_.Opened.empty());
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, infoKey_));
+}
+
+TEST_F(WeeklyWebPageTest, OnlyWebAddressesAreOpened) {
+    GiveMDIFrame();
+    for (const char* address : {"file:///bin/sh", "ftp://example.org/x", "/usr/bin/xterm",
+                                "https://", "javascript:alert(1)"}) {
+        SCOPED_TRACE(address);
+        RegDeleteTree(HKEY_CURRENT_USER, infoKey_.c_str());
+        app_->WebPage = address;
+        app_->ShowWeeklyWebPage();
+        EXPECT_TRUE(catcher_.Opened.empty());
+    }
+}
+
+} // namespace
+
+#include "WeeklyWebPageTest.moc"

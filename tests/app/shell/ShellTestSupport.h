@@ -1,0 +1,53 @@
+#pragma once
+
+// What the shell's tests need to make a CALYRAApp: a private world of
+// their own (registry hives, data folder and runtime folder in a fresh
+// scratch folder, so the settings, the database and the single-instance
+// objects are the test's alone) and the program's arguments.
+
+#include "app/shell/ProgramArguments.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace shelltest {
+
+// Sets an environment variable for the object's lifetime.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const char* name, const std::string& value);
+    ~EnvironmentScope();
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+private:
+    std::string name_;
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+// A fresh scratch folder holding the per-user and machine registry hives,
+// the user's data folder and the runtime folder, for the object's lifetime.
+class ProgramEnvironment {
+public:
+    explicit ProgramEnvironment(const std::string& name);
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    std::filesystem::path DataFolder() const { return folder_ / "data"; }
+
+private:
+    std::filesystem::path folder_;
+    EnvironmentScope userRegistry_;
+    EnvironmentScope machineRegistry_;
+    EnvironmentScope data_;
+    EnvironmentScope runtime_;
+};
+
+// The program's arguments: "Calyra" and then `args`.
+calyra::TProgramArguments Arguments(const std::vector<std::string>& args = {}, int cmdShow = 1);
+
+// $CALYRA_TEST_OUTPUT/shell/ (created).
+std::filesystem::path OutputFolder();
+
+} // namespace shelltest

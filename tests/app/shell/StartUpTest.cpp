@@ -1,0 +1,178 @@
+// The program starting on a fresh registry and data folder: the main
+// window with its menu and status bar, the database, the recording named
+// on the command line, the splash at a normal start, and closing.
+
+#include "app/shell/CALYRAApp.h"
+
+#include "app/shell/ClyDocManager.h"
+#include "app/shell/MDIFrame.h"
+#include "app/shell/SplashDialog.h"
+#include "docview/DataDocument.h"
+#include "docview/SweepView.h"
+#include "platform/owl/Gadgets.h"
+#include "platform/owl/StatusBar.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/docview/core/TestRecordings.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<int> GadgetIds(const OWL::TStatusBar& bar) {
+    std::vector<int> ids;
+    for (const OWL::TGadget* gadget : bar.GetGadgets()) {
+        ids.push_back(gadget->GetId());
+    }
+    return ids;
+}
+
+bool SettingsKeyHasWindowRectangle(const std::string& settingsKey) {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, (settingsKey + "\\CALYRA").c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    DWORD type = 0;
+    const bool found =
+        RegQueryValueEx(key, "W", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
+}
+
+} // namespace
+
+TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("start-trace");
+    win::MessageBoxRecorder boxes;
+    const auto trace = docviewtest::WriteTestTrace("command-line");
+
+    CALYRAApp app(shelltest::Arguments({trace.string()}));
+    EXPECT_EQ(app.TraceToOpen, trace.string());
+    app.InitInstance();
+
+    // The main window.
+    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->IsWindow());
+    EXPECT_STREQ(frame->GetClassName(), "CALYRA_WINDOW");
+    EXPECT_STREQ(frame->GetCaption(), "Calyra - Patient Mode");
+    ASSERT_NE(app.StatusBar, nullptr);
+    EXPECT_EQ(GadgetIds(*app.StatusBar), (std::vector<int>{80, OWL::IDG_MESSAGE, 75, 76, 77, 78}));
+    EXPECT_FALSE(app.IsSecondStart());
+
+    // The database: a fresh embedded one, made in the user's data folder.
+    EXPECT_NE(app.Database, nullptr);
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << "unexpected box: " << box.caption << ": " << box.text;
+    }
+
+    // The recording: open, not stored yet, in its first view.
+    EXPECT_EQ(app.SplashDialog, nullptr);
+    TClyDocManager* manager = app.GetClyDocManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetDocList().size(), 1u);
+    auto* doc = dynamic_cast<TDataDocument*>(manager->FindDocument(trace.c_str()));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsOpen());
+    EXPECT_TRUE(doc->IsDirty());
+    auto* view = dynamic_cast<TSweepView*>(doc->GetViewList());
+    ASSERT_NE(view, nullptr);
+    auto* child = dynamic_cast<CALYRAMDIChild*>(view->GetParentO());
+    ASSERT_NE(child, nullptr);
+    EXPECT_STREQ(child->GetCaption(), view->GetViewName());
+
+    // What a person sees.
+    docviewtest::ProcessEvents();
+    const QImage picture = frame->GetWidget()->grab().toImage();
+    EXPECT_GT(picture.width(), 400);
+    picture.save(QString::fromStdString((shelltest::OutputFolder() / "main-window-with-trace.png").string()));
+
+    // Closing: the changed recording is not saved (No), the settings are.
+    boxes.QueueAnswer(IDNO);
+    EXPECT_TRUE(app.CanClose());
+    EXPECT_TRUE(SettingsKeyHasWindowRectangle(app.SettingsKey));
+}
+
+TEST(StartUpTest, ANormalStartShowsTheSplashAndAKeyPressClosesIt) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("start-splash-key");
+    win::MessageBoxRecorder boxes;
+    CALYRAApp app(shelltest::Arguments());
+    app.InitInstance();
+    ASSERT_NE(app.SplashDialog, nullptr);
+    EXPECT_NE(app.SplashTimer, 0u);
+    EXPECT_EQ(app.SplashDialog->GetVersionText(), "Version " CALYRA_TEST_VERSION);
+    // The database waits for the splash to close.
+    EXPECT_EQ(app.Database, nullptr);
+
+    docviewtest::ProcessEvents();
+    QWidget* splash = app.SplashDialog->GetWidget();
+    ASSERT_NE(splash, nullptr);
+    const QImage picture = splash->grab().toImage();
+    picture.save(QString::fromStdString((shelltest::OutputFolder() / "splash.png").string()));
+    EXPECT_EQ(picture.width(), TSplashDialog::kPictureWidth);
+    EXPECT_EQ(picture.height(), TSplashDialog::kPictureHeight);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QCoreApplication::sendEvent(splash, &press);
+    EXPECT_EQ(app.SplashDialog, nullptr);
+    EXPECT_EQ(app.SplashTimer, 0u);
+    docviewtest::ProcessEvents();
+    // The deferred start-up connected the database.
+    EXPECT_NE(app.Database, nullptr);
+    boxes.QueueAnswer(IDYES);
+    EXPECT_TRUE(app.CanClose());
+}
+
+TEST(StartUpTest, TheSplashClosesOnItsOwnTimerOnly) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("start-splash-timer");
+    win::MessageBoxRecorder boxes;
+    CALYRAApp app(shelltest::Arguments());
+    app.InitInstance();
+    ASSERT_NE(app.SplashDialog, nullptr);
+
+    MSG other;
+    other.message = WM_TIMER;
+    other.wParam = app.SplashTimer + 1;
+    EXPECT_FALSE(app.ProcessAppMsg(other));
+    EXPECT_NE(app.SplashDialog, nullptr);
+
+    MSG own = other;
+    own.wParam = app.SplashTimer;
+    EXPECT_FALSE(app.ProcessAppMsg(own)); // handled as usual afterwards
+    EXPECT_EQ(app.SplashDialog, nullptr);
+    EXPECT_TRUE(app.CanClose());
+}
+
+TEST(StartUpTest, ASecondStartBringsTheRunningOneForwardAndEndsWithZero) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("second-start");
+    win::MessageBoxRecorder boxes;
+    CALYRAApp first(shelltest::Arguments());
+    first.InitInstance();
+    ASSERT_FALSE(first.IsSecondStart());
+    OWL::TFrameWindow* running = first.GetMainWindow();
+    running->ShowWindow(SW_MINIMIZE);
+    docviewtest::ProcessEvents();
+    ASSERT_TRUE(running->IsIconic());
+    {
+        CALYRAApp second(shelltest::Arguments());
+        EXPECT_EQ(second.Run(), 0);
+        EXPECT_TRUE(second.IsSecondStart());
+        EXPECT_EQ(second.SplashDialog, nullptr);
+        EXPECT_EQ(second.GetDocManager(), nullptr); // nothing else was started
+    }
+    docviewtest::ProcessEvents();
+    EXPECT_FALSE(running->IsIconic());
+    EXPECT_TRUE(first.CanClose());
+}

@@ -1,0 +1,159 @@
+// The program's template registry, and the document manager's choice of a
+// recording's first view over the full list of trace views.
+
+#include "app/shell/ClyDocManager.h"
+#include "app/shell/ClyDocTemplate.h"
+#include "app/shell/ProgramStrings.h"
+#include "app/shell/TemplateRegistry.h"
+
+#include "data/RawDataFile.h"
+#include "docview/DataDocument.h"
+#include "docview/SweepView.h"
+#include "platform/owl/Application.h"
+#include "tests/docview/core/TestRecordings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace OWL;
+
+namespace {
+
+TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
+    docviewtest::EnsureQtApp();
+    TApplication program("Calyra");
+    calyra::AddProgramStrings(program.GetResources());
+    calyra::TTemplateList list;
+    calyra::RegisterDocumentTemplates(list, program, false);
+
+    struct Row {
+        const char* key;
+        const char* description;
+        long flags;
+        bool masked;
+    };
+    const std::vector<Row> expected = {
+        {"COMBO", "Combined Sweep", 0, true},
+        {"ZOOM", "Zoom", 0x42000000, false},
+        {"IMAGE", "Image", 0x52000000, false},
+    };
+    ASSERT_EQ(list.GetTemplates().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const TDocTemplate& tpl = *list.GetTemplates()[i];
+        EXPECT_STREQ(tpl.GetFileFilter(), expected[i].key);
+        EXPECT_STREQ(tpl.GetDescription(), expected[i].description);
+        EXPECT_EQ(tpl.GetFlags(), expected[i].flags);
+        EXPECT_EQ(dynamic_cast<const TClyDocTemplate*>(&tpl) != nullptr, expected[i].masked);
+        EXPECT_EQ(tpl.GetModule(), &program);
+    }
+    // "Combined Sweep" has a view mask of 0: never offered for a recording.
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[0]).GetViewMask(), 0);
+
+    TClyDocManager manager(TClyDocManager::kModeMDI, &program);
+    list.AttachTo(manager);
+    EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[1].get());
+    EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[0].get());
+    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[2].get());
+    EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), nullptr);
+    EXPECT_FALSE(manager.HasTraceViewTemplates());
+}
+
+// The masked trace views of the registry, in its order (outside ZQV
+// mode), with the base sweep view standing in for each view class.
+class TraceViews : public testing::Test {
+protected:
+    using Masked = TClyDocTemplateT<TDataDocument, TSweepView>;
+
+    void SetUp() override {
+        docviewtest::EnsureQtApp();
+        calyra::AddProgramStrings(Program.GetResources());
+        auto add = [&](UINT id, const char* key, std::uint16_t mask, long flags = calyra::kTemplateAutoDeleteSingleView) {
+            Names.push_back(Program.LoadString(id));
+            Templates.push_back(
+                std::make_unique<Masked>(Names.back().c_str(), key, nullptr, "TRC", mask, flags, &Program));
+            Manager.AttachTemplate(*Templates.back());
+        };
+        add(calyra::IDS_TMJ_VIBRATIONS, "*.TRC", 64);
+        add(calyra::IDS_MASTICATION_SWEEP, "*.TRC", 16);
+        add(calyra::IDS_MUSCLES_EMG_SWEEP, "*.TRC", 15);
+        add(calyra::IDS_JAW_TRACKER_XY, "*.TRC", 48);
+        add(calyra::IDS_DUAL_XY_VIEW, "*.TRC", 48);
+        add(calyra::IDS_3D_JAW_TRACKER, "EGN3D", 48);
+        add(calyra::IDS_ORTHOGRAPHIC_EGN, "ORTHO", 48);
+        add(calyra::IDS_EGN_SWEEP, "*.TRC", 48);
+        add(calyra::IDS_JAW_TRACKER_EGN_SWEEP, "*.TRC", 48);
+        add(calyra::IDS_TRACE_INFORMATION, "INFO", 255);
+        add(calyra::IDS_COMBINED_SWEEP, "COMBO", 0, 0);
+    }
+
+    // The description of the template chosen for a recording.
+    std::string Chosen(unsigned short contents, char traceType, int kind = 0, bool quickScan = false) {
+        RawDataFile recording;
+        const std::pair<unsigned short, void (RawDataFile::*)()> bits[] = {
+            {0x01, &RawDataFile::EnableMusclesA},      {0x02, &RawDataFile::EnableMusclesB},
+            {0x04, &RawDataFile::EnableMusclesC},      {0x08, &RawDataFile::EnableMusclesD},
+            {0x10, &RawDataFile::EnableTranslationData}, {0x20, &RawDataFile::EnableRotationData},
+            {0x40, &RawDataFile::EnableVibrationData}, {0x80, &RawDataFile::EnableTScanData}};
+        for (const auto& [bit, enable] : bits) {
+            if (contents & bit) {
+                (recording.*enable)();
+            }
+        }
+        recording.TraceType(traceType);
+        recording.QuickScan(quickScan ? 1 : 0);
+        EXPECT_EQ(recording.ChannelsPresent(), contents);
+        TDocTemplate* tpl = Manager.FindTraceTemplate(recording, kind);
+        return tpl ? tpl->GetDescription() : "(none)";
+    }
+
+    TApplication Program{"Calyra"};
+    TClyDocManager Manager{TClyDocManager::kModeMDI, &Program};
+    std::vector<std::string> Names;
+    std::vector<std::unique_ptr<TDocTemplate>> Templates;
+};
+
+TEST_F(TraceViews, TheFirstViewFollowsTheRecordingsContentsAndType) {
+    struct Case {
+        unsigned short contents;
+        char type;
+        bool quickScan;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {0x01, 'B', false, "Muscles (EMG Sweep)"},
+        {0x10, 'G', false, "Jaw Tracker X-Y"},              // registered before "EGN Sweep"
+        {0x20, 'B', false, "Jaw Tracker (EGN Sweep)"},      // the second-to-last candidate
+        {0x80, 'B', false, "Trace Information"},            // the only candidate
+        {0x50, 'M', false, "TMJ Vibrations (JVA Sweep)"},   // registered before "Mastication Sweep"
+        {0x10, 'N', false, "Mastication Sweep"},
+        {0x30, 'B', false, "EGN Sweep"},
+        {0x11, 'B', true, "TMJ Vibrations (JVA Sweep)"},    // a quick scan
+        {0x11, 'A', false, "Jaw Tracker X-Y"},
+        {0x0f, 'B', false, "Muscles (EMG Sweep)"},
+        {0x00, 'B', false, "(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "contents 0x" << std::hex << c.contents << " type " << c.type);
+        EXPECT_EQ(Chosen(c.contents, c.type, 0, c.quickScan), c.expected);
+    }
+}
+
+TEST_F(TraceViews, AViewKindAsksForItsViewByName) {
+    EXPECT_EQ(Chosen(0x01, 'B', 1), "Muscles (EMG Sweep)");
+    EXPECT_EQ(Chosen(0x01, 'B', 2), "Jaw Tracker (EGN Sweep)");
+    EXPECT_EQ(Chosen(0x01, 'B', 3), "TMJ Vibrations (JVA Sweep)");
+    EXPECT_EQ(Chosen(0x01, 'B', 4), "Mastication Sweep");
+    EXPECT_EQ(Chosen(0x01, 'B', 5), "Jaw Tracker X-Y");
+    EXPECT_EQ(Chosen(0x01, 'B', 6), "(none)");
+    EXPECT_EQ(Chosen(0x01, 'B', 7), "(none)"); // "EMG/EGN Sweep" exists in ZQV mode only
+    EXPECT_TRUE(Manager.HasTraceViewTemplates());
+}
+
+TEST_F(TraceViews, HiddenTemplatesAreNotChosen) {
+    Templates.front()->SetFlag(dtHidden);
+    EXPECT_EQ(Chosen(0x50, 'M'), "Mastication Sweep");
+}
+
+} // namespace

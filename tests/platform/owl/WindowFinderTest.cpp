@@ -1,0 +1,129 @@
+// Finding a window by its class name, in this process and from another
+// process of the same user (the helper program), and working it from there.
+
+#include "TestSupport.h"
+
+#include "platform/owl/Frame.h"
+#include "platform/owl/WindowFinder.h"
+#include "platform/win/RuntimeFolder.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace OWL;
+
+namespace {
+
+// A top-level frame with a class name of its own.
+class NamedFrame : public TFrameWindow {
+public:
+    NamedFrame(const char* className, const char* title) : TFrameWindow(nullptr, title), ClassName(className) {}
+    const char* GetClassName() override { return ClassName.c_str(); }
+
+private:
+    std::string ClassName;
+};
+
+// A private runtime folder of the test's own for both processes.
+class FinderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/calyra-finder-test-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        hadOld_ = old != nullptr;
+        old_ = old ? old : "";
+        setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        owltest::Drain();
+        if (hadOld_) {
+            setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+        std::filesystem::remove_all(folder_);
+    }
+
+    // Runs the helper while this process keeps answering; its output lines.
+    QStringList RunHelper(const QStringList& args) {
+        QProcess helper;
+        QEventLoop loop;
+        QObject::connect(&helper, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        helper.start(CALYRA_FINDER_HELPER, args);
+        loop.exec();
+        EXPECT_EQ(helper.state(), QProcess::NotRunning);
+        EXPECT_EQ(helper.exitCode(), 0);
+        return QString::fromLocal8Bit(helper.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    std::string folder_;
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+TEST_F(FinderTest, FindsThisProcesssWindowsByClassAndCaption) {
+    NamedFrame frame("CALYRA_TEST_LOCAL", "Calyra - Patient Mode");
+    ASSERT_TRUE(frame.Create());
+    EXPECT_EQ(FindWindowEx(nullptr, nullptr, "CALYRA_TEST_LOCAL", nullptr), frame.GetHandle());
+    EXPECT_EQ(FindWindowEx(nullptr, nullptr, "CALYRA_TEST_LOCAL", "Calyra - Patient Mode"), frame.GetHandle());
+    EXPECT_EQ(FindWindowEx(nullptr, nullptr, "CALYRA_TEST_LOCAL", "Other"), nullptr);
+    EXPECT_EQ(FindWindowEx(nullptr, frame.GetHandle(), "CALYRA_TEST_LOCAL", nullptr), nullptr);
+    EXPECT_EQ(FindWindowEx(nullptr, nullptr, "NO_SUCH_CLASS", nullptr), nullptr);
+
+    // Children are found under their parent.
+    TMDIFrame mdi("mdi", 0);
+    ASSERT_TRUE(mdi.Create());
+    EXPECT_EQ(FindWindowEx(mdi.GetHandle(), nullptr, "MDICLIENT", nullptr), mdi.GetClientWindow()->GetHandle());
+    EXPECT_EQ(FindWindowEx(nullptr, nullptr, "MDICLIENT", nullptr), nullptr); // not a top-level window
+}
+
+TEST_F(FinderTest, AnotherProcessFindsRestoresAndRaisesTheWindow) {
+    NamedFrame frame("CALYRA_TEST_WINDOW", "Calyra - Patient Mode");
+    ASSERT_TRUE(frame.Create());
+    frame.ShowWindow(SW_SHOWMINIMIZED);
+    ASSERT_TRUE(frame.IsIconic());
+    // The socket sits in the private runtime folder.
+    EXPECT_TRUE(std::filesystem::exists(win::RuntimeObjectPath("window", "CALYRA_TEST_WINDOW")));
+
+    const QStringList lines = RunHelper({"CALYRA_TEST_WINDOW"});
+    EXPECT_EQ(lines, (QStringList{"found Calyra - Patient Mode", "iconic 1", "top 1", "iconic 0", "window 1"}));
+    EXPECT_FALSE(frame.IsIconic());
+
+    EXPECT_EQ(RunHelper({"CALYRA_TEST_WINDOW", "Another caption"}), QStringList{"none"});
+    EXPECT_EQ(RunHelper({"CALYRA_OTHER_WINDOW"}), QStringList{"none"});
+}
+
+TEST_F(FinderTest, GoneWindowIsNotFound) {
+    {
+        NamedFrame frame("CALYRA_TEST_GONE", "gone");
+        ASSERT_TRUE(frame.Create());
+        frame.Destroy();
+        EXPECT_EQ(RunHelper({"CALYRA_TEST_GONE"}), QStringList{"none"});
+    }
+    // A socket file left behind (a process that ended) is taken over.
+    NamedFrame first("CALYRA_TEST_STALE", "stale");
+    ASSERT_TRUE(first.Create());
+    const std::string path = win::RuntimeObjectPath("window", "CALYRA_TEST_STALE");
+    first.Destroy();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    {
+        std::FILE* leftover = std::fopen(path.c_str(), "w");
+        ASSERT_NE(leftover, nullptr);
+        std::fclose(leftover);
+    }
+    NamedFrame second("CALYRA_TEST_STALE", "second");
+    ASSERT_TRUE(second.Create());
+    EXPECT_EQ(RunHelper({"CALYRA_TEST_STALE"}).value(0), "found second");
+}
+
+} // namespace
