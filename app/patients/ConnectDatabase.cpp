@@ -67,11 +67,7 @@ void CALYRAApp::ShowConnectError(const std::string& path, const std::string& det
                LoadString(IDS_DATABASE_ERROR).c_str(), MB_OK | MB_ICONERROR);
 }
 
-void CALYRAApp::OpenLocalDatabase(const std::string& server) {
-    if (DatabaseType == LocalServerDatabase && !CheckFirebirdService()) {
-        ShowConnectError(DatabasePath, kServiceNotStarted);
-        return;
-    }
+bool CALYRAApp::OpenLocalDatabase(const std::string& server) {
     auto* database = new FirebirdDatabase(server, DatabasePath, DatabaseUser, DatabasePassword,
                                           DatabaseCharSet);
     ReplaceDatabase(database);
@@ -80,12 +76,15 @@ void CALYRAApp::OpenLocalDatabase(const std::string& server) {
     } catch (const DBConnectException& error) {
         ReplaceDatabase(nullptr);
         ShowConnectError(DatabasePath, error.message);
+        return false;
     } catch (const DBVersionException& error) {
         // Older databases are converted by the database upgrade, which is
         // not part of the program yet: the database is not opened.
         ReplaceDatabase(nullptr);
         ShowConnectError(DatabasePath, VersionErrorText(error));
+        return false;
     }
+    return true;
 }
 
 bool CALYRAApp::ConnectNetworkDatabase(bool fromCommandLine) {
@@ -219,8 +218,12 @@ void CALYRAApp::ConnectDatabase() {
         local = Database == nullptr;
     }
 
-    if (local && !Database && !DatabasePath.empty())
-        OpenLocalDatabase(DatabaseServer);
+    if (local && !Database && !DatabasePath.empty()) {
+        if (DatabaseType == LocalServerDatabase && !CheckFirebirdService())
+            ShowConnectError(DatabasePath, kServiceNotStarted);
+        else
+            OpenLocalDatabase(DatabaseServer);
+    }
     // Without a database the database wizard (start task 0) takes over
     // here once it exists; until then the program runs without one.
     OfferAutomaticBackup(aliasRegistered);
@@ -254,22 +257,8 @@ bool CALYRAApp::CreateLocalDatabase(const std::string& path) {
         return false;
 
     DatabasePath = path;
-    auto* database = new FirebirdDatabase(DatabaseServer, path, DatabaseUser, DatabasePassword,
-                                          DatabaseCharSet);
-    ReplaceDatabase(database);
-    try {
-        database->Connect();
-    } catch (const DBConnectException& error) {
-        ReplaceDatabase(nullptr);
-        ShowConnectError(DatabasePath, error.message);
+    if (!OpenLocalDatabase(DatabaseServer))
         return false;
-    } catch (const DBVersionException& error) {
-        // A database just made with the current schema cannot be older; the
-        // upgrade would take over here.
-        ReplaceDatabase(nullptr);
-        ShowConnectError(DatabasePath, VersionErrorText(error));
-        return false;
-    }
     if (DatabaseType == NetworkServerDatabase) {
         Offline = true;
         WriteDatabaseInteger("offline", 1);

@@ -45,23 +45,6 @@ std::array<OWL::TColor, kGraphColorCount> DefaultColors() {
     return table;
 }
 
-// The default value of a key under HKEY_CURRENT_USER, at most 260
-// characters; empty when missing.
-std::string UserDefaultValue(const std::string& subKey) {
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return {};
-    }
-    char buffer[261] = {};
-    DWORD size = sizeof buffer - 1;
-    DWORD type = REG_NONE;
-    const LONG result =
-        RegQueryValueEx(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) ? buffer
-                                                                              : std::string();
-}
-
 bool SettingsKeyExists(const std::string& settingsKey) {
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, settingsKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
@@ -76,7 +59,7 @@ bool SettingsKeyExists(const std::string& settingsKey) {
 
 // The T-Scan link's log file.
 void ReadLinkSetup(CALYRAApp& app) {
-    const std::string logFile = UserDefaultValue(RegistryRootKey + "\\TScan\\LogFile");
+    const std::string logFile = calyra::RegistryString(HKEY_CURRENT_USER, RegistryRootKey + "\\TScan\\LogFile", nullptr);
     if (!logFile.empty()) {
         app.LinkLogFile = logFile;
         app.LinkLogging = true;

@@ -15,24 +15,6 @@ namespace calyra {
 
 namespace {
 
-// A string value of `subKey` under HKEY_LOCAL_MACHINE, at most 260
-// characters; empty when it is missing or no text.
-std::string MachineString(const std::string& subKey, const char* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return {};
-    }
-    char buffer[261] = {};
-    DWORD size = sizeof buffer - 1;
-    DWORD type = REG_NONE;
-    const LONG result =
-        RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
-        return {};
-    }
-    return std::string(buffer);
-}
 
 std::string ExecutableFolder() {
     char path[PATH_MAX] = {};
@@ -47,8 +29,25 @@ std::string ExecutableFolder() {
 
 } // namespace
 
+std::string RegistryString(HKEY root, const std::string& subKey, const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return {};
+    }
+    char buffer[261] = {};
+    DWORD size = sizeof buffer - 1;
+    DWORD type = REG_NONE;
+    const LONG result =
+        RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        return {};
+    }
+    return std::string(buffer);
+}
+
 std::string FindProgramFolder() {
-    std::string folder = MachineString(AppPathsKey, "Path");
+    std::string folder = RegistryString(HKEY_LOCAL_MACHINE, AppPathsKey, "Path");
     if (folder.empty()) {
         folder = ExecutableFolder();
     }

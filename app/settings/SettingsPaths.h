@@ -4,6 +4,8 @@
 // installation's folder, whether the installation runs the ZQV protocol,
 // the user's data folder, and the day numbers the settings store dates in.
 
+#include "platform/win/Registry.h"
+
 #include <string>
 
 namespace calyra {
@@ -12,6 +14,11 @@ namespace calyra {
 // key under HKEY_LOCAL_MACHINE, else the folder of the running executable
 // (never the current directory, which is arbitrary here). One trailing
 // separator is removed.
+// A string value (`name`, or the key's default value when null) of
+// `subKey` under `root`, at most 260 characters; empty when it is missing
+// or no text.
+std::string RegistryString(HKEY root, const std::string& subKey, const char* name);
+
 std::string FindProgramFolder();
 
 // True when the installation runs the ZQV protocol: the REG_DWORD value

@@ -283,9 +283,10 @@ private:
     void ReplaceDatabase(FirebirdDatabase* database);
     // The text of status gadget 80, when the status bar has one.
     void SetDatabaseStatusText(const std::string& text);
-    // Connects a new object for (server, path) into Database; the
-    // connection and version errors are handled as start-up handles them.
-    void OpenLocalDatabase(const std::string& server);
+    // Connects a new object for (server, DatabasePath) into Database; the
+    // connection and version errors are shown as start-up shows them and
+    // leave no connection. True when connected.
+    bool OpenLocalDatabase(const std::string& server);
     // The network connection of kind 1; false when ConnectDatabase ends
     // there.
     bool ConnectNetworkDatabase(bool fromCommandLine);

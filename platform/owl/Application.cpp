@@ -177,7 +177,8 @@ void InstallQtServices() {
         return;
     }
     installed = true;
-    auto previous = win::SetMessageBoxHandler([](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    // A test's message box recorder still takes the boxes while it lives.
+    win::SetMessageBoxHandler([](HWND owner, const std::string& text, const std::string& caption, UINT type) {
         auto* qapp = QCoreApplication::instance();
         if (!qapp) {
             return win::DefaultMessageBoxAnswer(type);
@@ -191,10 +192,6 @@ void InstallQtServices() {
             qapp, [&] { answer = ShowQtMessageBox(owner, text, caption, type); }, Qt::BlockingQueuedConnection);
         return answer;
     });
-    if (previous) {
-        // A handler installed before (a test's message box recorder) stays.
-        win::SetMessageBoxHandler(previous);
-    }
     QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
         TWindow* window = now ? detail::WindowOfWidget(now) : nullptr;
         FocusCache() = window ? window->GetHandle() : nullptr;

@@ -633,7 +633,10 @@ void WindowPrivate::SyncSize(bool sendMessage) {
     const QSize size = ClientSize();
     if (Surface && (Surface->Width() != size.width() || Surface->Height() != size.height())) {
         Surface->Resize(size.width(), size.height(), ToQColor(Background));
-        // A resized window is painted again as a whole.
+        // A resized window is painted again as a whole (and no area
+        // outside its new size stays marked).
+        Invalid = QRegion();
+        InvalidInPaint = QRegion();
         Invalidate(QRect(QPoint(0, 0), size), true);
     }
     if (sendMessage) {

@@ -1,5 +1,6 @@
 #include "platform/vcl/IniFiles.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Cp1252.h"
 
 #include <cerrno>
@@ -7,12 +8,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace VCL {
 
@@ -431,37 +430,9 @@ void TIniFile::Save(const std::vector<std::string>& lines) const {
     if (stat(path.c_str(), &info) == 0) {
         mode = info.st_mode & 07777;
     }
-    std::string pattern = path + ".XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        throw EIniFileException("Unable to write the file " + path + ": " + std::strerror(errno));
-    }
-    bool ok = fchmod(fd, mode) == 0;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.data(), path.c_str()) == 0;
-    if (!ok) {
-        const int error = errno;
-        unlink(temp.data());
+    const int error = win::WriteFileAtomically(path, text, mode);
+    if (error != 0) {
         throw EIniFileException("Unable to write the file " + path + ": " + std::strerror(error));
-    }
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    const int dirFd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
     }
 }
 

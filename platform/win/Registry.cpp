@@ -1,5 +1,6 @@
 #include "platform/win/Registry.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Cp1252.h"
 
 #include <algorithm>
@@ -505,37 +506,8 @@ private:
         text += '\n';
         WriteKey(text, root_, "");
         // The root key has no name: its line is "[]", which the reader accepts.
-        std::string tmp = path_ + ".XXXXXX";
-        std::vector<char> name(tmp.begin(), tmp.end());
-        name.push_back('\0');
-        const int fd = mkstemp(name.data());
-        if (fd < 0) {
+        if (win::WriteFileAtomically(path_, text, machine_ ? 0644 : 0600) != 0) {
             return false;
-        }
-        fchmod(fd, machine_ ? 0644 : 0600);
-        bool ok = true;
-        std::size_t done = 0;
-        while (ok && done < text.size()) {
-            const ssize_t n = write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            ok = n > 0;
-            done += n > 0 ? static_cast<std::size_t>(n) : 0;
-        }
-        ok = ok && fsync(fd) == 0;
-        ok = (close(fd) == 0) && ok;
-        ok = ok && std::rename(name.data(), path_.c_str()) == 0;
-        if (!ok) {
-            unlink(name.data());
-            return false;
-        }
-        const auto slash = path_.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash);
-        const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            fsync(dirFd);
-            close(dirFd);
         }
         loaded_ = Identify(path_);
         return true;

@@ -1,24 +1,14 @@
 #include "platform/win/RuntimeFolder.h"
 
+#include "platform/win/PrivateFolder.h"
 #include "platform/win/TempFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace win {
 
 namespace {
-
-bool IsPrivateFolder(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
-        return false;
-    }
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
 
 // File names stay well below the 255 bytes a name may have.
 constexpr std::size_t kMaxEncodedName = 200;
@@ -33,7 +23,7 @@ std::string UserRuntimeFolder() {
             folder.pop_back();
         }
         folder += "/calyra";
-        if ((mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && IsPrivateFolder(folder)) {
+        if (EnsurePrivateFolder(folder)) {
             return folder + "/";
         }
     }

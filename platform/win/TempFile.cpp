@@ -1,24 +1,17 @@
 #include "platform/win/TempFile.h"
 
+#include "platform/win/PrivateFolder.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace win {
 namespace {
-
-bool IsPrivateDirectory(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
-        return false;
-    }
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
 
 std::string NameFor(const std::string& folder, const std::string& prefix, unsigned number) {
     char suffix[16];
@@ -39,10 +32,7 @@ std::string UserTempFolder() {
         root.pop_back();
     }
     const std::string folder = root + "/calyra-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {};
-    }
-    if (!IsPrivateDirectory(folder)) {
+    if (!EnsurePrivateFolder(folder)) {
         return {};
     }
     return folder + "/";

@@ -1,7 +1,7 @@
 #include "tests/database/DatabaseFixture.h"
 
+#include "database/DatabaseCreation.h"
 #include "database/DatabaseScript.h"
-#include "tests/database/SqlScript.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -189,14 +189,7 @@ void CreateDatabaseFromScript(const fs::path& path) {
     db->Create(3);
     SwitchOffForcedWrites(path);
     db->Connect();
-    std::vector<std::string> statements;
-    for (const ScriptStatement& statement : SplitSqlScript(ReadDatabaseScript())) {
-        if (statement.kind == ScriptStatement::Exit)
-            break;
-        if (statement.kind == ScriptStatement::Sql)
-            statements.push_back(statement.text);
-    }
-    RunStatements(db, statements);
+    clyrdb::RunDatabaseScript(db, ReadDatabaseScript());
     db->Disconnect();
 }
 
@@ -216,20 +209,6 @@ fs::path BareTemplate() {
         db->Disconnect();
         StripPreparedObjects(file);
     });
-}
-
-ScratchFolder::ScratchFolder() : ScratchFolder(fs::temp_directory_path()) {}
-
-ScratchFolder::ScratchFolder(const fs::path& parent) {
-    std::string pattern = (parent / "clyrdb-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
 }
 
 void DatabaseTest::SetUp() {

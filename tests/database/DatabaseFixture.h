@@ -14,6 +14,7 @@
 #include "database/FirebirdDatabase.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/MessageBox.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,18 +46,7 @@ void CreateDatabaseFromScript(const std::filesystem::path& path);
 
 // A folder of its own, removed with everything in it; in the system's
 // temporary folder unless another parent is given.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    explicit ScratchFolder(const std::filesystem::path& parent);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using calytest::ScratchFolder;
 
 class DatabaseTest : public ::testing::Test {
 protected:

@@ -1,9 +1,9 @@
 // The creation script: what a new database holds and how its triggers and
 // constraints behave.
 
+#include "database/DatabaseCreation.h"
 #include "database/DatabaseScript.h"
 #include "tests/database/DatabaseFixture.h"
-#include "tests/database/SqlScript.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +20,16 @@ namespace {
 
 using SchemaScriptTest = DatabaseTest;
 
-TEST(SqlScriptSplit, HonoursSetTermCommentsAndQuotes) {
+TEST(DatabaseScriptSplit, HonoursSetTermCommentsAndQuotes) {
     const auto statements =
-        SplitSqlScript("/* a; b */ CREATE GENERATOR G; -- x; y\n"
-                       "SET TERM ^ ;\nCREATE TRIGGER T FOR X AS BEGIN A = ';'; END^\n"
-                       "SET TERM ; ^\ncommit;\nexit;\nignored;");
+        clyrdb::SplitDatabaseScript("/* a; b */ CREATE GENERATOR G; -- x; y\n"
+                                    "SET TERM ^ ;\nCREATE TRIGGER T FOR X AS BEGIN A = ';'; END^\n"
+                                    "SET TERM ; ^\ncommit;\nexit;\nignored;");
     ASSERT_EQ(statements.size(), 4u);
     EXPECT_EQ(statements[0].text, "CREATE GENERATOR G");
     EXPECT_EQ(statements[1].text, "CREATE TRIGGER T FOR X AS BEGIN A = ';'; END");
-    EXPECT_EQ(statements[2].kind, ScriptStatement::Commit);
-    EXPECT_EQ(statements[3].kind, ScriptStatement::Exit);
+    EXPECT_EQ(statements[2].kind, clyrdb::ScriptStatement::Commit);
+    EXPECT_EQ(statements[3].kind, clyrdb::ScriptStatement::Exit);
 }
 
 TEST(DatabaseScriptFile, IsInstalledBesideTheLibraryWithItsLineEnds) {

@@ -4,6 +4,9 @@
 // recorder, for the tests of the program's database side.
 
 #include "platform/win/Registry.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/RegistryScope.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <filesystem>
 #include <optional>
@@ -11,42 +14,14 @@
 
 namespace patientstest {
 
-// A private folder removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
+using calytest::EnvironmentScope;
+using calytest::ScratchFolder;
 
-private:
-    std::filesystem::path path_;
-};
-
-// Sets an environment variable for the life of the object.
-class EnvironmentScope {
-public:
-    EnvironmentScope(const char* name, const std::string& value);
-    ~EnvironmentScope();
-    EnvironmentScope(const EnvironmentScope&) = delete;
-    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
-
-// Empty user and machine hives in a scratch folder.
+// Empty user and machine hives in a scratch folder of their own.
 class RegistryScope {
-public:
-    RegistryScope();
-    const std::filesystem::path& Folder() const { return folder_.Path(); }
-
 private:
     ScratchFolder folder_;
-    EnvironmentScope user_;
-    EnvironmentScope machine_;
+    calytest::RegistryScope hives_{folder_.Path()};
 };
 
 // A database of the current schema with its version row 3.2, made once per

@@ -3,42 +3,13 @@
 #include "tests/docview/core/TestRecordings.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace shelltest {
 
-namespace {
-
-std::filesystem::path PrivateFolder(const std::filesystem::path& path) {
-    std::filesystem::create_directories(path);
-    chmod(path.c_str(), 0700);
-    return path;
-}
-
-} // namespace
-
-EnvironmentScope::EnvironmentScope(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-        previous_ = old;
-        hadPrevious_ = true;
-    }
-    setenv(name, value.c_str(), 1);
-}
-
-EnvironmentScope::~EnvironmentScope() {
-    if (hadPrevious_) {
-        setenv(name_.c_str(), previous_.c_str(), 1);
-    } else {
-        unsetenv(name_.c_str());
-    }
-}
-
 ProgramEnvironment::ProgramEnvironment(const std::string& name)
-    : folder_(docviewtest::ScratchFolder("shell-" + name)),
-      userRegistry_("CALYRA_USER_REGISTRY_DIR", PrivateFolder(folder_ / "user").string()),
-      machineRegistry_("CALYRA_MACHINE_REGISTRY_DIR", PrivateFolder(folder_ / "machine").string()),
-      data_("XDG_DATA_HOME", PrivateFolder(folder_ / "data").string()),
-      runtime_("XDG_RUNTIME_DIR", PrivateFolder(folder_ / "runtime").string()) {}
+    : folder_(docviewtest::ScratchFolder("shell-" + name)), registry_(folder_),
+      data_("XDG_DATA_HOME", calytest::MakePrivateFolder(folder_ / "data").string()),
+      runtime_("XDG_RUNTIME_DIR", calytest::MakePrivateFolder(folder_ / "runtime").string()) {}
 
 calyra::TProgramArguments Arguments(const std::vector<std::string>& args, int cmdShow) {
     calyra::TProgramArguments arguments;

@@ -6,26 +6,14 @@
 // objects are the test's alone) and the program's arguments.
 
 #include "app/shell/ProgramArguments.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/RegistryScope.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace shelltest {
-
-// Sets an environment variable for the object's lifetime.
-class EnvironmentScope {
-public:
-    EnvironmentScope(const char* name, const std::string& value);
-    ~EnvironmentScope();
-    EnvironmentScope(const EnvironmentScope&) = delete;
-    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-
-private:
-    std::string name_;
-    std::string previous_;
-    bool hadPrevious_ = false;
-};
 
 // A fresh scratch folder holding the per-user and machine registry hives,
 // the user's data folder and the runtime folder, for the object's lifetime.
@@ -38,10 +26,9 @@ public:
 
 private:
     std::filesystem::path folder_;
-    EnvironmentScope userRegistry_;
-    EnvironmentScope machineRegistry_;
-    EnvironmentScope data_;
-    EnvironmentScope runtime_;
+    calytest::RegistryScope registry_;
+    calytest::EnvironmentScope data_;
+    calytest::EnvironmentScope runtime_;
 };
 
 // The program's arguments: "Calyra" and then `args`.

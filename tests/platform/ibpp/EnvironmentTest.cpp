@@ -2,8 +2,8 @@
 // attachment.
 
 #include "platform/ibpp/Environment.h"
-#include "tests/platform/ibpp/ChildProcess.h"
 #include "tests/platform/ibpp/TestDatabase.h"
+#include "tests/support/ChildProcess.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +13,8 @@
 
 namespace ibpp_test {
 namespace {
+
+using calytest::ChildProcess;
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path);
@@ -26,7 +28,7 @@ const std::string kOwnBase = "/tmp/calyra-firebird-" + std::to_string(geteuid())
 TEST(IbppEnvironmentTest, ProcessGetsAClassicRootAndAPrivateLockFolder) {
     // Run in a child with no settings of its own, whatever this test runner
     // was given.
-    ChildProcess child({"env"}, {"FIREBIRD", "FIREBIRD_LOCK"});
+    ChildProcess child(IBPP_TEST_HELPER, {"env"}, {"FIREBIRD", "FIREBIRD_LOCK"});
     const std::string root = child.ReadLine();
     const std::string lock = child.ReadLine();
     ASSERT_EQ(0, child.Wait());
@@ -53,13 +55,14 @@ TEST(IbppEnvironmentTest, ProcessGetsAClassicRootAndAPrivateLockFolder) {
 
 TEST(IbppEnvironmentTest, SettingsGivenByTheUserAreKept) {
     TempFolder folder;
-    ChildProcess child({"env"},
+    ChildProcess child(IBPP_TEST_HELPER, {"env"},
                        {"FIREBIRD=" + folder.Path(), "FIREBIRD_LOCK=" + folder.File("locks")});
     EXPECT_EQ(folder.Path(), child.ReadLine());
     EXPECT_EQ(folder.File("locks"), child.ReadLine());
     EXPECT_EQ(0, child.Wait());
 
-    ChildProcess onlyLock({"env"}, {"FIREBIRD", "FIREBIRD_LOCK=" + folder.File("locks")});
+    ChildProcess onlyLock(IBPP_TEST_HELPER, {"env"},
+                          {"FIREBIRD", "FIREBIRD_LOCK=" + folder.File("locks")});
     EXPECT_EQ(kOwnBase + "/root", onlyLock.ReadLine());
     EXPECT_EQ(folder.File("locks"), onlyLock.ReadLine());
     EXPECT_EQ(0, onlyLock.Wait());

@@ -3,13 +3,9 @@
 // half-open after an error.
 
 #include "tests/platform/ibpp/TestDatabase.h"
+#include "tests/support/FirebirdTestServer.h"
 
 #include <ibase.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace ibpp_test {
 namespace {
@@ -150,19 +146,6 @@ TEST(IbppConnectErrorTest, AttachedTwiceFromOneProcessIsFine) {
     a->Disconnect();
 }
 
-// A TCP port on the loopback interface that nothing listens on.
-int UnusedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 TEST(IbppConnectErrorTest, ServerNameGoesThroughTheNetwork) {
     // With a server name the attachment goes to that server, never to the
     // engine in this process: with no server listening it fails, even
@@ -170,7 +153,7 @@ TEST(IbppConnectErrorTest, ServerNameGoesThroughTheNetwork) {
     TempFolder folder;
     const std::string path = folder.File("x.fdb");
     CreateDatabase(path);
-    const std::string server = "127.0.0.1/" + std::to_string(UnusedPort());
+    const std::string server = "127.0.0.1/" + std::to_string(calytest::FreeLoopbackPort());
     try {
         IBPP::DatabaseFactory(server, path, kUser, "secret")->Connect();
         FAIL() << "attached without a server";

@@ -1,11 +1,13 @@
 // Several processes attach one database file through their embedded
 // engines at the same time.
 
-#include "tests/platform/ibpp/ChildProcess.h"
 #include "tests/platform/ibpp/TestDatabase.h"
+#include "tests/support/ChildProcess.h"
 
 namespace ibpp_test {
 namespace {
+
+using calytest::ChildProcess;
 
 class IbppSharedFileTest : public DatabaseTest {
 protected:
@@ -18,9 +20,9 @@ protected:
 TEST_F(IbppSharedFileTest, ThreeProcessesWorkOnOneFileAtOnce) {
     // This process stays attached while two helpers attach, each insert a
     // row and then wait; everyone sees everyone's committed rows.
-    ChildProcess first({"attach", path_});
+    ChildProcess first(IBPP_TEST_HELPER, {"attach", path_});
     ASSERT_EQ("attached", first.ReadLine());
-    ChildProcess second({"attach", path_});
+    ChildProcess second(IBPP_TEST_HELPER, {"attach", path_});
     ASSERT_EQ("attached", second.ReadLine());
 
     EXPECT_EQ(2, CountOf("select count(*) from T"));

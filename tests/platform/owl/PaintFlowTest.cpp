@@ -96,6 +96,17 @@ TEST(PaintFlowTest, ABurstOfInvalidationsPaintsOnceOutsideQtsPaintEvent) {
     EXPECT_EQ(window.LastRect, TRect(0, 0, 240, 120));
 }
 
+TEST(PaintFlowTest, ShrinkingLeavesNothingMarkedOutsideTheNewSize) {
+    RecordingWindow window;
+    Open(window);
+    window.SetRedraw(false); // the larger size is never painted
+    window.SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    window.SetWindowPos(nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    window.SetRedraw(true);
+    window.UpdateWindow();
+    EXPECT_EQ(window.LastRect, TRect(0, 0, 200, 100));
+}
+
 TEST(PaintFlowTest, GrabAndPrintWindowPaintWhatIsDueFirst) {
     RecordingWindow window;
     Open(window);

@@ -1,5 +1,8 @@
 #include "platform/vcl/IniFiles.h"
 
+#include "tests/support/RegistryScope.h"
+#include "tests/support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,22 +28,7 @@ constexpr const char* kKey = "Software\\Halvorstead\\Calyra\\CALYRA.INI";
 // Every test gets its own hive folders and a folder for INI files.
 class IniFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("clyini-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "user");
-        fs::create_directories(root_ / "machine");
-        fs::create_directories(root_ / "files");
-        setenv("CALYRA_USER_REGISTRY_DIR", (root_ / "user").c_str(), 1);
-        setenv("CALYRA_MACHINE_REGISTRY_DIR", (root_ / "machine").c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("CALYRA_USER_REGISTRY_DIR");
-        unsetenv("CALYRA_MACHINE_REGISTRY_DIR");
-        fs::remove_all(root_);
-    }
+    void SetUp() override { fs::create_directories(root_ / "files"); }
 
     std::string IniPath() const { return (root_ / "files" / "CALYRA.INI").string(); }
 
@@ -90,7 +78,9 @@ protected:
         SetRawValue(section, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
     }
 
-    fs::path root_;
+    calytest::ScratchFolder folder_;
+    const fs::path root_ = folder_.Path();
+    calytest::RegistryScope registry_{root_};
 };
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "platform/win/Registry.h"
 
+#include "tests/support/RegistryScope.h"
+#include "tests/support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,22 +21,6 @@ namespace {
 // Every test gets its own user and machine hive folders.
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("clyreg-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "user");
-        fs::create_directories(root_ / "machine");
-        setenv("CALYRA_USER_REGISTRY_DIR", (root_ / "user").c_str(), 1);
-        setenv("CALYRA_MACHINE_REGISTRY_DIR", (root_ / "machine").c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("CALYRA_USER_REGISTRY_DIR");
-        unsetenv("CALYRA_MACHINE_REGISTRY_DIR");
-        fs::remove_all(root_);
-    }
-
     static HKEY Create(HKEY root, const char* path) {
         HKEY key = nullptr;
         EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
@@ -88,7 +75,9 @@ protected:
         return names;
     }
 
-    fs::path root_;
+    calytest::ScratchFolder folder_;
+    const fs::path root_ = folder_.Path();
+    calytest::RegistryScope registry_{root_};
 };
 
 TEST_F(RegistryTest, KeyAndValueNamesIgnoreCase) {

@@ -1,23 +1,21 @@
 #pragma once
 
-// A child process with pipes to its standard input and output: the test
-// helper program or another program.
+// A child process with pipes to its standard input and output: a test's
+// helper program or a server the test starts.
 
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-namespace ibpp_test {
+namespace calytest {
 
 class ChildProcess {
 public:
-    // Starts the helper with `args`. `environment` entries ("NAME=value")
-    // replace or add variables; a bare "NAME" removes one.
-    explicit ChildProcess(const std::vector<std::string>& args,
-                          const std::vector<std::string>& environment = {});
-    // Starts `program` the same way.
+    // Starts `program` with `args`. `environment` entries ("NAME=value")
+    // replace or add variables of this process's environment; a bare
+    // "NAME" removes one.
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const std::vector<std::string>& environment);
+                 const std::vector<std::string>& environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -38,4 +36,4 @@ private:
     std::string pending_;
 };
 
-} // namespace ibpp_test
+} // namespace calytest

@@ -1,4 +1,4 @@
-#include "tests/platform/ibpp/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace ibpp_test {
+namespace calytest {
 namespace {
 
 std::string NameOf(const std::string& entry) {
@@ -19,10 +19,6 @@ std::string NameOf(const std::string& entry) {
 }
 
 } // namespace
-
-ChildProcess::ChildProcess(const std::vector<std::string>& args,
-                           const std::vector<std::string>& environment)
-    : ChildProcess(IBPP_TEST_HELPER, args, environment) {}
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment) {
@@ -117,9 +113,9 @@ int ChildProcess::Wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-} // namespace ibpp_test
+} // namespace calytest
 
-namespace ibpp_test {
+namespace calytest {
 
 void ChildProcess::Terminate() {
     if (pid_ <= 0) {
@@ -139,4 +135,4 @@ void ChildProcess::Terminate() {
     Wait();
 }
 
-} // namespace ibpp_test
+} // namespace calytest

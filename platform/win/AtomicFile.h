@@ -1,0 +1,22 @@
+#pragma once
+
+// Replacing a file's whole content so that a crash or a full disk never
+// leaves it half-written: the bytes go to a new file beside it, which is
+// flushed to disk and renamed over the old one; the folder is flushed too,
+// so the rename itself survives a power loss.
+
+#include "shared/Export.h"
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace win {
+
+// Writes `bytes` as the new content of `path` with the permission bits
+// `mode`. Returns 0 when the file was replaced, otherwise the errno of the
+// step that failed; the old file is then untouched and no temporary file
+// is left behind.
+CLY_EXPORT int WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode);
+
+} // namespace win
