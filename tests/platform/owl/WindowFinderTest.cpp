@@ -6,6 +6,8 @@
 #include "platform/owl/Frame.h"
 #include "platform/owl/WindowFinder.h"
 #include "platform/win/RuntimeFolder.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -35,23 +37,7 @@ private:
 // A private runtime folder of the test's own for both processes.
 class FinderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/calyra-finder-test-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        hadOld_ = old != nullptr;
-        old_ = old ? old : "";
-        setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-    }
-    void TearDown() override {
-        owltest::Drain();
-        if (hadOld_) {
-            setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { owltest::Drain(); }
 
     // Runs the helper while this process keeps answering; its output lines.
     QStringList RunHelper(const QStringList& args) {
@@ -66,9 +52,8 @@ protected:
         return QString::fromLocal8Bit(helper.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
-    std::string folder_;
-    bool hadOld_ = false;
-    std::string old_;
+    calytest::ScratchFolder folder_;
+    calytest::EnvironmentScope runtime_{"XDG_RUNTIME_DIR", folder_.Path().string()};
 };
 
 TEST_F(FinderTest, FindsThisProcesssWindowsByClassAndCaption) {

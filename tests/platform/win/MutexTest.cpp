@@ -3,6 +3,8 @@
 
 #include "platform/win/Mutex.h"
 #include "platform/win/RuntimeFolder.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +19,14 @@ namespace {
 
 // Points the runtime folder at a fresh private folder for one test.
 class RuntimeFolderScope {
+private:
+    calytest::ScratchFolder Scratch;
+
 public:
-    RuntimeFolderScope() {
-        char pattern[] = "/tmp/calyra-runtime-test-XXXXXX";
-        Folder = mkdtemp(pattern);
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        HadOld = old != nullptr;
-        Old = old ? old : "";
-        setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
-    }
-    ~RuntimeFolderScope() {
-        if (HadOld) {
-            setenv("XDG_RUNTIME_DIR", Old.c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-        std::filesystem::remove_all(Folder);
-    }
-    std::string Folder;
+    const std::string Folder = Scratch.Path().string();
 
 private:
-    bool HadOld = false;
-    std::string Old;
+    calytest::EnvironmentScope Runtime{"XDG_RUNTIME_DIR", Folder};
 };
 
 // Whether a child process finds the mutex existing.
