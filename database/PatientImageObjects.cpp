@@ -14,16 +14,15 @@
 
 bool FirebirdDatabase::StorePatientImage(fipWinImage* image, int patnum, std::string title,
                                          std::string description) {
-    IBPP::Transaction tr;
-    IBPP::Statement st;
-    IBPP::Blob blob;
+    clyrdb::BlobWrite work;
     try {
-        tr = clyrdb::StartTransaction(db);
-        st = IBPP::StatementFactory(db, tr);
-        blob = IBPP::BlobFactory(db, tr);
+        work = clyrdb::StartBlobWrite(db);
     } catch (const IBPP::Exception&) {
         return false;
     }
+    IBPP::Transaction& tr = work.tr;
+    IBPP::Statement& st = work.st;
+    IBPP::Blob& blob = work.blob;
     int imageNumber = 0;
     try {
         imageNumber = clyrdb::NextImageNumber(st);

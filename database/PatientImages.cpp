@@ -51,16 +51,15 @@ bool CopyFileBytes(const char* source, const std::string& target) {
 
 bool FirebirdDatabase::StorePatientImage(const char* path, int patnum, std::string title,
                                          std::string description) {
-    IBPP::Transaction tr;
-    IBPP::Statement st;
-    IBPP::Blob blob;
+    clyrdb::BlobWrite work;
     try {
-        tr = clyrdb::StartTransaction(db);
-        st = IBPP::StatementFactory(db, tr);
-        blob = IBPP::BlobFactory(db, tr);
+        work = clyrdb::StartBlobWrite(db);
     } catch (const IBPP::Exception&) {
         return false;
     }
+    IBPP::Transaction& tr = work.tr;
+    IBPP::Statement& st = work.st;
+    IBPP::Blob& blob = work.blob;
     try {
         const int imageNumber = clyrdb::NextImageNumber(st);
         st->Prepare("insert into image values(?, ?, ?, ?, ?, ?)");

@@ -8,4 +8,12 @@ IBPP::Transaction StartTransaction(const IBPP::Database& db) {
     return tr;
 }
 
+BlobWrite StartBlobWrite(const IBPP::Database& db) {
+    BlobWrite work;
+    work.tr = StartTransaction(db);
+    work.st = IBPP::StatementFactory(db, work.tr);
+    work.blob = IBPP::BlobFactory(db, work.tr);
+    return work;
+}
+
 } // namespace clyrdb
