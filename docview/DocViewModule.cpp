@@ -139,12 +139,12 @@ void AddMenus(win::ResourceModule& r) {
                                             MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
                                             MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
                    MenuItemTemplate::Separator(),
-                   MenuItemTemplate::Item("Zoom &Width\tF5", CM_ZOOMWIDTH),
-                   MenuItemTemplate::Item("&Zoom\tF6", CM_ZOOM),
-                   MenuItemTemplate::Item("&Mark Window\tF7", CM_MARKWINDOW),
-                   MenuItemTemplate::Item("&Unmark Window\tF8", CM_UNMARKWINDOW),
-                   MenuItemTemplate::Item("Unmark &All", CM_UNMARKALL),
-                   MenuItemTemplate::Item("&End Zoom\tF9", CM_ENDZOOM)})}});
+                   MenuItemTemplate::GrayedItem("Zoom &Width\tF5", CM_ZOOMWIDTH),
+                   MenuItemTemplate::GrayedItem("&Zoom\tF6", CM_ZOOM),
+                   MenuItemTemplate::GrayedItem("&Mark Window\tF7", CM_MARKWINDOW),
+                   MenuItemTemplate::GrayedItem("&Unmark Window\tF8", CM_UNMARKWINDOW),
+                   MenuItemTemplate::GrayedItem("Unmark &All", CM_UNMARKALL),
+                   MenuItemTemplate::GrayedItem("&End Zoom\tF9", CM_ENDZOOM)})}});
     r.AddAccelerators(kSweepViewAccelerators, {{FVIRTKEY, VK_F5, CM_ZOOMWIDTH},
                                                {FVIRTKEY, VK_F6, CM_ZOOM},
                                                {FVIRTKEY, VK_F7, CM_MARKWINDOW},

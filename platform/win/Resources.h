@@ -28,9 +28,13 @@ struct MenuItemTemplate {
     UINT id = 0;
     std::vector<MenuItemTemplate> children;
     bool separator = false;
+    bool grayed = false; // the item starts grayed (MF_GRAYED)
 
     bool IsPopup() const { return !children.empty(); }
     static MenuItemTemplate Item(std::string text, UINT id) { return {std::move(text), id, {}, false}; }
+    static MenuItemTemplate GrayedItem(std::string text, UINT id) {
+        return {std::move(text), id, {}, false, true};
+    }
     static MenuItemTemplate Popup(std::string text, std::vector<MenuItemTemplate> items) {
         return {std::move(text), 0, std::move(items), false};
     }
