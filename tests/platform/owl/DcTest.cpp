@@ -269,6 +269,38 @@ TEST(DcTest, TheWindowsFontsMapToTheirMetricCompatibleFaces) {
     EXPECT_NE(width("Arial"), width("Times New Roman"));
 }
 
+// The graph layouts place text by these metrics: they are Windows' own for
+// the faces at 96 dots per inch, whether the height asks for the character
+// (negative) or the cell (positive), and a face that is not installed falls
+// back to the metric-compatible sans face, as Windows falls back to its own.
+TEST(DcTest, FontHeightsGiveTheWindowsMetrics) {
+    struct Case {
+        const char* face;
+        int height;
+        int cell;   // tmHeight
+        int ascent; // tmAscent
+        int width;  // extent of "Clench and open-close test"
+    };
+    const Case cases[] = {
+        {"Arial", -14, 16, 13, 170},
+        {"Arial", 16, 16, 13, 170},
+        {"Arial", -9, 10, 8, 109},
+        {"Ariel", -14, 16, 13, 170}, // the label bar's face, not installed anywhere
+    };
+    Canvas c(10, 10);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.face) + " " + std::to_string(k.height));
+        TFont font(k.face, k.height);
+        c.Dc.SelectObject(font);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(c.Dc.GetTextMetrics(tm));
+        EXPECT_EQ(tm.tmHeight, k.cell);
+        EXPECT_EQ(tm.tmAscent, k.ascent);
+        EXPECT_NEAR(c.Dc.GetTextExtent("Clench and open-close test").cx, k.width, 2);
+        c.Dc.RestoreFont();
+    }
+}
+
 TEST(DcTest, DrawTextLaysOutLinesAndMeasures) {
     Canvas c(200, 100);
     TFont font("Arial", -12);
