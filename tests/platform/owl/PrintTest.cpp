@@ -116,7 +116,7 @@ public:
 // Prints the same window on every page, as a multi-page printout would.
 class RepeatingPrintout : public TWindowPrintout {
 public:
-    RepeatingPrintout(TWindow* window, int pages) : TWindowPrintout("Repeated", window), Pages(pages) {}
+    RepeatingPrintout(TWindow* window, int pages) : TWindowPrintout("Repeated \x80", window), Pages(pages) {}
     void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) override {
         minPage = fromPage = 1;
         maxPage = toPage = Pages;
@@ -148,6 +148,12 @@ TEST(PrintTest, AWindowPrintoutMapsTheClientAreaOntoEveryPageTheRightWayUp) {
     printer.SetPage(210.0, 297.0, 150); // A4 at 150 dots per inch: 1240 x 1754
     RepeatingPrintout printout(&window, 2);
     ASSERT_TRUE(printer.Print(nullptr, printout));
+    {
+        // The document is titled after the printout; the title is code page 1252.
+        QPdfDocument document;
+        ASSERT_EQ(document.load(QString::fromStdString(pdf.string())), QPdfDocument::Error::None);
+        EXPECT_EQ(document.metaData(QPdfDocument::MetaDataField::Title).toString(), QString::fromUtf8("Repeated \u20ac"));
+    }
     EXPECT_EQ(printer.GetError(), 0);
     EXPECT_EQ(window.Paints, 2);
     // Paint gets the page's area in the window's units: 400 wide, and the
