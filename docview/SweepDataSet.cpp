@@ -327,29 +327,50 @@ void TSweepDataSet::ComputeBaselines(bool live) {
 
 namespace {
 
+// Samples as the vector unit compares them: bytes as they are, 16-bit
+// samples moved into the signed range (SSE2 has signed 16-bit minimum and
+// maximum only). The order of the values is kept.
+template <typename Sample>
+struct Lanes;
+
+template <>
+struct Lanes<unsigned char> {
+    using Type = unsigned char;
+    static Type In(unsigned short v) { return static_cast<Type>(v); }
+    static unsigned short Out(Type v) { return v; }
+};
+
+template <>
+struct Lanes<unsigned short> {
+    using Type = short;
+    static Type In(unsigned short v) { return static_cast<Type>(v ^ 0x8000u); }
+    static unsigned short Out(Type v) { return static_cast<unsigned short>(static_cast<unsigned short>(v) ^ 0x8000u); }
+};
+
 // Minimum, maximum and last frame of `frames` frames of `Slots` samples
 // (a compile-time count, so the inner loop is unrolled and vectorised).
 template <int Slots, typename Sample>
 void ScanFixed(const Sample* samples, unsigned int frames, unsigned short* minimum,
                unsigned short* maximum, unsigned short* last, bool merge) {
-    unsigned short lo[Slots];
-    unsigned short hi[Slots];
+    using L = Lanes<Sample>;
+    typename L::Type lo[Slots];
+    typename L::Type hi[Slots];
     for (int s = 0; s < Slots; ++s) {
-        lo[s] = merge ? minimum[s] : static_cast<unsigned short>(samples[s]);
-        hi[s] = merge ? maximum[s] : static_cast<unsigned short>(samples[s]);
+        lo[s] = L::In(merge ? minimum[s] : samples[s]);
+        hi[s] = L::In(merge ? maximum[s] : samples[s]);
     }
     const Sample* frame = samples;
     for (unsigned int f = 0; f < frames; ++f, frame += Slots) {
         for (int s = 0; s < Slots; ++s) {
-            const auto v = static_cast<unsigned short>(frame[s]);
+            const auto v = L::In(frame[s]);
             lo[s] = v < lo[s] ? v : lo[s];
             hi[s] = v > hi[s] ? v : hi[s];
         }
     }
     frame -= Slots;
     for (int s = 0; s < Slots; ++s) {
-        minimum[s] = lo[s];
-        maximum[s] = hi[s];
+        minimum[s] = L::Out(lo[s]);
+        maximum[s] = L::Out(hi[s]);
         last[s] = static_cast<unsigned short>(frame[s]);
     }
 }
