@@ -326,9 +326,9 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     if (pen.null) {
         return TRUE;
     }
-    const PointMapping toDevice(*d);
     ScanlineTarget target;
     if (OpenDirect(*d, pen, target)) {
+        const PointMapping toDevice(*d);
         // Solid pens: every line written straight into the picture, the
         // points mapped a batch at a time.
         constexpr int kBatch = 256;
@@ -343,6 +343,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
         d->AfterDraw(target.Touched());
         return TRUE;
     }
+    auto toDevice = [d](int x, int y) { return d->ToDevicePoint(x, y); };
     if (!pen.thin) {
         QPainterPath path;
         path.moveTo(toDevice(points[0].x, points[0].y));

@@ -5,6 +5,7 @@
 // of the interface.
 
 #include "platform/owl/GdiPrivate.h"
+#include "shared/Export.h"
 
 #include <QPoint>
 #include <QRect>
@@ -24,8 +25,8 @@ void RasterLine(QPoint a, QPoint b, std::vector<QPoint>& out);
 // Whether lines may be written straight into a picture's pixels (on by
 // default). Off, every line goes through the painter, the general path
 // that printers take; tests compare the two.
-void SetDirectLineDrawing(bool on);
-bool DirectLineDrawing();
+CLY_EXPORT void SetDirectLineDrawing(bool on);
+CLY_EXPORT bool DirectLineDrawing();
 
 // Logical points to device points for one DC, the same results as
 // DeviceContext::ToDevicePoint. The usual mappings (whole device units per
