@@ -87,12 +87,6 @@ void WithRop2(int rop2, Body&& body) {
     }
 }
 
-// The inclusive box of the points a and b.
-QRect BoxOf(QPoint a, QPoint b) {
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-}
-
 } // namespace
 
 void SetDirectLineDrawing(bool on) { DirectLines() = on; }
@@ -159,27 +153,55 @@ bool ScanlineTarget::Open(DeviceContext& dc, int width, bool styled, QRgb color)
     }
     clip_.clear();
     const QRect picture = image->rect();
+    QRect bounds;
+    auto add = [&](const QRect& part) {
+        if (!part.isEmpty()) {
+            clip_.push_back({part.left(), part.top(), part.right(), part.bottom()});
+            bounds |= part;
+        }
+    };
     if (dc.HasClip()) {
         for (const QRect& r : dc.EffectiveClip()) {
-            const QRect part = r & picture;
-            if (!part.isEmpty()) {
-                clip_.push_back(part);
-            }
+            add(r & picture);
         }
     } else {
-        clip_.push_back(picture);
+        add(picture);
     }
-    clipBounds_ = QRect();
-    for (const QRect& r : clip_) {
-        clipBounds_ |= r;
+    clipBounds_ = {bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
+    if (clip_.isEmpty()) {
+        clipBounds_ = {0, 0, -1, -1}; // nothing may change
     }
     bits_ = reinterpret_cast<QRgb*>(image->bits());
     stride_ = image->bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));
     value_ = color;
     rop2_ = rop2;
     width_ = width;
-    touched_ = QRect();
+    touchedAny_ = false;
     return true;
+}
+
+void ScanlineTarget::Touch(const Box& box) {
+    const Box part{std::max(box.left, clipBounds_.left), std::max(box.top, clipBounds_.top),
+                   std::min(box.right, clipBounds_.right), std::min(box.bottom, clipBounds_.bottom)};
+    if (part.left > part.right || part.top > part.bottom) {
+        return;
+    }
+    if (!touchedAny_) {
+        touched_ = part;
+        touchedAny_ = true;
+        return;
+    }
+    touched_.left = std::min(touched_.left, part.left);
+    touched_.top = std::min(touched_.top, part.top);
+    touched_.right = std::max(touched_.right, part.right);
+    touched_.bottom = std::max(touched_.bottom, part.bottom);
+}
+
+QRect ScanlineTarget::Touched() const {
+    if (!touchedAny_) {
+        return {};
+    }
+    return QRect(QPoint(touched_.left, touched_.top), QPoint(touched_.right, touched_.bottom));
 }
 
 void ScanlineTarget::ThinLine(QPoint a, QPoint b) {
@@ -191,24 +213,24 @@ void ScanlineTarget::ThinLineWith(QPoint a, QPoint b) {
     if (a == b) {
         return;
     }
-    const QRect box = BoxOf(a, b);
-    if (!box.intersects(clipBounds_)) {
+    const Box box = BoxOf(a, b);
+    if (!box.Intersects(clipBounds_)) {
         return;
     }
-    for (const QRect& clip : clip_) {
-        if (clip.contains(box)) {
+    for (const Box& clip : clip_) {
+        if (clip.Contains(box)) {
             ThinRun<Rop2, false>(a, b, clip);
-        } else if (clip.intersects(box)) {
+        } else if (clip.Intersects(box)) {
             ThinRun<Rop2, true>(a, b, clip);
         }
     }
-    touched_ |= box & clipBounds_;
+    Touch(box);
 }
 
 // One line's pixels within one clip rectangle; `Checked` when the line
 // crosses the rectangle's edge.
 template <int Rop2, bool Checked>
-void ScanlineTarget::ThinRun(QPoint a, QPoint b, const QRect& clip) {
+void ScanlineTarget::ThinRun(QPoint a, QPoint b, const Box& clip) {
     int x = a.x();
     int y = a.y();
     const int dx = std::abs(b.x() - x);
@@ -222,10 +244,10 @@ void ScanlineTarget::ThinRun(QPoint a, QPoint b, const QRect& clip) {
         int y0 = dy == 0 ? y : (sy > 0 ? y : b.y() + 1);
         int y1 = dy == 0 ? y : (sy > 0 ? b.y() - 1 : y);
         if constexpr (Checked) {
-            x0 = std::max(x0, clip.left());
-            x1 = std::min(x1, clip.right());
-            y0 = std::max(y0, clip.top());
-            y1 = std::min(y1, clip.bottom());
+            x0 = std::max(x0, clip.left);
+            x1 = std::min(x1, clip.right);
+            y0 = std::max(y0, clip.top);
+            y1 = std::min(y1, clip.bottom);
             if (x0 > x1 || y0 > y1) {
                 return;
             }
@@ -246,7 +268,7 @@ void ScanlineTarget::ThinRun(QPoint a, QPoint b, const QRect& clip) {
     int err = dx + dy;
     if constexpr (Checked) {
         while (x != b.x() || y != b.y()) {
-            if (clip.contains(x, y)) {
+            if (clip.Contains(x, y)) {
                 Plot<Rop2>(At(x, y), value_);
             }
             const int e2 = 2 * err;
@@ -260,20 +282,25 @@ void ScanlineTarget::ThinRun(QPoint a, QPoint b, const QRect& clip) {
             }
         }
     } else {
+        // The same steps, counted: along a line's longer axis every step
+        // moves one pixel (the error term keeps 2 x err <= dx on a steep
+        // line, >= dy on a flat one), so only the shorter axis needs the
+        // test, and it needs no branch.
         QRgb* pixel = At(x, y);
         const std::ptrdiff_t rowStep = sy * stride_;
-        while (x != b.x() || y != b.y()) {
-            Plot<Rop2>(pixel, value_);
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-                pixel += sx;
+        if (-dy >= dx) {
+            for (int n = -dy; n > 0; --n) {
+                Plot<Rop2>(pixel, value_);
+                const bool across = 2 * err >= dy;
+                err += dx + (across ? dy : 0);
+                pixel += rowStep + (across ? sx : 0);
             }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-                pixel += rowStep;
+        } else {
+            for (int n = dx; n > 0; --n) {
+                Plot<Rop2>(pixel, value_);
+                const bool across = 2 * err <= dx;
+                err += dy + (across ? dx : 0);
+                pixel += sx + (across ? rowStep : 0);
             }
         }
     }
@@ -287,32 +314,40 @@ void ScanlineTarget::WideLine(QPoint a, QPoint b) {
     if (a == b) {
         return;
     }
-    const QRect box = BoxOf(a, b).adjusted(-1, -1, 0, 0);
-    if (!box.intersects(clipBounds_)) {
+    Box box = BoxOf(a, b);
+    --box.left;
+    --box.top;
+    if (!box.Intersects(clipBounds_)) {
         return;
     }
-    for (const QRect& clip : clip_) {
-        if (clip.contains(box)) {
+    for (const Box& clip : clip_) {
+        if (clip.Contains(box)) {
             WideRun<false>(a, b, clip);
-        } else if (clip.intersects(box)) {
+        } else if (clip.Intersects(box)) {
             WideRun<true>(a, b, clip);
         }
     }
-    touched_ |= box & clipBounds_;
+    Touch(box);
 }
 
 // A two-pixel line within one clip rectangle: the copy mode only, so
 // blocks that overlap give the same pixels.
 template <bool Checked>
-void ScanlineTarget::WideRun(QPoint a, QPoint b, const QRect& clip) {
+void ScanlineTarget::WideRun(QPoint a, QPoint b, const Box& clip) {
     if (a.x() == b.x() || a.y() == b.y()) {
         // Vertical or horizontal: the blocks make one rectangle.
-        QRect area = BoxOf(a, b).adjusted(-1, -1, 0, 0);
+        Box area = BoxOf(a, b);
+        --area.left;
+        --area.top;
         if constexpr (Checked) {
-            area &= clip;
+            area = {std::max(area.left, clip.left), std::max(area.top, clip.top),
+                    std::min(area.right, clip.right), std::min(area.bottom, clip.bottom)};
         }
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            FillSpan(area.left(), area.right(), y);
+        if (area.left > area.right) {
+            return;
+        }
+        for (int y = area.top; y <= area.bottom; ++y) {
+            FillSpan(area.left, area.right, y);
         }
         return;
     }
@@ -320,7 +355,7 @@ void ScanlineTarget::WideRun(QPoint a, QPoint b, const QRect& clip) {
         if constexpr (Checked) {
             for (int row = y - 1; row <= y; ++row) {
                 for (int column = x - 1; column <= x; ++column) {
-                    if (clip.contains(column, row)) {
+                    if (clip.Contains(column, row)) {
                         *At(column, row) = value_;
                     }
                 }
@@ -369,8 +404,8 @@ void ScanlineTarget::PixelsWith(const std::vector<QPoint>& pixels) {
     int top = pixels.front().y();
     int bottom = top;
     for (const QPoint& p : pixels) {
-        for (const QRect& clip : clip_) {
-            if (clip.contains(p)) {
+        for (const Box& clip : clip_) {
+            if (clip.Contains(p.x(), p.y())) {
                 Plot<Rop2>(At(p.x(), p.y()), value_);
                 break;
             }
@@ -380,7 +415,7 @@ void ScanlineTarget::PixelsWith(const std::vector<QPoint>& pixels) {
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
-    touched_ |= QRect(QPoint(left, top), QPoint(right, bottom)) & clipBounds_;
+    Touch({left, top, right, bottom});
 }
 
 void ScanlineTarget::Polyline(const QPoint* points, int count) {

@@ -12,6 +12,7 @@
 #include <QRgb>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -81,15 +82,35 @@ public:
     void Polyline(const QPoint* points, int count);
 
     // The device area drawn on since the target opened.
-    QRect Touched() const { return touched_; }
+    QRect Touched() const;
 
 private:
+    // An inclusive device rectangle, checked inline on every line.
+    struct Box {
+        int left;
+        int top;
+        int right;
+        int bottom;
+        bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+        bool Contains(const Box& o) const {
+            return o.left >= left && o.right <= right && o.top >= top && o.bottom <= bottom;
+        }
+        bool Intersects(const Box& o) const {
+            return o.left <= right && o.right >= left && o.top <= bottom && o.bottom >= top;
+        }
+    };
+    static Box BoxOf(QPoint a, QPoint b) {
+        return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())};
+    }
+    // Adds the part of `box` within the clip area to the touched area.
+    void Touch(const Box& box);
+
     template <int Rop2>
     void ThinLineWith(QPoint a, QPoint b);
     template <int Rop2, bool Checked>
-    void ThinRun(QPoint a, QPoint b, const QRect& clip);
+    void ThinRun(QPoint a, QPoint b, const Box& clip);
     template <bool Checked>
-    void WideRun(QPoint a, QPoint b, const QRect& clip);
+    void WideRun(QPoint a, QPoint b, const Box& clip);
     template <int Rop2>
     void PixelsWith(const std::vector<QPoint>& pixels);
     void FillSpan(int left, int right, int y);
@@ -100,9 +121,10 @@ private:
     QRgb value_ = 0;
     int rop2_ = R2_COPYPEN;
     int width_ = 1;
-    QVarLengthArray<QRect, 4> clip_; // disjoint device rectangles
-    QRect clipBounds_;
-    QRect touched_;
+    QVarLengthArray<Box, 4> clip_; // disjoint device rectangles
+    Box clipBounds_{0, 0, -1, -1};
+    Box touched_{0, 0, -1, -1};
+    bool touchedAny_ = false;
 };
 
 } // namespace OWL::detail
