@@ -160,12 +160,23 @@ bool ScanlineTarget::Open(DeviceContext& dc, int width, bool styled, QRgb color)
             bounds |= part;
         }
     };
-    if (dc.HasClip()) {
+    // The clip area as rectangles: a single rectangle (the usual paint
+    // area or clip box) without building a region.
+    const bool simpleSystem = !dc.hasSystemClip || dc.systemClip.rectCount() <= 1;
+    const bool simpleOwn = !dc.state.clip || dc.state.clip->rectCount() <= 1;
+    if (simpleSystem && simpleOwn) {
+        QRect area = picture;
+        if (dc.hasSystemClip) {
+            area &= dc.systemClip.boundingRect();
+        }
+        if (dc.state.clip) {
+            area &= dc.state.clip->boundingRect();
+        }
+        add(area);
+    } else {
         for (const QRect& r : dc.EffectiveClip()) {
             add(r & picture);
         }
-    } else {
-        add(picture);
     }
     clipBounds_ = {bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
     if (clip_.isEmpty()) {
@@ -206,6 +217,9 @@ QRect ScanlineTarget::Touched() const {
 
 void ScanlineTarget::ThinLine(QPoint a, QPoint b) {
     WithRop2(rop2_, [&](auto rop) { ThinLineWith<decltype(rop)::value>(a, b); });
+    if (a != b) {
+        Touch(BoxOf(a, b));
+    }
 }
 
 template <int Rop2>
@@ -224,7 +238,6 @@ void ScanlineTarget::ThinLineWith(QPoint a, QPoint b) {
             ThinRun<Rop2, true>(a, b, clip);
         }
     }
-    Touch(box);
 }
 
 // One line's pixels within one clip rectangle; `Checked` when the line
@@ -310,13 +323,23 @@ void ScanlineTarget::FillSpan(int left, int right, int y) {
     std::fill(At(left, y), At(right, y) + 1, value_);
 }
 
+// The 2 x 2 blocks of a two-pixel line reach one pixel up and left.
+ScanlineTarget::Box ScanlineTarget::WideBox(const Box& box) {
+    return {box.left - 1, box.top - 1, box.right, box.bottom};
+}
+
 void ScanlineTarget::WideLine(QPoint a, QPoint b) {
+    WideSegment(a, b);
+    if (a != b) {
+        Touch(WideBox(BoxOf(a, b)));
+    }
+}
+
+void ScanlineTarget::WideSegment(QPoint a, QPoint b) {
     if (a == b) {
         return;
     }
-    Box box = BoxOf(a, b);
-    --box.left;
-    --box.top;
+    const Box box = WideBox(BoxOf(a, b));
     if (!box.Intersects(clipBounds_)) {
         return;
     }
@@ -327,7 +350,6 @@ void ScanlineTarget::WideLine(QPoint a, QPoint b) {
             WideRun<true>(a, b, clip);
         }
     }
-    Touch(box);
 }
 
 // A two-pixel line within one clip rectangle: the copy mode only, so
@@ -419,10 +441,21 @@ void ScanlineTarget::PixelsWith(const std::vector<QPoint>& pixels) {
 }
 
 void ScanlineTarget::Polyline(const QPoint* points, int count) {
+    if (count < 2) {
+        return;
+    }
+    Box box{points[0].x(), points[0].y(), points[0].x(), points[0].y()};
+    for (int i = 1; i < count; ++i) {
+        box.left = std::min(box.left, points[i].x());
+        box.top = std::min(box.top, points[i].y());
+        box.right = std::max(box.right, points[i].x());
+        box.bottom = std::max(box.bottom, points[i].y());
+    }
     if (width_ == 2) {
         for (int i = 1; i < count; ++i) {
-            WideLine(points[i - 1], points[i]);
+            WideSegment(points[i - 1], points[i]);
         }
+        Touch(WideBox(box));
         return;
     }
     WithRop2(rop2_, [&](auto rop) {
@@ -430,6 +463,7 @@ void ScanlineTarget::Polyline(const QPoint* points, int count) {
             ThinLineWith<decltype(rop)::value>(points[i - 1], points[i]);
         }
     });
+    Touch(box);
 }
 
 } // namespace OWL::detail

@@ -105,12 +105,16 @@ private:
     // Adds the part of `box` within the clip area to the touched area.
     void Touch(const Box& box);
 
+    // A one-pixel line's pixels, without adding to the touched area.
     template <int Rop2>
     void ThinLineWith(QPoint a, QPoint b);
     template <int Rop2, bool Checked>
     void ThinRun(QPoint a, QPoint b, const Box& clip);
+    // A two-pixel line's pixels, without adding to the touched area.
+    void WideSegment(QPoint a, QPoint b);
     template <bool Checked>
     void WideRun(QPoint a, QPoint b, const Box& clip);
+    static Box WideBox(const Box& box);
     template <int Rop2>
     void PixelsWith(const std::vector<QPoint>& pixels);
     void FillSpan(int left, int right, int y);
