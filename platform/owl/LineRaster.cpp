@@ -250,6 +250,9 @@ void ScanlineTarget::ThinRun(QPoint a, QPoint b, const Box& clip) {
     const int dy = -std::abs(b.y() - y);
     const int sx = x < b.x() ? 1 : -1;
     const int sy = y < b.y() ? 1 : -1;
+    // Locals, so the stores into the picture cannot be taken to change them.
+    const QRgb value = value_;
+    const std::ptrdiff_t stride = stride_;
     if (dx == 0 || dy == 0) {
         // A vertical or horizontal run: its pixels from a up to b, b excluded.
         int x0 = dx == 0 ? x : (sx > 0 ? x : b.x() + 1);
@@ -267,13 +270,13 @@ void ScanlineTarget::ThinRun(QPoint a, QPoint b, const Box& clip) {
         }
         if (dx == 0) {
             QRgb* pixel = At(x0, y0);
-            for (int row = y0; row <= y1; ++row, pixel += stride_) {
-                Plot<Rop2>(pixel, value_);
+            for (int row = y0; row <= y1; ++row, pixel += stride) {
+                Plot<Rop2>(pixel, value);
             }
         } else {
             QRgb* pixel = At(x0, y0);
             for (int column = x0; column <= x1; ++column, ++pixel) {
-                Plot<Rop2>(pixel, value_);
+                Plot<Rop2>(pixel, value);
             }
         }
         return;
@@ -282,7 +285,7 @@ void ScanlineTarget::ThinRun(QPoint a, QPoint b, const Box& clip) {
     if constexpr (Checked) {
         while (x != b.x() || y != b.y()) {
             if (clip.Contains(x, y)) {
-                Plot<Rop2>(At(x, y), value_);
+                Plot<Rop2>(At(x, y), value);
             }
             const int e2 = 2 * err;
             if (e2 >= dy) {
@@ -300,17 +303,17 @@ void ScanlineTarget::ThinRun(QPoint a, QPoint b, const Box& clip) {
         // line, >= dy on a flat one), so only the shorter axis needs the
         // test, and it needs no branch.
         QRgb* pixel = At(x, y);
-        const std::ptrdiff_t rowStep = sy * stride_;
+        const std::ptrdiff_t rowStep = sy * stride;
         if (-dy >= dx) {
             for (int n = -dy; n > 0; --n) {
-                Plot<Rop2>(pixel, value_);
+                Plot<Rop2>(pixel, value);
                 const bool across = 2 * err >= dy;
                 err += dx + (across ? dy : 0);
                 pixel += rowStep + (across ? sx : 0);
             }
         } else {
             for (int n = dx; n > 0; --n) {
-                Plot<Rop2>(pixel, value_);
+                Plot<Rop2>(pixel, value);
                 const bool across = 2 * err <= dx;
                 err += dy + (across ? dx : 0);
                 pixel += sx + (across ? rowStep : 0);
@@ -356,6 +359,8 @@ void ScanlineTarget::WideSegment(QPoint a, QPoint b) {
 // blocks that overlap give the same pixels.
 template <bool Checked>
 void ScanlineTarget::WideRun(QPoint a, QPoint b, const Box& clip) {
+    const QRgb value = value_;
+    const std::ptrdiff_t stride = stride_;
     if (a.x() == b.x() || a.y() == b.y()) {
         // Vertical or horizontal: the blocks make one rectangle.
         Box area = BoxOf(a, b);
@@ -378,16 +383,16 @@ void ScanlineTarget::WideRun(QPoint a, QPoint b, const Box& clip) {
             for (int row = y - 1; row <= y; ++row) {
                 for (int column = x - 1; column <= x; ++column) {
                     if (clip.Contains(column, row)) {
-                        *At(column, row) = value_;
+                        *At(column, row) = value;
                     }
                 }
             }
         } else {
             QRgb* upper = At(x - 1, y - 1);
-            upper[0] = value_;
-            upper[1] = value_;
-            upper[stride_] = value_;
-            upper[stride_ + 1] = value_;
+            upper[0] = value;
+            upper[1] = value;
+            upper[stride] = value;
+            upper[stride + 1] = value;
         }
     };
     int x = a.x();
