@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QString>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -168,6 +171,18 @@ std::vector<COLORREF> DrawThin(const Drawing& drawing, int rop2, Mapping mapping
     return Pixels(c);
 }
 
+// Leaves a picture for a person to look at, four times enlarged.
+void SavePicture(const std::vector<COLORREF>& pixels, const std::string& name) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const COLORREF c = pixels[static_cast<std::size_t>(y * kWidth + x)];
+            image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+    }
+    image.scaled(kWidth * 4, kHeight * 4).save(QString::fromStdString((owltest::OutputDir() / name).string()));
+}
+
 std::string Where(std::size_t index) {
     return "at (" + std::to_string(index % kWidth) + ", " + std::to_string(index / kWidth) + ")";
 }
@@ -187,6 +202,10 @@ TEST_P(ThinLinesTest, DirectPixelsAreThoseOfTheGeneralPath) {
             {
                 GeneralPathScope scope;
                 general = DrawThin(drawing, rop2, mapping, clip);
+            }
+            if (rop2 == R2_COPYPEN && mapping == Mapping::YUp && clip == Clip::Region) {
+                SavePicture(direct, "owl-lines-direct.png");
+                SavePicture(general, "owl-lines-general.png");
             }
             for (std::size_t i = 0; i < direct.size(); ++i) {
                 ASSERT_EQ(direct[i], general[i]) << Where(i);
