@@ -304,7 +304,20 @@ void ScanlineTarget::ThinRun(QPoint a, QPoint b, const Box& clip) {
         // test, and it needs no branch.
         QRgb* pixel = At(x, y);
         const std::ptrdiff_t rowStep = sy * stride;
-        if (-dy >= dx) {
+        if (dx == 1) {
+            // A steep line between neighbouring columns (an EMG trace's
+            // usual line): two vertical runs, the first (rows - 1) / 2 + 1
+            // long, where the error term first allows the step across.
+            const int rows = -dy;
+            const int first = (rows - 1) / 2 + 1;
+            for (int n = 0; n < first; ++n, pixel += rowStep) {
+                Plot<Rop2>(pixel, value);
+            }
+            pixel += sx;
+            for (int n = first; n < rows; ++n, pixel += rowStep) {
+                Plot<Rop2>(pixel, value);
+            }
+        } else if (-dy >= dx) {
             for (int n = -dy; n > 0; --n) {
                 Plot<Rop2>(pixel, value);
                 const bool across = 2 * err >= dy;
