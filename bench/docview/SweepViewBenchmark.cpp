@@ -10,13 +10,15 @@
 // instructions), so it is the honest yardstick for the redraw's own scan.
 //
 // Run headless: QT_QPA_PLATFORM=offscreen bench_sweepview
-// Each redraw sits right after the plain pass of the same length; divide
-// the two times to get the redraw's cost in plain passes.
+// Each redraw sits right after the plain pass of the same length and
+// reports, as "passes", its time in plain passes of that run (wall time of
+// the timed loops).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -94,6 +96,16 @@ struct Scene {
     std::unique_ptr<TSweepView> view;
 };
 
+// Milliseconds per plain pass, by length, as last measured in this run.
+std::map<int, double>& PassMs() {
+    static std::map<int, double> ms;
+    return ms;
+}
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 Scene& SceneOf(int minutes) {
     static std::map<int, std::unique_ptr<Scene>> scenes;
     auto& scene = scenes[minutes];
@@ -104,29 +116,37 @@ Scene& SceneOf(int minutes) {
 }
 
 void BM_SweepViewRedraw(benchmark::State& state) {
-    Scene& scene = SceneOf(static_cast<int>(state.range(0)));
+    const int minutes = static_cast<int>(state.range(0));
+    Scene& scene = SceneOf(minutes);
     const OWL::TRect client = scene.view->GetClientRect();
     if (client.right != ViewWidth || client.bottom != ViewHeight) {
         state.SkipWithError("the view did not get its 1600 x 900 client area");
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         scene.view->Invalidate(true);
         scene.view->UpdateWindow();
     }
+    const double ms = MsSince(start) / static_cast<double>(state.iterations());
     state.counters["frames"] = scene.Frames;
     state.counters["columns"] = Columns;
+    if (PassMs().count(minutes) != 0) {
+        state.counters["passes"] = ms / PassMs()[minutes];
+    }
 }
 
 // The plain pass: for every pixel column of the graph, the minimum and
 // maximum of each slot over the frames that fall into it.
 void BM_ColumnMinMax(benchmark::State& state) {
-    Scene& scene = SceneOf(static_cast<int>(state.range(0)));
+    const int minutes = static_cast<int>(state.range(0));
+    Scene& scene = SceneOf(minutes);
     const unsigned int frames = scene.Frames;
     RawDataFile* recording = scene.document.GetData();
     const auto* samples = static_cast<const unsigned short*>(recording->LockDataBuffer());
     std::vector<unsigned short> minima(Columns * Channels);
     std::vector<unsigned short> maxima(Columns * Channels);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (unsigned int c = 0; c < Columns; ++c) {
             const auto first = static_cast<unsigned int>(static_cast<unsigned long long>(c) * frames / Columns);
@@ -154,6 +174,7 @@ void BM_ColumnMinMax(benchmark::State& state) {
         benchmark::DoNotOptimize(maxima.data());
         benchmark::ClobberMemory();
     }
+    PassMs()[minutes] = MsSince(start) / static_cast<double>(state.iterations());
     recording->UnlockDataBuffer();
     state.counters["frames"] = frames;
     state.counters["columns"] = Columns;

@@ -3,7 +3,10 @@
 // makes a filled figure one pixel smaller, a width-0 (cosmetic) pen is one
 // device pixel wide, and styled lines keep their pattern across connected
 // segments. One-pixel lines are rasterised here, pixel by pixel, so that
-// raster operations such as XOR touch every pixel exactly once.
+// raster operations such as XOR touch every pixel exactly once. Solid
+// lines on a window's or bitmap's picture are written straight into its
+// scanlines (ScanlineTarget); printers and styled pens go through the
+// painter with the same pixels.
 
 #include "platform/owl/Gdi.h"
 
