@@ -167,7 +167,9 @@ void TFFTGraph::DrawChannelShaded(OWL::TDC& dc, FFT_Results* results, int count,
 
 void TFFTGraph::Show(OWL::TDC& dc) {
     const bool paper = IsPrinterDC(dc);
-    const TColor oldBackground = dc.SetBkColor(paper ? TColor::White : BackgroundClr);
+    // The text background stays the graph's: labels, and the gaps of the
+    // dotted marker line drawn afterwards, take it.
+    dc.SetBkColor(paper ? TColor::White : BackgroundClr);
     Erase(dc);
     if (GridOn) {
         DrawGrid(dc);
@@ -190,7 +192,6 @@ void TFFTGraph::Show(OWL::TDC& dc) {
     dc.SelectObject(*LabelFont);
     DrawLabels(dc);
     dc.RestoreFont();
-    dc.SetBkColor(oldBackground);
 }
 
 void TFFTGraph::DrawXAxis(OWL::TDC& dc) {
