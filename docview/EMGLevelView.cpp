@@ -111,10 +111,7 @@ const TEMGIndicator* TEMGLevelView::GetIndicator(int i) const {
 RawDataFile* TEMGLevelView::CurrentRecording() {
     // The document may have been given another recording since the last
     // look (it deletes the old one): always ask it.
-    RawDataFile* recording = Document->GetData();
-    if (recording != Recording) {
-        Recording = recording;
-        WindowFrames = WindowFor(Recording);
+    if (Document->GetData() != Recording) {
         CreateIndicators();
     }
     return Recording;
@@ -128,7 +125,9 @@ void TEMGLevelView::CreateIndicators() {
         indicator.reset();
     }
     IndicatorCount = 0;
-    RawDataFile* recording = CurrentRecording();
+    RawDataFile* recording = Document->GetData();
+    Recording = recording;
+    WindowFrames = WindowFor(recording);
     if (!recording) {
         return;
     }
