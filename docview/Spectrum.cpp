@@ -98,10 +98,15 @@ bool FFT::Transform(int inverse, int n, complex* data) {
     }
     fftw_execute_dft(plan, values, values);
     if (inverse) {
+        // Four doubles a step (2n is a multiple of 4 from n = 2 on), which
+        // the compiler turns into vector multiplications.
         const double scale = 1.0 / n;
         double* d = reinterpret_cast<double*>(data);
-        for (int i = 0; i < 2 * n; ++i) {
+        for (int i = 0; i < 2 * n; i += 4) {
             d[i] *= scale;
+            d[i + 1] *= scale;
+            d[i + 2] *= scale;
+            d[i + 3] *= scale;
         }
     }
     return true;
