@@ -11,6 +11,8 @@
 #include "docview/EMGIndicator.h"
 #include "docview/EMGLevelView.h"
 #include "platform/owl/Clipboard.h"
+#include "platform/owl/Menu.h"
+#include "platform/win/Resources.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QImage>
@@ -110,6 +112,27 @@ TEST_F(EMGLevelViewTest, EveryEMGChannelGetsABarTwoPerRow) {
     }
     EXPECT_EQ(view->GetIndicator(0)->Label(), "LTA");
     docviewtest::SaveWindowPng(*view, "emg_level_view.png");
+}
+
+TEST_F(EMGLevelViewTest, ItsMenuOffersTheCopyWithCtrlC) {
+    TEMGLevelView* view = Open(docviewtest::RecordingOptions{});
+    ASSERT_NE(view->GetViewMenu(), nullptr);
+    EXPECT_EQ(view->GetViewMenu()->GetId().GetInt(), clydocvw::kEMGLevelViewMenu);
+    EXPECT_EQ(view->GetViewMenu()->GetGroupCount(OWL::TMenuDescr::ContainerGroup), 1);
+    win::ResourceModule& r = clydocvw::Module().GetResources();
+    const win::MenuTemplate* menu = r.FindMenu(clydocvw::kEMGLevelViewMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->items.size(), 1u);
+    EXPECT_EQ(menu->items[0].text, "&Options");
+    ASSERT_EQ(menu->items[0].children.size(), 1u);
+    EXPECT_EQ(menu->items[0].children[0].text, "&Copy to Clipboard");
+    EXPECT_EQ(menu->items[0].children[0].id, clydocvw::CM_EDITCOPY);
+    const auto* keys = r.FindAccelerators(clydocvw::kEMGLevelViewAccelerators);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->size(), 1u);
+    EXPECT_EQ((*keys)[0].key, 'C');
+    EXPECT_EQ((*keys)[0].flags & FCONTROL, FCONTROL);
+    EXPECT_EQ((*keys)[0].command, clydocvw::CM_EDITCOPY);
 }
 
 TEST_F(EMGLevelViewTest, JointSoundChannelsOfAVibrationRecordingGetNoBar) {
