@@ -18,10 +18,14 @@ using OWL::TPoint;
 
 namespace {
 
-bool IsEmgNumber(int number) { return number >= 4 && number <= 11; }
+bool IsEmgNumber(int number) {
+    return number >= 4 && number <= 11;
+}
 
 // Whether the clock has not reached `due` yet (the clock wraps).
-bool Before(DWORD now, DWORD due) { return static_cast<std::int32_t>(now - due) < 0; }
+bool Before(DWORD now, DWORD due) {
+    return static_cast<std::int32_t>(now - due) < 0;
+}
 
 void PrintAverage(OWL::TDC& dc, const TPoint& at, double average) {
     char text[32];
@@ -33,9 +37,9 @@ void PrintAverage(OWL::TDC& dc, const TPoint& at, double average) {
 
 // ---- TAverageLevelsDataSet -----------------------------------------------------------------
 
-TAverageLevelsDataSet::TAverageLevelsDataSet(RawDataFile* data, double* scales, TPoint p1, TPoint p2,
-                                             TPoint p3, TColor* colors, unsigned short mask,
-                                             double multiplier)
+TAverageLevelsDataSet::TAverageLevelsDataSet(RawDataFile* data, double* scales, TPoint p1,
+                                             TPoint p2, TPoint p3, TColor* colors,
+                                             unsigned short mask, double multiplier)
     : TSweepDataSet(data, scales, p1, p2, p3, colors, mask, multiplier),
       Reader(std::make_unique<RawDataReader>(data)) {}
 
@@ -121,7 +125,8 @@ void TAverageLevelsDataSet::CalcAverages(double* averages) {
             ReadPos = 0;
         }
         for (int i = 0; i < channels; ++i) {
-            sums[i] += static_cast<std::uint64_t>(std::abs(static_cast<int>(frame[i]) - Baseline[i]));
+            sums[i] +=
+                static_cast<std::uint64_t>(std::abs(static_cast<int>(frame[i]) - Baseline[i]));
         }
     }
     if (frames == 0) {
@@ -139,8 +144,8 @@ TAverageLevelsGraph::TAverageLevelsGraph(int x, int y, int xOrigin, int yOrigin,
                                          unsigned short mask, double multiplier)
     : TSweepGraph(x, y, xOrigin, yOrigin, right, top, data, scales) {
     auto averages = std::make_unique<TAverageLevelsDataSet>(
-        data, Scales, TPoint(x, y), TPoint(x + xOrigin, y + yOrigin), TPoint(x + GraphWidth, y + GraphHeight),
-        colors, mask, multiplier);
+        data, Scales, TPoint(x, y), TPoint(x + xOrigin, y + yOrigin),
+        TPoint(x + GraphWidth, y + GraphHeight), colors, mask, multiplier);
     Averages = averages.get();
     SetDataSet(std::move(averages));
 }

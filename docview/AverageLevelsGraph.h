@@ -22,7 +22,8 @@ public:
     // The arguments of TSweepDataSet; then an interval of 1000 ms and a
     // reader of its own on the recording.
     TAverageLevelsDataSet(RawDataFile* data, double* scales, OWL::TPoint p1, OWL::TPoint p2,
-                          OWL::TPoint p3, OWL::TColor* colors, unsigned short mask, double multiplier);
+                          OWL::TPoint p3, OWL::TColor* colors, unsigned short mask,
+                          double multiplier);
     ~TAverageLevelsDataSet() override;
 
     // The sweep's start (baselines computed afresh, whatever `recalculate`
@@ -62,8 +63,9 @@ protected:
 class CLY_EXPORT TAverageLevelsGraph : public TSweepGraph {
 public:
     // As TSweepGraph, with a TAverageLevelsDataSet over the same area.
-    TAverageLevelsGraph(int x, int y, int xOrigin, int yOrigin, int right, int top, RawDataFile* data,
-                        double* scales, OWL::TColor* colors, unsigned short mask, double multiplier);
+    TAverageLevelsGraph(int x, int y, int xOrigin, int yOrigin, int right, int top,
+                        RawDataFile* data, double* scales, OWL::TColor* colors, unsigned short mask,
+                        double multiplier);
     ~TAverageLevelsGraph() override;
 
     // After the recording was cut back to `offset`: both readers follow, the

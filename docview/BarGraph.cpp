@@ -19,12 +19,18 @@ namespace {
 // Microvolts at the top of a bar, by the channel's magnification.
 float FullScaleOf(int magnification) {
     switch (magnification) {
-    case 0: return 400.0f;
-    case 2: return 50.0f;
-    case 5: return 10.0f;
-    case 10: return 5.0f;
-    case 20: return 2.5f;
-    default: return 200.0f;
+    case 0:
+        return 400.0f;
+    case 2:
+        return 50.0f;
+    case 5:
+        return 10.0f;
+    case 10:
+        return 5.0f;
+    case 20:
+        return 2.5f;
+    default:
+        return 200.0f;
     }
 }
 
@@ -34,8 +40,9 @@ float FullScaleOf(int magnification) {
 
 TBarIndicator::TBarIndicator(int number, const TRect& rect, const char* label, const TColor& colour,
                              double fullScale, int divisions, Reading_Position where)
-    : TDataChannel(static_cast<short>(number), TPoint(rect.left, rect.bottom), TPoint(rect.right, rect.top),
-                   TPoint(0, 0), label, colour, 1.0, 1.0, false, LeftAligned),
+    : TDataChannel(static_cast<short>(number), TPoint(rect.left, rect.bottom),
+                   TPoint(rect.right, rect.top), TPoint(0, 0), label, colour, 1.0, 1.0, false,
+                   LeftAligned),
       TEMGIndicator(rect, label, colour, fullScale, divisions, where) {}
 
 TBarIndicator::~TBarIndicator() = default;
@@ -95,8 +102,8 @@ TBarGraphDataSet::TBarGraphDataSet(RawDataFile* data, unsigned short mask, doubl
         columnStep = static_cast<int>(1.1 * length);
     }
     for (int i = 0; i < Count; ++i) {
-        Indicators[i] = std::make_unique<TBarIndicator>(Numbers[i], rect, labels[i], Colours[i], Full, 10,
-                                                        ReadingRight);
+        Indicators[i] = std::make_unique<TBarIndicator>(Numbers[i], rect, labels[i], Colours[i],
+                                                        Full, 10, ReadingRight);
         const bool even = i % 2 == 0;
         if (tall) {
             if (even) {
@@ -161,8 +168,8 @@ TBarGraph::TBarGraph(int x, int y, int xOrigin, int yOrigin, int right, int top,
                      double* scales, TColor* colors, unsigned short mask, int smoothingWidth)
     : TGraph(x, y, xOrigin, yOrigin, right, top, scales),
       DataSet(std::make_unique<TBarGraphDataSet>(data, mask, Scales, TPoint(xOrigin, yOrigin),
-                                                 TPoint(xOrigin, yOrigin), TPoint(right, top), colors,
-                                                 smoothingWidth)),
+                                                 TPoint(xOrigin, yOrigin), TPoint(right, top),
+                                                 colors, smoothingWidth)),
       Height(-std::abs(FontSize()) - 3) {}
 
 TBarGraph::~TBarGraph() = default;

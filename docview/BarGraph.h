@@ -47,11 +47,15 @@ public:
     void Display(OWL::TDC& dc, int live, int slow) override;
 
     int NumberOfIndicators() const { return Count; }
-    TBarIndicator* GetIndicator(int i) const { return i >= 0 && i < Count ? Indicators[i].get() : nullptr; }
+    TBarIndicator* GetIndicator(int i) const {
+        return i >= 0 && i < Count ? Indicators[i].get() : nullptr;
+    }
     int IndicatorChannel(int i) const { return Numbers[i]; }
     int IndicatorPosition(int i) const { return Positions[i]; }
     // The moving averages of bar i: 0 the smoothing width, 1 two seconds.
-    const Filter<int>& Smoothing(int i, int which) const { return which == 0 ? *Short[i] : *Long[i]; }
+    const Filter<int>& Smoothing(int i, int which) const {
+        return which == 0 ? *Short[i] : *Long[i];
+    }
     float FullScale() const { return Full; }
     float SampleFactor() const { return Factor; }
     int SmoothingWidth() const { return Smooth; }

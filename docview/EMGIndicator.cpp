@@ -16,15 +16,19 @@ using OWL::TRect;
 namespace {
 
 // Rounds half up, as the bar lengths always were.
-int Nearest(double x) { return static_cast<int>(x + 0.5); }
+int Nearest(double x) {
+    return static_cast<int>(x + 0.5);
+}
 
 // A DC whose window origin lies above 0 draws with y upward (SetupDC).
-bool Flipped(const OWL::TDC& dc) { return dc.GetWindowOrg().y > 0; }
+bool Flipped(const OWL::TDC& dc) {
+    return dc.GetWindowOrg().y > 0;
+}
 
 } // namespace
 
-TEMGIndicator::TEMGIndicator(const TRect& rect, const char* label, const TColor& colour, double fullScale,
-                             int divisions, Reading_Position where)
+TEMGIndicator::TEMGIndicator(const TRect& rect, const char* label, const TColor& colour,
+                             double fullScale, int divisions, Reading_Position where)
     : Bar(0, 0, 0, 0), Level(0, 0, 0, 0), Reading(0, 0, 0, 0), BarColour(colour),
       LabelText(label ? label : ""), Full(static_cast<float>(fullScale)),
       DivisionCount(divisions > 0 ? divisions : 1) {
@@ -53,13 +57,22 @@ void TEMGIndicator::SetExtent(const TRect& rect, Reading_Position where, bool ve
     if (IsVertical) {
         LabelPos = TPoint((Bar.left + Bar.right) / 2 - text.cx / 2, Bar.bottom + 2);
     } else {
-        LabelPos = TPoint(Bar.left - text.cx - 2, Bar.top - (Bar.top - Bar.bottom) / 2 - text.cy / 2);
+        LabelPos =
+            TPoint(Bar.left - text.cx - 2, Bar.top - (Bar.top - Bar.bottom) / 2 - text.cy / 2);
     }
     switch (where) {
-    case ReadingTop: ReadingPos = TPoint((Bar.left + Bar.right) / 2, Bar.top - 2); break;
-    case ReadingRight: ReadingPos = TPoint(Bar.right + 2, Bar.top + (Bar.bottom - Bar.top) / 2 - text.cy / 2); break;
-    case ReadingLeft: ReadingPos = TPoint(Bar.left - 2, Bar.top + (Bar.bottom - Bar.top) / 2); break;
-    default: ReadingPos = TPoint((Bar.left + Bar.right) / 2, Bar.bottom + 2); break;
+    case ReadingTop:
+        ReadingPos = TPoint((Bar.left + Bar.right) / 2, Bar.top - 2);
+        break;
+    case ReadingRight:
+        ReadingPos = TPoint(Bar.right + 2, Bar.top + (Bar.bottom - Bar.top) / 2 - text.cy / 2);
+        break;
+    case ReadingLeft:
+        ReadingPos = TPoint(Bar.left - 2, Bar.top + (Bar.bottom - Bar.top) / 2);
+        break;
+    default:
+        ReadingPos = TPoint((Bar.left + Bar.right) / 2, Bar.bottom + 2);
+        break;
     }
     ReadingPos.x = std::max(0, ReadingPos.x);
     ReadingPos.y = std::max(0, ReadingPos.y);

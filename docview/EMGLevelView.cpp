@@ -37,13 +37,20 @@ bool Qualifies(int number, bool vibration) {
 // Microvolts at the top of the bars, by the display scale's whole part.
 float FullScaleFor(double scale) {
     switch (static_cast<int>(scale)) {
-    case 0: return 400.0f; // 0.5X
-    case 1: return 200.0f;
-    case 2: return 50.0f;
-    case 5: return 10.0f;
-    case 10: return 5.0f;
-    case 20: return 2.5f;
-    default: return 200.0f;
+    case 0:
+        return 400.0f; // 0.5X
+    case 1:
+        return 200.0f;
+    case 2:
+        return 50.0f;
+    case 5:
+        return 10.0f;
+    case 10:
+        return 5.0f;
+    case 20:
+        return 2.5f;
+    default:
+        return 200.0f;
     }
 }
 
@@ -70,9 +77,13 @@ void SumBuffer(const Sample* samples, unsigned channels, unsigned first, unsigne
 }
 
 // The MDI client that hosts a view's frame; null outside an MDI frame.
-HWND MdiClientOf(OWL::TWindow* frame) { return frame ? frame->GetParent() : nullptr; }
+HWND MdiClientOf(OWL::TWindow* frame) {
+    return frame ? frame->GetParent() : nullptr;
+}
 
-bool IsPrinter(const OWL::TDC& dc) { return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER; }
+bool IsPrinter(const OWL::TDC& dc) {
+    return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
+}
 
 } // namespace
 
@@ -102,7 +113,9 @@ const char* TEMGLevelView::StaticName() {
     return name;
 }
 
-const char* TEMGLevelView::GetViewName() { return StaticName(); }
+const char* TEMGLevelView::GetViewName() {
+    return StaticName();
+}
 
 const TEMGIndicator* TEMGLevelView::GetIndicator(int i) const {
     return i >= 0 && i < IndicatorCount ? Indicators[i].get() : nullptr;
@@ -168,7 +181,8 @@ void TEMGLevelView::CreateIndicators() {
         ChannelOrders[i] = order;
         Baselines[i] = recording->GetAverage(number);
         Indicators[i] = std::make_unique<TEMGIndicator>(rect, recording->ChannelLabel(order),
-                                                        GlobalGraphColors()[number], FullScale, 10, ReadingRight);
+                                                        GlobalGraphColors()[number], FullScale, 10,
+                                                        ReadingRight);
         if (i % 2 == 0) {
             rect.left += columnStep;
             rect.right += columnStep;
@@ -182,18 +196,19 @@ void TEMGLevelView::CreateIndicators() {
     }
 }
 
-void TEMGLevelView::SumDeviations(RawDataFile& recording, unsigned first, unsigned end, double* sums) {
+void TEMGLevelView::SumDeviations(RawDataFile& recording, unsigned first, unsigned end,
+                                  double* sums) {
     const unsigned channels = recording.NumberOfChannels();
     const unsigned long long lastIndex = static_cast<unsigned long long>(end) * channels;
     void* buffer = recording.LockDataBuffer();
     if (buffer && lastIndex <= recording.MaxIndex()) {
         // Every sample of the window lies in the buffer: read it directly.
         if (recording.DataWidth() == 8) {
-            SumBuffer(static_cast<const unsigned char*>(buffer), channels, first, end, IndicatorCount, ChannelOrders,
-                      Baselines, sums);
+            SumBuffer(static_cast<const unsigned char*>(buffer), channels, first, end,
+                      IndicatorCount, ChannelOrders, Baselines, sums);
         } else {
-            SumBuffer(static_cast<const unsigned short*>(buffer), channels, first, end, IndicatorCount,
-                      ChannelOrders, Baselines, sums);
+            SumBuffer(static_cast<const unsigned short*>(buffer), channels, first, end,
+                      IndicatorCount, ChannelOrders, Baselines, sums);
         }
     } else {
         // A damaged recording: the sample access gives 0 outside the buffer.
@@ -230,7 +245,8 @@ void TEMGLevelView::UpdateDisplay(unsigned sample, OWL::TDC* dc) {
         const unsigned half = static_cast<unsigned>(WindowFrames / 2);
         const unsigned first = sample > half ? sample - half : 0;
         const unsigned long long wanted = static_cast<unsigned long long>(sample) + half;
-        const unsigned end = static_cast<unsigned>(std::min<unsigned long long>(wanted, recording->SampleCount()));
+        const unsigned end =
+            static_cast<unsigned>(std::min<unsigned long long>(wanted, recording->SampleCount()));
         if (end > first) {
             double sums[MaxIndicators] = {};
             SumDeviations(*recording, first, end, sums);
@@ -284,7 +300,9 @@ void TEMGLevelView::Paint(OWL::TDC& dc, bool, TRect&) {
     ::SelectObject(dc, oldFont);
 }
 
-bool TEMGLevelView::EvEraseBkgnd(HDC) { return true; }
+bool TEMGLevelView::EvEraseBkgnd(HDC) {
+    return true;
+}
 
 void TEMGLevelView::EvSize(UINT sizeType, const OWL::TSize& size) {
     OWL::TWindowView::EvSize(sizeType, size);
@@ -343,10 +361,15 @@ void TEMGLevelView::CmCopy() {
     clipboard.CloseClipboard();
 }
 
-void TEMGLevelView::CmCopyEnable(OWL::TCommandEnabler& ce) { ce.Enable(true); }
+void TEMGLevelView::CmCopyEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(true);
+}
 
-void TEMGLevelView::CmSaveAsImage() { SaveAsImage(MdiClientOf(Parent), this, GetViewName()); }
+void TEMGLevelView::CmSaveAsImage() {
+    SaveAsImage(MdiClientOf(Parent), this, GetViewName());
+}
 
 LRESULT TEMGLevelView::EvCopyView(WPARAM wParam, LPARAM lParam) {
-    return CopyViewToClipboard(MdiClientOf(Parent), this, static_cast<int>(wParam), static_cast<int>(lParam));
+    return CopyViewToClipboard(MdiClientOf(Parent), this, static_cast<int>(wParam),
+                               static_cast<int>(lParam));
 }

@@ -53,8 +53,10 @@ TFFTGraph::TFFTGraph(int x, int y, int xOrigin, int yOrigin, int right, int top,
     screen.RestoreFont();
 
     PlotTopEdge = top - titleSize.cy;
-    AddSymbol(new TGraphLabel((right - xOrigin - titleSize.cx) / 2, top, LabelClr, title ? title : ""));
-    AddSymbol(new TGraphLabel(right - 4 * xTitleSize.cx, yOrigin / 2, LabelClr, xTitle ? xTitle : ""));
+    AddSymbol(
+        new TGraphLabel((right - xOrigin - titleSize.cx) / 2, top, LabelClr, title ? title : ""));
+    AddSymbol(
+        new TGraphLabel(right - 4 * xTitleSize.cx, yOrigin / 2, LabelClr, xTitle ? xTitle : ""));
     AddSymbol(new TGraphLabel(2, yOrigin + (PlotTopEdge - yOrigin) / 2 + yTitleSize.cy, LabelClr,
                               yTitle ? yTitle : ""));
 }
@@ -157,8 +159,9 @@ void TFFTGraph::DrawChannelShaded(OWL::TDC& dc, FFT_Results* results, int count,
         outline.push_back({p.x, p.y});
     }
     outline.push_back({Coordinate(count * xStep + XOrg), YOrg - 1});
-    OWL::TRegion region(::CreatePolygonRgn(outline.data(), static_cast<int>(outline.size()), WINDING),
-                        OWL::AutoDelete);
+    OWL::TRegion region(
+        ::CreatePolygonRgn(outline.data(), static_cast<int>(outline.size()), WINDING),
+        OWL::AutoDelete);
     OWL::TBrush brush(colour);
     dc.FillRgn(region, brush);
 }

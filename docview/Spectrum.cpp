@@ -11,11 +11,14 @@
 #include <mutex>
 #include <tuple>
 
-static_assert(sizeof(complex) == sizeof(fftw_complex), "complex must have the layout of fftw_complex");
+static_assert(sizeof(complex) == sizeof(fftw_complex),
+              "complex must have the layout of fftw_complex");
 
 namespace {
 
-bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool IsPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 // FFTW plans, made on first use for each length, direction and alignment
 // of the caller's array and kept until the process ends. FFTW's planner is
@@ -137,7 +140,9 @@ FFT_Results::FFT_Results(FFT_Results&& other) noexcept : Data(other.Data), Numbe
     other.Number = 0;
 }
 
-FFT_Results::~FFT_Results() { delete[] Data; }
+FFT_Results::~FFT_Results() {
+    delete[] Data;
+}
 
 double FFT_Results::Integrate(int first, int last) const {
     first = std::max(first, 0);

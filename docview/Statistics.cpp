@@ -26,13 +26,17 @@ double Calc_Mean_And_SD(int n, const double* values, double& sd) {
 TNumericArray::TNumericArray(int capacity)
     : Capacity(std::max(0, capacity)), Values(new double[Capacity]()) {}
 
-TNumericArray::~TNumericArray() { delete[] Values; }
+TNumericArray::~TNumericArray() {
+    delete[] Values;
+}
 
 int TNumericArray::InUse() const {
     return Count > 0 ? std::min(Count, Capacity) : Capacity;
 }
 
-void TNumericArray::ComputeMeanAndSD() { MeanValue = Calc_Mean_And_SD(InUse(), Values, Deviation); }
+void TNumericArray::ComputeMeanAndSD() {
+    MeanValue = Calc_Mean_And_SD(InUse(), Values, Deviation);
+}
 
 void TNumericArray::CalculateRange() {
     MinimumValue = std::numeric_limits<double>::max();

@@ -36,7 +36,7 @@ namespace {
 
 constexpr unsigned int Frames = 600000; // 10 minutes at 1000 Hz
 constexpr unsigned int Channels = 8;
-constexpr unsigned int Window = 400;    // the view's 400 ms at 1000 Hz
+constexpr unsigned int Window = 400; // the view's 400 ms at 1000 Hz
 constexpr int ViewWidth = 800;
 constexpr int ViewHeight = 600;
 
@@ -54,7 +54,8 @@ std::unique_ptr<RawDataFile16> MakeRecording() {
         const double clench = std::fmod(f / 1000.0, 4.0) < 1.5 ? 1.0 : 0.1;
         for (unsigned int c = 0; c < Channels; ++c) {
             const unsigned int noise = (f * 2654435761u + c * 40503u) >> 20;
-            frame[c] = static_cast<unsigned short>(32768 + clench * (static_cast<int>(noise % 4000) - 2000));
+            frame[c] = static_cast<unsigned short>(
+                32768 + clench * (static_cast<int>(noise % 4000) - 2000));
         }
         recording->write_sample(frame, Channels);
     }
@@ -97,8 +98,8 @@ Scene& TheScene() {
 }
 
 // RMS of each channel's deviation from its average over frames [first, end).
-void RMSPass(const unsigned short* samples, const int* averages, unsigned int first, unsigned int end,
-             double* rms) {
+void RMSPass(const unsigned short* samples, const int* averages, unsigned int first,
+             unsigned int end, double* rms) {
     std::int64_t squares[Channels] = {};
     for (unsigned int f = first; f < end; ++f) {
         const unsigned short* frame = samples + static_cast<std::size_t>(f) * Channels;
@@ -128,7 +129,8 @@ void BM_RMSWindow(benchmark::State& state) {
     Scene& scene = TheScene();
     double rms[Channels];
     for (auto _ : state) {
-        RMSPass(scene.samples, scene.averages, Frames / 2 - Window / 2, Frames / 2 + Window / 2, rms);
+        RMSPass(scene.samples, scene.averages, Frames / 2 - Window / 2, Frames / 2 + Window / 2,
+                rms);
         benchmark::DoNotOptimize(rms);
     }
 }

@@ -84,9 +84,15 @@ void BareFFTW(benchmark::State& state, int sign, unsigned flags) {
 
 // The same direction as BM_Transform, and as BM_TransformScaled (which
 // also scales, as its result requires).
-void BM_BareFFTW(benchmark::State& state) { BareFFTW(state, FFTW_BACKWARD, FFTW_ESTIMATE); }
-void BM_BareFFTWForward(benchmark::State& state) { BareFFTW(state, FFTW_FORWARD, FFTW_ESTIMATE); }
-void BM_BareFFTWMeasured(benchmark::State& state) { BareFFTW(state, FFTW_BACKWARD, FFTW_MEASURE); }
+void BM_BareFFTW(benchmark::State& state) {
+    BareFFTW(state, FFTW_BACKWARD, FFTW_ESTIMATE);
+}
+void BM_BareFFTWForward(benchmark::State& state) {
+    BareFFTW(state, FFTW_FORWARD, FFTW_ESTIMATE);
+}
+void BM_BareFFTWMeasured(benchmark::State& state) {
+    BareFFTW(state, FFTW_BACKWARD, FFTW_MEASURE);
+}
 
 BENCHMARK(BM_CopyOnly)->Arg(1024)->Arg(65536);
 BENCHMARK(BM_Transform)->Arg(1024)->Arg(65536);

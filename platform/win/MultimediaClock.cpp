@@ -22,6 +22,8 @@ DWORD timeGetTime() {
 
 namespace win {
 
-MillisecondClock SetMillisecondClock(MillisecondClock clock) { return installedClock.exchange(clock); }
+MillisecondClock SetMillisecondClock(MillisecondClock clock) {
+    return installedClock.exchange(clock);
+}
 
 } // namespace win

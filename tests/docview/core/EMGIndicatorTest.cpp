@@ -38,11 +38,9 @@ TEST_F(EMGIndicatorTest, ShapeDecidesTheOrientationUnlessForced) {
         bool force;
         bool vertical;
     } cases[] = {
-        {TRect(0, 0, 100, 20), false, false},
-        {TRect(0, 0, 30, 100), false, true},
+        {TRect(0, 0, 100, 20), false, false}, {TRect(0, 0, 30, 100), false, true},
         {TRect(0, 0, 100, 50), false, false}, // 100 is not less than 2 x 50
-        {TRect(0, 0, 99, 50), false, true},
-        {TRect(0, 0, 100, 20), true, true},
+        {TRect(0, 0, 99, 50), false, true},   {TRect(0, 0, 100, 20), true, true},
     };
     for (const Case& c : cases) {
         TEMGIndicator indicator(TRect(0, 0, 10, 10), "LTA", kBar, 100.0, 10, ReadingRight);
@@ -110,14 +108,16 @@ TEST_F(EMGIndicatorTest, AHorizontalBarFillsInProportionWithinItsLength) {
         std::snprintf(expected, sizeof expected, "%4.1f", static_cast<double>(c.value));
         const OWL::TSize size = canvas.DC().GetTextExtent(expected);
         EXPECT_EQ(indicator.ReadingRect().Width(), size.cx + 1) << expected;
-        EXPECT_GT(canvas.CountOther(background_, QRect(222, 20, 70, 30)), 0) << "no reading for " << c.value;
+        EXPECT_GT(canvas.CountOther(background_, QRect(222, 20, 70, 30)), 0)
+            << "no reading for " << c.value;
     }
 }
 
 TEST_F(EMGIndicatorTest, DivisionsDrawOneTickFewerThanTheirNumber) {
     for (int divisions : {1, 4, 10}) {
         Canvas canvas(300, 80, background_);
-        TEMGIndicator indicator(TRect(20, 20, 220, 40), "LTA", kBar, 100.0, divisions, ReadingRight);
+        TEMGIndicator indicator(TRect(20, 20, 220, 40), "LTA", kBar, 100.0, divisions,
+                                ReadingRight);
         indicator.DrawLevel(canvas.DC(), 100.0f);
         // Background-coloured columns across the full bar are the ticks.
         int ticks = 0;

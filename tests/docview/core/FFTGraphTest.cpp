@@ -36,9 +36,10 @@ protected:
         SetupDC(canvas_.DC(), rect);
     }
 
-    std::unique_ptr<TFFTGraph> MakeGraph(double xFull, double yFull, int marker, const char* xTitle = "Hz") {
-        return std::make_unique<TFFTGraph>(0, 0, kLeft, kBottom, kWidth, kHeight, nullptr, xFull, yFull, "Left",
-                                           xTitle, "%", "a note", marker);
+    std::unique_ptr<TFFTGraph> MakeGraph(double xFull, double yFull, int marker,
+                                         const char* xTitle = "Hz") {
+        return std::make_unique<TFFTGraph>(0, 0, kLeft, kBottom, kWidth, kHeight, nullptr, xFull,
+                                           yFull, "Left", xTitle, "%", "a note", marker);
     }
 
     // A spectrum of `count` bins, each `value`.
@@ -73,10 +74,13 @@ TEST_F(FFTGraphTest, ShowsAxesTicksAndTitles) {
     for (int v : {100, 200, 400}) {
         const int x = kLeft + static_cast<int>(v * perUnit);
         EXPECT_GE(ColumnCount(x, kBottom - 6, kBottom - 2, axis_), 3) << v;
-        EXPECT_GT(canvas_.CountOther(background_, QRect(x - 15, kHeight - kBottom + 4, 30, 14)), 10) << v;
+        EXPECT_GT(canvas_.CountOther(background_, QRect(x - 15, kHeight - kBottom + 4, 30, 14)), 10)
+            << v;
     }
-    EXPECT_EQ(ColumnCount(kLeft + static_cast<int>(150 * perUnit), kBottom - 5, kBottom - 2, axis_), 4);
-    EXPECT_EQ(ColumnCount(kLeft + static_cast<int>(30 * perUnit), kBottom - 6, kBottom - 2, axis_), 2);
+    EXPECT_EQ(ColumnCount(kLeft + static_cast<int>(150 * perUnit), kBottom - 5, kBottom - 2, axis_),
+              4);
+    EXPECT_EQ(ColumnCount(kLeft + static_cast<int>(30 * perUnit), kBottom - 6, kBottom - 2, axis_),
+              2);
     // Y ticks at every fifth of the full scale, up to the plot top.
     const double perPercent = (graph->PlotTop() - kBottom) / 100.0;
     for (int v : {20, 100}) {
@@ -85,8 +89,10 @@ TEST_F(FFTGraphTest, ShowsAxesTicksAndTitles) {
     }
     EXPECT_LT(graph->PlotTop(), kHeight);
     // The title is centred on the top edge.
-    EXPECT_GT(canvas_.CountOther(background_, QRect(200, 0, 140, graph->PlotTop() > 0 ? kHeight - graph->PlotTop() : 1)),
-              0);
+    EXPECT_GT(
+        canvas_.CountOther(
+            background_, QRect(200, 0, 140, graph->PlotTop() > 0 ? kHeight - graph->PlotTop() : 1)),
+        0);
     canvas_.SavePng("fft_graph_axes.png");
 }
 
@@ -100,7 +106,8 @@ TEST_F(FFTGraphTest, WideScalesPrintTheirLabelsInHundredsOrThousands) {
         Canvas canvas(kWidth, kHeight, TColor(9, 9, 9));
         OWL::TRect rect = canvas.Rect();
         SetupDC(canvas.DC(), rect);
-        TFFTGraph graph(0, 0, kLeft, kBottom, kWidth, kHeight, nullptr, c.xFull, 100.0, "", "", "", "", 0);
+        TFFTGraph graph(0, 0, kLeft, kBottom, kWidth, kHeight, nullptr, c.xFull, 100.0, "", "", "",
+                        "", 0);
         graph.Show(canvas.DC());
         const QRect noteArea(kWidth - 30, kHeight - kBottom / 2, 30, kBottom / 2);
         EXPECT_EQ(canvas.CountOther(background_, noteArea) > 0, c.note) << c.xFull;
@@ -122,7 +129,8 @@ TEST_F(FFTGraphTest, DrawsASpectrumAsLineAndAsFilledArea) {
     EXPECT_EQ(canvas_.AtLogical(300, kBottom + 5), kShade);
     EXPECT_EQ(canvas_.AtLogical(300, level + 20), background_);
     EXPECT_EQ(canvas_.AtLogical(300, level), kLine);
-    EXPECT_GT(canvas_.Count(kLine, QRect(kLeft + 2, kHeight - level, kWidth - kLeft - 4, 1)), kWidth - kLeft - 10);
+    EXPECT_GT(canvas_.Count(kLine, QRect(kLeft + 2, kHeight - level, kWidth - kLeft - 4, 1)),
+              kWidth - kLeft - 10);
 }
 
 TEST_F(FFTGraphTest, MarkerAndMedianLinesStandAtTheirFrequencies) {
@@ -133,8 +141,8 @@ TEST_F(FFTGraphTest, MarkerAndMedianLinesStandAtTheirFrequencies) {
     graph->DrawChannel(canvas_.DC(), &spectrum, 64, 100.0, pen, 120.7);
     canvas_.SavePng("fft_graph_marker_median.png");
 
-    const int markerX = kLeft + 324;  // floor(300 / 500 * 540)
-    const int medianX = kLeft + 130;  // floor(120.7 / 500 * 540)
+    const int markerX = kLeft + 324; // floor(300 / 500 * 540)
+    const int medianX = kLeft + 130; // floor(120.7 / 500 * 540)
     // The marker is dotted: some but not all of its column.
     const int dots = ColumnCount(markerX, kBottom + 50, kHeight - 10, axis_);
     EXPECT_GT(dots, 40);
@@ -154,7 +162,8 @@ TEST_F(FFTGraphTest, MissingOrUnusableSpectraDrawNothing) {
     graph->DrawChannelShaded(canvas_.DC(), nullptr, 64, 100.0, kShade);
     FFT_Results spectrum = Flat(8, 50.0);
     graph->DrawChannelShaded(canvas_.DC(), &spectrum, 8, 0.0, kShade);
-    graph->DrawChannel(canvas_.DC(), &spectrum, 8, std::numeric_limits<double>::quiet_NaN(), pen, 0.0);
+    graph->DrawChannel(canvas_.DC(), &spectrum, 8, std::numeric_limits<double>::quiet_NaN(), pen,
+                       0.0);
     EXPECT_TRUE(canvas_.Image() == before);
 
     // More bins asked for than the spectrum has, and values that are not

@@ -28,7 +28,9 @@ namespace {
 
 // The test's millisecond clock.
 DWORD clockNow = 0;
-DWORD TestClock() { return clockNow; }
+DWORD TestClock() {
+    return clockNow;
+}
 
 class AverageLevelsTest : public ::testing::Test {
 protected:
@@ -38,8 +40,9 @@ protected:
         RecordingOptions options;
         options.frames = 600;
         recording_ = MakeRecording(options);
-        graph_ = std::make_unique<TAverageLevelsGraph>(0, 0, 70, 35, kWidth, kHeight, recording_.get(), nullptr,
-                                                       GlobalGraphColors(), 0xFFFF, 4.0);
+        graph_ =
+            std::make_unique<TAverageLevelsGraph>(0, 0, 70, 35, kWidth, kHeight, recording_.get(),
+                                                  nullptr, GlobalGraphColors(), 0xFFFF, 4.0);
         data_ = graph_->GetAverageDataSet();
         OWL::TRect rect = canvas_.Rect();
         SetupDC(canvas_.DC(), rect);
@@ -72,7 +75,8 @@ protected:
         const unsigned channels = recording_->NumberOfChannels();
         double sum = 0.0;
         for (unsigned frame = 0; frame < recording_->SampleCount(); ++frame) {
-            sum += std::abs(static_cast<int>((*recording_)[frame * channels + slot]) - data_->GetBaseline(slot));
+            sum += std::abs(static_cast<int>((*recording_)[frame * channels + slot]) -
+                            data_->GetBaseline(slot));
         }
         return sum / recording_->SampleCount() * recording_->gain_as_float(slot) * 1600.0;
     }
@@ -107,7 +111,8 @@ TEST_F(AverageLevelsTest, PrintsTheEMGAveragesOneSecondAfterTheStart) {
         EXPECT_EQ(data_->PrintedAt(k), at) << "channel " << number;
         EXPECT_NEAR(data_->LastAverage(k), ExpectedAverage(slot), 1e-6) << "channel " << number;
         // The text in the grid colour, hanging below its point.
-        EXPECT_GT(canvas_.Count(GetGridColor(), QRect(at.x, kHeight - at.y, 40, 14)), 5) << "channel " << number;
+        EXPECT_GT(canvas_.Count(GetGridColor(), QRect(at.x, kHeight - at.y, 40, 14)), 5)
+            << "channel " << number;
     }
 }
 
@@ -190,11 +195,11 @@ protected:
 
 TEST_F(BarGraphTest, EightBarsInAWideAreaTakeTwoRows) {
     auto recording = EmgOnly();
-    TBarGraphDataSet data(recording.get(), 0xFFFF, nullptr, TPoint(0, 0), TPoint(0, 0), TPoint(600, 300),
-                          GlobalGraphColors(), 4);
+    TBarGraphDataSet data(recording.get(), 0xFFFF, nullptr, TPoint(0, 0), TPoint(0, 0),
+                          TPoint(600, 300), GlobalGraphColors(), 4);
     ASSERT_EQ(data.NumberOfIndicators(), 8);
-    const TRect expected[] = {{16, 75, 135, 125},   {16, 200, 135, 250},  {164, 75, 283, 125},
-                              {164, 200, 283, 250}, {312, 75, 431, 125},  {312, 200, 431, 250},
+    const TRect expected[] = {{16, 75, 135, 125},   {16, 200, 135, 250}, {164, 75, 283, 125},
+                              {164, 200, 283, 250}, {312, 75, 431, 125}, {312, 200, 431, 250},
                               {460, 75, 579, 125},  {460, 200, 579, 250}};
     for (int i = 0; i < 8; ++i) {
         const TBarIndicator* bar = data.GetIndicator(i);
@@ -208,9 +213,10 @@ TEST_F(BarGraphTest, EightBarsInAWideAreaTakeTwoRows) {
 
 TEST_F(BarGraphTest, ATallAreaTakesTwoColumns) {
     auto recording = EmgOnly();
-    TBarGraphDataSet data(recording.get(), 0xFFFF, nullptr, TPoint(0, 0), TPoint(0, 0), TPoint(300, 600),
-                          GlobalGraphColors(), 4);
-    const TRect expected[] = {{75, 25, 125, 125}, {200, 25, 250, 125}, {75, 165, 125, 265}, {200, 165, 250, 265}};
+    TBarGraphDataSet data(recording.get(), 0xFFFF, nullptr, TPoint(0, 0), TPoint(0, 0),
+                          TPoint(300, 600), GlobalGraphColors(), 4);
+    const TRect expected[] = {
+        {75, 25, 125, 125}, {200, 25, 250, 125}, {75, 165, 125, 265}, {200, 165, 250, 265}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(data.GetIndicator(i)->BarRect(), expected[i]) << i;
     }
@@ -223,8 +229,8 @@ TEST_F(BarGraphTest, FullScaleComesFromTheMagnification) {
     } cases[] = {{1, 200.0f}, {2, 50.0f}, {5, 10.0f}, {10, 5.0f}, {20, 2.5f}, {3, 200.0f}};
     for (const auto& c : cases) {
         auto recording = EmgOnly(c.magnification);
-        TBarGraphDataSet data(recording.get(), 0xFFFF, nullptr, TPoint(0, 0), TPoint(0, 0), TPoint(600, 300),
-                              GlobalGraphColors(), 4);
+        TBarGraphDataSet data(recording.get(), 0xFFFF, nullptr, TPoint(0, 0), TPoint(0, 0),
+                              TPoint(600, 300), GlobalGraphColors(), 4);
         EXPECT_EQ(data.FullScale(), c.fullScale) << int(c.magnification);
         EXPECT_EQ(data.GetIndicator(0)->FullScale(), c.fullScale);
     }
@@ -238,8 +244,8 @@ TEST_F(BarGraphTest, ShowsEmptyBarsAndTheCaption) {
     graph.Show(canvas.DC());
     canvas.SavePng("bar_graph.png");
     const TColor background = GetBackgroundColor();
-    EXPECT_EQ(canvas.At(16, 100), GlobalGraphColors()[4]);  // outline of the first bar
-    EXPECT_EQ(canvas.At(70, 100), background);              // empty inside
+    EXPECT_EQ(canvas.At(16, 100), GlobalGraphColors()[4]);   // outline of the first bar
+    EXPECT_EQ(canvas.At(70, 100), background);               // empty inside
     EXPECT_EQ(canvas.At(460, 225), GlobalGraphColors()[11]); // the last bar
     EXPECT_GT(canvas.CountOther(background, QRect(200, 280, 200, 20)), 20); // "  200 µV full scale"
 

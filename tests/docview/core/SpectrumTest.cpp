@@ -87,7 +87,8 @@ double RelativeError(const complex* actual, const std::vector<complex>& expected
     double difference = 0.0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         largest = std::max(largest, std::hypot(expected[i].re, expected[i].im));
-        difference = std::max(difference, std::hypot(actual[i].re - expected[i].re, actual[i].im - expected[i].im));
+        difference = std::max(
+            difference, std::hypot(actual[i].re - expected[i].re, actual[i].im - expected[i].im));
     }
     return largest > 0.0 ? difference / largest : difference;
 }
@@ -99,7 +100,8 @@ TEST(FFTTest, AgreesWithTheRadix2ReferenceForEveryPowerOfTwoAndBothDirections) {
             std::vector<complex> expected = values;
             ASSERT_TRUE(ReferenceTransform(inverse, n, expected.data()));
             ASSERT_TRUE(FFT::Transform(inverse, n, values.data())) << n;
-            EXPECT_LT(RelativeError(values.data(), expected), 1e-9) << "n " << n << " inverse " << inverse;
+            EXPECT_LT(RelativeError(values.data(), expected), 1e-9)
+                << "n " << n << " inverse " << inverse;
         }
     }
 }
@@ -176,7 +178,8 @@ TEST(FFTTest, ThreadsTransformingAtOnceGetCorrectResults) {
             double worst = 0.0;
             for (int round = 0; round < 20; ++round) {
                 const int n = 1 << (4 + (t + round) % 9);
-                std::vector<complex> values = RandomValues(n, static_cast<unsigned>(t * 100 + round));
+                std::vector<complex> values =
+                    RandomValues(n, static_cast<unsigned>(t * 100 + round));
                 std::vector<complex> expected = values;
                 ReferenceTransform(round % 2, n, expected.data());
                 FFT::Transform(round % 2, n, values.data());
@@ -223,7 +226,8 @@ std::vector<double> Tones(int n, int rate, std::initializer_list<std::pair<doubl
     std::vector<double> samples(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         for (const auto& [hertz, amplitude] : tones) {
-            samples[static_cast<std::size_t>(i)] += amplitude * std::sin(2.0 * std::numbers::pi * hertz * i / rate);
+            samples[static_cast<std::size_t>(i)] +=
+                amplitude * std::sin(2.0 * std::numbers::pi * hertz * i / rate);
         }
     }
     return samples;
@@ -319,7 +323,8 @@ std::vector<double> ReferenceSmoothing(const std::vector<double>& in, int width)
             out[static_cast<std::size_t>(o)] = mean(std::max(0, newest - width + 1), newest);
         } else {
             const int dropped = o - std::max(0, count - lag); // values dropped since the last input
-            out[static_cast<std::size_t>(o)] = mean(std::max(0, count - width) + dropped, count - 1);
+            out[static_cast<std::size_t>(o)] =
+                mean(std::max(0, count - width) + dropped, count - 1);
         }
     }
     return out;

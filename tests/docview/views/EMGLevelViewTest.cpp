@@ -35,8 +35,8 @@ using LevelTemplate = OWL::TDocTemplateT<TDataDocument, TEMGLevelView>;
 // channels given: channel n alternates by +-d around the middle, d chosen
 // so its level (mean deviation x gain x 1600) comes as close as the
 // samples allow to target[n] microvolts. The exact levels go to `levels`.
-std::unique_ptr<RawDataFile> SquareWaveRecording(const std::map<int, double>& target, unsigned frames,
-                                                 std::map<int, double>& levels) {
+std::unique_ptr<RawDataFile> SquareWaveRecording(const std::map<int, double>& target,
+                                                 unsigned frames, std::map<int, double>& levels) {
     std::vector<ChannelRecord> records{ChannelRecord(1, 0, 1, "Vert")};
     for (const auto& [number, microvolts] : target) {
         records.emplace_back(number, 0, 1, ("M" + std::to_string(number)).c_str());
@@ -57,7 +57,8 @@ std::unique_ptr<RawDataFile> SquareWaveRecording(const std::map<int, double>& ta
     for (unsigned f = 0; f < frames; ++f) {
         frame[0] = 20000;
         for (unsigned slot = 1; slot < channels; ++slot) {
-            frame[slot] = static_cast<unsigned short>(32768 + (f % 2 ? deviation[slot] : -deviation[slot]));
+            frame[slot] =
+                static_cast<unsigned short>(32768 + (f % 2 ? deviation[slot] : -deviation[slot]));
         }
         recording->write_sample(frame.data(), static_cast<int>(channels));
     }
@@ -77,7 +78,8 @@ protected:
         document_->SetTemplate(&levelTemplate_);
         document_->AttachData(recording.release());
         document_->SetDirty(false);
-        auto* view = dynamic_cast<TEMGLevelView*>(app_->GetDocManager()->CreateView(*document_, &levelTemplate_));
+        auto* view = dynamic_cast<TEMGLevelView*>(
+            app_->GetDocManager()->CreateView(*document_, &levelTemplate_));
         EXPECT_NE(view, nullptr);
         if (view) {
             SizeClient(*view, width, height);
@@ -85,7 +87,8 @@ protected:
         }
         return view;
     }
-    TEMGLevelView* Open(const docviewtest::RecordingOptions& options, int width = 800, int height = 600) {
+    TEMGLevelView* Open(const docviewtest::RecordingOptions& options, int width = 800,
+                        int height = 600) {
         return Open(docviewtest::MakeRecording(options), width, height);
     }
 
@@ -149,7 +152,8 @@ TEST_F(EMGLevelViewTest, JointSoundChannelsOfAVibrationRecordingGetNoBar) {
 
 TEST_F(EMGLevelViewTest, LevelsAreTheMeanDeviationInMicrovolts) {
     std::map<int, double> levels;
-    TEMGLevelView* view = Open(SquareWaveRecording({{4, 100.0}, {5, 50.0}, {6, 170.0}, {7, 20.0}}, 3000, levels));
+    TEMGLevelView* view =
+        Open(SquareWaveRecording({{4, 100.0}, {5, 50.0}, {6, 170.0}, {7, 20.0}}, 3000, levels));
     ASSERT_EQ(view->NumberOfIndicators(), 4);
     view->UpdateDisplay(1500, nullptr);
     for (int i = 0; i < 4; ++i) {
@@ -174,31 +178,37 @@ TEST_F(EMGLevelViewTest, LevelsAreTheMeanDeviationInMicrovolts) {
 }
 
 TEST_F(EMGLevelViewTest, TheWindowIsCutAtTheEndsOfTheRecording) {
-    // Levels from the samples themselves over the frames the window covers.
-    docviewtest::RecordingOptions options;
-    TEMGLevelView* view = Open(options);
-    RawDataFile* recording = Document().GetData();
-    const unsigned channels = recording->NumberOfChannels();
-    const int slot = recording->GetChannelOrder(4);
-    auto level = [&](unsigned first, unsigned end) {
-        double sum = 0.0;
-        for (unsigned f = first; f < end; ++f) {
-            sum += std::abs(static_cast<int>((*recording)[f * channels + slot]) - recording->GetAverage(4));
+    // Levels from the samples themselves over the frames the window covers,
+    // for each sample width (8-bit samples are bytes in the buffer).
+    for (int width : {16, 12, 8}) {
+        SCOPED_TRACE(width);
+        docviewtest::RecordingOptions options;
+        options.width = width;
+        TEMGLevelView* view = Open(options);
+        RawDataFile* recording = Document().GetData();
+        const unsigned channels = recording->NumberOfChannels();
+        const int slot = recording->GetChannelOrder(4);
+        auto level = [&](unsigned first, unsigned end) {
+            double sum = 0.0;
+            for (unsigned f = first; f < end; ++f) {
+                sum += std::abs(static_cast<int>((*recording)[f * channels + slot]) -
+                                recording->GetAverage(4));
+            }
+            return recording->gain_as_float(slot) * 1600.0 / (end - first) * sum;
+        };
+        struct Case {
+            unsigned sample;
+            unsigned first;
+            unsigned end;
+        } cases[] = {{100, 0, 300}, {2500, 2300, 2700}, {4900, 4700, 5000}};
+        for (const Case& c : cases) {
+            view->UpdateDisplay(c.sample, nullptr);
+            EXPECT_NEAR(view->GetLevel(0), level(c.first, c.end), 1e-3) << c.sample;
         }
-        return recording->gain_as_float(slot) * 1600.0 / (end - first) * sum;
-    };
-    struct Case {
-        unsigned sample;
-        unsigned first;
-        unsigned end;
-    } cases[] = {{100, 0, 300}, {2500, 2300, 2700}, {4900, 4700, 5000}};
-    for (const Case& c : cases) {
-        view->UpdateDisplay(c.sample, nullptr);
-        EXPECT_NEAR(view->GetLevel(0), level(c.first, c.end), 1e-3) << c.sample;
+        // A window wholly past the end shows nothing: the levels stay 0.
+        view->UpdateDisplay(20000, nullptr);
+        EXPECT_EQ(view->GetLevel(0), 0.0f);
     }
-    // A window wholly past the end shows nothing: the levels stay 0.
-    view->UpdateDisplay(20000, nullptr);
-    EXPECT_EQ(view->GetLevel(0), 0.0f);
 }
 
 TEST_F(EMGLevelViewTest, FullScaleFollowsTheDisplayScale) {
@@ -206,7 +216,8 @@ TEST_F(EMGLevelViewTest, FullScaleFollowsTheDisplayScale) {
     const struct {
         double scale;
         float fullScale;
-    } cases[] = {{0.5, 400.0f}, {1.0, 200.0f}, {2.0, 50.0f}, {5.0, 10.0f}, {10.0, 5.0f}, {20.0, 2.5f}, {3.0, 200.0f}};
+    } cases[] = {{0.5, 400.0f}, {1.0, 200.0f}, {2.0, 50.0f}, {5.0, 10.0f},
+                 {10.0, 5.0f},  {20.0, 2.5f},  {3.0, 200.0f}};
     for (const auto& c : cases) {
         Document().ChangeScale(c.scale);
         EXPECT_EQ(view->GetFullScale(), c.fullScale) << c.scale;
@@ -278,11 +289,14 @@ TEST_F(EMGLevelViewTest, PrintsOnWhiteWithBlackText) {
         ASSERT_GT(dc.EndDoc(), 0);
     }
     const std::filesystem::path png = docviewtest::OutputFolder() / "emg_level_view_print";
-    const int status = std::system(("pdftoppm -r 100 -png -singlefile '" + pdf.string() + "' '" + png.string() + "'").c_str());
+    const int status = std::system(
+        ("pdftoppm -r 100 -png -singlefile '" + pdf.string() + "' '" + png.string() + "'").c_str());
     ASSERT_EQ(status, 0);
     QImage page((png.string() + ".png").c_str());
     ASSERT_FALSE(page.isNull());
-    auto at = [&page](int x, int y) { return TColor(qRed(page.pixel(x, y)), qGreen(page.pixel(x, y)), qBlue(page.pixel(x, y))); };
+    auto at = [&page](int x, int y) {
+        return TColor(qRed(page.pixel(x, y)), qGreen(page.pixel(x, y)), qBlue(page.pixel(x, y)));
+    };
     const TRect bar = view->GetIndicator(0)->BarRect();
     const int x = (bar.left + bar.right) / 2;
     EXPECT_EQ(at(x, bar.top + 10), TColor::White);             // the empty part of the bar

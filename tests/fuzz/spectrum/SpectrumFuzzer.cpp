@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < header) {
         return 0;
     }
-    const int length = Int(data, 0);      // transform length asked for
-    const int first = Int(data, 2);       // a bin range
+    const int length = Int(data, 0); // transform length asked for
+    const int first = Int(data, 2);  // a bin range
     const int last = Int(data, 4);
-    const int width = Int(data, 6);       // smoothing width
-    const int count = Int(data, 8);       // values in use of the numeric array
+    const int width = Int(data, 6); // smoothing width
+    const int count = Int(data, 8); // values in use of the numeric array
     const int inverse = data[10] & 1;
 
     const std::size_t available = (size - header) / sizeof(double);
