@@ -150,6 +150,9 @@ void AddMenus(win::ResourceModule& r) {
                                                {FVIRTKEY, VK_F7, CM_MARKWINDOW},
                                                {FVIRTKEY, VK_F8, CM_UNMARKWINDOW},
                                                {FVIRTKEY, VK_F9, CM_ENDZOOM}});
+    r.AddMenu(kEMGLevelViewMenu,
+              {{MenuItemTemplate::Popup("&Options", {MenuItemTemplate::Item("&Copy to Clipboard", CM_EDITCOPY)})}});
+    r.AddAccelerators(kEMGLevelViewAccelerators, {{FVIRTKEY | FCONTROL, 'C', CM_EDITCOPY}});
     r.AddMenu(kZoomViewMenu,
               {{MenuItemTemplate::Popup(
                   "&Options", {VerticalScalePopup(false),

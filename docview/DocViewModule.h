@@ -1,7 +1,7 @@
 #pragma once
 
-// CLYDOCVW's module: the library's resources (the sweep and zoom view
-// menus, the sweep view's accelerators, the label button images, the mask
+// CLYDOCVW's module: the library's resources (the sweep, zoom and EMG level
+// view menus and accelerators, the label button images, the mask
 // patterns and the label bar dialog), the command and message numbers the
 // views share, and the main program's shared strings the plot classes load.
 //
@@ -20,6 +20,8 @@ namespace clydocvw {
 constexpr int kSweepViewMenu = 300;        // popup "&Options" of the sweep view
 constexpr int kSweepViewAccelerators = 300; // F5 to F9
 constexpr int kZoomViewMenu = 304;         // popup "&Options" of the zoom view
+constexpr int kEMGLevelViewMenu = 314;     // popup "&Options" of the EMG level view
+constexpr int kEMGLevelViewAccelerators = 314; // Ctrl+C
 constexpr int kMaskPatternInverse = 327;   // 8 x 8 monochrome, inverse of 328
 constexpr int kMaskPatternDiagonal = 328;  // 8 x 8 monochrome, one diagonal line
 constexpr int kLabelButtonNormal = 331;    // 20 x 20 label button image
@@ -73,6 +75,8 @@ constexpr UINT IDS_OPEN = 1168;            // "O"
 constexpr UINT IDS_CLOSE = 1169;           // "C"
 constexpr UINT IDS_MM = 1176;              // "mm"
 constexpr UINT IDS_MICROVOLT = 1178;       // "µV" (code page 1252)
+constexpr UINT IDS_MUSCLE_LEVELS = 5090;   // "Muscle Levels"
+constexpr UINT IDS_MICROVOLT_SCALE = 5099; // "%g µV scale" (code page 1252)
 constexpr UINT IDS_UNABLE_TO_OPEN = 32504; // "Unable to open data file."
 constexpr UINT IDS_FILE_READ_ERROR = 32506; // "File read error."
 

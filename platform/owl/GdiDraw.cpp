@@ -570,8 +570,14 @@ BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
     if (!d || !r || !LookupAs<BrushObject>(brush, ObjectKind::Brush)) {
         return FALSE;
     }
-    FillWith(*d, brush, R2_COPYPEN, r->region.boundingRect(), [&](QPainter& p) {
-        for (const QRect& part : r->region) {
+    // The region's coordinates are logical units of the DC, as with GDI's
+    // FillRgn: each of its rectangles goes through the DC's mapping.
+    QRegion mapped;
+    for (const QRect& part : r->region) {
+        mapped += d->ToDeviceRect(part.x(), part.y(), part.x() + part.width(), part.y() + part.height());
+    }
+    FillWith(*d, brush, R2_COPYPEN, mapped.boundingRect(), [&](QPainter& p) {
+        for (const QRect& part : mapped) {
             p.drawRect(part);
         }
     });

@@ -123,6 +123,23 @@ TEST(DcTest, FillRectAndFrameRectCoverRightAndBottomExclusive) {
     EXPECT_EQ(f.At(4, 4), kWhite);
 }
 
+TEST(DcTest, FillRgnTakesTheRegionInLogicalUnits) {
+    // A region filled on a y-up DC lands where the same logical rectangle
+    // would: near the bottom, not near the top.
+    Canvas c(40, 40);
+    c.Dc.SetMapMode(MM_ANISOTROPIC);
+    c.Dc.SetWindowExt(TSize(40, 40));
+    c.Dc.SetWindowOrg(TPoint(0, 40));
+    c.Dc.SetViewportExt(TSize(40, -40));
+    const POINT triangle[] = {{5, 2}, {35, 2}, {5, 12}};
+    TRegion region(::CreatePolygonRgn(triangle, 3, WINDING), AutoDelete);
+    c.Dc.FillRgn(region, TBrush(TColor(255, 0, 0)));
+    EXPECT_EQ(c.At(7, 36), kRed);   // logical (7, 4)
+    EXPECT_EQ(c.At(7, 4), kWhite);  // logical (7, 36)
+    EXPECT_EQ(c.At(30, 36), kRed);  // the wide end of the triangle
+    EXPECT_EQ(c.At(30, 30), kWhite);
+}
+
 TEST(DcTest, WidthZeroPenIsOnePixelWhateverTheScale) {
     Canvas c(100, 100);
     c.Dc.SetMapMode(MM_ANISOTROPIC);
