@@ -14,6 +14,15 @@ constexpr double kMaxWindowCoordinate = 1 << 24;
 // The most ticks one axis draws.
 constexpr int kMaxTicks = 10000;
 
+// GDI coordinates are 16-bit: what lies beyond is held at the edge of that
+// range, so that no drawing call walks millions of pixels off the device.
+constexpr int kMaxGdiCoordinate = 32767;
+
+OWL::TPoint GdiPoint(const POINT& p) {
+    return OWL::TPoint(std::clamp<int>(p.x, -kMaxGdiCoordinate, kMaxGdiCoordinate),
+                       std::clamp<int>(p.y, -kMaxGdiCoordinate, kMaxGdiCoordinate));
+}
+
 int WindowCoordinate(double value) {
     if (std::isnan(value)) {
         return 0;
@@ -173,8 +182,8 @@ OWL::TColor TPolygonRenderer::ShadePixel(Vertex* vertex) {
 void TPolygonRenderer::Line(OWL::TDC& dc, Vertex& a, Vertex& b, int width) {
     const OWL::TPen pen(PrinterColour(dc, ShadePixel(&a)), width);
     dc.SelectObject(pen);
-    dc.MoveTo(a.Screen.x, a.Screen.y);
-    dc.LineTo(b.Screen.x, b.Screen.y);
+    dc.MoveTo(GdiPoint(a.Screen));
+    dc.LineTo(GdiPoint(b.Screen));
     dc.RestorePen();
 }
 
@@ -185,12 +194,12 @@ void TPolygonRenderer::WireFrame(OWL::TDC& dc, TPolygon* polygon) {
     Vertex first = *polygon->Vertices[0];
     const OWL::TPen pen(PrinterColour(dc, ShadePixel(&first)), polygon->EdgeWidth);
     dc.SelectObject(pen);
-    dc.MoveTo(first.Screen.x, first.Screen.y);
+    dc.MoveTo(GdiPoint(first.Screen));
     for (int i = 1; i < polygon->NumVertices; ++i) {
-        dc.LineTo(polygon->Vertices[i]->Screen.x, polygon->Vertices[i]->Screen.y);
+        dc.LineTo(GdiPoint(polygon->Vertices[i]->Screen));
     }
     if (polygon->Closed) {
-        dc.LineTo(first.Screen.x, first.Screen.y);
+        dc.LineTo(GdiPoint(first.Screen));
     }
     dc.RestorePen();
 }
@@ -232,7 +241,7 @@ void TPolygonRenderer::Facet(OWL::TDC& dc, TPolygon* polygon) {
         Points.assign(static_cast<std::size_t>(polygon->NumVertices), OWL::TPoint());
     }
     for (int i = 0; i < polygon->NumVertices; ++i) {
-        Points[static_cast<std::size_t>(i)] = OWL::TPoint(polygon->Vertices[i]->Screen);
+        Points[static_cast<std::size_t>(i)] = GdiPoint(polygon->Vertices[i]->Screen);
     }
     dc.Polygon(Points.data(), polygon->NumVertices);
     dc.RestorePen();

@@ -300,3 +300,45 @@ TEST_F(WindowViewTest, TrackballRefusesToTurnOntoTheUpVector) {
 }
 
 } // namespace
+
+#include <QPdfDocument>
+
+namespace {
+
+TEST_F(WindowViewTest, PrintsOnWhiteWithoutAnOffScreenPicture) {
+    doc_->AddObject(model3dtest::MakeCube(true));
+    auto& view = Open<T3DWindowView>(200, 200, Vec(4, 3, 5));
+    view.SetRenderingMode(FilledFacets);
+    const std::string path = model3dtest::OutputFolder() + "view-cube-printed.pdf";
+    {
+        OWL::TPrintDC dc(path, 72);
+        dc.StartDoc("cube");
+        dc.StartPage();
+        // The page mapping the print loop sets: 400 units square, one per point.
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(OWL::TSize(400, 400));
+        dc.SetViewportExt(OWL::TSize(400, 400));
+        OWL::TRect all(0, 0, 400, 400);
+        view.Paint(dc, false, all);
+        dc.EndPage();
+        dc.EndDoc();
+    }
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(QString::fromStdString(path)), QPdfDocument::Error::None);
+    const QImage page = pdf.render(0, pdf.pagePointSize(0).toSize());
+    page.save(QString::fromStdString(model3dtest::OutputFolder() + "view-cube-printed.png"));
+    ASSERT_NE(view.GetRenderer(), nullptr);
+    EXPECT_EQ(view.GetRenderer()->Width, 400);
+    const auto at = [&](const Vec& p) {
+        Vertex v(p, Vec(), 1, 1, 1);
+        view.GetRenderer()->Transform(v);
+        return page.pixel(v.Screen.x, v.Screen.y) & 0xFFFFFF;
+    };
+    EXPECT_EQ(page.pixel(5, 5) & 0xFFFFFF, Rgb(255, 255, 255)); // white, not black
+    const std::uint32_t front = at({0, 0, 1});
+    EXPECT_GT(front >> 16 & 0xFF, 100u); // magenta
+    EXPECT_EQ(front >> 8 & 0xFF, 0u);
+    EXPECT_GT(front & 0xFF, 100u);
+}
+
+} // namespace

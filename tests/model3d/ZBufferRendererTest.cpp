@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -229,6 +230,46 @@ TEST(DepthCueRendererTest, CubeNearEdgesBrighterThanFarEdges) {
     EXPECT_EQ(canvas.Pixel(100, 91), Rgb(132, 132, 132));
     // The edges joining them fade along their length.
     EXPECT_EQ(canvas.Pixel(100, 100), 0u);
+}
+
+TEST(RendererRobustnessTest, WildCoordinatesDrawWithoutHarm) {
+    // Vertices far away, at the eye plane, behind the eye and not numbers
+    // at all: every renderer in every mode draws them and ends.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Vec points[] = {{1e300, 0, 0},   {0, -1e300, 0}, {0.001, 0.002, 10}, {3, -4, 10},
+                          {5, 5, 20},      {nan, 0, 0},    {0, 0, 1e-300},    {-1e12, 1e12, 1e12}};
+    auto* vertices = new VertexList(8);
+    for (int i = 0; i < 8; ++i) {
+        vertices->Vertices[i] = Vertex(points[i], Vec(nan, 2, -1), 1, 1, 1);
+    }
+    auto* polygons = new PolygonList;
+    Vec colour(nan, 0.5, 7);
+    for (int i = 0; i < 8; ++i) {
+        Vertex* corners[] = {&vertices->Vertices[i], &vertices->Vertices[(i + 1) % 8],
+                             &vertices->Vertices[(i + 3) % 8]};
+        polygons->push_back(std::make_shared<TPolygon>(3, corners, colour, colour, 1, 1, 3, true, 4));
+    }
+    TModelObject object(vertices, polygons, Vec(1, 1, 3), colour);
+    const auto draw = [&](TPolygonRenderer& r) {
+        Canvas canvas(100, 100);
+        r.TransformVertexList(object.Vertices);
+        for (const RenderingMode mode : {WireFrameShaded, WireFrameFixed, FilledFacets}) {
+            r.ClearDepthBuffer();
+            r.Render(canvas.DC(), &object, mode);
+        }
+        OWL::TColor colours[3] = {OWL::TColor(255, 0, 0), OWL::TColor(0, 255, 0),
+                                  OWL::TColor(0, 0, 255)};
+        Vec from(-1e30, nan, 0);
+        Vec to(1e30, 1, 1e-300);
+        r.DrawAxes(canvas.DC(), colours, from, to, 1e-300, 1);
+    };
+    auto plain = Make<TPolygonRenderer>();
+    auto depth = Make<ZBufferRenderer>();
+    auto cue = Make<TDepthCuePolygonRenderer>();
+    draw(*plain);
+    draw(*depth);
+    draw(*cue);
+    SUCCEED();
 }
 
 } // namespace
