@@ -130,6 +130,24 @@ std::vector<std::string> TTraceInfoView::HeaderLines(RawDataFile& data) {
     return lines;
 }
 
+std::vector<std::string> TTraceInfoView::ChannelLines(RawDataFile& data) {
+    const bool eightBit = data.DataWidth() == 8;
+    std::vector<std::string> table;
+    table.push_back(LoadAppString(eightBit ? IDS_CHANNEL_AMPLIFICATION : IDS_CHANNEL_MAGNIFICATION));
+    for (int slot = 0; slot < data.NumberOfChannels(); ++slot) {
+        const char* label = data.ChannelLabel(slot);
+        std::string line = std::string(label ? label : "") + "\t";
+        if (eightBit) {
+            const char* gain = data.GainString(slot);
+            line += gain ? gain : "";
+        } else {
+            line += Format(std::string("%dX"), data.ChannelMagnification(slot));
+        }
+        table.push_back(line);
+    }
+    return table;
+}
+
 void TTraceInfoView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     if (Parent && Parent->IsIconic()) {
         DefWindowProc(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetHDC()), 0);
@@ -163,21 +181,7 @@ void TTraceInfoView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     }
     // One text height of room above the channel table.
     y += dc.GetTextExtent(lines.front()).cy;
-    const bool eightBit = data->DataWidth() == 8;
-    std::vector<std::string> table;
-    table.push_back(LoadAppString(eightBit ? IDS_CHANNEL_AMPLIFICATION : IDS_CHANNEL_MAGNIFICATION));
-    for (int slot = 0; slot < data->NumberOfChannels(); ++slot) {
-        const char* label = data->ChannelLabel(slot);
-        std::string line = std::string(label ? label : "") + "\t";
-        if (eightBit) {
-            const char* gain = data->GainString(slot);
-            line += gain ? gain : "";
-        } else {
-            line += Format(std::string("%dX"), data->ChannelMagnification(slot));
-        }
-        table.push_back(line);
-    }
-    for (const std::string& line : table) {
+    for (const std::string& line : ChannelLines(*data)) {
         widest = std::max(widest, TabbedLine(dc, kLeft, y, line, true));
         y += step;
     }

@@ -38,6 +38,9 @@ public:
 
     // The recording's lines above the channel table, in order.
     static std::vector<std::string> HeaderLines(RawDataFile& data);
+    // The channel table: its header and one line per channel (label, tab,
+    // gain string for 8-bit data, else the magnification as "%dX").
+    static std::vector<std::string> ChannelLines(RawDataFile& data);
     // The "Recorded on" date text: the time stamp's local date and time
     // with milliseconds, or the stored date text without a time stamp.
     static std::string RecordingTimeText(RawDataFile& data);

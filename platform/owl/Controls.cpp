@@ -211,6 +211,9 @@ QWidget* TControl::CreateWidget(QWidget* parentWidget) {
                                                                           : Qt::ScrollBarAlwaysOff);
             edit->setVerticalScrollBarPolicy((Attr.Style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
                                                                         : Qt::ScrollBarAlwaysOff);
+            if (!(Attr.Style & WS_BORDER)) {
+                edit->setFrameShape(QFrame::NoFrame);
+            }
             QObject::connect(edit, &QPlainTextEdit::textChanged, [this] { Notify(*this, EN_CHANGE); });
             return edit;
         }
