@@ -173,9 +173,13 @@ TEST_F(NarrativeViewTest, CopyViewPutsAWhitePictureWithTheTextOnTheClipboard) {
     ASSERT_NE(view, nullptr);
     Replace("Copied narrative text.");
     EXPECT_NE(view->SendMessage(clydocvw::WM_COPYVIEW, 0, 0), 0);
-    OWL::TClipboard clipboard(view->GetHandle());
-    ASSERT_TRUE(clipboard.IsOpen());
-    EXPECT_TRUE(clipboard.IsClipboardFormatAvailable(CF_DIB));
+    const QImage picture = texttest::ClipboardPicture();
+    ASSERT_FALSE(picture.isNull());
+    docviewtest::SavePng(picture, "narrative_copy.png");
+    EXPECT_EQ(picture.size(), QSize(400, 200));
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(255, 255, 255));
+    EXPECT_EQ(texttest::InkLines(picture, picture.rect()), 1);
+    EXPECT_EQ(texttest::DarkPixels(picture, QRect(0, 40, 400, 160)), 0);
 }
 
 } // namespace

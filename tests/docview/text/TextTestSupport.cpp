@@ -1,10 +1,12 @@
 #include "tests/docview/text/TextTestSupport.h"
 
+#include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Window.h"
 
 #include <QProcess>
 
+#include <cstring>
 #include <filesystem>
 
 namespace texttest {
@@ -70,6 +72,35 @@ QImage PrintPage(OWL::TWindow& window, const std::string& name, int dpi) {
         return {};
     }
     return QImage(QString::fromStdString(prefix.string() + ".png"));
+}
+
+QImage ClipboardPicture() {
+    OWL::TClipboard clipboard(nullptr);
+    HANDLE dib = clipboard.GetClipboardData(CF_DIB);
+    if (!dib) {
+        return {};
+    }
+    const auto* bytes = static_cast<const unsigned char*>(::GlobalLock(static_cast<HGLOBAL>(dib)));
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, bytes, sizeof header);
+    QImage image;
+    if (header.biBitCount == 24 || header.biBitCount == 32) {
+        const int width = header.biWidth;
+        const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+        const int pixelBytes = header.biBitCount / 8;
+        const int rowBytes = ((width * pixelBytes) + 3) & ~3;
+        const unsigned char* bits = bytes + header.biSize;
+        image = QImage(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            const int row = header.biHeight < 0 ? y : height - 1 - y;
+            const unsigned char* p = bits + static_cast<std::size_t>(row) * rowBytes;
+            for (int x = 0; x < width; ++x, p += pixelBytes) {
+                image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+            }
+        }
+    }
+    ::GlobalUnlock(static_cast<HGLOBAL>(dib));
+    return image;
 }
 
 namespace {

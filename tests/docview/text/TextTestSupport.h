@@ -43,6 +43,10 @@ void SizeClient(OWL::TWindow& view, int width, int height);
 // printing or rasterising failed. The files are kept in the test output.
 QImage PrintPage(OWL::TWindow& window, const std::string& name, int dpi = 72);
 
+// The clipboard's picture (a 24- or 32-bit packed DIB) as an image; null
+// when there is none.
+QImage ClipboardPicture();
+
 // Pixels darker than mid grey within the rectangle.
 int DarkPixels(const QImage& image, const QRect& area);
 // The rows of the rectangle holding dark pixels, gathered into runs of
