@@ -32,8 +32,8 @@ OWL::TCharSet FloatChars(float minimum) {
 } // namespace
 
 TFloatRangeValidator::TFloatRangeValidator(float minimum, float maximum)
-    : OWL::TRangeValidator(static_cast<long>(minimum), static_cast<long>(maximum)), FloatMin(minimum),
-      FloatMax(maximum) {
+    : OWL::TRangeValidator(static_cast<long>(minimum), static_cast<long>(maximum)),
+      FloatMin(minimum), FloatMax(maximum) {
     ValidChars = FloatChars(minimum);
 }
 
@@ -47,7 +47,8 @@ bool TFloatRangeValidator::IsValid(const char* text) {
 
 void TFloatRangeValidator::Error(OWL::TWindow* owner) {
     OWL::TModule* module = owner ? owner->GetModule() : nullptr;
-    std::string format = module ? module->LoadString(clydocvw::IDS_VALUE_NOT_IN_RANGE) : std::string();
+    std::string format =
+        module ? module->LoadString(clydocvw::IDS_VALUE_NOT_IN_RANGE) : std::string();
     if (format.empty()) {
         // A module without the text: the main program's.
         format = clydocvw::LoadAppString(clydocvw::IDS_VALUE_NOT_IN_RANGE);
@@ -55,14 +56,14 @@ void TFloatRangeValidator::Error(OWL::TWindow* owner) {
     std::vector<char> text(format.size() + 21, '\0');
     std::snprintf(text.data(), text.size(), format.c_str(), static_cast<double>(FloatMin),
                   static_cast<double>(FloatMax));
-    ::MessageBox(owner ? owner->GetHandle() : nullptr, text.data(), OWL::ValidatorCaption(owner).c_str(),
-                 MB_ICONEXCLAMATION | MB_OK);
+    ::MessageBox(owner ? owner->GetHandle() : nullptr, text.data(),
+                 OWL::ValidatorCaption(owner).c_str(), MB_ICONEXCLAMATION | MB_OK);
 }
 
 // ---------------------------------------------------------------------------
 
-TIntegerDialog::TIntegerDialog(OWL::TWindow* parent, OWL::TResId dialog, char* caption, int minimum, int maximum,
-                               NumberStruct* buffer)
+TIntegerDialog::TIntegerDialog(OWL::TWindow* parent, OWL::TResId dialog, char* caption, int minimum,
+                               int maximum, NumberStruct* buffer)
     : OWL::TDialog(parent, dialog), Buffer(buffer), Minimum(minimum), Maximum(maximum) {
     SetCaption(caption);
     SetTransferBuffer(buffer);
@@ -70,8 +71,8 @@ TIntegerDialog::TIntegerDialog(OWL::TWindow* parent, OWL::TResId dialog, char* c
     edit->SetValidator(new TIntegerRangeValidator(minimum, maximum));
 }
 
-TFloatDialog::TFloatDialog(OWL::TWindow* parent, OWL::TResId dialog, char* caption, float minimum, float maximum,
-                           NumberStruct* buffer)
+TFloatDialog::TFloatDialog(OWL::TWindow* parent, OWL::TResId dialog, char* caption, float minimum,
+                           float maximum, NumberStruct* buffer)
     : OWL::TDialog(parent, dialog), Buffer(buffer), Minimum(minimum), Maximum(maximum) {
     SetCaption(caption);
     SetTransferBuffer(buffer);
@@ -81,7 +82,7 @@ TFloatDialog::TFloatDialog(OWL::TWindow* parent, OWL::TResId dialog, char* capti
 
 TStringDialog::TStringDialog(OWL::TWindow* parent, OWL::TComboBoxData* data, OWL::TResId dialog,
                              OWL::TModule* module)
-    : OWL::TDialog(parent, dialog, module), ComboBox(new OWL::TComboBox(this, kStringComboBoxId, 120)),
-      Data(data) {
+    : OWL::TDialog(parent, dialog, module),
+      ComboBox(new OWL::TComboBox(this, kStringComboBoxId, 120)), Data(data) {
     SetTransferBuffer(data);
 }

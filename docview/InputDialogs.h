@@ -60,8 +60,8 @@ private:
 
 class CLY_EXPORT TIntegerDialog : public OWL::TDialog {
 public:
-    TIntegerDialog(OWL::TWindow* parent, OWL::TResId dialog, char* caption, int minimum, int maximum,
-                   NumberStruct* buffer);
+    TIntegerDialog(OWL::TWindow* parent, OWL::TResId dialog, char* caption, int minimum,
+                   int maximum, NumberStruct* buffer);
 
     NumberStruct* GetBuffer() const { return Buffer; }
     int GetMinimum() const { return Minimum; }
@@ -75,8 +75,8 @@ private:
 
 class CLY_EXPORT TFloatDialog : public OWL::TDialog {
 public:
-    TFloatDialog(OWL::TWindow* parent, OWL::TResId dialog, char* caption, float minimum, float maximum,
-                 NumberStruct* buffer);
+    TFloatDialog(OWL::TWindow* parent, OWL::TResId dialog, char* caption, float minimum,
+                 float maximum, NumberStruct* buffer);
 
     NumberStruct* GetBuffer() const { return Buffer; }
     float GetMinimum() const { return Minimum; }
@@ -92,7 +92,8 @@ class CLY_EXPORT TStringDialog : public OWL::TDialog {
 public:
     // The combo box is filled from `data` when the dialog opens; on OK the
     // chosen or typed text (at most 119 characters) is written back.
-    TStringDialog(OWL::TWindow* parent, OWL::TComboBoxData* data, OWL::TResId dialog, OWL::TModule* module);
+    TStringDialog(OWL::TWindow* parent, OWL::TComboBoxData* data, OWL::TResId dialog,
+                  OWL::TModule* module);
 
     OWL::TComboBox* GetComboBox() const { return ComboBox; }
     OWL::TComboBoxData* GetData() const { return Data; }

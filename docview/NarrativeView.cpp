@@ -22,11 +22,12 @@ const OWL::TResponseTable<TNarrativeView> TNarrativeView::ResponseTable{
 
 TNarrativeView::TNarrativeView(OWL::TDocument& doc, OWL::TWindow* parent)
     : OWL::TEditView(doc, parent), Summary(dynamic_cast<TSummaryDocument*>(&doc)),
-      Font(std::make_unique<OWL::TFont>(NarrativeFontName(), -std::abs(NarrativeFontSize()), 0, 0, 0,
-                                        NarrativeFontStyle())) {
+      Font(std::make_unique<OWL::TFont>(NarrativeFontName(), -std::abs(NarrativeFontSize()), 0, 0,
+                                        0, NarrativeFontStyle())) {
     // Lines wrap at the window's width.
     Attr.Style &= ~(ES_AUTOHSCROLL | WS_HSCROLL);
-    SetViewMenu(new OWL::TMenuDescr(clydocvw::kEditViewMenu, 0, 2, 0, 0, 0, 0, &clydocvw::Module()));
+    SetViewMenu(
+        new OWL::TMenuDescr(clydocvw::kEditViewMenu, 0, 2, 0, 0, 0, 0, &clydocvw::Module()));
 }
 
 TNarrativeView::~TNarrativeView() = default;
@@ -37,7 +38,9 @@ const char* TNarrativeView::StaticName() {
     return name;
 }
 
-const char* TNarrativeView::GetViewName() { return StaticName(); }
+const char* TNarrativeView::GetViewName() {
+    return StaticName();
+}
 
 void TNarrativeView::SetupWindow() {
     OWL::TEditView::SetupWindow();
@@ -104,7 +107,9 @@ bool TNarrativeView::VnCommit(LPARAM force) {
     return true;
 }
 
-bool TNarrativeView::CanClose() { return VnCommit(false); }
+bool TNarrativeView::CanClose() {
+    return VnCommit(false);
+}
 
 bool TNarrativeView::VnNarrativeChanged(LPARAM) {
     if (Summary) {

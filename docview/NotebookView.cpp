@@ -19,7 +19,8 @@ const OWL::TResponseTable<TNotebookView> TNotebookView::ResponseTable{
 TNotebookView::TNotebookView(OWL::TDocument& doc, OWL::TWindow* parent)
     : OWL::TEditView(doc, parent), Notebook(dynamic_cast<TNotebookDocument*>(&doc)) {
     Attr.Style &= ~(ES_AUTOHSCROLL | WS_HSCROLL);
-    SetViewMenu(new OWL::TMenuDescr(clydocvw::kEditViewMenu, 0, 2, 0, 0, 0, 0, &clydocvw::Module()));
+    SetViewMenu(
+        new OWL::TMenuDescr(clydocvw::kEditViewMenu, 0, 2, 0, 0, 0, 0, &clydocvw::Module()));
 }
 
 TNotebookView::~TNotebookView() = default;
@@ -27,8 +28,9 @@ TNotebookView::~TNotebookView() = default;
 std::string TNotebookView::TodayText() {
     // The class library's date in its default text form: the month's name,
     // the day and the year ("December 13, 2026").
-    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                            "July",    "August",   "September", "October", "November", "December"};
+    static const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

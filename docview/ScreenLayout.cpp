@@ -23,7 +23,9 @@ bool IsKeyName(const char* name) {
 
 // A key path given by the program itself ("\Layouts\JVA\"): no empty part
 // between its separators, so it cannot name the root or climb elsewhere.
-bool IsLayoutKey(const std::string& key) { return key.find("\\\\") == std::string::npos && !key.empty(); }
+bool IsLayoutKey(const std::string& key) {
+    return key.find("\\\\") == std::string::npos && !key.empty();
+}
 
 // Whether `parent` has the sub-key `name`.
 bool HasSubKey(const std::string& parent, const char* name) {
@@ -38,18 +40,22 @@ bool HasSubKey(const std::string& parent, const char* name) {
 
 } // namespace
 
-TScreenLayout::TScreenLayout(std::string name, std::string key) : Name(std::move(name)), Key(std::move(key)) {}
+TScreenLayout::TScreenLayout(std::string name, std::string key)
+    : Name(std::move(name)), Key(std::move(key)) {}
 
 TScreenLayout::~TScreenLayout() = default;
 
-bool TScreenLayout::LayoutExists() { return IsKeyName(Name.c_str()) && HasSubKey(LayoutsSubKey, Name.c_str()); }
+bool TScreenLayout::LayoutExists() {
+    return IsKeyName(Name.c_str()) && HasSubKey(LayoutsSubKey, Name.c_str());
+}
 
 bool TScreenLayout::GetViewPosition(const char* view, OWL::TRect& r) {
     if (!IsKeyName(view) || !IsLayoutKey(Key) || !HasSubKey(Key, view)) {
         return false;
     }
     HKEY key = nullptr;
-    if (RegOpenKeyEx(RegistryRoot, (RegistryRootKey + Key + view).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyEx(RegistryRoot, (RegistryRootKey + Key + view).c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
         return false;
     }
     // A value that cannot be read leaves the one read before it.
@@ -73,8 +79,9 @@ void TScreenLayout::SaveViewPosition(const char* view, OWL::TRect& r) {
         return;
     }
     HKEY key = nullptr;
-    if (RegCreateKeyEx(RegistryRoot, (RegistryRootKey + Key + view).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyEx(RegistryRoot, (RegistryRootKey + Key + view).c_str(), 0, nullptr,
+                       REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS) {
         return;
     }
     r.left = std::max<LONG>(r.left, 0);

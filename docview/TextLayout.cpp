@@ -105,7 +105,9 @@ int LayOut(OWL::TDC& dc, int margin, int lineHeight, int room, bool draw, Next n
 
 } // namespace
 
-bool IsRasterPrinter(const OWL::TDC& dc) { return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER; }
+bool IsRasterPrinter(const OWL::TDC& dc) {
+    return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
+}
 
 bool FormatNarrativeText(OWL::TDC& dc, const char* text, const OWL::TRect& rect, bool draw) {
     const OWL::TSize sample = dc.GetTextExtent("TEXT");
@@ -113,13 +115,14 @@ bool FormatNarrativeText(OWL::TDC& dc, const char* text, const OWL::TRect& rect,
     const int lineHeight = (3 * sample.cy) / 2;
     const std::size_t length = text ? std::strlen(text) : 0;
     std::size_t pos = 0;
-    const int y = LayOut(dc, margin, lineHeight, rect.Width() - 2 * margin, draw, [&](Chunk& chunk) {
-        if (pos >= length) {
-            return false;
-        }
-        chunk = NarrativeChunk(text, length, pos);
-        return true;
-    });
+    const int y =
+        LayOut(dc, margin, lineHeight, rect.Width() - 2 * margin, draw, [&](Chunk& chunk) {
+            if (pos >= length) {
+                return false;
+            }
+            chunk = NarrativeChunk(text, length, pos);
+            return true;
+        });
     return rect.bottom >= y;
 }
 
@@ -134,9 +137,11 @@ void PaintNarrativeText(OWL::TWindow& window, OWL::TDC& dc, const char* text, bo
     if (IsRasterPrinter(dc)) {
         h += 2;
     } else if (whiten) {
-        dc.FillRect(OWL::TRect(0, 0, client.Width(), client.Height()), OWL::TBrush(OWL::TColor::White));
+        dc.FillRect(OWL::TRect(0, 0, client.Width(), client.Height()),
+                    OWL::TBrush(OWL::TColor::White));
     }
-    auto font = std::make_unique<OWL::TFont>(NarrativeFontName(), -h, 0, 0, 0, NarrativeFontStyle());
+    auto font =
+        std::make_unique<OWL::TFont>(NarrativeFontName(), -h, 0, 0, 0, NarrativeFontStyle());
     dc.SelectObject(*font);
     while (!FormatNarrativeText(dc, text, client, false)) {
         if (h == 1) {
@@ -144,7 +149,8 @@ void PaintNarrativeText(OWL::TWindow& window, OWL::TDC& dc, const char* text, bo
             break;
         }
         --h;
-        auto smaller = std::make_unique<OWL::TFont>(NarrativeFontName(), -h, 0, 0, 0, NarrativeFontStyle());
+        auto smaller =
+            std::make_unique<OWL::TFont>(NarrativeFontName(), -h, 0, 0, 0, NarrativeFontStyle());
         dc.SelectObject(*smaller);
         font = std::move(smaller);
     }
@@ -158,12 +164,13 @@ OWL::TSize FormatTextWindowText(OWL::TDC& dc, const std::string& text, const OWL
     const int margin = dc.GetTextExtent("TEXT").cx;
     const int lineHeight = (3 * dc.GetTextExtent("SOMETEXT").cy) / 2;
     std::size_t pos = 0;
-    const int y = LayOut(dc, margin, lineHeight, rect.Width() - 2 * margin, true, [&](Chunk& chunk) {
-        if (pos >= text.size()) {
-            return false;
-        }
-        chunk = TextWindowChunk(text, pos);
-        return true;
-    });
+    const int y =
+        LayOut(dc, margin, lineHeight, rect.Width() - 2 * margin, true, [&](Chunk& chunk) {
+            if (pos >= text.size()) {
+                return false;
+            }
+            chunk = TextWindowChunk(text, pos);
+            return true;
+        });
     return OWL::TSize(rect.Width(), y);
 }

@@ -22,18 +22,21 @@ class TWindow;
 
 // Lays the narrative text out in `rect`, writing the lines when `draw`.
 // True when the text fits (the bottom of the last line is within rect).
-CLY_EXPORT bool FormatNarrativeText(OWL::TDC& dc, const char* text, const OWL::TRect& rect, bool draw);
+CLY_EXPORT bool FormatNarrativeText(OWL::TDC& dc, const char* text, const OWL::TRect& rect,
+                                    bool draw);
 
 // Paints a narrative for printing or a picture: black text in the
 // narrative font, shrunk one unit at a time until the text fits the
 // window's client rectangle (2 units larger on a printer); nothing when
 // even a height of 1 does not fit. `whiten` first paints the window's area
 // white (not on a printer). A minimised frame only has its icon erased.
-CLY_EXPORT void PaintNarrativeText(OWL::TWindow& window, OWL::TDC& dc, const char* text, bool whiten);
+CLY_EXPORT void PaintNarrativeText(OWL::TWindow& window, OWL::TDC& dc, const char* text,
+                                   bool whiten);
 
 // Lays the text window's text out in `rect` and writes it; returns the
 // rectangle's width and the bottom of the last line.
-CLY_EXPORT OWL::TSize FormatTextWindowText(OWL::TDC& dc, const std::string& text, const OWL::TRect& rect);
+CLY_EXPORT OWL::TSize FormatTextWindowText(OWL::TDC& dc, const std::string& text,
+                                           const OWL::TRect& rect);
 
 // Whether the DC prints on a raster printer.
 CLY_EXPORT bool IsRasterPrinter(const OWL::TDC& dc);

@@ -83,7 +83,9 @@ void TTextWindow::EvSize(UINT sizeType, const OWL::TSize& size) {
     }
 }
 
-bool TTextWindow::EvEraseBkgnd(HDC) { return true; }
+bool TTextWindow::EvEraseBkgnd(HDC) {
+    return true;
+}
 
 void TTextWindow::CmEditCopy() {
     OWL::TClipboard clipboard(GetHandle());
@@ -108,4 +110,6 @@ void TTextWindow::CmEditCopy() {
     Hourglass(false);
 }
 
-void TTextWindow::CeEditCopy(OWL::TCommandEnabler& ce) { ce.Enable(!Text.empty()); }
+void TTextWindow::CeEditCopy(OWL::TCommandEnabler& ce) {
+    ce.Enable(!Text.empty());
+}

@@ -20,8 +20,7 @@ using namespace clydocvw;
 namespace {
 
 // printf-style text from a format of the string table.
-template <typename... Args>
-std::string Format(const std::string& format, Args... args) {
+template <typename... Args> std::string Format(const std::string& format, Args... args) {
     const int length = std::snprintf(nullptr, 0, format.c_str(), args...);
     if (length <= 0) {
         return {};
@@ -43,7 +42,8 @@ int TabbedLine(OWL::TDC& dc, int x, int y, const std::string& line, bool draw) {
     int stop = 0;
     while (true) {
         const std::size_t tab = line.find('\t', start);
-        const std::string part = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        const std::string part =
+            line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
         if (draw && !part.empty()) {
             dc.TextOut(pen, y, part);
         }
@@ -65,7 +65,8 @@ int TabbedLine(OWL::TDC& dc, int x, int y, const std::string& line, bool draw) {
 
 } // namespace
 
-const OWL::TResponseTable<TTraceInfoView> TTraceInfoView::ResponseTable{{&OWL::TWindowView::ResponseTable}, {}};
+const OWL::TResponseTable<TTraceInfoView> TTraceInfoView::ResponseTable{
+    {&OWL::TWindowView::ResponseTable}, {}};
 
 TTraceInfoView::TTraceInfoView(TDataDocument& doc, OWL::TWindow* parent)
     : OWL::TWindowView(doc, parent), Document(&doc) {
@@ -81,7 +82,9 @@ const char* TTraceInfoView::StaticName() {
     return name;
 }
 
-const char* TTraceInfoView::GetViewName() { return StaticName(); }
+const char* TTraceInfoView::GetViewName() {
+    return StaticName();
+}
 
 std::string TTraceInfoView::RecordingTimeText(RawDataFile& data) {
     FILETIME stamp{};
@@ -92,8 +95,10 @@ std::string TTraceInfoView::RecordingTimeText(RawDataFile& data) {
         char date[80];
         char time[40];
         if (::FileTimeToLocalFileTime(&stamp, &local) && ::FileTimeToSystemTime(&local, &parts) &&
-            ::GetDateFormat(LOCALE_USER_DEFAULT, DATE_LONGDATE, &parts, nullptr, date, sizeof date) > 0 &&
-            ::GetTimeFormat(LOCALE_USER_DEFAULT, 0, &parts, "hh':'mm':'ss tt", time, sizeof time) > 0) {
+            ::GetDateFormat(LOCALE_USER_DEFAULT, DATE_LONGDATE, &parts, nullptr, date,
+                            sizeof date) > 0 &&
+            ::GetTimeFormat(LOCALE_USER_DEFAULT, 0, &parts, "hh':'mm':'ss tt", time, sizeof time) >
+                0) {
             // The milliseconds follow the seconds, before the AM/PM designator.
             std::string clock = time;
             const std::size_t space = clock.rfind(' ');
@@ -108,7 +113,8 @@ std::string TTraceInfoView::RecordingTimeText(RawDataFile& data) {
 
 std::vector<std::string> TTraceInfoView::HeaderLines(RawDataFile& data) {
     std::vector<std::string> lines;
-    lines.push_back(Format(LoadAppString(IDS_PATIENT), data.PatientName() ? data.PatientName() : ""));
+    lines.push_back(
+        Format(LoadAppString(IDS_PATIENT), data.PatientName() ? data.PatientName() : ""));
     lines.push_back(Format(LoadAppString(IDS_RECORDED_ON), RecordingTimeText(data).c_str()));
     if (data.DoctorName() && *data.DoctorName()) {
         lines.push_back(Format(LoadAppString(IDS_RECORDED_BY), data.DoctorName()));
@@ -123,9 +129,10 @@ std::vector<std::string> TTraceInfoView::HeaderLines(RawDataFile& data) {
         lines.push_back(LoadAppString(IDS_DESCRIPTION) + data.Description());
     }
     if (data.ChewingSide() != 0) {
-        lines.push_back(LoadAppString(IDS_MASTICATION) +
-                        (data.ChewingSide() == 1 ? ": left side chewing " : ": right side chewing ") +
-                        ", bolus: " + (data.BolusType() ? data.BolusType() : ""));
+        lines.push_back(
+            LoadAppString(IDS_MASTICATION) +
+            (data.ChewingSide() == 1 ? ": left side chewing " : ": right side chewing ") +
+            ", bolus: " + (data.BolusType() ? data.BolusType() : ""));
     }
     return lines;
 }
@@ -133,7 +140,8 @@ std::vector<std::string> TTraceInfoView::HeaderLines(RawDataFile& data) {
 std::vector<std::string> TTraceInfoView::ChannelLines(RawDataFile& data) {
     const bool eightBit = data.DataWidth() == 8;
     std::vector<std::string> table;
-    table.push_back(LoadAppString(eightBit ? IDS_CHANNEL_AMPLIFICATION : IDS_CHANNEL_MAGNIFICATION));
+    table.push_back(
+        LoadAppString(eightBit ? IDS_CHANNEL_AMPLIFICATION : IDS_CHANNEL_MAGNIFICATION));
     for (int slot = 0; slot < data.NumberOfChannels(); ++slot) {
         const char* label = data.ChannelLabel(slot);
         std::string line = std::string(label ? label : "") + "\t";
@@ -206,7 +214,8 @@ void TTraceInfoView::EvSize(UINT sizeType, const OWL::TSize& size) {
     }
 }
 
-bool TTraceInfoView::AskValue(const char* title, const char* prompt, unsigned current, long& value) {
+bool TTraceInfoView::AskValue(const char* title, const char* prompt, unsigned current,
+                              long& value) {
     char buffer[20];
     std::snprintf(buffer, sizeof buffer, "%u", current);
     OWL::TInputDialog dialog(this, title, prompt, buffer, sizeof buffer);
@@ -221,17 +230,21 @@ void TTraceInfoView::EvRButtonUp(UINT modKeys, const OWL::TPoint&) {
     RawDataFile* data = Document ? Document->GetData() : nullptr;
     // A value the 16-bit field cannot hold is refused like one that is not
     // above 0: the field keeps its value.
-    auto usable = [](long value) { return value > 0 && value <= std::numeric_limits<unsigned short>::max(); };
+    auto usable = [](long value) {
+        return value > 0 && value <= std::numeric_limits<unsigned short>::max();
+    };
     long value = 0;
     if (modKeys & MK_SHIFT) {
-        if (data && AskValue("Change Sample Rate", "Enter new Sample Rate", data->SampleRate(), value)) {
+        if (data &&
+            AskValue("Change Sample Rate", "Enter new Sample Rate", data->SampleRate(), value)) {
             if (usable(value)) {
                 data->SampleRate(static_cast<unsigned short>(value));
             }
             Document->SetDirty(true);
         }
     } else if (modKeys & MK_CONTROL) {
-        if (data && AskValue("Change Maximum Opening", "Enter new Maximum Opening", data->MaximumOpening(), value)) {
+        if (data && AskValue("Change Maximum Opening", "Enter new Maximum Opening",
+                             data->MaximumOpening(), value)) {
             if (usable(value)) {
                 data->MaximumOpening(static_cast<unsigned short>(value));
             }

@@ -9,7 +9,9 @@ namespace OWL {
 
 namespace {
 
-QComboBox* Box(const TWindow& window) { return qobject_cast<QComboBox*>(window.GetWidget()); }
+QComboBox* Box(const TWindow& window) {
+    return qobject_cast<QComboBox*>(window.GetWidget());
+}
 
 } // namespace
 
@@ -63,7 +65,8 @@ int TComboBox::GetSelIndex() const {
         return -1;
     }
     // A typed text that differs from the current item selects nothing.
-    if (box->isEditable() && box->currentIndex() >= 0 && box->currentText() != box->itemText(box->currentIndex())) {
+    if (box->isEditable() && box->currentIndex() >= 0 &&
+        box->currentText() != box->itemText(box->currentIndex())) {
         return -1;
     }
     return box->currentIndex();

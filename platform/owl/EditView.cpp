@@ -22,12 +22,16 @@ std::string Lower(std::string text) {
 
 const TResponseTable<TEditView> TEditView::ResponseTable{
     {&TEdit::ResponseTable},
-    {OnViewNotify(vnIsWindow, &TEditView::VnIsWindow), OnViewNotify(vnIsDirty, &TEditView::VnIsDirty),
-     OnCommand(CM_EDITUNDO, &TEditView::CmEditUndo), OnCommand(CM_EDITCUT, &TEditView::CmEditCut),
-     OnCommand(CM_EDITCOPY, &TEditView::CmEditCopy), OnCommand(CM_EDITPASTE, &TEditView::CmEditPaste),
-     OnCommand(CM_EDITDELETE, &TEditView::CmEditDelete), OnCommand(CM_EDITCLEAR, &TEditView::CmEditClear),
-     OnCommand(CM_EDITFIND, &TEditView::CmEditFind), OnCommand(CM_EDITFINDNEXT, &TEditView::CmEditFindNext),
-     OnCommandEnable(CM_EDITUNDO, &TEditView::CeEditUndo), OnCommandEnable(CM_EDITCUT, &TEditView::CeSelection),
+    {OnViewNotify(vnIsWindow, &TEditView::VnIsWindow),
+     OnViewNotify(vnIsDirty, &TEditView::VnIsDirty), OnCommand(CM_EDITUNDO, &TEditView::CmEditUndo),
+     OnCommand(CM_EDITCUT, &TEditView::CmEditCut), OnCommand(CM_EDITCOPY, &TEditView::CmEditCopy),
+     OnCommand(CM_EDITPASTE, &TEditView::CmEditPaste),
+     OnCommand(CM_EDITDELETE, &TEditView::CmEditDelete),
+     OnCommand(CM_EDITCLEAR, &TEditView::CmEditClear),
+     OnCommand(CM_EDITFIND, &TEditView::CmEditFind),
+     OnCommand(CM_EDITFINDNEXT, &TEditView::CmEditFindNext),
+     OnCommandEnable(CM_EDITUNDO, &TEditView::CeEditUndo),
+     OnCommandEnable(CM_EDITCUT, &TEditView::CeSelection),
      OnCommandEnable(CM_EDITCOPY, &TEditView::CeSelection),
      OnCommandEnable(CM_EDITDELETE, &TEditView::CeSelection),
      OnCommandEnable(CM_EDITPASTE, &TEditView::CeEditPaste),
@@ -37,7 +41,8 @@ TEditView::TEditView(TDocument& doc, TWindow* parent)
     : TEdit(parent, 0, nullptr, 0, 0, 0, 0, 0, true,
             doc.GetTemplate() ? doc.GetTemplate()->GetModule() : nullptr),
       TView(doc) {
-    Attr.Style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL;
+    Attr.Style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+                 WS_VSCROLL | WS_HSCROLL;
     // The view's text reaches the document through the view, not through a
     // dialog's transfer buffer.
     DisableTransfer();
@@ -61,16 +66,32 @@ bool TEditView::CanClose() {
     return !lastView || GetDocument().CanClose();
 }
 
-bool TEditView::VnIsWindow(LPARAM hwnd) { return reinterpret_cast<HWND>(hwnd) == GetHandle(); }
+bool TEditView::VnIsWindow(LPARAM hwnd) {
+    return reinterpret_cast<HWND>(hwnd) == GetHandle();
+}
 
-bool TEditView::VnIsDirty(LPARAM) { return IsWindow() && IsModified(); }
+bool TEditView::VnIsDirty(LPARAM) {
+    return IsWindow() && IsModified();
+}
 
-void TEditView::CmEditUndo() { Undo(); }
-void TEditView::CmEditCut() { Cut(); }
-void TEditView::CmEditCopy() { Copy(); }
-void TEditView::CmEditPaste() { Paste(); }
-void TEditView::CmEditDelete() { DeleteSelection(); }
-void TEditView::CmEditClear() { Clear(); }
+void TEditView::CmEditUndo() {
+    Undo();
+}
+void TEditView::CmEditCut() {
+    Cut();
+}
+void TEditView::CmEditCopy() {
+    Copy();
+}
+void TEditView::CmEditPaste() {
+    Paste();
+}
+void TEditView::CmEditDelete() {
+    DeleteSelection();
+}
+void TEditView::CmEditClear() {
+    Clear();
+}
 
 void TEditView::CmEditFind() {
     char buffer[128] = {};
@@ -109,7 +130,9 @@ bool TEditView::FindNext(const std::string& text) {
     return true;
 }
 
-void TEditView::CeEditUndo(TCommandEnabler& ce) { ce.Enable(CanUndo()); }
+void TEditView::CeEditUndo(TCommandEnabler& ce) {
+    ce.Enable(CanUndo());
+}
 
 void TEditView::CeSelection(TCommandEnabler& ce) {
     int start = 0;
@@ -118,8 +141,12 @@ void TEditView::CeSelection(TCommandEnabler& ce) {
     ce.Enable(start != end);
 }
 
-void TEditView::CeEditPaste(TCommandEnabler& ce) { ce.Enable(::IsClipboardFormatAvailable(CF_TEXT) != FALSE); }
+void TEditView::CeEditPaste(TCommandEnabler& ce) {
+    ce.Enable(::IsClipboardFormatAvailable(CF_TEXT) != FALSE);
+}
 
-void TEditView::CeEditFindNext(TCommandEnabler& ce) { ce.Enable(!SearchText.empty()); }
+void TEditView::CeEditFindNext(TCommandEnabler& ce) {
+    ce.Enable(!SearchText.empty());
+}
 
 } // namespace OWL

@@ -22,7 +22,8 @@ TModule& InputDialogModule() {
         tpl.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
         tpl.items = {
             {"STATIC", "", TInputDialog::IdPrompt, 10, 8, 160, 10, SS_LEFT},
-            {"EDIT", "", TInputDialog::IdInput, 10, 22, 160, 12, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+            {"EDIT", "", TInputDialog::IdInput, 10, 22, 160, 12,
+             ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
             {"BUTTON", "OK", IDOK, 38, 46, 45, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
             {"BUTTON", "Cancel", IDCANCEL, 97, 46, 45, 14, BS_PUSHBUTTON | WS_TABSTOP},
         };
@@ -33,10 +34,10 @@ TModule& InputDialogModule() {
 
 } // namespace
 
-TInputDialog::TInputDialog(TWindow* parent, const char* title, const char* prompt, char* buffer, int bufferSize,
-                           TModule*, TValidator* validator)
-    : TDialog(parent, kInputDialogTemplate, &InputDialogModule()), Prompt(prompt ? prompt : ""), Buffer(buffer),
-      BufferSize(bufferSize) {
+TInputDialog::TInputDialog(TWindow* parent, const char* title, const char* prompt, char* buffer,
+                           int bufferSize, TModule*, TValidator* validator)
+    : TDialog(parent, kInputDialogTemplate, &InputDialogModule()), Prompt(prompt ? prompt : ""),
+      Buffer(buffer), BufferSize(bufferSize) {
     SetCaption(title);
     Edit = new TEdit(this, IdInput, bufferSize > 0 ? static_cast<UINT>(bufferSize) : 0);
     Edit->DisableTransfer();
@@ -47,7 +48,9 @@ UINT TInputDialog::TransferData(TTransferDirection direction) {
     if (direction == tdSetData) {
         SetDlgItemText(IdPrompt, Prompt.c_str());
         if (Buffer && BufferSize > 0) {
-            SetDlgItemText(IdInput, std::string(Buffer, strnlen(Buffer, static_cast<std::size_t>(BufferSize))).c_str());
+            SetDlgItemText(
+                IdInput,
+                std::string(Buffer, strnlen(Buffer, static_cast<std::size_t>(BufferSize))).c_str());
         }
     } else if (direction == tdGetData && Buffer && BufferSize > 0) {
         GetDlgItemText(IdInput, Buffer, BufferSize);

@@ -22,8 +22,8 @@ public:
     static constexpr int IdPrompt = 4091;
     static constexpr int IdInput = 4092;
 
-    TInputDialog(TWindow* parent, const char* title, const char* prompt, char* buffer, int bufferSize,
-                 TModule* module = nullptr, TValidator* validator = nullptr);
+    TInputDialog(TWindow* parent, const char* title, const char* prompt, char* buffer,
+                 int bufferSize, TModule* module = nullptr, TValidator* validator = nullptr);
 
     const char* GetPrompt() const { return Prompt.c_str(); }
     char* GetBuffer() const { return Buffer; }

@@ -56,9 +56,13 @@ TValidator::~TValidator() = default;
 
 void TValidator::Error(TWindow*) {}
 
-bool TValidator::IsValidInput(char*, bool) { return true; }
+bool TValidator::IsValidInput(char*, bool) {
+    return true;
+}
 
-bool TValidator::IsValid(const char*) { return true; }
+bool TValidator::IsValid(const char*) {
+    return true;
+}
 
 bool TValidator::Valid(const char* text, TWindow* owner) {
     if (IsValid(text ? text : "")) {
@@ -86,7 +90,9 @@ bool TFilterValidator::IsValidInput(char* text, bool) {
     return true;
 }
 
-bool TFilterValidator::IsValid(const char* text) { return IsValidInput(const_cast<char*>(text), false); }
+bool TFilterValidator::IsValid(const char* text) {
+    return IsValidInput(const_cast<char*>(text), false);
+}
 
 // ---------------------------------------------------------------------------
 

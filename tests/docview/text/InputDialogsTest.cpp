@@ -32,14 +32,16 @@ OWL::TModule& CallerModule() {
         number.cy = 60;
         number.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
         number.items = {
-            {"EDIT", "", kNumberEditId, 10, 10, 60, 12, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+            {"EDIT", "", kNumberEditId, 10, 10, 60, 12,
+             ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
             {"BUTTON", "OK", IDOK, 10, 36, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
             {"BUTTON", "Cancel", IDCANCEL, 64, 36, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
         };
         r.AddDialog(kNumberDialog, number);
         win::DialogTemplate text = number;
         text.caption = "Summary Title";
-        text.items[0] = {"COMBOBOX", "", kStringComboBoxId, 10, 10, 100, 60, OWL::CBS_DROPDOWN | WS_TABSTOP};
+        text.items[0] = {
+            "COMBOBOX", "", kStringComboBoxId, 10, 10, 100, 60, OWL::CBS_DROPDOWN | WS_TABSTOP};
         r.AddDialog(kStringDialog, text);
     });
     return module;
@@ -54,9 +56,13 @@ int Drive(OWL::TDialog& dialog, const std::function<void(OWL::TDialog&)>& steps)
     return result;
 }
 
-OWL::TEdit& NumberEdit(OWL::TDialog& dialog) { return *dynamic_cast<OWL::TEdit*>(dialog.GetDlgItemWindow(kNumberEditId)); }
+OWL::TEdit& NumberEdit(OWL::TDialog& dialog) {
+    return *dynamic_cast<OWL::TEdit*>(dialog.GetDlgItemWindow(kNumberEditId));
+}
 
-void PressOk(OWL::TDialog& dialog) { dynamic_cast<OWL::TButton*>(dialog.GetDlgItemWindow(IDOK))->Click(); }
+void PressOk(OWL::TDialog& dialog) {
+    dynamic_cast<OWL::TButton*>(dialog.GetDlgItemWindow(IDOK))->Click();
+}
 
 // Types characters into a single-line edit as the keyboard would.
 void Type(OWL::TEdit& edit, const std::string& text) {
@@ -88,13 +94,15 @@ struct ValidityCase {
 
 TEST(RangeValidatorTest, FloatRangeChecksCharactersAndValue) {
     TFloatRangeValidator positive(0.0f, 5.0f);
-    for (const ValidityCase& c : {ValidityCase{"5", true}, ValidityCase{"0", true}, ValidityCase{"2.5", true},
-                                  ValidityCase{"5.01", false}, ValidityCase{"-1", false}, ValidityCase{"", false},
-                                  ValidityCase{"1e2", false}, ValidityCase{"+4.5", true}}) {
+    for (const ValidityCase& c :
+         {ValidityCase{"5", true}, ValidityCase{"0", true}, ValidityCase{"2.5", true},
+          ValidityCase{"5.01", false}, ValidityCase{"-1", false}, ValidityCase{"", false},
+          ValidityCase{"1e2", false}, ValidityCase{"+4.5", true}}) {
         EXPECT_EQ(positive.IsValid(c.text), c.valid) << c.text;
     }
     TFloatRangeValidator signedRange(-2.0f, 2.0f);
-    for (const ValidityCase& c : {ValidityCase{"-1.5", true}, ValidityCase{"-2.5", false}, ValidityCase{"2", true}}) {
+    for (const ValidityCase& c :
+         {ValidityCase{"-1.5", true}, ValidityCase{"-2.5", false}, ValidityCase{"2", true}}) {
         EXPECT_EQ(signedRange.IsValid(c.text), c.valid) << c.text;
     }
     // While typing: the minus sign only where the range goes below 0.
@@ -105,10 +113,11 @@ TEST(RangeValidatorTest, FloatRangeChecksCharactersAndValue) {
 
 TEST(RangeValidatorTest, IntegerRangeSkipsLeadingSpacesAndRefusesEmptyText) {
     TIntegerRangeValidator distance(1, 80);
-    for (const ValidityCase& c : {ValidityCase{"  12", true}, ValidityCase{"12", true}, ValidityCase{"80", true},
-                                  ValidityCase{"", false}, ValidityCase{"  ", false}, ValidityCase{"0", false},
-                                  ValidityCase{"81", false}, ValidityCase{"1a", false}, ValidityCase{"-5", false},
-                                  ValidityCase{"99999999999999999999", false}}) {
+    for (const ValidityCase& c :
+         {ValidityCase{"  12", true}, ValidityCase{"12", true}, ValidityCase{"80", true},
+          ValidityCase{"", false}, ValidityCase{"  ", false}, ValidityCase{"0", false},
+          ValidityCase{"81", false}, ValidityCase{"1a", false}, ValidityCase{"-5", false},
+          ValidityCase{"99999999999999999999", false}}) {
         EXPECT_EQ(distance.IsValid(c.text), c.valid) << c.text;
     }
 }
@@ -223,7 +232,8 @@ TEST_F(InputDialogsTest, TheStringDialogShowsTheListAndReturnsTheChoiceOrTheType
 
     // The typed text is cut at 119 characters.
     Drive(dialog, [&](OWL::TDialog& d) {
-        dynamic_cast<OWL::TComboBox*>(d.GetDlgItemWindow(kStringComboBoxId))->SetText(std::string(200, 'x').c_str());
+        dynamic_cast<OWL::TComboBox*>(d.GetDlgItemWindow(kStringComboBoxId))
+            ->SetText(std::string(200, 'x').c_str());
         PressOk(d);
     });
     EXPECT_EQ(data.GetSelection(), std::string(119, 'x'));

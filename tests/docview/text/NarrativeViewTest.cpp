@@ -57,7 +57,9 @@ protected:
         listener_ = new NarrativeListener(*summary_);
         return dynamic_cast<TNarrativeView*>(OpenView(*summary_, template_, width, height));
     }
-    static QPlainTextEdit* Editor(TNarrativeView& view) { return qobject_cast<QPlainTextEdit*>(view.GetWidget()); }
+    static QPlainTextEdit* Editor(TNarrativeView& view) {
+        return qobject_cast<QPlainTextEdit*>(view.GetWidget());
+    }
     // Text the summary replaces its narrative with (event 104 reloads the view).
     void Replace(const std::string& text) {
         summary_->SetNarrativeText(text);

@@ -24,7 +24,9 @@ protected:
         notebook_->SetText(notes);
         return dynamic_cast<TNotebookView*>(OpenView(*notebook_, template_, width, height));
     }
-    static QPlainTextEdit* Editor(TNotebookView& view) { return qobject_cast<QPlainTextEdit*>(view.GetWidget()); }
+    static QPlainTextEdit* Editor(TNotebookView& view) {
+        return qobject_cast<QPlainTextEdit*>(view.GetWidget());
+    }
 
     NotebookTemplate template_{"Notebook", "NOTES", nullptr, "PNB", 0};
     TNotebookDocument* notebook_ = nullptr;
@@ -41,10 +43,11 @@ TEST_F(NotebookTest, ANewDocumentIsAnUnchangedPatientNotebook) {
 }
 
 TEST_F(NotebookTest, TodaysDateIsWrittenAsMonthDayAndYear) {
-    EXPECT_TRUE(QRegularExpression("^(January|February|March|April|May|June|July|August|September|October|"
-                                   "November|December) [1-9][0-9]?, [0-9]{4}$")
-                    .match(QString::fromStdString(TNotebookView::TodayText()))
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^(January|February|March|April|May|June|July|August|September|October|"
+                           "November|December) [1-9][0-9]?, [0-9]{4}$")
+            .match(QString::fromStdString(TNotebookView::TodayText()))
+            .hasMatch())
         << TNotebookView::TodayText();
 }
 
@@ -79,8 +82,8 @@ TEST_F(NotebookTest, TypingAndClosingCommitsTheTextAndAsksToSave) {
     boxes.QueueAnswer(IDCANCEL);
     EXPECT_FALSE(view->CanClose());
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(notebook_->GetText(),
-              "March 3, 2026\r\nFirst visit.\r\n\r\n" + TNotebookView::TodayText() + "\r\nPain on opening.");
+    EXPECT_EQ(notebook_->GetText(), "March 3, 2026\r\nFirst visit.\r\n\r\n" +
+                                        TNotebookView::TodayText() + "\r\nPain on opening.");
     EXPECT_TRUE(notebook_->IsDirty());
     EXPECT_FALSE(view->IsModified());
 }

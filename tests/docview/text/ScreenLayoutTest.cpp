@@ -30,8 +30,8 @@ protected:
             return 0;
         }
         DWORD count = 0;
-        RegQueryInfoKey(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr);
+        RegQueryInfoKey(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr);
         RegCloseKey(key);
         return count;
     }
@@ -97,7 +97,8 @@ TEST_F(ScreenLayoutTest, AMissingValueRepeatsTheOneReadBeforeIt) {
     OWL::TRect r(11, 22, 330, 440);
     layout_.SaveViewPosition("FFT", r);
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, (RegistryRootKey + "\\Layouts\\JVA\\FFT").c_str(), 0, KEY_WRITE, &key),
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, (RegistryRootKey + "\\Layouts\\JVA\\FFT").c_str(), 0,
+                           KEY_WRITE, &key),
               ERROR_SUCCESS);
     RegDeleteValue(key, "Top");
     RegDeleteValue(key, "Bottom");

@@ -84,14 +84,16 @@ TEST_F(TextLayoutTest, FitsOnlyWhenTheLastLineEndsInsideTheRectangle) {
     // Three lines from y = 10 end at 10 + 3 line heights.
     const int bottom = 10 + 3 * lineHeight;
     EXPECT_TRUE(FormatNarrativeText(canvas_->DC(), text, OWL::TRect(0, 0, 400, bottom), false));
-    EXPECT_FALSE(FormatNarrativeText(canvas_->DC(), text, OWL::TRect(0, 0, 400, bottom - 1), false));
+    EXPECT_FALSE(
+        FormatNarrativeText(canvas_->DC(), text, OWL::TRect(0, 0, 400, bottom - 1), false));
     // Measuring draws nothing.
     EXPECT_EQ(texttest::DarkPixels(canvas_->Image(), QRect(0, 0, 400, 300)), 0);
 }
 
 TEST_F(TextLayoutTest, TextWindowReportsTheLaidOutSize) {
     const int lineHeight = (3 * canvas_->DC().GetTextExtent("SOMETEXT").cy) / 2;
-    const OWL::TSize size = FormatTextWindowText(canvas_->DC(), "First^Second^Third", OWL::TRect(0, 0, 400, 300));
+    const OWL::TSize size =
+        FormatTextWindowText(canvas_->DC(), "First^Second^Third", OWL::TRect(0, 0, 400, 300));
     EXPECT_EQ(size.cx, 400);
     EXPECT_EQ(size.cy, 10 + 3 * lineHeight);
     const OWL::TSize empty = FormatTextWindowText(canvas_->DC(), "", OWL::TRect(0, 0, 400, 300));

@@ -31,7 +31,8 @@ void TextViewTest::TearDown() {
     docviewtest::ProcessEvents();
 }
 
-OWL::TView* TextViewTest::OpenView(OWL::TDocument& doc, OWL::TDocTemplate& tpl, int width, int height) {
+OWL::TView* TextViewTest::OpenView(OWL::TDocument& doc, OWL::TDocTemplate& tpl, int width,
+                                   int height) {
     doc.SetTemplate(&tpl);
     OWL::TView* view = app_->GetDocManager()->CreateView(doc, &tpl);
     if (view && view->GetWindow()) {
@@ -66,8 +67,9 @@ QImage PrintPage(OWL::TWindow& window, const std::string& name, int dpi) {
         }
     }
     QProcess render;
-    render.start("pdftoppm", {"-png", "-r", QString::number(dpi), "-singlefile", QString::fromStdString(pdf.string()),
-                              QString::fromStdString(prefix.string())});
+    render.start("pdftoppm",
+                 {"-png", "-r", QString::number(dpi), "-singlefile",
+                  QString::fromStdString(pdf.string()), QString::fromStdString(prefix.string())});
     if (!render.waitForFinished(60000) || render.exitCode() != 0) {
         return {};
     }
@@ -105,7 +107,9 @@ QImage ClipboardPicture() {
 
 namespace {
 
-bool Dark(QRgb p) { return qGray(p) < 128; }
+bool Dark(QRgb p) {
+    return qGray(p) < 128;
+}
 
 } // namespace
 

@@ -27,7 +27,8 @@ protected:
     void TearDown() override;
 
     // Makes a view of `doc` from `tpl` in an MDI child of the given client size.
-    OWL::TView* OpenView(OWL::TDocument& doc, OWL::TDocTemplate& tpl, int width = 600, int height = 400);
+    OWL::TView* OpenView(OWL::TDocument& doc, OWL::TDocTemplate& tpl, int width = 600,
+                         int height = 400);
 
     std::unique_ptr<OWL::TApplication> app_;
     OWL::TMDIFrame* frame_ = nullptr;

@@ -32,7 +32,8 @@ public:
 };
 
 const OWL::TResponseTable<AddViewApp> AddViewApp::ResponseTable{
-    {&OWL::TApplication::ResponseTable}, {OWL::OnCommand(clydocvw::CM_ADDVIEW, &AddViewApp::CmAddView)}};
+    {&OWL::TApplication::ResponseTable},
+    {OWL::OnCommand(clydocvw::CM_ADDVIEW, &AddViewApp::CmAddView)}};
 
 using InfoTemplate = OWL::TDocTemplateT<TDataDocument, TTraceInfoView>;
 
@@ -75,7 +76,8 @@ protected:
         ASSERT_TRUE(frame_->Create());
     }
     void TearDown() override {
-        for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
+        for (OWL::TDocument* doc :
+             std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
             doc->SetDirty(false);
             delete doc;
         }
@@ -87,7 +89,8 @@ protected:
         doc_->AttachData(docviewtest::MakeRecording(options).release());
         doc_->SetTemplate(&template_);
         doc_->SetDirty(false);
-        auto* view = dynamic_cast<TTraceInfoView*>(app_->GetDocManager()->CreateView(*doc_, &template_));
+        auto* view =
+            dynamic_cast<TTraceInfoView*>(app_->GetDocManager()->CreateView(*doc_, &template_));
         if (view) {
             texttest::SizeClient(*view, width, height);
             view->UpdateWindow();
@@ -179,7 +182,8 @@ TEST_F(TraceInfoViewTest, PaintsTheLinesOnGreyWithTheTableInColumns) {
     docviewtest::SavePng(*image, "trace_info_view.png");
     EXPECT_EQ(image->pixelColor(3, 3), QColor(192, 192, 192));
     RawDataFile& data = *doc_->GetData();
-    const int lines = static_cast<int>(TTraceInfoView::HeaderLines(data).size() + 1 + data.NumberOfChannels());
+    const int lines =
+        static_cast<int>(TTraceInfoView::HeaderLines(data).size() + 1 + data.NumberOfChannels());
     EXPECT_EQ(texttest::InkLines(*image, QRect(0, 0, 500, 600)), lines);
     // Labels start at x = 10, the gains at the tab stop 100 further on.
     const OWL::TSize content = view->GetContentSize();
@@ -206,7 +210,8 @@ TEST_F(TraceInfoViewTest, ShiftRightClickChangesTheSampleRateWhenTheNumberIsUsab
         const char* typed;
         unsigned short rate;
     };
-    for (const Case& c : {Case{"500", 500}, Case{"0", 1000}, Case{"fast", 1000}, Case{"70000", 1000}}) {
+    for (const Case& c :
+         {Case{"500", 500}, Case{"0", 1000}, Case{"fast", 1000}, Case{"70000", 1000}}) {
         TTraceInfoView* view = Open(EightBit());
         ASSERT_NE(view, nullptr);
         InputDriver driver({c.typed});
