@@ -184,4 +184,24 @@ TEST_F(NarrativeViewTest, CopyViewPutsAWhitePictureWithTheTextOnTheClipboard) {
     EXPECT_EQ(texttest::DarkPixels(picture, QRect(0, 40, 400, 160)), 0);
 }
 
+TEST_F(NarrativeViewTest, AnEmptyNarrativeOrADocumentThatIsNoSummaryIsHandledQuietly) {
+    TNarrativeView* view = Open(400, 200);
+    ASSERT_NE(view, nullptr);
+    const QImage page = texttest::PrintPage(*view, "narrative_empty");
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(texttest::DarkPixels(page, page.rect()), 0);
+
+    // A view over a document that is no summary edits and commits nothing.
+    using PlainTemplate = OWL::TDocTemplateT<OWL::TDocument, TNarrativeView>;
+    PlainTemplate plainTemplate("Plain", "PLAIN", nullptr, nullptr, 0);
+    auto* plain = new OWL::TDocument(nullptr);
+    auto* other = dynamic_cast<TNarrativeView*>(OpenView(*plain, plainTemplate));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetSummary(), nullptr);
+    Editor(*other)->insertPlainText("Typed");
+    EXPECT_TRUE(other->CanClose());
+    EXPECT_TRUE(other->VnNarrativeChanged(0));
+    delete plain;
+}
+
 } // namespace

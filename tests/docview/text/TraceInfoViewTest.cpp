@@ -11,6 +11,7 @@
 #include "platform/owl/Controls.h"
 #include "platform/owl/InputDialog.h"
 #include "platform/owl/Scroller.h"
+#include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,28 @@ TEST_F(TraceInfoViewTest, APlainRightClickAsksTheProgramToAddAView) {
     view->EvRButtonUp(0, OWL::TPoint(20, 20));
     EXPECT_TRUE(driver.Titles.empty());
     EXPECT_EQ(app_->AddViews, 1);
+}
+
+TEST_F(TraceInfoViewTest, ADocumentWithoutARecordingShowsAnEmptyGreyView) {
+    // The document says it cannot open its recording; the view stays empty.
+    win::MessageBoxRecorder boxes;
+    doc_ = new TDataDocument(nullptr);
+    doc_->SetTemplate(&template_);
+    auto* view =
+        dynamic_cast<TTraceInfoView*>(app_->GetDocManager()->CreateView(*doc_, &template_));
+    ASSERT_NE(view, nullptr);
+    texttest::SizeClient(*view, 300, 200);
+    view->UpdateWindow();
+    const QImage* image = view->GetBackBuffer();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(texttest::DarkPixels(*image, image->rect()), 0);
+    EXPECT_EQ(view->GetContentSize(), OWL::TSize(0, 0));
+    InputDriver driver({"500"});
+    view->EvRButtonUp(MK_SHIFT, OWL::TPoint(5, 5));
+    EXPECT_TRUE(driver.Titles.empty());
+    EXPECT_FALSE(doc_->IsDirty());
+    ASSERT_GT(boxes.Count(), 0u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Unable to open data file.");
 }
 
 } // namespace
