@@ -2,6 +2,9 @@
 
 #include "docview/DisplaySettings.h"
 #include "image/BitmapButton.h"
+#include "platform/owl/Application.h"
+#include "platform/owl/EditView.h"
+#include "platform/win/Focus.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinGdiTypes.h"
 #include "platform/win/WinMessages.h"
@@ -153,6 +156,16 @@ void AddMenus(win::ResourceModule& r) {
     r.AddMenu(kEMGLevelViewMenu,
               {{MenuItemTemplate::Popup("&Options", {MenuItemTemplate::Item("&Copy to Clipboard", CM_EDITCOPY)})}});
     r.AddAccelerators(kEMGLevelViewAccelerators, {{FVIRTKEY | FCONTROL, 'C', CM_EDITCOPY}});
+    r.AddMenu(kEditViewMenu,
+              {{MenuItemTemplate::Popup("&Edit", {MenuItemTemplate::Item("&Undo\tCtrl+Z", OWL::CM_EDITUNDO),
+                                                  MenuItemTemplate::Separator(),
+                                                  MenuItemTemplate::Item("Cu&t\tCtrl+X", OWL::CM_EDITCUT),
+                                                  MenuItemTemplate::Item("&Copy\tCtrl+C", OWL::CM_EDITCOPY),
+                                                  MenuItemTemplate::Item("&Paste\tCtrl+V", OWL::CM_EDITPASTE),
+                                                  MenuItemTemplate::Item("&Delete\tDel", OWL::CM_EDITDELETE),
+                                                  MenuItemTemplate::Item("C&lear All", OWL::CM_EDITCLEAR)}),
+                MenuItemTemplate::Popup("&Search", {MenuItemTemplate::Item("&Find...", OWL::CM_EDITFIND),
+                                                    MenuItemTemplate::Item("Find &Next\tF3", OWL::CM_EDITFINDNEXT)})}});
     r.AddMenu(kZoomViewMenu,
               {{MenuItemTemplate::Popup(
                   "&Options", {VerticalScalePopup(false),
@@ -202,6 +215,12 @@ OWL::TModule& Module() {
 std::string LoadAppString(UINT id) {
     OWL::TModule* module = GetClyModule();
     return module ? module->LoadString(id) : std::string();
+}
+
+int PostDocumentError(UINT id, UINT type) {
+    OWL::TApplication* app = OWL::TApplication::Current();
+    const std::string caption = app ? app->GetName() : std::string();
+    return ::MessageBox(::GetFocus(), LoadAppString(id).c_str(), caption.c_str(), type | MB_ICONEXCLAMATION);
 }
 
 } // namespace clydocvw
