@@ -178,7 +178,8 @@ void WriteKey(std::string& out, const Key& key, const std::string& path) {
         out += '=';
         const bool plainText = v.type == REG_SZ && !v.data.empty() && v.data.back() == 0 &&
                                std::find(v.data.begin(), v.data.end() - 1, 0) == v.data.end() - 1;
-        char buffer[16];
+        // Room for the longest prefix, "hex(4294967295):", and its NUL.
+        char buffer[32];
         if (plainText) {
             out += "sz:\"";
             Escape(out, std::string(v.data.begin(), v.data.end() - 1));
@@ -203,13 +204,21 @@ void WriteKey(std::string& out, const Key& key, const std::string& path) {
     }
 }
 
+// A value name the store can hand out and be asked for again: not empty
+// (that is the default value, written as "@"), within the longest name, and
+// without a NUL, which no caller's C string could hold.
+bool IsValueName(const std::string& name) {
+    return !name.empty() && name.size() <= kMaxRegistryValueName &&
+           name.find('\0') == std::string::npos;
+}
+
 bool ParseValue(const std::string& line, Value& value) {
     std::size_t pos = 0;
     if (line[0] == '@') {
         pos = 1;
     } else if (line[0] == '"') {
         pos = 1;
-        if (!Unescape(line, pos, value.name) || value.name.empty()) {
+        if (!Unescape(line, pos, value.name) || !IsValueName(value.name)) {
             return false;
         }
     } else {
@@ -305,8 +314,10 @@ bool ParseHive(const std::string& text, Key& root) {
             if (!Unescape(quoted, pos, pathText) || pos != quoted.size()) {
                 return false;
             }
+            // A NUL would cut the path short here and name a key that the
+            // writer never wrote.
             KeyPath path;
-            if (!SplitPath(pathText.c_str(), path)) {
+            if (pathText.find('\0') != std::string::npos || !SplitPath(pathText.c_str(), path)) {
                 return false;
             }
             current = &root;
