@@ -12,6 +12,8 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(233, &CALYRAApp::CmDatabaseCharSet),
         OWL::OnCommand(246, &CALYRAApp::CmRestoreDefaults),
         OWL::OnCommandEnable(246, &CALYRAApp::CeAlways),
+        OWL::OnCommand(241, &CALYRAApp::CmExportSettings),
+        OWL::OnCommandEnable(241, &CALYRAApp::CeAlways),
         OWL::OnMessage(WM_DROPFILES, &CALYRAApp::EvDropFiles),
         OWL::OnMessage(WM_COPYDATA, &CALYRAApp::EvCopyData),
     }};
