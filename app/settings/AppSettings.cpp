@@ -64,11 +64,14 @@ void CALYRAApp::LoadSettings(bool force) {
     SettingsKey = RegistryRootKey + "\\" + IniFileName;
     const std::string iniFile = ProgramFolder + "/" + IniFileName;
     // A damaged factory file is not read at all: the built-in defaults
-    // stand in for every value it would have given.
-    FactoryFileProblem = calyra::CheckFactoryFile(iniFile);
-    const std::string factoryFile = FactoryFileProblem.empty() ? iniFile : std::string();
+    // stand in for every value it would have given. It is reported when
+    // the start would have taken its settings.
+    const std::string problem = calyra::CheckFactoryFile(iniFile);
+    const std::string factoryFile = problem.empty() ? iniFile : std::string();
+    const bool importFactory = force || !SettingsKeyExists(SettingsKey);
+    FactoryFileProblem = importFactory ? problem : std::string();
 
-    if (force || !SettingsKeyExists(SettingsKey)) {
+    if (importFactory) {
         // A missing INI file reads as empty: every value takes its default.
         VCL::TIniFile factory(factoryFile);
         try {
