@@ -74,6 +74,7 @@ void CALYRAApp::LoadSettings(bool force) {
     if (importFactory) {
         // A missing INI file reads as empty: every value takes its default.
         VCL::TIniFile factory(factoryFile);
+        win::RegistryBatch batch(HKEY_CURRENT_USER);
         try {
             ReadSettings(factory);
             SaveSettings();
@@ -139,6 +140,8 @@ void CALYRAApp::ReadSettings(VCL::TCustomIniFile& store) {
 }
 
 void CALYRAApp::SaveSettings() {
+    // One replacement of the settings file for all of it.
+    win::RegistryBatch batch(HKEY_CURRENT_USER);
     VCL::TRegistryIniFile store(SettingsKey, KEY_ALL_ACCESS);
     calyra::SaveProgramTexts(*this, store);
     calyra::SaveMasticationThresholds(store);

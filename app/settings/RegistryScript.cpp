@@ -546,6 +546,8 @@ bool ImportRegistryScript(const std::vector<TRegistryScriptKey>& keys, const std
             return false;
         }
     }
+    // All of it reaches the settings file together, or nothing does.
+    win::RegistryBatch batch(HKEY_CURRENT_USER);
     for (const TRegistryScriptKey& key : keys) {
         HKEY handle = nullptr;
         if (RegCreateKeyEx(HKEY_CURRENT_USER, key.Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -564,6 +566,11 @@ bool ImportRegistryScript(const std::vector<TRegistryScriptKey>& keys, const std
             }
         }
         RegCloseKey(handle);
+    }
+    if (!batch.Commit()) {
+        error.Line = 0;
+        error.Problem = "the settings could not be stored";
+        return false;
     }
     return true;
 }

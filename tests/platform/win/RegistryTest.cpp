@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -340,6 +341,34 @@ TEST_F(RegistryReloadTest, NamesHoldingANulMakeTheFileDamaged) {
         HKEY key = nullptr;
         EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     }
+}
+
+TEST_F(RegistryReloadTest, ABatchSavesItsChangesTogetherWhenItEnds) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Batch");
+    SetDword(key, "Before", 1);
+    const std::string before = [&] {
+        std::ifstream in(root_ / "user" / "user.reg", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    {
+        win::RegistryBatch batch(HKEY_CURRENT_USER);
+        {
+            win::RegistryBatch inner(HKEY_CURRENT_USER);
+            for (int i = 0; i < 50; ++i) {
+                SetDword(key, ("v" + std::to_string(i)).c_str(), static_cast<DWORD>(i));
+            }
+        }
+        // Read back within the batch, not yet on disk.
+        EXPECT_EQ(ValueNames(key).size(), 51u);
+        std::ifstream in(root_ / "user" / "user.reg", std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), before);
+        EXPECT_TRUE(batch.Commit());
+    }
+    RegCloseKey(key);
+    ReloadFromDisk();
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Batch", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key).size(), 51u);
+    RegCloseKey(key);
 }
 
 TEST_F(RegistryTest, HandlesAreChecked) {
