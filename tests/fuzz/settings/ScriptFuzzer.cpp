@@ -3,6 +3,7 @@
 // text must read again, import again and export to the same text.
 
 #include "app/settings/RegistryScript.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/Registry.h"
 #include "tests/fuzz/settings/SettingsFuzzSupport.h"
 
@@ -34,6 +35,18 @@ bool ImportIntoEmptyStore(const std::string& text, bool mustRead) {
     return true;
 }
 
+// Key names compare without regard to case, and the export spells the
+// top key as asked: the snapshots compare key paths in one case.
+std::vector<settingsfuzz::Entry> Content() {
+    auto entries = settingsfuzz::Snapshot(HKEY_CURRENT_USER, "");
+    for (auto& entry : entries) {
+        for (char& c : std::get<0>(entry)) {
+            c = static_cast<char>(win::Cp1252ToUpper(static_cast<unsigned char>(c)));
+        }
+    }
+    return entries;
+}
+
 std::string Export() {
     std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
     ExportRegistryKey(HKEY_CURRENT_USER, kAllowed, text);
@@ -47,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ImportIntoEmptyStore(std::string(reinterpret_cast<const char*>(data), size), false)) {
         return 0;
     }
-    const auto imported = settingsfuzz::Snapshot(HKEY_CURRENT_USER, "");
+    const auto imported = Content();
     const std::string first = Export();
     ImportIntoEmptyStore(first, true);
-    if (settingsfuzz::Snapshot(HKEY_CURRENT_USER, "") != imported) {
+    if (Content() != imported) {
         settingsfuzz::Lost("the exported script imports to other settings");
     }
     if (Export() != first) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace settingsfuzz {
 
@@ -44,10 +45,20 @@ void Walk(HKEY root, const std::string& path, std::vector<Entry>& out) {
     }
 }
 
+// Every round trip replaces files with a flush to disk: on a memory-backed
+// folder that costs little, and the fuzzer runs many times more inputs.
+const char* PreferMemoryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    if ((!tmp || !*tmp) && access("/dev/shm", W_OK | X_OK) == 0) {
+        setenv("TMPDIR", "/dev/shm", 1);
+    }
+    return "settings-fuzz-";
+}
+
 } // namespace
 
 const std::string& ScratchHives() {
-    static ScratchFolder folder("settings-fuzz-");
+    static ScratchFolder folder(PreferMemoryFolder());
     static const std::string path = [] {
         const std::string user = folder.Path() + "/user";
         const std::string machine = folder.Path() + "/machine";
