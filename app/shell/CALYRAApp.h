@@ -207,6 +207,8 @@ public:
     // Command 123 and 600: the stock trace comments and summary titles.
     void CmEditCommentList();
     void CmEditSummaryTitles();
+    // Command 600 is there in ZQV mode only.
+    void CeEditSummaryTitles(OWL::TCommandEnabler& enabler);
     // The graph-colour dialog's work on the application's colours: runs the
     // dialog and, on OK, takes its colours and scheme.
     void RunColorDialog();
