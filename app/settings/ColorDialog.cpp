@@ -328,6 +328,8 @@ std::unique_ptr<QDialog> TColorDialog::CreateDialog() {
         parts->addWidget(new QLabel(partNames[part]), part, 0);
         bars[static_cast<std::size_t>(part)] = new QScrollBar(Qt::Horizontal);
         bars[static_cast<std::size_t>(part)]->setRange(0, 255);
+        bars[static_cast<std::size_t>(part)]->setPageStep(16);
+        bars[static_cast<std::size_t>(part)]->setMinimumWidth(110);
         bars[static_cast<std::size_t>(part)]->setObjectName(QString::number(2105 + part));
         parts->addWidget(bars[static_cast<std::size_t>(part)], part, 1);
         edits[static_cast<std::size_t>(part)] = new QLineEdit;
