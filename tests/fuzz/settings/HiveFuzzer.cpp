@@ -76,15 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // Its file, read as a fresh start would.
-    win::WriteFileAtomically(userFile, ReadFile(win::MachineRegistryFile()), 0600);
+    // Its file, read as a fresh start would. A hive that was never changed
+    // has no file: neither has the fresh start then.
+    const std::string machineFile = win::MachineRegistryFile();
+    if (access(machineFile.c_str(), F_OK) == 0) {
+        win::WriteFileAtomically(userFile, ReadFile(machineFile), 0600);
+    } else {
+        unlink(userFile.c_str());
+    }
     std::vector<settingsfuzz::Entry> second;
+    bool damaged = false;
     {
         QuietErrors quiet;
         second = settingsfuzz::Snapshot(HKEY_CURRENT_USER, "");
-        if (win::TakeDamagedHiveReport(HKEY_CURRENT_USER)) {
-            settingsfuzz::Lost("the written-back hive reads as damaged");
-        }
+        damaged = win::TakeDamagedHiveReport(HKEY_CURRENT_USER);
+    }
+    if (damaged) {
+        settingsfuzz::Lost("the written-back hive reads as damaged");
     }
     if (first != second) {
         settingsfuzz::Lost("the hive reads back differently");
