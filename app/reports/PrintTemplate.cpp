@@ -73,8 +73,9 @@ bool TPrintTemplate::Read(VCL::TCustomIniFile& store, const std::string& section
         }
         std::size_t pos = comma + 1;
         int page = 0, position = 0, size = 0;
-        if (!TakeNumber(text, pos, page) || text[pos++] != ',' || !TakeNumber(text, pos, position) ||
-            text[pos++] != ',' || !TakeNumber(text, pos, size)) {
+        if (!TakeNumber(text, pos, page) || text[pos++] != ',' ||
+            !TakeNumber(text, pos, position) || text[pos++] != ',' ||
+            !TakeNumber(text, pos, size)) {
             break;
         }
         Regions.emplace_back(text.substr(0, comma), page, position, size);

@@ -7,14 +7,16 @@
 
 namespace {
 
-std::string ColorValueName(int i) { return "Color" + std::to_string(i + 1); }
+std::string ColorValueName(int i) {
+    return "Color" + std::to_string(i + 1);
+}
 
 // Opens `path` below HKEY_CURRENT_USER; null when it cannot be opened.
 HKEY OpenKey(const std::string& path, bool create) {
     HKEY key = nullptr;
     const LONG result =
-        create ? RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_ALL_ACCESS, nullptr, &key, nullptr)
+        create ? RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
+                                REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr)
                : RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
     return result == ERROR_SUCCESS ? key : nullptr;
 }
@@ -28,39 +30,60 @@ bool ReadDword(HKEY key, const std::string& name, DWORD& value) {
 }
 
 void WriteDword(HKEY key, const std::string& name, DWORD value) {
-    RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                  sizeof value);
 }
 
 } // namespace
 
 const std::array<OWL::TColor, kSchemeColorCount>& ClyDefaultColors() {
     static const std::array<OWL::TColor, kSchemeColorCount> colors = {{
-        {255, 0, 0},     {0, 255, 0},   {0, 0, 255},    {255, 255, 0},   {176, 0, 0},
-        {55, 140, 20},   {0, 192, 0},   {255, 0, 0},    {164, 0, 148},   {0, 0, 192},
-        {20, 60, 192},   {192, 0, 192}, {128, 128, 255}, {128, 255, 255}, {255, 0, 255},
-        {0, 255, 255},   {0, 0, 255},   {0, 255, 255},  {0, 255, 0},     {255, 0, 0},
-        {255, 255, 0},   {0, 0, 0},     {255, 255, 255}, {216, 216, 216}, {255, 0, 0},
-        {0, 255, 255},   {0, 255, 0},
+        {255, 0, 0},   {0, 255, 0},   {0, 0, 255},     {255, 255, 0},   {176, 0, 0},
+        {55, 140, 20}, {0, 192, 0},   {255, 0, 0},     {164, 0, 148},   {0, 0, 192},
+        {20, 60, 192}, {192, 0, 192}, {128, 128, 255}, {128, 255, 255}, {255, 0, 255},
+        {0, 255, 255}, {0, 0, 255},   {0, 255, 255},   {0, 255, 0},     {255, 0, 0},
+        {255, 255, 0}, {0, 0, 0},     {255, 255, 255}, {216, 216, 216}, {255, 0, 0},
+        {0, 255, 255}, {0, 255, 0},
     }};
     return colors;
 }
 
 const std::array<const char*, kSchemeColorCount>& ClyColorItemNames() {
     static const std::array<const char*, kSchemeColorCount> names = {
-        "Ant./Post.",           "Vertical/Slant",        "Horizontal Rotations",
-        "Lateral",              "Muscle 1",              "Muscle 2",
-        "Muscle 3",             "Muscle 4",              "Muscle 5/TMJ-R",
-        "Muscle 6",             "Muscle 7",              "Muscle 8/TMJ-L",
-        "Frontal Rotations",    "Sag. Rot.",             "X/Y Sagittal Closing",
-        "X/Y Frontal Closing",  "X/Y Horizontal Closing", "X/Y Velocity",
-        "X/Y Sagittal Opening", "X/Y Frontal Opening",   "X/Y Horizontal Opening",
-        "Background",           "Graph Components",      "Summary View",
-        "Mastication Opening",  "Mastication Closing",   "Mastication Occlusion",
+        "Ant./Post.",
+        "Vertical/Slant",
+        "Horizontal Rotations",
+        "Lateral",
+        "Muscle 1",
+        "Muscle 2",
+        "Muscle 3",
+        "Muscle 4",
+        "Muscle 5/TMJ-R",
+        "Muscle 6",
+        "Muscle 7",
+        "Muscle 8/TMJ-L",
+        "Frontal Rotations",
+        "Sag. Rot.",
+        "X/Y Sagittal Closing",
+        "X/Y Frontal Closing",
+        "X/Y Horizontal Closing",
+        "X/Y Velocity",
+        "X/Y Sagittal Opening",
+        "X/Y Frontal Opening",
+        "X/Y Horizontal Opening",
+        "Background",
+        "Graph Components",
+        "Summary View",
+        "Mastication Opening",
+        "Mastication Closing",
+        "Mastication Occlusion",
     };
     return names;
 }
 
-ClyColorScheme::ClyColorScheme(const std::string& name) : Name(name) { Load(); }
+ClyColorScheme::ClyColorScheme(const std::string& name) : Name(name) {
+    Load();
+}
 
 ClyColorScheme& ClyColorScheme::operator=(const ClyColorScheme& other) {
     if (this == &other) {
@@ -82,7 +105,9 @@ void ClyColorScheme::SetCount(int count) {
     Colors = Count ? std::make_unique<OWL::TColor[]>(static_cast<std::size_t>(Count)) : nullptr;
 }
 
-std::string ClyColorScheme::SchemesKey() { return RegistryRootKey + ColorSchemesSubKey; }
+std::string ClyColorScheme::SchemesKey() {
+    return RegistryRootKey + ColorSchemesSubKey;
+}
 
 bool ClyColorScheme::Load() {
     SetCount(0);

@@ -31,12 +31,15 @@ BYTE PartOf(OWL::TColor color, int part) {
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && win::Cp1252EqualNoCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() &&
+           win::Cp1252EqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 } // namespace
 
-TColorSwatch::TColorSwatch(QWidget* parent) : QWidget(parent) { setObjectName(GetClassName()); }
+TColorSwatch::TColorSwatch(QWidget* parent) : QWidget(parent) {
+    setObjectName(GetClassName());
+}
 
 void TColorSwatch::SetColor(OWL::TColor color) {
     Color = color;
@@ -54,8 +57,9 @@ TColorDialog::TColorDialog(ColorDialogRecord& record)
     : TSettingsForm("Choose Graph Colors", 430, 330, "MS Sans Serif", 11), Record(record) {
     AskSchemeName = [](std::string& name) {
         bool ok = false;
-        const QString text = QInputDialog::getText(nullptr, "New Color Scheme", "Enter a name for the color scheme",
-                                                   QLineEdit::Normal, QString(), &ok);
+        const QString text =
+            QInputDialog::getText(nullptr, "New Color Scheme", "Enter a name for the color scheme",
+                                  QLineEdit::Normal, QString(), &ok);
         name = FromQt(text.left(kMaxSchemeName));
         return ok;
     };
@@ -71,7 +75,8 @@ TColorDialog::TColorDialog(ColorDialogRecord& record)
     for (DWORD i = 0;; ++i) {
         char name[kMaxRegistryKeyName + 1];
         DWORD size = sizeof name;
-        if (RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        if (RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
             break;
         }
         names.emplace_back(name, size);
@@ -82,8 +87,9 @@ TColorDialog::TColorDialog(ColorDialogRecord& record)
         Record.SchemeSelection = 0;
         return;
     }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return win::Cp1252CompareNoCase(a, b) < 0; });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return win::Cp1252CompareNoCase(a, b) < 0;
+    });
     for (const std::string& name : names) {
         Record.SchemeNames.push_back(name);
         if (name == Record.SchemeName) {
@@ -97,8 +103,9 @@ void TColorDialog::SetupWindow() {
     Selected = 0;
     ShowColor(ItemColor(0));
     SwatchColor = ItemColor(0);
-    ComboText = Record.SchemeSelection >= 0 ? Record.SchemeNames[static_cast<std::size_t>(Record.SchemeSelection)]
-                                            : std::string();
+    ComboText = Record.SchemeSelection >= 0
+                    ? Record.SchemeNames[static_cast<std::size_t>(Record.SchemeSelection)]
+                    : std::string();
     ApplyEnabled = false;
 }
 
@@ -229,8 +236,9 @@ void TColorDialog::CmNewScheme() {
     name = name.substr(0, kMaxSchemeName);
     Record.SchemeName = name;
     WorkingScheme.SetName(name);
-    const bool listed = std::any_of(Record.SchemeNames.begin(), Record.SchemeNames.end(),
-                                    [&](const std::string& n) { return StartsWithNoCase(n, name); });
+    const bool listed =
+        std::any_of(Record.SchemeNames.begin(), Record.SchemeNames.end(),
+                    [&](const std::string& n) { return StartsWithNoCase(n, name); });
     if (!listed) {
         Record.SchemeNames.push_back(name);
         Record.SchemeSelection = static_cast<int>(Record.SchemeNames.size()) - 1;
@@ -244,7 +252,8 @@ void TColorDialog::CmDeleteScheme() {
         return;
     }
     WorkingScheme.Delete();
-    if (Record.SchemeSelection >= 0 && Record.SchemeSelection < static_cast<int>(Record.SchemeNames.size())) {
+    if (Record.SchemeSelection >= 0 &&
+        Record.SchemeSelection < static_cast<int>(Record.SchemeNames.size())) {
         Record.SchemeNames.erase(Record.SchemeNames.begin() + Record.SchemeSelection);
     }
     Record.SchemeSelection = Record.SchemeNames.empty() ? -1 : 0;
@@ -276,10 +285,11 @@ bool TColorDialog::CanClose() {
     }
     if (hidden) {
         MessageBeep(MB_ICONQUESTION);
-        const int answer = MessageBox(nullptr,
-                                      "One or more colors is set to the background color and will not display. "
-                                      "\nDo you want to save these colors anyway?",
-                                      "Color Warning", MB_YESNO | MB_ICONQUESTION);
+        const int answer =
+            MessageBox(nullptr,
+                       "One or more colors is set to the background color and will not display. "
+                       "\nDo you want to save these colors anyway?",
+                       "Color Warning", MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) {
             return false;
         }
@@ -379,8 +389,10 @@ std::unique_ptr<QDialog> TColorDialog::CreateDialog() {
             Refresh();
         };
     };
-    QObject::connect(items, &QListWidget::currentRowChanged, act([this](int i) { ItemSelected(i); }));
-    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), act([this](int i) { SchemeSelected(i); }));
+    QObject::connect(items, &QListWidget::currentRowChanged,
+                     act([this](int i) { ItemSelected(i); }));
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated),
+                     act([this](int i) { SchemeSelected(i); }));
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited,
                      [this](const QString& text) { ComboText = FromQt(text); });
     for (int part = 0; part < 3; ++part) {
@@ -390,10 +402,12 @@ std::unique_ptr<QDialog> TColorDialog::CreateDialog() {
         QObject::connect(edits[static_cast<std::size_t>(part)], &QLineEdit::textEdited,
                          act([this, p](const QString& t) { ColorEdited(p, FromQt(t)); }));
     }
-    QObject::connect(grayscale, &QCheckBox::toggled, act([this](bool on) { GrayscaleClicked(on); }));
+    QObject::connect(grayscale, &QCheckBox::toggled,
+                     act([this](bool on) { GrayscaleClicked(on); }));
     QObject::connect(defaults, &QPushButton::clicked, act([this](auto&&...) { CmDefault(); }));
     QObject::connect(newScheme, &QPushButton::clicked, act([this](auto&&...) { CmNewScheme(); }));
-    QObject::connect(deleteScheme, &QPushButton::clicked, act([this](auto&&...) { CmDeleteScheme(); }));
+    QObject::connect(deleteScheme, &QPushButton::clicked,
+                     act([this](auto&&...) { CmDeleteScheme(); }));
     QObject::connect(apply, &QPushButton::clicked, act([this](auto&&...) { CmApply(); }));
     QObject::connect(ok, &QPushButton::clicked, [this, d] {
         if (CanClose()) {

@@ -35,14 +35,16 @@ const char* const TCommentDialog::Instructions[2] = {
     "Select comment(s) from the list at left, then click the Add button; or type a comment above."};
 
 TCommentDialog::TCommentDialog(OWL::TWindow* parent, TCommentTransfer& transfer, bool saving)
-    : TSettingsForm("Trace Comments", 420, 300, "MS Sans Serif", 11), Transfer(transfer), Parent(parent),
-      Saving(saving) {
+    : TSettingsForm("Trace Comments", 420, 300, "MS Sans Serif", 11), Transfer(transfer),
+      Parent(parent), Saving(saving) {
     if (static_cast<int>(Transfer.Text.size()) > kTextLimit) {
         Transfer.Text.resize(kTextLimit);
     }
 }
 
-void TCommentDialog::SetupWindow() { Transfer.Selected = Transfer.Comments.empty() ? -1 : 0; }
+void TCommentDialog::SetupWindow() {
+    Transfer.Selected = Transfer.Comments.empty() ? -1 : 0;
+}
 
 void TCommentDialog::CmAddComment() {
     if (Transfer.Selected < 0 || Transfer.Selected >= static_cast<int>(Transfer.Comments.size())) {
@@ -69,7 +71,9 @@ void TCommentDialog::CmEditList() {
     }
 }
 
-void TCommentDialog::EvTextChange(const std::string& text) { Transfer.Text = text.substr(0, kTextLimit); }
+void TCommentDialog::EvTextChange(const std::string& text) {
+    Transfer.Text = text.substr(0, kTextLimit);
+}
 
 std::unique_ptr<QDialog> TCommentDialog::CreateDialog() {
     SetupWindow();
@@ -79,13 +83,15 @@ std::unique_ptr<QDialog> TCommentDialog::CreateDialog() {
     auto* edit = new QLineEdit(ToQt(Transfer.Text));
     edit->setObjectName("25302");
     edit->setMaxLength(kTextLimit);
-    QObject::connect(edit, &QLineEdit::textChanged, [this](const QString& text) { EvTextChange(FromQt(text)); });
+    QObject::connect(edit, &QLineEdit::textChanged,
+                     [this](const QString& text) { EvTextChange(FromQt(text)); });
     layout->addWidget(edit);
     auto* row = new QHBoxLayout;
     auto* list = new QListWidget;
     list->setObjectName("25304");
     FillList(list, Transfer.Comments, Transfer.Selected);
-    QObject::connect(list, &QListWidget::currentRowChanged, [this](int index) { Transfer.Selected = index; });
+    QObject::connect(list, &QListWidget::currentRowChanged,
+                     [this](int index) { Transfer.Selected = index; });
     auto addComment = [this, edit] {
         CmAddComment();
         edit->setText(ToQt(Transfer.Text));
@@ -164,7 +170,8 @@ void TEditCommentsForm::UpButtonClick() {
     if (Selected <= 0 || Selected >= static_cast<int>(Items.size())) {
         return;
     }
-    std::swap(Items[static_cast<std::size_t>(Selected)], Items[static_cast<std::size_t>(Selected - 1)]);
+    std::swap(Items[static_cast<std::size_t>(Selected)],
+              Items[static_cast<std::size_t>(Selected - 1)]);
     --Selected;
 }
 
@@ -172,7 +179,8 @@ void TEditCommentsForm::DownButtonClick() {
     if (Selected < 0 || Selected + 1 >= static_cast<int>(Items.size())) {
         return;
     }
-    std::swap(Items[static_cast<std::size_t>(Selected)], Items[static_cast<std::size_t>(Selected + 1)]);
+    std::swap(Items[static_cast<std::size_t>(Selected)],
+              Items[static_cast<std::size_t>(Selected + 1)]);
     ++Selected;
 }
 
@@ -256,7 +264,9 @@ void CALYRAApp::CmEditCommentList() {
     }
 }
 
-void CALYRAApp::CeEditSummaryTitles(OWL::TCommandEnabler& enabler) { enabler.Enable(ZQVMode); }
+void CALYRAApp::CeEditSummaryTitles(OWL::TCommandEnabler& enabler) {
+    enabler.Enable(ZQVMode);
+}
 
 void CALYRAApp::CmEditSummaryTitles() {
     calyra::TEditCommentsForm form("Edit Summary Titles", false);

@@ -27,8 +27,9 @@ DWORD ReadCount(HKEY key, const char* name, bool& ok) {
     DWORD value = 0;
     DWORD size = sizeof value;
     DWORD type = REG_NONE;
-    ok = key && RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
-                    ERROR_SUCCESS &&
+    ok = key &&
+         RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+             ERROR_SUCCESS &&
          type == REG_DWORD;
     return ok ? value : 0;
 }
@@ -38,9 +39,12 @@ DWORD ReadCount(HKEY key, const char* name, bool& ok) {
 const char* const TExportSettingsForm::Explanation =
     "Save program settings to a file to use on another computer.";
 
-TExportSettingsForm::TExportSettingsForm() : TSettingsForm("Export Settings", 509, 345, "Tahoma", 11) {}
+TExportSettingsForm::TExportSettingsForm()
+    : TSettingsForm("Export Settings", 509, 345, "Tahoma", 11) {}
 
-void TExportSettingsForm::FormShow() { PathEdit = ExportFileName; }
+void TExportSettingsForm::FormShow() {
+    PathEdit = ExportFileName;
+}
 
 void TExportSettingsForm::BrowseButtonClick() {
     const QString chosen = QFileDialog::getSaveFileName(nullptr, "Choose a folder and file name",
@@ -75,7 +79,8 @@ std::unique_ptr<QDialog> TExportSettingsForm::CreateDialog() {
     auto* row = new QHBoxLayout;
     auto* path = new QLineEdit(ToQt(PathEdit));
     path->setObjectName("PathEdit");
-    QObject::connect(path, &QLineEdit::textChanged, [this](const QString& text) { PathEdit = FromQt(text); });
+    QObject::connect(path, &QLineEdit::textChanged,
+                     [this](const QString& text) { PathEdit = FromQt(text); });
     auto* browse = new QPushButton("Browse");
     QObject::connect(browse, &QPushButton::clicked, [this, path] {
         BrowseButtonClick();
@@ -86,10 +91,11 @@ std::unique_ptr<QDialog> TExportSettingsForm::CreateDialog() {
     layout->addLayout(row);
     auto* group = new QGroupBox("Settings");
     auto* groupLayout = new QVBoxLayout(group);
-    const std::pair<const char*, bool*> boxes[] = {{"Colors", &ColorsCheckBox},
-                                                   {"Comments and Summary Titles", &CommentsCheckBox},
-                                                   {"Fonts", &FontsCheckBox},
-                                                   {"Recording Presets", &PresetsCheckBox}};
+    const std::pair<const char*, bool*> boxes[] = {
+        {"Colors", &ColorsCheckBox},
+        {"Comments and Summary Titles", &CommentsCheckBox},
+        {"Fonts", &FontsCheckBox},
+        {"Recording Presets", &PresetsCheckBox}};
     for (const auto& [text, field] : boxes) {
         auto* box = new QCheckBox(text);
         box->setChecked(*field);
@@ -115,8 +121,8 @@ std::unique_ptr<QDialog> TExportSettingsForm::CreateDialog() {
     return dialog;
 }
 
-std::string SettingsExportText(const std::string& iniFileName, bool colors, bool comments, bool fonts,
-                               bool presets) {
+std::string SettingsExportText(const std::string& iniFileName, bool colors, bool comments,
+                               bool fonts, bool presets) {
     const std::string program = RegistryRootKey + "\\";
     const std::string settings = program + iniFileName + "\\";
     std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
@@ -133,7 +139,8 @@ std::string SettingsExportText(const std::string& iniFileName, bool colors, bool
     if (presets) {
         const std::string counts = program + iniFileName + "\\CALYRA";
         HKEY key = nullptr;
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, (counts + "\\").c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, (counts + "\\").c_str(), 0, KEY_READ, &key) !=
+            ERROR_SUCCESS) {
             key = nullptr;
         }
         bool ok = false;
@@ -154,7 +161,8 @@ std::string SettingsExportText(const std::string& iniFileName, bool colors, bool
         for (DWORD n = 1; n <= listsM; ++n) {
             ExportRegistryKey(HKEY_CURRENT_USER, settings + "PresetM" + std::to_string(n), text);
         }
-        for (const char* special : {"EMGActivityPreset", "Bite Registration", "AnimationPreset", "T-Scan"}) {
+        for (const char* special :
+             {"EMGActivityPreset", "Bite Registration", "AnimationPreset", "T-Scan"}) {
             ExportRegistryKey(HKEY_CURRENT_USER, settings + special, text);
         }
     }
@@ -173,14 +181,15 @@ void CALYRAApp::CmExportSettings() {
     if (form.ShowModal() != IDOK) {
         return;
     }
-    const std::string text = calyra::SettingsExportText(IniFileName, form.ExportColors, form.ExportComments,
-                                                        form.ExportFonts, form.ExportPresets);
+    const std::string text = calyra::SettingsExportText(
+        IniFileName, form.ExportColors, form.ExportComments, form.ExportFonts, form.ExportPresets);
     // Written whole or not at all, and private: the file is the user's
     // settings.
     const int error = win::WriteFileAtomically(form.ExportFileName, text, 0600);
     if (error != 0) {
         char message[1024];
-        std::snprintf(message, sizeof message, LoadString(calyra::IDS_COULD_NOT_CREATE_FILE).c_str(),
+        std::snprintf(message, sizeof message,
+                      LoadString(calyra::IDS_COULD_NOT_CREATE_FILE).c_str(),
                       form.ExportFileName.c_str(), std::strerror(error));
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBox(nullptr, message, "Export Settings", MB_OK | MB_ICONEXCLAMATION);

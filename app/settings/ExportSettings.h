@@ -45,7 +45,7 @@ public:
 
 // The registry script of the chosen groups of the settings key of
 // `iniFileName` below the program key, lines ended by CR LF.
-std::string SettingsExportText(const std::string& iniFileName, bool colors, bool comments, bool fonts,
-                               bool presets);
+std::string SettingsExportText(const std::string& iniFileName, bool colors, bool comments,
+                               bool fonts, bool presets);
 
 } // namespace calyra

@@ -48,8 +48,9 @@ TFontSetupForm::TFontSetupForm(TFontChoice& graph, TFontChoice& narrative, TFont
 
 void TFontSetupForm::ChooseFont(TFontChoice& font) {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, ToQFont(font), nullptr, "Font",
-                                              QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
+    const QFont chosen =
+        QFontDialog::getFont(&ok, ToQFont(font), nullptr, "Font",
+                             QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
     if (ok) {
         font = FromQFont(chosen);
     }
@@ -111,8 +112,10 @@ void CALYRAApp::CmFonts() {
         return font;
     };
     calyra::TFontChoice graph = fromSetting(FontName(), FontSize(), FontStyle());
-    calyra::TFontChoice narrative = fromSetting(NarrativeFontName(), NarrativeFontSize(), NarrativeFontStyle());
-    calyra::TFontChoice summary = fromSetting(SummaryFontName(), SummaryFontSize(), SummaryFontStyle());
+    calyra::TFontChoice narrative =
+        fromSetting(NarrativeFontName(), NarrativeFontSize(), NarrativeFontStyle());
+    calyra::TFontChoice summary =
+        fromSetting(SummaryFontName(), SummaryFontSize(), SummaryFontStyle());
     calyra::TFontSetupForm form(graph, narrative, summary);
     if (form.ShowModal() != IDOK) {
         return;

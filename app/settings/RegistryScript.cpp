@@ -74,7 +74,8 @@ void AppendBytes(std::string& text, std::size_t lineStart, const std::vector<BYT
     text += '\n';
 }
 
-void AppendValue(std::string& text, const std::string& name, DWORD type, const std::vector<BYTE>& data) {
+void AppendValue(std::string& text, const std::string& name, DWORD type,
+                 const std::vector<BYTE>& data) {
     const std::size_t lineStart = text.size();
     if (name.empty()) {
         text += "@=";
@@ -340,7 +341,8 @@ private:
                 if (i + 2 > rest.size() || HexValue(rest[i]) < 0 || HexValue(rest[i + 1]) < 0) {
                     return Fail(lineNumber_, "a byte that is not two hexadecimal digits");
                 }
-                value.Data.push_back(static_cast<BYTE>(HexValue(rest[i]) * 16 + HexValue(rest[i + 1])));
+                value.Data.push_back(
+                    static_cast<BYTE>(HexValue(rest[i]) * 16 + HexValue(rest[i + 1])));
                 i += 2;
                 if (i == rest.size()) {
                     break;
@@ -432,12 +434,14 @@ LONG ExportRegistryKeyTree(HKEY root, const std::string& rootName, const std::st
         DWORD dataSize = static_cast<DWORD>(data.size());
         DWORD type = REG_NONE;
         std::fill(data.begin(), data.end(), 0);
-        const LONG rc = RegEnumValue(key, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
+        const LONG rc =
+            RegEnumValue(key, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
         if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) {
             break;
         }
         AppendValue(text, std::string(name.data(), nameSize), type,
-                    std::vector<BYTE>(data.begin(), data.begin() + std::min<std::size_t>(dataSize, data.size())));
+                    std::vector<BYTE>(data.begin(),
+                                      data.begin() + std::min<std::size_t>(dataSize, data.size())));
     }
     text += '\n';
     result = ERROR_SUCCESS;
@@ -465,12 +469,14 @@ bool CopyRegistryKey(HKEY sourceRoot, const std::string& sourcePath, HKEY destin
         return false;
     }
     HKEY destination = nullptr;
-    if (RegCreateKeyEx(destinationRoot, destinationPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                       KEY_WRITE, nullptr, &destination, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyEx(destinationRoot, destinationPath.c_str(), 0, nullptr,
+                       REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &destination,
+                       nullptr) != ERROR_SUCCESS) {
         RegCloseKey(source);
         return false;
     }
-    const bool copied = CopyRegistrySubKeys(source, destination) && CopyRegistryValues(source, destination);
+    const bool copied =
+        CopyRegistrySubKeys(source, destination) && CopyRegistryValues(source, destination);
     RegCloseKey(source);
     RegCloseKey(destination);
     return copied;
@@ -480,7 +486,8 @@ bool CopyRegistrySubKeys(HKEY source, HKEY destination) {
     for (DWORD i = 0;; ++i) {
         char name[kMaxRegistryKeyName + 1];
         DWORD nameSize = sizeof name;
-        const LONG rc = RegEnumKeyEx(source, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+        const LONG rc =
+            RegEnumKeyEx(source, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
         if (rc == ERROR_NO_MORE_ITEMS) {
             return true;
         }
@@ -513,12 +520,13 @@ bool CopyRegistryValues(HKEY source, HKEY destination) {
         DWORD nameSize = static_cast<DWORD>(name.size());
         DWORD dataSize = static_cast<DWORD>(data.size());
         DWORD type = REG_NONE;
-        const LONG rc = RegEnumValue(source, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
+        const LONG rc =
+            RegEnumValue(source, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
         if (rc == ERROR_NO_MORE_ITEMS) {
             return true;
         }
-        if (rc != ERROR_SUCCESS ||
-            RegSetValueEx(destination, name.data(), 0, type, data.data(), dataSize) != ERROR_SUCCESS) {
+        if (rc != ERROR_SUCCESS || RegSetValueEx(destination, name.data(), 0, type, data.data(),
+                                                 dataSize) != ERROR_SUCCESS) {
             return false;
         }
     }
@@ -537,8 +545,8 @@ bool ParseRegistryScript(const std::string& text, std::vector<TRegistryScriptKey
     return true;
 }
 
-bool ImportRegistryScript(const std::vector<TRegistryScriptKey>& keys, const std::string& allowedKey,
-                          TRegistryScriptError& error) {
+bool ImportRegistryScript(const std::vector<TRegistryScriptKey>& keys,
+                          const std::string& allowedKey, TRegistryScriptError& error) {
     for (const TRegistryScriptKey& key : keys) {
         if (key.RootName != "HKEY_CURRENT_USER" || !StartsWithKey(key.Path, allowedKey)) {
             error.Line = key.Line;
@@ -588,7 +596,8 @@ bool ImportUpdateFile(const std::string& allowedKey, std::string& message) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) {
-            message = "The settings update " + path + " could not be read: " + std::strerror(errno) + ".";
+            message =
+                "The settings update " + path + " could not be read: " + std::strerror(errno) + ".";
         }
         return false;
     }
@@ -606,15 +615,17 @@ bool ImportUpdateFile(const std::string& allowedKey, std::string& message) {
     }
     close(fd);
     if (refused) {
-        message = "The settings update " + path +
-                  " was not imported: it is not a private file of this user. Nothing of it was imported.";
+        message =
+            "The settings update " + path +
+            " was not imported: it is not a private file of this user. Nothing of it was imported.";
         return false;
     }
     std::vector<TRegistryScriptKey> keys;
     TRegistryScriptError error;
     if (!ParseRegistryScript(text, keys, error) || !ImportRegistryScript(keys, allowedKey, error)) {
         message = "The settings update " + path + " was not imported: line " +
-                  std::to_string(error.Line) + ": " + error.Problem + ". Nothing of it was imported.";
+                  std::to_string(error.Line) + ": " + error.Problem +
+                  ". Nothing of it was imported.";
         return false;
     }
     unlink(path.c_str());

@@ -65,8 +65,8 @@ bool ParseRegistryScript(const std::string& text, std::vector<TRegistryScriptKey
 // Writes parsed keys into the store below HKEY_CURRENT_USER. Every key
 // must lie below `allowedKey` (case ignored); otherwise nothing is written
 // and the error names the key's line.
-bool ImportRegistryScript(const std::vector<TRegistryScriptKey>& keys, const std::string& allowedKey,
-                          TRegistryScriptError& error);
+bool ImportRegistryScript(const std::vector<TRegistryScriptKey>& keys,
+                          const std::string& allowedKey, TRegistryScriptError& error);
 
 // The update file an installation leaves for this user: in the user's
 // private runtime folder, "clyregupdate.reg". Empty when there is no

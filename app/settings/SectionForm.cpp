@@ -12,7 +12,9 @@ namespace calyra {
 
 namespace {
 
-std::string SectionKey(int n) { return "Section " + std::to_string(n); }
+std::string SectionKey(int n) {
+    return "Section " + std::to_string(n);
+}
 
 } // namespace
 
@@ -56,7 +58,8 @@ void TSectionForm::StoreGrid(int index) {
         return;
     }
     for (int n = 1; n <= kSections; ++n) {
-        Copies[static_cast<std::size_t>(index)][static_cast<std::size_t>(n - 1)] = GridValue(SectionKey(n));
+        Copies[static_cast<std::size_t>(index)][static_cast<std::size_t>(n - 1)] =
+            GridValue(SectionKey(n));
     }
 }
 
@@ -65,7 +68,8 @@ void TSectionForm::ShowLabels(int index) {
         return;
     }
     for (int n = 1; n <= kSections; ++n) {
-        GridValue(SectionKey(n)) = Copies[static_cast<std::size_t>(index)][static_cast<std::size_t>(n - 1)];
+        GridValue(SectionKey(n)) =
+            Copies[static_cast<std::size_t>(index)][static_cast<std::size_t>(n - 1)];
     }
 }
 
@@ -102,7 +106,9 @@ void TSectionForm::OKButtonClick() {
     }
 }
 
-void TSectionForm::FormClose() { Copies.clear(); }
+void TSectionForm::FormClose() {
+    Copies.clear();
+}
 
 std::unique_ptr<QDialog> TSectionForm::CreateDialog() {
     FormShow();
@@ -137,7 +143,8 @@ std::unique_ptr<QDialog> TSectionForm::CreateDialog() {
             auto* key = new QTableWidgetItem(ToQt(Grid[static_cast<std::size_t>(r)].first));
             key->setFlags(key->flags() & ~Qt::ItemIsEditable);
             grid->setItem(r, 0, key);
-            grid->setItem(r, 1, new QTableWidgetItem(ToQt(Grid[static_cast<std::size_t>(r)].second)));
+            grid->setItem(r, 1,
+                          new QTableWidgetItem(ToQt(Grid[static_cast<std::size_t>(r)].second)));
         }
     };
     fillGrid();

@@ -50,8 +50,10 @@ constexpr std::array<double, 12> kDefaultCalibrationLimits{3.0, 1.3, 2.1, 0.0, 0
                                                            2.5, 0.8, 2.1, 0.0, 0.9, -0.9};
 
 // The App Paths keys of the partner programs (string table texts 5088 and 5092).
-constexpr const char* kTScanAppPath = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tscan.exe";
-constexpr const char* kMatScanAppPath = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\clinres.exe";
+constexpr const char* kTScanAppPath =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tscan.exe";
+constexpr const char* kMatScanAppPath =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\clinres.exe";
 
 const char* const kLinkMessageNames[31] = {
     "Tscan_Calyra-WindowHandle",    "Tscan_Calyra-PrepareToRecord", "Tscan_Calyra-Record",
@@ -67,7 +69,9 @@ const char* const kLinkMessageNames[31] = {
     "Tscan_Calyra-Resize",
 };
 
-std::string Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
+std::string Numbered(const char* prefix, int n) {
+    return prefix + std::to_string(n);
+}
 
 bool ReadSwitch(VCL::TCustomIniFile& store, const char* section, const char* key, bool defaultOn) {
     return store.ReadInteger(section, key, defaultOn ? 1 : 0) != 0;
@@ -168,15 +172,18 @@ void ReadHardware(CALYRAApp& app, VCL::TCustomIniFile& store) {
     app.EGN12BitBiteRegFilter = store.ReadInteger(kHardware, "EGN12BitBiteRegFilter", 12);
     app.EMGBiteRegFilter = store.ReadInteger(kHardware, "EMGBiteRegFilter", 30);
     for (int i = 0; i < 6; ++i) {
-        app.EGNScale[static_cast<std::size_t>(i)] = store.ReadFloat(kHardware, Numbered("EGNScale", i + 1), 1.0);
+        app.EGNScale[static_cast<std::size_t>(i)] =
+            store.ReadFloat(kHardware, Numbered("EGNScale", i + 1), 1.0);
     }
     for (int i = 0; i < 8; ++i) {
-        app.EMGGain[static_cast<std::size_t>(i)] = store.ReadFloat(kHardware, Numbered("EMGGain", i + 1), 5000.0);
+        app.EMGGain[static_cast<std::size_t>(i)] =
+            store.ReadFloat(kHardware, Numbered("EMGGain", i + 1), 5000.0);
     }
     app.NumDAQInterfaces = std::clamp(store.ReadInteger(kHardware, "NumDAQInterfaces", 0), 0, 2);
     app.DAQInterfaceType = store.ReadInteger(kHardware, "DAQInterfaceType", 0);
     for (int i = 0; i < app.NumDAQInterfaces; ++i) {
-        app.DAQInterface[static_cast<std::size_t>(i)] = store.ReadInteger(kHardware, Numbered("DAQInterface", i + 1), 0);
+        app.DAQInterface[static_cast<std::size_t>(i)] =
+            store.ReadInteger(kHardware, Numbered("DAQInterface", i + 1), 0);
     }
     app.Magnet = store.ReadInteger(kHardware, "Magnet", 0);
     app.EMGRealTimeFilter = ReadSwitch(store, kHardware, "EMG_RT_Filter", false);
@@ -196,11 +203,12 @@ void ReadLinkSetup(CALYRAApp& app) {
     for (std::size_t i = 0; i < app.LinkMessages.size(); ++i) {
         app.LinkMessages[i] = RegisterWindowMessage(kLinkMessageNames[i]);
     }
-    app.TScanAvailable = FindPartnerProgram(kTScanAppPath, "The T-Scan program %s is not accessable.",
-                                            app.TScanProgram);
+    app.TScanAvailable = FindPartnerProgram(
+        kTScanAppPath, "The T-Scan program %s is not accessable.", app.TScanProgram);
     app.MatScanAvailable = FindPartnerProgram(
         kMatScanAppPath, "The MatScan program %s is not accessable.", app.MatScanProgram);
-    const std::string logFile = RegistryString(HKEY_CURRENT_USER, RegistryRootKey + "\\TScan\\LogFile", nullptr);
+    const std::string logFile =
+        RegistryString(HKEY_CURRENT_USER, RegistryRootKey + "\\TScan\\LogFile", nullptr);
     if (!logFile.empty()) {
         app.LinkLogFile = logFile;
         app.LinkLogging = true;
@@ -209,7 +217,8 @@ void ReadLinkSetup(CALYRAApp& app) {
 
 void ReadFoldersAndHelp(CALYRAApp& app, VCL::TCustomIniFile& store) {
     // The video folder: the program's class key first, then the user's.
-    std::string movies = RegistryString(HKEY_CLASSES_ROOT, "Calyra.Application\\Videos\\Path", nullptr);
+    std::string movies =
+        RegistryString(HKEY_CLASSES_ROOT, "Calyra.Application\\Videos\\Path", nullptr);
     if (movies.empty()) {
         movies = RegistryString(HKEY_CURRENT_USER, RegistryRootKey + "\\Videos\\Path", nullptr);
     }
@@ -433,10 +442,12 @@ void SaveHardware(const CALYRAApp& app, VCL::TCustomIniFile& store) {
     store.WriteInteger(kHardware, "EGN12BitBiteRegFilter", app.EGN12BitBiteRegFilter);
     store.WriteInteger(kHardware, "EMGBiteRegFilter", app.EMGBiteRegFilter);
     for (int i = 0; i < 6; ++i) {
-        store.WriteFloat(kHardware, Numbered("EGNScale", i + 1), app.EGNScale[static_cast<std::size_t>(i)]);
+        store.WriteFloat(kHardware, Numbered("EGNScale", i + 1),
+                         app.EGNScale[static_cast<std::size_t>(i)]);
     }
     for (int i = 0; i < 8; ++i) {
-        store.WriteFloat(kHardware, Numbered("EMGGain", i + 1), app.EMGGain[static_cast<std::size_t>(i)]);
+        store.WriteFloat(kHardware, Numbered("EMGGain", i + 1),
+                         app.EMGGain[static_cast<std::size_t>(i)]);
     }
     if (app.NumDAQInterfaces > 0) {
         store.WriteInteger(kHardware, "NumDAQInterfaces", app.NumDAQInterfaces);

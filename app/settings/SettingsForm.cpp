@@ -17,9 +17,10 @@ TSettingsFormDriver formDriver;
 
 } // namespace
 
-TSettingsForm::TSettingsForm(std::string caption, int width, int height, std::string font, int pixels)
-    : Caption(std::move(caption)), ClientWidth(width), ClientHeight(height), FontName(std::move(font)),
-      FontPixels(pixels) {}
+TSettingsForm::TSettingsForm(std::string caption, int width, int height, std::string font,
+                             int pixels)
+    : Caption(std::move(caption)), ClientWidth(width), ClientHeight(height),
+      FontName(std::move(font)), FontPixels(pixels) {}
 
 int TSettingsForm::ShowModal() {
     TSettingsFormDriver driver;
@@ -50,8 +51,12 @@ TSettingsFormDriver SetSettingsFormDriver(TSettingsFormDriver driver) {
     return std::exchange(formDriver, std::move(driver));
 }
 
-QString ToQt(const std::string& text) { return QString::fromStdString(win::Cp1252ToUtf8(text)); }
+QString ToQt(const std::string& text) {
+    return QString::fromStdString(win::Cp1252ToUtf8(text));
+}
 
-std::string FromQt(const QString& text) { return win::Utf8ToCp1252(text.toStdString()); }
+std::string FromQt(const QString& text) {
+    return win::Utf8ToCp1252(text.toStdString());
+}
 
 } // namespace calyra

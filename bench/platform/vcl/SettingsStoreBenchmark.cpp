@@ -21,7 +21,8 @@ constexpr int kValues = 150;
 class ScratchHives {
 public:
     ScratchHives() {
-        folder_ = std::filesystem::temp_directory_path() / ("calyra-bench-" + std::to_string(getpid()));
+        folder_ =
+            std::filesystem::temp_directory_path() / ("calyra-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_ / "user");
         std::filesystem::create_directories(folder_ / "machine");
         setenv("CALYRA_USER_REGISTRY_DIR", (folder_ / "user").c_str(), 1);

@@ -47,7 +47,8 @@ protected:
 TEST_F(FactorySettingsTest, ShippedFilesGiveExactlyTheBuiltInDefaults) {
     for (const char* name : {"CALYRA.INI", "CALYRAZQV.INI"}) {
         SCOPED_TRACE(name);
-        SetDword(HKEY_LOCAL_MACHINE, RegistryRootKey, "ZQVMode", std::string(name) == "CALYRAZQV.INI");
+        SetDword(HKEY_LOCAL_MACHINE, RegistryRootKey, "ZQVMode",
+                 std::string(name) == "CALYRAZQV.INI");
         fs::remove(ProgramDir / name);
         const std::string builtIn = FirstStart();
         fs::copy_file(Shipped(name), ProgramDir / name);
@@ -86,7 +87,8 @@ TEST_F(FactorySettingsTest, RestoreDefaultsFromTheShippedFileUndoesTheUsersChang
     EXPECT_EQ(app->ColorScheme.GetName(), "Classic");
     // The user's scheme stays among the schemes; everything else is as shipped.
     std::string stored = StoredSettings();
-    const std::size_t mine = stored.find("[HKEY_CURRENT_USER\\Software\\Halvorstead\\Calyra\\ColorSchemes\\Mine]");
+    const std::size_t mine =
+        stored.find("[HKEY_CURRENT_USER\\Software\\Halvorstead\\Calyra\\ColorSchemes\\Mine]");
     ASSERT_NE(mine, std::string::npos);
     stored.erase(mine, stored.find("\r\n\r\n", mine) + 4 - mine);
     EXPECT_EQ(stored, factory);
@@ -97,9 +99,10 @@ TEST_F(FactorySettingsTest, DamagedFactoryFileIsReportedOnceAndTheBuiltInDefault
     win::MessageBoxRecorder boxes;
     auto app = MakeApp();
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, "The factory settings file " + (ProgramDir / "CALYRA.INI").string() +
-                                         " is damaged (line 3). The program goes on with the built-in "
-                                         "default settings.");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "The factory settings file " + (ProgramDir / "CALYRA.INI").string() +
+                  " is damaged (line 3). The program goes on with the built-in "
+                  "default settings.");
     EXPECT_EQ(app->MainWindowRect.right, 800);
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, app->SettingsKey + "\\CALYRA", "W"), "800");
     // Later starts read the registry and do not look at the file again.

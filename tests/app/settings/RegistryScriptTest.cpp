@@ -2,8 +2,8 @@
 // byte for byte with a golden file and imported back, the writer's line
 // rules, the reader's refusals, the update file and the key copy.
 
-#include "app/settings/ExportSettings.h"
 #include "app/settings/RegistryScript.h"
+#include "app/settings/ExportSettings.h"
 #include "app/shell/CALYRAApp.h"
 #include "platform/win/MessageBox.h"
 #include "shared/RegistryPaths.h"
@@ -30,10 +30,11 @@ std::string ReadFile(const fs::path& path) {
 
 void SetBinary(const std::string& key, const char* name, DWORD type, std::vector<BYTE> data) {
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
-                             nullptr),
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                             &handle, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueEx(handle, name, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(handle, name, 0, type, data.data(), static_cast<DWORD>(data.size())),
+              ERROR_SUCCESS);
     RegCloseKey(handle);
 }
 
@@ -50,14 +51,17 @@ protected:
         SetDword(HKEY_CURRENT_USER, schemes + "\\Dark \"night\"", "Count", 1);
         SetDword(HKEY_CURRENT_USER, schemes + "\\Dark \"night\"", "Color1", 0x101010);
         SetString(HKEY_CURRENT_USER, kSettings + "\\Trace Comments", "C1", "pain left");
-        SetString(HKEY_CURRENT_USER, kSettings + "\\Trace Comments", "C2", "path C:\\data \"quoted\"");
+        SetString(HKEY_CURRENT_USER, kSettings + "\\Trace Comments", "C2",
+                  "path C:\\data \"quoted\"");
         SetString(HKEY_CURRENT_USER, kSettings + "\\FONT", "Name", "Arial");
         SetDword(HKEY_CURRENT_USER, kSettings + "\\FONT", "Size", static_cast<DWORD>(-14));
         SetDword(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "NumPresets", 2);
         SetDword(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "NumPresetsM", 1);
         SetString(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "Report Password", "never exported");
-        for (const char* section : {"Preset1", "Preset2", "PresetM1", "EMGActivityPreset", "T-Scan", "Mat-Scan"}) {
-            SetString(HKEY_CURRENT_USER, kSettings + "\\" + section, "Name", std::string("Name of ") + section);
+        for (const char* section :
+             {"Preset1", "Preset2", "PresetM1", "EMGActivityPreset", "T-Scan", "Mat-Scan"}) {
+            SetString(HKEY_CURRENT_USER, kSettings + "\\" + section, "Name",
+                      std::string("Name of ") + section);
         }
         SetDword(HKEY_CURRENT_USER, kSettings + "\\Preset1", "Rate", 1000);
         double gain = 2.5;
@@ -75,8 +79,8 @@ protected:
 
     static void WipeProgramKey() { RegDeleteTree(HKEY_CURRENT_USER, RegistryRootKey.c_str()); }
 
-    static void WriteUpdate(const fs::path& path, const std::string& text, fs::perms perms = fs::perms::owner_read |
-                                                                                            fs::perms::owner_write) {
+    static void WriteUpdate(const fs::path& path, const std::string& text,
+                            fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
         fs::create_directories(path.parent_path());
         fs::permissions(path.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -92,14 +96,17 @@ TEST_F(RegistryScriptTest, ExportOfAKnownStoreMatchesTheGoldenFileAndImportsBack
     const char* output = std::getenv("CALYRA_TEST_OUTPUT");
     fs::create_directories(fs::path(output) / "settings");
     std::ofstream(fs::path(output) / "settings" / "settings-export.reg", std::ios::binary) << text;
-    const fs::path golden = fs::path(std::getenv("CALYRA_SOURCE_DIR")) / "tests/app/settings/golden/settings-export.reg";
+    const fs::path golden = fs::path(std::getenv("CALYRA_SOURCE_DIR")) /
+                            "tests/app/settings/golden/settings-export.reg";
     EXPECT_EQ(text, ReadFile(golden));
 
     WipeProgramKey();
     std::vector<calyra::TRegistryScriptKey> keys;
     calyra::TRegistryScriptError error;
-    ASSERT_TRUE(calyra::ParseRegistryScript(text, keys, error)) << error.Line << ": " << error.Problem;
-    ASSERT_TRUE(calyra::ImportRegistryScript(keys, RegistryRootKey, error)) << error.Line << ": " << error.Problem;
+    ASSERT_TRUE(calyra::ParseRegistryScript(text, keys, error))
+        << error.Line << ": " << error.Problem;
+    ASSERT_TRUE(calyra::ImportRegistryScript(keys, RegistryRootKey, error))
+        << error.Line << ": " << error.Problem;
     EXPECT_EQ(calyra::SettingsExportText("CALYRA.INI", true, true, true, true), text);
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "Report Password"), "<missing>");
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kSettings + "\\Mat-Scan", "Name"), "<missing>");
@@ -111,7 +118,8 @@ TEST_F(RegistryScriptTest, ExportWithNoGroupHoldsOnlyTheHeader) {
     EXPECT_EQ(calyra::SettingsExportText("CALYRA.INI", false, false, false, false),
               "Windows Registry Editor Version 5.00\r\n\r\n");
     // Without "Summary Titles" the comments group is the trace comments alone.
-    const std::string comments = calyra::SettingsExportText("CALYRA.INI", false, true, false, false);
+    const std::string comments =
+        calyra::SettingsExportText("CALYRA.INI", false, true, false, false);
     EXPECT_NE(comments.find("\\Trace Comments]"), std::string::npos);
     EXPECT_EQ(comments.find("Summary Titles"), std::string::npos);
 }
@@ -129,21 +137,24 @@ TEST_F(RegistryScriptTest, ValueLinesFollowTheWritersRules) {
     SetString(HKEY_CURRENT_USER, key, "Say \"hi\"", "1");
     std::string text;
     ASSERT_EQ(ExportRegistryKey(HKEY_CURRENT_USER, key, text), ERROR_SUCCESS);
-    EXPECT_EQ(text,
-              "[HKEY_CURRENT_USER\\Software\\Halvorstead\\Calyra\\Lines]\r\n"
-              "\"Float\"=hex:00,00,00,00,00,00,f0,3f\r\n"
-              "\"Long\"=hex:ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,\\\r\n"
-              "  ab,ab,ab,ab,ab,ab,ab,ab\r\n"
-              "\"Odd\"=hex(4):01,02,03\r\n"
-              "\"Cut\"=hex(1):61,00,62,00\r\n"
-              "\"Multi\"=hex(7):78,00,00\r\n"
-              "\"Say \\\"hi\\\"\"=\"1\"\r\n"
-              "\r\n");
-    EXPECT_EQ(ExportRegistryKey(HKEY_CURRENT_USER, RegistryRootKey + "\\Missing", text), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        text,
+        "[HKEY_CURRENT_USER\\Software\\Halvorstead\\Calyra\\Lines]\r\n"
+        "\"Float\"=hex:00,00,00,00,00,00,f0,3f\r\n"
+        "\"Long\"=hex:ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,\\\r\n"
+        "  ab,ab,ab,ab,ab,ab,ab,ab\r\n"
+        "\"Odd\"=hex(4):01,02,03\r\n"
+        "\"Cut\"=hex(1):61,00,62,00\r\n"
+        "\"Multi\"=hex(7):78,00,00\r\n"
+        "\"Say \\\"hi\\\"\"=\"1\"\r\n"
+        "\r\n");
+    EXPECT_EQ(ExportRegistryKey(HKEY_CURRENT_USER, RegistryRootKey + "\\Missing", text),
+              ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryScriptTest, ReaderRefusesAnythingTheWriterDoesNotWrite) {
-    const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n";
+    const std::string head =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n";
     struct Case {
         std::string text;
         int line;
@@ -182,9 +193,10 @@ TEST_F(RegistryScriptTest, ReaderRefusesAnythingTheWriterDoesNotWrite) {
 
 TEST_F(RegistryScriptTest, UpdateFileIsImportedBeforeTheSettingsAreReadAndThenDeleted) {
     SetString(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "WebPage", "https://example.org/old");
-    WriteUpdate(UpdateFile(), "Windows Registry Editor Version 5.00\r\n\r\n"
-                              "[HKEY_CURRENT_USER\\Software\\Halvorstead\\Calyra\\CALYRA.INI\\CALYRA]\r\n"
-                              "\"WebPage\"=\"https://example.org/new\"\r\n\r\n");
+    WriteUpdate(UpdateFile(),
+                "Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_CURRENT_USER\\Software\\Halvorstead\\Calyra\\CALYRA.INI\\CALYRA]\r\n"
+                "\"WebPage\"=\"https://example.org/new\"\r\n\r\n");
     win::MessageBoxRecorder boxes;
     calyra::TProgramArguments args;
     args.Argv = {(ProgramDir / "Calyra").string()};
@@ -196,9 +208,10 @@ TEST_F(RegistryScriptTest, UpdateFileIsImportedBeforeTheSettingsAreReadAndThenDe
 
 TEST_F(RegistryScriptTest, RefusedUpdateFilesImportNothingStayAndAreNamedInAMessage) {
     SetString(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "WebPage", "https://example.org/old");
-    const std::string good = "Windows Registry Editor Version 5.00\r\n\r\n"
-                             "[HKEY_CURRENT_USER\\Software\\Halvorstead\\Calyra\\CALYRA.INI\\CALYRA]\r\n"
-                             "\"WebPage\"=\"https://example.org/new\"\r\n\r\n";
+    const std::string good =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Halvorstead\\Calyra\\CALYRA.INI\\CALYRA]\r\n"
+        "\"WebPage\"=\"https://example.org/new\"\r\n\r\n";
     struct Case {
         std::string text;
         fs::perms perms;
@@ -220,7 +233,8 @@ TEST_F(RegistryScriptTest, RefusedUpdateFilesImportNothingStayAndAreNamedInAMess
         EXPECT_NE(message.find(UpdateFile().string()), std::string::npos) << message;
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
         EXPECT_TRUE(fs::exists(UpdateFile()));
-        EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "WebPage"), "https://example.org/old");
+        EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "WebPage"),
+                  "https://example.org/old");
     }
     // A link planted in the runtime folder is not followed.
     fs::remove(UpdateFile());
@@ -229,7 +243,8 @@ TEST_F(RegistryScriptTest, RefusedUpdateFilesImportNothingStayAndAreNamedInAMess
     std::string message;
     EXPECT_FALSE(calyra::ImportUpdateFile(RegistryRootKey, message));
     EXPECT_FALSE(message.empty());
-    EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "WebPage"), "https://example.org/old");
+    EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "WebPage"),
+              "https://example.org/old");
 
     // At start-up the refusal is shown once, and the start goes on.
     fs::remove(UpdateFile());
@@ -249,7 +264,8 @@ TEST_F(RegistryScriptTest, KeyCopyReproducesNestedKeysAndTheirValues) {
     SetString(HKEY_CURRENT_USER, source + "\\A", "a", "1");
     SetDword(HKEY_CURRENT_USER, source + "\\A\\B", "b", 2);
     SetBinary(source + "\\A\\B\\C", "big", REG_BINARY, std::vector<BYTE>(5000, 7));
-    ASSERT_TRUE(CopyRegistryKey(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, kSettings + "\\Preset9"));
+    ASSERT_TRUE(
+        CopyRegistryKey(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, kSettings + "\\Preset9"));
     std::string copied;
     std::string original;
     ExportRegistryKey(HKEY_CURRENT_USER, kSettings + "\\Preset9", copied);
@@ -262,7 +278,8 @@ TEST_F(RegistryScriptTest, KeyCopyReproducesNestedKeysAndTheirValues) {
     };
     EXPECT_EQ(withoutPaths(copied, kSettings + "\\Preset9"), withoutPaths(original, source));
     EXPECT_NE(copied.find("\\A\\B\\C]"), std::string::npos);
-    EXPECT_FALSE(CopyRegistryKey(HKEY_CURRENT_USER, RegistryRootKey + "\\Missing", HKEY_CURRENT_USER, kSettings));
+    EXPECT_FALSE(CopyRegistryKey(HKEY_CURRENT_USER, RegistryRootKey + "\\Missing",
+                                 HKEY_CURRENT_USER, kSettings));
 }
 
 TEST_F(RegistryScriptTest, ExportFormTakesItsFileNameAndGroups) {

@@ -213,12 +213,13 @@ TEST_F(SettingsCatalogueTest, EverySectionRoundTripsThroughTheStore) {
 
 TEST_F(SettingsCatalogueTest, StoredValuesOutsideTheirRulesAreBroughtIntoRange) {
     auto app = MakeApp();
-    auto ini = IniWith("[HARDWARE]\nMetronomeSpeed=0\nMetronomeSpeedSlow=0\nEMG_RT_Filter=2\n"
-                       "NumDAQInterfaces=5\nDAQInterface1=21\nDAQInterface2=22\nDAQInterface3=23\n"
-                       "VexaLimit1=9.5\n"
-                       "[CALYRA]\nImagePath=/srv/images\nHelp Desk=http://www.halvorstead.com/helpdesk.htm\n"
-                       "WebPage=http://www.halvorstead.com/info.htm\nSkipTutorial=-3\n"
-                       "[MARGINS]\nTile=0\nOrientation=65537\nSequence=-1\n");
+    auto ini = IniWith(
+        "[HARDWARE]\nMetronomeSpeed=0\nMetronomeSpeedSlow=0\nEMG_RT_Filter=2\n"
+        "NumDAQInterfaces=5\nDAQInterface1=21\nDAQInterface2=22\nDAQInterface3=23\n"
+        "VexaLimit1=9.5\n"
+        "[CALYRA]\nImagePath=/srv/images\nHelp Desk=http://www.halvorstead.com/helpdesk.htm\n"
+        "WebPage=http://www.halvorstead.com/info.htm\nSkipTutorial=-3\n"
+        "[MARGINS]\nTile=0\nOrientation=65537\nSequence=-1\n");
     app->ReadSettings(*ini);
     EXPECT_EQ(app->MetronomeSpeed, 1500);
     EXPECT_EQ(app->MetronomeSpeedSlow, 2500);
@@ -277,7 +278,8 @@ TEST_F(SettingsCatalogueTest, ImageLibrariesAreTakenApartByCommas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        auto ini = IniWith("[IMAGE_LIBRARIES]\nLibrary1=" + c.stored + "\nLibrary3=gap ends the list,x/,1\n");
+        auto ini = IniWith("[IMAGE_LIBRARIES]\nLibrary1=" + c.stored +
+                           "\nLibrary3=gap ends the list,x/,1\n");
         app->ImageFolder = "/img/";
         app->ReadImageLibraries(*ini);
         ASSERT_EQ(app->ImageLibraries.size(), 1u);
@@ -361,11 +363,11 @@ TEST_F(SettingsCatalogueTest, ColourSchemesOfTheFactoryFileAreStoredAndOneMayBec
     EXPECT_EQ(app->ColorScheme.GetName(), "Ten");
     EXPECT_EQ(app->ColorScheme.GetCount(), 10);
     const auto& defaults = ClyDefaultColors();
-    EXPECT_EQ(app->Colors[0], defaults[0]);        // empty: the item's default
+    EXPECT_EQ(app->Colors[0], defaults[0]);            // empty: the item's default
     EXPECT_EQ(app->Colors[2], OWL::TColor(0, 0, 255)); // third byte: blue
     EXPECT_EQ(app->Colors[3], OWL::TColor(0, 0, 0));   // no hexadecimal digit: black
     EXPECT_EQ(app->Colors[4], OWL::TColor(0x12, 0, 0));
-    EXPECT_EQ(app->Colors[10], defaults[10]);      // beyond the scheme's count
+    EXPECT_EQ(app->Colors[10], defaults[10]); // beyond the scheme's count
     EXPECT_EQ(ClyColorScheme("Never read").GetCount(), 0);
     app->SaveSettings();
     EXPECT_EQ(ClyColorScheme::ReadCurrentName(), "Ten");
@@ -394,11 +396,12 @@ TEST_F(SettingsCatalogueTest, ColourSchemeRecordLoadsSavesAssignsAndDeletes) {
     unnamed.SetCount(3);
     unnamed.Save();
     HKEY schemes = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, ClyColorScheme::SchemesKey().c_str(), 0, KEY_READ, &schemes),
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, ClyColorScheme::SchemesKey().c_str(), 0, KEY_READ,
+                           &schemes),
               ERROR_SUCCESS);
     DWORD subKeys = 0;
-    RegQueryInfoKey(schemes, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, nullptr);
+    RegQueryInfoKey(schemes, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(schemes);
     EXPECT_EQ(subKeys, 1u); // "Classic" alone
 

@@ -170,7 +170,8 @@ TEST_F(SettingsFormsTest, TextPreferencesFormPictureShowsEachSampleInItsFont) {
     ASSERT_TRUE(graphPanel && narrativePanel);
     EXPECT_EQ(graphPanel->text(), "Vertical Distance: 25.1 mm");
     // The bold 20-pixel sample inks more than the 12-pixel one.
-    EXPECT_GT(DarkPixels(picture, *dialog, *graphPanel), 2 * DarkPixels(picture, *dialog, *narrativePanel));
+    EXPECT_GT(DarkPixels(picture, *dialog, *graphPanel),
+              2 * DarkPixels(picture, *dialog, *narrativePanel));
     EXPECT_GT(DarkPixels(picture, *dialog, *narrativePanel), 20);
 }
 
@@ -385,7 +386,7 @@ TEST_F(ColorDialogTest, SchemesAreListedChosenCreatedAppliedAndDeleted) {
         auto record = Record();
         calyra::TColorDialog missingKey(record);
         EXPECT_TRUE(record.SchemeNames.empty()); // no ColorSchemes key: nothing to list
-        ClyColorScheme::WriteCurrentName("");     // the key, without schemes
+        ClyColorScheme::WriteCurrentName("");    // the key, without schemes
         calyra::TColorDialog none(record);
         EXPECT_EQ(record.SchemeNames, std::vector<std::string>{"Default"});
         EXPECT_EQ(record.SchemeSelection, 0);
@@ -439,8 +440,9 @@ TEST_F(ColorDialogTest, OkWarnsWhenAColourVanishesInTheBackground) {
         ASSERT_EQ(boxes.Count(), c.warns ? 1u : 0u);
         if (c.warns) {
             EXPECT_EQ(boxes.Boxes()[0].caption, "Color Warning");
-            EXPECT_EQ(boxes.Boxes()[0].text, "One or more colors is set to the background color and will not "
-                                             "display. \nDo you want to save these colors anyway?");
+            EXPECT_EQ(boxes.Boxes()[0].text,
+                      "One or more colors is set to the background color and will not "
+                      "display. \nDo you want to save these colors anyway?");
         }
     }
 }

@@ -43,7 +43,8 @@ std::string ReadFile(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& folder = settingsfuzz::ScratchHives();
     const std::string userFile = win::UserRegistryFile();
-    win::WriteFileAtomically(userFile, std::string(reinterpret_cast<const char*>(data), size), 0600);
+    win::WriteFileAtomically(userFile, std::string(reinterpret_cast<const char*>(data), size),
+                             0600);
 
     std::vector<settingsfuzz::Entry> first;
     {
@@ -60,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         win::RegistryBatch batch(HKEY_LOCAL_MACHINE);
         for (const auto& [path, isKey, name, type, bytes] : first) {
             HKEY key = nullptr;
-            if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.empty() ? nullptr : path.c_str(), 0, nullptr, 0,
-                               KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+            if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.empty() ? nullptr : path.c_str(), 0,
+                               nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                               nullptr) != ERROR_SUCCESS) {
                 settingsfuzz::Lost("a key read from the hive cannot be created");
             }
-            if (!isKey &&
-                RegSetValueEx(key, name.c_str(), 0, type, bytes.data(), static_cast<DWORD>(bytes.size())) !=
-                    ERROR_SUCCESS) {
+            if (!isKey && RegSetValueEx(key, name.c_str(), 0, type, bytes.data(),
+                                        static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS) {
                 settingsfuzz::Lost("a value read from the hive cannot be stored");
             }
             RegCloseKey(key);

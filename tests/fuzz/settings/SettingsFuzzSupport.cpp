@@ -13,7 +13,8 @@ namespace {
 
 void Walk(HKEY root, const std::string& path, std::vector<Entry>& out) {
     HKEY key = nullptr;
-    if (RegOpenKeyEx(root, path.empty() ? nullptr : path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyEx(root, path.empty() ? nullptr : path.c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
         return;
     }
     out.emplace_back(path, true, std::string(), REG_NONE, std::vector<BYTE>());
@@ -22,7 +23,8 @@ void Walk(HKEY root, const std::string& path, std::vector<Entry>& out) {
         DWORD nameSize = static_cast<DWORD>(name.size());
         DWORD type = REG_NONE;
         DWORD dataSize = 0;
-        if (RegEnumValue(key, i, name.data(), &nameSize, nullptr, &type, nullptr, &dataSize) != ERROR_SUCCESS) {
+        if (RegEnumValue(key, i, name.data(), &nameSize, nullptr, &type, nullptr, &dataSize) !=
+            ERROR_SUCCESS) {
             break;
         }
         std::vector<BYTE> data(dataSize);
@@ -34,7 +36,8 @@ void Walk(HKEY root, const std::string& path, std::vector<Entry>& out) {
     for (DWORD i = 0;; ++i) {
         char name[kMaxRegistryKeyName + 1];
         DWORD nameSize = sizeof name;
-        if (RegEnumKeyEx(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        if (RegEnumKeyEx(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
             break;
         }
         subKeys.emplace_back(name, nameSize);
