@@ -168,10 +168,11 @@ OWL::TDocTemplate* CALYRAApp::TraceTemplateForFile(const std::string& path) {
     if (OWL::TDocTemplate* tpl = manager->FindTraceTemplate(recording, TClyDocManager::kViewFromRecording)) {
         return tpl;
     }
-    // Until the trace view libraries register their views, no template
-    // carries a view mask: a recording then opens in the combined sweep of
-    // all its channels.
-    return manager->HasTraceViewTemplates() ? nullptr : manager->FindTemplateByKey("COMBO");
+    // A recording that no registered trace view takes (until the trace view
+    // libraries and the trace information view, which takes every
+    // recording, are registered) opens in the combined sweep of all its
+    // channels.
+    return manager->FindTemplateByKey("COMBO");
 }
 
 OWL::TDocument* CALYRAApp::OpenTraceDocument(OWL::TDocTemplate& tpl, const std::string& path) {

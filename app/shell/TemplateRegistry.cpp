@@ -4,6 +4,7 @@
 #include "app/shell/ProgramStrings.h"
 
 #include "docview/DataDocument.h"
+#include "docview/EGN3DView.h"
 #include "docview/SweepView.h"
 #include "docview/ZoomView.h"
 #include "image/ImageDocument.h"
@@ -25,6 +26,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // image, in the registration order. The pairs whose view classes come
     // with the EMG, EGN, JVA, mastication, ZQV and report libraries join
     // this list in their places when those libraries exist.
+    list.Add<TClyDocTemplateT<TDataDocument, TEGN3DView>>(
+        text(IDS_3D_JAW_TRACKER).c_str(), "EGN3D", nullptr, "TRC",
+        kContentsTranslation | kContentsRotation, kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TSweepView>>(text(IDS_COMBINED_SWEEP).c_str(), "COMBO", nullptr,
                                                            nullptr, 0, 0, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TZoomView>>("Zoom", "ZOOM", nullptr, nullptr, kTemplateHidden,

@@ -35,6 +35,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         bool masked;
     };
     const std::vector<Row> expected = {
+        {"EGN3D", "3D Jaw Tracker", 0x50000000, true},
         {"COMBO", "Combined Sweep", 0, true},
         {"ZOOM", "Zoom", 0x42000000, false},
         {"IMAGE", "Image", 0x52000000, false},
@@ -48,16 +49,19 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         EXPECT_EQ(dynamic_cast<const TClyDocTemplate*>(&tpl) != nullptr, expected[i].masked);
         EXPECT_EQ(tpl.GetModule(), &program);
     }
-    // "Combined Sweep" has a view mask of 0: never offered for a recording.
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[0]).GetViewMask(), 0);
+    // The 3D view is offered for jaw-tracking recordings; "Combined Sweep"
+    // has a view mask of 0: never offered for a recording.
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[0]).GetViewMask(), 48);
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[1]).GetViewMask(), 0);
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[1].get());
-    EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[0].get());
-    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[2].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EGN3D"), list.GetTemplates()[0].get());
+    EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[2].get());
+    EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[1].get());
+    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[3].get());
     EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), nullptr);
-    EXPECT_FALSE(manager.HasTraceViewTemplates());
+    EXPECT_TRUE(manager.HasTraceViewTemplates());
 }
 
 // The masked trace views of the registry, in its order (outside ZQV
