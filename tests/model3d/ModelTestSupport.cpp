@@ -1,6 +1,7 @@
 #include "tests/model3d/ModelTestSupport.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,33 @@ std::string OutputFolder() {
     folder /= "3d";
     std::filesystem::create_directories(folder);
     return folder.string() + "/";
+}
+
+Canvas::Canvas(int width, int height, OWL::TColor fill)
+    : width_(width), height_(height),
+      bitmap_(std::make_unique<OWL::TBitmap>(screen_, width, height)),
+      dc_(std::make_unique<OWL::TMemoryDC>(screen_)) {
+    dc_->SelectObject(*bitmap_);
+    dc_->FillRect(OWL::TRect(0, 0, width, height), OWL::TBrush(fill));
+}
+
+Canvas::~Canvas() { dc_->RestoreObjects(); }
+
+std::uint32_t Canvas::Pixel(int x, int y) const {
+    const OWL::TColor c = dc_->GetPixel(x, y);
+    return Rgb(c.Red(), c.Green(), c.Blue());
+}
+
+std::string Canvas::SavePng(const std::string& name) const {
+    QImage image(width_, height_, QImage::Format_RGB32);
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            image.setPixel(x, y, 0xFF000000u | Pixel(x, y));
+        }
+    }
+    const std::string path = OutputFolder() + name;
+    image.save(QString::fromStdString(path), "PNG");
+    return path;
 }
 
 } // namespace model3dtest
