@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
+
 namespace ogl {
 
 struct RenderContext::Impl {
@@ -12,7 +14,12 @@ struct RenderContext::Impl {
 
 namespace {
 
+std::atomic<bool> renderingAllowed{true};
+
 OSMesaContext CreateContext() {
+    if (!renderingAllowed) {
+        return nullptr;
+    }
     const int attributes[] = {OSMESA_FORMAT,
                               OSMESA_BGRA,
                               OSMESA_DEPTH_BITS,
@@ -93,6 +100,10 @@ void RenderContext::Finish() {
     if (IsCurrent()) {
         glFinish();
     }
+}
+
+void AllowRendering(bool allow) {
+    renderingAllowed = allow;
 }
 
 bool RenderingAvailable() {

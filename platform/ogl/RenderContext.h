@@ -56,4 +56,9 @@ private:
 // Whether this process can make OpenGL contexts at all (tried once).
 CLY_EXPORT bool RenderingAvailable();
 
+// Turns the making of new contexts off (or on again) for the process: new
+// contexts then fail as on a system without OpenGL. For running without
+// 3D drawing, and for testing how views go on without it.
+CLY_EXPORT void AllowRendering(bool allow);
+
 } // namespace ogl

@@ -5,7 +5,9 @@
 #include "tests/platform/ogl/OglTestSupport.h"
 
 #include "platform/ogl/GLView.h"
+#include "platform/ogl/RenderContext.h"
 #include "platform/owl/Clipboard.h"
+#include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 
@@ -91,6 +93,33 @@ TEST(GLView, CopyPutsTheSceneOnTheClipboard) {
     EXPECT_TRUE(Near(At(copy, copy.width() / 2, copy.height() / 2), Rgb(255, 0, 0)));
     // Copies are drawn for paper: white around the square.
     EXPECT_TRUE(Near(At(copy, 1, 1), Rgb(255, 255, 255)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(GLView, WithoutOpenGLTheViewSaysSoOnceAndGoesOn) {
+    win::MessageBoxRecorder boxes;
+    ogl::AllowRendering(false);
+    OWL::TDocument doc;
+    SquareView view(doc);
+    const bool created = view.Create();
+    ogl::AllowRendering(true);
+    ASSERT_TRUE(created);
+    EXPECT_FALSE(view.HasRenderingContext());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "OpenGL Error");
+    // Painting, sizing, dragging and copying do nothing more and say
+    // nothing more.
+    view.Invalidate(false);
+    view.UpdateWindow();
+    view.MoveWindow(0, 0, 300, 150);
+    view.EvLButtonDown(0, OWL::TPoint(10, 10));
+    view.EvMouseMove(MK_LBUTTON, OWL::TPoint(40, 10));
+    view.EvLButtonUp(0, OWL::TPoint(40, 10));
+    view.CmCopy();
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
 } // namespace
