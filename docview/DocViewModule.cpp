@@ -166,6 +166,18 @@ void AddMenus(win::ResourceModule& r) {
                                                   MenuItemTemplate::Item("C&lear All", OWL::CM_EDITCLEAR)}),
                 MenuItemTemplate::Popup("&Search", {MenuItemTemplate::Item("&Find...", OWL::CM_EDITFIND),
                                                     MenuItemTemplate::Item("Find &Next\tF3", OWL::CM_EDITFINDNEXT)})}});
+    r.AddMenu(kEGN3DViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "&Options",
+                  {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
+                   MenuItemTemplate::Item("&Grid", CM_EGN3DGRID),
+                   MenuItemTemplate::Popup("&Scale",
+                                           {MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
+                                            MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
+                                            MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
+                                            MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
+                   MenuItemTemplate::Item("A&nimate\tF7", CM_ANIMATE),
+                   MenuItemTemplate::Item("S&top Animation\tEsc", CM_STOPANIMATION)})}});
     r.AddMenu(kZoomViewMenu,
               {{MenuItemTemplate::Popup(
                   "&Options", {VerticalScalePopup(false),

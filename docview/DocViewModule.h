@@ -1,8 +1,8 @@
 #pragma once
 
-// CLYDOCVW's module: the library's resources (the sweep, zoom and EMG level
-// view menus and accelerators, the label button images, the mask
-// patterns and the label bar dialog), the command and message numbers the
+// CLYDOCVW's module: the library's resources (the sweep, zoom, 3D
+// jaw-motion, EMG level and edit view menus, the sweep and EMG level views'
+// accelerators, the label button images, the mask patterns and the label bar dialog), the command and message numbers the
 // views share, and the main program's shared strings the plot classes load.
 //
 // Loading the library installs the graph background colour of the display
@@ -20,6 +20,7 @@ namespace clydocvw {
 // ---- Resources of the library.
 constexpr int kSweepViewMenu = 300;        // popup "&Options" of the sweep view
 constexpr int kSweepViewAccelerators = 300; // F5 to F9
+constexpr int kEGN3DViewMenu = 303;        // popup "&Options" of the 3D jaw-motion view
 constexpr int kZoomViewMenu = 304;         // popup "&Options" of the zoom view
 constexpr int kEMGLevelViewMenu = 314;     // popup "&Options" of the EMG level view
 constexpr int kEMGLevelViewAccelerators = 314; // Ctrl+C
@@ -32,6 +33,8 @@ constexpr int kEditViewMenu = 32581;       // popups "&Edit" and "&Search" of th
 
 // ---- Commands of the view menus.
 constexpr UINT CM_COMMENTS = 121;          // handled by the main program
+constexpr UINT CM_ANIMATE = 200;
+constexpr UINT CM_STOPANIMATION = 201;
 constexpr UINT CM_SAVEASIMAGE = 218;
 constexpr UINT CM_REDUCEAMPLITUDE = 324;
 constexpr UINT CM_LABELBUTTON = 330;       // the label button's id
@@ -54,6 +57,7 @@ constexpr UINT CM_UNMARKALL = 23553;
 constexpr UINT CM_ENDZOOM = 23554;
 constexpr UINT CM_ZOOMWIDTH = 23555;
 constexpr UINT CM_VERTICALSCALEMENU = 23557; // the "Vertical &Scale" popup
+constexpr UINT CM_EGN3DGRID = 23574;       // the 3D jaw-motion view's grid box
 constexpr UINT CM_GRID = 23577;
 constexpr UINT CM_EDITCOPY = 24323;
 constexpr UINT CM_ADDVIEW = 24341;         // the main program's "Add &View"
@@ -75,6 +79,7 @@ constexpr UINT IDS_POSTERIOR = 1166;       // "P"
 constexpr UINT IDS_ANTERIOR = 1167;        // "A"
 constexpr UINT IDS_OPEN = 1168;            // "O"
 constexpr UINT IDS_CLOSE = 1169;           // "C"
+constexpr UINT IDS_3D_JAW_TRACKER_VIEW = 1096; // "3D Jaw Tracker"
 constexpr UINT IDS_MM = 1176;              // "mm"
 constexpr UINT IDS_MICROVOLT = 1178;       // "µV" (code page 1252)
 constexpr UINT IDS_MUSCLE_LEVELS = 5090;   // "Muscle Levels"

@@ -2,6 +2,7 @@
 
 #include "docview/DisplaySettings.h"
 #include "platform/freeimage/fipWinImage.h"
+#include "platform/ogl/OGL.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/FileDialog.h"
 #include "platform/owl/GdiObjects.h"
@@ -10,6 +11,7 @@
 #include "platform/win/MessageBox.h"
 
 #include <cerrno>
+#include <memory>
 #include <string>
 
 namespace {
@@ -142,4 +144,13 @@ bool CopyViewToClipboard(HWND owner, OWL::TWindow* window, int width, int height
     // The bitmap is read once it is no longer selected.
     memory.RestoreBitmap();
     return PutOnClipboard(owner, bitmap);
+}
+
+bool CopyOGLViewToClipboard(HWND owner, OWL::TWindow* window, OGL* scene, int width, int height) {
+    if (!window || !scene || !window->GetHandle()) {
+        return false;
+    }
+    CopySize size(*window, width, height);
+    const std::unique_ptr<OWL::TBitmap> picture(scene->DrawToBitmap(window));
+    return picture && PutOnClipboard(owner, *picture);
 }

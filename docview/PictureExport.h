@@ -3,12 +3,14 @@
 // Pictures of views for the user: save a window's picture to an image file
 // chosen in a save dialog (JPEG, TIFF, PNG or BMP, by the name's
 // extension), save a bitmap rendered from an OpenGL view the same way, and
-// copy a window's picture to the clipboard as a 24-bit image, optionally
-// painted at a requested size. Views call them from their "Save As &Image"
+// copy a window's or an OpenGL scene's picture to the clipboard as a 24-bit
+// image, optionally drawn at a requested size. Views call them from their "Save As &Image"
 // command (218), their copy commands and the copy-view message 0x801E.
 
 #include "platform/win/WinTypes.h"
 #include "shared/Export.h"
+
+class OGL;
 
 namespace OWL {
 class TBitmap;
@@ -40,3 +42,9 @@ CLY_EXPORT void SaveOGLAsImage(OWL::TBitmap* bitmap, OWL::TWindow* parent, const
 // the picture on the clipboard for `owner` as a 24-bit image. True when the
 // clipboard took it.
 CLY_EXPORT bool CopyViewToClipboard(HWND owner, OWL::TWindow* window, int width, int height);
+
+// As CopyViewToClipboard for an OpenGL view: the picture is the scene
+// rendered into a bitmap (OGL::DrawToBitmap) at the window's client size
+// or at width x height.
+CLY_EXPORT bool CopyOGLViewToClipboard(HWND owner, OWL::TWindow* window, OGL* scene, int width,
+                                       int height);

@@ -166,23 +166,16 @@ OWL::TDocTemplate* CALYRAApp::TraceTemplateForFile(const std::string& path) {
     if (!in.good() || recording.FileStatus() != 2) {
         return nullptr;
     }
-    // Until the trace view libraries register their views, the only view
-    // offered for a recording is its "Trace Information" (key "INFO"),
-    // which lists the recording's facts rather than showing its signals: a
-    // recording then opens in the combined sweep of all its channels.
-    bool displaysOffered = false;
-    for (OWL::TDocTemplate* tpl : manager->GetTemplates()) {
-        const auto* masked = dynamic_cast<const TClyDocTemplate*>(tpl);
-        if (masked && masked->IsVisible() && masked->GetViewMask() != 0 &&
-            std::strcmp(masked->GetFileFilter(), "INFO") != 0) {
-            displaysOffered = true;
-            break;
-        }
-    }
-    if (!displaysOffered) {
+    // Until the trace view libraries register their views, a recording that
+    // no registered display view takes would open as its "Trace Information"
+    // (key "INFO", offered for every recording), which lists the recording's
+    // facts rather than showing its signals: such a recording opens in the
+    // combined sweep of all its channels instead.
+    OWL::TDocTemplate* tpl = manager->FindTraceTemplate(recording, TClyDocManager::kViewFromRecording);
+    if (!tpl || std::strcmp(tpl->GetFileFilter(), "INFO") == 0) {
         return manager->FindTemplateByKey("COMBO");
     }
-    return manager->FindTraceTemplate(recording, TClyDocManager::kViewFromRecording);
+    return tpl;
 }
 
 OWL::TDocument* CALYRAApp::OpenTraceDocument(OWL::TDocTemplate& tpl, const std::string& path) {

@@ -4,6 +4,8 @@
 #include "app/shell/ProgramStrings.h"
 
 #include "docview/DataDocument.h"
+#include "docview/EGN3DView.h"
+#include "docview/EMGLevelView.h"
 #include "docview/NotebookDocument.h"
 #include "docview/NotebookView.h"
 #include "docview/SweepView.h"
@@ -28,6 +30,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // image, in the registration order. The pairs whose view classes come
     // with the EMG, EGN, JVA, mastication, ZQV and report libraries join
     // this list in their places when those libraries exist.
+    list.Add<TClyDocTemplateT<TDataDocument, TEGN3DView>>(
+        text(IDS_3D_JAW_TRACKER).c_str(), "EGN3D", nullptr, "TRC",
+        kContentsTranslation | kContentsRotation, kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TTraceInfoView>>(text(IDS_TRACE_INFORMATION).c_str(), "INFO", nullptr,
                                                                "TRC", 255, kTemplateAutoDeleteSingleView,
                                                                &program);
@@ -35,6 +40,8 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                            nullptr, 0, 0, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TZoomView>>("Zoom", "ZOOM", nullptr, nullptr, kTemplateHidden,
                                                           &program);
+    list.Add<OWL::TDocTemplateT<TDataDocument, TEMGLevelView>>("EMG Levels", "EMGBAR", nullptr, "TRC",
+                                                              kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TImageDocument, TImageView>>("Image", "IMAGE", nullptr, "IMG",
                                                             kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TNotebookDocument, TNotebookView>>("Notebook", "NOTES", nullptr, "PNB",

@@ -2,6 +2,8 @@
 // context's state and coordinate mapping.
 
 #include "platform/owl/GdiPrivate.h"
+#include "platform/owl/Gdi.h"
+#include "platform/owl/QtText.h"
 
 #include "platform/win/Cp1252.h"
 
@@ -579,6 +581,22 @@ QFont MakeQFont(const LOGFONT& log, double deviceHeightScale, const QPaintDevice
     }
     return font;
 }
+
+} // namespace OWL::detail
+
+namespace OWL {
+
+QFont QtFontOf(HFONT font) {
+    LOGFONT log{};
+    if (!font || ::GetObject(font, sizeof(log), &log) != sizeof(log)) {
+        log = LOGFONT{};
+    }
+    return detail::MakeQFont(log, 1.0, nullptr);
+}
+
+} // namespace OWL
+
+namespace OWL::detail {
 
 const std::vector<PALETTEENTRY>& DefaultPaletteEntries() {
     static const std::vector<PALETTEENTRY> entries = {

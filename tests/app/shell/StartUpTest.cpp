@@ -8,6 +8,7 @@
 #include "app/shell/MDIFrame.h"
 #include "app/shell/SplashDialog.h"
 #include "docview/DataDocument.h"
+#include "docview/EGN3DView.h"
 #include "docview/SweepView.h"
 #include "platform/owl/Gadgets.h"
 #include "platform/owl/StatusBar.h"
@@ -84,8 +85,10 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->IsOpen());
     EXPECT_TRUE(doc->IsDirty());
-    auto* view = dynamic_cast<TSweepView*>(doc->GetViewList());
+    // A jaw-tracking recording: its first view is the 3D jaw-motion view.
+    auto* view = dynamic_cast<TEGN3DView*>(doc->GetViewList());
     ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->HasRenderingContext());
     auto* child = dynamic_cast<CALYRAMDIChild*>(view->GetParentO());
     ASSERT_NE(child, nullptr);
     EXPECT_STREQ(child->GetCaption(), view->GetViewName());

@@ -35,9 +35,11 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         bool masked;
     };
     const std::vector<Row> expected = {
+        {"EGN3D", "3D Jaw Tracker", 0x50000000, true},
         {"INFO", "Trace Information", 0x50000000, true},
         {"COMBO", "Combined Sweep", 0, true},
         {"ZOOM", "Zoom", 0x42000000, false},
+        {"EMGBAR", "EMG Levels", 0x52000000, false},
         {"IMAGE", "Image", 0x52000000, false},
         {"NOTES", "Notebook", 0x52000000, false},
     };
@@ -50,18 +52,22 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         EXPECT_EQ(dynamic_cast<const TClyDocTemplate*>(&tpl) != nullptr, expected[i].masked);
         EXPECT_EQ(tpl.GetModule(), &program);
     }
-    // "Trace Information" is offered for every recording (mask 255);
-    // "Combined Sweep" has a view mask of 0: never offered for a recording.
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[0]).GetViewMask(), 255);
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[1]).GetViewMask(), 0);
+    // The 3D view is offered for jaw-tracking recordings, "Trace Information"
+    // for every recording (mask 255); "Combined Sweep" has a view mask of 0:
+    // never offered for a recording.
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[0]).GetViewMask(), 48);
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[1]).GetViewMask(), 255);
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[2]).GetViewMask(), 0);
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    EXPECT_EQ(manager.FindTemplateByKey("INFO"), list.GetTemplates()[0].get());
-    EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[2].get());
-    EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[1].get());
-    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[3].get());
-    EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[4].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EGN3D"), list.GetTemplates()[0].get());
+    EXPECT_EQ(manager.FindTemplateByKey("INFO"), list.GetTemplates()[1].get());
+    EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[2].get());
+    EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[3].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EMGBAR"), list.GetTemplates()[4].get());
+    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[5].get());
+    EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[6].get());
     EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), nullptr);
     EXPECT_TRUE(manager.HasTraceViewTemplates());
 }

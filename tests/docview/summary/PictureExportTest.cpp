@@ -4,6 +4,7 @@
 
 #include "docview/DataDocument.h"
 #include "docview/DocViewModule.h"
+#include "docview/EGN3DView.h"
 #include "docview/PictureExport.h"
 #include "docview/SweepView.h"
 #include "tests/docview/core/TestRecordings.h"
@@ -358,3 +359,80 @@ TEST_F(PictureExportTest, ASweepViewOfATraceIsSavedAndCopiedAsItShows) {
     EXPECT_LT(background, 800 * 500);
     EXPECT_GT(muscle, 0);
 }
+
+namespace {
+
+// The 3D jaw-motion view of a generated recording, 300 x 200.
+class JawView {
+public:
+    JawView() {
+        Document.AttachData(docviewtest::MakeRecording().release());
+        View = new TEGN3DView(Document, nullptr); // the document owns it
+        View->Attr.W = 300;
+        View->Attr.H = 200;
+        View->Create();
+    }
+    TDataDocument Document;
+    TEGN3DView* View;
+};
+
+TEST_F(PictureExportTest, AnOpenGLViewIsCopiedForPaperAtARequestedSize) {
+    JawView jaw;
+    ASSERT_TRUE(jaw.View->HasRenderingContext());
+    ASSERT_TRUE(CopyOGLViewToClipboard(nullptr, jaw.View, jaw.View->GetScene(), 800, 600));
+    fipWinImage copy;
+    ASSERT_TRUE(ClipboardPicture(copy));
+    EXPECT_EQ(copy.getWidth(), 800u);
+    EXPECT_EQ(copy.getHeight(), 600u);
+    EXPECT_EQ(copy.getBitsPerPixel(), 24u);
+    // Drawn for paper: white around the grid box; the box's floor grey.
+    EXPECT_EQ(At(copy, 2, 2), Rgb(255, 255, 255));
+    int grey = 0;
+    for (unsigned x = 0; x < 800; ++x) {
+        const std::uint32_t c = At(copy, x, 450);
+        grey += c == Rgb(128, 128, 128) ? 1 : 0;
+    }
+    EXPECT_GT(grey, 3); // floor lines cross the row
+    // The window and the scene are back at their own size.
+    EXPECT_EQ(jaw.View->GetClientRect(), TRect(0, 0, 300, 200));
+    EXPECT_EQ(jaw.View->GetScene()->GetWidth(), 300);
+    EXPECT_EQ(jaw.View->GetScene()->GetHeight(), 200);
+    EXPECT_FALSE(jaw.View->GetScene()->IsPrinting());
+
+    // The copy-view message does the same at the window's size.
+    ASSERT_EQ(jaw.View->HandleMessage(clydocvw::WM_COPYVIEW, 0, 0), 1);
+    ASSERT_TRUE(ClipboardPicture(copy));
+    EXPECT_EQ(copy.getWidth(), 300u);
+    EXPECT_EQ(copy.getHeight(), 200u);
+}
+
+TEST_F(PictureExportTest, AnOpenGLCopyFailsWithoutAWindowOrScene) {
+    JawView jaw;
+    EXPECT_FALSE(CopyOGLViewToClipboard(nullptr, nullptr, jaw.View->GetScene(), 0, 0));
+    EXPECT_FALSE(CopyOGLViewToClipboard(nullptr, jaw.View, nullptr, 0, 0));
+    // The clipboard open elsewhere: no copy, the size comes back.
+    TClipboard held(nullptr);
+    EXPECT_FALSE(CopyOGLViewToClipboard(nullptr, jaw.View, jaw.View->GetScene(), 640, 480));
+    EXPECT_EQ(jaw.View->GetClientRect(), TRect(0, 0, 300, 200));
+}
+
+TEST_F(PictureExportTest, AnOpenGLViewIsSavedUnderItsViewName) {
+    JawView jaw;
+    Script.Answer = PathOf("jaw.png");
+    jaw.View->HandleMessage(WM_COMMAND, clydocvw::CM_SAVEASIMAGE, 0);
+    ASSERT_EQ(Script.Calls, 1);
+    EXPECT_EQ(Script.ShownName, "3D Jaw Tracker");
+    EXPECT_EQ(Script.Owner, jaw.View);
+    fipWinImage saved;
+    ASSERT_TRUE(saved.load(Script.Answer.c_str()));
+    EXPECT_EQ(saved.getWidth(), 300u);
+    EXPECT_EQ(saved.getHeight(), 200u);
+    EXPECT_EQ(At(saved, 2, 2), Rgb(255, 255, 255));
+    // Cancelling writes nothing.
+    Script.Answer.clear();
+    jaw.View->HandleMessage(WM_COMMAND, clydocvw::CM_SAVEASIMAGE, 0);
+    EXPECT_EQ(Script.Calls, 2);
+    EXPECT_TRUE(Boxes.Boxes().empty());
+}
+
+} // namespace

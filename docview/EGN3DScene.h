@@ -1,0 +1,69 @@
+#pragma once
+
+// TEGN3DScene: the OpenGL drawing of the 3D jaw-motion view, kept in
+// display lists. Inside a grid box (back wall z = -4, side wall x = -3,
+// floor y = -6) it draws three coloured axes with ticks, the motion path of
+// its TEGN_3D_Document in the path's own colours, the path's shadows on
+// the three walls, crosses at the stored jaw positions, a translucent
+// cylinder from the open to the close position, and the marker spheres and
+// crosses other views place. Every model coordinate is multiplied by the
+// document's axis scale.
+//
+// In print mode (bitmaps, paper) the background is white, the cylinder
+// black, the shadows dark grey, and the axis and path colours pass through
+// CheckColor.
+
+#include "model3d/Vec.h"
+#include "platform/ogl/OGL.h"
+#include "shared/Export.h"
+
+#include <vector>
+
+class TEGN_3D_Document;
+
+class CLY_EXPORT TEGN3DScene : public OGL {
+public:
+    TEGN3DScene();
+    ~TEGN3DScene() override;
+
+    bool Resize(int width, int height) override;
+    bool Init() override;
+    bool Render() override;
+    void Generate() override;
+
+    // A sphere of radius 0.1 in the colour (red, green, blue in 0..1) at a
+    // scene point, added to the sphere list; returns its display list.
+    unsigned AddSphere(const Vec& at, const Vec& colour);
+    // A cross (three bars 0.4 long, turned 45 degrees about (1, 0, 1)) at
+    // a scene point, added to the cross list; returns its display list.
+    unsigned AddCross(const Vec& at, const Vec& colour);
+    // Deletes a sphere's list; false for an id that is not a sphere.
+    bool RemoveSphere(unsigned id);
+    // Deletes every cross's list and empties the cross list.
+    void DeleteCrosses();
+
+    // The eye turned about the vertical axis to `angle` (radians, 0 on
+    // the +z side), keeping its height and horizontal distance.
+    static Vec RotateEye(const Vec& eye, double angle);
+
+    TEGN_3D_Document* Document = nullptr;
+    unsigned PathList = 0;
+    unsigned ShadowList = 0;
+    unsigned AxesList = 0;
+    unsigned GridList = 0;
+    unsigned CylinderList = 0;
+    std::vector<unsigned> Spheres;
+    std::vector<unsigned> Crosses;
+    bool Grid = true;
+
+private:
+    void RecordGrid();
+    void RecordAxes();
+    void RecordPath(const Vec& scale);
+    void RecordShadows(const Vec& scale);
+    void RecordStoredCrosses(const Vec& scale);
+    void RecordCylinder(const Vec& scale);
+    void DeleteLists();
+    // The colour as drawn: through CheckColor in print mode.
+    Vec Drawn(Vec colour) const;
+};
