@@ -17,6 +17,8 @@
 #include "platform/owl/Printer.h"
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -291,6 +293,51 @@ private:
     // there.
     bool ConnectNetworkDatabase(bool fromCommandLine);
     void OfferAutomaticBackup(bool aliasRegistered);
+
+public:
+
+    // ---- live modes' timers ----
+
+    // The live modes, in the order the real-time timer's tick asks them.
+    enum TLiveMode {
+        lmEMGActivity,
+        lmLiveEMGMonitor,
+        lmRecordingLiveEMG,
+        lmBiteRegistration,
+        lmSkullAnimation,
+        lm3DCalibration,
+        lmCount
+    };
+
+    // The shared periodic timer: its callback only posts WM_TIMER (the
+    // timer's id) to the main window. A period below 1 changes nothing;
+    // otherwise a running timer is stopped first. No free timer: Retry or
+    // Cancel (RealTimeTimerId stays 0).
+    void StartRealTimeTimer(int period);
+    void StopRealTimeTimer();
+    // WM_TIMER: the real-time timer's tick goes to the first live mode
+    // that runs; every other timer id is ignored.
+    LRESULT EvTimer(WPARAM timerId, LPARAM);
+    // The T-Scan link counts as busy from each start until 250 ms after
+    // the last one.
+    void StartTScanBusyTimer();
+    void ClearTScanBusy();
+    bool IsTScanBusy() const { return TScanBusy.load(); }
+
+    UINT RealTimeTimerId = 0;
+    std::atomic<UINT> TScanBusyTimerId{0};
+    std::atomic<bool> TScanBusy{false};
+    // A live mode puts its tick in its slot while it runs and clears it
+    // when it stops.
+    std::array<std::function<void()>, lmCount> LiveModeTicks;
+
+private:
+    // Stops both timers when the application object goes, before any of
+    // its other members.
+    struct TLiveTimerStop {
+        CALYRAApp& App;
+        ~TLiveTimerStop();
+    } LiveTimerStop{*this};
 
 public:
 };
