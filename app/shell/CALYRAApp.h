@@ -35,6 +35,7 @@ namespace VCL {
 class TCustomIniFile;
 } // namespace VCL
 class TClyDocManager;
+class TScrollingTabControl;
 class TSplashDialog;
 class RawDataFile;
 class FirebirdDatabase;
@@ -331,7 +332,29 @@ public:
     // when it stops.
     std::array<std::function<void()>, lmCount> LiveModeTicks;
 
+    // ---- trace tabs ----
+
+    // The review toolbar's tab strip (null while there is none; the
+    // toolbar that holds it sets it). Every operation below does nothing
+    // without it.
+    TScrollingTabControl* TraceTabs = nullptr;
+    // Adds a tab for a named recording, or renames its tab; the strip
+    // shows once it holds two tabs.
+    void AddTraceTab(OWL::TDocument& doc);
+    // Removes the recording's tab; with fewer than two left the strip
+    // hides and the first recording left comes to the front.
+    void RemoveTraceTab(OWL::TDocument& doc);
+    // Each tab's tooltip is its recording's whole description.
+    void UpdateTraceTabTips();
+    // Command 0x8019: the user selected another tab.
+    void CmSelectTraceTab();
+    // Message 0x801A: a view was activated; its recording's tab is selected.
+    LRESULT EvViewActivated(WPARAM, LPARAM view);
+
 private:
+    // Restores the active MDI child when it is maximized.
+    void RestoreMaximizedChild();
+
     // Stops both timers when the application object goes, before any of
     // its other members.
     struct TLiveTimerStop {
