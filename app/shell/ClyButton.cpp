@@ -6,10 +6,13 @@ using namespace OWL;
 
 const TResponseTable<TClyButton> TClyButton::ResponseTable{{&TButton::ResponseTable}, {}};
 
-TClyButton::TClyButton(TWindow* parent, int id, const char* caption, int x, int y, int width, int height)
+TClyButton::TClyButton(TWindow* parent, int id, const char* caption, int x, int y, int width,
+                       int height)
     : TButton(parent, id, caption, x, y, width, height, false) {}
 
-void TClyButton::SetupWindow() { TButton::SetupWindow(); }
+void TClyButton::SetupWindow() {
+    TButton::SetupWindow();
+}
 
 void TClyButton::EvLButtonUp(UINT modKeys, const TPoint& point) {
     const TPoint inParent(point.x + Attr.X, point.y + Attr.Y);
@@ -26,7 +29,8 @@ void TClyButton::EvMouseMove(UINT modKeys, const TPoint& point) {
     if (TWindow* parent = GetParentO()) {
         const int x = point.x + Attr.X;
         const int y = point.y + Attr.Y;
-        parent->PostMessage(WM_MOUSEMOVE, modKeys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        parent->PostMessage(WM_MOUSEMOVE, modKeys,
+                            MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     }
 }
 

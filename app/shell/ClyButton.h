@@ -12,7 +12,8 @@ constexpr UINT WM_SELECT_PRESET = 0x8002;
 
 class TClyButton : public OWL::TButton {
 public:
-    TClyButton(OWL::TWindow* parent, int id, const char* caption, int x, int y, int width, int height);
+    TClyButton(OWL::TWindow* parent, int id, const char* caption, int x, int y, int width,
+               int height);
 
     static const OWL::TResponseTable<TClyButton> ResponseTable;
     const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }

@@ -6,13 +6,16 @@
 #include <QLabel>
 #include <QPushButton>
 
-TExtendedErrorForm::TExtendedErrorForm(HWND parent, const std::string& caption, const std::string& message,
-                                       const std::string& details, const std::string& helpFile, int helpContext)
-    : TShellForm(parent, 564, 223, caption, false), Details(details), HelpFile(helpFile), HelpContext(helpContext) {
+TExtendedErrorForm::TExtendedErrorForm(HWND parent, const std::string& caption,
+                                       const std::string& message, const std::string& details,
+                                       const std::string& helpFile, int helpContext)
+    : TShellForm(parent, 564, 223, caption, false), Details(details), HelpFile(helpFile),
+      HelpContext(helpContext) {
     Message = AddLabel(24, 24, 502, 97, true);
     Message->setText(ToQt(message));
     OKButton = AddButton("OK", 24, 176, 75, 25, mrOk, true);
-    ExtendedButton = AddButton("More Information", 112, 176, 120, 25, mrNone, false, [this] { ExtendedButtonClick(); });
+    ExtendedButton = AddButton("More Information", 112, 176, 120, 25, mrNone, false,
+                               [this] { ExtendedButtonClick(); });
     HelpButton = AddButton("Help", 465, 176, 75, 25, mrNone, false, [this] { HelpButtonClick(); });
     ExtendedButton->setVisible(!Details.empty());
     HelpButton->setVisible(HelpContext != 0);

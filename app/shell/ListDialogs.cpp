@@ -26,15 +26,18 @@ void TChoiceDialog::AddDialogResource(win::ResourceModule& resources) {
     dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     dialog.items = {
         {"LISTBOX", "", kListId, 7, 7, 172, 130, kListStyle | WS_VSCROLL},
-        {"BUTTON", "OK", IDOK, 38, 146, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"BUTTON", "Cancel", IDCANCEL, 98, 146, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {"BUTTON", "OK", IDOK, 38, 146, 50, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "Cancel", IDCANCEL, 98, 146, 50, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
     };
     resources.AddDialog(kDialogId, dialog);
 }
 
-TChoiceDialog::TChoiceDialog(TWindow* parent, TResId resId, const char* caption, TListBoxData& data, bool sorted,
-                             TModule* module)
-    : TDialog(parent, resId, module), List(new TSearchableListBox(this, kListId)), Sorted(sorted), Data(&data) {
+TChoiceDialog::TChoiceDialog(TWindow* parent, TResId resId, const char* caption, TListBoxData& data,
+                             bool sorted, TModule* module)
+    : TDialog(parent, resId, module), List(new TSearchableListBox(this, kListId)), Sorted(sorted),
+      Data(&data) {
     SetCaption(caption);
     List->EnableTransfer();
     SetTransferBuffer(&Data);
@@ -48,9 +51,13 @@ void TChoiceDialog::SetupWindow() {
     CentreOverParent(*this);
 }
 
-bool TChoiceDialog::HasSelection() const { return List->GetSelIndex() >= 0; }
+bool TChoiceDialog::HasSelection() const {
+    return List->GetSelIndex() >= 0;
+}
 
-void TChoiceDialog::CmListDoubleClick() { CloseWindow(IDOK); }
+void TChoiceDialog::CmListDoubleClick() {
+    CloseWindow(IDOK);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -65,18 +72,20 @@ void TOrderDialog::AddDialogResource(win::ResourceModule& resources) {
     dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     dialog.items = {
-        {"STATIC", "Select an item from the list and move it using the Up and Down buttons.", -1, 7, 5, 186, 18,
-         WS_CHILD | WS_VISIBLE},
+        {"STATIC", "Select an item from the list and move it using the Up and Down buttons.", -1, 7,
+         5, 186, 18, WS_CHILD | WS_VISIBLE},
         {"LISTBOX", "", kListId, 7, 26, 136, 126, kListStyle | WS_VSCROLL},
         {"BUTTON", "Up", kUpId, 150, 26, 43, 14, button},
         {"BUTTON", "Down", kDownId, 150, 44, 43, 14, button},
-        {"BUTTON", "OK", IDOK, 150, 120, 43, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "OK", IDOK, 150, 120, 43, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
         {"BUTTON", "Cancel", IDCANCEL, 150, 138, 43, 14, button},
     };
     resources.AddDialog(kDialogId, dialog);
 }
 
-TOrderDialog::TOrderDialog(TWindow* parent, TResId resId, const char* caption, TListBoxData& data, TModule* module)
+TOrderDialog::TOrderDialog(TWindow* parent, TResId resId, const char* caption, TListBoxData& data,
+                           TModule* module)
     : TDialog(parent, resId, module), List(new TSearchableListBox(this, kListId)), Data(&data) {
     SetCaption(caption);
     SetTransferBuffer(&Data);

@@ -15,8 +15,8 @@ public:
     static constexpr int kDialogId = 26000;
     static constexpr int kListId = 26001;
 
-    TChoiceDialog(OWL::TWindow* parent, OWL::TResId resId, const char* caption, OWL::TListBoxData& data,
-                  bool sorted, OWL::TModule* module = nullptr);
+    TChoiceDialog(OWL::TWindow* parent, OWL::TResId resId, const char* caption,
+                  OWL::TListBoxData& data, bool sorted, OWL::TModule* module = nullptr);
 
     static const OWL::TResponseTable<TChoiceDialog> ResponseTable;
     const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
@@ -43,8 +43,8 @@ public:
     static constexpr int kDownId = 1782;
     static constexpr int kListId = 1783;
 
-    TOrderDialog(OWL::TWindow* parent, OWL::TResId resId, const char* caption, OWL::TListBoxData& data,
-                 OWL::TModule* module = nullptr);
+    TOrderDialog(OWL::TWindow* parent, OWL::TResId resId, const char* caption,
+                 OWL::TListBoxData& data, OWL::TModule* module = nullptr);
 
     static const OWL::TResponseTable<TOrderDialog> ResponseTable;
     const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }

@@ -20,7 +20,9 @@ void RealTimeTick(UINT timerId, UINT, DWORD_PTR mainWindow, DWORD_PTR, DWORD_PTR
 }
 
 // Runs on the timer thread once the busy quarter second is over.
-void BusyOver(UINT, UINT, DWORD_PTR app, DWORD_PTR, DWORD_PTR) { reinterpret_cast<CALYRAApp*>(app)->ClearTScanBusy(); }
+void BusyOver(UINT, UINT, DWORD_PTR app, DWORD_PTR, DWORD_PTR) {
+    reinterpret_cast<CALYRAApp*>(app)->ClearTScanBusy();
+}
 
 } // namespace
 
@@ -33,15 +35,16 @@ void CALYRAApp::StartRealTimeTimer(int period) {
     const HWND mainWindow = main ? main->GetHandle() : nullptr;
     const auto delay = static_cast<UINT>(period);
     for (;;) {
-        RealTimeTimerId = ::timeSetEvent(delay, delay / 2, RealTimeTick, reinterpret_cast<DWORD_PTR>(mainWindow),
-                                         TIME_PERIODIC);
+        RealTimeTimerId = ::timeSetEvent(delay, delay / 2, RealTimeTick,
+                                         reinterpret_cast<DWORD_PTR>(mainWindow), TIME_PERIODIC);
         if (RealTimeTimerId != 0) {
             return;
         }
         const std::string text = LoadString(IDS_NO_SYSTEM_TIMERS);
         const std::string caption = LoadString(IDS_ERROR);
         ::MessageBeep(MB_ICONHAND);
-        if (::MessageBox(mainWindow, text.c_str(), caption.c_str(), MB_RETRYCANCEL | MB_ICONHAND) != IDRETRY) {
+        if (::MessageBox(mainWindow, text.c_str(), caption.c_str(), MB_RETRYCANCEL | MB_ICONHAND) !=
+            IDRETRY) {
             return;
         }
     }

@@ -35,7 +35,8 @@ void TMessageDialog::AddDialogResource(win::ResourceModule& resources) {
 }
 
 TMessageDialog::TMessageDialog(TWindow* parent, const char* text, TResId resId, TModule* module)
-    : TDialog(parent, resId, module), Message(new TStatic(this, kMessageId)), Text(text ? text : "") {
+    : TDialog(parent, resId, module), Message(new TStatic(this, kMessageId)),
+      Text(text ? text : "") {
     // A wait box without a caption, shown as soon as it is created.
     Attr.Style = WS_POPUP | WS_BORDER | WS_VISIBLE | DS_MODALFRAME;
 }
@@ -68,13 +69,16 @@ void TEGNCalibrationDlg::AddDialogResource(win::ResourceModule& resources) {
         {"STATIC", "Ready patient for recording", -1, 12, 16, 156, 9, centred},
         {"STATIC", "", kInstructionId, 12, 28, 156, 9, centred},
         {"STATIC", "Press 'OK'  to calibrate the EGN.", -1, 12, 44, 156, 9, centred},
-        {"BUTTON", "OK", IDOK, 34, 72, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"BUTTON", "Cancel", IDCANCEL, 96, 72, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {"BUTTON", "OK", IDOK, 34, 72, 50, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "Cancel", IDCANCEL, 96, 72, 50, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
     };
     resources.AddDialog(kDialogId, dialog);
 }
 
-TEGNCalibrationDlg::TEGNCalibrationDlg(TWindow* parent, bool teethTogether, TModule* module, TResId resId)
+TEGNCalibrationDlg::TEGNCalibrationDlg(TWindow* parent, bool teethTogether, TModule* module,
+                                       TResId resId)
     : TDialog(parent, resId, module), Instruction(new TStatic(this, kInstructionId)),
       OkButton(new TButton(this, IDOK)), CancelButton(new TButton(this, IDCANCEL)) {
     Text = LoadProgramString(*this, teethTogether ? kTeethTogetherString : kTeethAtRestString);

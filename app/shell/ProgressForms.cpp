@@ -21,13 +21,20 @@ TProgressForm::TProgressForm(HWND parent, const std::string& caption, const std:
     Cancelled = false;
 }
 
-void TProgressForm::SetPosition(int n) { ProgressBar->setValue(std::clamp(n, 0, 100)); }
+void TProgressForm::SetPosition(int n) {
+    ProgressBar->setValue(std::clamp(n, 0, 100));
+}
 
-int TProgressForm::GetPosition() const { return ProgressBar->value(); }
+int TProgressForm::GetPosition() const {
+    return ProgressBar->value();
+}
 
-void TProgressForm::CancelClick() { Cancelled = true; }
+void TProgressForm::CancelClick() {
+    Cancelled = true;
+}
 
-TAnimatedProgressForm::TAnimatedProgressForm(HWND parent) : TShellForm(parent, 332, 172, "Please wait...", false) {
+TAnimatedProgressForm::TAnimatedProgressForm(HWND parent)
+    : TShellForm(parent, 332, 172, "Please wait...", false) {
     Animate1 = new QProgressBar(GetDialog());
     Animate1->setGeometry(16, 24, 300, 18);
     // No range: the bar runs to and fro for as long as it shows.
@@ -36,8 +43,8 @@ TAnimatedProgressForm::TAnimatedProgressForm(HWND parent) : TShellForm(parent, 3
     Prompt = AddLabel(16, 72, 300, 60, true);
 }
 
-TAnimatedProgressForm::TAnimatedProgressForm(HWND parent, const std::string& caption, const std::string& prompt,
-                                             TCommonAVI animation)
+TAnimatedProgressForm::TAnimatedProgressForm(HWND parent, const std::string& caption,
+                                             const std::string& prompt, TCommonAVI animation)
     : TAnimatedProgressForm(parent) {
     SetCaption(caption);
     Prompt->setText(ToQt(prompt));

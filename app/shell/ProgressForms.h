@@ -30,8 +30,17 @@ public:
 };
 
 // The common shell animations a form may ask for.
-enum class TCommonAVI { aviNone, aviFindFolder, aviFindFile, aviFindComputer, aviCopyFiles, aviCopyFile,
-                        aviRecycleFile, aviEmptyRecycle, aviDeleteFile };
+enum class TCommonAVI {
+    aviNone,
+    aviFindFolder,
+    aviFindFile,
+    aviFindComputer,
+    aviCopyFiles,
+    aviCopyFile,
+    aviRecycleFile,
+    aviEmptyRecycle,
+    aviDeleteFile
+};
 
 class TAnimatedProgressForm : public TShellForm {
 public:

@@ -11,7 +11,8 @@ namespace {
 // Calls `onShow` each time the watched form is shown.
 class ShowWatcher : public QObject {
 public:
-    ShowWatcher(QObject* parent, std::function<void()> onShow) : QObject(parent), OnShow(std::move(onShow)) {}
+    ShowWatcher(QObject* parent, std::function<void()> onShow)
+        : QObject(parent), OnShow(std::move(onShow)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -38,7 +39,9 @@ TTextForm::TTextForm(HWND parent, const std::string& caption, const std::string&
     Edit->setFocus();
 }
 
-void TTextForm::OKButtonClick() { Text = FromQt(Edit->text()); }
+void TTextForm::OKButtonClick() {
+    Text = FromQt(Edit->text());
+}
 
 TInputForm::TInputForm(HWND parent) : TShellForm(parent, 329, 127, std::string(), true) {
     Edit1 = new QLineEdit(GetDialog());
@@ -47,6 +50,10 @@ TInputForm::TInputForm(HWND parent) : TShellForm(parent, 329, 127, std::string()
     GetDialog()->installEventFilter(new ShowWatcher(GetDialog(), [this] { FormShow(); }));
 }
 
-void TInputForm::FormShow() { Edit1->clear(); }
+void TInputForm::FormShow() {
+    Edit1->clear();
+}
 
-void TInputForm::Button1Click() { Text = FromQt(Edit1->text()); }
+void TInputForm::Button1Click() {
+    Text = FromQt(Edit1->text());
+}

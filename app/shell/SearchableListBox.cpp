@@ -15,7 +15,8 @@ bool IsNavigationKey(UINT key) {
 
 } // namespace
 
-const TResponseTable<TSearchableListBox> TSearchableListBox::ResponseTable{{&TListBox::ResponseTable}, {}};
+const TResponseTable<TSearchableListBox> TSearchableListBox::ResponseTable{
+    {&TListBox::ResponseTable}, {}};
 
 TSearchableListBox::TSearchableListBox(TWindow* parent, int resourceId, TModule* module)
     : TListBox(parent, resourceId, module) {}

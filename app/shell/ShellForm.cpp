@@ -58,13 +58,21 @@ TShellForm::TShellForm(HWND parent, int clientWidth, int clientHeight, const std
 
 TShellForm::~TShellForm() = default;
 
-QString TShellForm::ToQt(const std::string& text) { return QString::fromStdString(win::Cp1252ToUtf8(text)); }
+QString TShellForm::ToQt(const std::string& text) {
+    return QString::fromStdString(win::Cp1252ToUtf8(text));
+}
 
-std::string TShellForm::FromQt(const QString& text) { return win::Utf8ToCp1252(text.toStdString()); }
+std::string TShellForm::FromQt(const QString& text) {
+    return win::Utf8ToCp1252(text.toStdString());
+}
 
-void TShellForm::SetCaption(const std::string& caption) { Dialog->setWindowTitle(ToQt(caption)); }
+void TShellForm::SetCaption(const std::string& caption) {
+    Dialog->setWindowTitle(ToQt(caption));
+}
 
-std::string TShellForm::GetCaption() const { return FromQt(Dialog->windowTitle()); }
+std::string TShellForm::GetCaption() const {
+    return FromQt(Dialog->windowTitle());
+}
 
 QLabel* TShellForm::AddLabel(int x, int y, int w, int h, bool wordWrap) {
     auto* label = new QLabel(Dialog.get());
@@ -74,20 +82,21 @@ QLabel* TShellForm::AddLabel(int x, int y, int w, int h, bool wordWrap) {
     return label;
 }
 
-QPushButton* TShellForm::AddButton(const char* text, int x, int y, int w, int h, int modalResult, bool isDefault,
-                                   std::function<void()> onClick) {
+QPushButton* TShellForm::AddButton(const char* text, int x, int y, int w, int h, int modalResult,
+                                   bool isDefault, std::function<void()> onClick) {
     auto* button = new QPushButton(ToQt(text), Dialog.get());
     button->setGeometry(x, y, w, h);
     button->setDefault(isDefault);
     button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, [this, modalResult, onClick = std::move(onClick)] {
-        if (onClick) {
-            onClick();
-        }
-        if (modalResult != mrNone) {
-            EndModal(modalResult);
-        }
-    });
+    QObject::connect(button, &QPushButton::clicked,
+                     [this, modalResult, onClick = std::move(onClick)] {
+                         if (onClick) {
+                             onClick();
+                         }
+                         if (modalResult != mrNone) {
+                             EndModal(modalResult);
+                         }
+                     });
     return button;
 }
 
@@ -139,8 +148,14 @@ void TShellForm::Show() {
     Dialog->show();
 }
 
-void TShellForm::Hide() { Dialog->hide(); }
+void TShellForm::Hide() {
+    Dialog->hide();
+}
 
-void TShellForm::Repaint() { Dialog->repaint(); }
+void TShellForm::Repaint() {
+    Dialog->repaint();
+}
 
-bool TShellForm::IsVisible() const { return Dialog->isVisible(); }
+bool TShellForm::IsVisible() const {
+    return Dialog->isVisible();
+}

@@ -52,13 +52,14 @@ public:
 protected:
     // `parent`: the owner window (may be null); `titleBarIcons` false
     // leaves the title bar with the caption alone.
-    TShellForm(HWND parent, int clientWidth, int clientHeight, const std::string& caption, bool titleBarIcons);
+    TShellForm(HWND parent, int clientWidth, int clientHeight, const std::string& caption,
+               bool titleBarIcons);
 
     QLabel* AddLabel(int x, int y, int w, int h, bool wordWrap);
     // A button that runs `onClick` and then, when `modalResult` is not
     // mrNone, ends the form with it.
-    QPushButton* AddButton(const char* text, int x, int y, int w, int h, int modalResult, bool isDefault,
-                           std::function<void()> onClick = {});
+    QPushButton* AddButton(const char* text, int x, int y, int w, int h, int modalResult,
+                           bool isDefault, std::function<void()> onClick = {});
     void EndModal(int result);
 
     static QString ToQt(const std::string& text);

@@ -51,10 +51,11 @@ std::string TraceTabText(const RawDataFile& recording) {
     return TraceTabText(recording.ChannelsPresent(), description ? description : "");
 }
 
-const TResponseTable<TScrollingTabControl> TScrollingTabControl::ResponseTable{{&TControl::ResponseTable}, {}};
+const TResponseTable<TScrollingTabControl> TScrollingTabControl::ResponseTable{
+    {&TControl::ResponseTable}, {}};
 
-TScrollingTabControl::TScrollingTabControl(TWindow* parent, int id, int x, int y, int width, int height,
-                                           TModule* module)
+TScrollingTabControl::TScrollingTabControl(TWindow* parent, int id, int x, int y, int width,
+                                           int height, TModule* module)
     : TTabControl(parent, id, x, y, width, height, module) {}
 
 void TScrollingTabControl::EvSelChange() {

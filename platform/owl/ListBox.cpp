@@ -5,8 +5,8 @@
 #include "platform/win/TextBuffer.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -15,7 +15,9 @@ namespace OWL {
 
 namespace {
 
-QString Lower(const std::string& text) { return detail::FromCp1252(text).toCaseFolded(); }
+QString Lower(const std::string& text) {
+    return detail::FromCp1252(text).toCaseFolded();
+}
 
 // The list widget. Backspace and Ctrl+letter reach the control as WM_CHAR
 // with their control codes, as a Windows list box gets them, rather than
@@ -66,7 +68,8 @@ void Notify(TWindow& control, UINT code) {
         return;
     }
     detail::DispatchGuard guard;
-    parent->HandleMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(control.GetId()), static_cast<WORD>(code)),
+    parent->HandleMessage(WM_COMMAND,
+                          MAKEWPARAM(static_cast<WORD>(control.GetId()), static_cast<WORD>(code)),
                           reinterpret_cast<LPARAM>(control.GetHandle()));
 }
 
@@ -104,7 +107,8 @@ TListBox::TListBox(TWindow* parent, int id, int x, int y, int w, int h, TModule*
     EnableTransfer();
 }
 
-TListBox::TListBox(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module) {
+TListBox::TListBox(TWindow* parent, int resourceId, TModule* module)
+    : TControl(parent, resourceId, module) {
     EnableTransfer();
 }
 
@@ -116,7 +120,8 @@ QWidget* TListBox::CreateWidget(QWidget* parentWidget) {
             Notify(*this, LBN_SELCHANGE);
         }
     });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, [this](QListWidgetItem*) { Notify(*this, LBN_DBLCLK); });
+    QObject::connect(list, &QListWidget::itemDoubleClicked,
+                     [this](QListWidgetItem*) { Notify(*this, LBN_DBLCLK); });
     return list;
 }
 
@@ -145,10 +150,13 @@ void TListBox::ShowItems() {
     }
 }
 
-int TListBox::GetCount() const { return static_cast<int>(Items.size()); }
+int TListBox::GetCount() const {
+    return static_cast<int>(Items.size());
+}
 
 std::string TListBox::GetString(int index) const {
-    return index >= 0 && index < GetCount() ? Items[static_cast<std::size_t>(index)] : std::string();
+    return index >= 0 && index < GetCount() ? Items[static_cast<std::size_t>(index)]
+                                            : std::string();
 }
 
 int TListBox::GetString(char* buffer, int size, int index) const {
@@ -160,8 +168,9 @@ int TListBox::GetString(char* buffer, int size, int index) const {
 }
 
 int TListBox::GetStringLen(int index) const {
-    return index >= 0 && index < GetCount() ? static_cast<int>(Items[static_cast<std::size_t>(index)].size())
-                                            : LB_ERR;
+    return index >= 0 && index < GetCount()
+               ? static_cast<int>(Items[static_cast<std::size_t>(index)].size())
+               : LB_ERR;
 }
 
 int TListBox::AddString(const char* text) {
@@ -169,8 +178,9 @@ int TListBox::AddString(const char* text) {
     int index = GetCount();
     if (IsSorted()) {
         const QString key = Lower(item);
-        const auto at = std::find_if(Items.begin(), Items.end(),
-                                     [&key](const std::string& other) { return Lower(other) > key; });
+        const auto at = std::find_if(Items.begin(), Items.end(), [&key](const std::string& other) {
+            return Lower(other) > key;
+        });
         index = static_cast<int>(at - Items.begin());
     }
     return InsertString(item.c_str(), index);
@@ -223,7 +233,9 @@ void TListBox::ClearList() {
     ShowItems();
 }
 
-int TListBox::GetSelIndex() const { return Selection; }
+int TListBox::GetSelIndex() const {
+    return Selection;
+}
 
 int TListBox::SetSelIndex(int index) {
     if (index < -1 || index >= GetCount()) {
@@ -280,10 +292,12 @@ void TListBox::SetSorted(bool sorted) {
     Attr.Style |= LBS_SORT;
     const std::string selected = GetString(Selection);
     const bool hasSelection = Selection >= 0;
-    std::stable_sort(Items.begin(), Items.end(),
-                     [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+    std::stable_sort(Items.begin(), Items.end(), [](const std::string& a, const std::string& b) {
+        return Lower(a) < Lower(b);
+    });
     if (hasSelection) {
-        Selection = static_cast<int>(std::find(Items.begin(), Items.end(), selected) - Items.begin());
+        Selection =
+            static_cast<int>(std::find(Items.begin(), Items.end(), selected) - Items.begin());
     }
     Top = 0;
     ShowItems();

@@ -9,7 +9,9 @@ namespace OWL {
 
 namespace {
 
-QTabBar* Bar(const TTabControl& control) { return qobject_cast<QTabBar*>(control.GetWidget()); }
+QTabBar* Bar(const TTabControl& control) {
+    return qobject_cast<QTabBar*>(control.GetWidget());
+}
 
 } // namespace
 
@@ -35,7 +37,8 @@ void TTabControl::EvSelChange() {
         return;
     }
     detail::DispatchGuard guard;
-    parent->HandleMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetId()), static_cast<WORD>(TCN_SELCHANGE)),
+    parent->HandleMessage(WM_COMMAND,
+                          MAKEWPARAM(static_cast<WORD>(GetId()), static_cast<WORD>(TCN_SELCHANGE)),
                           reinterpret_cast<LPARAM>(GetHandle()));
 }
 
@@ -50,7 +53,8 @@ int TTabControl::Insert(const char* text, LPARAM data, int index) {
         return -1;
     }
     const QSignalBlocker block(bar);
-    const int at = bar->insertTab(index < 0 ? bar->count() : index, detail::FromCp1252(text ? text : ""));
+    const int at =
+        bar->insertTab(index < 0 ? bar->count() : index, detail::FromCp1252(text ? text : ""));
     bar->setTabData(at, QVariant::fromValue(static_cast<qlonglong>(data)));
     return at;
 }
@@ -73,7 +77,8 @@ void TTabControl::DeleteAll() {
 
 std::string TTabControl::GetText(int index) const {
     QTabBar* bar = Bar(*this);
-    return bar && index >= 0 && index < bar->count() ? detail::ToCp1252(bar->tabText(index)) : std::string();
+    return bar && index >= 0 && index < bar->count() ? detail::ToCp1252(bar->tabText(index))
+                                                     : std::string();
 }
 
 bool TTabControl::SetText(int index, const char* text) {
@@ -87,7 +92,9 @@ bool TTabControl::SetText(int index, const char* text) {
 
 LPARAM TTabControl::GetData(int index) const {
     QTabBar* bar = Bar(*this);
-    return bar && index >= 0 && index < bar->count() ? static_cast<LPARAM>(bar->tabData(index).toLongLong()) : 0;
+    return bar && index >= 0 && index < bar->count()
+               ? static_cast<LPARAM>(bar->tabData(index).toLongLong())
+               : 0;
 }
 
 int TTabControl::GetSel() const {
@@ -123,7 +130,8 @@ void TTabControl::SetTip(int index, const char* text) {
 
 std::string TTabControl::GetTip(int index) const {
     QTabBar* bar = Bar(*this);
-    return bar && index >= 0 && index < bar->count() ? detail::ToCp1252(bar->tabToolTip(index)) : std::string();
+    return bar && index >= 0 && index < bar->count() ? detail::ToCp1252(bar->tabToolTip(index))
+                                                     : std::string();
 }
 
 } // namespace OWL

@@ -133,7 +133,8 @@ std::atomic<win::ManualTimerEvents*> manualEvents{nullptr};
 
 } // namespace
 
-UINT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags) {
+UINT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user,
+                  UINT flags) {
     if (!callback) {
         return 0;
     }
@@ -152,16 +153,21 @@ MMRESULT timeKillEvent(UINT timerId) {
 
 namespace win {
 
-ManualTimerEvents::ManualTimerEvents() { manualEvents.store(this); }
+ManualTimerEvents::ManualTimerEvents() {
+    manualEvents.store(this);
+}
 
-ManualTimerEvents::~ManualTimerEvents() { manualEvents.store(nullptr); }
+ManualTimerEvents::~ManualTimerEvents() {
+    manualEvents.store(nullptr);
+}
 
 void ManualTimerEvents::SetCapacity(int capacity) {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     Capacity = capacity;
 }
 
-UINT ManualTimerEvents::Set(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags) {
+UINT ManualTimerEvents::Set(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user,
+                            UINT flags) {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     Asked.push_back({delay, resolution, flags});
     if (static_cast<int>(Events.size()) >= Capacity) {
@@ -174,7 +180,8 @@ UINT ManualTimerEvents::Set(UINT delay, UINT resolution, LPTIMECALLBACK callback
 
 MMRESULT ManualTimerEvents::Kill(UINT timerId) {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    const auto it = std::find_if(Events.begin(), Events.end(), [timerId](const Event& e) { return e.Id == timerId; });
+    const auto it = std::find_if(Events.begin(), Events.end(),
+                                 [timerId](const Event& e) { return e.Id == timerId; });
     if (it == Events.end()) {
         return MMSYSERR_INVALPARAM;
     }
@@ -186,8 +193,9 @@ void ManualTimerEvents::Advance(UINT milliseconds) {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     const std::uint64_t end = Now + milliseconds;
     for (;;) {
-        const auto next = std::min_element(Events.begin(), Events.end(),
-                                           [](const Event& a, const Event& b) { return a.Due < b.Due; });
+        const auto next =
+            std::min_element(Events.begin(), Events.end(),
+                             [](const Event& a, const Event& b) { return a.Due < b.Due; });
         if (next == Events.end() || next->Due > end) {
             break;
         }

@@ -22,8 +22,7 @@ using namespace OWL;
 namespace {
 
 // Runs `dialog` with `drive` in place of the user.
-template <class Dialog>
-int Drive(Dialog& dialog, const std::function<void(Dialog&)>& drive) {
+template <class Dialog> int Drive(Dialog& dialog, const std::function<void(Dialog&)>& drive) {
     const TDialogDriver previous = SetDialogDriver([&](TDialog& d) {
         d.ShowWindow(SW_SHOW);
         drive(static_cast<Dialog&>(d));
@@ -51,7 +50,8 @@ std::vector<std::string> Strings(const TListBox& list) {
 
 void SavePicture(TWindow& window, const char* name) {
     QApplication::processEvents();
-    window.GetWidget()->grab().save(QString::fromStdString((shelltest::OutputFolder() / name).string()));
+    window.GetWidget()->grab().save(
+        QString::fromStdString((shelltest::OutputFolder() / name).string()));
 }
 
 // Keys: a plain value is a character (WM_CHAR); kKey | vk a key press.
@@ -144,7 +144,8 @@ TEST(TypeAheadTest, QtKeysAndClicksDriveTheSearch) {
     Drive<TChoiceDialog>(dialog, [&](TChoiceDialog& d) {
         auto* list = qobject_cast<QListWidget*>(d.List->GetWidget());
         ASSERT_NE(list, nullptr);
-        auto press = [list](int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        auto press = [list](int key, const QString& text,
+                            Qt::KeyboardModifiers mods = Qt::NoModifier) {
             QKeyEvent event(QEvent::KeyPress, key, mods, text);
             QApplication::sendEvent(list, &event);
         };
@@ -161,8 +162,8 @@ TEST(TypeAheadTest, QtKeysAndClicksDriveTheSearch) {
         press(Qt::Key_X, "x");
         EXPECT_EQ(d.List->GetSearchText(), "x");
         const QPoint inThird = list->visualItemRect(list->item(2)).center();
-        QMouseEvent click(QEvent::MouseButtonPress, inThird, list->viewport()->mapToGlobal(inThird), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent click(QEvent::MouseButtonPress, inThird, list->viewport()->mapToGlobal(inThird),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &click);
         EXPECT_EQ(d.List->GetSearchText(), "");
         EXPECT_EQ(d.List->GetSelIndex(), 2);
@@ -194,23 +195,24 @@ TEST(ChoiceDialogTest, OkHandsBackTheSelectionAndDoubleClickTakesAnItem) {
     // A double click on an item, through the list widget.
     TListBoxData second = Data({"Swallow", "Bite", "Chew"});
     TChoiceDialog again(&owner, TChoiceDialog::kDialogId, "Choose a preset", second, false);
-    EXPECT_EQ(Drive<TChoiceDialog>(again,
-                                   [](TChoiceDialog& d) {
-                                       EXPECT_FALSE(d.HasSelection());
-                                       auto* list = qobject_cast<QListWidget*>(d.List->GetWidget());
-                                       const QPoint p = list->visualItemRect(list->item(1)).center();
-                                       const QPoint g = list->viewport()->mapToGlobal(p);
-                                       QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton,
-                                                         Qt::LeftButton, Qt::NoModifier);
-                                       QApplication::sendEvent(list->viewport(), &press);
-                                       QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton,
-                                                           Qt::NoButton, Qt::NoModifier);
-                                       QApplication::sendEvent(list->viewport(), &release);
-                                       QMouseEvent twice(QEvent::MouseButtonDblClick, p, g, Qt::LeftButton,
-                                                         Qt::LeftButton, Qt::NoModifier);
-                                       QApplication::sendEvent(list->viewport(), &twice);
-                                   }),
-              IDOK);
+    EXPECT_EQ(
+        Drive<TChoiceDialog>(again,
+                             [](TChoiceDialog& d) {
+                                 EXPECT_FALSE(d.HasSelection());
+                                 auto* list = qobject_cast<QListWidget*>(d.List->GetWidget());
+                                 const QPoint p = list->visualItemRect(list->item(1)).center();
+                                 const QPoint g = list->viewport()->mapToGlobal(p);
+                                 QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier);
+                                 QApplication::sendEvent(list->viewport(), &press);
+                                 QMouseEvent release(QEvent::MouseButtonRelease, p, g,
+                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                                 QApplication::sendEvent(list->viewport(), &release);
+                                 QMouseEvent twice(QEvent::MouseButtonDblClick, p, g,
+                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                                 QApplication::sendEvent(list->viewport(), &twice);
+                             }),
+        IDOK);
     EXPECT_EQ(second.GetSelString(), "Bite");
 }
 
@@ -221,23 +223,25 @@ TEST(ChoiceDialogTest, SortedListShowsAlphabeticallyAndIsCentred) {
     ASSERT_TRUE(owner.Create());
     owner.MoveWindow(100, 80, 900, 700);
     TListBoxData data = Data({"Standard EMG", "bite force", "Chewing", "Abduction"}, 2);
-    TChoiceDialog dialog(&owner, TChoiceDialog::kDialogId, "Choose a print template to edit", data, true);
-    EXPECT_EQ(Drive<TChoiceDialog>(dialog,
-                                   [&](TChoiceDialog& d) {
-                                       EXPECT_EQ(Strings(*d.List), (std::vector<std::string>{
-                                                                       "Abduction", "bite force", "Chewing",
-                                                                       "Standard EMG"}));
-                                       EXPECT_EQ(d.List->GetString(d.List->GetSelIndex()), "Chewing");
-                                       const TRect parent = owner.GetWindowRect();
-                                       const TRect box = d.GetWindowRect();
-                                       // Within the width of the window frame, which shows only once the
-                                       // dialog is up.
-                                       EXPECT_NEAR(box.left - parent.left, parent.right - box.right, 8);
-                                       EXPECT_NEAR(box.top - parent.top, parent.bottom - box.bottom, 8);
-                                       SavePicture(d, "choice-dialog.png");
-                                       d.CloseWindow(IDOK);
-                                   }),
-              IDOK);
+    TChoiceDialog dialog(&owner, TChoiceDialog::kDialogId, "Choose a print template to edit", data,
+                         true);
+    EXPECT_EQ(
+        Drive<TChoiceDialog>(dialog,
+                             [&](TChoiceDialog& d) {
+                                 EXPECT_EQ(Strings(*d.List),
+                                           (std::vector<std::string>{"Abduction", "bite force",
+                                                                     "Chewing", "Standard EMG"}));
+                                 EXPECT_EQ(d.List->GetString(d.List->GetSelIndex()), "Chewing");
+                                 const TRect parent = owner.GetWindowRect();
+                                 const TRect box = d.GetWindowRect();
+                                 // Within the width of the window frame, which shows only once the
+                                 // dialog is up.
+                                 EXPECT_NEAR(box.left - parent.left, parent.right - box.right, 8);
+                                 EXPECT_NEAR(box.top - parent.top, parent.bottom - box.bottom, 8);
+                                 SavePicture(d, "choice-dialog.png");
+                                 d.CloseWindow(IDOK);
+                             }),
+        IDOK);
     EXPECT_EQ(data.GetStrings().front(), "Abduction");
     EXPECT_EQ(data.GetSelString(), "Chewing");
 }
@@ -245,7 +249,8 @@ TEST(ChoiceDialogTest, SortedListShowsAlphabeticallyAndIsCentred) {
 TEST(ChoiceDialogTest, EmptyListEndsWithoutSelection) {
     docviewtest::EnsureQtApp();
     TListBoxData data;
-    TChoiceDialog dialog(nullptr, TChoiceDialog::kDialogId, "Choose", data, true, &shelltest::ProgramModule());
+    TChoiceDialog dialog(nullptr, TChoiceDialog::kDialogId, "Choose", data, true,
+                         &shelltest::ProgramModule());
     EXPECT_EQ(Drive<TChoiceDialog>(dialog,
                                    [](TChoiceDialog& d) {
                                        EXPECT_FALSE(d.HasSelection());
@@ -273,7 +278,8 @@ TEST_P(OrderDialogTest, UpAndDownMoveTheSelectedItem) {
     docviewtest::EnsureQtApp();
     const OrderCase& c = GetParam();
     TListBoxData data = Data(c.items, c.selected);
-    TOrderDialog dialog(nullptr, TOrderDialog::kDialogId, "Order Presets", data, &shelltest::ProgramModule());
+    TOrderDialog dialog(nullptr, TOrderDialog::kDialogId, "Order Presets", data,
+                        &shelltest::ProgramModule());
     EXPECT_EQ(Drive<TOrderDialog>(dialog,
                                   [&](TOrderDialog& d) {
                                       for (int move : c.moves) {
@@ -293,21 +299,23 @@ const std::string kLong(200, 'L');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderDialogTest,
-    ::testing::Values(OrderCase{"UpMovesOnePlace", {"A", "B", "C"}, 2, {-1}, {"A", "C", "B"}, 1},
-                      OrderCase{"DownMovesOnePlace", {"A", "B", "C"}, 0, {+1, +1}, {"B", "C", "A"}, 2},
-                      OrderCase{"UpOnTheFirstChangesNothing", {"A", "B", "C"}, 0, {-1}, {"A", "B", "C"}, 0},
-                      OrderCase{"DownOnTheLastChangesNothing", {"A", "B", "C"}, 2, {+1}, {"A", "B", "C"}, 2},
-                      OrderCase{"NoSelectionChangesNothing", {"A", "B"}, -1, {-1, +1}, {"A", "B"}, -1},
-                      // The moved item stays selected though an item above
-                      // it begins with its text.
-                      OrderCase{"MovedItemStaysSelected", {"Abc", "X", "Ab"}, 2, {-1, -1}, {"Ab", "Abc", "X"}, 0},
-                      OrderCase{"LongTextMovesWhole", {"A", kLong}, 1, {-1}, {kLong, "A"}, 0}),
+    ::testing::Values(
+        OrderCase{"UpMovesOnePlace", {"A", "B", "C"}, 2, {-1}, {"A", "C", "B"}, 1},
+        OrderCase{"DownMovesOnePlace", {"A", "B", "C"}, 0, {+1, +1}, {"B", "C", "A"}, 2},
+        OrderCase{"UpOnTheFirstChangesNothing", {"A", "B", "C"}, 0, {-1}, {"A", "B", "C"}, 0},
+        OrderCase{"DownOnTheLastChangesNothing", {"A", "B", "C"}, 2, {+1}, {"A", "B", "C"}, 2},
+        OrderCase{"NoSelectionChangesNothing", {"A", "B"}, -1, {-1, +1}, {"A", "B"}, -1},
+        // The moved item stays selected though an item above
+        // it begins with its text.
+        OrderCase{"MovedItemStaysSelected", {"Abc", "X", "Ab"}, 2, {-1, -1}, {"Ab", "Abc", "X"}, 0},
+        OrderCase{"LongTextMovesWhole", {"A", kLong}, 1, {-1}, {kLong, "A"}, 0}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(OrderDialogTest, CancelLeavesTheCallersListAsItWas) {
     docviewtest::EnsureQtApp();
     TListBoxData data = Data({"First", "Second", "Third"}, 1);
-    TOrderDialog dialog(nullptr, TOrderDialog::kDialogId, "Order Presets", data, &shelltest::ProgramModule());
+    TOrderDialog dialog(nullptr, TOrderDialog::kDialogId, "Order Presets", data,
+                        &shelltest::ProgramModule());
     EXPECT_EQ(Drive<TOrderDialog>(dialog,
                                   [](TOrderDialog& d) {
                                       d.CmMoveUp();

@@ -102,7 +102,8 @@ TEST(LiveModeTimersTest, NoFreeTimerOffersRetryThenCancel) {
     EXPECT_EQ(live.app.RealTimeTimerId, 0u);
     const auto boxes = live.boxes.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "System unable to start real-time display: no system timers currently available.");
+    EXPECT_EQ(boxes[0].text,
+              "System unable to start real-time display: no system timers currently available.");
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].type & 0xF, MB_RETRYCANCEL);
     EXPECT_EQ(clock.Requests().size(), 2u);

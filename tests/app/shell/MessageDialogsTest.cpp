@@ -19,7 +19,9 @@ namespace {
 // A top-level window that records the private messages it is sent.
 class ParentWindow : public TWindow {
 public:
-    ParentWindow() : TWindow(nullptr, "Parent", &shelltest::ProgramModule()) { Attr.Style = WS_OVERLAPPEDWINDOW; }
+    ParentWindow() : TWindow(nullptr, "Parent", &shelltest::ProgramModule()) {
+        Attr.Style = WS_OVERLAPPEDWINDOW;
+    }
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg >= WM_APP) {
             Received.push_back(msg);
@@ -45,7 +47,8 @@ TEST(MessageDialogTest, ShowsItsTextCentredAndTakesNewTexts) {
     EXPECT_NEAR(box.top - outer.top, outer.bottom - box.bottom, 8);
 
     QApplication::processEvents();
-    wait.GetWidget()->grab().save(QString::fromStdString((shelltest::OutputFolder() / "wait-box.png").string()));
+    wait.GetWidget()->grab().save(
+        QString::fromStdString((shelltest::OutputFolder() / "wait-box.png").string()));
 
     // A later text, however long, is shown whole; the dialog keeps the first.
     const std::string longer = "Converting traces of patient 12 of 240: " + std::string(150, 'x');
@@ -94,21 +97,23 @@ TEST_P(CalibrationPromptTest, OkZeroesTheJawTrackerCancelDoesNot) {
         if (c.teethTogether) {
             d.ShowWindow(SW_SHOW);
             QApplication::processEvents();
-            d.GetWidget()->grab().save(
-                QString::fromStdString((shelltest::OutputFolder() / "calibration-prompt.png").string()));
+            d.GetWidget()->grab().save(QString::fromStdString(
+                (shelltest::OutputFolder() / "calibration-prompt.png").string()));
         }
         (c.button == IDOK ? dialog.OkButton : dialog.CancelButton)->Click();
         seenWhileOpen = parent.Received;
     });
     EXPECT_EQ(prompt.Execute(), c.button);
     SetDialogDriver(previous);
-    EXPECT_EQ(parent.Received, c.zeroes ? std::vector<UINT>{WM_ZERO_JAW_TRACKER} : std::vector<UINT>{});
+    EXPECT_EQ(parent.Received,
+              c.zeroes ? std::vector<UINT>{WM_ZERO_JAW_TRACKER} : std::vector<UINT>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CalibrationPromptTest,
-                         ::testing::Values(CalibrationCase{true, IDOK, "with teeth together.", true},
-                                           CalibrationCase{false, IDOK, "with teeth at rest.", true},
-                                           CalibrationCase{true, IDCANCEL, "with teeth together.", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalibrationPromptTest,
+    ::testing::Values(CalibrationCase{true, IDOK, "with teeth together.", true},
+                      CalibrationCase{false, IDOK, "with teeth at rest.", true},
+                      CalibrationCase{true, IDCANCEL, "with teeth together.", false}));
 
 // ---------------------------------------------------------------------------
 

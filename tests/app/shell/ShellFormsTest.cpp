@@ -30,7 +30,8 @@ int Drive(TShellForm& form, const std::function<void()>& drive) {
 void SavePicture(TShellForm& form, const char* name) {
     form.GetDialog()->show();
     QApplication::processEvents();
-    form.GetDialog()->grab().save(QString::fromStdString((shelltest::OutputFolder() / name).string()));
+    form.GetDialog()->grab().save(
+        QString::fromStdString((shelltest::OutputFolder() / name).string()));
 }
 
 TEST(TextFormTest, OkTakesTheTextAndCancelLeavesItEmpty) {
@@ -41,12 +42,14 @@ TEST(TextFormTest, OkTakesTheTextAndCancelLeavesItEmpty) {
     EXPECT_EQ(Drive(form,
                     [&] {
                         // Code page 1252 crosses to Qt and back: "Größe µV".
-                        form.Edit->setText(QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e \xC2\xB5V"));
+                        form.Edit->setText(QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                                                             "e \xC2\xB5V"));
                         SavePicture(form, "text-form.png");
                         form.OKButton->click();
                     }),
               mrOk);
-    EXPECT_EQ(form.Text, "Gr\xF6\xDF" "e \xB5V");
+    EXPECT_EQ(form.Text, "Gr\xF6\xDF"
+                         "e \xB5V");
 
     TTextForm cancelled(nullptr, "Change Label", "Enter a new label for the user defined column.");
     EXPECT_EQ(Drive(cancelled,
@@ -144,8 +147,9 @@ class ExtendedErrorFormTest : public ::testing::TestWithParam<ErrorFormCase> {};
 TEST_P(ExtendedErrorFormTest, ButtonsFollowDetailsAndHelp) {
     docviewtest::EnsureQtApp();
     const ErrorFormCase& c = GetParam();
-    TExtendedErrorForm form(nullptr, "Database Error", "Unable to connect to the patient database clinic.fdb",
-                            c.details, "calyra.chm", c.helpContext);
+    TExtendedErrorForm form(nullptr, "Database Error",
+                            "Unable to connect to the patient database clinic.fdb", c.details,
+                            "calyra.chm", c.helpContext);
     EXPECT_EQ(form.ExtendedButton->isVisibleTo(form.GetDialog()), c.moreInformation);
     EXPECT_EQ(form.HelpButton->isVisibleTo(form.GetDialog()), c.help);
     EXPECT_TRUE(form.OKButton->isVisibleTo(form.GetDialog()));
@@ -171,7 +175,8 @@ TEST_P(ExtendedErrorFormTest, ButtonsFollowDetailsAndHelp) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtendedErrorFormTest,
                          ::testing::Values(ErrorFormCase{"", 0, false, false},
-                                           ErrorFormCase{"I/O error during open of clinic.fdb", 3223, true, true},
+                                           ErrorFormCase{"I/O error during open of clinic.fdb",
+                                                         3223, true, true},
                                            ErrorFormCase{"Connection refused", 0, true, false}));
 
 } // namespace

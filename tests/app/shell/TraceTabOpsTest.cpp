@@ -16,7 +16,8 @@
 namespace {
 
 // A named recording document with the given description.
-std::unique_ptr<TDataDocument> Recording(const char* path, const std::string& description, bool emg = true) {
+std::unique_ptr<TDataDocument> Recording(const char* path, const std::string& description,
+                                         bool emg = true) {
     auto doc = std::make_unique<TDataDocument>();
     doc->SetDocPath(path);
     docviewtest::RecordingOptions options;
@@ -26,7 +27,9 @@ std::unique_ptr<TDataDocument> Recording(const char* path, const std::string& de
     return doc;
 }
 
-bool Shown(const TScrollingTabControl& tabs) { return !tabs.GetWidget()->isHidden(); }
+bool Shown(const TScrollingTabControl& tabs) {
+    return !tabs.GetWidget()->isHidden();
+}
 
 TEST(TraceTabOpsTest, TabsFollowTheRecordingsAndTheStripShowsFromTwo) {
     docviewtest::EnsureQtApp();

@@ -30,15 +30,15 @@ TEST_P(TraceTabTextTest, NamesTheDataAndTheStartOfTheDescription) {
     EXPECT_EQ(TraceTabText(c.channels, c.description), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TraceTabTextTest,
-                         ::testing::Values(TabTextCase{0x01 | 0x10, "Open and close", "EMG/EGN:Open and c"},
-                                           TabTextCase{0x80 | 0x20, "", "TSCAN/EGN"},
-                                           TabTextCase{0x180 | 0x0F, "", "TSCAN"},
-                                           TabTextCase{0x100 | 0x40, "Click", "MSCAN/JVA:Click"},
-                                           TabTextCase{0x40, "", "JVA"},
-                                           TabTextCase{0x08 | 0x30 | 0x40, "", "EMG/EGN/JVA"},
-                                           TabTextCase{0, "", ""},
-                                           TabTextCase{0, "Short", ":Short"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TraceTabTextTest,
+    ::testing::Values(TabTextCase{0x01 | 0x10, "Open and close", "EMG/EGN:Open and c"},
+                      TabTextCase{0x80 | 0x20, "", "TSCAN/EGN"},
+                      TabTextCase{0x180 | 0x0F, "", "TSCAN"},
+                      TabTextCase{0x100 | 0x40, "Click", "MSCAN/JVA:Click"},
+                      TabTextCase{0x40, "", "JVA"},
+                      TabTextCase{0x08 | 0x30 | 0x40, "", "EMG/EGN/JVA"}, TabTextCase{0, "", ""},
+                      TabTextCase{0, "Short", ":Short"}));
 
 class StripOwner : public TWindow {
 public:
@@ -57,7 +57,8 @@ public:
 };
 
 void Press(QWidget* widget, const QPoint& p, Qt::MouseButton button) {
-    QMouseEvent press(QEvent::MouseButtonPress, p, widget->mapToGlobal(p), button, button, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, p, widget->mapToGlobal(p), button, button,
+                      Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, p, widget->mapToGlobal(p), button, Qt::NoButton,
                         Qt::NoModifier);

@@ -74,7 +74,8 @@ TEST(MultimediaTimerTest, CallbackMayKillItsOwnEvent) {
     counter.killOwnId = static_cast<UINT>(-1);
     {
         std::lock_guard<std::mutex> lock(counter.mutex);
-        counter.killOwnId = timeSetEvent(30, 15, Count, reinterpret_cast<DWORD_PTR>(&counter), TIME_PERIODIC);
+        counter.killOwnId =
+            timeSetEvent(30, 15, Count, reinterpret_cast<DWORD_PTR>(&counter), TIME_PERIODIC);
     }
     ASSERT_NE(counter.killOwnId, 0u);
     ASSERT_TRUE(counter.WaitFor(1));
@@ -86,15 +87,18 @@ TEST(MultimediaTimerTest, NoMoreThanTheLimitLiveAtOnce) {
     Counter counter;
     std::vector<UINT> ids;
     for (int i = 0; i < win::kMaxTimerEvents; ++i) {
-        ids.push_back(timeSetEvent(60000, 100, Count, reinterpret_cast<DWORD_PTR>(&counter), TIME_ONESHOT));
+        ids.push_back(
+            timeSetEvent(60000, 100, Count, reinterpret_cast<DWORD_PTR>(&counter), TIME_ONESHOT));
         ASSERT_NE(ids.back(), 0u);
     }
-    EXPECT_EQ(timeSetEvent(60000, 100, Count, reinterpret_cast<DWORD_PTR>(&counter), TIME_ONESHOT), 0u);
+    EXPECT_EQ(timeSetEvent(60000, 100, Count, reinterpret_cast<DWORD_PTR>(&counter), TIME_ONESHOT),
+              0u);
     EXPECT_EQ(timeSetEvent(10, 5, nullptr, 0, TIME_ONESHOT), 0u);
     for (UINT id : ids) {
         EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
     }
-    const UINT again = timeSetEvent(60000, 100, Count, reinterpret_cast<DWORD_PTR>(&counter), TIME_ONESHOT);
+    const UINT again =
+        timeSetEvent(60000, 100, Count, reinterpret_cast<DWORD_PTR>(&counter), TIME_ONESHOT);
     EXPECT_NE(again, 0u);
     timeKillEvent(again);
     EXPECT_EQ(counter.Calls(), 0);
