@@ -20,6 +20,8 @@
 #include "platform/owl/Printer.h"
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +38,7 @@ namespace VCL {
 class TCustomIniFile;
 } // namespace VCL
 class TClyDocManager;
+class TScrollingTabControl;
 class TSplashDialog;
 class RawDataFile;
 class FirebirdDatabase;
@@ -385,6 +388,73 @@ private:
     // there.
     bool ConnectNetworkDatabase(bool fromCommandLine);
     void OfferAutomaticBackup(bool aliasRegistered);
+
+public:
+
+    // ---- live modes' timers ----
+
+    // The live modes, in the order the real-time timer's tick asks them.
+    enum TLiveMode {
+        lmEMGActivity,
+        lmLiveEMGMonitor,
+        lmRecordingLiveEMG,
+        lmBiteRegistration,
+        lmSkullAnimation,
+        lm3DCalibration,
+        lmCount
+    };
+
+    // The shared periodic timer: its callback only posts WM_TIMER (the
+    // timer's id) to the main window. A period below 1 changes nothing;
+    // otherwise a running timer is stopped first. No free timer: Retry or
+    // Cancel (RealTimeTimerId stays 0).
+    void StartRealTimeTimer(int period);
+    void StopRealTimeTimer();
+    // WM_TIMER: the real-time timer's tick goes to the first live mode
+    // that runs; every other timer id is ignored.
+    LRESULT EvTimer(WPARAM timerId, LPARAM);
+    // The T-Scan link counts as busy from each start until 250 ms after
+    // the last one.
+    void StartTScanBusyTimer();
+    void ClearTScanBusy();
+    bool IsTScanBusy() const { return TScanBusy.load(); }
+
+    UINT RealTimeTimerId = 0;
+    std::atomic<UINT> TScanBusyTimerId{0};
+    std::atomic<bool> TScanBusy{false};
+    // A live mode puts its tick in its slot while it runs and clears it
+    // when it stops.
+    std::array<std::function<void()>, lmCount> LiveModeTicks;
+
+    // ---- trace tabs ----
+
+    // The review toolbar's tab strip (null while there is none; the
+    // toolbar that holds it sets it). Every operation below does nothing
+    // without it.
+    TScrollingTabControl* TraceTabs = nullptr;
+    // Adds a tab for a named recording, or renames its tab; the strip
+    // shows once it holds two tabs.
+    void AddTraceTab(OWL::TDocument& doc);
+    // Removes the recording's tab; with fewer than two left the strip
+    // hides and the first recording left comes to the front.
+    void RemoveTraceTab(OWL::TDocument& doc);
+    // Each tab's tooltip is its recording's whole description.
+    void UpdateTraceTabTips();
+    // Command 0x8019: the user selected another tab.
+    void CmSelectTraceTab();
+    // Message 0x801A: a view was activated; its recording's tab is selected.
+    LRESULT EvViewActivated(WPARAM, LPARAM view);
+
+private:
+    // Restores the active MDI child when it is maximized.
+    void RestoreMaximizedChild();
+
+    // Stops both timers when the application object goes, before any of
+    // its other members.
+    struct TLiveTimerStop {
+        CALYRAApp& App;
+        ~TLiveTimerStop();
+    } LiveTimerStop{*this};
 
 public:
 };

@@ -40,14 +40,13 @@ void CALYRAApp::EvNewDocument(OWL::TDocument& doc) { EvDocumentCreated(doc); }
 
 void CALYRAApp::EvCloseDocument(OWL::TDocument& doc) { EvDocumentClosed(doc); }
 
-void CALYRAApp::EvDocumentCreated(OWL::TDocument&) {
-    // The trace number of a new recording, its tab in the trace tab strip
-    // and the analysis-views menu follow here once those exist.
+void CALYRAApp::EvDocumentCreated(OWL::TDocument& doc) {
+    // The trace number of a new recording and the analysis-views menu
+    // follow here once those exist.
+    AddTraceTab(doc);
 }
 
-void CALYRAApp::EvDocumentClosed(OWL::TDocument&) {
-    // The document's tab in the trace tab strip goes here once the strip exists.
-}
+void CALYRAApp::EvDocumentClosed(OWL::TDocument& doc) { RemoveTraceTab(doc); }
 
 void CALYRAApp::EvViewCreated(OWL::TView& view) {
     auto* frame = dynamic_cast<OWL::TMDIFrame*>(GetMainWindow());

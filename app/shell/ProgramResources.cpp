@@ -1,5 +1,7 @@
 #include "app/shell/ProgramResources.h"
 
+#include "app/shell/ListDialogs.h"
+#include "app/shell/MessageDialogs.h"
 #include "app/shell/SplashDialog.h"
 
 namespace calyra {
@@ -40,6 +42,11 @@ win::MenuTemplate PatientModeMenu() {
 void AddProgramResources(win::ResourceModule& resources) {
     resources.AddMenu(IDM_PATIENT_MODE, PatientModeMenu());
     TSplashDialog::AddDialogResource(resources);
+    // The shell's small dialogs.
+    TChoiceDialog::AddDialogResource(resources);
+    TOrderDialog::AddDialogResource(resources);
+    TMessageDialog::AddDialogResource(resources);
+    TEGNCalibrationDlg::AddDialogResource(resources);
 }
 
 } // namespace calyra

@@ -68,6 +68,12 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {IDS_TENS_SWEEP_VIEW, "TENS Sweep View"},
         {IDS_EMG_EGN_SWEEP, "EMG/EGN Sweep"},
 
+        // The shell's small dialogs and the live modes' timer.
+        {1009, "System unable to start real-time display: no system timers currently available."},
+        {1039, "with teeth together."},
+        {1040, "with teeth at rest."},
+        {1043, "Error"},
+
         // Document manager.
         {IDS_DOCUMENT_TYPE, "--Document Type--"},
         {IDS_ADD_VIEW, "--Add View--"},

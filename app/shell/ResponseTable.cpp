@@ -24,4 +24,7 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommandEnable(600, &CALYRAApp::CeEditSummaryTitles),
         OWL::OnMessage(WM_DROPFILES, &CALYRAApp::EvDropFiles),
         OWL::OnMessage(WM_COPYDATA, &CALYRAApp::EvCopyData),
+        OWL::OnMessage(WM_TIMER, &CALYRAApp::EvTimer),
+        OWL::OnCommand(0x8019, &CALYRAApp::CmSelectTraceTab),
+        OWL::OnMessage(0x801A, &CALYRAApp::EvViewActivated),
     }};

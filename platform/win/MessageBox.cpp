@@ -1,6 +1,7 @@
 #include "platform/win/MessageBox.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -120,4 +121,13 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     return win::DefaultMessageBoxAnswer(type);
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
+namespace {
+std::atomic<unsigned> beepCount{0};
+} // namespace
+
+BOOL MessageBeep(UINT) {
+    ++beepCount;
+    return TRUE;
+}
+
+unsigned win::MessageBeepCount() { return beepCount.load(); }

@@ -93,3 +93,9 @@ private:
 
 CLY_EXPORT int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 CLY_EXPORT BOOL MessageBeep(UINT type);
+
+namespace win {
+// How many beeps MessageBeep has given in this process (tests read the
+// difference across what they drive).
+CLY_EXPORT unsigned MessageBeepCount();
+} // namespace win

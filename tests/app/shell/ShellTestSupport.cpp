@@ -1,5 +1,7 @@
 #include "tests/app/shell/ShellTestSupport.h"
 
+#include "app/shell/ProgramResources.h"
+#include "app/shell/ProgramStrings.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <cstdlib>
@@ -24,6 +26,14 @@ std::filesystem::path OutputFolder() {
     std::filesystem::path folder = std::filesystem::path(root ? root : ".") / "shell";
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+OWL::TModule& ProgramModule() {
+    static OWL::TModule module("CALYRA-TEST", [](win::ResourceModule& resources) {
+        calyra::AddProgramStrings(resources);
+        calyra::AddProgramResources(resources);
+    });
+    return module;
 }
 
 } // namespace shelltest

@@ -6,6 +6,7 @@
 // objects are the test's alone) and the program's arguments.
 
 #include "app/shell/ProgramArguments.h"
+#include "platform/owl/Module.h"
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/RegistryScope.h"
 
@@ -36,5 +37,9 @@ calyra::TProgramArguments Arguments(const std::vector<std::string>& args = {}, i
 
 // $CALYRA_TEST_OUTPUT/shell/ (created).
 std::filesystem::path OutputFolder();
+
+// A module holding the program's strings and resources (dialog templates,
+// menus), for dialogs and widgets tested without the application object.
+OWL::TModule& ProgramModule();
 
 } // namespace shelltest

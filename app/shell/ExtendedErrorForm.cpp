@@ -1,0 +1,31 @@
+#include "app/shell/ExtendedErrorForm.h"
+
+#include "platform/win/MessageBox.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+TExtendedErrorForm::TExtendedErrorForm(HWND parent, const std::string& caption,
+                                       const std::string& message, const std::string& details,
+                                       const std::string& helpFile, int helpContext)
+    : TShellForm(parent, 564, 223, caption, false), Details(details), HelpFile(helpFile),
+      HelpContext(helpContext) {
+    Message = AddLabel(24, 24, 502, 97, true);
+    Message->setText(ToQt(message));
+    OKButton = AddButton("OK", 24, 176, 75, 25, mrOk, true);
+    ExtendedButton = AddButton("More Information", 112, 176, 120, 25, mrNone, false,
+                               [this] { ExtendedButtonClick(); });
+    HelpButton = AddButton("Help", 465, 176, 75, 25, mrNone, false, [this] { HelpButtonClick(); });
+    ExtendedButton->setVisible(!Details.empty());
+    HelpButton->setVisible(HelpContext != 0);
+    // No help viewer yet to open the topic with.
+    HelpButton->setEnabled(false);
+}
+
+void TExtendedErrorForm::ExtendedButtonClick() {
+    ::MessageBox(nullptr, Details.c_str(), "Error Details", MB_OK);
+}
+
+// Opens topic HelpContext of HelpFile once the program has a help viewer.
+void TExtendedErrorForm::HelpButtonClick() {}

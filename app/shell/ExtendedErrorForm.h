@@ -1,0 +1,27 @@
+#pragma once
+
+// TExtendedErrorForm: an error message with OK, and, when given, "More
+// Information" (the details in a box of their own, "Error Details") and
+// "Help" (the help topic of a context number).
+//
+// Help waits for the program's help viewer: until it exists the Help
+// button shows, for a form with a help context, greyed.
+
+#include "app/shell/ShellForm.h"
+
+class TExtendedErrorForm : public TShellForm {
+public:
+    TExtendedErrorForm(HWND parent, const std::string& caption, const std::string& message,
+                       const std::string& details, const std::string& helpFile, int helpContext);
+
+    void ExtendedButtonClick();
+    void HelpButtonClick();
+
+    QLabel* Message;
+    QPushButton* OKButton;
+    QPushButton* ExtendedButton;
+    QPushButton* HelpButton;
+    std::string Details;
+    std::string HelpFile;
+    int HelpContext = 0;
+};

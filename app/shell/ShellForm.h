@@ -1,0 +1,78 @@
+#pragma once
+
+// TShellForm: the base of the shell's small forms. Each is a fixed-size Qt
+// dialog with a dialog border, opened centred on the screen over the
+// window it is given as parent, with its controls at fixed places of its
+// client area. Texts are code page 1252; they cross to Qt here.
+//
+// ShowModal runs the form modally and returns its modal result (mrOk,
+// mrCancel); a button with a modal result ends the form with it after its
+// click handler ran. A process-wide form driver can take the place of the
+// user (tests click the form's buttons through it): with one installed,
+// ShowModal shows the form, hands it to the driver and returns the result
+// the driver ended it with (mrCancel when it did not end it).
+
+#include "platform/win/WinTypes.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
+class TShellForm {
+public:
+    virtual ~TShellForm();
+    TShellForm(const TShellForm&) = delete;
+    TShellForm& operator=(const TShellForm&) = delete;
+
+    int ShowModal();
+    // Modeless.
+    void Show();
+    void Hide();
+    // Paints the form now (a modeless form during its caller's loop).
+    void Repaint();
+    bool IsVisible() const;
+
+    void SetCaption(const std::string& caption);
+    std::string GetCaption() const;
+    int GetModalResult() const { return ModalResult; }
+
+    QDialog* GetDialog() const { return Dialog.get(); }
+
+protected:
+    // `parent`: the owner window (may be null); `titleBarIcons` false
+    // leaves the title bar with the caption alone.
+    TShellForm(HWND parent, int clientWidth, int clientHeight, const std::string& caption,
+               bool titleBarIcons);
+
+    QLabel* AddLabel(int x, int y, int w, int h, bool wordWrap);
+    // A button that runs `onClick` and then, when `modalResult` is not
+    // mrNone, ends the form with it.
+    QPushButton* AddButton(const char* text, int x, int y, int w, int h, int modalResult,
+                           bool isDefault, std::function<void()> onClick = {});
+    void EndModal(int result);
+
+    static QString ToQt(const std::string& text);
+    static std::string FromQt(const QString& text);
+
+private:
+    void PlaceOnScreen();
+
+    std::unique_ptr<QDialog> Dialog;
+    int ModalResult = mrNone;
+    bool Running = false;
+};
+
+using TShellFormDriver = std::function<void(TShellForm& form)>;
+// Installs the process-wide form driver and returns the previous one.
+TShellFormDriver SetShellFormDriver(TShellFormDriver driver);

@@ -1,0 +1,182 @@
+// The prompt, progress and error forms, driven through their buttons.
+
+#include "app/shell/ExtendedErrorForm.h"
+#include "app/shell/ProgressForms.h"
+#include "app/shell/PromptForms.h"
+
+#include "platform/win/MessageBox.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/docview/core/TestRecordings.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs `form` modally with `drive` in place of the user.
+int Drive(TShellForm& form, const std::function<void()>& drive) {
+    const TShellFormDriver previous = SetShellFormDriver([&](TShellForm&) { drive(); });
+    const int result = form.ShowModal();
+    SetShellFormDriver(previous);
+    return result;
+}
+
+void SavePicture(TShellForm& form, const char* name) {
+    form.GetDialog()->show();
+    QApplication::processEvents();
+    form.GetDialog()->grab().save(
+        QString::fromStdString((shelltest::OutputFolder() / name).string()));
+}
+
+TEST(TextFormTest, OkTakesTheTextAndCancelLeavesItEmpty) {
+    docviewtest::EnsureQtApp();
+    TTextForm form(nullptr, "Change Label", "Enter a new label for the user defined column.");
+    EXPECT_EQ(form.GetCaption(), "Change Label");
+    EXPECT_EQ(form.GetDialog()->size(), QSize(355, 190));
+    EXPECT_EQ(Drive(form,
+                    [&] {
+                        // Code page 1252 crosses to Qt and back: "Größe µV".
+                        form.Edit->setText(QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                                                             "e \xC2\xB5V"));
+                        SavePicture(form, "text-form.png");
+                        form.OKButton->click();
+                    }),
+              mrOk);
+    EXPECT_EQ(form.Text, "Gr\xF6\xDF"
+                         "e \xB5V");
+
+    TTextForm cancelled(nullptr, "Change Label", "Enter a new label for the user defined column.");
+    EXPECT_EQ(Drive(cancelled,
+                    [&] {
+                        cancelled.Edit->setText("typed but not taken");
+                        cancelled.Button1->click();
+                    }),
+              mrCancel);
+    EXPECT_TRUE(cancelled.Text.empty());
+
+    // Closed by Escape or the frame: cancelled too.
+    TTextForm escaped(nullptr, "Server", "Server name:");
+    EXPECT_EQ(Drive(escaped, [&] { escaped.GetDialog()->reject(); }), mrCancel);
+}
+
+TEST(InputFormTest, EachShowingStartsEmptyAndDoneTakesTheText) {
+    docviewtest::EnsureQtApp();
+    TInputForm form;
+    form.SetCaption("When did this happen?");
+    EXPECT_EQ(Drive(form,
+                    [&] {
+                        form.Edit1->setText("Yesterday");
+                        form.Button1->click();
+                    }),
+              mrOk);
+    EXPECT_EQ(form.Text, "Yesterday");
+    // The same form shown again starts with an empty box.
+    EXPECT_EQ(Drive(form,
+                    [&] {
+                        EXPECT_TRUE(form.Edit1->text().isEmpty());
+                        form.Button1->click();
+                    }),
+              mrOk);
+    EXPECT_EQ(form.Text, "");
+}
+
+TEST(ProgressFormTest, PositionFollowsTheStepsAndCancelStays) {
+    docviewtest::EnsureQtApp();
+    TProgressForm form(nullptr, "Importing", "Importing patients from the old database.");
+    EXPECT_EQ(form.GetCaption(), "Importing");
+    EXPECT_FALSE(form.Cancelled);
+    form.Show();
+    EXPECT_TRUE(form.IsVisible());
+
+    // A caller's loop: a step, the position, a look at Cancel.
+    const int total = 7;
+    int steps = 0;
+    for (int step = 1; step <= total && !form.Cancelled; ++step) {
+        form.SetPosition(step * 100 / total);
+        ++steps;
+        if (step == 3) {
+            SavePicture(form, "progress-form.png");
+            form.Cancel->click();
+            form.Cancel->click();
+        }
+        QApplication::processEvents();
+        form.Repaint();
+    }
+    EXPECT_EQ(steps, 3);
+    EXPECT_TRUE(form.Cancelled);
+    EXPECT_EQ(form.GetPosition(), 300 / total);
+    // Cancel does not close the form; its caller does.
+    EXPECT_TRUE(form.IsVisible());
+    form.SetPosition(250);
+    EXPECT_EQ(form.GetPosition(), 100);
+    form.Hide();
+}
+
+TEST(AnimatedProgressFormTest, ShowsCaptionPromptAndRunningAnimation) {
+    docviewtest::EnsureQtApp();
+    TAnimatedProgressForm form(nullptr, "Updating database...", "This may take several minutes.",
+                               TCommonAVI::aviCopyFiles);
+    EXPECT_EQ(form.GetCaption(), "Updating database...");
+    EXPECT_EQ(form.Prompt->text(), "This may take several minutes.");
+    EXPECT_EQ(static_cast<int>(form.GetAnimation()), 4);
+    form.Show();
+    EXPECT_TRUE(form.Animate1->isVisible());
+    EXPECT_EQ(form.Animate1->maximum(), 0);
+    SavePicture(form, "animated-progress-form.png");
+    form.Hide();
+
+    TAnimatedProgressForm plain(nullptr);
+    EXPECT_EQ(plain.GetCaption(), "Please wait...");
+}
+
+struct ErrorFormCase {
+    const char* details;
+    int helpContext;
+    bool moreInformation;
+    bool help;
+};
+
+class ExtendedErrorFormTest : public ::testing::TestWithParam<ErrorFormCase> {};
+
+TEST_P(ExtendedErrorFormTest, ButtonsFollowDetailsAndHelp) {
+    docviewtest::EnsureQtApp();
+    const ErrorFormCase& c = GetParam();
+    TExtendedErrorForm form(nullptr, "Database Error",
+                            "Unable to connect to the patient database clinic.fdb", c.details,
+                            "calyra.chm", c.helpContext);
+    EXPECT_EQ(form.ExtendedButton->isVisibleTo(form.GetDialog()), c.moreInformation);
+    EXPECT_EQ(form.HelpButton->isVisibleTo(form.GetDialog()), c.help);
+    EXPECT_TRUE(form.OKButton->isVisibleTo(form.GetDialog()));
+    win::MessageBoxRecorder boxes;
+    EXPECT_EQ(Drive(form,
+                    [&] {
+                        if (c.moreInformation) {
+                            SavePicture(form, "extended-error-form.png");
+                            form.ExtendedButton->click();
+                        }
+                        form.OKButton->click();
+                    }),
+              mrOk);
+    if (c.moreInformation) {
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Error Details");
+        EXPECT_EQ(boxes.Boxes()[0].text, c.details);
+        EXPECT_EQ(boxes.Boxes()[0].type & 0xF, MB_OK);
+    } else {
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtendedErrorFormTest,
+                         ::testing::Values(ErrorFormCase{"", 0, false, false},
+                                           ErrorFormCase{"I/O error during open of clinic.fdb",
+                                                         3223, true, true},
+                                           ErrorFormCase{"Connection refused", 0, true, false}));
+
+} // namespace
