@@ -293,4 +293,26 @@ private:
     void OfferAutomaticBackup(bool aliasRegistered);
 
 public:
+
+    // ---- stopping ----
+
+    // Runs the application; when the session ended (WM_ENDSESSION) the run
+    // ends with calyra::TXEndSession, which the restart loop takes as a
+    // normal end.
+    int Run() override;
+    // The main frame's WM_ENDSESSION with `ending` set: the main window goes
+    // and the message loop ends.
+    void EndSession();
+    // While the session ends: every document with changes not yet stored
+    // that holds a recording is kept as a file (RecoveredFiles.h) instead
+    // of being asked about; none is left changed.
+    void KeepUnsavedDocuments();
+    // First start: tells in one box where the recordings kept when the
+    // last session ended are.
+    void ReportRecoveredFiles();
+
+private:
+    bool SessionEnded = false;
+
+public:
 };

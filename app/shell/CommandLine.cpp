@@ -10,6 +10,7 @@
 #include "platform/owl/Frame.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/RegularFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -156,8 +157,8 @@ void CALYRAApp::ParseCommandLine(int argc, const char* const* argv) {
 
 OWL::TDocTemplate* CALYRAApp::TraceTemplateForFile(const std::string& path) {
     TClyDocManager* manager = GetClyDocManager();
-    std::ifstream in(path, std::ios::binary);
-    if (!manager || !in) {
+    std::ifstream in;
+    if (!manager || !win::OpenRegularFile(path, in)) {
         return nullptr;
     }
     // The recording is read only to choose the template.
@@ -194,9 +195,8 @@ OWL::TDocument* CALYRAApp::OpenTraceDocument(OWL::TDocTemplate& tpl, const std::
 
 bool CALYRAApp::OpenCommandLineTrace() {
     OWL::TDocTemplate* tpl = TraceTemplateForFile(TraceToOpen);
-    if (OWL::TDocument* doc = tpl ? OpenTraceDocument(*tpl, TraceToOpen) : nullptr) {
-        // Not stored in the database yet.
-        doc->SetDirty(true);
+    if (tpl && OpenTraceDocument(*tpl, TraceToOpen)) {
+        // The recording is as its file holds it: closing it asks nothing.
         return true;
     }
     char text[kMaxPath + 64];

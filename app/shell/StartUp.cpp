@@ -102,6 +102,8 @@ void CALYRAApp::InitInstance() {
                               "Stay On Top");
     }
 
+    ReportRecoveredFiles();
+
     if (!TakeUpCommandLine() && frame) {
         SplashDialog = new TSplashDialog(frame, TSplashDialog::kDialogId, TSplashDialog::kPictureId, this);
         SplashDialog->Create();

@@ -75,7 +75,7 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
         ADD_FAILURE() << "unexpected box: " << box.caption << ": " << box.text;
     }
 
-    // The recording: open, not stored yet, in its first view.
+    // The recording: open in its first view, unchanged (its file holds it).
     EXPECT_EQ(app.SplashDialog, nullptr);
     TClyDocManager* manager = app.GetClyDocManager();
     ASSERT_NE(manager, nullptr);
@@ -83,7 +83,7 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     auto* doc = dynamic_cast<TDataDocument*>(manager->FindDocument(trace.c_str()));
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->IsOpen());
-    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_FALSE(doc->IsDirty());
     auto* view = dynamic_cast<TSweepView*>(doc->GetViewList());
     ASSERT_NE(view, nullptr);
     auto* child = dynamic_cast<CALYRAMDIChild*>(view->GetParentO());
@@ -96,9 +96,9 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     EXPECT_GT(picture.width(), 400);
     picture.save(QString::fromStdString((shelltest::OutputFolder() / "main-window-with-trace.png").string()));
 
-    // Closing: the changed recording is not saved (No), the settings are.
-    boxes.QueueAnswer(IDNO);
+    // Closing asks nothing about the unchanged recording; the settings are written.
     EXPECT_TRUE(app.CanClose());
+    EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_TRUE(SettingsKeyHasWindowRectangle(app.SettingsKey));
 }
 
