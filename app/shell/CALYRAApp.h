@@ -80,6 +80,13 @@ public:
     // Command line.
     void ParseCommandLine(int argc, const char* const* argv);
     bool OpenCommandLineTrace();
+    // Hand-over between instances: a second start writes its arguments
+    // (each NUL-terminated, then one more NUL; at most 512 bytes) and sends
+    // 0x800C with their number to the running instance, which takes the
+    // line up as its own. HandOverCommandLine is false when nothing was
+    // handed over (a line too long, no answer).
+    bool HandOverCommandLine(HWND running);
+    LRESULT ReceiveCommandLine(WPARAM count, LPARAM);
     // WM_COPYDATA: a query record of the practice-management software
     // (at most 124 bytes); 1 when it was taken.
     LRESULT EvCopyData(WPARAM sender, LPARAM data);

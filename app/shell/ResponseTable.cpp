@@ -14,4 +14,5 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommandEnable(246, &CALYRAApp::CeAlways),
         OWL::OnMessage(WM_DROPFILES, &CALYRAApp::EvDropFiles),
         OWL::OnMessage(WM_COPYDATA, &CALYRAApp::EvCopyData),
+        OWL::OnMessage(0x800C, &CALYRAApp::ReceiveCommandLine),
     }};
