@@ -6,6 +6,7 @@
 
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/MDIFrame.h"
+#include "app/shell/RecoveredFiles.h"
 #include "app/shell/SplashDialog.h"
 #include "docview/DataDocument.h"
 #include "docview/SweepView.h"
@@ -22,6 +23,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -175,4 +178,23 @@ TEST(StartUpTest, ASecondStartBringsTheRunningOneForwardAndEndsWithZero) {
     docviewtest::ProcessEvents();
     EXPECT_FALSE(running->IsIconic());
     EXPECT_TRUE(first.CanClose());
+}
+
+TEST(StartUpTest, TheStartAfterAnEndedSessionTellsOnceWhereTheKeptRecordingIs) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("start-recovered");
+    win::MessageBoxRecorder boxes;
+    const auto recording = docviewtest::MakeRecording();
+    const std::string kept = calyra::KeepRecording(*recording);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.rfind(calyra::RecoveredFolder() + "/", 0), 0u);
+
+    CALYRAApp app(shelltest::Arguments());
+    app.ReportRecoveredFiles();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Boxes().front().text.find(kept), std::string::npos);
+    // Told once: the next start says nothing.
+    app.ReportRecoveredFiles();
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(kept));
 }
