@@ -5,6 +5,7 @@
 #include "platform/owl/Application.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,8 +55,8 @@ TDataDocument::~TDataDocument() { delete Data; }
 // ---- Opening --------------------------------------------------------------------------------
 
 RawDataFile* TDataDocument::ReadRecording(const char* path) {
-    std::ifstream in(path ? path : "", std::ios::binary);
-    if (!in.good()) {
+    std::ifstream in;
+    if (!win::OpenRegularFile(path ? path : "", in) || !in.good()) {
         return nullptr;
     }
     std::unique_ptr<RawDataFile> recording = std::make_unique<RawDataFile>(in);

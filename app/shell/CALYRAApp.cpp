@@ -4,21 +4,36 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/shell/ClyDocManager.h"
+#include "app/shell/EndSession.h"
 #include "app/shell/ProgramResources.h"
 #include "app/shell/ProgramStrings.h"
 #include "app/shell/ProgramVersion.h"
+#include "app/shell/RecoveredFiles.h"
+#include "app/shell/RestartLoop.h"
+#include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
+#include "platform/owl/DocView.h"
+#include "platform/owl/Frame.h"
 #include "platform/owl/Harbor.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Mutex.h"
 
 #include "database/FirebirdDatabase.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 
 namespace {
+
+// How long the stop waits for the database to detach before it leaves.
+constexpr std::chrono::seconds kDetachBound{5};
 
 // Entry i: (cos((i + 180) degrees) + 1) / 2 — a smooth rise from 0 to 1
 // and back over one turn, handed to the acquisition interface.
@@ -87,14 +102,30 @@ CALYRAApp::~CALYRAApp() {
     // The views go with the document manager and the windows (base class);
     // the view libraries must not keep this module once it is gone.
     delete SetDocManager(nullptr);
-    ReplaceDatabase(nullptr);
+    // The detach waits for the engine's locks, which another process may
+    // hold for ever: it gets a bound, and the program leaves without it
+    // when the bound passes (the settings are written by then).
+    FirebirdDatabase* database = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(DatabaseLock);
+        database = std::exchange(Database, nullptr);
+    }
+    if (database && !calyra::RunBounded([database] { delete database; }, kDetachBound)) {
+        std::fprintf(stderr, "Calyra: the database did not detach within %lld s; leaving without it.\n",
+                     static_cast<long long>(kDetachBound.count()));
+        std::fflush(stderr);
+        std::_Exit(0);
+    }
     if (GetClyModule() == this) {
         SetClyModule(nullptr);
     }
 }
 
 bool CALYRAApp::CanClose() {
-    if (!OWL::TApplication::CanClose()) {
+    // While the session ends nobody is asked: what is not stored is kept.
+    if (calyra::IsEndingSession()) {
+        KeepUnsavedDocuments();
+    } else if (!OWL::TApplication::CanClose()) {
         return false;
     }
     try {
@@ -106,3 +137,55 @@ bool CALYRAApp::CanClose() {
 }
 
 TClyDocManager* CALYRAApp::GetClyDocManager() const { return dynamic_cast<TClyDocManager*>(GetDocManager()); }
+
+int CALYRAApp::Run() {
+    const int code = OWL::TApplication::Run();
+    if (SessionEnded) {
+        throw calyra::TXEndSession();
+    }
+    return code;
+}
+
+void CALYRAApp::EndSession() {
+    SessionEnded = true;
+    if (OWL::TFrameWindow* frame = GetMainWindow(); frame && frame->IsWindow()) {
+        frame->Destroy();
+    }
+    QCoreApplication::exit(0);
+}
+
+void CALYRAApp::KeepUnsavedDocuments() {
+    OWL::TDocManager* manager = GetDocManager();
+    if (!manager) {
+        return;
+    }
+    for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(manager->GetDocList())) {
+        if (!doc->IsDirty()) {
+            continue;
+        }
+        auto* trace = dynamic_cast<TDataDocument*>(doc);
+        RawDataFile* recording = trace ? trace->GetData() : nullptr;
+        if (recording) {
+            const std::string path = calyra::KeepRecording(*recording);
+            std::fprintf(stderr, path.empty() ? "Calyra: an unsaved recording could not be kept.\n"
+                                              : "Calyra: unsaved recording kept as %s\n",
+                         path.c_str());
+        }
+        doc->SetDirty(false);
+    }
+}
+
+void CALYRAApp::ReportRecoveredFiles() {
+    const std::vector<std::string> files = calyra::TakeUnreportedRecoveries();
+    if (files.empty()) {
+        return;
+    }
+    std::string text = "When Calyra last ended, recordings that were not stored were kept as files:\n";
+    for (const std::string& file : files) {
+        text += "\n" + file;
+    }
+    text += "\n\nOpen them to store them in the database.";
+    MessageBeep(MB_ICONASTERISK);
+    MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, text.c_str(), "Recovered Recordings",
+               MB_ICONASTERISK | MB_OK);
+}

@@ -86,6 +86,13 @@ public:
     // Command line.
     void ParseCommandLine(int argc, const char* const* argv);
     bool OpenCommandLineTrace();
+    // Hand-over between instances: a second start writes its arguments
+    // (each NUL-terminated, then one more NUL; at most 512 bytes) and sends
+    // 0x800C with their number to the running instance, which takes the
+    // line up as its own. HandOverCommandLine is false when nothing was
+    // handed over (a line too long, no answer).
+    bool HandOverCommandLine(HWND running);
+    LRESULT ReceiveCommandLine(WPARAM count, LPARAM);
     // WM_COPYDATA: a query record of the practice-management software
     // (at most 124 bytes); 1 when it was taken.
     LRESULT EvCopyData(WPARAM sender, LPARAM data);
@@ -388,6 +395,28 @@ private:
     // there.
     bool ConnectNetworkDatabase(bool fromCommandLine);
     void OfferAutomaticBackup(bool aliasRegistered);
+
+public:
+
+    // ---- stopping ----
+
+    // Runs the application; when the session ended (WM_ENDSESSION) the run
+    // ends with calyra::TXEndSession, which the restart loop takes as a
+    // normal end.
+    int Run() override;
+    // The main frame's WM_ENDSESSION with `ending` set: the main window goes
+    // and the message loop ends.
+    void EndSession();
+    // While the session ends: every document with changes not yet stored
+    // that holds a recording is kept as a file (RecoveredFiles.h) instead
+    // of being asked about; none is left changed.
+    void KeepUnsavedDocuments();
+    // First start: tells in one box where the recordings kept when the
+    // last session ended are.
+    void ReportRecoveredFiles();
+
+private:
+    bool SessionEnded = false;
 
 public:
 

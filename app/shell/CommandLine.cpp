@@ -9,13 +9,17 @@
 #include "app/shell/ProgramStrings.h"
 #include "data/RawDataFile.h"
 #include "platform/owl/Frame.h"
+#include "platform/owl/WindowFinder.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/RegularFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -23,6 +27,11 @@ namespace {
 // has the query answered.
 constexpr DWORD_PTR kCopyDataTag = 9275;
 constexpr UINT kMsgPracticeQuery = 0x801D;
+
+// The hand-over: the block's size, and the messages of the running instance.
+constexpr std::size_t kHandOverBlock = 512;
+constexpr UINT kMsgCommandLine = 0x800C;
+constexpr UINT kMsgSendLinkHandle = 0x800D;
 
 // The longest path the parser takes, terminating zero included.
 constexpr std::size_t kMaxPath = 260;
@@ -157,8 +166,8 @@ void CALYRAApp::ParseCommandLine(int argc, const char* const* argv) {
 
 OWL::TDocTemplate* CALYRAApp::TraceTemplateForFile(const std::string& path) {
     TClyDocManager* manager = GetClyDocManager();
-    std::ifstream in(path, std::ios::binary);
-    if (!manager || !in) {
+    std::ifstream in;
+    if (!manager || !win::OpenRegularFile(path, in)) {
         return nullptr;
     }
     // The recording is read only to choose the template.
@@ -198,9 +207,8 @@ OWL::TDocument* CALYRAApp::OpenTraceDocument(OWL::TDocTemplate& tpl, const std::
 
 bool CALYRAApp::OpenCommandLineTrace() {
     OWL::TDocTemplate* tpl = TraceTemplateForFile(TraceToOpen);
-    if (OWL::TDocument* doc = tpl ? OpenTraceDocument(*tpl, TraceToOpen) : nullptr) {
-        // Not stored in the database yet.
-        doc->SetDirty(true);
+    if (tpl && OpenTraceDocument(*tpl, TraceToOpen)) {
+        // The recording is as its file holds it: closing it asks nothing.
         return true;
     }
     char text[kMaxPath + 64];
@@ -209,6 +217,77 @@ bool CALYRAApp::OpenCommandLineTrace() {
     MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, text,
                LoadString(calyra::IDS_ERROR_LOADING_FILE).c_str(), MB_ICONHAND | MB_OK);
     return false;
+}
+
+bool CALYRAApp::HandOverCommandLine(HWND running) {
+    std::string block;
+    for (const std::string& arg : Arguments.Argv) {
+        block.append(arg.c_str()); // up to an embedded NUL, as the C string it is
+        block.push_back('\0');
+    }
+    block.push_back('\0');
+    // A line that does not fit is not handed over, rather than cut.
+    if (block.size() > kHandOverBlock) {
+        return false;
+    }
+    return SendMessageWithData(running, kMsgCommandLine, Arguments.Argv.size(), block.data(), block.size()) == 1;
+}
+
+LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
+    const std::string* block = ReceivedMessageData();
+    if (!block) {
+        return 0;
+    }
+    // At most `count` strings, and never past the block's end.
+    const std::size_t size = std::min(block->size(), kHandOverBlock);
+    std::vector<std::string> args;
+    for (std::size_t at = 0; args.size() < count && at < size;) {
+        const std::size_t end = block->find('\0', at);
+        if (end == std::string::npos || end >= size) {
+            break; // an unterminated last string is dropped
+        }
+        args.push_back(block->substr(at, end - at));
+        at = end + 1;
+    }
+    if (args.empty()) {
+        return 1;
+    }
+    if (LinkLogging) {
+        std::ofstream log(LinkLogFile, std::ios::app);
+        log << "Received command line: ";
+        for (const std::string& arg : args) {
+            log << arg << ' ';
+        }
+        log << '\n';
+    }
+
+    // The handed-over line is the one a split path is looked up in.
+    const calyra::TProgramArguments own = Arguments;
+    Arguments.Argv = args;
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(arg.c_str());
+    }
+    ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    Arguments = own;
+
+    OWL::TFrameWindow* frame = GetMainWindow();
+    if (frame) {
+        frame->PostMessage(kMsgSendLinkHandle, reinterpret_cast<WPARAM>(frame->GetHandle()), 0);
+    }
+    if (!Database) {
+        ConnectDatabase();
+        ShowDatabaseStatus();
+        if (!Database) {
+            return 1;
+        }
+    }
+    // Selecting a patient named on the line, and showing the recording at
+    // the linked program's time, come with patient selection and the link.
+    if (!TraceToOpen.empty()) {
+        OpenCommandLineTrace();
+    }
+    return 1;
 }
 
 LRESULT CALYRAApp::EvCopyData(WPARAM, LPARAM data) {

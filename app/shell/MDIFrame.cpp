@@ -39,6 +39,13 @@ bool TCALYRAMDIFrame::SetDocTitle(const char*, int) { return true; }
 LRESULT TCALYRAMDIFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     // Messages of the application's table that the frame does not take
     // itself are the application's (private messages, dropped files, ...).
+    if (msg == WM_QUERYENDSESSION) {
+        return EvQueryEndSession() ? TRUE : FALSE;
+    }
+    if (msg == WM_ENDSESSION) {
+        EvEndSession(wParam != 0);
+        return 0;
+    }
     OWL::TApplication* app = GetApplication();
     if (app && !GetResponseTable().Find(OWL::TEntryKind::Message, msg) &&
         app->GetResponseTable().Find(OWL::TEntryKind::Message, msg)) {
@@ -83,6 +90,20 @@ void TCALYRAMDIFrame::EvSysCommand(UINT cmdType, const OWL::TPoint& point) {
         return;
     }
     OWL::TDecoratedMDIFrame::EvSysCommand(cmdType, point);
+}
+
+bool TCALYRAMDIFrame::EvQueryEndSession() {
+    OWL::TApplication* app = GetApplication();
+    return !app || app->CanClose();
+}
+
+void TCALYRAMDIFrame::EvEndSession(bool ending) {
+    if (!ending) {
+        return;
+    }
+    if (auto* app = dynamic_cast<CALYRAApp*>(GetApplication())) {
+        app->EndSession();
+    }
 }
 
 namespace {

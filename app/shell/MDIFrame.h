@@ -46,6 +46,12 @@ public:
     // minimized, maximized, restored or closed from its system menu.
     void EvSysCommand(UINT cmdType, const OWL::TPoint& point) override;
 
+    // The session ends: the answer is the application's CanClose (which
+    // asks nobody while the session ends); with `ending` set the
+    // application then ends.
+    bool EvQueryEndSession();
+    void EvEndSession(bool ending);
+
 private:
     void RememberPlace();
 };

@@ -27,4 +27,5 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnMessage(WM_TIMER, &CALYRAApp::EvTimer),
         OWL::OnCommand(0x8019, &CALYRAApp::CmSelectTraceTab),
         OWL::OnMessage(0x801A, &CALYRAApp::EvViewActivated),
+        OWL::OnMessage(0x800C, &CALYRAApp::ReceiveCommandLine),
     }};

@@ -18,6 +18,7 @@
 #include "platform/owl/WindowFinder.h"
 #include "platform/win/Mutex.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -64,8 +65,8 @@ void CALYRAApp::InitInstance() {
         nCmdShow = SW_SHOWMAXIMIZED;
     }
 
-    // A second start brings the running instance forward; handing it the
-    // command line comes with the instances' hand-over.
+    // A second start brings the running instance forward and hands it
+    // its command line.
     SecondStart = AppMutex->AlreadyExisted();
     if (SecondStart) {
         if (HWND running = FindRunningInstance(LinkWindow)) {
@@ -73,6 +74,9 @@ void CALYRAApp::InitInstance() {
             ::BringWindowToTop(running);
             if (::IsIconic(running)) {
                 ::ShowWindow(running, SW_RESTORE);
+            }
+            if (Arguments.Argv.size() > 1) {
+                HandOverCommandLine(running);
             }
         }
     }
@@ -101,6 +105,8 @@ void CALYRAApp::InitInstance() {
         systemMenu.InsertMenu(0, MF_BYPOSITION | MF_STRING | (StayOnTop ? MF_CHECKED : MF_UNCHECKED), kCmStayOnTop,
                               "Stay On Top");
     }
+
+    ReportRecoveredFiles();
 
     if (!TakeUpCommandLine() && frame) {
         SplashDialog = new TSplashDialog(frame, TSplashDialog::kDialogId, TSplashDialog::kPictureId, this);

@@ -2,6 +2,8 @@
 
 #include "platform/ibpp/ibpp.h"
 
+#include <ibase.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -239,5 +241,7 @@ const EnvironmentInfo& PrepareEnvironment() {
     }
     return info;
 }
+
+bool ShutdownEngine(unsigned int timeoutMs) { return fb_shutdown(timeoutMs, fb_shutrsn_app_stopped) == 0; }
 
 } // namespace IBPP

@@ -43,4 +43,11 @@ struct EnvironmentInfo {
 // safely.
 CLY_EXPORT const EnvironmentInfo& PrepareEnvironment();
 
+// Shuts the client library and the embedded engine down (its threads and
+// shared-memory mappings), waiting at most `timeoutMs`; a program calls it
+// once, after every database is detached and before it exits, so that
+// nothing of the engine runs while the process unloads it. True when the
+// shutdown completed in time.
+CLY_EXPORT bool ShutdownEngine(unsigned int timeoutMs);
+
 } // namespace IBPP

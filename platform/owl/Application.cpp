@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -261,7 +262,10 @@ int TApplication::Run() {
     if (!MainWindow || !MainWindow->IsWindow()) {
         return 1;
     }
-    return QApplication::exec();
+    QTimer::singleShot(0, [this] { MessageLoopRunning = true; });
+    const int code = QApplication::exec();
+    MessageLoopRunning = false;
+    return code;
 }
 
 bool TApplication::CanClose() {

@@ -65,6 +65,9 @@ public:
     // main window could be made).
     virtual int Run();
     virtual bool CanClose();
+    // True once Run's own event loop handles events (InitInstance has
+    // returned, and with it any local loop of its boxes), until Run returns.
+    bool IsMessageLoopRunning() const { return MessageLoopRunning; }
 
     // Command routing's last stop: this table, then the document manager's.
     bool RouteCommand(UINT id);
@@ -86,6 +89,7 @@ public:
 private:
     TFrameWindow* MainWindow = nullptr;
     TDocManager* DocManager = nullptr;
+    bool MessageLoopRunning = false;
     std::unique_ptr<QApplication> OwnedQtApp;
     std::unique_ptr<detail::MessageFilter> MsgFilter;
 };

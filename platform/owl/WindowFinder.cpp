@@ -8,12 +8,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,7 +28,14 @@ namespace {
 // argument; the answer is a 64-bit number, or for kGetText a 32-bit length
 // and the caption's bytes. Posting a private message with a small payload
 // would be a further operation with its bytes after the request.
-enum Operation : std::uint32_t { kIsWindow = 1, kIsIconic, kIsZoomed, kShowWindow, kBringToTop, kGetText };
+enum Operation : std::uint32_t { kIsWindow = 1, kIsIconic, kIsZoomed, kShowWindow, kBringToTop, kGetText, kSendData };
+
+// kSendData: the request (its argument is the message's WPARAM) is followed
+// by the message number and the length of the bytes, then the bytes.
+struct DataHeader {
+    std::uint32_t Message = 0;
+    std::uint32_t Length = 0;
+};
 
 struct Request {
     std::uint32_t Op = 0;
@@ -34,7 +43,14 @@ struct Request {
 };
 
 constexpr int kTimeoutMs = 2000;
+constexpr int kHandleTimeoutMs = 30000;
 constexpr std::uint32_t kMaxText = 4096;
+
+// The bytes handed over while their message is handled, else null.
+const std::string*& CurrentMessageData() {
+    static const std::string* data = nullptr;
+    return data;
+}
 
 bool PeerIsThisUser(qintptr descriptor) {
     ucred credentials{};
@@ -96,18 +112,22 @@ public:
 
     bool Listen() {
         const QString name = QString::fromStdString(Path);
+        // Listening with access options replaces a socket of the same name
+        // without failing, so a running window's socket is looked for first.
+        // One that answers, or is merely slow to (its program is busy), is
+        // kept; only one that refuses connections is left over and taken.
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(kTimeoutMs)) {
+            return false;
+        }
+        if (probe.error() != QLocalSocket::ConnectionRefusedError &&
+            probe.error() != QLocalSocket::ServerNotFoundError) {
+            return false;
+        }
+        QLocalServer::removeServer(name);
         if (!Server.listen(name)) {
-            // A socket left by a process that ended is taken over; one that
-            // still answers belongs to a running window.
-            QLocalSocket probe;
-            probe.connectToServer(name);
-            if (probe.waitForConnected(200)) {
-                return false;
-            }
-            QLocalServer::removeServer(name);
-            if (!Server.listen(name)) {
-                return false;
-            }
+            return false;
         }
         std::lock_guard<std::mutex> lock(PublishedMutex());
         Published().insert(Path);
@@ -131,10 +151,49 @@ private:
     void Serve(QLocalSocket& socket) {
         while (socket.bytesAvailable() >= static_cast<qint64>(sizeof(Request))) {
             Request request;
+            socket.peek(reinterpret_cast<char*>(&request), sizeof request);
+            if (request.Op == kSendData) {
+                if (!ServeData(socket, request)) {
+                    return;
+                }
+                continue;
+            }
             socket.read(reinterpret_cast<char*>(&request), sizeof request);
             DispatchGuard guard;
             socket.write(Answer(Window, request));
         }
+    }
+
+    // A private message with its bytes; false while they have not all
+    // arrived. A malformed one (too long, not a private message) ends the
+    // connection unanswered.
+    bool ServeData(QLocalSocket& socket, const Request& request) {
+        constexpr qint64 headers = sizeof(Request) + sizeof(DataHeader);
+        if (socket.bytesAvailable() < headers) {
+            return false;
+        }
+        QByteArray head = socket.peek(headers);
+        DataHeader header;
+        std::memcpy(&header, head.constData() + sizeof(Request), sizeof header);
+        if (header.Length > kMaxMessageData || header.Message < kFirstPrivateMessage) {
+            socket.abort();
+            return false;
+        }
+        if (socket.bytesAvailable() < headers + header.Length) {
+            return false;
+        }
+        socket.read(headers);
+        const QByteArray bytes = socket.read(header.Length);
+        const std::string data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        std::int64_t result = 0;
+        {
+            DispatchGuard guard;
+            const std::string* previous = std::exchange(CurrentMessageData(), &data);
+            result = Window.IsWindow() ? Window.HandleMessage(header.Message, static_cast<WPARAM>(request.Arg), 0) : 0;
+            CurrentMessageData() = previous;
+        }
+        socket.write(reinterpret_cast<const char*>(&result), sizeof result);
+        return true;
     }
 
     TWindow& Window;
@@ -197,6 +256,36 @@ std::optional<QByteArray> Ask(const std::string& path, const Request& request, q
         }
     }
     return answer;
+}
+
+std::optional<std::int64_t> AskNumberWithData(const std::string& path, UINT msg, WPARAM wParam, const void* data,
+                                              std::size_t size) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(path));
+    if (!socket.waitForConnected(kTimeoutMs) || !PeerIsThisUser(socket.socketDescriptor())) {
+        return std::nullopt;
+    }
+    const Request request{kSendData, static_cast<std::int32_t>(wParam)};
+    const DataHeader header{msg, static_cast<std::uint32_t>(size)};
+    QByteArray bytes(reinterpret_cast<const char*>(&request), sizeof request);
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    socket.write(bytes);
+    if (!socket.waitForBytesWritten(kTimeoutMs)) {
+        return std::nullopt;
+    }
+    // The receiver handles the message before it answers (the sender waits,
+    // as a sent message makes it wait), so the answer gets a longer bound.
+    QByteArray answer;
+    while (answer.size() < static_cast<qsizetype>(sizeof(std::int64_t))) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kHandleTimeoutMs)) {
+            return std::nullopt;
+        }
+        answer.append(socket.read(sizeof(std::int64_t) - answer.size()));
+    }
+    std::int64_t value = 0;
+    std::memcpy(&value, answer.constData(), sizeof value);
+    return value;
 }
 
 std::optional<std::int64_t> AskNumber(const std::string& path, std::uint32_t op, std::int32_t arg = 0) {
@@ -325,3 +414,16 @@ HWND FindWindowEx(HWND parent, HWND childAfter, const char* className, const cha
     }
     return reinterpret_cast<HWND>(remote.get());
 }
+
+LRESULT SendMessageWithData(HWND window, UINT msg, WPARAM wParam, const void* data, std::size_t size) {
+    if (size > kMaxMessageData || msg < kFirstPrivateMessage || (size > 0 && !data)) {
+        return 0;
+    }
+    const std::string path = RemotePath(window);
+    if (path.empty()) {
+        return 0;
+    }
+    return static_cast<LRESULT>(AskNumberWithData(path, msg, wParam, data, size).value_or(0));
+}
+
+const std::string* ReceivedMessageData() { return CurrentMessageData(); }

@@ -19,8 +19,29 @@
 #include "platform/win/WinTypes.h"
 #include "shared/Export.h"
 
+#include <cstddef>
+#include <string>
+
 // The first window after `childAfter` whose class name is `className` and,
 // when given, whose caption is `windowName`: among the top-level windows
 // (this process's, then a published one of another process) when `parent`
 // is null, else among `parent`'s child windows. Null when there is none.
 CLY_EXPORT HWND FindWindowEx(HWND parent, HWND childAfter, const char* className, const char* windowName);
+
+// The most bytes a message may carry to another process, and the lowest
+// message number it may be (the private messages; window messages of the
+// system are never taken from another process).
+constexpr std::size_t kMaxMessageData = 512;
+constexpr UINT kFirstPrivateMessage = 0x8000;
+
+// Sends the private message `msg` with `wParam` (lParam 0) to a window of
+// another process found by FindWindowEx, handing `size` bytes of `data`
+// (at most kMaxMessageData) over for the time the message is handled, and
+// waits until it has been handled. The receiver's answer; 0 when the
+// message was refused, the window is not another process's or it did not
+// answer.
+CLY_EXPORT LRESULT SendMessageWithData(HWND window, UINT msg, WPARAM wParam, const void* data, std::size_t size);
+
+// While a message sent with SendMessageWithData is handled in this
+// process: its bytes (exactly as sent); at any other time null.
+CLY_EXPORT const std::string* ReceivedMessageData();

@@ -6,6 +6,7 @@
 
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/MDIFrame.h"
+#include "app/shell/RecoveredFiles.h"
 #include "app/shell/SplashDialog.h"
 #include "docview/DataDocument.h"
 #include "docview/EGN3DView.h"
@@ -23,6 +24,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -76,7 +79,7 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
         ADD_FAILURE() << "unexpected box: " << box.caption << ": " << box.text;
     }
 
-    // The recording: open, not stored yet, in its first view.
+    // The recording: open in its first view, unchanged (its file holds it).
     EXPECT_EQ(app.SplashDialog, nullptr);
     TClyDocManager* manager = app.GetClyDocManager();
     ASSERT_NE(manager, nullptr);
@@ -84,7 +87,7 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     auto* doc = dynamic_cast<TDataDocument*>(manager->FindDocument(trace.c_str()));
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->IsOpen());
-    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_FALSE(doc->IsDirty());
     // A jaw-tracking recording: its first view is the 3D jaw-motion view.
     auto* view = dynamic_cast<TEGN3DView*>(doc->GetViewList());
     ASSERT_NE(view, nullptr);
@@ -99,9 +102,9 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     EXPECT_GT(picture.width(), 400);
     picture.save(QString::fromStdString((shelltest::OutputFolder() / "main-window-with-trace.png").string()));
 
-    // Closing: the changed recording is not saved (No), the settings are.
-    boxes.QueueAnswer(IDNO);
+    // Closing asks nothing about the unchanged recording; the settings are written.
     EXPECT_TRUE(app.CanClose());
+    EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_TRUE(SettingsKeyHasWindowRectangle(app.SettingsKey));
 }
 
@@ -178,4 +181,23 @@ TEST(StartUpTest, ASecondStartBringsTheRunningOneForwardAndEndsWithZero) {
     docviewtest::ProcessEvents();
     EXPECT_FALSE(running->IsIconic());
     EXPECT_TRUE(first.CanClose());
+}
+
+TEST(StartUpTest, TheStartAfterAnEndedSessionTellsOnceWhereTheKeptRecordingIs) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("start-recovered");
+    win::MessageBoxRecorder boxes;
+    const auto recording = docviewtest::MakeRecording();
+    const std::string kept = calyra::KeepRecording(*recording);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.rfind(calyra::RecoveredFolder() + "/", 0), 0u);
+
+    CALYRAApp app(shelltest::Arguments());
+    app.ReportRecoveredFiles();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Boxes().front().text.find(kept), std::string::npos);
+    // Told once: the next start says nothing.
+    app.ReportRecoveredFiles();
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(kept));
 }

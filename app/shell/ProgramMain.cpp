@@ -1,0 +1,66 @@
+#include "app/shell/ProgramMain.h"
+
+#include "app/shell/CALYRAApp.h"
+#include "app/shell/EndSession.h"
+#include "app/shell/RestartLoop.h"
+#include "platform/ibpp/Environment.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace calyra {
+
+namespace {
+
+// How long the engine's shutdown may take before the program leaves anyway.
+constexpr unsigned int kEngineShutdownMs = 5000;
+
+// Calls `onRunning` once the application's own message loop runs.
+void CallWhenRunning(CALYRAApp& app, const std::function<void(CALYRAApp&)>& onRunning) {
+    QTimer::singleShot(10, [&app, onRunning] {
+        if (app.IsMessageLoopRunning()) {
+            onRunning(app);
+        } else {
+            CallWhenRunning(app, onRunning);
+        }
+    });
+}
+
+} // namespace
+
+int ProgramMain(int argc, char** argv, const std::function<void(CALYRAApp&)>& onRunning) {
+    InstallEndSessionSignals();
+    QApplication qtApp(argc, argv);
+    QApplication::setApplicationName("Calyra");
+    WatchEndSessionSignals();
+
+    TProgramArguments arguments;
+    arguments.Argv.assign(argv, argv + argc);
+    arguments.CmdShow = SW_SHOWNORMAL;
+
+    const int exitCode = RunRestartLoop([&arguments, &onRunning] {
+        auto app = std::make_unique<CALYRAApp>(arguments);
+        if (onRunning) {
+            CallWhenRunning(*app, onRunning);
+        }
+        return app->Run();
+    });
+
+    // No engine thread may run while the process unloads the engine.
+    const bool engineDown = RunBounded([] { IBPP::ShutdownEngine(kEngineShutdownMs); },
+                                       std::chrono::milliseconds(kEngineShutdownMs + 1000));
+    if (!engineDown) {
+        std::fputs("Calyra: the database engine did not shut down in time; leaving without it.\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
+}
+
+} // namespace calyra

@@ -1,0 +1,195 @@
+// The real program started and ended by a signal, as the session's end or
+// a service manager ends it: idle, with a recording open, with a modal box
+// open, and with a recording that has changes not stored. Every run must
+// end by itself with exit code 0 and without a memory-error report, and a
+// changed recording must be kept as a file that reads back whole.
+
+#include "data/RawDataFile.h"
+#include "tests/docview/core/TestRecordings.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class State { Idle, IdleWithDatabase, TraceOpen, ModalBox, ChangedTrace };
+
+struct StopCase {
+    State state;
+    int signal;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One run of the program in a home of its own.
+class ProgramRun {
+public:
+    ProgramRun(const fs::path& home, const StopCase& stopCase, const fs::path& trace, const fs::path& notARecording)
+        : Home(home), Case(stopCase) {
+        for (const char* sub : {"config", "data", "runtime", "state"}) {
+            fs::create_directories(Home / sub);
+            fs::permissions(Home / sub, fs::perms::owner_all, fs::perm_options::replace);
+        }
+        const std::string program = Case.state == State::ChangedTrace ? END_SESSION_HELPER : CALYRA_PROGRAM;
+        std::vector<std::string> args{program};
+        if (Case.state == State::TraceOpen || Case.state == State::ChangedTrace) {
+            args.push_back(trace.string());
+        } else if (Case.state == State::ModalBox) {
+            args.push_back(notARecording.string()); // "Could not open the file" stays open
+        }
+        Pid = fork();
+        if (Pid == 0) {
+            setenv("HOME", Home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (Home / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (Home / "data").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (Home / "runtime").c_str(), 1);
+            setenv("XDG_STATE_HOME", (Home / "state").c_str(), 1);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            const int out = open((Home / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open((Home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+
+    // Waits until the program is in its state, or `limit` has passed.
+    bool WaitUntilReady(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        const fs::path window = Home / "runtime" / "calyra" / "window-CALYRA_WINDOW";
+        while (std::chrono::steady_clock::now() < end) {
+            const bool up = fs::exists(window);
+            const bool changed = ReadAll(Home / "stdout").find("changed") != std::string::npos;
+            if (up && (Case.state != State::ChangedTrace || changed)) {
+                // The box or the splash's deferred steps (the database) get
+                // a moment to be under way.
+                std::this_thread::sleep_for(Case.state == State::IdleWithDatabase ? 4500ms : 800ms);
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    void Signal() const { kill(Pid, Case.signal); }
+
+    // The exit status, or -1 when it did not end within `limit` (then it is killed).
+    int WaitForExit(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(Pid, &status, WNOHANG) == Pid) {
+                return status;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        kill(Pid, SIGKILL);
+        waitpid(Pid, &status, 0);
+        return -1;
+    }
+
+    std::string ErrorOutput() const { return ReadAll(Home / "stderr"); }
+
+    std::vector<fs::path> Recovered() const {
+        std::vector<fs::path> files;
+        const fs::path folder = Home / "data" / "calyra" / "Recovered";
+        if (fs::exists(folder)) {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                if (entry.path().extension() == ".TRC") {
+                    files.push_back(entry.path());
+                }
+            }
+        }
+        return files;
+    }
+
+    fs::path Home;
+    StopCase Case;
+    pid_t Pid = -1;
+};
+
+const char* const kMemoryErrors[] = {"Sanitizer", "double free", "corruption", "invalid pointer", "Segmentation"};
+
+} // namespace
+
+TEST(ProgramStopTest, ThirtyStartsEndCleanlyOnASignalAndKeepWhatWasNotStored) {
+    calytest::ScratchFolder scratch;
+    const fs::path trace = docviewtest::WriteTestTrace("stop-test");
+    const fs::path notARecording = scratch.Path() / "not a recording.TRC";
+    std::ofstream(notARecording) << "This is not a recording.\n";
+
+    // Thirty runs: every state under each of the three signals.
+    std::vector<StopCase> cases;
+    const State states[] = {State::Idle, State::IdleWithDatabase, State::TraceOpen, State::ModalBox,
+                            State::ChangedTrace};
+    for (int round = 0; round < 2; ++round) {
+        for (const State state : states) {
+            for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+                cases.push_back({state, signal});
+            }
+        }
+    }
+
+    // Runs in batches: each has its own home, settings, database and
+    // runtime folder.
+    constexpr std::size_t kBatch = 10;
+    for (std::size_t first = 0; first < cases.size(); first += kBatch) {
+        std::vector<std::unique_ptr<ProgramRun>> runs;
+        for (std::size_t i = first; i < std::min(cases.size(), first + kBatch); ++i) {
+            const fs::path home = scratch.Path() / ("run" + std::to_string(i));
+            runs.push_back(std::make_unique<ProgramRun>(home, cases[i], trace, notARecording));
+        }
+        for (auto& run : runs) {
+            EXPECT_TRUE(run->WaitUntilReady(60s)) << run->Home;
+        }
+        for (auto& run : runs) {
+            run->Signal();
+        }
+        for (auto& run : runs) {
+            const int status = run->WaitForExit(30s);
+            const std::string errors = run->ErrorOutput();
+            SCOPED_TRACE(run->Home.string() + " signal " + std::to_string(run->Case.signal) + "\n" + errors);
+            ASSERT_NE(status, -1) << "did not end";
+            EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+            for (const char* error : kMemoryErrors) {
+                EXPECT_EQ(errors.find(error), std::string::npos) << error;
+            }
+            const std::vector<fs::path> recovered = run->Recovered();
+            if (run->Case.state != State::ChangedTrace) {
+                EXPECT_TRUE(recovered.empty());
+                continue;
+            }
+            ASSERT_EQ(recovered.size(), 1u);
+            std::ifstream in(recovered.front(), std::ios::binary);
+            const RawDataFile kept(in);
+            EXPECT_EQ(kept.FileStatus(), RawDataFile::StatusGood);
+            EXPECT_STREQ(kept.Description(), "Changed before the end");
+        }
+    }
+}
