@@ -185,9 +185,13 @@ void CALYRAApp::LoadSettings(bool force) {
         } catch (const std::exception&) {
             // What was read and stored so far stays; the start goes on.
         }
+        ImportFactoryPresets(factory);
     }
     // An update's registry file is imported by the installer here, not by
     // the program: there is no elevated registry import to start.
+    if (!ZQVMode) {
+        MergeNewPresets();
+    }
 
     try {
         VCL::TRegistryIniFile store(SettingsKey, KEY_ALL_ACCESS);

@@ -3,6 +3,10 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/settings/Preset.h"
+#include "app/settings/PresetSheetRecord.h"
+#include "app/settings/PresetStrings.h"
+
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/ProgramResources.h"
 #include "app/shell/ProgramStrings.h"
@@ -58,6 +62,7 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     // The program's module is the view libraries' resource module too.
     calyra::AddProgramStrings(GetResources());
     calyra::AddProgramResources(GetResources());
+    calyra::AddPresetStrings(GetResources());
     SetClyModule(this);
     PatientSortOrder = 1;
     Channels.fill(ChannelRecord(0, 0, 0, ""));

@@ -1,0 +1,11 @@
+#pragma once
+
+// Look-ups in the stored preset lists.
+
+#include <string>
+
+// True when one of the sections `sectionPrefix`1 to `sectionPrefix`<count>
+// of the settings key RegistryRootKey\<iniFileName> carries the "Name"
+// `name` (compared exactly).
+bool FindRegistryPreset(const std::string& iniFileName, const std::string& name, const char* sectionPrefix,
+                        int count);
