@@ -4,6 +4,7 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/settings/Preset.h"
+#include "app/settings/PresetEditor.h"
 #include "app/settings/PresetSheetRecord.h"
 #include "app/settings/PresetStrings.h"
 
@@ -63,6 +64,7 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     calyra::AddProgramStrings(GetResources());
     calyra::AddProgramResources(GetResources());
     calyra::AddPresetStrings(GetResources());
+    AddPresetSheetResources(GetResources());
     SetClyModule(this);
     PatientSortOrder = 1;
     Channels.fill(ChannelRecord(0, 0, 0, ""));

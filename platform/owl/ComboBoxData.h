@@ -20,6 +20,11 @@ public:
     void AddString(const char* text, bool isSelected = false);
     // Removes the items and the selection.
     void Clear();
+    // A selection that is no item of the list (a combo box's typed text).
+    void SetSelection(const std::string& text) {
+        SelIndex = -1;
+        Selection = text;
+    }
 
     const std::vector<std::string>& GetStrings() const { return Strings; }
     int GetSelIndex() const { return SelIndex; }

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 
 #include <cstring>
 
@@ -168,6 +169,9 @@ QWidget* TControl::CreateWidget(QWidget* parentWidget) {
         }
         auto* edit = new QLineEdit(text, parentWidget);
         edit->setReadOnly(Attr.Style & ES_READONLY);
+        if (Attr.Style & ES_NUMBER) {
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        }
         QObject::connect(edit, &QLineEdit::textChanged, [this] { Notify(*this, EN_CHANGE); });
         return edit;
     }
@@ -182,6 +186,8 @@ QWidget* TControl::CreateWidget(QWidget* parentWidget) {
     }
     return TWindow::CreateWidget(parentWidget);
 }
+
+void TControl::NotifyParent(UINT code) { Notify(*this, code); }
 
 void TControl::ShowCaption() {
     const QString text = detail::FromCp1252(Title);
@@ -260,6 +266,11 @@ std::string TEdit::GetText() const {
         return detail::ToCp1252(multi->toPlainText().replace(QLatin1String("\n"), QLatin1String("\r\n")));
     }
     return Title;
+}
+
+bool TEdit::IsModified() const {
+    auto* line = qobject_cast<QLineEdit*>(GetWidget());
+    return line && line->isModified();
 }
 
 int TEdit::GetTextLen() const { return static_cast<int>(GetText().size()); }

@@ -45,6 +45,8 @@ protected:
     QWidget* CreateWidget(QWidget* parentWidget) override;
     bool UsesBackBuffer() const override;
     void ShowCaption() override;
+    // Sends the parent WM_COMMAND with this control's id and `code`.
+    void NotifyParent(UINT code);
 
 private:
     bool FromResource;
@@ -78,6 +80,8 @@ public:
     void LimitText(UINT textLimit);
     UINT GetTextLimit() const { return TextLimit; }
     bool IsMultiLine() const;
+    // Whether the user changed the text since it was last set (EM_GETMODIFY).
+    bool IsModified() const;
 
     // Transfers TextLimit bytes: the text and its terminating zero.
     UINT Transfer(void* buffer, TTransferDirection direction) override;
