@@ -214,3 +214,5 @@ void TPresetEditor::SetupWindow() {
     const int y = place(owner.top, owner.Height(), sheet.Height());
     SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
 }
+
+bool TPresetEditor::CanFinish() { return General->CheckChannelCount(); }

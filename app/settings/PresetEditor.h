@@ -44,6 +44,9 @@ public:
 protected:
     // Centres the sheet over its parent.
     void SetupWindow() override;
+    // The channels are chosen on the other pages: their count is checked
+    // when the sheet ends with OK, not when the General page is left.
+    bool CanFinish() override;
 
 private:
     PresetSheetRecord& Record;

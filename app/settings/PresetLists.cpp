@@ -177,6 +177,17 @@ bool CopyPresetValues(const std::string& from, const std::string& to) {
 
 } // namespace
 
+std::string SpecialPresetSection(int id) {
+    switch (id) {
+    case kEMGActivityId: return "EMGActivityPreset";
+    case kBiteRegistrationId: return "Bite Registration";
+    case kAnimationId: return "AnimationPreset";
+    case kTScanId: return "T-Scan";
+    case kMatScanId: return "Mat-Scan";
+    default: return {};
+    }
+}
+
 bool FindRegistryPreset(const std::string& iniFileName, const std::string& name, const char* sectionPrefix,
                         int count) {
     const std::string settingsKey = RegistryRootKey + "\\" + iniFileName;

@@ -9,3 +9,8 @@
 // `name` (compared exactly).
 bool FindRegistryPreset(const std::string& iniFileName, const std::string& name, const char* sectionPrefix,
                         int count);
+
+// The fixed store section of a special preset's command id (the EMG
+// activity, bite registration, animation, T-Scan and MatScan presets);
+// empty for any other id.
+std::string SpecialPresetSection(int id);

@@ -262,7 +262,7 @@ bool TGeneralDialog::CheckChannelCount() {
 
 bool TGeneralDialog::CanClose() {
     ExchangeRecord(tdGetData);
-    return CheckName() && CheckLength() && CheckTypedRate() && CheckChannelCount();
+    return CheckName() && CheckLength() && CheckTypedRate();
 }
 
 // ---------------------------------------------------------------------------

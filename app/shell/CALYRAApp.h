@@ -335,8 +335,9 @@ public:
     void CmDeletePreset();
     void CmRestorePresets();
     void CmSelectPreset(UINT id);
+    // Edit and Delete act on the only preset offered; choosing among
+    // several waits for the choice dialog, so they are greyed then.
     void CePresetChoice(OWL::TCommandEnabler& enabler);
-    void CeNeedsOrderDialog(OWL::TCommandEnabler& enabler);
 
     // Every preset of the current list, in stored order; null before the first read.
     std::unique_ptr<std::vector<std::shared_ptr<TPreset>>> PresetList;

@@ -187,7 +187,7 @@ void TPropertySheet::Apply() {
 }
 
 void TPropertySheet::CmOk() {
-    if (LeaveCurrentPage()) {
+    if (LeaveCurrentPage() && CanFinish()) {
         CloseWindow(IDOK);
     }
 }

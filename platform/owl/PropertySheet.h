@@ -88,6 +88,9 @@ public:
 protected:
     void SetupWindow() override;
     QWidget* GetChildParentWidget() const override;
+    // Asked by OK once the shown page let itself be left; false keeps the
+    // sheet open. The default accepts.
+    virtual bool CanFinish() { return true; }
 
 private:
     bool LeaveCurrentPage();

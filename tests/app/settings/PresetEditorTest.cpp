@@ -178,7 +178,7 @@ TEST_F(PresetEditorTest, ChangesMadeOnThePagesReachThePreset) {
     EXPECT_STREQ(preset.GetChannel(6).ChannelLabel(), "DA-L");
 }
 
-TEST_F(PresetEditorTest, GeneralPageRefusesToBeLeftWithBadValues) {
+TEST_F(PresetEditorTest, GeneralPageRefusesBadValuesAndTheSheetStaysOpen) {
     struct Case {
         const char* what;
         const char* name;
@@ -208,7 +208,8 @@ TEST_F(PresetEditorTest, GeneralPageRefusesToBeLeftWithBadValues) {
                 general.NameEdit->SetText("");
             }
             TypeInto(general.LengthEdit, c.length);
-            left = sheet.SelectPage(3);
+            sheet.PressButton(OWL::PSBTN_OK);
+            left = !sheet.IsWindow();
             if (!left) {
                 EXPECT_EQ(sheet.GetCurrentPageIndex(), 0) << c.what;
             }
@@ -225,18 +226,18 @@ TEST_F(PresetEditorTest, GeneralPageRefusesToBeLeftWithBadValues) {
     }
 }
 
-TEST_F(PresetEditorTest, NoChannelsIsRefusedAndTheNameTakesFifteenLetters) {
+TEST_F(PresetEditorTest, ANewPresetReachesItsChannelPagesAndNoChannelsIsRefusedOnOk) {
     TPreset preset = SamplePreset();
     win::MessageBoxRecorder boxes;
     SheetDriver driver([&](TPresetEditor& sheet) {
         TypeInto(sheet.GetGeneralPage().NameEdit, "ABCDEFGHIJKLMNOP");
         EXPECT_EQ(sheet.GetGeneralPage().NameEdit->GetText(), "ABCDEFGHIJKLMNO");
+        // Switching to a page of channels is allowed before any is chosen.
         ASSERT_TRUE(sheet.SelectPage(3));
         Click(sheet.GetEGNPage().TranslationsBox);
         Click(sheet.GetEGNPage().RotationsBox);
         ASSERT_TRUE(sheet.SelectPage(2));
         Click(sheet.GetEMGPage().PairBoxes[0]);
-        ASSERT_TRUE(sheet.SelectPage(0));
         sheet.PressButton(OWL::PSBTN_OK);
         EXPECT_TRUE(sheet.IsWindow());
     });
