@@ -4,6 +4,7 @@
 #include "app/settings/PresetEditor.h"
 
 #include "app/settings/PresetPages.h"
+#include "platform/help/Help.h"
 
 
 namespace {
@@ -185,9 +186,12 @@ void AddPresetSheetResources(win::ResourceModule& resources) {
 
 // ---------------------------------------------------------------------------
 
+const OWL::TResponseTable<TPresetEditor> TPresetEditor::ResponseTable{
+    {&OWL::TPropertySheet::ResponseTable}, {OWL::OnMessage(WM_HELP, &TPresetEditor::EvHelp)}};
+
 TPresetEditor::TPresetEditor(OWL::TWindow* parent, PresetSheetRecord& record, const std::string& helpFile,
                              const std::vector<ChannelList>* channelSets, OWL::TModule* module)
-    : OWL::TPropertySheet(parent, "Preset Properties", 0, false, 0, module), Record(record), HelpFile(helpFile),
+    : OWL::TPropertySheet(parent, "Preset Properties", 0, false, OWL::PSH_HASHELP, module), Record(record), HelpFile(helpFile),
       ChannelSets(channelSets) {
     General = new TGeneralDialog(this);
     JVA = new TJVADialog(this);
@@ -195,8 +199,14 @@ TPresetEditor::TPresetEditor(OWL::TWindow* parent, PresetSheetRecord& record, co
     EGN = new TEGNDialog(this);
     for (OWL::TPropertyPage* page : {static_cast<OWL::TPropertyPage*>(General), static_cast<OWL::TPropertyPage*>(JVA),
                                      static_cast<OWL::TPropertyPage*>(EMG), static_cast<OWL::TPropertyPage*>(EGN)}) {
+        page->SetFlags(OWL::PSP_HASHELP);
         AddPage(*page);
     }
+}
+
+LRESULT TPresetEditor::EvHelp(WPARAM, LPARAM) {
+    RH_ShowHelp(reinterpret_cast<HWND>(-1), HelpFile.c_str(), HH_HELP_CONTEXT, kSheetHelpContext);
+    return 1;
 }
 
 void TPresetEditor::SetupWindow() {

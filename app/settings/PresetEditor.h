@@ -18,6 +18,13 @@ class TJVADialog;
 class TEMGDialog;
 class TEGNDialog;
 
+// Help topics of the sheet and its pages.
+constexpr int kSheetHelpContext = 113;
+constexpr int kGeneralHelpContext = 134;
+constexpr int kJVAHelpContext = 133;
+constexpr int kEMGHelpContext = 131;
+constexpr int kEGNHelpContext = 130;
+
 // Dialog resources of the pages.
 constexpr int kEMGPageResource = 4096;
 constexpr int kEGNPageResource = 4097;
@@ -31,6 +38,12 @@ public:
     // amplifier channels against them.
     TPresetEditor(OWL::TWindow* parent, PresetSheetRecord& record, const std::string& helpFile,
                   const std::vector<ChannelList>* channelSets, OWL::TModule* module = nullptr);
+
+    static const OWL::TResponseTable<TPresetEditor> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+
+    // F1 on the sheet: the sheet's help topic.
+    LRESULT EvHelp(WPARAM, LPARAM);
 
     PresetSheetRecord& GetRecord() const { return Record; }
     const std::string& GetHelpFile() const { return HelpFile; }

@@ -4,6 +4,7 @@
 
 #include "app/settings/PresetStrings.h"
 #include "app/shell/ProgramStrings.h"
+#include "platform/help/Help.h"
 #include "platform/win/MessageBox.h"
 
 #include <algorithm>
@@ -83,6 +84,12 @@ int TPresetPage::SetActive() {
 bool TPresetPage::KillActive() {
     ExchangeRecord(tdGetData);
     return OWL::TPropertyPage::KillActive();
+}
+
+void TPresetPage::Help() {
+    OWL::TPropertyPage::Help();
+    RH_ShowHelp(reinterpret_cast<HWND>(-1), Editor().GetHelpFile().c_str(), HH_HELP_CONTEXT,
+                static_cast<DWORD_PTR>(HelpContext()));
 }
 
 void TPresetPage::Changed() { Editor().PageChanged(*this); }

@@ -21,6 +21,9 @@ public:
     virtual void ExchangeRecord(OWL::TTransferDirection direction) = 0;
     int SetActive() override;
     bool KillActive() override;
+    // The sheet's Help button: the page's help topic.
+    void Help() override;
+    virtual int HelpContext() const = 0;
 
 protected:
     TPresetEditor& Editor() const { return *static_cast<TPresetEditor*>(GetSheet()); }
@@ -73,6 +76,7 @@ struct TJVATransfer {
 class TGeneralDialog : public TPresetPage {
 public:
     explicit TGeneralDialog(TPresetEditor* sheet);
+    int HelpContext() const override { return kGeneralHelpContext; }
 
     // The controls' notifications this page reacts to.
     LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
@@ -107,6 +111,7 @@ private:
 class TEMGDialog : public TPresetPage {
 public:
     explicit TEMGDialog(TPresetEditor* sheet);
+    int HelpContext() const override { return kEMGHelpContext; }
 
     // The controls' notifications this page reacts to.
     LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
@@ -135,6 +140,7 @@ private:
 class TEGNDialog : public TPresetPage {
 public:
     explicit TEGNDialog(TPresetEditor* sheet);
+    int HelpContext() const override { return kEGNHelpContext; }
 
     // The controls' notifications this page reacts to.
     LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
@@ -161,6 +167,7 @@ private:
 class TJVADialog : public TPresetPage {
 public:
     explicit TJVADialog(TPresetEditor* sheet);
+    int HelpContext() const override { return kJVAHelpContext; }
 
     // The controls' notifications this page reacts to.
     LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;

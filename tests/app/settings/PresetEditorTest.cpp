@@ -7,6 +7,7 @@
 #include "app/settings/PresetEditor.h"
 #include "app/settings/PresetPages.h"
 #include "app/shell/CALYRAApp.h"
+#include "platform/help/Help.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/settings/SettingsTestSupport.h"
 
@@ -413,6 +414,32 @@ TEST_F(PresetEditorTest, EMGPageAsksToTurnTheEGNOffWhenNoUnitHoldsTheChannels) {
     });
     App->EditPreset(preset, true);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(PresetEditorTest, HelpShowsThePagesTopicAndF1TheSheets) {
+    TPreset preset = SamplePreset();
+    HelpRecorder help;
+    SheetDriver driver([](TPresetEditor& sheet) {
+        ASSERT_TRUE(sheet.SelectPage(3));
+        sheet.PressButton(OWL::PSBTN_HELP);
+        ASSERT_TRUE(sheet.SelectPage(0));
+        sheet.PressButton(OWL::PSBTN_HELP);
+        QWidget* widget = sheet.GetWidget();
+        widget->show();
+        widget->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+        QTest::keyClick(widget, Qt::Key_F1);
+        sheet.PressButton(OWL::PSBTN_CANCEL);
+    });
+    App->EditPreset(preset, false);
+    const std::vector<HelpRequest> requests = help.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    const DWORD_PTR contexts[] = {130, 134, 113};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(requests[i].Data, contexts[i]) << i;
+        EXPECT_EQ(requests[i].Command, HH_HELP_CONTEXT) << i;
+        EXPECT_EQ(requests[i].File, App->HelpFile) << i;
+    }
 }
 
 TEST_F(PresetEditorTest, PicturesOfTheFourPages) {
