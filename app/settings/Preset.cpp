@@ -39,8 +39,8 @@ int LeadingNumber(const std::string& text) {
 
 // A Y/N value: yes only for an upper-case Y first. False when the value is
 // empty (it has no first character).
-bool ReadOption(VCL::TCustomIniFile& store, const std::string& section, const char* key, bool defaultValue,
-                bool& value) {
+bool ReadOption(VCL::TCustomIniFile& store, const std::string& section, const char* key,
+                bool defaultValue, bool& value) {
     const std::string text = store.ReadString(section, key, defaultValue ? "Y" : "N");
     if (text.empty()) {
         return false;
@@ -49,14 +49,20 @@ bool ReadOption(VCL::TCustomIniFile& store, const std::string& section, const ch
     return true;
 }
 
-const char* YesNo(bool value) { return value ? "Y" : "N"; }
+const char* YesNo(bool value) {
+    return value ? "Y" : "N";
+}
 
 std::string DisplayText(int displayType) {
     switch (displayType) {
-    case 'A': return calyra::PresetString(calyra::IDS_DISPLAY_XY);
-    case 'M': return calyra::PresetString(calyra::IDS_DISPLAY_MASTICATION_XY);
-    case 'N': return calyra::PresetString(calyra::IDS_DISPLAY_MASTICATION_SWEEP);
-    default: return calyra::PresetString(calyra::IDS_DISPLAY_SWEEP);
+    case 'A':
+        return calyra::PresetString(calyra::IDS_DISPLAY_XY);
+    case 'M':
+        return calyra::PresetString(calyra::IDS_DISPLAY_MASTICATION_XY);
+    case 'N':
+        return calyra::PresetString(calyra::IDS_DISPLAY_MASTICATION_SWEEP);
+    default:
+        return calyra::PresetString(calyra::IDS_DISPLAY_SWEEP);
     }
 }
 
@@ -64,19 +70,27 @@ std::string DisplayText(int displayType) {
 
 int GainCodeFromFactor(int factor) {
     switch (factor) {
-    case 2: return calyra::kGain2X;
-    case 5: return calyra::kGain5X;
-    case 10: return calyra::kGain10X;
-    default: return calyra::kGain1X;
+    case 2:
+        return calyra::kGain2X;
+    case 5:
+        return calyra::kGain5X;
+    case 10:
+        return calyra::kGain10X;
+    default:
+        return calyra::kGain1X;
     }
 }
 
 int GainFactorFromCode(int code) {
     switch (code) {
-    case calyra::kGain2X: return 2;
-    case calyra::kGain5X: return 5;
-    case calyra::kGain10X: return 10;
-    default: return 1;
+    case calyra::kGain2X:
+        return 2;
+    case calyra::kGain5X:
+        return 5;
+    case calyra::kGain10X:
+        return 10;
+    default:
+        return 1;
     }
 }
 
@@ -123,8 +137,9 @@ void TPreset::RemoveChannel(int number) {
     if (NumChannels == 0) {
         return;
     }
-    const auto found = std::find_if(Channels.begin(), Channels.end(),
-                                    [number](const ChannelRecord& c) { return c.ChannelNumber() == number; });
+    const auto found =
+        std::find_if(Channels.begin(), Channels.end(),
+                     [number](const ChannelRecord& c) { return c.ChannelNumber() == number; });
     if (found == Channels.end()) {
         return;
     }
@@ -160,14 +175,22 @@ bool TPreset::DeriveChannelGroups() {
     for (int i = 0; i < NumChannels; ++i) {
         switch (Channels[static_cast<std::size_t>(i)].ChannelNumber()) {
         case 0:
-        case 3: TranslationData = usable = true; break;
+        case 3:
+            TranslationData = usable = true;
+            break;
         case 2:
         case 12:
-        case 13: RotationData = usable = true; break;
+        case 13:
+            RotationData = usable = true;
+            break;
         case 4:
-        case 7: MusclesA = usable = true; break;
+        case 7:
+            MusclesA = usable = true;
+            break;
         case 5:
-        case 6: MusclesB = usable = true; break;
+        case 6:
+            MusclesB = usable = true;
+            break;
         case 8:
         case 11:
             if (!JointVibrations) {
@@ -176,8 +199,11 @@ bool TPreset::DeriveChannelGroups() {
             usable = true;
             break;
         case 9:
-        case 10: MusclesD = usable = true; break;
-        default: break;
+        case 10:
+            MusclesD = usable = true;
+            break;
+        default:
+            break;
         }
     }
     return usable;
@@ -203,7 +229,8 @@ bool TPreset::Read(VCL::TCustomIniFile& store, const std::string& section) {
         read.Labels.push_back(store.ReadString(section, "Label" + std::to_string(n), ""));
     }
 
-    const int count = std::min(store.ReadInteger(section, "NumChannels", 1), static_cast<int>(MaxChannels));
+    const int count =
+        std::min(store.ReadInteger(section, "NumChannels", 1), static_cast<int>(MaxChannels));
     read.ClearChannels();
     for (int i = 0; i < count; ++i) {
         read.Channels[static_cast<std::size_t>(i)] =
@@ -212,16 +239,24 @@ bool TPreset::Read(VCL::TCustomIniFile& store, const std::string& section) {
     read.NumChannels = std::max(count, 0);
 
     static const TOptionKey options[] = {
-        {"JointVibrations", &TPreset::JointVibrations}, {"Interpreter", &TPreset::Interpreter},
-        {"Noisebuster", &TPreset::Noisebuster},         {"Metronome", &TPreset::Metronome},
-        {"SlowMetronome", &TPreset::SlowMetronome},     {"ClenchMetronome", &TPreset::ClenchMetronome},
-        {"Erase-Ahead", &TPreset::EraseAhead},          {"Wrap", &TPreset::Wrap},
-        {"Clench", &TPreset::Clench},                   {"Swallow", &TPreset::Swallow},
-        {"ROM", &TPreset::ROM},                         {"Velocity", &TPreset::Velocity},
-        {"JTTENS", &TPreset::JTTENS},                   {"FreewaySpace", &TPreset::FreewaySpace},
+        {"JointVibrations", &TPreset::JointVibrations},
+        {"Interpreter", &TPreset::Interpreter},
+        {"Noisebuster", &TPreset::Noisebuster},
+        {"Metronome", &TPreset::Metronome},
+        {"SlowMetronome", &TPreset::SlowMetronome},
+        {"ClenchMetronome", &TPreset::ClenchMetronome},
+        {"Erase-Ahead", &TPreset::EraseAhead},
+        {"Wrap", &TPreset::Wrap},
+        {"Clench", &TPreset::Clench},
+        {"Swallow", &TPreset::Swallow},
+        {"ROM", &TPreset::ROM},
+        {"Velocity", &TPreset::Velocity},
+        {"JTTENS", &TPreset::JTTENS},
+        {"FreewaySpace", &TPreset::FreewaySpace},
     };
     for (const TOptionKey& option : options) {
-        const bool defaultValue = option.Field == &TPreset::EraseAhead || option.Field == &TPreset::Wrap;
+        const bool defaultValue =
+            option.Field == &TPreset::EraseAhead || option.Field == &TPreset::Wrap;
         if (!ReadOption(store, section, option.Key, defaultValue, read.*option.Field)) {
             return false;
         }
@@ -312,6 +347,7 @@ void TPreset::UpdateDescription() {
     }
     kinds.pop_back();
     char rate[64];
-    std::snprintf(rate, sizeof rate, calyra::PresetString(calyra::IDS_AT_HERTZ).c_str(), SampleRate);
+    std::snprintf(rate, sizeof rate, calyra::PresetString(calyra::IDS_AT_HERTZ).c_str(),
+                  SampleRate);
     Description = kinds + " " + DisplayText(DisplayType) + rate;
 }

@@ -46,7 +46,9 @@ public:
 
     int GetNumChannels() const { return NumChannels; }
     // Slot `index` (0 to 15) itself.
-    const ChannelRecord& GetChannel(int index) const { return Channels.at(static_cast<std::size_t>(index)); }
+    const ChannelRecord& GetChannel(int index) const {
+        return Channels.at(static_cast<std::size_t>(index));
+    }
     // Copies `channel` into slot `index`; filling an empty slot counts it.
     void SetChannel(int index, const ChannelRecord& channel);
     // Removes the first slot with this channel number; the later ones move down.

@@ -25,9 +25,12 @@ OWL::TMessageBar* StatusBarOf(OWL::TWindow* window) {
 // ---------------------------------------------------------------------------
 // TPresetButton
 
-TPresetButton::TPresetButton(TClyButton& control, TPreset* preset) : OWL::TControlGadget(control), Preset(preset) {}
+TPresetButton::TPresetButton(TClyButton& control, TPreset* preset)
+    : OWL::TControlGadget(control), Preset(preset) {}
 
-TClyButton& TPresetButton::GetButton() const { return static_cast<TClyButton&>(*GetControl()); }
+TClyButton& TPresetButton::GetButton() const {
+    return static_cast<TClyButton&>(*GetControl());
+}
 
 void TPresetButton::MouseEnter(UINT, const OWL::TPoint&) {
     auto* bar = dynamic_cast<TPresetBar*>(GetGadgetWindow());
@@ -48,7 +51,8 @@ const OWL::TResponseTable<TPresetBar> TPresetBar::ResponseTable{
 
 TPresetBar::TPresetBar(OWL::TWindow* parent, OWL::TWindow* target, int fontHeight)
     : OWL::TDockableControlBar(parent),
-      ButtonFont(std::make_unique<OWL::TFont>("Arial", fontHeight, 0, 0, 0, FW_BOLD)), Target(target) {
+      ButtonFont(std::make_unique<OWL::TFont>("Arial", fontHeight, 0, 0, 0, FW_BOLD)),
+      Target(target) {
     SetHintMode(EnterHints);
 }
 
@@ -64,7 +68,8 @@ LRESULT TPresetBar::EvButtonClicked(WPARAM id, LPARAM) {
     for (TPresetButton* button : Buttons) {
         if (static_cast<WPARAM>(button->GetButton().GetId()) == id) {
             if (Target) {
-                Target->PostMessage(calyra::kMsgPresetChosen, id, reinterpret_cast<LPARAM>(button->GetPreset()));
+                Target->PostMessage(calyra::kMsgPresetChosen, id,
+                                    reinterpret_cast<LPARAM>(button->GetPreset()));
             }
             break;
         }
@@ -75,7 +80,8 @@ LRESULT TPresetBar::EvButtonClicked(WPARAM id, LPARAM) {
 void TPresetBar::SetupWindow() {
     OWL::TDockableControlBar::SetupWindow();
     for (TPresetButton* button : Buttons) {
-        button->GetButton().SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(*ButtonFont)), 0);
+        button->GetButton().SendMessage(
+            WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(*ButtonFont)), 0);
     }
     TileGadgets();
 }

@@ -28,7 +28,9 @@ constexpr int kSmallFontHeight = 20;
 constexpr int kFirstModeId = 95;
 constexpr int kLastModeId = 99;
 
-bool IsModeId(int id) { return id >= kFirstModeId && id <= kLastModeId; }
+bool IsModeId(int id) {
+    return id >= kFirstModeId && id <= kLastModeId;
+}
 
 // The menu bar of a frame (null when it has none).
 HMENU MenuBarOf(OWL::TWindow* window) {
@@ -61,7 +63,8 @@ void CALYRAApp::CreatePresetBar(OWL::TFrameWindow* frame) {
         PresetBar = nullptr;
     }
 
-    PresetBar = new TPresetBar(frame, GetMainWindow(), LargeIcons ? kLargeFontHeight : kSmallFontHeight);
+    PresetBar =
+        new TPresetBar(frame, GetMainWindow(), LargeIcons ? kLargeFontHeight : kSmallFontHeight);
     const bool addEntries = presetMenu && ::GetMenuItemCount(presetMenu) <= FixedPresetMenuItems;
     int number = 0;
     for (TPreset* preset : OrderedPresets) {
@@ -69,7 +72,8 @@ void CALYRAApp::CreatePresetBar(OWL::TFrameWindow* frame) {
             continue;
         }
         if (static_cast<int>(PresetBar->GetButtons().size()) < TPresetBar::MaxButtons) {
-            auto* button = new TClyButton(PresetBar, preset->GetId(), preset->GetName().c_str(), 0, 0, 100, 20);
+            auto* button = new TClyButton(PresetBar, preset->GetId(), preset->GetName().c_str(), 0,
+                                          0, 100, 20);
             PresetBar->AddButton(new TPresetButton(*button, preset));
         }
         if (addEntries) {
@@ -130,7 +134,9 @@ TPreset* CALYRAApp::ChoosePreset(const char*) {
     return nullptr;
 }
 
-void CALYRAApp::CePresetChoice(OWL::TCommandEnabler& enabler) { enabler.Enable(OrderedPresets.size() == 1); }
+void CALYRAApp::CePresetChoice(OWL::TCommandEnabler& enabler) {
+    enabler.Enable(OrderedPresets.size() == 1);
+}
 
 void CALYRAApp::CmNewPreset() {
     if (!PresetList) {
@@ -159,8 +165,9 @@ void CALYRAApp::CmEditPreset() {
             VCL::TRegistryIniFile store(SettingsKey, KEY_ALL_ACCESS);
             // A built-in special preset has no section yet: it goes into its
             // fixed one rather than onto the settings key itself.
-            const std::string section =
-                preset->GetSection().empty() ? SpecialPresetSection(preset->GetId()) : preset->GetSection();
+            const std::string section = preset->GetSection().empty()
+                                            ? SpecialPresetSection(preset->GetId())
+                                            : preset->GetSection();
             if (!section.empty()) {
                 preset->Write(store, section.c_str());
             }
@@ -183,12 +190,14 @@ void CALYRAApp::CmDeletePreset() {
     }
     const std::string name = preset->GetName();
     if (PresetList) {
-        const auto found = std::find_if(PresetList->begin(), PresetList->end(),
-                                        [&name](const std::shared_ptr<TPreset>& p) { return p->GetName() == name; });
+        const auto found = std::find_if(
+            PresetList->begin(), PresetList->end(),
+            [&name](const std::shared_ptr<TPreset>& p) { return p->GetName() == name; });
         if (found != PresetList->end()) {
             // The bar's buttons refer to the preset: they go first.
-            OrderedPresets.erase(std::remove(OrderedPresets.begin(), OrderedPresets.end(), found->get()),
-                                 OrderedPresets.end());
+            OrderedPresets.erase(
+                std::remove(OrderedPresets.begin(), OrderedPresets.end(), found->get()),
+                OrderedPresets.end());
             PresetList->erase(found);
         }
         for (const std::shared_ptr<TPreset>& remaining : *PresetList) {
@@ -206,10 +215,11 @@ void CALYRAApp::CmRestorePresets() {
     }
     OWL::TWindow* main = GetMainWindow();
     MessageBeep(MB_ICONQUESTION);
-    const int answer = MessageBox(main ? main->GetHandle() : nullptr,
-                                  calyra::PresetString(calyra::IDS_RESTORE_PRESETS_QUESTION).c_str(),
-                                  calyra::PresetString(calyra::IDS_RESTORE_DEFAULT_PRESETS).c_str(),
-                                  MB_YESNO | MB_ICONQUESTION);
+    const int answer =
+        MessageBox(main ? main->GetHandle() : nullptr,
+                   calyra::PresetString(calyra::IDS_RESTORE_PRESETS_QUESTION).c_str(),
+                   calyra::PresetString(calyra::IDS_RESTORE_DEFAULT_PRESETS).c_str(),
+                   MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
         return;
     }

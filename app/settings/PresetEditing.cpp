@@ -25,7 +25,8 @@ constexpr int kMatScanLink = 2;
 int CALYRAApp::EditPreset(TPreset& preset, bool special) {
     PresetSheetRecord record;
     OWL::TComboBoxData rateChoices;
-    FillPresetSheetRecord(preset, record, rateChoices, kChannelsWithoutInterface, LinkKind == kMatScanLink);
+    FillPresetSheetRecord(preset, record, rateChoices, kChannelsWithoutInterface,
+                          LinkKind == kMatScanLink);
     const std::vector<ChannelList>* channelSets =
         special || JawTrackerChannelSets.empty() ? nullptr : &JawTrackerChannelSets;
 
@@ -39,7 +40,8 @@ int CALYRAApp::EditPreset(TPreset& preset, bool special) {
         if (PresetList) {
             for (const std::shared_ptr<TPreset>& other : *PresetList) {
                 if (other->GetId() != preset.GetId() &&
-                    strcasecmp(other->GetName().c_str(), std::string(record.Name, strnlen(record.Name, 16)).c_str()) == 0) {
+                    strcasecmp(other->GetName().c_str(),
+                               std::string(record.Name, strnlen(record.Name, 16)).c_str()) == 0) {
                     unique = false;
                     break;
                 }
@@ -49,7 +51,8 @@ int CALYRAApp::EditPreset(TPreset& preset, bool special) {
             break;
         }
         OWL::TWindow* main = GetMainWindow();
-        MessageBox(main ? main->GetHandle() : nullptr, calyra::PresetString(calyra::IDS_PRESET_NAME_UNIQUE).c_str(),
+        MessageBox(main ? main->GetHandle() : nullptr,
+                   calyra::PresetString(calyra::IDS_PRESET_NAME_UNIQUE).c_str(),
                    calyra::PresetString(calyra::IDS_PRESET_EDITOR_ERROR).c_str(), MB_OK);
     }
     StorePresetSheetRecord(record, preset);

@@ -6,7 +6,6 @@
 #include "app/settings/PresetPages.h"
 #include "platform/help/Help.h"
 
-
 namespace {
 
 using win::DialogItemTemplate;
@@ -19,8 +18,8 @@ constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kCombo = CBS_DROPDOWN | WS_TABSTOP;
 
-DialogItemTemplate Item(const char* className, const char* text, int id, int x, int y, int cx, int cy,
-                        DWORD style) {
+DialogItemTemplate Item(const char* className, const char* text, int id, int x, int y, int cx,
+                        int cy, DWORD style) {
     return DialogItemTemplate{className, text, id, x, y, cx, cy, style};
 }
 DialogItemTemplate Static(const char* text, int id, int x, int y, int cx) {
@@ -45,21 +44,22 @@ DialogTemplate Page(const char* caption, std::vector<DialogItemTemplate> items) 
 
 DialogTemplate GeneralPage() {
     return Page("General", {
-        Static("Preset Name", -1, 7, 9, 70),
-        Item("EDIT", "", 25016, 80, 7, 100, 12, kEdit | WS_GROUP),
-        Static("Sample Length (Sec)", -1, 7, 27, 70),
-        Item("EDIT", "", 25017, 80, 25, 40, 12, kEdit | ES_NUMBER),
-        Static("Sample Rate (Hz)", -1, 7, 45, 70),
-        Item("COMBOBOX", "", 25092, 80, 43, 60, 13, kCombo),
-        GroupBox("Record as...", 25026, 7, 61, 110, 62),
-        Button("S&weep", 25018, 15, 73, 90, kRadio | WS_GROUP | kTab),
-        Button("Overla&pped", 25027, 15, 85, 90, kRadio),
-        Button("&X / Y", 25019, 15, 97, 90, kRadio),
-        Button("&Levels", 25014, 15, 109, 90, kRadio),
-        Button("Automatically stop recording (required for Pauses)", 25021, 7, 129, 222, kCheck | WS_GROUP),
-        Static("Patient Instructions", -1, 7, 145, 100),
-        Item("EDIT", "", 25020, 7, 155, 222, 12, kEdit | WS_GROUP),
-    });
+                               Static("Preset Name", -1, 7, 9, 70),
+                               Item("EDIT", "", 25016, 80, 7, 100, 12, kEdit | WS_GROUP),
+                               Static("Sample Length (Sec)", -1, 7, 27, 70),
+                               Item("EDIT", "", 25017, 80, 25, 40, 12, kEdit | ES_NUMBER),
+                               Static("Sample Rate (Hz)", -1, 7, 45, 70),
+                               Item("COMBOBOX", "", 25092, 80, 43, 60, 13, kCombo),
+                               GroupBox("Record as...", 25026, 7, 61, 110, 62),
+                               Button("S&weep", 25018, 15, 73, 90, kRadio | WS_GROUP | kTab),
+                               Button("Overla&pped", 25027, 15, 85, 90, kRadio),
+                               Button("&X / Y", 25019, 15, 97, 90, kRadio),
+                               Button("&Levels", 25014, 15, 109, 90, kRadio),
+                               Button("Automatically stop recording (required for Pauses)", 25021,
+                                      7, 129, 222, kCheck | WS_GROUP),
+                               Static("Patient Instructions", -1, 7, 145, 100),
+                               Item("EDIT", "", 25020, 7, 155, 222, 12, kEdit | WS_GROUP),
+                           });
 }
 
 DialogTemplate EMGPage() {
@@ -81,7 +81,8 @@ DialogTemplate EMGPage() {
             const std::string text = "Muscle Channel " + std::to_string(channel);
             items.push_back(Static("", 25037 + channel, 90, y + 2, 58));
             items.back().text = text;
-            items.push_back(Item("COMBOBOX", "", 25029 + channel, 150, y, 62, 13, kCombo | WS_GROUP));
+            items.push_back(
+                Item("COMBOBOX", "", 25029 + channel, 150, y, 62, 13, kCombo | WS_GROUP));
             y += 14;
         }
         y += 2;
@@ -119,7 +120,8 @@ DialogTemplate EGNPage() {
     for (const auto& row : rows) {
         items.push_back(Static(row.Name, -1, 14, y + 1, 50));
         for (int c = 0; c < 4; ++c) {
-            items.push_back(Button("", row.FirstId + c, 72 + 20 * c, y, 12, kRadio | (c == 0 ? WS_GROUP | kTab : 0)));
+            items.push_back(Button("", row.FirstId + c, 72 + 20 * c, y, 12,
+                                   kRadio | (c == 0 ? WS_GROUP | kTab : 0)));
         }
         y += 12;
     }
@@ -170,10 +172,18 @@ void SetMagnificationButtons(int code, std::uint16_t* buttons) {
         buttons[i] = 0;
     }
     switch (code) {
-    case 16: buttons[1] = 1; break;
-    case 32: buttons[2] = 1; break;
-    case 48: buttons[3] = 1; break;
-    default: buttons[0] = 1; break;
+    case 16:
+        buttons[1] = 1;
+        break;
+    case 32:
+        buttons[2] = 1;
+        break;
+    case 48:
+        buttons[3] = 1;
+        break;
+    default:
+        buttons[0] = 1;
+        break;
     }
 }
 
@@ -189,16 +199,18 @@ void AddPresetSheetResources(win::ResourceModule& resources) {
 const OWL::TResponseTable<TPresetEditor> TPresetEditor::ResponseTable{
     {&OWL::TPropertySheet::ResponseTable}, {OWL::OnMessage(WM_HELP, &TPresetEditor::EvHelp)}};
 
-TPresetEditor::TPresetEditor(OWL::TWindow* parent, PresetSheetRecord& record, const std::string& helpFile,
+TPresetEditor::TPresetEditor(OWL::TWindow* parent, PresetSheetRecord& record,
+                             const std::string& helpFile,
                              const std::vector<ChannelList>* channelSets, OWL::TModule* module)
-    : OWL::TPropertySheet(parent, "Preset Properties", 0, false, OWL::PSH_HASHELP, module), Record(record), HelpFile(helpFile),
-      ChannelSets(channelSets) {
+    : OWL::TPropertySheet(parent, "Preset Properties", 0, false, OWL::PSH_HASHELP, module),
+      Record(record), HelpFile(helpFile), ChannelSets(channelSets) {
     General = new TGeneralDialog(this);
     JVA = new TJVADialog(this);
     EMG = new TEMGDialog(this);
     EGN = new TEGNDialog(this);
-    for (OWL::TPropertyPage* page : {static_cast<OWL::TPropertyPage*>(General), static_cast<OWL::TPropertyPage*>(JVA),
-                                     static_cast<OWL::TPropertyPage*>(EMG), static_cast<OWL::TPropertyPage*>(EGN)}) {
+    for (OWL::TPropertyPage* page :
+         {static_cast<OWL::TPropertyPage*>(General), static_cast<OWL::TPropertyPage*>(JVA),
+          static_cast<OWL::TPropertyPage*>(EMG), static_cast<OWL::TPropertyPage*>(EGN)}) {
         page->SetFlags(OWL::PSP_HASHELP);
         AddPage(*page);
     }
@@ -225,4 +237,6 @@ void TPresetEditor::SetupWindow() {
     SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
 }
 
-bool TPresetEditor::CanFinish() { return General->CheckChannelCount(); }
+bool TPresetEditor::CanFinish() {
+    return General->CheckChannelCount();
+}

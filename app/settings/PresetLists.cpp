@@ -44,13 +44,18 @@ TListNames ListNames(int list) {
     return list == 1 ? TListNames{"NumPresetsM", "PresetM"} : TListNames{"NumPresets", "Preset"};
 }
 
-std::string SectionName(const TListNames& names, int n) { return names.SectionPrefix + std::to_string(n); }
+std::string SectionName(const TListNames& names, int n) {
+    return names.SectionPrefix + std::to_string(n);
+}
 
-bool NamesAPreset(const std::string& name) { return !name.empty() && name != kNoPreset; }
+bool NamesAPreset(const std::string& name) {
+    return !name.empty() && name != kNoPreset;
+}
 
 // A usable preset read from `section`, or null when the section names no
 // preset or is not usable.
-std::unique_ptr<TPreset> ReadSpecial(VCL::TCustomIniFile& store, const char* section, int id, bool& named) {
+std::unique_ptr<TPreset> ReadSpecial(VCL::TCustomIniFile& store, const char* section, int id,
+                                     bool& named) {
     const std::string name = store.ReadString(section, "Name", kNoPreset);
     named = NamesAPreset(name);
     if (!named) {
@@ -62,9 +67,10 @@ std::unique_ptr<TPreset> ReadSpecial(VCL::TCustomIniFile& store, const char* sec
 
 // The built-in presets of the modes the store holds no section for: four
 // muscle channels (A and B pairs), wrap off, enabled.
-std::unique_ptr<TPreset> BuiltInMusclePreset(int id, const char* name, int length, const char* prompt,
-                                             int gain, int magnification,
-                                             std::initializer_list<std::pair<int, const char*>> channels) {
+std::unique_ptr<TPreset>
+BuiltInMusclePreset(int id, const char* name, int length, const char* prompt, int gain,
+                    int magnification,
+                    std::initializer_list<std::pair<int, const char*>> channels) {
     auto preset = std::make_unique<TPreset>(id, name);
     int slot = 0;
     for (const auto& [number, label] : channels) {
@@ -115,7 +121,8 @@ std::string RegistryName(HKEY root, const std::string& subKey) {
     char buffer[1024] = {};
     DWORD size = sizeof buffer - 1;
     DWORD type = REG_NONE;
-    const LONG result = RegQueryValueEx(key, "Name", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    const LONG result =
+        RegQueryValueEx(key, "Name", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS || type != REG_SZ) {
         return {};
@@ -127,8 +134,8 @@ DWORD ReadCount(HKEY programSection, const char* name) {
     DWORD value = 0;
     DWORD size = sizeof value;
     DWORD type = REG_NONE;
-    if (RegQueryValueEx(programSection, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-            ERROR_SUCCESS ||
+    if (RegQueryValueEx(programSection, name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                        &size) != ERROR_SUCCESS ||
         type != REG_DWORD) {
         return 0;
     }
@@ -143,8 +150,8 @@ bool CopyPresetValues(const std::string& from, const std::string& to) {
         return false;
     }
     HKEY target = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, to.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                       nullptr, &target, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, to.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_ALL_ACCESS, nullptr, &target, nullptr) != ERROR_SUCCESS) {
         RegCloseKey(source);
         return false;
     }
@@ -155,11 +162,13 @@ bool CopyPresetValues(const std::string& from, const std::string& to) {
         DWORD nameSize = sizeof name;
         DWORD dataSize = static_cast<DWORD>(data.size());
         DWORD type = REG_NONE;
-        LONG result = RegEnumValue(source, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
+        LONG result =
+            RegEnumValue(source, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
         if (result == ERROR_MORE_DATA) {
             data.resize(dataSize);
             nameSize = sizeof name;
-            result = RegEnumValue(source, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
+            result = RegEnumValue(source, index, name, &nameSize, nullptr, &type, data.data(),
+                                  &dataSize);
         }
         if (result == ERROR_NO_MORE_ITEMS) {
             break;
@@ -179,17 +188,23 @@ bool CopyPresetValues(const std::string& from, const std::string& to) {
 
 std::string SpecialPresetSection(int id) {
     switch (id) {
-    case kEMGActivityId: return "EMGActivityPreset";
-    case kBiteRegistrationId: return "Bite Registration";
-    case kAnimationId: return "AnimationPreset";
-    case kTScanId: return "T-Scan";
-    case kMatScanId: return "Mat-Scan";
-    default: return {};
+    case kEMGActivityId:
+        return "EMGActivityPreset";
+    case kBiteRegistrationId:
+        return "Bite Registration";
+    case kAnimationId:
+        return "AnimationPreset";
+    case kTScanId:
+        return "T-Scan";
+    case kMatScanId:
+        return "Mat-Scan";
+    default:
+        return {};
     }
 }
 
-bool FindRegistryPreset(const std::string& iniFileName, const std::string& name, const char* sectionPrefix,
-                        int count) {
+bool FindRegistryPreset(const std::string& iniFileName, const std::string& name,
+                        const char* sectionPrefix, int count) {
     const std::string settingsKey = RegistryRootKey + "\\" + iniFileName;
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, settingsKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
@@ -212,7 +227,8 @@ bool FindRegistryPreset(const std::string& iniFileName, const std::string& name,
 
 void CALYRAApp::ReadPresets(VCL::TCustomIniFile& store, int list) {
     const TListNames names = ListNames(list);
-    MaxPresets = std::clamp(store.ReadInteger(kProgramSection, "MaxPresets", MaxPresets), kMinPresets, kMostPresets);
+    MaxPresets = std::clamp(store.ReadInteger(kProgramSection, "MaxPresets", MaxPresets),
+                            kMinPresets, kMostPresets);
 
     PresetList = std::make_unique<std::vector<std::shared_ptr<TPreset>>>();
     PresetList->reserve(static_cast<std::size_t>(MaxPresets));
@@ -277,8 +293,9 @@ void CALYRAApp::ReadPresets(VCL::TCustomIniFile& store, int list) {
     readLinked("T-Scan", kTScanId, TScanPreset, &DefaultTScanPreset);
     readLinked("Mat-Scan", kMatScanId, MatScanPreset, &DefaultMatScanPreset);
 
-    std::stable_sort(OrderedPresets.begin(), OrderedPresets.end(),
-                     [](const TPreset* a, const TPreset* b) { return a->GetOrder() < b->GetOrder(); });
+    std::stable_sort(
+        OrderedPresets.begin(), OrderedPresets.end(),
+        [](const TPreset* a, const TPreset* b) { return a->GetOrder() < b->GetOrder(); });
     int order = 1;
     for (TPreset* preset : OrderedPresets) {
         preset->SetOrder(order++);
@@ -304,8 +321,10 @@ void CALYRAApp::SavePresets(int list) {
         store.EraseSection(SectionName(names, n));
     }
     const std::pair<const char*, TPreset*> specials[] = {
-        {"EMGActivityPreset", EMGActivityPreset.get()}, {"Bite Registration", BiteRegistrationPreset.get()},
-        {"AnimationPreset", AnimationPreset.get()},     {"T-Scan", TScanPreset.get()},
+        {"EMGActivityPreset", EMGActivityPreset.get()},
+        {"Bite Registration", BiteRegistrationPreset.get()},
+        {"AnimationPreset", AnimationPreset.get()},
+        {"T-Scan", TScanPreset.get()},
         {"Mat-Scan", MatScanPreset.get()},
     };
     for (const auto& [section, preset] : specials) {
@@ -329,7 +348,8 @@ void CALYRAApp::LoadPresets(const char* iniPath) {
     TPreset* ultimate = FindPreset("ULTIMATE SCAN");
     if (ultimate && ultimate->GetLabel(0).empty()) {
         for (int n = 1; n <= TPreset::LabelCount; ++n) {
-            ultimate->SetLabel(n - 1, store->ReadString("Section Labels", "L" + std::to_string(n), ""));
+            ultimate->SetLabel(n - 1,
+                               store->ReadString("Section Labels", "L" + std::to_string(n), ""));
         }
         ultimate->SetModified(true);
     }
@@ -339,7 +359,8 @@ void CALYRAApp::MergeNewPresets() {
     const std::string programSection = SettingsKey + "\\" + kProgramSection;
     DWORD counts[2] = {0, 0};
     HKEY section = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, programSection.c_str(), 0, KEY_READ, &section) == ERROR_SUCCESS) {
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, programSection.c_str(), 0, KEY_READ, &section) ==
+        ERROR_SUCCESS) {
         counts[0] = ReadCount(section, "NumPresets");
         counts[1] = ReadCount(section, "NumPresetsM");
         RegCloseKey(section);
@@ -347,14 +368,16 @@ void CALYRAApp::MergeNewPresets() {
 
     const std::string newPresets = RegistryRootKey + "\\NewPresets";
     HKEY delivered = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, newPresets.c_str(), 0, KEY_READ, &delivered) != ERROR_SUCCESS) {
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, newPresets.c_str(), 0, KEY_READ, &delivered) !=
+        ERROR_SUCCESS) {
         return;
     }
     std::vector<std::string> subKeys;
     for (DWORD index = 0;; ++index) {
         char name[kMaxRegistryKeyName + 1] = {};
         DWORD size = sizeof name;
-        if (RegEnumKeyEx(delivered, index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        if (RegEnumKeyEx(delivered, index, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
             break;
         }
         subKeys.emplace_back(name);
@@ -388,12 +411,13 @@ void CALYRAApp::MergeNewPresets() {
 
     if (copiedAny) {
         HKEY program = nullptr;
-        if (RegCreateKeyEx(HKEY_CURRENT_USER, programSection.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           KEY_ALL_ACCESS, nullptr, &program, nullptr) == ERROR_SUCCESS) {
-            RegSetValueEx(program, "NumPresets", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&counts[0]),
-                          sizeof counts[0]);
-            RegSetValueEx(program, "NumPresetsM", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&counts[1]),
-                          sizeof counts[1]);
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, programSection.c_str(), 0, nullptr,
+                           REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &program,
+                           nullptr) == ERROR_SUCCESS) {
+            RegSetValueEx(program, "NumPresets", 0, REG_DWORD,
+                          reinterpret_cast<const BYTE*>(&counts[0]), sizeof counts[0]);
+            RegSetValueEx(program, "NumPresetsM", 0, REG_DWORD,
+                          reinterpret_cast<const BYTE*>(&counts[1]), sizeof counts[1]);
             RegCloseKey(program);
         }
     }

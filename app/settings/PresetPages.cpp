@@ -42,9 +42,13 @@ unsigned long LeadingDigits(const std::string& text) {
     return value;
 }
 
-std::uint16_t Ticked(const OWL::TCheckBox* box) { return box->GetCheck() == BST_CHECKED ? 1 : 0; }
+std::uint16_t Ticked(const OWL::TCheckBox* box) {
+    return box->GetCheck() == BST_CHECKED ? 1 : 0;
+}
 
-void Tick(OWL::TCheckBox* box, bool on) { box->SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
+void Tick(OWL::TCheckBox* box, bool on) {
+    box->SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
+}
 
 // The label names of a muscle channel: its default, the MatScan set's
 // second name and, in the jaw set, further names for channels 5 and 8.
@@ -74,7 +78,8 @@ const TLabelNames& LabelNames(int channel) {
 // ---------------------------------------------------------------------------
 // The page protocol
 
-TPresetPage::TPresetPage(TPresetEditor* sheet, OWL::TResId resId) : OWL::TPropertyPage(sheet, resId) {}
+TPresetPage::TPresetPage(TPresetEditor* sheet, OWL::TResId resId)
+    : OWL::TPropertyPage(sheet, resId) {}
 
 int TPresetPage::SetActive() {
     ExchangeRecord(tdSetData);
@@ -92,12 +97,14 @@ void TPresetPage::Help() {
                 static_cast<DWORD_PTR>(HelpContext()));
 }
 
-void TPresetPage::Changed() { Editor().PageChanged(*this); }
+void TPresetPage::Changed() {
+    Editor().PageChanged(*this);
+}
 
 int TPresetPage::Complain(const std::string& text, UINT type) {
     MessageBeep(type & 0xF0);
-    return MessageBox(GetHandle(), text.c_str(), calyra::PresetString(calyra::IDS_PRESET_EDITOR_ERROR).c_str(),
-                      type);
+    return MessageBox(GetHandle(), text.c_str(),
+                      calyra::PresetString(calyra::IDS_PRESET_EDITOR_ERROR).c_str(), type);
 }
 
 // ---------------------------------------------------------------------------
@@ -192,14 +199,15 @@ void TGeneralDialog::CheckSampleRate() {
         Complain(calyra::PresetString(calyra::IDS_ENTER_SAMPLE_RATE));
         return;
     }
-    const bool muscles = record.MusclePair14 || record.MusclePair23 || record.MusclePair58 || record.MusclePair67;
+    const bool muscles =
+        record.MusclePair14 || record.MusclePair23 || record.MusclePair58 || record.MusclePair67;
     if (record.SampleRate >= 1000 || (!muscles && !record.Vibrations)) {
         return;
     }
     MessageBeep(MB_ICONEXCLAMATION);
-    const int answer =
-        MessageBox(GetHandle(), calyra::PresetString(calyra::IDS_RATE_WARNING).c_str(),
-                   calyra::PresetString(calyra::IDS_WARNING).c_str(), MB_YESNO | MB_ICONEXCLAMATION);
+    const int answer = MessageBox(
+        GetHandle(), calyra::PresetString(calyra::IDS_RATE_WARNING).c_str(),
+        calyra::PresetString(calyra::IDS_WARNING).c_str(), MB_YESNO | MB_ICONEXCLAMATION);
     if (answer == IDYES) {
         record.Interpreter = 0;
         return;
@@ -235,12 +243,14 @@ bool TGeneralDialog::CheckName() {
 }
 
 bool TGeneralDialog::CheckLength() {
-    const unsigned long seconds = LeadingDigits(std::string(Record().LengthText, strnlen(Record().LengthText, 6)));
+    const unsigned long seconds =
+        LeadingDigits(std::string(Record().LengthText, strnlen(Record().LengthText, 6)));
     if (seconds >= 1 && seconds <= kLongestRecording) {
         return true;
     }
     char text[160];
-    std::snprintf(text, sizeof text, calyra::PresetString(calyra::IDS_SECONDS_RANGE).c_str(), kLongestRecording);
+    std::snprintf(text, sizeof text, calyra::PresetString(calyra::IDS_SECONDS_RANGE).c_str(),
+                  kLongestRecording);
     Complain(text);
     return false;
 }
@@ -299,8 +309,8 @@ TEMGDialog::TEMGDialog(TPresetEditor* sheet) : TPresetPage(sheet, kEMGPageResour
 
 void TEMGDialog::SetupWindow() {
     TPresetPage::SetupWindow();
-    const std::uint16_t pairs[] = {Record().MusclePair14, Record().MusclePair23, Record().MusclePair58,
-                                   Record().MusclePair67};
+    const std::uint16_t pairs[] = {Record().MusclePair14, Record().MusclePair23,
+                                   Record().MusclePair58, Record().MusclePair67};
     for (int i = 0; i < 4; ++i) {
         PairBoxes[static_cast<std::size_t>(i)]->EnableWindow(true);
         Tick(PairBoxes[static_cast<std::size_t>(i)], pairs[i]);
@@ -308,7 +318,8 @@ void TEMGDialog::SetupWindow() {
     FillLabelLists();
     EnableLabels();
     for (int i = 0; i < 8; ++i) {
-        LabelBoxes[static_cast<std::size_t>(i)]->Transfer(&LabelLists[static_cast<std::size_t>(i)], tdSetData);
+        LabelBoxes[static_cast<std::size_t>(i)]->Transfer(&LabelLists[static_cast<std::size_t>(i)],
+                                                          tdSetData);
     }
 }
 
@@ -317,7 +328,8 @@ void TEMGDialog::FillLabelLists() {
     for (int channel = 1; channel <= 8; ++channel) {
         OWL::TComboBoxData& list = LabelLists[static_cast<std::size_t>(channel - 1)];
         list.Clear();
-        const std::string label(Record().Labels[channel - 1], strnlen(Record().Labels[channel - 1], 11));
+        const std::string label(Record().Labels[channel - 1],
+                                strnlen(Record().Labels[channel - 1], 11));
         const TLabelNames& names = LabelNames(channel);
         const std::string defaultName = matScan ? names.MatScanDefault : names.JawDefault;
         list.AddString(label.c_str(), true);
@@ -376,7 +388,8 @@ void TEMGDialog::ExchangeRecord(TTransferDirection direction) {
 }
 
 LRESULT TEMGDialog::EvCommand(UINT id, HWND control, UINT code) {
-    const bool button = (id >= 25001 && id <= 25004) || (id >= 25048 && id <= 25050) || (id >= 25105 && id <= 25108);
+    const bool button = (id >= 25001 && id <= 25004) || (id >= 25048 && id <= 25050) ||
+                        (id >= 25105 && id <= 25108);
     if (control && code == BN_CLICKED && button) {
         ButtonClicked(static_cast<int>(id));
         return 0;
@@ -400,9 +413,14 @@ void TEMGDialog::ButtonClicked(int id) {
         clearVibrationsWhenTicked(0);
         clearVibrationsWhenTicked(1);
         break;
-    case 25002: clearVibrationsWhenTicked(1); break;
-    case 25003: clearVibrationsWhenTicked(2); break;
-    default: break;
+    case 25002:
+        clearVibrationsWhenTicked(1);
+        break;
+    case 25003:
+        clearVibrationsWhenTicked(2);
+        break;
+    default:
+        break;
     }
     Changed();
     EnableLabels();
@@ -416,7 +434,8 @@ bool TEMGDialog::CanClose() {
     record.TaskSwallow = Buffer.Swallow;
     record.TaskOther = Buffer.Other;
     for (int i = 0; i < 8; ++i) {
-        LabelBoxes[static_cast<std::size_t>(i)]->Transfer(&LabelLists[static_cast<std::size_t>(i)], tdGetData);
+        LabelBoxes[static_cast<std::size_t>(i)]->Transfer(&LabelLists[static_cast<std::size_t>(i)],
+                                                          tdGetData);
     }
 
     struct TPair {
@@ -437,8 +456,10 @@ bool TEMGDialog::CanClose() {
         }
         for (const int channel : {pairs[p].First, pairs[p].Second}) {
             const OWL::TComboBoxData& list = LabelLists[static_cast<std::size_t>(channel - 1)];
-            std::string label = list.GetSelIndex() >= 0 ? list.GetStrings()[static_cast<std::size_t>(list.GetSelIndex())]
-                                                        : std::string();
+            std::string label =
+                list.GetSelIndex() >= 0
+                    ? list.GetStrings()[static_cast<std::size_t>(list.GetSelIndex())]
+                    : std::string();
             if (label.empty()) {
                 label = LabelBoxes[static_cast<std::size_t>(channel - 1)]->GetText();
             }
@@ -456,20 +477,26 @@ bool TEMGDialog::CanClose() {
     if (record.Translations && sets) {
         std::vector<int> wanted;
         const std::pair<std::uint16_t, std::pair<int, int>> uses[] = {
-            {record.MusclePair14, {4, 7}}, {record.MusclePair23, {5, 6}}, {record.MusclePair58, {8, 11}},
-            {record.MusclePair67, {9, 10}}, {record.Vibrations, {11, 8}}};
+            {record.MusclePair14, {4, 7}},
+            {record.MusclePair23, {5, 6}},
+            {record.MusclePair58, {8, 11}},
+            {record.MusclePair67, {9, 10}},
+            {record.Vibrations, {11, 8}}};
         for (const auto& [on, channels] : uses) {
             if (on) {
                 wanted.push_back(channels.first);
                 wanted.push_back(channels.second);
             }
         }
-        const bool fits = std::any_of(sets->begin(), sets->end(), [&wanted](const ChannelList& set) {
-            return std::all_of(wanted.begin(), wanted.end(), [&set](int channel) { return set.Contains(channel); });
-        });
+        const bool fits =
+            std::any_of(sets->begin(), sets->end(), [&wanted](const ChannelList& set) {
+                return std::all_of(wanted.begin(), wanted.end(),
+                                   [&set](int channel) { return set.Contains(channel); });
+            });
         if (!fits) {
-            const std::string question = "This combination of amplifier channels won't work with the EGN." +
-                                         std::string(17, ' ') + "\nWould you like to turn off the EGN?";
+            const std::string question =
+                "This combination of amplifier channels won't work with the EGN." +
+                std::string(17, ' ') + "\nWould you like to turn off the EGN?";
             if (Complain(question, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
                 return false;
             }
@@ -513,8 +540,8 @@ void TEGNDialog::BufferFromRecord() {
     Buffer.Other = record.EgnOther;
     Buffer.Mastication = record.Mastication;
     Buffer.Speech = record.Speech;
-    const std::uint16_t codes[] = {record.VerticalMagnification, record.APMagnification,
-                                   record.LateralMagnification,  record.FrontalMagnification,
+    const std::uint16_t codes[] = {record.VerticalMagnification,   record.APMagnification,
+                                   record.LateralMagnification,    record.FrontalMagnification,
                                    record.HorizontalMagnification, record.SagittalMagnification};
     for (std::size_t row = 0; row < 6; ++row) {
         SetMagnificationButtons(codes[row], Buffer.Grid[row]);
@@ -550,20 +577,24 @@ void TEGNDialog::ExchangeRecord(TTransferDirection direction) {
     record.Speech = Buffer.Speech;
     // Codes of a group that is off keep their values.
     if (record.Translations) {
-        record.VerticalMagnification = static_cast<std::uint16_t>(MagnificationCode(Buffer.Grid[0]));
+        record.VerticalMagnification =
+            static_cast<std::uint16_t>(MagnificationCode(Buffer.Grid[0]));
         record.APMagnification = static_cast<std::uint16_t>(MagnificationCode(Buffer.Grid[1]));
         record.LateralMagnification = static_cast<std::uint16_t>(MagnificationCode(Buffer.Grid[2]));
     }
     if (record.Rotations) {
         record.FrontalMagnification = static_cast<std::uint16_t>(MagnificationCode(Buffer.Grid[3]));
-        record.HorizontalMagnification = static_cast<std::uint16_t>(MagnificationCode(Buffer.Grid[4]));
-        record.SagittalMagnification = static_cast<std::uint16_t>(MagnificationCode(Buffer.Grid[5]));
+        record.HorizontalMagnification =
+            static_cast<std::uint16_t>(MagnificationCode(Buffer.Grid[4]));
+        record.SagittalMagnification =
+            static_cast<std::uint16_t>(MagnificationCode(Buffer.Grid[5]));
     }
 }
 
 LRESULT TEGNDialog::EvCommand(UINT id, HWND control, UINT code) {
-    const bool button = id == 25007 || id == 25008 || id == 25028 || id == 25082 || (id >= 25087 && id <= 25090) ||
-                        id == 25093 || (id >= 25060 && id <= 25079) || (id >= 25083 && id <= 25086);
+    const bool button = id == 25007 || id == 25008 || id == 25028 || id == 25082 ||
+                        (id >= 25087 && id <= 25090) || id == 25093 ||
+                        (id >= 25060 && id <= 25079) || (id >= 25083 && id <= 25086);
     if (control && code == BN_CLICKED && button) {
         ButtonClicked(static_cast<int>(id));
         return 0;
@@ -651,7 +682,8 @@ void TJVADialog::EnableMetronome() {
 }
 
 LRESULT TJVADialog::EvCommand(UINT id, HWND control, UINT code) {
-    const bool button = id == 25010 || id == 25022 || id == 25023 || id == 25024 || (id >= 25105 && id <= 25108);
+    const bool button =
+        id == 25010 || id == 25022 || id == 25023 || id == 25024 || (id >= 25105 && id <= 25108);
     if (control && code == BN_CLICKED && button) {
         ButtonClicked(static_cast<int>(id));
         return 0;

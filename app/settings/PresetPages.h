@@ -122,10 +122,12 @@ public:
     void ButtonClicked(int id);
     void FillLabelLists();
     void EnableLabels();
-    const OWL::TComboBoxData& GetLabelList(int channel) const { return LabelLists[static_cast<std::size_t>(channel - 1)]; }
+    const OWL::TComboBoxData& GetLabelList(int channel) const {
+        return LabelLists[static_cast<std::size_t>(channel - 1)];
+    }
 
-    std::array<OWL::TCheckBox*, 4> PairBoxes;      // 1 + 4, 2 + 3, 5 + 8, 6 + 7
-    std::array<OWL::TComboBox*, 8> LabelBoxes;     // muscle channels 1 to 8
+    std::array<OWL::TCheckBox*, 4> PairBoxes;  // 1 + 4, 2 + 3, 5 + 8, 6 + 7
+    std::array<OWL::TComboBox*, 8> LabelBoxes; // muscle channels 1 to 8
     std::array<OWL::TRadioButton*, 4> MagnificationButtons;
     std::array<OWL::TRadioButton*, 3> TaskButtons; // Clench, Swallow, Other
 
@@ -151,7 +153,8 @@ public:
 
     OWL::TCheckBox* TranslationsBox;
     OWL::TCheckBox* RotationsBox;
-    std::array<OWL::TRadioButton*, 5> ProtocolButtons; // Freeway Space, JT/TENS, ROM, Velocity, Other
+    std::array<OWL::TRadioButton*, 5>
+        ProtocolButtons; // Freeway Space, JT/TENS, ROM, Velocity, Other
     OWL::TCheckBox* MasticationBox;
     OWL::TCheckBox* SpeechBox;
     std::array<std::array<OWL::TRadioButton*, 4>, 6> Grid;

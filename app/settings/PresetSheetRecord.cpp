@@ -16,18 +16,22 @@
 
 namespace {
 
-template <std::size_t N>
-void CopyText(char (&target)[N], const std::string& text) {
+template <std::size_t N> void CopyText(char (&target)[N], const std::string& text) {
     std::memset(target, 0, N);
     std::memcpy(target, text.data(), std::min(text.size(), N - 1));
 }
 
-std::string Text(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+std::string Text(const char* text, std::size_t size) {
+    return std::string(text, strnlen(text, size));
+}
 
-std::uint16_t Flag(bool on) { return on ? 1 : 0; }
+std::uint16_t Flag(bool on) {
+    return on ? 1 : 0;
+}
 
 // Appends a copy of `row` with `gain` and, when given, `label`.
-void Append(TPreset& preset, int& slot, const ChannelRecord& row, int gain, const char* label = nullptr) {
+void Append(TPreset& preset, int& slot, const ChannelRecord& row, int gain,
+            const char* label = nullptr) {
     preset.SetChannel(slot++, ChannelRecord(row.ChannelNumber(), gain, row.ChannelMagnification(),
                                             label ? label : row.ChannelLabel()));
 }
@@ -40,17 +44,19 @@ void ChannelList::Assign(int count, const int* channels) {
 }
 
 bool ChannelList::Contains(int channel) const {
-    return std::find(Channels.begin(), Channels.begin() + Count, channel) != Channels.begin() + Count;
+    return std::find(Channels.begin(), Channels.begin() + Count, channel) !=
+           Channels.begin() + Count;
 }
 
 int RecordChannelCount(const PresetSheetRecord& record) {
-    return 2 * (record.MusclePair14 + record.MusclePair23 + record.MusclePair58 + record.MusclePair67 +
-                record.Vibrations) +
+    return 2 * (record.MusclePair14 + record.MusclePair23 + record.MusclePair58 +
+                record.MusclePair67 + record.Vibrations) +
            3 * (record.Translations + record.Rotations);
 }
 
-void FillPresetSheetRecord(const TPreset& preset, PresetSheetRecord& record, OWL::TComboBoxData& rateChoices,
-                           int interfaceChannels, bool matScanLabels) {
+void FillPresetSheetRecord(const TPreset& preset, PresetSheetRecord& record,
+                           OWL::TComboBoxData& rateChoices, int interfaceChannels,
+                           bool matScanLabels) {
     record = PresetSheetRecord{};
     CopyText(record.Name, preset.GetName().substr(0, 14));
     CopyText(record.Instructions, preset.GetPrompt().substr(0, 255));
@@ -68,13 +74,27 @@ void FillPresetSheetRecord(const TPreset& preset, PresetSheetRecord& record, OWL
     record.InterfaceChannels = interfaceChannels;
 
     switch (preset.GetDisplayType()) {
-    case 'A': record.ShowXY = 1; break;
-    case 'C': record.ShowOverlapped = 1; break;
-    case 'F': record.ShowLevels = 1; break;
-    case 'M': record.ShowXY = record.Mastication = 1; break;
-    case 'N': record.ShowSweep = record.Mastication = 1; break;
-    case 'O': record.ShowXY = record.Mastication = record.Speech = 1; break;
-    default: record.ShowSweep = 1; break;
+    case 'A':
+        record.ShowXY = 1;
+        break;
+    case 'C':
+        record.ShowOverlapped = 1;
+        break;
+    case 'F':
+        record.ShowLevels = 1;
+        break;
+    case 'M':
+        record.ShowXY = record.Mastication = 1;
+        break;
+    case 'N':
+        record.ShowSweep = record.Mastication = 1;
+        break;
+    case 'O':
+        record.ShowXY = record.Mastication = record.Speech = 1;
+        break;
+    default:
+        record.ShowSweep = 1;
+        break;
     }
     record.AutoStop = Flag(!preset.GetWrap());
 
@@ -184,9 +204,13 @@ void StorePresetSheetRecord(const PresetSheetRecord& record, TPreset& preset) {
     preset.SetSampleRate(record.SampleRate);
     preset.SetWrap(!record.AutoStop);
 
-    const char mastication = record.Mastication && record.Speech ? 'O' : record.Mastication ? 'N' : 0;
+    const char mastication = record.Mastication && record.Speech ? 'O'
+                             : record.Mastication                ? 'N'
+                                                                 : 0;
     if (record.ShowXY) {
-        preset.SetDisplayType(record.Mastication && record.Speech ? 'O' : record.Mastication ? 'M' : 'A');
+        preset.SetDisplayType(record.Mastication && record.Speech ? 'O'
+                              : record.Mastication                ? 'M'
+                                                                  : 'A');
     } else if (record.ShowOverlapped) {
         preset.SetDisplayType(mastication ? mastication : 'C');
         preset.SetEraseAhead(false);
@@ -216,7 +240,8 @@ void StorePresetSheetRecord(const PresetSheetRecord& record, TPreset& preset) {
     // 2 + 3 rule the vibrations out as well.
     const bool vibrations =
         record.Vibrations && !record.MusclePair58 && !record.MusclePair14 && !record.MusclePair23;
-    const bool anyMetronome = record.MetronomeNormal || record.MetronomeSlow || record.MetronomeClench;
+    const bool anyMetronome =
+        record.MetronomeNormal || record.MetronomeSlow || record.MetronomeClench;
     preset.SetJointVibrations(vibrations);
     if (record.Translations) {
         if (vibrations) {
@@ -266,11 +291,12 @@ void StorePresetSheetRecord(const PresetSheetRecord& record, TPreset& preset) {
             continue;
         }
         const std::string first = Text(record.Labels[pair.FirstLabel - 1], sizeof record.Labels[0]);
-        const std::string second = Text(record.Labels[pair.SecondLabel - 1], sizeof record.Labels[0]);
-        Append(preset, slot, table.Muscles[static_cast<std::size_t>(pair.Row)], record.EmgMagnification,
-               first.c_str());
-        Append(preset, slot, table.Muscles[static_cast<std::size_t>(pair.Row) + 1], record.EmgMagnification,
-               second.c_str());
+        const std::string second =
+            Text(record.Labels[pair.SecondLabel - 1], sizeof record.Labels[0]);
+        Append(preset, slot, table.Muscles[static_cast<std::size_t>(pair.Row)],
+               record.EmgMagnification, first.c_str());
+        Append(preset, slot, table.Muscles[static_cast<std::size_t>(pair.Row) + 1],
+               record.EmgMagnification, second.c_str());
     }
 
     preset.SetModified(true);

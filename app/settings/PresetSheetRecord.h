@@ -75,8 +75,9 @@ struct ChannelList {
 // The record of `preset` (the edit command's filling). `interfaceChannels`
 // is what the acquisition interface offers; `matScanLabels` is set while
 // the partner link is MatScan. The rate choices are the caller's.
-void FillPresetSheetRecord(const TPreset& preset, PresetSheetRecord& record, OWL::TComboBoxData& rateChoices,
-                           int interfaceChannels, bool matScanLabels);
+void FillPresetSheetRecord(const TPreset& preset, PresetSheetRecord& record,
+                           OWL::TComboBoxData& rateChoices, int interfaceChannels,
+                           bool matScanLabels);
 // Writes an accepted record back into `preset`, rebuilding its channel list
 // from the default channel table; the preset becomes enabled and modified.
 void StorePresetSheetRecord(const PresetSheetRecord& record, TPreset& preset);

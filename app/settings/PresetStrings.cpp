@@ -33,14 +33,15 @@ void AddPresetStrings(win::ResourceModule& resources) {
         {IDS_DISPLAY_XY, "X/Y"},
         {IDS_AT_HERTZ, " at %d Hertz"},
         {IDS_DISPLAY_MASTICATION_SWEEP, "Mastication Sweep"},
-        {IDS_RATE_WARNING,
-         "The sample rate should normally be set to 1000Hz. Would you like to over-ride this setting?"},
+        {IDS_RATE_WARNING, "The sample rate should normally be set to 1000Hz. Would you like to "
+                           "over-ride this setting?"},
         {IDS_ORDER_PRESETS_CAPTION, "Change Preset Order"},
-        {IDS_RESTORE_PRESETS_QUESTION,
-         "This will delete your current recording presets and replace them with the defaults.\n Would you "
-         "like to continue?"},
+        {IDS_RESTORE_PRESETS_QUESTION, "This will delete your current recording presets and "
+                                       "replace them with the defaults.\n Would you "
+                                       "like to continue?"},
         {IDS_RESTORE_DEFAULT_PRESETS, "Restore Default Presets"},
-        {IDS_RESTORE_PRESETS_FAILED, "Restore failed: couldn't find .INI file in Calyra program directory."},
+        {IDS_RESTORE_PRESETS_FAILED,
+         "Restore failed: couldn't find .INI file in Calyra program directory."},
     });
 }
 

@@ -13,13 +13,13 @@
 namespace calyra {
 
 // Description of a preset.
-constexpr UINT IDS_KIND_EMG = 1071;            // "EMG"
-constexpr UINT IDS_KIND_EGN = 1072;            // "EGN"
-constexpr UINT IDS_KIND_JVA = 1073;            // "JVA"
-constexpr UINT IDS_KIND_ROTATIONS = 1075;      // "Rotations"
-constexpr UINT IDS_DISPLAY_SWEEP = 1076;       // "Sweep"
-constexpr UINT IDS_DISPLAY_XY = 1077;          // "X/Y"
-constexpr UINT IDS_AT_HERTZ = 1079;            // " at %d Hertz"
+constexpr UINT IDS_KIND_EMG = 1071;                  // "EMG"
+constexpr UINT IDS_KIND_EGN = 1072;                  // "EGN"
+constexpr UINT IDS_KIND_JVA = 1073;                  // "JVA"
+constexpr UINT IDS_KIND_ROTATIONS = 1075;            // "Rotations"
+constexpr UINT IDS_DISPLAY_SWEEP = 1076;             // "Sweep"
+constexpr UINT IDS_DISPLAY_XY = 1077;                // "X/Y"
+constexpr UINT IDS_AT_HERTZ = 1079;                  // " at %d Hertz"
 constexpr UINT IDS_DISPLAY_MASTICATION_SWEEP = 1192; // "Mastication Sweep"
 constexpr UINT IDS_DISPLAY_MASTICATION_XY = 1193;    // empty
 
@@ -36,10 +36,11 @@ constexpr UINT IDS_DELETE_PRESET_CAPTION = 1028; // "Delete a recording Preset."
 constexpr UINT IDS_TOO_MANY_CHANNELS = 1036;     // "You have selected too many channels."
 constexpr UINT IDS_RATE_WARNING = 1157;          // "The sample rate should normally be ..."
 constexpr UINT IDS_ORDER_PRESETS_CAPTION = 1220; // "Change Preset Order"
-constexpr UINT IDS_RESTORE_PRESETS_QUESTION = 1223; // "This will delete your current recording presets ..."
-constexpr UINT IDS_RESTORE_DEFAULT_PRESETS = 1224;  // "Restore Default Presets"
-constexpr UINT IDS_RESTORE_PRESETS_FAILED = 1225;   // "Restore failed: couldn't find .INI file ..."
-constexpr UINT IDS_PRESET_MENU_HINT = 100;          // "Recording Preset operations"
+constexpr UINT IDS_RESTORE_PRESETS_QUESTION =
+    1223; // "This will delete your current recording presets ..."
+constexpr UINT IDS_RESTORE_DEFAULT_PRESETS = 1224; // "Restore Default Presets"
+constexpr UINT IDS_RESTORE_PRESETS_FAILED = 1225;  // "Restore failed: couldn't find .INI file ..."
+constexpr UINT IDS_PRESET_MENU_HINT = 100;         // "Recording Preset operations"
 
 // Status hints of the preset commands.
 constexpr UINT IDS_HINT_NEW_PRESET = 101;

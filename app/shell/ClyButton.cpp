@@ -3,7 +3,8 @@
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 
-TClyButton::TClyButton(OWL::TWindow* parent, int id, const char* caption, int x, int y, int w, int h)
+TClyButton::TClyButton(OWL::TWindow* parent, int id, const char* caption, int x, int y, int w,
+                       int h)
     : OWL::TButton(parent, id, caption, x, y, w, h, false) {}
 
 void TClyButton::EvLButtonUp(UINT modKeys, const OWL::TPoint& point) {

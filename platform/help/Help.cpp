@@ -16,7 +16,8 @@ std::mutex& HandlerMutex() {
 // their own, so every context opens the file.
 void OpenInBrowser(const HelpRequest& request) {
     if (!request.File.empty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(request.File.c_str())));
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromLocal8Bit(request.File.c_str())));
     }
 }
 
@@ -39,7 +40,9 @@ HelpRecorder::HelpRecorder() {
     });
 }
 
-HelpRecorder::~HelpRecorder() { SetHelpHandler(std::move(Previous)); }
+HelpRecorder::~HelpRecorder() {
+    SetHelpHandler(std::move(Previous));
+}
 
 std::vector<HelpRequest> HelpRecorder::Requests() const {
     std::lock_guard<std::mutex> lock(Mutex);

@@ -11,13 +11,15 @@
 
 namespace OWL {
 
-TCheckBox::TCheckBox(TWindow* parent, int id, const char* title, int x, int y, int w, int h, TModule* module)
+TCheckBox::TCheckBox(TWindow* parent, int id, const char* title, int x, int y, int w, int h,
+                     TModule* module)
     : TButton(parent, id, title, x, y, w, h, false, module) {
     Attr.Style = (Attr.Style & ~BS_TYPEMASK) | BS_AUTOCHECKBOX;
     EnableTransfer();
 }
 
-TCheckBox::TCheckBox(TWindow* parent, int resourceId, TModule* module) : TButton(parent, resourceId, module) {
+TCheckBox::TCheckBox(TWindow* parent, int resourceId, TModule* module)
+    : TButton(parent, resourceId, module) {
     EnableTransfer();
 }
 
@@ -63,7 +65,8 @@ TRadioButton::TRadioButton(TWindow* parent, int id, const char* title, int x, in
     Attr.Style = (Attr.Style & ~BS_TYPEMASK) | BS_AUTORADIOBUTTON;
 }
 
-TRadioButton::TRadioButton(TWindow* parent, int resourceId, TModule* module) : TCheckBox(parent, resourceId, module) {}
+TRadioButton::TRadioButton(TWindow* parent, int resourceId, TModule* module)
+    : TCheckBox(parent, resourceId, module) {}
 
 QWidget* TRadioButton::CreateWidget(QWidget* parentWidget) {
     auto* button = new QRadioButton(detail::FromCp1252(GetCaption()), parentWidget);
@@ -86,10 +89,10 @@ void TRadioButton::ClickedByUser() {
 
 void TRadioButton::UncheckGroupMembers() {
     auto* dialog = dynamic_cast<TDialog*>(GetParentO());
-    const win::DialogTemplate* tpl =
-        dialog && dialog->GetModule()
-            ? dialog->GetModule()->GetResources().FindDialog(static_cast<UINT>(dialog->GetResId().GetInt()))
-            : nullptr;
+    const win::DialogTemplate* tpl = dialog && dialog->GetModule()
+                                         ? dialog->GetModule()->GetResources().FindDialog(
+                                               static_cast<UINT>(dialog->GetResId().GetInt()))
+                                         : nullptr;
     if (!tpl) {
         return;
     }

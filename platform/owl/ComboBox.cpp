@@ -10,13 +10,15 @@
 
 namespace OWL {
 
-TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style, TModule* module)
+TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style,
+                     TModule* module)
     : TControl(parent, id, nullptr, x, y, w, h, module) {
     Attr.Style |= style;
     EnableTransfer();
 }
 
-TComboBox::TComboBox(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module) {
+TComboBox::TComboBox(TWindow* parent, int resourceId, TModule* module)
+    : TControl(parent, resourceId, module) {
     EnableTransfer();
 }
 
@@ -69,7 +71,8 @@ void TComboBox::ClearList() {
 }
 
 std::string TComboBox::GetString(int index) const {
-    return index >= 0 && index < GetCount() ? Items[static_cast<std::size_t>(index)] : std::string();
+    return index >= 0 && index < GetCount() ? Items[static_cast<std::size_t>(index)]
+                                            : std::string();
 }
 
 void TComboBox::SetSelIndex(int index) {

@@ -2,9 +2,9 @@
 
 #include "platform/owl/WindowPrivate.h"
 
+#include <QEnterEvent>
 #include <QEvent>
 #include <QLayout>
-#include <QEnterEvent>
 #include <QResizeEvent>
 #include <QToolBar>
 #include <QWidget>
@@ -67,7 +67,8 @@ private:
 // ---------------------------------------------------------------------------
 // TControlGadget
 
-TControlGadget::TControlGadget(TWindow& control, TBorderStyle borderStyle) : TGadget(control.GetId(), borderStyle), Control(control) {}
+TControlGadget::TControlGadget(TWindow& control, TBorderStyle borderStyle)
+    : TGadget(control.GetId(), borderStyle), Control(control) {}
 
 void TControlGadget::SetBounds(const TRect& bounds) {
     Bounds = bounds;
@@ -126,7 +127,9 @@ QWidget* TDockableControlBar::CreateWidget(QWidget* parentWidget) {
     return bar;
 }
 
-QWidget* TDockableControlBar::GetClientAreaWidget() const { return Content ? Content : TGadgetWindow::GetClientAreaWidget(); }
+QWidget* TDockableControlBar::GetClientAreaWidget() const {
+    return Content ? Content : TGadgetWindow::GetClientAreaWidget();
+}
 
 void TDockableControlBar::SetupWindow() {
     TGadgetWindow::SetupWindow();
@@ -181,6 +184,5 @@ void TDockableControlBar::SetBarHeight(int height) {
         Content->updateGeometry();
     }
 }
-
 
 } // namespace OWL

@@ -49,7 +49,8 @@ class CLY_EXPORT TDockableControlBar : public TGadgetWindow {
 public:
     enum THintMode { PressHints = 0, NoHints = 1, EnterHints = 2 };
 
-    explicit TDockableControlBar(TWindow* parent = nullptr, TFont* font = nullptr, TModule* module = nullptr);
+    explicit TDockableControlBar(TWindow* parent = nullptr, TFont* font = nullptr,
+                                 TModule* module = nullptr);
 
     void SetHintMode(THintMode mode) { HintMode = mode; }
     THintMode GetHintMode() const { return HintMode; }

@@ -16,27 +16,37 @@ namespace OWL {
 // ---------------------------------------------------------------------------
 // TPropertyPage
 
-TPropertyPage::TPropertyPage(TPropertySheet* sheet, TResId resId, const char* title, TModule* module)
-    : TDialog(sheet, resId, module ? module : sheet ? sheet->GetModule() : nullptr) {
+TPropertyPage::TPropertyPage(TPropertySheet* sheet, TResId resId, const char* title,
+                             TModule* module)
+    : TDialog(sheet, resId,
+              module  ? module
+              : sheet ? sheet->GetModule()
+                      : nullptr) {
     if (title) {
         SetCaption(title);
     }
     Attr.Style = (Attr.Style & ~WS_POPUP) | WS_CHILD;
 }
 
-TPropertySheet* TPropertyPage::GetSheet() const { return dynamic_cast<TPropertySheet*>(GetParentO()); }
+TPropertySheet* TPropertyPage::GetSheet() const {
+    return dynamic_cast<TPropertySheet*>(GetParentO());
+}
 
-int TPropertyPage::SetActive() { return 0; }
+int TPropertyPage::SetActive() {
+    return 0;
+}
 
-bool TPropertyPage::KillActive() { return CanClose(); }
+bool TPropertyPage::KillActive() {
+    return CanClose();
+}
 
 void TPropertyPage::Help() {}
 
 // ---------------------------------------------------------------------------
 // TPropertySheet
 
-TPropertySheet::TPropertySheet(TWindow* parent, const char* title, UINT startPage, bool, DWORD flags,
-                               TModule* module)
+TPropertySheet::TPropertySheet(TWindow* parent, const char* title, UINT startPage, bool,
+                               DWORD flags, TModule* module)
     : TDialog(parent, 0, module), Flags(flags), StartPage(startPage) {
     SetCaption(title);
 }
@@ -52,7 +62,9 @@ TPropertyPage* TPropertySheet::GetPage(int index) const {
     return index >= 0 && index < GetPageCount() ? Pages[static_cast<std::size_t>(index)] : nullptr;
 }
 
-TPropertyPage* TPropertySheet::GetCurrentPage() const { return GetPage(Current); }
+TPropertyPage* TPropertySheet::GetCurrentPage() const {
+    return GetPage(Current);
+}
 
 QWidget* TPropertySheet::GetChildParentWidget() const {
     return PageArea ? PageArea : TDialog::GetChildParentWidget();
@@ -71,10 +83,10 @@ void TPropertySheet::SetupWindow() {
     QSize area(0, 0);
     for (TPropertyPage* page : Pages) {
         Tabs->addTab(detail::FromCp1252(page->GetCaption()));
-        const win::DialogTemplate* tpl =
-            page->GetModule() ? page->GetModule()->GetResources().FindDialog(
-                                    static_cast<UINT>(page->GetResId().GetInt()))
-                              : nullptr;
+        const win::DialogTemplate* tpl = page->GetModule()
+                                             ? page->GetModule()->GetResources().FindDialog(
+                                                   static_cast<UINT>(page->GetResId().GetInt()))
+                                             : nullptr;
         if (tpl) {
             const TRect box = page->MapDialogRect(TRect(0, 0, tpl->cx, tpl->cy));
             area = area.expandedTo(QSize(box.Width(), box.Height()));
@@ -195,15 +207,22 @@ void TPropertySheet::CmOk() {
 void TPropertySheet::PressButton(int button) {
     detail::DispatchGuard guard;
     switch (button) {
-    case PSBTN_OK: HandleMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); break;
-    case PSBTN_CANCEL: HandleMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); break;
-    case PSBTN_APPLYNOW: Apply(); break;
+    case PSBTN_OK:
+        HandleMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        break;
+    case PSBTN_CANCEL:
+        HandleMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        break;
+    case PSBTN_APPLYNOW:
+        Apply();
+        break;
     case PSBTN_HELP:
         if (TPropertyPage* page = GetCurrentPage()) {
             page->Help();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

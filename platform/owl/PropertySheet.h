@@ -40,7 +40,8 @@ constexpr int PSBTN_HELP = 6;
 // One page: a child dialog made from a template whose style has WS_CHILD.
 class CLY_EXPORT TPropertyPage : public TDialog {
 public:
-    TPropertyPage(TPropertySheet* sheet, TResId resId, const char* title = nullptr, TModule* module = nullptr);
+    TPropertyPage(TPropertySheet* sheet, TResId resId, const char* title = nullptr,
+                  TModule* module = nullptr);
 
     TPropertySheet* GetSheet() const;
     DWORD GetFlags() const { return Flags; }

@@ -3,8 +3,8 @@
 // "&Presets" menu entries, and creating, deleting, restoring and choosing
 // presets.
 
-#include "app/settings/Preset.h"
 #include "app/settings/PresetBar.h"
+#include "app/settings/Preset.h"
 #include "app/settings/PresetEditor.h"
 #include "app/settings/PresetPages.h"
 #include "app/shell/CALYRAApp.h"
@@ -46,12 +46,14 @@ public:
     std::vector<std::pair<int, TPreset*>> Chosen;
 };
 const OWL::TResponseTable<ChoiceTarget> ChoiceTarget::ResponseTable{
-    {&OWL::TWindow::ResponseTable}, {OWL::OnMessage(calyra::kMsgPresetChosen, &ChoiceTarget::EvChosen)}};
+    {&OWL::TWindow::ResponseTable},
+    {OWL::OnMessage(calyra::kMsgPresetChosen, &ChoiceTarget::EvChosen)}};
 
 // The main window, recording the presets chosen with 0x8002.
 class RecordingFrame : public OWL::TDecoratedMDIFrame {
 public:
-    explicit RecordingFrame(OWL::TModule* module) : OWL::TDecoratedMDIFrame("Calyra", 0, nullptr, true, module) {}
+    explicit RecordingFrame(OWL::TModule* module)
+        : OWL::TDecoratedMDIFrame("Calyra", 0, nullptr, true, module) {}
     static const OWL::TResponseTable<RecordingFrame> ResponseTable;
     const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
     LRESULT EvChosen(WPARAM id, LPARAM preset) {
@@ -90,11 +92,13 @@ protected:
         App = std::make_unique<CALYRAApp>(args);
         using win::MenuItemTemplate;
         App->GetResources().AddMenu(
-            kRecordMenu, {{MenuItemTemplate::Popup("&File", {MenuItemTemplate::Item("E&xit", 24310)}),
-                           MenuItemTemplate::Popup("&Presets", {MenuItemTemplate::Item("&Create...", 101),
-                                                                MenuItemTemplate::Item("&Edit...", 113),
-                                                                MenuItemTemplate::Item("&Delete...", 102),
-                                                                MenuItemTemplate::Item("Change &Order...", 136)})}});
+            kRecordMenu,
+            {{MenuItemTemplate::Popup("&File", {MenuItemTemplate::Item("E&xit", 24310)}),
+              MenuItemTemplate::Popup("&Presets",
+                                      {MenuItemTemplate::Item("&Create...", 101),
+                                       MenuItemTemplate::Item("&Edit...", 113),
+                                       MenuItemTemplate::Item("&Delete...", 102),
+                                       MenuItemTemplate::Item("Change &Order...", 136)})}});
         Frame = new RecordingFrame(App.get());
         Frame->SetMenuDescr(OWL::TMenuDescr(kRecordMenu, 1, 1, 0, 0, 0, 0, App.get()));
         Status = new OWL::TStatusBar(Frame);
@@ -187,7 +191,8 @@ TEST_F(PresetBarTest, ButtonsFlowIntoASecondRowWhenTheBarIsNarrow) {
     for (TPresetButton* button : bar.GetButtons()) {
         const OWL::TRect b = button->GetBounds();
         const QPoint origin = button->GetButton().GetWidget()->mapTo(widget, QPoint(0, 0));
-        places.emplace_back(origin.x(), origin.y(), origin.x() + b.Width(), origin.y() + b.Height());
+        places.emplace_back(origin.x(), origin.y(), origin.x() + b.Width(),
+                            origin.y() + b.Height());
     }
     ASSERT_EQ(places.size(), 5u);
     // The buttons are sized to their bold captions, 1.25 times the text height.
@@ -219,7 +224,8 @@ TEST_F(PresetBarTest, ButtonsFlowIntoASecondRowWhenTheBarIsNarrow) {
         return dark;
     };
     for (std::size_t i = 0; i < places.size(); ++i) {
-        const OWL::TRect inner(places[i].left + 4, places[i].top + 4, places[i].right - 4, places[i].bottom - 4);
+        const OWL::TRect inner(places[i].left + 4, places[i].top + 4, places[i].right - 4,
+                               places[i].bottom - 4);
         EXPECT_GT(darkPixels(inner), 20) << i;
     }
     const OWL::TRect emptyArea(places.back().right + 4, places.back().top + 2, widget->width() - 2,
@@ -330,8 +336,9 @@ TEST_F(PresetBarTest, RestoringReadsTheFactoryListAfterAskingAndRebuildsTheBar) 
         App->CmRestorePresets();
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "Restore Default Presets");
-        EXPECT_EQ(boxes.Boxes()[0].text, "This will delete your current recording presets and replace them with "
-                                         "the defaults.\n Would you like to continue?");
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  "This will delete your current recording presets and replace them with "
+                  "the defaults.\n Would you like to continue?");
         EXPECT_EQ(App->PresetList->size(), 2u);
     }
     win::MessageBoxRecorder boxes;
@@ -342,8 +349,9 @@ TEST_F(PresetBarTest, RestoringReadsTheFactoryListAfterAskingAndRebuildsTheBar) 
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, App->SettingsKey + "\\Preset1", "Name"), "Factory");
     // The bar shows the fresh presets only.
     for (TPresetButton* button : App->PresetBar->GetButtons()) {
-        EXPECT_NE(std::find(App->OrderedPresets.begin(), App->OrderedPresets.end(), button->GetPreset()),
-                  App->OrderedPresets.end());
+        EXPECT_NE(
+            std::find(App->OrderedPresets.begin(), App->OrderedPresets.end(), button->GetPreset()),
+            App->OrderedPresets.end());
     }
 }
 

@@ -3,8 +3,8 @@
 // lists and channel-set question, the unique-name rule, and pictures of the
 // pages.
 
-#include "app/settings/Preset.h"
 #include "app/settings/PresetEditor.h"
+#include "app/settings/Preset.h"
 #include "app/settings/PresetPages.h"
 #include "app/shell/CALYRAApp.h"
 #include "platform/help/Help.h"
@@ -49,10 +49,14 @@ private:
 // A preset with muscles 1 + 4, translations and rotations.
 TPreset SamplePreset(int id = 151, const char* name = "Opening") {
     TPreset preset(id, name);
-    const std::pair<int, int> channels[] = {{1, 16}, {0, 0}, {3, 0}, {2, 32}, {12, 32}, {13, 32}, {4, 48}, {7, 48}};
+    const std::pair<int, int> channels[] = {{1, 16},  {0, 0},   {3, 0},  {2, 32},
+                                            {12, 32}, {13, 32}, {4, 48}, {7, 48}};
     int slot = 0;
     for (const auto& [number, gain] : channels) {
-        preset.SetChannel(slot++, ChannelRecord(number, gain, 1, number == 4 ? "TA-R" : number == 7 ? "TA-L" : "x"));
+        preset.SetChannel(slot++, ChannelRecord(number, gain, 1,
+                                                number == 4   ? "TA-R"
+                                                : number == 7 ? "TA-L"
+                                                              : "x"));
     }
     preset.DeriveChannelGroups();
     preset.SetEnabled(true);
@@ -76,7 +80,9 @@ void TypeIntoCombo(OWL::TComboBox* box, const char* text) {
     QTest::keyClicks(combo->lineEdit(), QString::fromLatin1(text));
 }
 
-void Click(OWL::TButton* button) { button->Click(); }
+void Click(OWL::TButton* button) {
+    button->Click();
+}
 
 std::string OutputFolder() {
     const char* root = std::getenv("CALYRA_TEST_OUTPUT");
@@ -191,8 +197,10 @@ TEST_F(PresetEditorTest, GeneralPageRefusesBadValuesAndTheSheetStaysOpen) {
         {"empty name", "", "10", 12, "Enter a name for this Preset."},
         {"the store's empty mark", "***", "10", 12,
          "This name cannot be kept with the settings. Choose another name for this Preset."},
-        {"no seconds", "A", "0", 12, "The number of seconds to record must be between 1 and 43200."},
-        {"too many seconds", "A", "43201", 12, "The number of seconds to record must be between 1 and 43200."},
+        {"no seconds", "A", "0", 12,
+         "The number of seconds to record must be between 1 and 43200."},
+        {"too many seconds", "A", "43201", 12,
+         "The number of seconds to record must be between 1 and 43200."},
         {"longest", "A", "43200", 12, nullptr},
         {"too many channels", "A", "10", 7, "You have selected too many channels."},
         {"fifteen letters", "ABCDEFGHIJKLMNO", "10", 8, nullptr},
@@ -326,7 +334,9 @@ TEST_F(PresetEditorTest, JVAPageStoresTheMetronomeAndACodeOutsideTheFourAsOneX) 
         EXPECT_EQ(sheet.GetJVAPage().MagnificationButtons[0]->GetCheck(), BST_CHECKED);
         ASSERT_TRUE(sheet.SelectPage(0));
         EXPECT_EQ(record.JvaMagnification, 0);
-        EXPECT_EQ(record.MetronomeOff + record.MetronomeSlow + record.MetronomeNormal + record.MetronomeClench, 0);
+        EXPECT_EQ(record.MetronomeOff + record.MetronomeSlow + record.MetronomeNormal +
+                      record.MetronomeClench,
+                  0);
         sheet.PressButton(OWL::PSBTN_CANCEL);
     });
     App->EditPreset(preset, false);
@@ -339,9 +349,11 @@ TEST_F(PresetEditorTest, EMGLabelListsOfBothSetsAndTheirChecks) {
     SheetDriver driver([&](TPresetEditor& sheet) {
         ASSERT_TRUE(sheet.SelectPage(2));
         TEMGDialog& emg = sheet.GetEMGPage();
-        EXPECT_EQ(emg.GetLabelList(2).GetStrings(), (std::vector<std::string>{"", "VL-R", "So-R", "CH2"}));
+        EXPECT_EQ(emg.GetLabelList(2).GetStrings(),
+                  (std::vector<std::string>{"", "VL-R", "So-R", "CH2"}));
         EXPECT_EQ(emg.GetLabelList(2).GetSelIndex(), 1);
-        EXPECT_EQ(emg.GetLabelList(1).GetStrings(), (std::vector<std::string>{"TA-R", "VM-R", "Ga-R", "CH1"}));
+        EXPECT_EQ(emg.GetLabelList(1).GetStrings(),
+                  (std::vector<std::string>{"TA-R", "VM-R", "Ga-R", "CH1"}));
         // A ticked pair needs both labels.
         Click(emg.PairBoxes[1]);
         TypeIntoCombo(emg.LabelBoxes[2], "");
@@ -399,8 +411,9 @@ TEST_F(PresetEditorTest, EMGPageAsksToTurnTheEGNOffWhenNoUnitHoldsTheChannels) {
         App->EditPreset(preset, false);
         ASSERT_EQ(boxes.Count(), c.asked ? 1u : 0u) << c.extraPair;
         if (c.asked) {
-            EXPECT_EQ(boxes.Boxes()[0].text, "This combination of amplifier channels won't work with the EGN." +
-                                                 std::string(17, ' ') + "\nWould you like to turn off the EGN?");
+            EXPECT_EQ(boxes.Boxes()[0].text,
+                      "This combination of amplifier channels won't work with the EGN." +
+                          std::string(17, ' ') + "\nWould you like to turn off the EGN?");
         }
     }
     // Without channel sets (the special presets' edit) nothing is asked.
@@ -478,7 +491,8 @@ TEST_F(PresetEditorTest, PicturesOfTheFourPages) {
         };
         for (std::size_t other = 0; other < 4; ++other) {
             if (other != i) {
-                EXPECT_GT(lightness(tabs[i]), lightness(tabs[other])) << names[i] << " against tab " << other;
+                EXPECT_GT(lightness(tabs[i]), lightness(tabs[other]))
+                    << names[i] << " against tab " << other;
             }
         }
     }

@@ -51,9 +51,10 @@ protected:
 
 TEST_F(PresetListsTest, FirstStartStoresBothFactoryListsAndTheRegistryAnswersAfterwards) {
     WriteProgramFile("CALYRA.INI", "[CALYRA]\nNumPresets=2\nNumPresetsM=1\n"
-                                   "[Preset1]\n" + PresetSection("EMG Rest", "4,1,TA-R") +
-                                   "[Preset2]\n" + PresetSection("Opening", "0,1,A/P") +
-                                   "[PresetM1]\n" + PresetSection("Legs", "9,1,Bf-R"));
+                                   "[Preset1]\n" +
+                                       PresetSection("EMG Rest", "4,1,TA-R") + "[Preset2]\n" +
+                                       PresetSection("Opening", "0,1,A/P") + "[PresetM1]\n" +
+                                       PresetSection("Legs", "9,1,Bf-R"));
     auto app = MakeApp();
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kKey + "\\CALYRA", "NumPresets"), "2");
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kKey + "\\CALYRA", "NumPresetsM"), "1");
@@ -82,7 +83,8 @@ TEST_F(PresetListsTest, CountsAndGapsDecideWhichSectionsAreRead) {
         if (n % 7 == 0) {
             continue; // a gap: no "Name"
         }
-        sections += "[Preset" + std::to_string(n) + "]\n" + PresetSection("P" + std::to_string(n), "4,1,x");
+        sections +=
+            "[Preset" + std::to_string(n) + "]\n" + PresetSection("P" + std::to_string(n), "4,1,x");
     }
     struct Case {
         const char* program;
@@ -91,7 +93,7 @@ TEST_F(PresetListsTest, CountsAndGapsDecideWhichSectionsAreRead) {
         int lastId;
     };
     const Case cases[] = {
-        {"NumPresets=0\n", 16, 26, 180},              // 0 reads sections 1 to 30
+        {"NumPresets=0\n", 16, 26, 180},                 // 0 reads sections 1 to 30
         {"MaxPresets=10\nNumPresets=25\n", 16, 14, 166}, // clamped up to 16
         {"MaxPresets=50\nNumPresets=30\n", 30, 26, 180}, // clamped down to 30
         {"MaxPresets=20\nNumPresets=3\n", 20, 3, 153},
@@ -113,15 +115,16 @@ TEST_F(PresetListsTest, CountsAndGapsDecideWhichSectionsAreRead) {
 TEST_F(PresetListsTest, SpecialPresetsTakeTheirSectionsOrBuiltInDefaultsAndEverythingIsOrdered) {
     auto app = MakeApp();
     auto ini = Ini("[CALYRA]\nNumPresets=3\n"
-                   "[Preset1]\n" + PresetSection("First", "4,1,a") +
-                   "[Preset2]\n" + PresetSection("Unusable", "1,1,Vert") +
-                   "[Preset3]\n" + PresetSection("Early", "0,1,A/P", 1) +
-                   "[Bite Registration]\n" + PresetSection("Bite", "0,1,A/P", 2) +
-                   "[AnimationPreset]\nName=***\n");
+                   "[Preset1]\n" +
+                   PresetSection("First", "4,1,a") + "[Preset2]\n" +
+                   PresetSection("Unusable", "1,1,Vert") + "[Preset3]\n" +
+                   PresetSection("Early", "0,1,A/P", 1) + "[Bite Registration]\n" +
+                   PresetSection("Bite", "0,1,A/P", 2) + "[AnimationPreset]\nName=***\n");
     app->ReadPresets(*ini, 0);
     // Section 2 is not usable: dropped. Orders: First 1, Early 1, Bite 2,
     // then T-Scan and MatScan take their places at the end (4 and 5).
-    EXPECT_EQ(Names(app->OrderedPresets), (std::vector<std::string>{"First", "Early", "Bite", "T-Scan", "MatScan"}));
+    EXPECT_EQ(Names(app->OrderedPresets),
+              (std::vector<std::string>{"First", "Early", "Bite", "T-Scan", "MatScan"}));
     for (std::size_t i = 0; i < app->OrderedPresets.size(); ++i) {
         EXPECT_EQ(app->OrderedPresets[i]->GetOrder(), static_cast<int>(i) + 1);
     }
@@ -155,11 +158,13 @@ TEST_F(PresetListsTest, SavingWritesTheListErasesTheRestAndKeepsDisabledSections
     auto app = MakeApp();
     std::string text = "[CALYRA]\nNumPresets=5\n";
     for (int n = 1; n <= 5; ++n) {
-        text += "[Preset" + std::to_string(n) + "]\n" + PresetSection("P" + std::to_string(n), "4,1,x");
+        text +=
+            "[Preset" + std::to_string(n) + "]\n" + PresetSection("P" + std::to_string(n), "4,1,x");
     }
     app->ReadPresets(*Ini(text), 0);
     for (int n = 1; n <= 30; ++n) {
-        SetString(HKEY_CURRENT_USER, kKey + "\\Preset" + std::to_string(n), "Name", "old" + std::to_string(n));
+        SetString(HKEY_CURRENT_USER, kKey + "\\Preset" + std::to_string(n), "Name",
+                  "old" + std::to_string(n));
     }
     app->PresetList->at(2)->SetEnabled(false);
     app->PresetList->at(0)->SetName("Renamed");
@@ -200,7 +205,8 @@ TEST_F(PresetListsTest, DeliveredPresetsJoinTheirListUnlessTheNameIsTaken) {
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kKey + "\\Preset2", "Channel0"), "4,1,TA-R");
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kKey + "\\PresetM1", "Name"), "Legs");
     app->LoadPresets();
-    EXPECT_EQ(Names(app->OrderedPresets), (std::vector<std::string>{"Opening", "Closing", "T-Scan", "MatScan"}));
+    EXPECT_EQ(Names(app->OrderedPresets),
+              (std::vector<std::string>{"Opening", "Closing", "T-Scan", "MatScan"}));
 }
 
 } // namespace
@@ -224,7 +230,8 @@ TEST_F(PresetListsTest, ShippedFactoryFilesHoldUsablePresetsOfEveryKind) {
 
     app->ZQVMode = true;
     app->PresetListKind = 0;
-    app->LoadPresets((std::string(CALYRA_SOURCE_ROOT) + "/app/settings/factory/CALYRAZQV.INI").c_str());
+    app->LoadPresets(
+        (std::string(CALYRA_SOURCE_ROOT) + "/app/settings/factory/CALYRAZQV.INI").c_str());
     TPreset* ultimate = app->FindPreset("ultimate scan");
     ASSERT_NE(ultimate, nullptr);
     EXPECT_EQ(ultimate->GetLabel(0), "Rest");

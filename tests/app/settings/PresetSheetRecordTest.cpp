@@ -2,8 +2,8 @@
 // fills, and the preset an accepted record writes back (its channels
 // rebuilt from the default channel table).
 
-#include "app/settings/Preset.h"
 #include "app/settings/PresetSheetRecord.h"
+#include "app/settings/Preset.h"
 #include "platform/owl/ComboBoxData.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +28,11 @@ TPreset FullPreset() {
     preset.SetSampleLength(10000);
     preset.SetSampleRate(2000);
     int slot = 0;
-    const std::pair<int, int> channels[] = {{1, 16}, {0, 32}, {3, 48}, {2, 16}, {12, 0},  {13, 32},
+    const std::pair<int, int> channels[] = {{1, 16}, {0, 32}, {3, 48}, {2, 16}, {12, 0}, {13, 32},
                                             {4, 48}, {7, 48}, {5, 48}, {6, 48}, {9, 16}, {10, 16}};
     for (const auto& [number, gain] : channels) {
-        preset.SetChannel(slot++, ChannelRecord(number, gain, 1, ("L" + std::to_string(number)).c_str()));
+        preset.SetChannel(slot++,
+                          ChannelRecord(number, gain, 1, ("L" + std::to_string(number)).c_str()));
     }
     preset.DeriveChannelGroups();
     preset.SetEnabled(true);
@@ -52,7 +53,8 @@ TEST(PresetSheetRecord, FillsEveryFieldFromThePreset) {
     EXPECT_STREQ(record.LengthText, "10");
     EXPECT_STREQ(record.Instructions, "Bite");
     EXPECT_EQ(record.SampleRate, 2000);
-    EXPECT_EQ(rates.GetStrings(), (std::vector<std::string>{"1000", "2000", "3000", "4000", "5000"}));
+    EXPECT_EQ(rates.GetStrings(),
+              (std::vector<std::string>{"1000", "2000", "3000", "4000", "5000"}));
     EXPECT_EQ(rates.GetSelIndex(), -1);
     EXPECT_EQ(record.RateChoices, &rates);
     EXPECT_EQ(record.MatScanLabels, 1);
@@ -138,7 +140,17 @@ TEST(PresetSheetRecord, StoringRebuildsTheChannelsFromTheDefaultTable) {
         {"vibrations with pair 1 + 4", 1, 0, 0, 0, 1, 0, 0, 0, {4, 7}, false},
         {"vibrations with pair 2 + 3", 1, 0, 0, 0, 0, 1, 0, 0, {5, 6}, false},
         {"vibrations with pair 6 + 7", 1, 0, 0, 0, 0, 0, 0, 1, {8, 11, 9, 10}, true},
-        {"everything", 0, 1, 1, 0, 1, 1, 1, 1, {1, 0, 3, 2, 12, 13, 4, 7, 5, 6, 8, 11, 9, 10}, false},
+        {"everything",
+         0,
+         1,
+         1,
+         0,
+         1,
+         1,
+         1,
+         1,
+         {1, 0, 3, 2, 12, 13, 4, 7, 5, 6, 8, 11, 9, 10},
+         false},
     };
     for (const Case& c : cases) {
         PresetSheetRecord record;

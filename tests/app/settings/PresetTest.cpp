@@ -152,10 +152,12 @@ TEST_F(PresetTest, GroupFlagsFollowTheChannels) {
             if (end == std::string::npos) {
                 end = channels.size();
             }
-            text += "Channel" + std::to_string(count++) + "=" + channels.substr(start, end - start) + ",1,L\n";
+            text += "Channel" + std::to_string(count++) + "=" +
+                    channels.substr(start, end - start) + ",1,L\n";
             start = end + 1;
         }
-        text += "NumChannels=" + std::to_string(count) + "\nJointVibrations=" + (c.vibrations ? "Y" : "N") + "\n";
+        text += "NumChannels=" + std::to_string(count) +
+                "\nJointVibrations=" + (c.vibrations ? "Y" : "N") + "\n";
         auto ini = Ini(text);
         TPreset preset;
         EXPECT_EQ(preset.Read(*ini, "P"), c.usable) << c.channels;
@@ -246,10 +248,11 @@ TEST_F(PresetTest, ChannelSlotsGrowAndShrink) {
 }
 
 TEST_F(PresetTest, DescriptionNamesKindsDisplayAndRate) {
-    auto ini = Ini("[S]\nNumChannels=4\nChannel0=4,1,a\nChannel1=7,1,b\nChannel2=0,1,c\nChannel3=3,1,d\n"
-                   "[M]\nDisplayType=M\nChannel0=4,1,a\n"
-                   "[J]\nDisplayType=A\nSampleRate=2000\nJointVibrations=Y\nNumChannels=3\n"
-                   "Channel0=8,5,R\nChannel1=11,5,L\nChannel2=13,5,S\n");
+    auto ini =
+        Ini("[S]\nNumChannels=4\nChannel0=4,1,a\nChannel1=7,1,b\nChannel2=0,1,c\nChannel3=3,1,d\n"
+            "[M]\nDisplayType=M\nChannel0=4,1,a\n"
+            "[J]\nDisplayType=A\nSampleRate=2000\nJointVibrations=Y\nNumChannels=3\n"
+            "Channel0=8,5,R\nChannel1=11,5,L\nChannel2=13,5,S\n");
     TPreset sweep;
     ASSERT_TRUE(sweep.Read(*ini, "S"));
     EXPECT_EQ(sweep.GetDescription(), "EMG + EGN Sweep at 1000 Hertz");

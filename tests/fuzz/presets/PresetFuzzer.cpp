@@ -5,19 +5,21 @@
 #include "app/settings/Preset.h"
 #include "platform/vcl/IniFiles.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
-#include <cctype>
 #include <unistd.h>
 
 namespace calyra {
 // The description's texts come from the program's string table, which this
 // harness does not load: the description is not what is tested here.
-std::string PresetString(unsigned int) { return {}; }
+std::string PresetString(unsigned int) {
+    return {};
+}
 } // namespace calyra
 
 namespace {
@@ -35,7 +37,8 @@ public:
         const auto found = Values.find(Key(section, ident));
         return found == Values.end() ? defaultValue : found->second;
     }
-    void WriteString(const std::string& section, const std::string& ident, const std::string& value) override {
+    void WriteString(const std::string& section, const std::string& ident,
+                     const std::string& value) override {
         Values[Key(section, ident)] = value;
     }
     void EraseSection(const std::string&) override {}
@@ -68,17 +71,20 @@ void Compare(const TPreset& a, const TPreset& b) {
     for (int i = 0; i < a.GetNumChannels(); ++i) {
         Check(a.GetChannel(i).ChannelNumber() == b.GetChannel(i).ChannelNumber(), "channel number");
         Check(a.GetChannel(i).ChannelGain() == b.GetChannel(i).ChannelGain(), "channel gain");
-        Check(std::string(a.GetChannel(i).ChannelLabel()) == b.GetChannel(i).ChannelLabel(), "channel label");
+        Check(std::string(a.GetChannel(i).ChannelLabel()) == b.GetChannel(i).ChannelLabel(),
+              "channel label");
     }
     for (int i = 0; i < TPreset::LabelCount; ++i) {
         Check(a.GetLabel(i) == b.GetLabel(i), "section label");
     }
     Check(a.GetJointVibrations() == b.GetJointVibrations() && a.GetWrap() == b.GetWrap() &&
               a.GetEraseAhead() == b.GetEraseAhead() && a.GetMetronome() == b.GetMetronome() &&
-              a.GetFreewaySpace() == b.GetFreewaySpace() && a.GetNoisebuster() == b.GetNoisebuster(),
+              a.GetFreewaySpace() == b.GetFreewaySpace() &&
+              a.GetNoisebuster() == b.GetNoisebuster(),
           "options");
     Check(a.GetMusclesA() == b.GetMusclesA() && a.GetMusclesC() == b.GetMusclesC() &&
-              a.GetTranslationData() == b.GetTranslationData() && a.GetRotationData() == b.GetRotationData(),
+              a.GetTranslationData() == b.GetTranslationData() &&
+              a.GetRotationData() == b.GetRotationData(),
           "channel groups");
 }
 

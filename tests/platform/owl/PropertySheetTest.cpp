@@ -118,7 +118,8 @@ public:
 class Driver {
 public:
     explicit Driver(std::function<void(Sheet&)> steps) {
-        previous_ = SetDialogDriver([steps](TDialog& dialog) { steps(dynamic_cast<Sheet&>(dialog)); });
+        previous_ =
+            SetDialogDriver([steps](TDialog& dialog) { steps(dynamic_cast<Sheet&>(dialog)); });
     }
     ~Driver() { SetDialogDriver(previous_); }
 
