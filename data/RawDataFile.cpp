@@ -627,7 +627,8 @@ int RawDataFile::ChannelMagnification(int slot) const {
     if (slot < 0 || slot >= NumberOfChannels()) {
         return 1;
     }
-    const int magnification = header_.I8(H::Magnifications + slot);
+    // The magnification byte is unsigned: a stored 200 means 200.
+    const int magnification = header_.U8(H::Magnifications + slot);
     return magnification == 0 ? 1 : magnification;
 }
 

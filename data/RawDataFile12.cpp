@@ -63,7 +63,10 @@ RawDataFile12::RawDataFile12(RawDataFile8* other) {
         Header().SetU8(H::Magnifications + slot,
                        static_cast<std::uint8_t>(GainToMagnification(other->ChannelGain(slot))));
     }
-    // The marked points are raw sample values too: they follow the samples.
+    // The marked points are raw sample values too, read with the same
+    // gains as the samples: they follow the samples (x 16), or a converted
+    // recording would place them 16 times too close to the zero. The 16-bit
+    // conversion from 8 bits adds its own 4 bits, x 256 in all.
     ScaleUserPoints(4);
     CalculateStatistics(SampleCount(), true);
     CalculateEGNMeasurements();

@@ -316,8 +316,10 @@ unsigned int RawDataFile::FindCOPoint(unsigned int frames) {
                     while (earliest > 1 && within(earliest - 1, c)) {
                         --earliest;
                     }
+                    // Every frame of the run counts, its earliest one too: the
+                    // scan's end frame is excluded, so it ends one frame below.
                     unsigned int maxFrame = 0;
-                    GetMaxMinOffsets(latest, earliest, 1, maxFrame, co);
+                    GetMaxMinOffsets(latest, earliest - 1, 1, maxFrame, co);
                     found = true;
                 }
             }

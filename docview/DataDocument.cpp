@@ -208,9 +208,8 @@ RawDataFile* TDataDocument::DetachData() {
 }
 
 void TDataDocument::UpdateCaption() {
-    // A recording without a name (one read from a file) keeps the title
-    // the document got from its path.
-    if (Data && !Data->GetName().empty()) {
+    // The title is the recording's name, an empty one included.
+    if (Data) {
         SetTitle(Data->GetName().c_str());
     }
 }

@@ -2,6 +2,9 @@
 
 #include "docview/DisplaySettings.h"
 #include "image/BitmapButton.h"
+#include "platform/owl/Application.h"
+#include "platform/owl/EditView.h"
+#include "platform/win/Focus.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinGdiTypes.h"
 #include "platform/win/WinMessages.h"
@@ -139,17 +142,30 @@ void AddMenus(win::ResourceModule& r) {
                                             MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
                                             MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
                    MenuItemTemplate::Separator(),
-                   MenuItemTemplate::Item("Zoom &Width\tF5", CM_ZOOMWIDTH),
-                   MenuItemTemplate::Item("&Zoom\tF6", CM_ZOOM),
-                   MenuItemTemplate::Item("&Mark Window\tF7", CM_MARKWINDOW),
-                   MenuItemTemplate::Item("&Unmark Window\tF8", CM_UNMARKWINDOW),
-                   MenuItemTemplate::Item("Unmark &All", CM_UNMARKALL),
-                   MenuItemTemplate::Item("&End Zoom\tF9", CM_ENDZOOM)})}});
+                   MenuItemTemplate::GrayedItem("Zoom &Width\tF5", CM_ZOOMWIDTH),
+                   MenuItemTemplate::GrayedItem("&Zoom\tF6", CM_ZOOM),
+                   MenuItemTemplate::GrayedItem("&Mark Window\tF7", CM_MARKWINDOW),
+                   MenuItemTemplate::GrayedItem("&Unmark Window\tF8", CM_UNMARKWINDOW),
+                   MenuItemTemplate::GrayedItem("Unmark &All", CM_UNMARKALL),
+                   MenuItemTemplate::GrayedItem("&End Zoom\tF9", CM_ENDZOOM)})}});
     r.AddAccelerators(kSweepViewAccelerators, {{FVIRTKEY, VK_F5, CM_ZOOMWIDTH},
                                                {FVIRTKEY, VK_F6, CM_ZOOM},
                                                {FVIRTKEY, VK_F7, CM_MARKWINDOW},
                                                {FVIRTKEY, VK_F8, CM_UNMARKWINDOW},
                                                {FVIRTKEY, VK_F9, CM_ENDZOOM}});
+    r.AddMenu(kEMGLevelViewMenu,
+              {{MenuItemTemplate::Popup("&Options", {MenuItemTemplate::Item("&Copy to Clipboard", CM_EDITCOPY)})}});
+    r.AddAccelerators(kEMGLevelViewAccelerators, {{FVIRTKEY | FCONTROL, 'C', CM_EDITCOPY}});
+    r.AddMenu(kEditViewMenu,
+              {{MenuItemTemplate::Popup("&Edit", {MenuItemTemplate::Item("&Undo\tCtrl+Z", OWL::CM_EDITUNDO),
+                                                  MenuItemTemplate::Separator(),
+                                                  MenuItemTemplate::Item("Cu&t\tCtrl+X", OWL::CM_EDITCUT),
+                                                  MenuItemTemplate::Item("&Copy\tCtrl+C", OWL::CM_EDITCOPY),
+                                                  MenuItemTemplate::Item("&Paste\tCtrl+V", OWL::CM_EDITPASTE),
+                                                  MenuItemTemplate::Item("&Delete\tDel", OWL::CM_EDITDELETE),
+                                                  MenuItemTemplate::Item("C&lear All", OWL::CM_EDITCLEAR)}),
+                MenuItemTemplate::Popup("&Search", {MenuItemTemplate::Item("&Find...", OWL::CM_EDITFIND),
+                                                    MenuItemTemplate::Item("Find &Next\tF3", OWL::CM_EDITFINDNEXT)})}});
     r.AddMenu(kZoomViewMenu,
               {{MenuItemTemplate::Popup(
                   "&Options", {VerticalScalePopup(false),
@@ -199,6 +215,12 @@ OWL::TModule& Module() {
 std::string LoadAppString(UINT id) {
     OWL::TModule* module = GetClyModule();
     return module ? module->LoadString(id) : std::string();
+}
+
+int PostDocumentError(UINT id, UINT type) {
+    OWL::TApplication* app = OWL::TApplication::Current();
+    const std::string caption = app ? app->GetName() : std::string();
+    return ::MessageBox(::GetFocus(), LoadAppString(id).c_str(), caption.c_str(), type | MB_ICONEXCLAMATION);
 }
 
 } // namespace clydocvw

@@ -172,7 +172,18 @@ TSweepView::~TSweepView() {
 
 void TSweepView::SetupWindow() {
     OWL::TWindowView::SetupWindow();
+    // The keys of the view menu (F5 to F9) come from the library's table.
+    if (LoadsViewAccelerators) {
+        LoadAcceleratorTable(kSweepViewAccelerators, clydocvw::Module());
+    }
     GetGridSetting();
+}
+
+LRESULT TSweepView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (LabelBar) {
+        LabelBar->DialogFunction(msg, wParam, lParam);
+    }
+    return OWL::TWindowView::WindowProc(msg, wParam, lParam);
 }
 
 const char* TSweepView::StaticName() {

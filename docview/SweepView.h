@@ -95,6 +95,9 @@ public:
     void EvRButtonUp(UINT modKeys, const OWL::TPoint& point) override;
     bool EvEraseBkgnd(HDC dc) override;
     void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+    // While the label bar is open, every message goes to the bar's dialog
+    // procedure first, then to this window as usual.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // ---- Own virtual operations, in slot order.
     // Tells the zoom view to show `width` samples from the sample at x
@@ -212,6 +215,9 @@ protected:
     TBitmapButton* LabelButton = nullptr;
     TLabelTransferRec* LabelRec = nullptr;
     TLabelBar* LabelBar = nullptr;
+    // Whether SetupWindow loads the view menu's keys (the zoom view, whose
+    // keys are its own, does not).
+    bool LoadsViewAccelerators = true;
     bool GridOn = false;
     bool Dragging = false;
     OWL::TClientDC* DragDC = nullptr;

@@ -26,6 +26,7 @@ const OWL::TResponseTable<TZoomView> TZoomView::ResponseTable{
 
 TZoomView::TZoomView(TDataDocument& doc, OWL::TWindow* parent) : TSweepView(doc, parent) {
     SetViewMenu(new OWL::TMenuDescr(kZoomViewMenu, 0, 0, 1, 0, 0, 0, &clydocvw::Module()));
+    LoadsViewAccelerators = false;
 }
 
 TZoomView::~TZoomView() {
@@ -62,8 +63,8 @@ LRESULT TZoomView::EvMoveZoom(WPARAM, LPARAM lParam) {
     if (!request) {
         return 0;
     }
-    // The readout stays while the same window comes again.
-    if (request->FirstSample != RequestedFirstSample || request->Width != RequestedWidth) {
+    // The readout stays while the window shown now comes again.
+    if (request->FirstSample != ShownFirstSample || request->Width != ShownWidth) {
         ReadoutOn = false;
     }
     ShownFirstSample = RequestedFirstSample = request->FirstSample;

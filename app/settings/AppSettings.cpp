@@ -1,12 +1,16 @@
 // The settings store of the application object: where it is, the first
-// start's copy of the factory INI file, reading every value at start-up,
-// writing them back, and the restore-defaults command.
+// start's copy of the factory INI file, the update file, reading every
+// value at start-up, writing them back, and the restore-defaults command.
 //
-// Reading and writing go section group by section group, in a fixed order
-// that both forms of the store share (ReadSettings, SaveSettings).
+// Reading and writing go section group by section group, in fixed orders
+// (ReadSettings, SaveSettings); the groups themselves are the catalogue's
+// (SettingsCatalogue.cpp).
 
 #include "app/settings/AppSettings.h"
 
+#include "app/settings/FactorySettings.h"
+#include "app/settings/RegistryScript.h"
+#include "app/settings/SettingsCatalogue.h"
 #include "app/settings/SettingsPaths.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramStrings.h"
@@ -18,32 +22,14 @@
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
 
-#include <algorithm>
-#include <array>
-
-#include <unistd.h>
+#include <cstdlib>
 
 namespace {
-
-constexpr const char* kProgramSection = "CALYRA";
-
-constexpr int kDefaultWidth = 800;
-constexpr int kDefaultHeight = 300;
-
-// The maker's events page, shown as the weekly web page.
-constexpr const char* kDefaultWebPage = "https://www.halvorstead.com/events/";
 
 constexpr const char* kDamagedSettingsText =
     "The saved settings could not be read. The damaged settings file was set aside, "
     "and the program starts with the default settings.";
-constexpr const char* kDamagedSettingsCaption = "Settings";
-
-// The view libraries' built-in colour table: the default colours.
-std::array<OWL::TColor, kGraphColorCount> DefaultColors() {
-    std::array<OWL::TColor, kGraphColorCount> table{};
-    std::copy_n(DefaultGraphColors(), kGraphColorCount, table.begin());
-    return table;
-}
+constexpr const char* kSettingsCaption = "Settings";
 
 bool SettingsKeyExists(const std::string& settingsKey) {
     HKEY key = nullptr;
@@ -54,107 +40,9 @@ bool SettingsKeyExists(const std::string& settingsKey) {
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Reading, in the store's order.
-
-// The T-Scan link's log file.
-void ReadLinkSetup(CALYRAApp& app) {
-    const std::string logFile = calyra::RegistryString(HKEY_CURRENT_USER, RegistryRootKey + "\\TScan\\LogFile", nullptr);
-    if (!logFile.empty()) {
-        app.LinkLogFile = logFile;
-        app.LinkLogging = true;
-    }
-}
-
-// The help pages below the program folder; the program then works in its
-// own folder.
-void ReadHelpPages(CALYRAApp& app) {
-    app.HelpFile = app.ProgramFolder + "/help/calyra.htm";
-    app.MasticationHelpFile = app.ProgramFolder + "/mhelp/clychew.htm";
-    WinHelpPath(app.HelpFile);
-    ChewHelpPath(app.MasticationHelpFile);
-    // A folder that is gone leaves the working folder as it was.
-    if (!app.ProgramFolder.empty()) {
-        [[maybe_unused]] const int changed = chdir(app.ProgramFolder.c_str());
-    }
-}
-
-// The database folder and its backup folder in the user's data folder.
-// A folder that cannot be made is not reported: the path stays.
-void ReadDerivedFolders(CALYRAApp& app) {
-    app.DatabaseLocation = calyra::UserDataFolder() + "/Database";
-    app.BackupLocation = app.DatabaseLocation + "/Backup";
-    calyra::CreatePrivateFolder(app.DatabaseLocation);
-    calyra::CreatePrivateFolder(app.BackupLocation);
-}
-
-// The frame's rectangle, kept inside the desktop.
-void ReadWindowRect(CALYRAApp& app, VCL::TCustomIniFile& store) {
-    const int desktopRight = GetSystemMetrics(SM_CXSCREEN);
-    const int desktopBottom = GetSystemMetrics(SM_CYSCREEN);
-    // Without a screen there is no desktop to keep the rectangle inside.
-    const bool haveDesktop = desktopRight > 0 && desktopBottom > 0;
-
-    int x = store.ReadInteger(kProgramSection, "X", 0);
-    if (x < 0 || (haveDesktop && x >= desktopRight)) {
-        x = 0;
-    }
-    int y = store.ReadInteger(kProgramSection, "Y", 0);
-    if (y < 0 || (haveDesktop && y >= desktopBottom)) {
-        y = 0;
-    }
-    int w = store.ReadInteger(kProgramSection, "W", kDefaultWidth);
-    if (w <= 1) {
-        w = kDefaultWidth;
-    } else if (haveDesktop && w > desktopRight) {
-        w = desktopRight;
-    }
-    int h = store.ReadInteger(kProgramSection, "H", kDefaultHeight);
-    if (h <= 1) {
-        h = kDefaultHeight;
-    } else if (haveDesktop && h > desktopBottom) {
-        h = desktopBottom / 2;
-    }
-    app.MainWindowRect = OWL::TRect(x, y, w, h);
-}
-
-// Section "CALYRA" from the window rectangle to "ShowName".
-void ReadProgramValues(CALYRAApp& app, VCL::TCustomIniFile& store) {
-    ReadWindowRect(app, store);
-    app.WebPage = store.ReadString(kProgramSection, "WebPage", kDefaultWebPage);
-    // Only a stored "on" changes the switch: a missing value keeps it.
-    if (store.ReadInteger(kProgramSection, "Topmost", 0) > 0) {
-        app.StayOnTop = true;
-    }
-    app.ShowPatientName = store.ReadInteger(kProgramSection, "ShowName", 1) >= 1;
-}
-
-// The graph colours. Until a colour scheme is chosen the program draws
-// with the default colours.
-void ReadColorSchemes(CALYRAApp& app) { app.Colors = DefaultColors(); }
-
-// The display switches of section "CALYRA".
-void ReadDisplaySwitches(CALYRAApp& app, VCL::TCustomIniFile& store) {
-    app.ShowWebPage = store.ReadInteger(kProgramSection, "Website", 1) != 0;
-}
-
-// ---------------------------------------------------------------------------
-// Writing, in the store's order.
-
-// The text values of section "CALYRA".
-void SaveProgramTexts(const CALYRAApp& app, VCL::TCustomIniFile& store) {
-    store.WriteString(kProgramSection, "WebPage", app.WebPage);
-}
-
-// The window rectangle and the switches of section "CALYRA".
-void SaveProgramSwitches(const CALYRAApp& app, VCL::TCustomIniFile& store) {
-    store.WriteInteger(kProgramSection, "X", app.MainWindowRect.left);
-    store.WriteInteger(kProgramSection, "Y", app.MainWindowRect.top);
-    store.WriteInteger(kProgramSection, "W", app.MainWindowRect.right);
-    store.WriteInteger(kProgramSection, "H", app.MainWindowRect.bottom);
-    store.WriteInteger(kProgramSection, "Topmost", app.StayOnTop ? 1 : 0);
-    store.WriteInteger(kProgramSection, "ShowName", app.ShowPatientName ? 1 : 0);
-    store.WriteInteger(kProgramSection, "WebSite", app.ShowWebPage ? 1 : 0);
+void ShowStartProblem(const std::string& text) {
+    MessageBeep(MB_ICONEXCLAMATION);
+    MessageBox(nullptr, text.c_str(), kSettingsCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -175,20 +63,35 @@ void CALYRAApp::LoadSettings(bool force) {
     ProgramFolder = calyra::FindProgramFolder();
     SettingsKey = RegistryRootKey + "\\" + IniFileName;
     const std::string iniFile = ProgramFolder + "/" + IniFileName;
+    // A damaged factory file is not read at all: the built-in defaults
+    // stand in for every value it would have given. It is reported when
+    // the start would have taken its settings.
+    const std::string problem = calyra::CheckFactoryFile(iniFile);
+    const std::string factoryFile = problem.empty() ? iniFile : std::string();
+    const bool importFactory = force || !SettingsKeyExists(SettingsKey);
+    FactoryFileProblem = importFactory ? problem : std::string();
 
-    if (force || !SettingsKeyExists(SettingsKey)) {
+    if (importFactory) {
         // A missing INI file reads as empty: every value takes its default.
-        VCL::TIniFile factory(iniFile);
+        VCL::TIniFile factory(factoryFile);
+        win::RegistryBatch batch(HKEY_CURRENT_USER);
         try {
             ReadSettings(factory);
             SaveSettings();
         } catch (const std::exception&) {
             // What was read and stored so far stays; the start goes on.
         }
+        // The preset lists 0 and 1 come from the same factory file
+        // (ReadPresets, SavePresets for each list).
         ImportFactoryPresets(factory);
     }
-    // An update's registry file is imported by the installer here, not by
-    // the program: there is no elevated registry import to start.
+
+    // A settings update left for this user: imported into the user's own
+    // settings before they are read, so its values win on this start.
+    std::string updateProblem;
+    calyra::ImportUpdateFile(RegistryRootKey, updateProblem);
+
+    // Outside ZQV mode the presets an update delivered join the stored lists.
     if (!ZQVMode) {
         MergeNewPresets();
     }
@@ -199,36 +102,119 @@ void CALYRAApp::LoadSettings(bool force) {
     } catch (const std::exception&) {
         // The values read so far stay.
     }
+    // The image libraries always come from the program folder's INI file.
+    if (!factoryFile.empty()) {
+        try {
+            VCL::TIniFile factory(factoryFile);
+            ReadImageLibraries(factory);
+        } catch (const std::exception&) {
+        }
+    }
 
     if (damaged) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        MessageBox(nullptr, kDamagedSettingsText, kDamagedSettingsCaption,
-                   MB_OK | MB_ICONEXCLAMATION);
+        ShowStartProblem(kDamagedSettingsText);
+    }
+    if (!FactoryFileProblem.empty()) {
+        ShowStartProblem(FactoryFileProblem);
+    }
+    if (!updateProblem.empty()) {
+        ShowStartProblem(updateProblem);
     }
 }
 
-// The store is read group by group in a fixed order: the hardware section,
-// the link set-up, help pages and folders, the program values up to
-// "ShowName", the mastication thresholds, colour schemes and text lists,
-// fonts and display switches, and last the page layout, print templates
-// and image libraries. Saving has its own fixed order (SaveSettings).
 void CALYRAApp::ReadSettings(VCL::TCustomIniFile& store) {
-    ReadLinkSetup(*this);
-    ReadHelpPages(*this);
-    ReadDerivedFolders(*this);
-    ReadProgramValues(*this, store);
-    ReadColorSchemes(*this);
-    ReadDisplaySwitches(*this, store);
+    calyra::ReadHardware(*this, store);
+    calyra::ReadLinkSetup(*this);
+    calyra::ReadFoldersAndHelp(*this, store);
+    calyra::ReadProgramValues(*this, store);
+    calyra::ReadMasticationThresholds(store);
+    calyra::ReadColorSchemes(*this, store);
+    calyra::ReadTextList(store, "Trace Comments", "C", TraceComments);
+    if (ZQVMode) {
+        calyra::ReadTextList(store, "Summary Titles", "T", SummaryTitles);
+        MirrorSummaryTitles();
+    }
+    calyra::ReadFonts(store);
+    calyra::ReadDisplaySwitches(*this, store);
+    calyra::ReadMargins(*this, store);
+    calyra::ReadPrintTemplates(*this, store);
+    calyra::ReadImagePath(*this, store);
+    ReadImageLibraries(store);
 }
 
-// Written in this order: the program's texts, the mastication thresholds,
-// the hardware section, the colour scheme, the text lists, the window
-// rectangle and switches, the page layout, image libraries, print
-// templates and fonts. Every key is written whether or not it changed.
 void CALYRAApp::SaveSettings() {
+    // One replacement of the settings file for all of it.
+    win::RegistryBatch batch(HKEY_CURRENT_USER);
     VCL::TRegistryIniFile store(SettingsKey, KEY_ALL_ACCESS);
-    SaveProgramTexts(*this, store);
-    SaveProgramSwitches(*this, store);
+    calyra::SaveProgramTexts(*this, store);
+    calyra::SaveMasticationThresholds(store);
+    calyra::SaveHardware(*this, store);
+    calyra::SaveColorScheme(*this);
+    calyra::SaveTextList(store, "Trace Comments", "C", TraceComments);
+    if (ZQVMode) {
+        calyra::SaveTextList(store, "Summary Titles", "T", SummaryTitles);
+    }
+    calyra::SaveProgramSwitches(*this, store);
+    calyra::SaveMargins(*this, store);
+    calyra::SaveImageLibraries(*this, store);
+    calyra::SavePrintTemplates(*this, store);
+    calyra::SaveFonts(store);
+}
+
+void CALYRAApp::ReadImageLibraries(VCL::TCustomIniFile& store) {
+    ImageLibraries.clear();
+    for (int n = 1;; ++n) {
+        std::string value = store.ReadString("IMAGE_LIBRARIES", "Library" + std::to_string(n), "");
+        if (value.empty()) {
+            break;
+        }
+        value = value.substr(0, 259);
+        std::size_t at = 0;
+        std::string title;
+        while (at < value.size() && value[at] != ',' && title.size() < 40) {
+            title += value[at++];
+        }
+        if (at < value.size() && value[at] == ',') {
+            ++at;
+        }
+        while (at < value.size() && value[at] == ' ') {
+            ++at;
+        }
+        std::string folder;
+        while (at < value.size() && value[at] != ',' && folder.size() < 260) {
+            folder += value[at++];
+        }
+        if (at < value.size() && value[at] == ',') {
+            ++at;
+        }
+        while (at < value.size() && value[at] == ' ') {
+            ++at;
+        }
+        const int id = static_cast<int>(std::strtol(value.c_str() + at, nullptr, 10));
+        ImageLibraries.emplace_back(title, folder, ImageFolder + folder, id);
+    }
+}
+
+void CALYRAApp::MirrorSummaryTitles() {
+    HKEY summaries = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, (RegistryRootKey + SummariesSubKey).c_str(), 0, nullptr,
+                       REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &summaries, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    RegDeleteTree(summaries, "ZQV");
+    RegCloseKey(summaries);
+    HKEY mirror = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, (RegistryRootKey + ZQVSummariesSubKey).c_str(), 0, nullptr,
+                       REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &mirror, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    for (std::size_t i = 0; i < SummaryTitles.size(); ++i) {
+        const std::string& title = SummaryTitles[i];
+        // The title's characters without a terminating NUL.
+        RegSetValueEx(mirror, ("T" + std::to_string(i + 1)).c_str(), 0, REG_SZ,
+                      reinterpret_cast<const BYTE*>(title.data()), static_cast<DWORD>(title.size()));
+    }
+    RegCloseKey(mirror);
 }
 
 void CALYRAApp::CmRestoreDefaults() {

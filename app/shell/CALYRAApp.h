@@ -10,6 +10,9 @@
 #include "platform/owl/Application.h"
 
 #include "app/shell/ProgramArguments.h"
+#include "app/reports/PrintTemplate.h"
+#include "app/settings/ClyColorScheme.h"
+#include "app/settings/LibraryRecord.h"
 #include "app/shell/TemplateRegistry.h"
 #include "data/ChannelRecord.h"
 #include "data/Filter.h"
@@ -185,14 +188,33 @@ public:
 
     // Finds the program folder and the settings key, copies the factory
     // INI file into the settings key on the first start (or always when
-    // `force` is set) and reads every value from the settings key.
+    // `force` is set), imports a waiting update file and reads every value
+    // from the settings key.
     void LoadSettings(bool force);
     // Reads every value from either form of the store.
     void ReadSettings(VCL::TCustomIniFile& store);
     // Writes every value to the settings key; store errors pass to the caller.
     void SaveSettings();
+    // Rebuilds ImageLibraries from section "IMAGE_LIBRARIES" of `store`.
+    void ReadImageLibraries(VCL::TCustomIniFile& store);
+    // Rewrites the ZQV summary-title mirror below the program key.
+    void MirrorSummaryTitles();
     // Command 246: asks, then reloads the factory settings.
     void CmRestoreDefaults();
+    // Command 241: writes chosen groups of settings to a registry file.
+    void CmExportSettings();
+    // Command 126: the preferences form.
+    void CmPreferences();
+    // Command 124: the three display fonts.
+    void CmFonts();
+    // Command 123 and 600: the stock trace comments and summary titles.
+    void CmEditCommentList();
+    void CmEditSummaryTitles();
+    // Command 600 is there in ZQV mode only.
+    void CeEditSummaryTitles(OWL::TCommandEnabler& enabler);
+    // The graph-colour dialog's work on the application's colours: runs the
+    // dialog and, on OK, takes its colours and scheme.
+    void RunColorDialog();
     // Shows the weekly web page when it is wanted and due (start-up).
     void ShowWeeklyWebPage();
 
@@ -200,20 +222,89 @@ public:
     std::string IniFileName;   // "CALYRA.INI"; "CALYRAZQV.INI" in ZQV mode
     std::string ProgramFolder; // the installation's folder, without a trailing separator
     std::string SettingsKey;   // RegistryRootKey + "\" + IniFileName under HKEY_CURRENT_USER
+    // The message of the last start-up whose factory file could not be
+    // read ("" when it was read or missing).
+    std::string FactoryFileProblem;
+
+    // Section "HARDWARE".
+    int MetronomeSpeed = 1500;       // "MetronomeSpeed", ms
+    int MetronomeSpeedSlow = 2500;   // "MetronomeSpeedSlow", ms
+    int MetronomeSound = 2;          // "MetronomeSound": 0 quiet, 1 PC speaker, 2 sound card
+    int EGN12BitRecordFilter = 30;   // "EGN12BitRecordFilter"
+    int EGN12BitBiteRegFilter = 12;  // "EGN12BitBiteRegFilter"
+    int EMGBiteRegFilter = 30;       // "EMGBiteRegFilter"
+    std::array<double, 6> EGNScale{1.0, 1.0, 1.0, 1.0, 1.0, 1.0}; // "EGNScale1".."6"
+    std::array<double, 8> EMGGain{5000.0, 5000.0, 5000.0, 5000.0,
+                                  5000.0, 5000.0, 5000.0, 5000.0}; // "EMGGain1".."8"
+    int NumDAQInterfaces = 0;        // "NumDAQInterfaces", 0..2
+    int DAQInterfaceType = 0;        // "DAQInterfaceType"
+    std::array<int, 2> DAQInterface{}; // "DAQInterface1", "DAQInterface2"
+    int Magnet = 0;                  // "Magnet"
+    bool EMGRealTimeFilter = false;  // "EMG_RT_Filter"
+    std::array<double, 12> CalibrationLimits{3.0, 1.3, 2.1, 0.0, 0.9, -0.9,
+                                             2.5, 0.8, 2.1, 0.0, 0.9, -0.9}; // "VexaLimit1".."12"
+
+    // The T-Scan and MatScan link: the numbers of its 31 registered
+    // messages and the partner programs named by their App Paths keys.
+    std::array<UINT, 31> LinkMessages{};
+    std::string TScanProgram;
+    std::string MatScanProgram;
+    bool TScanAvailable = false;
+    bool MatScanAvailable = false;
 
     // Section "CALYRA".
+    std::string DataPath;                      // "DataPath", only a non-empty value replaces it
     OWL::TRect MainWindowRect{0, 0, 800, 300}; // "X", "Y", "W", "H" as left, top, right, bottom
-    bool ShowPatientName = true;               // "ShowName"
-    bool StayOnTop = false;                    // "Topmost"
-    bool ShowWebPage = true;                   // "Website"
+    std::string EMailAddress;                  // "EMail Address"
+    std::string EMailName = "Halvorstead";     // "EMail Name"
+    std::string HomePage;                      // "Home Page"
+    std::string InstaCalPage;                  // "FTP Site"
+    std::string VideoPage;                     // "Video Page" (not written)
+    std::string HelpDeskPage;                  // "Help Desk"
     std::string WebPage;                       // "WebPage"
+    std::string ReportAccount;                 // "Report Account"
+    std::string ReportPassword;                // "Report Password"; never shown or logged
+    std::string AccountSetupPage;              // "Account Setup" (not written)
+    bool StayOnTop = false;                    // "Topmost"
+    bool SkipTutorial = false;                 // "SkipTutorial"
+    bool ShowPatientName = true;               // "ShowName"
+    bool AutoZoom = true;                      // "AutoZoom"
+    bool AutoRecord = true;                    // "AutoRecord"
+    bool AutoPause = false;                    // "AutoPause"
+    bool AutoMirrorQuery = true;               // "AutoMirrorQuery"
+    bool LargeIcons = true;                    // "LargeIcons": the preset bar's larger font
+    bool ShowWebPage = true;                   // "Website"
+    bool ShowWebDocs = false;                  // "Webdocs"
+    std::string ImageFolder;                   // "ImagePath", with its trailing separator
 
-    // The graph colours handed to the view libraries (SetColors).
+    // Section "IMAGE_LIBRARIES".
+    std::vector<TLibraryRecord> ImageLibraries;
+
+    // Sections "Trace Comments" and (ZQV mode) "Summary Titles".
+    std::vector<std::string> TraceComments;
+    std::vector<std::string> SummaryTitles;
+
+    // Section "MARGINS" and the print templates.
+    std::array<float, 5> PrintMargins{}; // left, right, top, bottom, separation
+    int PrintTile = 4;
+    bool PrintSequence = false;
+    bool SinglePageReports = true;
+    bool UseTemplates = true;
+    short PrintOrientation = 2; // 1 portrait, 2 landscape
+    std::vector<TPrintTemplate> PrintTemplates;
+
+    // The current colour scheme and the graph colours handed to the view
+    // libraries (SetColors).
+    ClyColorScheme ColorScheme;
     std::array<OWL::TColor, 27> Colors{};
 
     // Help pages below the program folder (handed to WinHelpPath and ChewHelpPath).
     std::string HelpFile;
     std::string MasticationHelpFile;
+    // Folders opened by the movie-library and web-documents commands.
+    std::string MovieFolder;
+    std::string WebDocumentsFolder;
+    std::string InsuranceFolder;
     // The T-Scan link's log: the default value of RegistryRootKey + "\TScan\LogFile";
     // a non-empty path switches logging on.
     bool LinkLogging = false;
@@ -225,6 +316,9 @@ public:
 
     // The shared printer (CreatePrinter); null when no printer is installed.
     std::unique_ptr<OWL::TPrinter> Printer;
+
+    // Preset lists: read, saved and merged by the presets' own functions.
+    // The settings load calls them where the comments in LoadSettings say.
 
     // ---- database connection ----
 
@@ -357,8 +451,6 @@ public:
     int FixedPresetMenuItems = 4;
     // Set when record mode finds no usable acquisition interface.
     bool DemoMode = false;
-    // "Large icons": the preset bar's buttons use the larger font.
-    bool LargeIcons = false;
     // Channel sets of the acquisition units that carry the jaw tracker.
     std::vector<ChannelList> JawTrackerChannelSets;
 

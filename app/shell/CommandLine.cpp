@@ -5,6 +5,7 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/shell/ClyDocManager.h"
+#include "app/shell/ClyDocTemplate.h"
 #include "app/shell/ProgramStrings.h"
 #include "data/RawDataFile.h"
 #include "platform/owl/Frame.h"
@@ -165,13 +166,23 @@ OWL::TDocTemplate* CALYRAApp::TraceTemplateForFile(const std::string& path) {
     if (!in.good() || recording.FileStatus() != 2) {
         return nullptr;
     }
-    if (OWL::TDocTemplate* tpl = manager->FindTraceTemplate(recording, TClyDocManager::kViewFromRecording)) {
-        return tpl;
+    // Until the trace view libraries register their views, the only view
+    // offered for a recording is its "Trace Information" (key "INFO"),
+    // which lists the recording's facts rather than showing its signals: a
+    // recording then opens in the combined sweep of all its channels.
+    bool displaysOffered = false;
+    for (OWL::TDocTemplate* tpl : manager->GetTemplates()) {
+        const auto* masked = dynamic_cast<const TClyDocTemplate*>(tpl);
+        if (masked && masked->IsVisible() && masked->GetViewMask() != 0 &&
+            std::strcmp(masked->GetFileFilter(), "INFO") != 0) {
+            displaysOffered = true;
+            break;
+        }
     }
-    // Until the trace view libraries register their views, no template
-    // carries a view mask: a recording then opens in the combined sweep of
-    // all its channels.
-    return manager->HasTraceViewTemplates() ? nullptr : manager->FindTemplateByKey("COMBO");
+    if (!displaysOffered) {
+        return manager->FindTemplateByKey("COMBO");
+    }
+    return manager->FindTraceTemplate(recording, TClyDocManager::kViewFromRecording);
 }
 
 OWL::TDocument* CALYRAApp::OpenTraceDocument(OWL::TDocTemplate& tpl, const std::string& path) {

@@ -4,7 +4,10 @@
 #include "app/shell/ProgramStrings.h"
 
 #include "docview/DataDocument.h"
+#include "docview/NotebookDocument.h"
+#include "docview/NotebookView.h"
 #include "docview/SweepView.h"
+#include "docview/TraceInfoView.h"
 #include "docview/ZoomView.h"
 #include "image/ImageDocument.h"
 #include "image/ImageView.h"
@@ -25,12 +28,17 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // image, in the registration order. The pairs whose view classes come
     // with the EMG, EGN, JVA, mastication, ZQV and report libraries join
     // this list in their places when those libraries exist.
+    list.Add<TClyDocTemplateT<TDataDocument, TTraceInfoView>>(text(IDS_TRACE_INFORMATION).c_str(), "INFO", nullptr,
+                                                               "TRC", 255, kTemplateAutoDeleteSingleView,
+                                                               &program);
     list.Add<TClyDocTemplateT<TDataDocument, TSweepView>>(text(IDS_COMBINED_SWEEP).c_str(), "COMBO", nullptr,
                                                            nullptr, 0, 0, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TZoomView>>("Zoom", "ZOOM", nullptr, nullptr, kTemplateHidden,
                                                           &program);
     list.Add<OWL::TDocTemplateT<TImageDocument, TImageView>>("Image", "IMAGE", nullptr, "IMG",
                                                             kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TNotebookDocument, TNotebookView>>("Notebook", "NOTES", nullptr, "PNB",
+                                                                  kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

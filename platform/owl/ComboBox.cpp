@@ -6,26 +6,24 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include <new>
-
 namespace OWL {
 
 TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style,
-                     TModule* module)
-    : TControl(parent, id, nullptr, x, y, w, h, module) {
+                     UINT textLimit, TModule* module)
+    : TControl(parent, id, nullptr, x, y, w, h, module), TextLimit(textLimit) {
     Attr.Style |= style;
     EnableTransfer();
 }
 
-TComboBox::TComboBox(TWindow* parent, int resourceId, TModule* module)
-    : TControl(parent, resourceId, module) {
+TComboBox::TComboBox(TWindow* parent, int resourceId, UINT textLimit, TModule* module)
+    : TControl(parent, resourceId, module), TextLimit(textLimit) {
     EnableTransfer();
 }
 
 QWidget* TComboBox::CreateWidget(QWidget* parentWidget) {
     auto* box = new QComboBox(parentWidget);
-    const DWORD kind = Attr.Style & 0x3;
-    box->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
+    const bool listOnly = (Attr.Style & CBS_TYPEMASK) == CBS_DROPDOWNLIST;
+    box->setEditable(!listOnly);
     box->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(box, QOverload<int>::of(&QComboBox::activated), [this](int index) {
         SelIndex = index;
@@ -33,12 +31,14 @@ QWidget* TComboBox::CreateWidget(QWidget* parentWidget) {
         NotifyParent(CBN_SELCHANGE);
     });
     if (QLineEdit* edit = box->lineEdit()) {
+        edit->setMaxLength(TextLimit > 0 ? static_cast<int>(TextLimit) - 1 : 32767);
         QObject::connect(edit, &QLineEdit::textEdited, [this](const QString& text) {
             SelIndex = -1;
             EditText = detail::ToCp1252(text);
             NotifyParent(CBN_EDITCHANGE);
         });
     }
+    FillWidget();
     return box;
 }
 
@@ -75,10 +75,11 @@ std::string TComboBox::GetString(int index) const {
                                             : std::string();
 }
 
-void TComboBox::SetSelIndex(int index) {
+int TComboBox::SetSelIndex(int index) {
     SelIndex = index >= 0 && index < GetCount() ? index : -1;
     EditText = GetString(SelIndex);
     FillWidget();
+    return SelIndex;
 }
 
 std::string TComboBox::GetText() const {
@@ -89,11 +90,23 @@ std::string TComboBox::GetText() const {
 }
 
 void TComboBox::SetText(const char* text) {
-    EditText = text ? text : "";
-    if (auto* box = qobject_cast<QComboBox*>(GetWidget()); box && box->isEditable()) {
-        const QSignalBlocker block(box);
-        box->setEditText(detail::FromCp1252(EditText));
+    std::string value = text ? text : "";
+    if (TextLimit > 0 && value.size() > TextLimit - 1) {
+        value.resize(TextLimit - 1);
     }
+    for (int i = 0; i < GetCount(); ++i) {
+        if (Items[static_cast<std::size_t>(i)] == value) {
+            SetSelIndex(i);
+            return;
+        }
+    }
+    auto* box = qobject_cast<QComboBox*>(GetWidget());
+    if (box && !box->isEditable()) {
+        return; // a drop-down list shows items only
+    }
+    SelIndex = -1;
+    EditText = value;
+    FillWidget();
 }
 
 void TComboBox::SetEditSel(int start, int end) {
@@ -110,6 +123,9 @@ void TComboBox::SetEditSel(int start, int end) {
 
 UINT TComboBox::Transfer(void* buffer, TTransferDirection direction) {
     auto* data = static_cast<TComboBoxData*>(buffer);
+    if (!data) {
+        return sizeof(TComboBoxData);
+    }
     if (direction == tdGetData) {
         const std::string edit = GetText();
         data->Clear();
@@ -121,7 +137,7 @@ UINT TComboBox::Transfer(void* buffer, TTransferDirection direction) {
         }
     } else if (direction == tdSetData) {
         Items = data->GetStrings();
-        SelIndex = data->GetSelIndex();
+        SelIndex = data->GetSelIndex() < GetCount() ? data->GetSelIndex() : -1;
         EditText = SelIndex >= 0 ? GetString(SelIndex) : data->GetSelection();
         FillWidget();
     }

@@ -25,6 +25,11 @@ public:
         SelIndex = -1;
         Selection = text;
     }
+    // Makes item `index` the selection (-1 or out of range: none).
+    void Select(int index);
+    // Makes a text the selection: the first item equal to it, or the text
+    // alone (index -1) when no item is.
+    void SelectString(const char* text);
 
     const std::vector<std::string>& GetStrings() const { return Strings; }
     int GetSelIndex() const { return SelIndex; }

@@ -1,6 +1,7 @@
 #include "platform/owl/Controls.h"
 
 #include "platform/owl/QtText.h"
+#include "platform/owl/Validators.h"
 #include "platform/owl/WindowPrivate.h"
 #include "platform/win/TextBuffer.h"
 
@@ -13,8 +14,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QValidator>
 
+#include <algorithm>
 #include <cstring>
 
 namespace OWL {
@@ -81,6 +85,50 @@ private:
     bool WasDown = false;
     bool HadFocus = false;
 };
+
+// Lets a single-line edit take only the texts its validator's
+// IsValidInput accepts and, for an ES_NUMBER edit, digits alone.
+class EditInputFilter : public QValidator {
+public:
+    EditInputFilter(TValidator* validator, bool digitsOnly, QObject* parent)
+        : QValidator(parent), Validator(validator), DigitsOnly(digitsOnly) {}
+
+    State validate(QString& input, int&) const override {
+        if (DigitsOnly && !std::all_of(input.cbegin(), input.cend(),
+                                       [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            return Invalid;
+        }
+        if (!Validator) {
+            return Acceptable;
+        }
+        std::string text = detail::ToCp1252(input);
+        return Validator->IsValidInput(text.data(), false) ? Acceptable : Invalid;
+    }
+
+private:
+    TValidator* Validator;
+    bool DigitsOnly;
+};
+
+// Text positions of a Windows edit count a line end as two characters
+// (carriage return and line feed); Qt counts one.
+int QtPosition(const std::string& windowsText, int position) {
+    int qt = 0;
+    for (int i = 0; i < position && i < static_cast<int>(windowsText.size()); ++i) {
+        if (!(windowsText[i] == '\r' && i + 1 < static_cast<int>(windowsText.size()) && windowsText[i + 1] == '\n')) {
+            ++qt;
+        }
+    }
+    return qt;
+}
+
+int WindowsPosition(const QString& qtText, int position) {
+    int windows = 0;
+    for (int i = 0; i < position && i < qtText.size(); ++i) {
+        windows += qtText[i] == QLatin1Char('\n') ? 2 : 1;
+    }
+    return windows;
+}
 
 bool IsOwnerDrawButton(TControl& control) {
     return std::strcmp(control.GetClassName(), "BUTTON") == 0 &&
@@ -164,13 +212,24 @@ QWidget* TControl::CreateWidget(QWidget* parentWidget) {
         if (Attr.Style & ES_MULTILINE) {
             auto* edit = new QPlainTextEdit(text, parentWidget);
             edit->setReadOnly(Attr.Style & ES_READONLY);
+            // Without automatic horizontal scrolling the lines wrap at the
+            // edit's width.
+            edit->setLineWrapMode((Attr.Style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
+                                                                : QPlainTextEdit::WidgetWidth);
+            edit->setHorizontalScrollBarPolicy((Attr.Style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
+            edit->setVerticalScrollBarPolicy((Attr.Style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                        : Qt::ScrollBarAlwaysOff);
+            if (!(Attr.Style & WS_BORDER)) {
+                edit->setFrameShape(QFrame::NoFrame);
+            }
             QObject::connect(edit, &QPlainTextEdit::textChanged, [this] { Notify(*this, EN_CHANGE); });
             return edit;
         }
         auto* edit = new QLineEdit(text, parentWidget);
         edit->setReadOnly(Attr.Style & ES_READONLY);
         if (Attr.Style & ES_NUMBER) {
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            edit->setValidator(new EditInputFilter(nullptr, true, edit));
         }
         QObject::connect(edit, &QLineEdit::textChanged, [this] { Notify(*this, EN_CHANGE); });
         return edit;
@@ -242,9 +301,174 @@ TEdit::TEdit(TWindow* parent, int resourceId, UINT textLimit, TModule* module)
     EnableTransfer();
 }
 
+TEdit::~TEdit() = default;
+
 void TEdit::SetupWindow() {
     TControl::SetupWindow();
     LimitText(TextLimit);
+    InstallValidator();
+}
+
+void TEdit::SetValidator(TValidator* validator) {
+    Validator.reset(validator);
+    InstallValidator();
+}
+
+void TEdit::InstallValidator() {
+    auto* line = qobject_cast<QLineEdit*>(GetWidget());
+    if (!line) {
+        return;
+    }
+    const bool digitsOnly = (Attr.Style & ES_NUMBER) != 0;
+    const QValidator* old = line->validator();
+    line->setValidator(Validator || digitsOnly ? new EditInputFilter(Validator.get(), digitsOnly, line)
+                                               : nullptr);
+    delete old;
+}
+
+bool TEdit::IsValid(bool reportError) {
+    if (!Validator) {
+        return true;
+    }
+    const std::string text = GetText();
+    if (Validator->IsValid(text.c_str())) {
+        return true;
+    }
+    if (reportError) {
+        Validator->Error(Parent ? Parent : this);
+        SetFocus();
+    }
+    return false;
+}
+
+bool TEdit::CanClose() { return TControl::CanClose() && (!IsWindow() || IsValid(true)); }
+
+char* TEdit::LockBuffer(UINT newSize) {
+    if (!IsWindow() || BufferLocked) {
+        return nullptr;
+    }
+    const std::string text = GetText();
+    Buffer.assign(std::max<std::size_t>(newSize, text.size() + 1), '\0');
+    std::memcpy(Buffer.data(), text.data(), text.size());
+    BufferLocked = true;
+    return Buffer.data();
+}
+
+void TEdit::UnlockBuffer(const char* buffer, bool updateHandle) {
+    if (!BufferLocked || buffer != Buffer.data()) {
+        return;
+    }
+    BufferLocked = false;
+    if (updateHandle) {
+        SetText(std::string(Buffer.data(), strnlen(Buffer.data(), Buffer.size())).c_str());
+    }
+    Buffer.clear();
+}
+
+bool TEdit::IsModified() const {
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        return line->isModified();
+    }
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        return multi->document()->isModified();
+    }
+    return false;
+}
+
+void TEdit::ClearModify() {
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        line->setModified(false);
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        multi->document()->setModified(false);
+    }
+}
+
+void TEdit::SetSelection(int startPos, int endPos) {
+    const std::string text = GetText();
+    const int start = QtPosition(text, startPos);
+    const int end = QtPosition(text, endPos);
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        line->setSelection(start, end - start);
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        QTextCursor cursor(multi->document());
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        multi->setTextCursor(cursor);
+    }
+}
+
+void TEdit::GetSelection(int& startPos, int& endPos) const {
+    startPos = endPos = 0;
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        startPos = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        endPos = line->hasSelectedText() ? line->selectionEnd() : startPos;
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        const QString text = multi->toPlainText();
+        const QTextCursor cursor = multi->textCursor();
+        startPos = WindowsPosition(text, cursor.selectionStart());
+        endPos = WindowsPosition(text, cursor.selectionEnd());
+    }
+}
+
+bool TEdit::CanUndo() const {
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        return line->isUndoAvailable();
+    }
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        return multi->document()->isUndoAvailable();
+    }
+    return false;
+}
+
+void TEdit::Undo() {
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        line->undo();
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        multi->undo();
+    }
+}
+
+void TEdit::Cut() {
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        line->cut();
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        multi->cut();
+    }
+}
+
+void TEdit::Copy() {
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        line->copy();
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        multi->copy();
+    }
+}
+
+void TEdit::Paste() {
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        line->paste();
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        multi->paste();
+    }
+}
+
+void TEdit::DeleteSelection() {
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        line->del();
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        multi->textCursor().removeSelectedText();
+    }
+}
+
+void TEdit::Clear() {
+    // A user's command: the edit is modified afterwards.
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget())) {
+        line->selectAll();
+        line->del();
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        multi->selectAll();
+        multi->textCursor().removeSelectedText();
+    }
 }
 
 bool TEdit::IsMultiLine() const { return (Attr.Style & ES_MULTILINE) != 0; }
@@ -268,11 +492,6 @@ std::string TEdit::GetText() const {
     return Title;
 }
 
-bool TEdit::IsModified() const {
-    auto* line = qobject_cast<QLineEdit*>(GetWidget());
-    return line && line->isModified();
-}
-
 int TEdit::GetTextLen() const { return static_cast<int>(GetText().size()); }
 
 int TEdit::GetText(char* buffer, int size) const {
@@ -289,6 +508,7 @@ void TEdit::SetText(const char* text) {
         line->setText(detail::FromCp1252(value));
     } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
         multi->setPlainText(detail::FromCp1252(value).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        multi->document()->setModified(false);
     }
 }
 

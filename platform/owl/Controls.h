@@ -17,7 +17,13 @@
 #include "platform/owl/Window.h"
 #include "shared/Export.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace OWL {
+
+class TValidator;
 
 class CLY_EXPORT TControl : public TWindow {
 public:
@@ -69,6 +75,7 @@ public:
     TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
           UINT textLimit = 0, bool multiline = false, TModule* module = nullptr);
     TEdit(TWindow* parent, int resourceId, UINT textLimit = 0, TModule* module = nullptr);
+    ~TEdit() override;
 
     const char* GetClassName() override { return "EDIT"; }
 
@@ -80,17 +87,58 @@ public:
     void LimitText(UINT textLimit);
     UINT GetTextLimit() const { return TextLimit; }
     bool IsMultiLine() const;
-    // Whether the user changed the text since it was last set (EM_GETMODIFY).
-    bool IsModified() const;
 
     // Transfers TextLimit bytes: the text and its terminating zero.
     UINT Transfer(void* buffer, TTransferDirection direction) override;
+
+    // ---- Validation. The edit owns the validator (null: none). While one is
+    // set, a change of a single-line edit that the validator's IsValidInput
+    // refuses does not happen.
+    void SetValidator(TValidator* validator);
+    TValidator* GetValidator() const { return Validator.get(); }
+    // The validator's verdict on the text (true without a validator); when
+    // `reportError`, a refused text is reported (the validator's Error,
+    // owned by the edit's parent) and the edit takes the focus.
+    bool IsValid(bool reportError = false);
+    // A dialog closes only when every edit's text is valid.
+    bool CanClose() override;
+
+    // ---- The edit buffer: a copy of the text (lines end in carriage return
+    // and line feed) with room for `newSize` bytes at least, and for the
+    // text and its zero. Null when the edit has no window. UnlockBuffer
+    // releases it, and with `updateHandle` makes its text (up to the zero)
+    // the edit's text.
+    char* LockBuffer(UINT newSize = 0);
+    void UnlockBuffer(const char* buffer, bool updateHandle = false);
+
+    // The modified flag (EM_GETMODIFY): set by the user's changes, cleared
+    // when the program sets the text and by ClearModify.
+    bool IsModified() const;
+    void ClearModify();
+
+    // The selection in text positions (a line end counts two).
+    void SetSelection(int startPos, int endPos);
+    void GetSelection(int& startPos, int& endPos) const;
+
+    // The editing commands.
+    bool CanUndo() const;
+    void Undo();
+    void Cut();
+    void Copy();
+    void Paste();
+    void DeleteSelection();
+    void Clear();
 
 protected:
     void SetupWindow() override;
 
 private:
+    void InstallValidator();
+
     UINT TextLimit;
+    std::unique_ptr<TValidator> Validator;
+    std::vector<char> Buffer;
+    bool BufferLocked = false;
 };
 
 class CLY_EXPORT TStatic : public TControl {

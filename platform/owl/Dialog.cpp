@@ -202,6 +202,13 @@ void TDialog::SetupWindow() {
 
 bool TDialog::EvInitDialog(HWND) { return true; }
 
+bool TDialog::DialogFunction(UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        return EvInitDialog(reinterpret_cast<HWND>(wParam));
+    }
+    return false;
+}
+
 int TDialog::Execute() {
     Modal = true;
     if (!Create()) {

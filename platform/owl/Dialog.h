@@ -46,6 +46,10 @@ public:
     virtual void CmOk();
     virtual void CmCancel();
     virtual bool EvInitDialog(HWND focus);
+    // The dialog procedure: answers the messages a dialog handles before
+    // its window does (WM_INITDIALOG) and returns whether it handled one.
+    // Other windows may hand their messages to it first.
+    virtual bool DialogFunction(UINT msg, WPARAM wParam, LPARAM lParam);
 
     TResId GetResId() const { return ResId; }
     // Dialog units of the template's font to pixels.

@@ -5,6 +5,7 @@
 #include "platform/owl/Gdi.h"
 
 #include "platform/owl/GdiPrivate.h"
+#include "platform/owl/QtText.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -871,7 +872,7 @@ int StartDoc(HDC dc, const DOCINFO* info) {
     if (!printer) {
         return 0;
     }
-    const QString title = info && info->lpszDocName ? QString::fromLatin1(info->lpszDocName) : QString();
+    const QString title = info && info->lpszDocName ? FromCp1252(info->lpszDocName) : QString();
     return printer->StartDoc(title) ? 1 : 0;
 }
 

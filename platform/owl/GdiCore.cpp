@@ -536,7 +536,14 @@ QString MapFaceName(const char* face) {
             return QString::fromLatin1(m.family);
         }
     }
-    return QString::fromStdString(win::Cp1252ToUtf8(name));
+    // A face that is not installed falls back to the sans face, as the
+    // Windows font mapper falls back to its own, rather than to whatever
+    // the font configuration substitutes (a wider face with other metrics).
+    const QString family = QString::fromStdString(win::Cp1252ToUtf8(name));
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !QFontDatabase::hasFamily(family)) {
+        return QStringLiteral("Liberation Sans");
+    }
+    return family;
 }
 
 QFont MakeQFont(const LOGFONT& log, double deviceHeightScale, const QPaintDevice* device) {

@@ -3,11 +3,15 @@
 // makes a filled figure one pixel smaller, a width-0 (cosmetic) pen is one
 // device pixel wide, and styled lines keep their pattern across connected
 // segments. One-pixel lines are rasterised here, pixel by pixel, so that
-// raster operations such as XOR touch every pixel exactly once.
+// raster operations such as XOR touch every pixel exactly once. Solid
+// lines on a window's or bitmap's picture are written straight into its
+// scanlines (ScanlineTarget); printers and styled pens go through the
+// painter with the same pixels.
 
 #include "platform/owl/Gdi.h"
 
 #include "platform/owl/GdiPrivate.h"
+#include "platform/owl/LineRaster.h"
 
 #include <QPainterPath>
 
@@ -89,29 +93,6 @@ bool PatternOn(const std::vector<int>& pattern, int phase) {
     return true;
 }
 
-// The pixels of a line from a to b, b excluded (Bresenham).
-void RasterLine(QPoint a, QPoint b, std::vector<QPoint>& out) {
-    int x = a.x();
-    int y = a.y();
-    const int dx = std::abs(b.x() - x);
-    const int dy = -std::abs(b.y() - y);
-    const int sx = x < b.x() ? 1 : -1;
-    const int sy = y < b.y() ? 1 : -1;
-    int err = dx + dy;
-    while (x != b.x() || y != b.y()) {
-        out.emplace_back(x, y);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-}
-
 QRect Bounds(const std::vector<QPoint>& points) {
     if (points.empty()) {
         return {};
@@ -126,90 +107,12 @@ QRect Bounds(const std::vector<QPoint>& points) {
     return QRect(QPoint(l, t), QPoint(r, b));
 }
 
-// Where a pen's pixels can be copied straight into a window's or bitmap's
-// picture, without the painter: a 32-bit picture (not a printer), the mix
-// mode that copies the pen, an opaque colour, and a clip area of at most
-// one rectangle.
-struct DirectTarget {
-    QRgb* bits = nullptr;
-    std::size_t stride = 0; // pixels per row
-    QRect area;             // the pixels that may change
-    QRgb value = 0;
-
-    void Put(int x, int y) const {
-        if (area.contains(x, y)) {
-            bits[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = value;
-        }
-    }
-};
-
-bool DirectTargetFor(DeviceContext& d, const Pen& pen, DirectTarget& target) {
-    if (d.state.rop2 != R2_COPYPEN || pen.color.alpha() != 255) {
-        return false;
-    }
-    auto* surface = dynamic_cast<ImageSurface*>(d.GetSurface());
-    if (!surface || surface->IsPrinter()) {
-        return false;
-    }
-    auto* image = static_cast<QImage*>(surface->Device());
-    if (image->format() != QImage::Format_ARGB32_Premultiplied) {
-        return false;
-    }
-    target.area = image->rect();
-    if (d.HasClip()) {
-        const QRegion clip = d.EffectiveClip();
-        if (clip.rectCount() > 1) {
-            return false;
-        }
-        target.area &= clip.boundingRect();
-    }
-    target.value = pen.color.rgba();
-    target.bits = reinterpret_cast<QRgb*>(image->bits());
-    target.stride = static_cast<std::size_t>(image->bytesPerLine()) / sizeof(QRgb);
-    return true;
-}
-
-// Solid one-pixel lines, the bulk of every graph, copied straight into the
-// picture. False when the case needs the painter (see DirectTargetFor; a
-// styled pen needs it too).
-bool PlotDirect(DeviceContext& d, const Pen& pen, const std::vector<QPoint>& pixels) {
-    DirectTarget target;
-    if (!DashPattern(pen.style).empty() || !DirectTargetFor(d, pen, target)) {
-        return false;
-    }
-    for (const QPoint& px : pixels) {
-        target.Put(px.x(), px.y());
-    }
-    return true;
-}
-
-// The lines of a two-pixel pen through `vertices`, copied straight into
-// the picture: a 2 x 2 block at every pixel of each line (end points
-// included) covers what the painter's round-capped stroke covers, a few
-// pixels more on slopes, at a fraction of its cost. A line of no length
-// draws nothing, as with the painter. False when the painter has to draw
-// (other widths, see DirectTargetFor).
-bool StrokeDirect(DeviceContext& d, const Pen& pen, const std::vector<QPoint>& vertices, QRect& bounds) {
-    DirectTarget target;
-    if (pen.width != 2 || !DirectTargetFor(d, pen, target)) {
-        return false;
-    }
-    std::vector<QPoint> pixels;
-    for (std::size_t i = 1; i < vertices.size(); ++i) {
-        if (vertices[i] == vertices[i - 1]) {
-            continue;
-        }
-        RasterLine(vertices[i - 1], vertices[i], pixels);
-        pixels.push_back(vertices[i]);
-    }
-    for (const QPoint& px : pixels) {
-        target.Put(px.x() - 1, px.y() - 1);
-        target.Put(px.x(), px.y() - 1);
-        target.Put(px.x() - 1, px.y());
-        target.Put(px.x(), px.y());
-    }
-    bounds = pixels.empty() ? QRect() : Bounds(pixels).adjusted(-1, -1, 0, 0);
-    return true;
+// A target that writes the pen's pixels straight into the picture, when
+// the case allows it (see ScanlineTarget::Open). Only one-pixel lines show
+// a pen's style; wider ones are solid.
+bool OpenDirect(DeviceContext& d, const Pen& pen, ScanlineTarget& target) {
+    const bool styled = pen.thin && !DashPattern(pen.style).empty();
+    return !pen.null && target.Open(d, pen.width, styled, pen.color.rgba());
 }
 
 // Draws single pixels with the pen's colour (and the gaps of a styled
@@ -218,8 +121,10 @@ void PlotThin(DeviceContext& d, const Pen& pen, const std::vector<QPoint>& pixel
     if (pixels.empty()) {
         return;
     }
-    if (PlotDirect(d, pen, pixels)) {
-        d.AfterDraw(Bounds(pixels));
+    ScanlineTarget target;
+    if (OpenDirect(d, pen, target)) {
+        target.Pixels(pixels);
+        d.AfterDraw(target.Touched());
         return;
     }
     QPainter* p = d.BeginDraw(d.state.rop2);
@@ -327,15 +232,17 @@ void LineSegment(DeviceContext& d, const Pen& pen, QPoint a, QPoint b) {
     if (pen.null) {
         return;
     }
+    ScanlineTarget target;
+    if (OpenDirect(d, pen, target)) {
+        const QPoint ends[] = {a, b};
+        target.Polyline(ends, 2);
+        d.AfterDraw(target.Touched());
+        return;
+    }
     if (pen.thin) {
         std::vector<QPoint> pixels;
         RasterLine(a, b, pixels);
         PlotThin(d, pen, pixels);
-        return;
-    }
-    QRect stroked;
-    if (StrokeDirect(d, pen, {a, b}, stroked)) {
-        d.AfterDraw(stroked);
         return;
     }
     QPainter* p = d.BeginDraw(d.state.rop2);
@@ -415,22 +322,36 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
         return FALSE;
     }
     const Pen pen = CurrentPen(*d);
-    const POINT savedPosition = d->state.position;
-    if (!pen.null && !pen.thin) {
-        std::vector<QPoint> vertices;
-        vertices.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            vertices.push_back(d->ToDevicePoint(points[i].x, points[i].y));
+    const POINT savedPosition = d->state.position; // Polyline does not move the current position
+    if (pen.thin) {
+        d->dashPhase = 0;
+    }
+    if (pen.null) {
+        return TRUE;
+    }
+    ScanlineTarget target;
+    if (OpenDirect(*d, pen, target)) {
+        const PointMapping toDevice(*d);
+        // Solid pens: every line written straight into the picture, the
+        // points mapped a batch at a time.
+        constexpr int kBatch = 256;
+        QPoint vertices[kBatch];
+        for (int first = 0; first + 1 < count; first += kBatch - 1) {
+            const int n = std::min(kBatch, count - first);
+            for (int i = 0; i < n; ++i) {
+                vertices[i] = toDevice(points[first + i].x, points[first + i].y);
+            }
+            target.Polyline(vertices, n);
         }
-        QRect stroked;
-        if (StrokeDirect(*d, pen, vertices, stroked)) {
-            d->AfterDraw(stroked);
-            return TRUE;
-        }
+        d->AfterDraw(target.Touched());
+        return TRUE;
+    }
+    auto toDevice = [d](int x, int y) { return d->ToDevicePoint(x, y); };
+    if (!pen.thin) {
         QPainterPath path;
-        path.moveTo(d->ToDevicePoint(points[0].x, points[0].y));
+        path.moveTo(toDevice(points[0].x, points[0].y));
         for (int i = 1; i < count; ++i) {
-            path.lineTo(d->ToDevicePoint(points[i].x, points[i].y));
+            path.lineTo(toDevice(points[i].x, points[i].y));
         }
         if (QPainter* p = d->BeginDraw(d->state.rop2)) {
             p->setPen(WidePen(pen));
@@ -441,24 +362,22 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
         }
         return TRUE;
     }
-    d->dashPhase = 0;
-    if (!pen.null && DashPattern(pen.style).empty()) {
-        // A solid thin pen: the pixels of every line, plotted at once (the
-        // same pixels as line by line, at a fraction of the cost).
+    if (DashPattern(pen.style).empty()) {
+        // A solid thin pen through the painter: the pixels of every line,
+        // plotted at once (the same pixels as line by line).
         std::vector<QPoint> pixels;
         for (int i = 1; i < count; ++i) {
-            RasterLine(d->ToDevicePoint(points[i - 1].x, points[i - 1].y),
-                       d->ToDevicePoint(points[i].x, points[i].y), pixels);
+            RasterLine(toDevice(points[i - 1].x, points[i - 1].y), toDevice(points[i].x, points[i].y),
+                       pixels);
         }
         PlotThin(*d, pen, pixels);
         d->state.position = savedPosition;
         return TRUE;
     }
     for (int i = 1; i < count; ++i) {
-        LineSegment(*d, pen, d->ToDevicePoint(points[i - 1].x, points[i - 1].y),
-                    d->ToDevicePoint(points[i].x, points[i].y));
+        LineSegment(*d, pen, toDevice(points[i - 1].x, points[i - 1].y), toDevice(points[i].x, points[i].y));
     }
-    d->state.position = savedPosition; // Polyline does not move the current position
+    d->state.position = savedPosition;
     return TRUE;
 }
 
@@ -651,8 +570,14 @@ BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
     if (!d || !r || !LookupAs<BrushObject>(brush, ObjectKind::Brush)) {
         return FALSE;
     }
-    FillWith(*d, brush, R2_COPYPEN, r->region.boundingRect(), [&](QPainter& p) {
-        for (const QRect& part : r->region) {
+    // The region's coordinates are logical units of the DC, as with GDI's
+    // FillRgn: each of its rectangles goes through the DC's mapping.
+    QRegion mapped;
+    for (const QRect& part : r->region) {
+        mapped += d->ToDeviceRect(part.x(), part.y(), part.x() + part.width(), part.y() + part.height());
+    }
+    FillWith(*d, brush, R2_COPYPEN, mapped.boundingRect(), [&](QPainter& p) {
+        for (const QRect& part : mapped) {
             p.drawRect(part);
         }
     });

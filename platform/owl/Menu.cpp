@@ -37,7 +37,7 @@ void AddTemplateItems(HMENU menu, const std::vector<win::MenuItemTemplate>& item
             AddTemplateItems(popup, item.children);
             ::AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), item.text.c_str());
         } else {
-            ::AppendMenu(menu, MF_STRING, item.id, item.text.c_str());
+            ::AppendMenu(menu, MF_STRING | (item.grayed ? MF_GRAYED : 0), item.id, item.text.c_str());
         }
     }
 }

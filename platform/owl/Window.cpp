@@ -1092,10 +1092,14 @@ void TWindow::RouteCommandEnable(HWND initialTarget, TCommandEnabler& enabler) {
 TWindow* TWindow::GetCommandTarget() { return this; }
 
 bool TWindow::LoadAcceleratorTable(TResId id) {
-    if (!D->Widget || !Module) {
+    return Module && LoadAcceleratorTable(id, *Module);
+}
+
+bool TWindow::LoadAcceleratorTable(TResId id, const TModule& module) {
+    if (!D->Widget) {
         return false;
     }
-    const auto* table = Module->GetResources().FindAccelerators(static_cast<UINT>(id.GetInt()));
+    const auto* table = module.GetResources().FindAccelerators(static_cast<UINT>(id.GetInt()));
     if (!table) {
         return false;
     }

@@ -265,6 +265,9 @@ public:
     // Loads accelerator table `id` of the module: its keys send WM_COMMAND
     // to this window while it or a child has the focus.
     bool LoadAcceleratorTable(TResId id);
+    // The same with the table of another module (a library's own
+    // resources, while the window keeps its module for strings).
+    bool LoadAcceleratorTable(TResId id, const TModule& module);
 
     // ---- Event handlers (standard messages).
     virtual void EvPaint();

@@ -3,6 +3,7 @@
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Cp1252.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -69,9 +70,13 @@ std::string Where(const std::string& section, const std::string& ident) {
     return "[" + section + "] " + ident;
 }
 
-bool HasLineBreak(const std::string& text) {
-    return text.find_first_of("\r\n") != std::string::npos;
-}
+// Lines end at a line feed (a carriage return before it belongs to the
+// line end): only a line feed can break a key or value apart.
+bool HasLineBreak(const std::string& text) { return text.find('\n') != std::string::npos; }
+
+// A NUL would cut a section or key name short in the registry's C strings:
+// such a name would read or write another key than the one asked for.
+bool HasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 } // namespace
 
@@ -124,6 +129,9 @@ TRegistryIniFile::RawValue TRegistryIniFile::Query(const std::string& section,
                                                    const std::string& ident) const {
     RawValue raw;
     HKEY sectionKey = nullptr;
+    if (HasNul(section) || HasNul(ident)) {
+        return raw;
+    }
     if (!Key || RegOpenKeyEx(Key, section.c_str(), 0, KEY_READ, &sectionKey) != ERROR_SUCCESS) {
         return raw;
     }
@@ -153,6 +161,10 @@ TRegistryIniFile::RawValue TRegistryIniFile::Query(const std::string& section,
 
 void TRegistryIniFile::Set(const std::string& section, const std::string& ident, DWORD type,
                            const BYTE* data, DWORD size) {
+    if (HasNul(section) || HasNul(ident)) {
+        throw EIniFileException("The setting " + Where(section, ident) +
+                                " has a name that cannot be stored");
+    }
     HKEY sectionKey = nullptr;
     if (!Key || RegCreateKeyEx(Key, section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                KEY_ALL_ACCESS, nullptr, &sectionKey, nullptr) != ERROR_SUCCESS) {
@@ -244,7 +256,7 @@ void TRegistryIniFile::WriteFloat(const std::string& section, const std::string&
 }
 
 void TRegistryIniFile::EraseSection(const std::string& section) {
-    if (!Key) {
+    if (!Key || HasNul(section)) {
         throw EIniFileException("Unable to erase the settings section [" + section + "]");
     }
     const LONG result = RegDeleteTree(Key, section.c_str());
@@ -316,6 +328,45 @@ TIniFile::TIniFile(const std::string& fileName) : TCustomIniFile(fileName) {
         Lines.push_back(std::move(line));
         start = end + 1;
     }
+}
+
+std::vector<std::string> TIniFile::ReadSections() const {
+    std::vector<std::string> names;
+    for (const auto& line : Lines) {
+        std::string_view name;
+        if (!HeaderName(line, name) || name.empty()) {
+            continue;
+        }
+        const bool known = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return win::Cp1252EqualNoCase(n, name);
+        });
+        if (!known) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
+    std::vector<std::string> keys;
+    const std::size_t header = FindSection(section);
+    if (header == Lines.size()) {
+        return keys;
+    }
+    const std::size_t end = SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        std::string_view key;
+        if (!KeyName(Lines[i], key) || key.empty()) {
+            continue;
+        }
+        const bool known = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
+            return win::Cp1252EqualNoCase(k, key);
+        });
+        if (!known) {
+            keys.emplace_back(key);
+        }
+    }
+    return keys;
 }
 
 std::size_t TIniFile::FindSection(const std::string& section) const {

@@ -77,6 +77,9 @@ public:
     // Whether the key was opened.
     bool IsOpen() const { return Key != nullptr; }
 
+    // Section and key names holding a NUL are refused: reads answer the
+    // default, writes throw.
+
     // REG_SZ as stored; a REG_DWORD as its decimal text.
     std::string ReadString(const std::string& section, const std::string& ident,
                            const std::string& defaultValue) override;
@@ -117,11 +120,18 @@ public:
 
     std::string ReadString(const std::string& section, const std::string& ident,
                            const std::string& defaultValue) override;
-    // Line breaks in a section, key or value, "=" in a key and "]" in a
+    // A line feed in a section, key or value, "=" in a key and "]" in a
     // section name would change the file's structure: they throw.
     void WriteString(const std::string& section, const std::string& ident,
                      const std::string& value) override;
     void EraseSection(const std::string& section) override;
+
+    // The file's section names in file order, each once (the first
+    // spelling), and the key names of one section likewise. A section
+    // without a name ("[]") and a key without one ("=value") are left out:
+    // no write could make them.
+    std::vector<std::string> ReadSections() const;
+    std::vector<std::string> ReadSection(const std::string& section) const;
 
 private:
     // Index of the header line of `section`, or Lines.size() when missing.

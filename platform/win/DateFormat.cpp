@@ -119,23 +119,32 @@ SYSTEMTIME Now() {
 
 } // namespace
 
-int GetDateFormat(DWORD, DWORD, const SYSTEMTIME* date, const char* format, char* out, int size) {
+int GetDateFormat(DWORD, DWORD flags, const SYSTEMTIME* date, const char* format, char* out, int size) {
+    static const char* const kDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                         "Thursday", "Friday", "Saturday"};
+    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
     const SYSTEMTIME d = date ? *date : Now();
-    if (d.wMonth < 1 || d.wMonth > 12 || d.wDay < 1 || d.wDay > 31) {
+    if (d.wMonth < 1 || d.wMonth > 12 || d.wDay < 1 || d.wDay > 31 || d.wDayOfWeek > 6) {
         return 0;
     }
+    const char* picture = format ? format : (flags & DATE_LONGDATE) ? "dddd, MMMM d, yyyy" : ShortDatePicture().c_str();
     std::string text;
-    Expand(format ? format : ShortDatePicture().c_str(), text, [&d](char letter, int run, std::string& t) {
+    Expand(picture, text, [&d](char letter, int run, std::string& t) {
         switch (letter) {
         case 'd':
-            if (run > 2) {
-                return false;
+            if (run >= 3) {
+                const std::string name = kDays[d.wDayOfWeek];
+                t += run == 3 ? name.substr(0, 3) : name;
+                return true;
             }
             t += run == 1 ? std::to_string(d.wDay) : TwoDigits(d.wDay);
             return true;
         case 'M':
-            if (run > 2) {
-                return false;
+            if (run >= 3) {
+                const std::string name = kMonths[d.wMonth - 1];
+                t += run == 3 ? name.substr(0, 3) : name;
+                return true;
             }
             t += run == 1 ? std::to_string(d.wMonth) : TwoDigits(d.wMonth);
             return true;

@@ -11,12 +11,15 @@
 
 constexpr DWORD LOCALE_USER_DEFAULT = 0x0400;
 constexpr DWORD DATE_SHORTDATE = 0x00000001;
+constexpr DWORD DATE_LONGDATE = 0x00000002;
 
 // Writes the date (or the current date when `date` is null) into `out`
 // with its terminating zero and returns the characters written including
 // the zero; 0 when it does not fit or the date is invalid. A null `format`
 // takes the user's short date (the locale's date order with a four-digit
-// year). Pictures: d, dd, M, MM, yy, yyyy, and text in single quotes.
+// year); with DATE_LONGDATE the long date "dddd, MMMM d, yyyy". Pictures:
+// d, dd, ddd, dddd (weekday name), M, MM, MMM, MMMM (month name), yy, yyyy,
+// and text in single quotes; names are English.
 CLY_EXPORT int GetDateFormat(DWORD locale, DWORD flags, const SYSTEMTIME* date, const char* format,
                              char* out, int size);
 // As GetDateFormat for times. Pictures: h, hh (12-hour), H, HH, m, mm,

@@ -4,6 +4,7 @@
 #include "platform/win/Cp1252.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -178,7 +180,8 @@ void WriteKey(std::string& out, const Key& key, const std::string& path) {
         out += '=';
         const bool plainText = v.type == REG_SZ && !v.data.empty() && v.data.back() == 0 &&
                                std::find(v.data.begin(), v.data.end() - 1, 0) == v.data.end() - 1;
-        char buffer[16];
+        // Room for the longest prefix, "hex(4294967295):", and its NUL.
+        char buffer[32];
         if (plainText) {
             out += "sz:\"";
             Escape(out, std::string(v.data.begin(), v.data.end() - 1));
@@ -203,13 +206,21 @@ void WriteKey(std::string& out, const Key& key, const std::string& path) {
     }
 }
 
+// A value name the store can hand out and be asked for again: not empty
+// (that is the default value, written as "@"), within the longest name, and
+// without a NUL, which no caller's C string could hold.
+bool IsValueName(const std::string& name) {
+    return !name.empty() && name.size() <= kMaxRegistryValueName &&
+           name.find('\0') == std::string::npos;
+}
+
 bool ParseValue(const std::string& line, Value& value) {
     std::size_t pos = 0;
     if (line[0] == '@') {
         pos = 1;
     } else if (line[0] == '"') {
         pos = 1;
-        if (!Unescape(line, pos, value.name) || value.name.empty()) {
+        if (!Unescape(line, pos, value.name) || !IsValueName(value.name)) {
             return false;
         }
     } else {
@@ -305,8 +316,10 @@ bool ParseHive(const std::string& text, Key& root) {
             if (!Unescape(quoted, pos, pathText) || pos != quoted.size()) {
                 return false;
             }
+            // A NUL would cut the path short here and name a key that the
+            // writer never wrote.
             KeyPath path;
-            if (!SplitPath(pathText.c_str(), path)) {
+            if (pathText.find('\0') != std::string::npos || !SplitPath(pathText.c_str(), path)) {
                 return false;
             }
             current = &root;
@@ -378,6 +391,9 @@ public:
     // Runs `action` on the current tree under a shared lock.
     template <class F>
     LONG Read(F&& action) {
+        if (InOwnBatch()) {
+            return action(root_);
+        }
         std::lock_guard<std::mutex> guard(mutex_);
         FileLock lock(*this, false);
         Refresh();
@@ -386,8 +402,15 @@ public:
 
     // Runs `action` under an exclusive lock; when it reports a change
     // (sets `changed`), the hive is saved. A failed save drops the change.
+    // Inside a batch of this thread the change waits for the batch's end.
     template <class F>
     LONG Write(F&& action) {
+        if (InOwnBatch()) {
+            bool changed = false;
+            const LONG result = action(root_, changed);
+            batchDirty_ = batchDirty_ || (result == ERROR_SUCCESS && changed);
+            return result;
+        }
         std::lock_guard<std::mutex> guard(mutex_);
         FileLock lock(*this, true);
         if (!lock.Held()) {
@@ -406,6 +429,49 @@ public:
         return result;
     }
 
+    // A batch: this thread holds the hive and its exclusive file lock, its
+    // changes are made in memory and saved once, when the outermost batch
+    // ends. False when the file lock cannot be had (no batch then).
+    bool BeginBatch() {
+        if (InOwnBatch()) {
+            ++batchDepth_;
+            return true;
+        }
+        mutex_.lock();
+        batchLock_ = std::make_unique<FileLock>(*this, true);
+        if (!batchLock_->Held()) {
+            batchLock_.reset();
+            mutex_.unlock();
+            return false;
+        }
+        forceReload_ = true;
+        Refresh();
+        batchDepth_ = 1;
+        batchDirty_ = false;
+        batchOwner_ = std::this_thread::get_id();
+        return true;
+    }
+
+    // Ends a batch; the outermost end saves its changes. False when they
+    // could not be saved (they are dropped, as a failed single change is).
+    bool EndBatch() {
+        if (!InOwnBatch()) {
+            return false;
+        }
+        if (--batchDepth_ > 0) {
+            return true;
+        }
+        bool saved = true;
+        if (batchDirty_ && !Save()) {
+            forceReload_ = true;
+            saved = false;
+        }
+        batchOwner_ = std::thread::id();
+        batchLock_.reset();
+        mutex_.unlock();
+        return saved;
+    }
+
     // True once after a damaged file was found and set aside.
     bool TakeDamagedReport() {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -420,6 +486,8 @@ public:
     }
 
 private:
+    bool InOwnBatch() const { return batchOwner_.load() == std::this_thread::get_id(); }
+
     class FileLock {
     public:
         FileLock(Hive& hive, bool exclusive) {
@@ -520,6 +588,10 @@ private:
     FileIdentity loaded_;
     bool forceReload_ = false;
     bool damaged_ = false;
+    std::atomic<std::thread::id> batchOwner_{};
+    int batchDepth_ = 0;
+    bool batchDirty_ = false;
+    std::unique_ptr<FileLock> batchLock_;
 };
 
 // ---------------------------------------------------------------------------
@@ -693,6 +765,28 @@ std::string UserRegistryFile() {
 
 std::string MachineRegistryFile() {
     return EnvOr("CALYRA_MACHINE_REGISTRY_DIR", CALYRA_MACHINE_SETTINGS_DIR) + "/machine.reg";
+}
+
+RegistryBatch::RegistryBatch(HKEY root) {
+    if (root == HKEY_CURRENT_USER) {
+        hive_ = &HiveFor(UserRegistryFile(), false);
+    } else if (root == HKEY_LOCAL_MACHINE) {
+        hive_ = &HiveFor(MachineRegistryFile(), true);
+    }
+    if (hive_ && !static_cast<Hive*>(hive_)->BeginBatch()) {
+        hive_ = nullptr;
+    }
+}
+
+RegistryBatch::~RegistryBatch() { Commit(); }
+
+bool RegistryBatch::Commit() {
+    if (!hive_) {
+        return committed_;
+    }
+    committed_ = static_cast<Hive*>(hive_)->EndBatch();
+    hive_ = nullptr;
+    return committed_;
 }
 
 bool TakeDamagedHiveReport(HKEY root) {

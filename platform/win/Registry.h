@@ -67,6 +67,26 @@ namespace win {
 CLY_EXPORT std::string UserRegistryFile();
 CLY_EXPORT std::string MachineRegistryFile();
 
+// Groups the changes of this thread to the hive of `root`
+// (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE): while the object lives this
+// thread holds the hive's exclusive lock, other threads and processes wait,
+// and the changes are saved together, in one atomic replacement of the
+// file, when it ends (or at Commit). Batches nest. Without the lock the
+// changes are saved one by one, as outside a batch.
+class CLY_EXPORT RegistryBatch {
+public:
+    explicit RegistryBatch(HKEY root);
+    ~RegistryBatch();
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+    // Ends the batch now; false when its changes could not be saved.
+    bool Commit();
+
+private:
+    void* hive_ = nullptr;
+    bool committed_ = true;
+};
+
 // True once after the hive of `root` (HKEY_CURRENT_USER or
 // HKEY_LOCAL_MACHINE) was found damaged and set aside, so the program can
 // tell the user that it starts from an empty store; false until that

@@ -123,7 +123,69 @@ const DialogTemplate* ResourceModule::FindDialog(UINT id) const {
     return it == dialogs_.end() ? nullptr : &it->second;
 }
 
+void ResourceModule::AddData(UINT type, UINT id, std::vector<BYTE> bytes) {
+    auto block = std::make_shared<const std::vector<BYTE>>(std::move(bytes));
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& slot = data_[{type, id}];
+    if (slot) {
+        replacedData_.push_back(std::move(slot));
+    }
+    slot = std::move(block);
+}
+
+void ResourceModule::AddData(UINT type, UINT id, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const BYTE*>(data);
+    AddData(type, id, bytes ? std::vector<BYTE>(bytes, bytes + size) : std::vector<BYTE>{});
+}
+
+const std::vector<BYTE>* ResourceModule::FindData(UINT type, UINT id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = data_.find({type, id});
+    return it == data_.end() ? nullptr : it->second.get();
+}
+
 } // namespace win
+
+namespace {
+
+UINT ResourceNumber(const char* name) {
+    return static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name));
+}
+
+const std::vector<BYTE>* DataOf(HRSRC resource) {
+    return reinterpret_cast<const std::vector<BYTE>*>(resource);
+}
+
+} // namespace
+
+HRSRC FindResource(HINSTANCE module, const char* name, const char* type) {
+    if (!module) {
+        return nullptr;
+    }
+    const auto* data =
+        win::ResourceModule::FromHandle(module)->FindData(ResourceNumber(type), ResourceNumber(name));
+    return reinterpret_cast<HRSRC>(const_cast<std::vector<BYTE>*>(data));
+}
+
+HGLOBAL LoadResource(HINSTANCE, HRSRC resource) {
+    return reinterpret_cast<HGLOBAL>(resource);
+}
+
+DWORD SizeofResource(HINSTANCE, HRSRC resource) {
+    return resource ? static_cast<DWORD>(DataOf(resource)->size()) : 0;
+}
+
+void* LockResource(HGLOBAL loaded) {
+    if (!loaded) {
+        return nullptr;
+    }
+    auto* data = reinterpret_cast<std::vector<BYTE>*>(loaded);
+    return data->data();
+}
+
+BOOL FreeResource(HGLOBAL) {
+    return FALSE;
+}
 
 int LoadString(HINSTANCE module, UINT id, char* buffer, int size) {
     if (!buffer || size <= 0) {

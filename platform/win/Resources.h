@@ -1,7 +1,7 @@
 #pragma once
 
 // Per-library resources loaded by number: the string table, bitmaps, menus,
-// accelerator tables and dialog templates. On Windows these were compiled
+// accelerator tables, dialog templates and raw data resources (RCDATA). On Windows these were compiled
 // into each library; here each library fills its own ResourceModule in code
 // (normally once, from a function-local static) and hands its HINSTANCE to
 // the window layer's TModule.
@@ -15,8 +15,21 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Handle of a found raw resource (FindResource).
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+
+// A resource number as the pointer-typed name the resource calls take.
+inline const char* MAKEINTRESOURCE(UINT id) {
+    return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(id & 0xFFFF));
+}
+// Raw data resources.
+inline const char* const RT_RCDATA = MAKEINTRESOURCE(10);
 
 namespace win {
 
@@ -28,9 +41,13 @@ struct MenuItemTemplate {
     UINT id = 0;
     std::vector<MenuItemTemplate> children;
     bool separator = false;
+    bool grayed = false; // the item starts grayed (MF_GRAYED)
 
     bool IsPopup() const { return !children.empty(); }
     static MenuItemTemplate Item(std::string text, UINT id) { return {std::move(text), id, {}, false}; }
+    static MenuItemTemplate GrayedItem(std::string text, UINT id) {
+        return {std::move(text), id, {}, false, true};
+    }
     static MenuItemTemplate Popup(std::string text, std::vector<MenuItemTemplate> items) {
         return {std::move(text), 0, std::move(items), false};
     }
@@ -113,6 +130,13 @@ public:
     void AddDialog(UINT id, DialogTemplate dialog);
     const DialogTemplate* FindDialog(UINT id) const;
 
+    // Raw resources by type and number (RCDATA is type 10): the bytes as
+    // the resource script embeds them. Adding a resource again replaces
+    // it for later look-ups; handles found before stay readable.
+    void AddData(UINT type, UINT id, std::vector<BYTE> bytes);
+    void AddData(UINT type, UINT id, const void* data, std::size_t size);
+    const std::vector<BYTE>* FindData(UINT type, UINT id) const;
+
 private:
     std::string name_;
     mutable std::mutex mutex_;
@@ -121,6 +145,8 @@ private:
     std::map<UINT, MenuTemplate> menus_;
     std::map<UINT, std::vector<AcceleratorTemplate>> accelerators_;
     std::map<UINT, DialogTemplate> dialogs_;
+    std::map<std::pair<UINT, UINT>, std::shared_ptr<const std::vector<BYTE>>> data_;
+    std::vector<std::shared_ptr<const std::vector<BYTE>>> replacedData_;
 };
 
 } // namespace win
@@ -129,3 +155,14 @@ private:
 // a terminating zero) and returns the number of bytes copied, 0 when the
 // module has no such string (the buffer then holds an empty string).
 CLY_EXPORT int LoadString(HINSTANCE module, UINT id, char* buffer, int size);
+
+// Raw resources, as the Windows calls. Names and types are numbers made
+// with MAKEINTRESOURCE. FindResource gives null when the module has no such
+// resource; LoadResource gives the loaded block (null for a null handle),
+// LockResource its bytes and SizeofResource its size. Resources live as
+// long as their module: FreeResource has nothing to release.
+CLY_EXPORT HRSRC FindResource(HINSTANCE module, const char* name, const char* type);
+CLY_EXPORT HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
+CLY_EXPORT DWORD SizeofResource(HINSTANCE module, HRSRC resource);
+CLY_EXPORT void* LockResource(HGLOBAL loaded);
+CLY_EXPORT BOOL FreeResource(HGLOBAL loaded);

@@ -154,6 +154,25 @@ TEST(CentricOcclusion, MovingRecordingTakesTheMinimumOfTheLatestStillHalfSecond)
     EXPECT_EQ(recording->Get_CO_Offset(), 2500u) << "a frame beyond the recording is ignored";
 }
 
+TEST(CentricOcclusion, TheEarliestFrameOfTheStillRunCounts) {
+    // 20 frames per second, so half a second is 10 frames. The jaw is open
+    // and to the side in frames 0-4, still in 5-14 with its lowest value in
+    // frame 5, open again from 15 on.
+    const int mid = static_cast<int>(4095 * 0.45);
+    auto recording = MakeRecording(12, {1, 3}, 20, 20, [mid](unsigned int f, int s) {
+        const bool still = f >= 5 && f < 15;
+        if (s == 1) {
+            return static_cast<unsigned short>(f < 5 ? mid + 400 : mid);
+        }
+        if (!still) {
+            return static_cast<unsigned short>(f < 5 ? 3000 : 2000);
+        }
+        return static_cast<unsigned short>(f == 5 ? 1000 : 1001);
+    });
+    EXPECT_EQ(recording->FindCOPoint(20), 5u);
+    EXPECT_EQ(recording->GetMinimum(1), 1000);
+}
+
 // ---- Jaw-tracking results ------------------------------------------------------------------
 
 // Vertical channel: still at 1000, opening by 2 units per frame from frame

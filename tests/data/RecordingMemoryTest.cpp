@@ -223,7 +223,7 @@ TEST(NewRecording, EmptyBufferIsNotAvailable) {
 TEST(NewRecording, InitializeSamplingFillsTheChannelTable) {
     RawDataFile12 recording(2 * 3 * 10);
     ChannelRecord channels[3] = {ChannelRecord(1, 32, 5, "Vertical-axis"), ChannelRecord(0, 16, 2, "A/P"),
-                                 ChannelRecord(3, 48, 10, "Lat")};
+                                 ChannelRecord(3, 48, 200, "Lat")};
     recording.InitializeSampling(3, channels, true);
     EXPECT_TRUE(recording.Continuous());
     EXPECT_EQ(recording.NumberOfChannels(), 3);
@@ -231,7 +231,7 @@ TEST(NewRecording, InitializeSamplingFillsTheChannelTable) {
     EXPECT_EQ(recording.SampleCount(), 0u);
     EXPECT_STREQ(recording.ChannelLabel(0), "Vertical-");
     EXPECT_EQ(recording.ChannelGain(2), 48);
-    EXPECT_EQ(recording.ChannelMagnification(2), 10);
+    EXPECT_EQ(recording.ChannelMagnification(2), 200) << "the magnification byte is unsigned";
     EXPECT_EQ(recording.GetChannelNumber(3), -1);
     EXPECT_EQ(recording.ChannelGain(3), 0);
     EXPECT_STREQ(recording.ChannelLabel(3), "");

@@ -188,12 +188,18 @@ TEST_F(SettingsStoreTest, ReadingSetsFoldersHelpPagesAndTheLinkLog) {
     EXPECT_EQ(app->LinkLogFile, (Root / "link.log").string());
 }
 
-TEST_F(SettingsStoreTest, ColourTableStartsWithTheViewLibrariesDefaults) {
+TEST_F(SettingsStoreTest, WithoutAnySchemeTheProgramDrawsWithClassicAndSavesIt) {
+    auto app = MakeApp();
+    EXPECT_EQ(app->ColorScheme.GetName(), "Classic");
+    for (int i = 0; i < kGraphColorCount; ++i) {
+        EXPECT_EQ(app->Colors[static_cast<std::size_t>(i)], ClyDefaultColors()[static_cast<std::size_t>(i)]) << i;
+    }
     std::array<OWL::TColor, kGraphColorCount> libraryColors{};
     GetColors(libraryColors.data());
-    auto app = MakeApp();
     EXPECT_EQ(app->Colors, libraryColors);
     EXPECT_EQ(app->Colors[kColorBackground], OWL::TColor(0, 0, 0));
+    EXPECT_EQ(ClyColorScheme::ReadCurrentName(), "Classic");
+    EXPECT_EQ(ClyColorScheme("Classic").GetCount(), 27);
 }
 
 TEST_F(SettingsStoreTest, ZQVModeUsesItsOwnFileAndKeyAndLeavesTheOtherModeAlone) {

@@ -28,6 +28,9 @@ void SettingsWorld::SetUpTestSuite() {
 
 void SettingsWorld::SetUp() {
     savedWorkingFolder_ = fs::current_path();
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        savedRuntime_ = runtime;
+    }
     Root = fs::temp_directory_path() /
            ("clysettings-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -37,6 +40,10 @@ void SettingsWorld::SetUp() {
     fs::create_directories(Root / "user");
     fs::create_directories(Root / "machine");
     fs::create_directories(ProgramDir);
+    RuntimeDir = Root / "runtime";
+    fs::create_directories(RuntimeDir);
+    fs::permissions(RuntimeDir, fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", RuntimeDir.c_str(), 1);
     setenv("CALYRA_USER_REGISTRY_DIR", (Root / "user").c_str(), 1);
     setenv("CALYRA_MACHINE_REGISTRY_DIR", (Root / "machine").c_str(), 1);
     setenv("XDG_DATA_HOME", DataHome.c_str(), 1);
@@ -48,6 +55,11 @@ void SettingsWorld::TearDown() {
     unsetenv("CALYRA_USER_REGISTRY_DIR");
     unsetenv("CALYRA_MACHINE_REGISTRY_DIR");
     unsetenv("XDG_DATA_HOME");
+    if (savedRuntime_) {
+        setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
     fs::remove_all(Root);
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace settingstest {
@@ -36,9 +37,13 @@ protected:
     std::filesystem::path Root;
     std::filesystem::path ProgramDir;
     std::filesystem::path DataHome;
+    // The user's private runtime folder (XDG_RUNTIME_DIR); the program's
+    // own folder in it is RuntimeDir / "calyra".
+    std::filesystem::path RuntimeDir;
 
 private:
     std::filesystem::path savedWorkingFolder_;
+    std::optional<std::string> savedRuntime_;
 };
 
 } // namespace settingstest

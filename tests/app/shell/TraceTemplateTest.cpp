@@ -35,9 +35,11 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         bool masked;
     };
     const std::vector<Row> expected = {
+        {"INFO", "Trace Information", 0x50000000, true},
         {"COMBO", "Combined Sweep", 0, true},
         {"ZOOM", "Zoom", 0x42000000, false},
         {"IMAGE", "Image", 0x52000000, false},
+        {"NOTES", "Notebook", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -48,16 +50,20 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         EXPECT_EQ(dynamic_cast<const TClyDocTemplate*>(&tpl) != nullptr, expected[i].masked);
         EXPECT_EQ(tpl.GetModule(), &program);
     }
+    // "Trace Information" is offered for every recording (mask 255);
     // "Combined Sweep" has a view mask of 0: never offered for a recording.
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[0]).GetViewMask(), 0);
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[0]).GetViewMask(), 255);
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[1]).GetViewMask(), 0);
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[1].get());
-    EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[0].get());
-    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[2].get());
+    EXPECT_EQ(manager.FindTemplateByKey("INFO"), list.GetTemplates()[0].get());
+    EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[2].get());
+    EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[1].get());
+    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[3].get());
+    EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[4].get());
     EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), nullptr);
-    EXPECT_FALSE(manager.HasTraceViewTemplates());
+    EXPECT_TRUE(manager.HasTraceViewTemplates());
 }
 
 // The masked trace views of the registry, in its order (outside ZQV

@@ -285,6 +285,11 @@ TEST_F(DataDocumentTest, AttachTakesOwnershipAndDetachGivesItBack) {
     doc.AttachData(second); // the first one is deleted
     EXPECT_STREQ(doc.GetTitle(), "Clench 2");
     EXPECT_DOUBLE_EQ(doc.Scale(2), 5.0);
+    options.name.clear();
+    RawDataFile* unnamed = MakeRecording(options).release();
+    doc.AttachData(unnamed);
+    EXPECT_STREQ(doc.GetTitle(), "") << "an unnamed recording gives an empty title";
+    second = unnamed;
     std::unique_ptr<RawDataFile> back(doc.DetachData());
     EXPECT_EQ(back.get(), second);
     EXPECT_FALSE(doc.IsDirty());

@@ -329,6 +329,13 @@ TEST(DocViewModuleTest, TheViewMenusAndAcceleratorsAreThere) {
     EXPECT_EQ(options.children[3].children[3].text, "1/8 Speed");
     EXPECT_TRUE(options.children[4].separator);
     EXPECT_EQ(options.children[5].text, "Zoom &Width\tF5");
+    // The zoom items start grayed; the enablers decide once the menu shows.
+    OWL::TMenu menu(clydocvw::Module(), clydocvw::kSweepViewMenu);
+    ASSERT_TRUE(menu.IsValid());
+    for (UINT id : {23555u, 23550u, 23551u, 23552u, 23553u, 23554u}) {
+        EXPECT_EQ(menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED)) << id;
+    }
+    EXPECT_EQ(menu.GetMenuState(23577, MF_BYCOMMAND) & MF_GRAYED, 0u) << "grid";
     const auto* keys = r.FindAccelerators(clydocvw::kSweepViewAccelerators);
     ASSERT_NE(keys, nullptr);
     ASSERT_EQ(keys->size(), 5u);

@@ -14,8 +14,12 @@
 #include "platform/owl/Menu.h"
 
 #include <QImage>
+#include <QShortcut>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace viewtest;
 using docviewtest::RecordingOptions;
@@ -155,6 +159,31 @@ TEST_F(SweepViewTest, ZoomWidthFitsShortRecordingsAndCyclesWithF5) {
         EXPECT_EQ(Zoom(*view)->ShownWidth, view->ZoomWidth);
         view->EndZoom();
     }
+}
+
+// The shortcuts of a view's own window, by key.
+std::map<int, QShortcut*> ViewShortcuts(OWL::TWindow& view) {
+    std::map<int, QShortcut*> keys;
+    for (QShortcut* shortcut : view.GetWidget()->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
+        keys[shortcut->key()[0].toCombined()] = shortcut;
+    }
+    return keys;
+}
+
+TEST_F(SweepViewTest, TheViewMenusKeysAreLoadedAsAccelerators) {
+    SweepProbe* view = OpenSweep();
+    ASSERT_NE(view, nullptr);
+    const auto keys = ViewShortcuts(*view);
+    for (int key : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9}) {
+        EXPECT_EQ(keys.count(key), 1u) << key;
+    }
+    ASSERT_EQ(keys.count(Qt::Key_F6), 1u);
+    keys.at(Qt::Key_F6)->activated(); // F6: zoom
+    ASSERT_NE(view->ZoomView, nullptr);
+    docviewtest::ProcessEvents();
+    EXPECT_TRUE(ViewShortcuts(*Zoom(*view)).empty()) << "the zoom view's keys are its own";
+    keys.at(Qt::Key_F9)->activated(); // F9: end zoom
+    EXPECT_EQ(view->ZoomView, nullptr);
 }
 
 TEST_F(SweepViewTest, ARecordingWithoutSamplesOpensNoZoom) {

@@ -8,10 +8,13 @@
 #include "docview/DocViewModule.h"
 #include "docview/SweepGraph.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/Printer.h"
 #include "platform/win/MessageBox.h"
+#include "tests/support/PdfPages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -181,28 +184,106 @@ TEST_F(ZoomViewTest, TheReadoutMeasuresFromTheReference) {
     EXPECT_FALSE(zoom->ReadoutOn);
     PressKey(*zoom, Qt::Key_F2);
     EXPECT_TRUE(zoom->ReadoutOn);
+
+    // Under 4X the window shown (its central quarter) is what a new window
+    // is compared with, not the one asked for.
+    zoom->CmHorizontalScale();
+    Show(*zoom, 1000, 256);
+    ASSERT_EQ(zoom->ShownFirstSample, 1096u);
+    zoom->CmStartTime();
+    Show(*zoom, 1000, 256);
+    EXPECT_FALSE(zoom->ReadoutOn);
 }
 
-TEST_F(ZoomViewTest, BothViewsPrintWithoutTheirXorCursors) {
+// The sweep view on page 1 and its zoom view on page 2, each through a
+// window printout, as the program prints a view.
+class ViewsPrintout : public OWL::TPrintout {
+public:
+    ViewsPrintout(OWL::TWindow* first, OWL::TWindow* second)
+        : OWL::TPrintout("Sweep and zoom"), Pages{{"Sweep", first}, {"Zoom", second}} {}
+    void SetPrintParams(OWL::TPrintDC* dc, OWL::TSize pageSize) override {
+        OWL::TPrintout::SetPrintParams(dc, pageSize);
+        for (auto& page : Pages) {
+            page.SetPrintParams(dc, pageSize);
+        }
+    }
+    void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) override {
+        minPage = fromPage = 1;
+        maxPage = toPage = 2;
+    }
+    bool HasPage(int page) override { return page >= 1 && page <= 2; }
+    void PrintPage(int page, OWL::TRect& rect, unsigned flags) override {
+        Pages[page - 1].PrintPage(1, rect, flags);
+    }
+    OWL::TWindowPrintout Pages[2];
+};
+
+// A printed view: its page, and a view rectangle (client pixels, y down)
+// as page pixels. The view fills the page's width from its top edge.
+struct PrintedView {
+    const QImage& page;
+    double scale; // page pixels per view pixel
+    QRect At(int x, int y, int width, int height) const {
+        return QRect(static_cast<int>(x * scale), static_cast<int>(y * scale),
+                     std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale)));
+    }
+    int Ink(int x, int y, int width, int height) const { return calytest::InkIn(page, At(x, y, width, height)); }
+};
+
+// What every printed sweep picture shows, the right way up: the
+// description at the top left, the date (and nothing of the description)
+// at the bottom left, the time axis with its labels along the bottom, and
+// traces across the whole width of the graph.
+void ExpectSweepPicture(const PrintedView& view, int width, int height) {
+    EXPECT_GT(view.Ink(5, 0, 170, 16), 20) << "description at the top left";
+    EXPECT_EQ(view.Ink(100, height - 14, 60, 14), 0) << "no text under the axis labels";
+    EXPECT_GT(view.Ink(0, height - 12, 55, 12), 5) << "date at the bottom left";
+    for (int x = 60; x < width - 60; x += 100) {
+        EXPECT_GT(view.Ink(x, height - 33, 100, 20), 2) << "time labels under the axis at x " << x;
+    }
+    EXPECT_EQ(calytest::InkIn(view.page, QRect(0, view.At(0, height + 4, 1, 1).y(), view.page.width(),
+                                               view.page.height())),
+              0)
+        << "nothing below the view's picture";
+    const int columns = 8;
+    for (int c = 0; c < columns; ++c) {
+        const int x = 80 + c * (width - 90) / (columns - 1);
+        EXPECT_GT(view.Ink(x, 20, 2, height - 60), 5) << "traces in the column at x " << x;
+    }
+}
+
+TEST_F(ZoomViewTest, BothViewsPrintRightWayUpWithoutTheirXorCursors) {
     ZoomProbe* zoom = OpenZoom();
     ASSERT_NE(zoom, nullptr);
     zoom->CursorX = 300;
     zoom->CmStartTime();
     zoom->CursorX = 400;
     const std::filesystem::path pdf = docviewtest::OutputFolder() / "sweep_and_zoom_print.pdf";
-    std::filesystem::remove(pdf);
+    OWL::TPrinter printer;
+    printer.SetOutputFile(pdf.string());
+    printer.SetPage(210.0, 297.0, 150);
+    ViewsPrintout printout(sweep_, zoom);
+    ASSERT_TRUE(printer.Print(sweep_, printout));
+
+    const int dpi = 60; // A4: 496 x 702
+    const auto pages = calytest::RasterisePdf(pdf, dpi, docviewtest::OutputFolder() / "sweep_and_zoom_print");
+    ASSERT_EQ(pages.size(), 2u);
+    const OWL::TRect sweepClient = sweep_->GetClientRect();
+    const OWL::TRect zoomClient = zoom->GetClientRect();
     {
-        OWL::TPrintDC dc(pdf.string(), 150);
-        ASSERT_GT(dc.StartDoc("Sweep"), 0);
-        for (OWL::TWindow* view : {static_cast<OWL::TWindow*>(sweep_), static_cast<OWL::TWindow*>(zoom)}) {
-            ASSERT_GT(dc.StartPage(), 0);
-            OWL::TRect rect = view->GetClientRect();
-            view->Paint(dc, false, rect);
-            ASSERT_GT(dc.EndPage(), 0);
-        }
-        ASSERT_GT(dc.EndDoc(), 0);
+        SCOPED_TRACE("sweep page");
+        const PrintedView view{pages[0], pages[0].width() / static_cast<double>(sweepClient.right)};
+        ExpectSweepPicture(view, sweepClient.right, sweepClient.bottom);
     }
-    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+    {
+        SCOPED_TRACE("zoom page");
+        const PrintedView view{pages[1], pages[1].width() / static_cast<double>(zoomClient.right)};
+        ExpectSweepPicture(view, zoomClient.right, zoomClient.bottom);
+        // The reference line is printed; the measuring cursor is not, so
+        // the arrow under the graph shows the measured span instead.
+        const int reference = static_cast<int>(zoom->CursorPositionFromSample(zoom->ReferenceSample));
+        EXPECT_GT(view.Ink(reference, 40, 1, zoomClient.bottom - 80), 10) << "reference line";
+    }
 }
 
 } // namespace

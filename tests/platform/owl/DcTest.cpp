@@ -123,6 +123,23 @@ TEST(DcTest, FillRectAndFrameRectCoverRightAndBottomExclusive) {
     EXPECT_EQ(f.At(4, 4), kWhite);
 }
 
+TEST(DcTest, FillRgnTakesTheRegionInLogicalUnits) {
+    // A region filled on a y-up DC lands where the same logical rectangle
+    // would: near the bottom, not near the top.
+    Canvas c(40, 40);
+    c.Dc.SetMapMode(MM_ANISOTROPIC);
+    c.Dc.SetWindowExt(TSize(40, 40));
+    c.Dc.SetWindowOrg(TPoint(0, 40));
+    c.Dc.SetViewportExt(TSize(40, -40));
+    const POINT triangle[] = {{5, 2}, {35, 2}, {5, 12}};
+    TRegion region(::CreatePolygonRgn(triangle, 3, WINDING), AutoDelete);
+    c.Dc.FillRgn(region, TBrush(TColor(255, 0, 0)));
+    EXPECT_EQ(c.At(7, 36), kRed);   // logical (7, 4)
+    EXPECT_EQ(c.At(7, 4), kWhite);  // logical (7, 36)
+    EXPECT_EQ(c.At(30, 36), kRed);  // the wide end of the triangle
+    EXPECT_EQ(c.At(30, 30), kWhite);
+}
+
 TEST(DcTest, WidthZeroPenIsOnePixelWhateverTheScale) {
     Canvas c(100, 100);
     c.Dc.SetMapMode(MM_ANISOTROPIC);
@@ -267,6 +284,38 @@ TEST(DcTest, TheWindowsFontsMapToTheirMetricCompatibleFaces) {
     EXPECT_EQ(width("MS Sans Serif"), width("Liberation Sans"));
     EXPECT_EQ(width("Times New Roman"), width("Liberation Serif"));
     EXPECT_NE(width("Arial"), width("Times New Roman"));
+}
+
+// The graph layouts place text by these metrics: they are Windows' own for
+// the faces at 96 dots per inch, whether the height asks for the character
+// (negative) or the cell (positive), and a face that is not installed falls
+// back to the metric-compatible sans face, as Windows falls back to its own.
+TEST(DcTest, FontHeightsGiveTheWindowsMetrics) {
+    struct Case {
+        const char* face;
+        int height;
+        int cell;   // tmHeight
+        int ascent; // tmAscent
+        int width;  // extent of "Clench and open-close test"
+    };
+    const Case cases[] = {
+        {"Arial", -14, 16, 13, 170},
+        {"Arial", 16, 16, 13, 170},
+        {"Arial", -9, 10, 8, 109},
+        {"Ariel", -14, 16, 13, 170}, // the label bar's face, not installed anywhere
+    };
+    Canvas c(10, 10);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.face) + " " + std::to_string(k.height));
+        TFont font(k.face, k.height);
+        c.Dc.SelectObject(font);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(c.Dc.GetTextMetrics(tm));
+        EXPECT_EQ(tm.tmHeight, k.cell);
+        EXPECT_EQ(tm.tmAscent, k.ascent);
+        EXPECT_NEAR(c.Dc.GetTextExtent("Clench and open-close test").cx, k.width, 2);
+        c.Dc.RestoreFont();
+    }
 }
 
 TEST(DcTest, DrawTextLaysOutLinesAndMeasures) {

@@ -163,6 +163,30 @@ TEST(DialogTest, AChildTemplateMakesADialogInsideItsParent) {
     EXPECT_EQ(widget->geometry(), QRect(-2, -1, 250, 20));
 }
 
+TEST(DialogTest, TheDialogProcedureAnswersInitDialogOnly) {
+    class CountingBar : public BarDialog {
+    public:
+        using BarDialog::BarDialog;
+        bool EvInitDialog(HWND focus) override {
+            ++Inits;
+            return BarDialog::EvInitDialog(focus);
+        }
+        int Inits = 0;
+    };
+    TWindow parent(nullptr);
+    ASSERT_TRUE(parent.Create());
+    CountingBar bar(&parent);
+    ASSERT_TRUE(bar.Create());
+    const int created = bar.Inits;
+    EXPECT_TRUE(bar.DialogFunction(WM_INITDIALOG, 0, 0));
+    EXPECT_EQ(bar.Inits, created + 1);
+    // Messages of its owner pass through untouched.
+    EXPECT_FALSE(bar.DialogFunction(WM_COMMAND, IDOK, 0));
+    EXPECT_FALSE(bar.DialogFunction(WM_KEYDOWN, VK_RETURN, 0));
+    EXPECT_EQ(bar.Oks, 0);
+    EXPECT_TRUE(bar.IsWindow());
+}
+
 TEST(DialogTest, EnterWithoutADefaultButtonEndsTheDialogWithOk) {
     TWindow parent(nullptr);
     parent.Attr.W = 300;

@@ -1,8 +1,12 @@
-// Printing: a printer DC writes a PDF, which is rendered back to pixels.
+// Printing: a printer DC writes a PDF, which is rendered back to pixels;
+// a window printout puts a window on the page the right way up.
 
 #include "TestSupport.h"
 
 #include "platform/owl/DC.h"
+#include "platform/owl/Printer.h"
+#include "platform/owl/Window.h"
+#include "tests/support/PdfPages.h"
 
 #include <QPdfDocument>
 
@@ -66,4 +70,120 @@ TEST(PrintTest, APrinterDcWritesAPdfThatRendersBackAsDrawn) {
         }
     }
     EXPECT_TRUE(red);
+}
+
+namespace {
+
+// A window that paints the way the graph views do: a y-up mapping from
+// its client size on the screen, and on a printer the page mapping it
+// finds turned over in place. It draws a black box in its lower-left
+// quarter and a red line of text along its top edge.
+class YUpWindow : public TWindow {
+public:
+    YUpWindow() : TWindow(nullptr, "Printed window") {
+        Attr.X = 0;
+        Attr.Y = 0;
+        Attr.W = 400;
+        Attr.H = 200;
+    }
+    void Paint(TDC& dc, bool, TRect& rect) override {
+        ++Paints;
+        LastRect = rect;
+        const TRect client = GetClientRect();
+        dc.SetMapMode(MM_ANISOTROPIC);
+        if (dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER) {
+            const TSize ext = dc.GetWindowExt();
+            dc.SetWindowOrg(TPoint(0, ext.cy));
+            dc.SetWindowExt(TSize(ext.cx, -ext.cy));
+        } else {
+            dc.SetWindowExt(TSize(client.right, client.bottom));
+            dc.SetWindowOrg(TPoint(0, client.bottom));
+            dc.SetViewportExt(TSize(client.right, -client.bottom));
+        }
+        TBrush black(TColor::Black);
+        dc.FillRect(TRect(10, 10, client.right / 2, client.bottom / 2), black);
+        TFont font("Arial", -20);
+        dc.SelectObject(font);
+        dc.SetTextColor(TColor(220, 0, 0));
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(10, client.bottom - 4, "Top line");
+        dc.RestoreFont();
+    }
+    int Paints = 0;
+    TRect LastRect;
+};
+
+// Prints the same window on every page, as a multi-page printout would.
+class RepeatingPrintout : public TWindowPrintout {
+public:
+    RepeatingPrintout(TWindow* window, int pages) : TWindowPrintout("Repeated \x80", window), Pages(pages) {}
+    void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) override {
+        minPage = fromPage = 1;
+        maxPage = toPage = Pages;
+    }
+    bool HasPage(int page) override { return page <= Pages; }
+    int Pages;
+};
+
+bool RedIn(const QImage& page, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            if (qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(PrintTest, AWindowPrintoutMapsTheClientAreaOntoEveryPageTheRightWayUp) {
+    YUpWindow window;
+    ASSERT_TRUE(window.Create());
+    const auto pdf = owltest::OutputDir() / "owl-window-printout.pdf";
+    TPrinter printer;
+    printer.SetOutputFile(pdf.string());
+    printer.SetPage(210.0, 297.0, 150); // A4 at 150 dots per inch: 1240 x 1754
+    RepeatingPrintout printout(&window, 2);
+    ASSERT_TRUE(printer.Print(nullptr, printout));
+    {
+        // The document is titled after the printout; the title is code page 1252.
+        QPdfDocument document;
+        ASSERT_EQ(document.load(QString::fromStdString(pdf.string())), QPdfDocument::Error::None);
+        EXPECT_EQ(document.metaData(QPdfDocument::MetaDataField::Title).toString(), QString::fromUtf8("Repeated \u20ac"));
+    }
+    EXPECT_EQ(printer.GetError(), 0);
+    EXPECT_EQ(window.Paints, 2);
+    // Paint gets the page's area in the window's units: 400 wide, and the
+    // page's 1754 rows at 3.1 dots per unit.
+    EXPECT_EQ(window.LastRect, TRect(0, 0, 400, 566));
+
+    // At 30 dots per inch a page is 248 x 351; the window (2:1) fills the
+    // width and the top 124 rows.
+    const auto pages = calytest::RasterisePdf(pdf, 30, owltest::OutputDir() / "owl-window-printout");
+    ASSERT_EQ(pages.size(), 2u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const QImage& page = pages[i];
+        SCOPED_TRACE(i);
+        // The box fills the lower-left quarter of the window's area...
+        EXPECT_GT(calytest::InkIn(page, QRect(20, 70, 80, 40)), 2800);
+        EXPECT_EQ(calytest::InkIn(page, QRect(10, 20, 100, 35)), 0) << "upper-left quarter, under the text";
+        EXPECT_EQ(calytest::InkIn(page, QRect(140, 70, 100, 40)), 0) << "lower-right quarter";
+        // ...the text runs along its top edge...
+        EXPECT_TRUE(RedIn(page, QRect(5, 0, 60, 12)));
+        // ...and nothing lies below it on the page.
+        EXPECT_EQ(calytest::InkIn(page, QRect(0, 130, 248, 221)), 0);
+    }
+}
+
+TEST(PrintTest, PrintingNeedsAnOutputFile) {
+    YUpWindow window;
+    ASSERT_TRUE(window.Create());
+    TPrinter printer;
+    TWindowPrintout printout("Nowhere", &window);
+    EXPECT_FALSE(printer.Print(nullptr, printout));
+    EXPECT_EQ(printer.GetError(), TPrinter::NoOutput);
+    EXPECT_EQ(window.Paints, 0);
 }

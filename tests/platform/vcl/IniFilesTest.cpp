@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -192,6 +193,28 @@ TEST_F(IniFilesTest, RegistryFormOnMissingKeyReadsDefaultsAndRefusesWrites) {
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra\\NOPE.INI", 0, KEY_READ, &key),
               ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(IniFilesTest, RegistryFormRefusesNamesHoldingANul) {
+    TRegistryIniFile store(kKey);
+    store.WriteInteger("CALYRA", "W", 640);
+    const std::string nulKey = std::string("W") + '\0' + "idth";
+    const std::string nulSection = std::string("CALYRA") + '\0' + "X";
+    // Cut at the NUL these would be "W" and "CALYRA": nothing may reach them.
+    EXPECT_THROW(store.WriteInteger("CALYRA", nulKey, 1), EIniFileException);
+    EXPECT_THROW(store.WriteInteger(nulSection, "W", 1), EIniFileException);
+    EXPECT_THROW(store.EraseSection(nulSection), EIniFileException);
+    EXPECT_EQ(store.ReadInteger("CALYRA", nulKey, 7), 7);
+    EXPECT_EQ(store.ReadInteger(nulSection, "W", 7), 7);
+    EXPECT_EQ(store.ReadInteger("CALYRA", "W", 0), 640);
+}
+
+TEST_F(IniFilesTest, FileFormListsItsSectionsAndKeysOnce) {
+    WriteFile(IniPath(), "[A]\nx=1\nX=2\n=orphan\n; note=1\ny=\n[]\nz=3\n[b]\nk=v\n[a]\nw=4\n");
+    TIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "b"}));
+    EXPECT_EQ(ini.ReadSection("a"), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(ini.ReadSection("missing"), std::vector<std::string>{});
 }
 
 TEST_F(IniFilesTest, StoreErrorsNeverCarryTheValue) {

@@ -1,5 +1,6 @@
 #include "platform/win/Registry.h"
 
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,6 +278,96 @@ TEST_F(RegistryTest, ADamagedHiveIsSetAsideAndTheStoreStartsEmpty) {
     RegCloseKey(key);
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(ValueNames(key), std::vector<std::string>{"Fresh"});
+    RegCloseKey(key);
+}
+
+// Reads the user hive's file as a fresh start would: from a copy in a
+// folder the store has not seen yet.
+class RegistryReloadTest : public RegistryTest {
+protected:
+    void ReloadFromDisk() {
+        const fs::path fresh = root_ / ("fresh" + std::to_string(++reloads_));
+        fs::create_directories(fresh);
+        fs::copy_file(root_ / "user" / "user.reg", fresh / "user.reg");
+        reload_.reset(); // the old scope puts its value back before the new one is set
+        reload_ = std::make_unique<calytest::EnvironmentScope>("CALYRA_USER_REGISTRY_DIR", fresh.string());
+    }
+
+private:
+    int reloads_ = 0;
+    std::unique_ptr<calytest::EnvironmentScope> reload_;
+};
+
+TEST_F(RegistryReloadTest, EveryTypeNumberIsWrittenSoThatItReadsBack) {
+    const DWORD types[] = {REG_NONE, REG_SZ, 11, 999999999u, 1000000000u, 4000000000u, 0xFFFFFFFFu};
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Types");
+    for (DWORD type : types) {
+        const std::string name = "t" + std::to_string(type);
+        const BYTE data[] = {1, 2, 3};
+        ASSERT_EQ(RegSetValueEx(key, name.c_str(), 0, type, data, sizeof data), ERROR_SUCCESS);
+    }
+    RegCloseKey(key);
+
+    ReloadFromDisk();
+    EXPECT_FALSE(win::TakeDamagedHiveReport(HKEY_CURRENT_USER));
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Types", 0, KEY_READ, &key), ERROR_SUCCESS);
+    for (DWORD type : types) {
+        SCOPED_TRACE(type);
+        const std::string name = "t" + std::to_string(type);
+        BYTE data[8] = {};
+        DWORD size = sizeof data;
+        DWORD stored = 0;
+        ASSERT_EQ(RegQueryValueEx(key, name.c_str(), nullptr, &stored, data, &size), ERROR_SUCCESS);
+        EXPECT_EQ(stored, type);
+        EXPECT_EQ(size, 3u);
+        EXPECT_EQ(data[2], 3);
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryReloadTest, NamesHoldingANulMakeTheFileDamaged) {
+    const char* files[] = {
+        "CALYRA REGISTRY 1\n[Software]\n\"a\\x00b\"=dword:00000001\n",
+        "CALYRA REGISTRY 1\n[Software\\x00Hidden]\n\"a\"=dword:00000001\n",
+        "CALYRA REGISTRY 1\n[Software]\n\"\"=dword:00000001\n",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        std::ofstream(root_ / "user" / "user.reg", std::ios::binary | std::ios::trunc) << text;
+        ReloadFromDisk();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(win::TakeDamagedHiveReport(HKEY_CURRENT_USER));
+        testing::internal::GetCapturedStderr();
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    }
+}
+
+TEST_F(RegistryReloadTest, ABatchSavesItsChangesTogetherWhenItEnds) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Batch");
+    SetDword(key, "Before", 1);
+    const std::string before = [&] {
+        std::ifstream in(root_ / "user" / "user.reg", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    {
+        win::RegistryBatch batch(HKEY_CURRENT_USER);
+        {
+            win::RegistryBatch inner(HKEY_CURRENT_USER);
+            for (int i = 0; i < 50; ++i) {
+                SetDword(key, ("v" + std::to_string(i)).c_str(), static_cast<DWORD>(i));
+            }
+        }
+        // Read back within the batch, not yet on disk.
+        EXPECT_EQ(ValueNames(key).size(), 51u);
+        std::ifstream in(root_ / "user" / "user.reg", std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), before);
+        EXPECT_TRUE(batch.Commit());
+    }
+    RegCloseKey(key);
+    ReloadFromDisk();
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Batch", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key).size(), 51u);
     RegCloseKey(key);
 }
 

@@ -1,0 +1,76 @@
+#include "tests/support/PdfPages.h"
+
+#include "tests/support/ChildProcess.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace calytest {
+namespace {
+
+// The program's path from PATH (the child is started without a search).
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path && *path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        if (!folder.empty() && std::filesystem::exists(candidate)) {
+            return candidate.string();
+        }
+    }
+    return name;
+}
+
+} // namespace
+
+std::vector<QImage> RasterisePdf(const std::filesystem::path& pdf, int dpi,
+                                 const std::filesystem::path& pngPrefix) {
+    // Pages of an earlier run with the same prefix must not count.
+    const std::string stem = pngPrefix.filename().string() + "-";
+    const std::filesystem::path folder = pngPrefix.parent_path();
+    auto pagesOnDisk = [&] {
+        std::vector<std::filesystem::path> pages;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(stem, 0) == 0 && entry.path().extension() == ".png") {
+                pages.push_back(entry.path());
+            }
+        }
+        // pdftoppm pads the page numbers to one width, so names sort in page order.
+        std::sort(pages.begin(), pages.end());
+        return pages;
+    };
+    for (const auto& old : pagesOnDisk()) {
+        std::filesystem::remove(old);
+    }
+    ChildProcess render(FindProgram("pdftoppm"),
+                        {"-r", std::to_string(dpi), "-png", pdf.string(), pngPrefix.string()});
+    render.CloseInput();
+    if (render.Wait() != 0) {
+        return {};
+    }
+    std::vector<QImage> images;
+    for (const auto& page : pagesOnDisk()) {
+        images.emplace_back(QString::fromStdString(page.string()));
+    }
+    return images;
+}
+
+bool IsInk(QRgb pixel) {
+    return qAlpha(pixel) > 128 && qGray(pixel) < 200;
+}
+
+int InkIn(const QImage& page, const QRect& area) {
+    const QRect inside = area.intersected(page.rect());
+    int ink = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ink += IsInk(page.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+} // namespace calytest
