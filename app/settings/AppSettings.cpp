@@ -81,8 +81,9 @@ void CALYRAApp::LoadSettings(bool force) {
         } catch (const std::exception&) {
             // What was read and stored so far stays; the start goes on.
         }
-        // The preset lists 0 and 1 are read from `factory` and saved here
-        // (ReadPresets, SavePresets), by the presets' own code.
+        // The preset lists 0 and 1 come from the same factory file
+        // (ReadPresets, SavePresets for each list).
+        ImportFactoryPresets(factory);
     }
 
     // A settings update left for this user: imported into the user's own
@@ -90,8 +91,10 @@ void CALYRAApp::LoadSettings(bool force) {
     std::string updateProblem;
     calyra::ImportUpdateFile(RegistryRootKey, updateProblem);
 
-    // Outside ZQV mode the presets an update delivered are merged here
-    // (MergeNewPresets), by the presets' own code.
+    // Outside ZQV mode the presets an update delivered join the stored lists.
+    if (!ZQVMode) {
+        MergeNewPresets();
+    }
 
     try {
         VCL::TRegistryIniFile store(SettingsKey, KEY_ALL_ACCESS);

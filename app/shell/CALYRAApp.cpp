@@ -3,6 +3,11 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/settings/Preset.h"
+#include "app/settings/PresetEditor.h"
+#include "app/settings/PresetSheetRecord.h"
+#include "app/settings/PresetStrings.h"
+
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/EndSession.h"
 #include "app/shell/ProgramResources.h"
@@ -73,6 +78,8 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     // The program's module is the view libraries' resource module too.
     calyra::AddProgramStrings(GetResources());
     calyra::AddProgramResources(GetResources());
+    calyra::AddPresetStrings(GetResources());
+    AddPresetSheetResources(GetResources());
     SetClyModule(this);
     PatientSortOrder = 1;
     Channels.fill(ChannelRecord(0, 0, 0, ""));

@@ -42,6 +42,9 @@ class TScrollingTabControl;
 class TSplashDialog;
 class RawDataFile;
 class FirebirdDatabase;
+class TPreset;
+class TPresetBar;
+struct ChannelList;
 
 // One file dropped on the main window: its path, where it was dropped (in
 // the main window's client coordinates) and whether that was inside the
@@ -279,7 +282,7 @@ public:
     bool AutoRecord = true;                    // "AutoRecord"
     bool AutoPause = false;                    // "AutoPause"
     bool AutoMirrorQuery = true;               // "AutoMirrorQuery"
-    bool LargeIcons = true;                    // "LargeIcons"
+    bool LargeIcons = true;                    // "LargeIcons": the preset bar's larger font
     bool ShowWebPage = true;                   // "Website"
     bool ShowWebDocs = false;                  // "Webdocs"
     std::string ImageFolder;                   // "ImagePath", with its trailing separator
@@ -395,6 +398,77 @@ private:
     // there.
     bool ConnectNetworkDatabase(bool fromCommandLine);
     void OfferAutomaticBackup(bool aliasRegistered);
+
+public:
+    // ---- recording presets ----
+
+    // Replaces PresetList, OrderedPresets, MaxPresets and the special
+    // presets from the store; `list` 1 is the "PresetM%d" list, 0 the
+    // "Preset%d" one.
+    void ReadPresets(VCL::TCustomIniFile& store, int list);
+    // Writes PresetList under list `list`'s names, and the special presets,
+    // into the settings key.
+    void SavePresets(int list);
+    // Reads the current list (PresetListKind) from the INI file `iniPath`,
+    // or from the settings key when it is null.
+    void LoadPresets(const char* iniPath = nullptr);
+    // Moves presets an update delivered under "\NewPresets\" into the stored
+    // lists, unless a preset of that name is there already.
+    void MergeNewPresets();
+    // The first start's (and restore-defaults') copy of both preset lists
+    // of the factory INI file into the settings key.
+    void ImportFactoryPresets(VCL::TCustomIniFile& factory);
+    // The first ordered preset named `name` (case ignored), or null.
+    TPreset* FindPreset(const std::string& name) const;
+    // The preset to act on: the only one offered, or the user's choice;
+    // null when there is none.
+    TPreset* ChoosePreset(const char* caption);
+    // Edits `preset` in the preset sheet; IDOK when it was changed. `special`
+    // is set by the live modes that edit their own preset.
+    int EditPreset(TPreset& preset, bool special);
+    // Rebuilds the preset bar and the preset entries of the "&Presets" menu
+    // (record mode only).
+    void CreatePresetBar(OWL::TFrameWindow* frame);
+    // Adds the preset entries to the "&Presets" menu when they are missing
+    // (record mode only).
+    void PreProcessMenu(HMENU menuBar);
+
+    // Preset commands.
+    void CmNewPreset();
+    void CmEditPreset();
+    void CmDeletePreset();
+    void CmRestorePresets();
+    void CmSelectPreset(UINT id);
+    // Edit and Delete act on the only preset offered; choosing among
+    // several waits for the choice dialog, so they are greyed then.
+    void CePresetChoice(OWL::TCommandEnabler& enabler);
+
+    // Every preset of the current list, in stored order; null before the first read.
+    std::unique_ptr<std::vector<std::shared_ptr<TPreset>>> PresetList;
+    // The presets offered in menus and on the bar, by ascending order.
+    std::vector<TPreset*> OrderedPresets;
+    int PresetListKind = 0; // which stored list is current
+    int MaxPresets = 16;    // "MaxPresets", 16..30
+    // The special presets of the live modes.
+    std::unique_ptr<TPreset> EMGActivityPreset;
+    std::unique_ptr<TPreset> BiteRegistrationPreset;
+    std::unique_ptr<TPreset> AnimationPreset;
+    std::unique_ptr<TPreset> TScanPreset;
+    std::unique_ptr<TPreset> MatScanPreset;
+    // The preset bar of the record mode (a decoration of the main frame), or null.
+    TPresetBar* PresetBar = nullptr;
+    // Items of the "&Presets" menu before the preset entries.
+    int FixedPresetMenuItems = 4;
+    // Set when record mode finds no usable acquisition interface.
+    bool DemoMode = false;
+    // Channel sets of the acquisition units that carry the jaw tracker.
+    std::vector<ChannelList> JawTrackerChannelSets;
+
+private:
+    // Saves the current list and reads it back unless the demonstration
+    // runs outside ZQV mode; then rebuilds the bar and the menu entries.
+    void StoreAndRebuildPresets(bool saveInDemoMode);
+    void RebuildPresetMenus();
 
 public:
 

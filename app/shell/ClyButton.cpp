@@ -19,7 +19,7 @@ void TClyButton::EvLButtonUp(UINT modKeys, const TPoint& point) {
     const TRect bounds(Attr.X, Attr.Y, Attr.X + Attr.W, Attr.Y + Attr.H);
     if (bounds.Contains(inParent)) {
         if (TWindow* parent = GetParentO()) {
-            parent->PostMessage(WM_SELECT_PRESET, static_cast<WPARAM>(GetId()), 0);
+            parent->PostMessage(calyra::kMsgPresetChosen, static_cast<WPARAM>(GetId()), 0);
         }
     }
     TButton::EvLButtonUp(modKeys, point);

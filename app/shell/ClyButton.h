@@ -8,7 +8,11 @@
 
 #include "platform/owl/Controls.h"
 
-constexpr UINT WM_SELECT_PRESET = 0x8002;
+namespace calyra {
+// A button of the program was clicked (wParam: its control id); the same
+// message asks the main window to record with a preset.
+constexpr UINT kMsgPresetChosen = 0x8002;
+} // namespace calyra
 
 class TClyButton : public OWL::TButton {
 public:

@@ -6,6 +6,18 @@
 
 void CALYRAApp::CeAlways(OWL::TCommandEnabler& enabler) { enabler.Enable(true); }
 
+namespace {
+
+// The entry of a preset's menu command (151 to 166).
+OWL::TResponseTableEntry SelectPresetEntry(UINT id) {
+    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
+                dynamic_cast<CALYRAApp&>(handler).CmSelectPreset(id);
+                return LRESULT{0};
+            }};
+}
+
+} // namespace
+
 const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
     {&OWL::TApplication::ResponseTable},
     {
@@ -28,4 +40,15 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(0x8019, &CALYRAApp::CmSelectTraceTab),
         OWL::OnMessage(0x801A, &CALYRAApp::EvViewActivated),
         OWL::OnMessage(0x800C, &CALYRAApp::ReceiveCommandLine),
+        // Recording presets.
+        OWL::OnCommand(101, &CALYRAApp::CmNewPreset),
+        OWL::OnCommand(113, &CALYRAApp::CmEditPreset),
+        OWL::OnCommandEnable(113, &CALYRAApp::CePresetChoice),
+        OWL::OnCommand(102, &CALYRAApp::CmDeletePreset),
+        OWL::OnCommandEnable(102, &CALYRAApp::CePresetChoice),
+        OWL::OnCommand(127, &CALYRAApp::CmRestorePresets),
+        SelectPresetEntry(151), SelectPresetEntry(152), SelectPresetEntry(153), SelectPresetEntry(154),
+        SelectPresetEntry(155), SelectPresetEntry(156), SelectPresetEntry(157), SelectPresetEntry(158),
+        SelectPresetEntry(159), SelectPresetEntry(160), SelectPresetEntry(161), SelectPresetEntry(162),
+        SelectPresetEntry(163), SelectPresetEntry(164), SelectPresetEntry(165), SelectPresetEntry(166),
     }};

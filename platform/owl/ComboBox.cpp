@@ -4,16 +4,16 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace OWL {
 
-namespace {
-
-QComboBox* Box(const TWindow& window) {
-    return qobject_cast<QComboBox*>(window.GetWidget());
+TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style,
+                     UINT textLimit, TModule* module)
+    : TControl(parent, id, nullptr, x, y, w, h, module), TextLimit(textLimit) {
+    Attr.Style |= style;
+    EnableTransfer();
 }
-
-} // namespace
 
 TComboBox::TComboBox(TWindow* parent, int resourceId, UINT textLimit, TModule* module)
     : TControl(parent, resourceId, module), TextLimit(textLimit) {
@@ -25,111 +25,121 @@ QWidget* TComboBox::CreateWidget(QWidget* parentWidget) {
     const bool listOnly = (Attr.Style & CBS_TYPEMASK) == CBS_DROPDOWNLIST;
     box->setEditable(!listOnly);
     box->setInsertPolicy(QComboBox::NoInsert);
-    if (box->lineEdit()) {
-        box->lineEdit()->setMaxLength(TextLimit > 0 ? static_cast<int>(TextLimit) - 1 : 32767);
+    QObject::connect(box, QOverload<int>::of(&QComboBox::activated), [this](int index) {
+        SelIndex = index;
+        EditText = GetString(index);
+        NotifyParent(CBN_SELCHANGE);
+    });
+    if (QLineEdit* edit = box->lineEdit()) {
+        edit->setMaxLength(TextLimit > 0 ? static_cast<int>(TextLimit) - 1 : 32767);
+        QObject::connect(edit, &QLineEdit::textEdited, [this](const QString& text) {
+            SelIndex = -1;
+            EditText = detail::ToCp1252(text);
+            NotifyParent(CBN_EDITCHANGE);
+        });
     }
+    FillWidget();
     return box;
 }
 
-int TComboBox::GetCount() const {
-    const QComboBox* box = Box(*this);
-    return box ? box->count() : 0;
-}
-
-std::string TComboBox::GetString(int index) const {
-    const QComboBox* box = Box(*this);
-    if (!box || index < 0 || index >= box->count()) {
-        return {};
-    }
-    return detail::ToCp1252(box->itemText(index));
-}
-
-int TComboBox::AddString(const char* text) {
-    QComboBox* box = Box(*this);
-    if (!box) {
-        return -1;
-    }
-    box->addItem(detail::FromCp1252(text ? text : ""));
-    return box->count() - 1;
-}
-
-void TComboBox::ClearList() {
-    if (QComboBox* box = Box(*this)) {
-        box->clear();
-    }
-}
-
-int TComboBox::GetSelIndex() const {
-    const QComboBox* box = Box(*this);
-    if (!box) {
-        return -1;
-    }
-    // A typed text that differs from the current item selects nothing.
-    if (box->isEditable() && box->currentIndex() >= 0 &&
-        box->currentText() != box->itemText(box->currentIndex())) {
-        return -1;
-    }
-    return box->currentIndex();
-}
-
-int TComboBox::SetSelIndex(int index) {
-    QComboBox* box = Box(*this);
-    if (!box || index >= box->count()) {
-        return -1;
-    }
-    box->setCurrentIndex(index);
-    if (index < 0 && box->isEditable()) {
-        box->setEditText(QString());
-    }
-    return index;
-}
-
-std::string TComboBox::GetText() const {
-    const QComboBox* box = Box(*this);
-    return box ? detail::ToCp1252(box->currentText()) : std::string();
-}
-
-void TComboBox::SetText(const char* text) {
-    QComboBox* box = Box(*this);
+void TComboBox::FillWidget() {
+    auto* box = qobject_cast<QComboBox*>(GetWidget());
     if (!box) {
         return;
     }
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const std::string& item : Items) {
+        box->addItem(detail::FromCp1252(item));
+    }
+    box->setCurrentIndex(SelIndex);
+    if (box->isEditable()) {
+        box->setEditText(detail::FromCp1252(EditText));
+    }
+}
+
+int TComboBox::AddString(const char* text) {
+    Items.emplace_back(text ? text : "");
+    FillWidget();
+    return GetCount() - 1;
+}
+
+void TComboBox::ClearList() {
+    Items.clear();
+    SelIndex = -1;
+    FillWidget();
+}
+
+std::string TComboBox::GetString(int index) const {
+    return index >= 0 && index < GetCount() ? Items[static_cast<std::size_t>(index)]
+                                            : std::string();
+}
+
+int TComboBox::SetSelIndex(int index) {
+    SelIndex = index >= 0 && index < GetCount() ? index : -1;
+    EditText = GetString(SelIndex);
+    FillWidget();
+    return SelIndex;
+}
+
+std::string TComboBox::GetText() const {
+    if (auto* box = qobject_cast<QComboBox*>(GetWidget()); box && box->isEditable()) {
+        return detail::ToCp1252(box->currentText());
+    }
+    return EditText;
+}
+
+void TComboBox::SetText(const char* text) {
     std::string value = text ? text : "";
     if (TextLimit > 0 && value.size() > TextLimit - 1) {
         value.resize(TextLimit - 1);
     }
-    const QString shown = detail::FromCp1252(value);
-    const int index = box->findText(shown, Qt::MatchExactly);
-    if (index >= 0) {
-        box->setCurrentIndex(index);
-    } else if (box->isEditable()) {
-        box->setCurrentIndex(-1);
-        box->setEditText(shown);
+    for (int i = 0; i < GetCount(); ++i) {
+        if (Items[static_cast<std::size_t>(i)] == value) {
+            SetSelIndex(i);
+            return;
+        }
+    }
+    auto* box = qobject_cast<QComboBox*>(GetWidget());
+    if (box && !box->isEditable()) {
+        return; // a drop-down list shows items only
+    }
+    SelIndex = -1;
+    EditText = value;
+    FillWidget();
+}
+
+void TComboBox::SetEditSel(int start, int end) {
+    auto* box = qobject_cast<QComboBox*>(GetWidget());
+    if (QLineEdit* edit = box ? box->lineEdit() : nullptr) {
+        if (start == end) {
+            edit->deselect();
+            edit->setCursorPosition(start);
+        } else {
+            edit->setSelection(start, end - start);
+        }
     }
 }
 
 UINT TComboBox::Transfer(void* buffer, TTransferDirection direction) {
     auto* data = static_cast<TComboBoxData*>(buffer);
-    if (direction == tdSetData && data) {
-        ClearList();
-        for (const std::string& item : data->GetStrings()) {
-            AddString(item.c_str());
-        }
-        if (data->GetSelIndex() >= 0) {
-            SetSelIndex(data->GetSelIndex());
-        } else {
-            SetText(data->GetSelection().c_str());
-        }
-    } else if (direction == tdGetData && data) {
-        const std::string text = GetText();
-        const int selected = GetSelIndex();
+    if (!data) {
+        return sizeof(TComboBoxData);
+    }
+    if (direction == tdGetData) {
+        const std::string edit = GetText();
         data->Clear();
         for (int i = 0; i < GetCount(); ++i) {
-            data->AddString(GetString(i).c_str(), i == selected);
+            data->AddString(GetString(i).c_str(), i == SelIndex);
         }
-        if (selected < 0) {
-            data->SelectString(text.c_str());
+        if (SelIndex < 0) {
+            data->SetSelection(edit);
         }
+    } else if (direction == tdSetData) {
+        Items = data->GetStrings();
+        SelIndex = data->GetSelIndex() < GetCount() ? data->GetSelIndex() : -1;
+        EditText = SelIndex >= 0 ? GetString(SelIndex) : data->GetSelection();
+        FillWidget();
     }
     return sizeof(TComboBoxData);
 }

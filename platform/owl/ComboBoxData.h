@@ -20,6 +20,11 @@ public:
     void AddString(const char* text, bool isSelected = false);
     // Removes the items and the selection.
     void Clear();
+    // A selection that is no item of the list (a combo box's typed text).
+    void SetSelection(const std::string& text) {
+        SelIndex = -1;
+        Selection = text;
+    }
     // Makes item `index` the selection (-1 or out of range: none).
     void Select(int index);
     // Makes a text the selection: the first item equal to it, or the text

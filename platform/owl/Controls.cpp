@@ -87,18 +87,27 @@ private:
 };
 
 // Lets a single-line edit take only the texts its validator's
-// IsValidInput accepts.
+// IsValidInput accepts and, for an ES_NUMBER edit, digits alone.
 class EditInputFilter : public QValidator {
 public:
-    EditInputFilter(TValidator& validator, QObject* parent) : QValidator(parent), Validator(validator) {}
+    EditInputFilter(TValidator* validator, bool digitsOnly, QObject* parent)
+        : QValidator(parent), Validator(validator), DigitsOnly(digitsOnly) {}
 
     State validate(QString& input, int&) const override {
+        if (DigitsOnly && !std::all_of(input.cbegin(), input.cend(),
+                                       [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            return Invalid;
+        }
+        if (!Validator) {
+            return Acceptable;
+        }
         std::string text = detail::ToCp1252(input);
-        return Validator.IsValidInput(text.data(), false) ? Acceptable : Invalid;
+        return Validator->IsValidInput(text.data(), false) ? Acceptable : Invalid;
     }
 
 private:
-    TValidator& Validator;
+    TValidator* Validator;
+    bool DigitsOnly;
 };
 
 // Text positions of a Windows edit count a line end as two characters
@@ -219,6 +228,9 @@ QWidget* TControl::CreateWidget(QWidget* parentWidget) {
         }
         auto* edit = new QLineEdit(text, parentWidget);
         edit->setReadOnly(Attr.Style & ES_READONLY);
+        if (Attr.Style & ES_NUMBER) {
+            edit->setValidator(new EditInputFilter(nullptr, true, edit));
+        }
         QObject::connect(edit, &QLineEdit::textChanged, [this] { Notify(*this, EN_CHANGE); });
         return edit;
     }
@@ -233,6 +245,8 @@ QWidget* TControl::CreateWidget(QWidget* parentWidget) {
     }
     return TWindow::CreateWidget(parentWidget);
 }
+
+void TControl::NotifyParent(UINT code) { Notify(*this, code); }
 
 void TControl::ShowCaption() {
     const QString text = detail::FromCp1252(Title);
@@ -305,8 +319,10 @@ void TEdit::InstallValidator() {
     if (!line) {
         return;
     }
+    const bool digitsOnly = (Attr.Style & ES_NUMBER) != 0;
     const QValidator* old = line->validator();
-    line->setValidator(Validator ? new EditInputFilter(*Validator, line) : nullptr);
+    line->setValidator(Validator || digitsOnly ? new EditInputFilter(Validator.get(), digitsOnly, line)
+                                               : nullptr);
     delete old;
 }
 

@@ -51,6 +51,8 @@ protected:
     QWidget* CreateWidget(QWidget* parentWidget) override;
     bool UsesBackBuffer() const override;
     void ShowCaption() override;
+    // Sends the parent WM_COMMAND with this control's id and `code`.
+    void NotifyParent(UINT code);
 
 private:
     bool FromResource;
@@ -109,8 +111,8 @@ public:
     char* LockBuffer(UINT newSize = 0);
     void UnlockBuffer(const char* buffer, bool updateHandle = false);
 
-    // The modified flag: set by the user's changes, cleared when the
-    // program sets the text and by ClearModify.
+    // The modified flag (EM_GETMODIFY): set by the user's changes, cleared
+    // when the program sets the text and by ClearModify.
     bool IsModified() const;
     void ClearModify();
 

@@ -303,6 +303,34 @@ BOOL AppendMenu(HMENU handle, UINT flags, UINT_PTR idOrPopup, const char* text) 
     return TRUE;
 }
 
+BOOL DeleteMenu(HMENU handle, UINT item, UINT flags) {
+    MenuObject* menu = LookupMenu(handle);
+    if (!menu) {
+        return FALSE;
+    }
+    if (flags & MF_BYPOSITION) {
+        if (item >= menu->Items.size()) {
+            return FALSE;
+        }
+        HMENU popup = menu->Items[item].Popup;
+        menu->Items.erase(menu->Items.begin() + item);
+        if (popup) {
+            DestroyMenu(popup);
+        }
+        return TRUE;
+    }
+    for (auto it = menu->Items.begin(); it != menu->Items.end(); ++it) {
+        if (!it->Popup && !(it->Flags & MF_SEPARATOR) && it->Id == item) {
+            menu->Items.erase(it);
+            return TRUE;
+        }
+        if (it->Popup && DeleteMenu(it->Popup, item, flags)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 UINT EnableMenuItem(HMENU handle, UINT item, UINT enable) {
     MenuObject* menu = LookupMenu(handle);
     MenuItem* entry = menu ? FindItem(menu, item, enable) : nullptr;
@@ -458,6 +486,8 @@ bool TMenu::AppendMenu(UINT flags, UINT_PTR idOrPopup, const char* text) {
 bool TMenu::InsertMenu(UINT item, UINT flags, UINT_PTR idOrPopup, const char* text) {
     return ::InsertMenu(Handle, item, flags, idOrPopup, text);
 }
+bool TMenu::DeleteMenu(UINT item, UINT flags) { return ::DeleteMenu(Handle, item, flags) != FALSE; }
+
 bool TMenu::EnableMenuItem(UINT item, UINT enable) { return ::EnableMenuItem(Handle, item, enable) != 0xFFFFFFFF; }
 bool TMenu::CheckMenuItem(UINT item, UINT check) { return ::CheckMenuItem(Handle, item, check) != 0xFFFFFFFF; }
 

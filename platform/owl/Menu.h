@@ -49,6 +49,9 @@ public:
     // Inserts before `item` (a position with MF_BYPOSITION, else a command
     // id); at the end when there is no such item.
     bool InsertMenu(UINT item, UINT flags, UINT_PTR idOrPopup = 0, const char* text = nullptr);
+    // Removes an item (a command id, or a position with MF_BYPOSITION; a
+    // popup removed by position is destroyed with it).
+    bool DeleteMenu(UINT item, UINT flags);
     bool EnableMenuItem(UINT item, UINT enable);
     bool CheckMenuItem(UINT item, UINT check);
     UINT GetMenuState(UINT item, UINT flags) const;
@@ -160,6 +163,7 @@ CLY_EXPORT int GetMenuItemCount(HMENU menu);
 CLY_EXPORT UINT GetMenuItemID(HMENU menu, int position);
 CLY_EXPORT BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, const char* text);
 CLY_EXPORT BOOL InsertMenu(HMENU menu, UINT item, UINT flags, UINT_PTR idOrPopup, const char* text);
+CLY_EXPORT BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
 CLY_EXPORT UINT EnableMenuItem(HMENU menu, UINT item, UINT enable);
 CLY_EXPORT DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 CLY_EXPORT BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using settingstest::SettingsWorld;
@@ -36,6 +38,29 @@ protected:
         ExportRegistryKey(HKEY_CURRENT_USER, RegistryRootKey, text);
         return text;
     }
+    // The script text without the preset lists: their keys (the numbered
+    // presets of both lists and the special presets) and their counters.
+    static std::string WithoutPresets(const std::string& text) {
+        static const std::regex presetKey(
+            R"(^\[.*\\(Preset\d+|PresetM\d+|EMGActivityPreset|Mat-Scan|T-Scan|AnimationPreset|Bite Registration)\]\r?$)");
+        static const std::regex presetCounter(R"re(^"(MaxPresets|NumPresets|NumPresetsM)"=.*\r?$)re");
+        std::istringstream in(text);
+        std::string out;
+        std::string line;
+        bool skipping = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line[0] == '[') {
+                skipping = std::regex_match(line, presetKey);
+            }
+            if (!skipping && !std::regex_match(line, presetCounter)) {
+                out += line + "\n";
+            }
+        }
+        if (!text.empty() && text.back() != '\n') {
+            out.pop_back();
+        }
+        return out;
+    }
     // A first start in this world: no settings stored yet.
     std::string FirstStart() {
         fs::remove(Root / "user" / "user.reg");
@@ -53,7 +78,11 @@ TEST_F(FactorySettingsTest, ShippedFilesGiveExactlyTheBuiltInDefaults) {
         const std::string builtIn = FirstStart();
         fs::copy_file(Shipped(name), ProgramDir / name);
         const std::string shipped = FirstStart();
-        EXPECT_EQ(shipped, builtIn);
+        // The shipped file also brings the factory presets, which have no
+        // built-in stand-ins; every other value is exactly the default.
+        EXPECT_EQ(WithoutPresets(shipped), builtIn);
+        EXPECT_NE(shipped.find(std::string("\\") + name + "\\Preset1]"), std::string::npos);
+        EXPECT_NE(shipped.find("\"NumPresets\"=dword:"), std::string::npos);
         EXPECT_NE(shipped.find(std::string("\\") + name + "\\HARDWARE]"), std::string::npos);
         EXPECT_NE(shipped.find("\\ColorSchemes\\Classic]"), std::string::npos);
     }

@@ -32,7 +32,7 @@ public:
         Attr.H = 80;
     }
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_SELECT_PRESET || msg == WM_MOUSEMOVE) {
+        if (msg == calyra::kMsgPresetChosen || msg == WM_MOUSEMOVE) {
             Received.push_back({msg, wParam, lParam});
         }
         return TWindow::WindowProc(msg, wParam, lParam);
@@ -82,7 +82,7 @@ TEST(ClyButtonTest, ReleaseInsidePostsTheClickAndOutsidePostsNothing) {
     mouse(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(bar.Received, (std::vector<Posted>{{WM_SELECT_PRESET, 3001, 0}}));
+    EXPECT_EQ(bar.Received, (std::vector<Posted>{{calyra::kMsgPresetChosen, 3001, 0}}));
 
     // Pressed, then released beyond its right edge.
     bar.Received.clear();

@@ -1,0 +1,247 @@
+// The preset commands of the application: the preset bar and the entries
+// of the "&Presets" menu, choosing a preset, and creating, editing,
+// deleting, restoring and selecting presets.
+
+#include "app/settings/Preset.h"
+#include "app/settings/PresetBar.h"
+#include "app/settings/PresetLists.h"
+#include "app/settings/PresetStrings.h"
+#include "app/shell/CALYRAApp.h"
+#include "app/shell/ClyButton.h"
+#include "platform/owl/DecoratedFrame.h"
+#include "platform/owl/Frame.h"
+#include "platform/owl/Harbor.h"
+#include "platform/owl/Menu.h"
+#include "platform/vcl/IniFiles.h"
+#include "platform/win/MessageBox.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr int kRecordMode = 1;
+constexpr int kPresetMenu = 1; // the "&Presets" popup of the record mode's menu bar
+constexpr int kLargeFontHeight = 25;
+constexpr int kSmallFontHeight = 20;
+// Command ids of modes that the menu entries leave out.
+constexpr int kFirstModeId = 95;
+constexpr int kLastModeId = 99;
+
+bool IsModeId(int id) {
+    return id >= kFirstModeId && id <= kLastModeId;
+}
+
+// The menu bar of a frame (null when it has none).
+HMENU MenuBarOf(OWL::TWindow* window) {
+    auto* frame = dynamic_cast<OWL::TFrameWindow*>(window);
+    return frame && frame->GetMenuDescr() ? frame->GetMenuDescr()->GetHandle() : nullptr;
+}
+
+// "&1 Name" to "&9 Name", "&0 Name", then the name alone.
+std::string EntryText(int number, const std::string& name) {
+    return number <= 10 ? "&" + std::to_string(number % 10) + " " + name : name;
+}
+
+} // namespace
+
+void CALYRAApp::CreatePresetBar(OWL::TFrameWindow* frame) {
+    if (Mode != kRecordMode || !frame) {
+        return;
+    }
+    HMENU menuBar = MenuBarOf(frame);
+    HMENU presetMenu = menuBar ? ::GetSubMenu(menuBar, kPresetMenu) : nullptr;
+
+    if (PresetBar) {
+        for (const TPreset* preset : OrderedPresets) {
+            if (presetMenu) {
+                ::DeleteMenu(presetMenu, static_cast<UINT>(preset->GetId()), MF_BYCOMMAND);
+            }
+        }
+        PresetBar->Destroy();
+        delete PresetBar;
+        PresetBar = nullptr;
+    }
+
+    PresetBar =
+        new TPresetBar(frame, GetMainWindow(), LargeIcons ? kLargeFontHeight : kSmallFontHeight);
+    const bool addEntries = presetMenu && ::GetMenuItemCount(presetMenu) <= FixedPresetMenuItems;
+    int number = 0;
+    for (TPreset* preset : OrderedPresets) {
+        if (!preset->IsEnabled()) {
+            continue;
+        }
+        if (static_cast<int>(PresetBar->GetButtons().size()) < TPresetBar::MaxButtons) {
+            auto* button = new TClyButton(PresetBar, preset->GetId(), preset->GetName().c_str(), 0,
+                                          0, 100, 20);
+            PresetBar->AddButton(new TPresetButton(*button, preset));
+        }
+        if (addEntries) {
+            ::AppendMenu(presetMenu, MF_STRING, static_cast<UINT_PTR>(preset->GetId()),
+                         EntryText(++number, preset->GetName()).c_str());
+        }
+    }
+
+    if (Harbor && &Harbor->GetFrame() == frame) {
+        Harbor->Insert(*PresetBar, OWL::alTop);
+    } else if (auto* decorated = dynamic_cast<OWL::TDecoratedMDIFrame*>(frame)) {
+        decorated->Insert(*PresetBar, OWL::TDecoratedMDIFrame::Top);
+    }
+}
+
+void CALYRAApp::PreProcessMenu(HMENU menuBar) {
+    if (Mode != kRecordMode || !menuBar) {
+        return;
+    }
+    HMENU presetMenu = ::GetSubMenu(menuBar, kPresetMenu);
+    if (!presetMenu || ::GetMenuItemCount(presetMenu) > FixedPresetMenuItems) {
+        return;
+    }
+    int number = 0;
+    for (const TPreset* preset : OrderedPresets) {
+        if (!preset->IsEnabled() || IsModeId(preset->GetId())) {
+            continue;
+        }
+        ::AppendMenu(presetMenu, MF_STRING, static_cast<UINT_PTR>(preset->GetId()),
+                     EntryText(++number, preset->GetName()).c_str());
+    }
+}
+
+void CALYRAApp::RebuildPresetMenus() {
+    auto* frame = dynamic_cast<OWL::TFrameWindow*>(GetMainWindow());
+    CreatePresetBar(frame);
+    PreProcessMenu(MenuBarOf(frame));
+}
+
+void CALYRAApp::StoreAndRebuildPresets(bool saveInDemoMode) {
+    if (saveInDemoMode || !DemoMode || ZQVMode) {
+        SavePresets(PresetListKind);
+        LoadPresets();
+    }
+    RebuildPresetMenus();
+}
+
+TPreset* CALYRAApp::ChoosePreset(const char*) {
+    if (OrderedPresets.empty()) {
+        return nullptr;
+    }
+    if (OrderedPresets.size() == 1) {
+        return OrderedPresets.front();
+    }
+    // Choosing among several presets needs the choice dialog, which the
+    // program does not have yet; the commands that choose stay greyed then
+    // (CePresetChoice).
+    return nullptr;
+}
+
+void CALYRAApp::CePresetChoice(OWL::TCommandEnabler& enabler) {
+    enabler.Enable(OrderedPresets.size() == 1);
+}
+
+void CALYRAApp::CmNewPreset() {
+    if (!PresetList) {
+        PresetList = std::make_unique<std::vector<std::shared_ptr<TPreset>>>();
+    }
+    if (static_cast<int>(PresetList->size()) >= MaxPresets) {
+        return;
+    }
+    auto preset = std::make_shared<TPreset>(151 + static_cast<int>(PresetList->size()), "");
+    if (EditPreset(*preset, false) != IDOK) {
+        return;
+    }
+    preset->SetEnabled(true);
+    preset->SetModified(true);
+    PresetList->push_back(preset);
+    StoreAndRebuildPresets(false);
+}
+
+void CALYRAApp::CmEditPreset() {
+    TPreset* preset = ChoosePreset(calyra::PresetString(calyra::IDS_EDIT_PRESET_CAPTION).c_str());
+    if (!preset || EditPreset(*preset, false) != IDOK) {
+        return;
+    }
+    if (!DemoMode || ZQVMode) {
+        try {
+            VCL::TRegistryIniFile store(SettingsKey, KEY_ALL_ACCESS);
+            // A built-in special preset has no section yet: it goes into its
+            // fixed one rather than onto the settings key itself.
+            const std::string section = preset->GetSection().empty()
+                                            ? SpecialPresetSection(preset->GetId())
+                                            : preset->GetSection();
+            if (!section.empty()) {
+                preset->Write(store, section.c_str());
+            }
+        } catch (const std::exception&) {
+            // The preset in memory keeps the edit.
+        }
+    }
+    RebuildPresetMenus();
+}
+
+void CALYRAApp::CmDeletePreset() {
+    TPreset* preset = ChoosePreset(calyra::PresetString(calyra::IDS_DELETE_PRESET_CAPTION).c_str());
+    if (!preset) {
+        return;
+    }
+    if (HMENU menuBar = MenuBarOf(GetMainWindow())) {
+        if (HMENU presetMenu = ::GetSubMenu(menuBar, kPresetMenu)) {
+            ::DeleteMenu(presetMenu, static_cast<UINT>(preset->GetId()), MF_BYCOMMAND);
+        }
+    }
+    const std::string name = preset->GetName();
+    if (PresetList) {
+        const auto found = std::find_if(
+            PresetList->begin(), PresetList->end(),
+            [&name](const std::shared_ptr<TPreset>& p) { return p->GetName() == name; });
+        if (found != PresetList->end()) {
+            // The bar's buttons refer to the preset: they go first.
+            OrderedPresets.erase(
+                std::remove(OrderedPresets.begin(), OrderedPresets.end(), found->get()),
+                OrderedPresets.end());
+            PresetList->erase(found);
+        }
+        for (const std::shared_ptr<TPreset>& remaining : *PresetList) {
+            remaining->SetModified(true);
+        }
+    }
+    StoreAndRebuildPresets(false);
+}
+
+void CALYRAApp::CmRestorePresets() {
+    const std::string iniFile = ProgramFolder + "/" + IniFileName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(iniFile, error)) {
+        return;
+    }
+    OWL::TWindow* main = GetMainWindow();
+    MessageBeep(MB_ICONQUESTION);
+    const int answer =
+        MessageBox(main ? main->GetHandle() : nullptr,
+                   calyra::PresetString(calyra::IDS_RESTORE_PRESETS_QUESTION).c_str(),
+                   calyra::PresetString(calyra::IDS_RESTORE_DEFAULT_PRESETS).c_str(),
+                   MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) {
+        return;
+    }
+    LoadPresets(iniFile.c_str());
+    for (const std::shared_ptr<TPreset>& preset : *PresetList) {
+        preset->SetModified(true);
+    }
+    SavePresets(PresetListKind);
+    // The list is new: the bar and the menu entries must not keep the old presets.
+    RebuildPresetMenus();
+}
+
+void CALYRAApp::CmSelectPreset(UINT id) {
+    if (Mode != kRecordMode) {
+        return;
+    }
+    for (TPreset* preset : OrderedPresets) {
+        if (preset->IsEnabled() && static_cast<UINT>(preset->GetId()) == id) {
+            if (OWL::TWindow* main = GetMainWindow()) {
+                main->PostMessage(calyra::kMsgPresetChosen, id, reinterpret_cast<LPARAM>(preset));
+            }
+            return;
+        }
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Look-ups in the stored preset lists.
+
+#include <string>
+
+// True when one of the sections `sectionPrefix`1 to `sectionPrefix`<count>
+// of the settings key RegistryRootKey\<iniFileName> carries the "Name"
+// `name` (compared exactly).
+bool FindRegistryPreset(const std::string& iniFileName, const std::string& name,
+                        const char* sectionPrefix, int count);
+
+// The fixed store section of a special preset's command id (the EMG
+// activity, bite registration, animation, T-Scan and MatScan presets);
+// empty for any other id.
+std::string SpecialPresetSection(int id);

@@ -1,0 +1,188 @@
+#include "platform/owl/ControlBar.h"
+
+#include "platform/owl/WindowPrivate.h"
+
+#include <QEnterEvent>
+#include <QEvent>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QToolBar>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace OWL {
+
+namespace {
+
+// Tells a control gadget when the mouse enters or leaves its control.
+class EnterWatcher : public QObject {
+public:
+    EnterWatcher(TControlGadget& gadget, QObject* parent) : QObject(parent), Gadget(gadget) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Enter) {
+            auto* bar = dynamic_cast<TDockableControlBar*>(Gadget.GetGadgetWindow());
+            if (bar && bar->GetHintMode() == TDockableControlBar::EnterHints) {
+                const QPointF at = static_cast<QEnterEvent*>(event)->position();
+                Gadget.MouseEnter(0, TPoint(static_cast<int>(at.x()), static_cast<int>(at.y())));
+            }
+        } else if (event->type() == QEvent::Leave) {
+            Gadget.MouseLeave(0, TPoint(0, 0));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TControlGadget& Gadget;
+};
+
+// The tool bar's content: as high as the bar's tiled gadgets want; the
+// gadgets are tiled again when its width changes.
+class BarContent : public QWidget {
+public:
+    BarContent(TDockableControlBar& bar, QWidget* parent) : QWidget(parent), Bar(bar) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (!Tiling) {
+            Tiling = true;
+            Bar.TileGadgets();
+            Tiling = false;
+        }
+    }
+
+private:
+    TDockableControlBar& Bar;
+    bool Tiling = false;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TControlGadget
+
+TControlGadget::TControlGadget(TWindow& control, TBorderStyle borderStyle)
+    : TGadget(control.GetId(), borderStyle), Control(control) {}
+
+void TControlGadget::SetBounds(const TRect& bounds) {
+    Bounds = bounds;
+    if (Control.IsWindow()) {
+        Control.MoveWindow(bounds.left, bounds.top, bounds.Width(), bounds.Height(), false);
+    }
+}
+
+void TControlGadget::GetDesiredSize(TSize& size) const {
+    size = TSize(Control.Attr.W, Control.Attr.H);
+}
+
+void TControlGadget::MouseEnter(UINT, const TPoint&) {}
+void TControlGadget::MouseLeave(UINT, const TPoint&) {}
+
+QWidget* TControlGadget::CreateWidget(QWidget*) {
+    auto* bar = GetGadgetWindow();
+    if (bar && Control.GetParentO() != bar) {
+        Control.SetParent(bar);
+    }
+    if (!Control.IsWindow()) {
+        Control.Create();
+    }
+    QWidget* widget = Control.GetWidget();
+    if (widget) {
+        // The watcher goes with the control's widget.
+        widget->installEventFilter(new EnterWatcher(*this, widget));
+    }
+    return widget;
+}
+
+// ---------------------------------------------------------------------------
+// TDockableControlBar
+
+TDockableControlBar::TDockableControlBar(TWindow* parent, TFont* font, TModule* module)
+    : TGadgetWindow(parent, font, module) {}
+
+std::vector<TControlGadget*> TDockableControlBar::GetControlGadgets() const {
+    std::vector<TControlGadget*> gadgets;
+    for (TGadget* gadget : GetGadgets()) {
+        if (auto* control = dynamic_cast<TControlGadget*>(gadget)) {
+            gadgets.push_back(control);
+        }
+    }
+    return gadgets;
+}
+
+QWidget* TDockableControlBar::CreateWidget(QWidget* parentWidget) {
+    auto* bar = new QToolBar(parentWidget);
+    bar->setContentsMargins(0, 0, 0, 0);
+    if (QLayout* layout = bar->layout()) {
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    Content = new BarContent(*this, bar);
+    bar->addWidget(Content);
+    return bar;
+}
+
+QWidget* TDockableControlBar::GetClientAreaWidget() const {
+    return Content ? Content : TGadgetWindow::GetClientAreaWidget();
+}
+
+void TDockableControlBar::SetupWindow() {
+    TGadgetWindow::SetupWindow();
+    TileGadgets();
+}
+
+void TDockableControlBar::PlaceGadgetWidget(TGadget&, int) {
+    // The gadgets are placed by TileGadgets.
+}
+
+TRect TDockableControlBar::GetInnerRect() const {
+    const TRect client = GetClientRect();
+    return TRect(client.left + LeftMargin, client.top + TopMargin, client.right - RightMargin,
+                 client.bottom - BottomMargin);
+}
+
+void TDockableControlBar::LayoutGadgets(TSize& desiredSize) {
+    int x = LeftMargin;
+    int height = 0;
+    for (TControlGadget* gadget : GetControlGadgets()) {
+        TSize size;
+        gadget->GetDesiredSize(size);
+        x += size.cx + Spacing;
+        height = std::max<int>(height, size.cy);
+    }
+    desiredSize = TSize(x - Spacing + RightMargin, TopMargin + height + BottomMargin);
+}
+
+TRect TDockableControlBar::TileGadgets() {
+    TRect invalid;
+    int x = LeftMargin;
+    for (TControlGadget* gadget : GetControlGadgets()) {
+        TSize size;
+        gadget->GetDesiredSize(size);
+        const TRect bounds(x, TopMargin, x + size.cx, TopMargin + size.cy);
+        if (bounds != gadget->GetBounds()) {
+            invalid |= bounds;
+            gadget->SetBounds(bounds);
+        }
+        x += size.cx + Spacing;
+    }
+    TSize desired;
+    LayoutGadgets(desired);
+    SetBarHeight(desired.cy);
+    return invalid;
+}
+
+void TDockableControlBar::SetBarHeight(int height) {
+    if (Content) {
+        Content->setMinimumHeight(height);
+        Content->setMaximumHeight(height);
+        Content->updateGeometry();
+    }
+}
+
+} // namespace OWL
