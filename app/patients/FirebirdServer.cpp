@@ -2,6 +2,7 @@
 
 #include "platform/ibpp/Environment.h"
 #include "platform/ibpp/ibpp.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 
@@ -63,19 +64,6 @@ bool UnsafeAliasText(const std::string& text, bool isName) {
     if (isName && (text.find('=') != std::string::npos || text.front() == '#'))
         return true;
     return text.size() > (isName ? kMaxName : kMaxPath);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -165,7 +153,7 @@ bool WriteFirebirdAliases(const std::vector<std::string>& names,
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
+    const bool written = win::WriteAll(fd, text) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(temporary.c_str(), destination.c_str()) != 0) {
         unlink(temporary.c_str());

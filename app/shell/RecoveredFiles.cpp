@@ -42,21 +42,6 @@ std::string CreateNewFile(const std::string& stem, int& fd) {
     return {};
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string RecoveredFolder() { return UserDataFolder() + "/Recovered"; }
@@ -74,7 +59,7 @@ std::string KeepRecording(RawDataFile& recording) {
     if (path.empty()) {
         return {};
     }
-    const bool written = WriteAll(fd, image.str()) && fsync(fd) == 0;
+    const bool written = win::WriteAll(fd, image.str()) && fsync(fd) == 0;
     if (close(fd) != 0 || !written) {
         unlink(path.c_str());
         return {};

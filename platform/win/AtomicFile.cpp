@@ -9,8 +9,6 @@
 
 namespace win {
 
-namespace {
-
 bool WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -25,6 +23,8 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     return true;
 }
+
+namespace {
 
 // Flushes the folder holding `path`, so that a rename in it is on disk.
 void SyncFolderOf(const std::string& path) {

@@ -19,4 +19,8 @@ namespace win {
 // is left behind.
 CLY_EXPORT int WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode);
 
+// Writes all of `bytes` to the open file `fd`, going on after interrupted
+// or partial writes; false (errno set) when a write fails.
+CLY_EXPORT bool WriteAll(int fd, std::string_view bytes);
+
 } // namespace win

@@ -1,4 +1,4 @@
-// One QApplication for every test of the window layer, made before the
+// One QApplication for every test of the window and OpenGL layers, made before the
 // first test runs (headless: the offscreen platform unless one is set).
 
 #include "platform/owl/Application.h"
