@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -38,21 +38,56 @@ protected:
         ExportRegistryKey(HKEY_CURRENT_USER, RegistryRootKey, text);
         return text;
     }
+    // Whether a key line ("[...\\name]") names a preset key: a numbered
+    // preset of either list or one of the special presets.
+    static bool IsPresetKeyLine(std::string line) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.size() < 3 || line.front() != '[' || line.back() != ']') {
+            return false;
+        }
+        const std::size_t slash = line.rfind('\\');
+        if (slash == std::string::npos) {
+            return false;
+        }
+        const std::string name = line.substr(slash + 1, line.size() - slash - 2);
+        for (const char* special :
+             {"EMGActivityPreset", "Mat-Scan", "T-Scan", "AnimationPreset", "Bite Registration"}) {
+            if (name == special) {
+                return true;
+            }
+        }
+        for (const char* prefix : {"PresetM", "Preset"}) {
+            const std::size_t length = std::strlen(prefix);
+            if (name.size() > length && name.compare(0, length, prefix) == 0 &&
+                name.find_first_not_of("0123456789", length) == std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether a value line sets one of the preset counters.
+    static bool IsPresetCounterLine(const std::string& line) {
+        for (const char* counter : {"\"MaxPresets\"=", "\"NumPresets\"=", "\"NumPresetsM\"="}) {
+            if (line.rfind(counter, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
     // The script text without the preset lists: their keys (the numbered
     // presets of both lists and the special presets) and their counters.
     static std::string WithoutPresets(const std::string& text) {
-        static const std::regex presetKey(
-            R"(^\[.*\\(Preset\d+|PresetM\d+|EMGActivityPreset|Mat-Scan|T-Scan|AnimationPreset|Bite Registration)\]\r?$)");
-        static const std::regex presetCounter(R"re(^"(MaxPresets|NumPresets|NumPresetsM)"=.*\r?$)re");
         std::istringstream in(text);
         std::string out;
         std::string line;
         bool skipping = false;
         while (std::getline(in, line)) {
             if (!line.empty() && line[0] == '[') {
-                skipping = std::regex_match(line, presetKey);
+                skipping = IsPresetKeyLine(line);
             }
-            if (!skipping && !std::regex_match(line, presetCounter)) {
+            if (!skipping && !IsPresetCounterLine(line)) {
                 out += line + "\n";
             }
         }
