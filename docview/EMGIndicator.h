@@ -17,7 +17,7 @@ class TDC;
 }
 
 // Where the reading is printed.
-enum Reading_Position {
+enum Reading_Position : int {
     ReadingLeft = 0,   // left of the bar, right-aligned
     ReadingRight = 1,  // right of the bar
     ReadingTop = 2,    // centred on the top edge's side

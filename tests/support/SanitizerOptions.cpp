@@ -3,7 +3,8 @@
 //
 // Outside libraries keep process-wide caches they never free: the Firebird
 // client and engine (character-set converters, ICU data, big-number
-// constants of the login protocol) and fontconfig (its font cache). Only
+// constants of the login protocol), fontconfig (its font cache) and Mesa's
+// off-screen renderer (its per-context dispatch state). Only
 // those are named, so a leak of this project's own code still shows.
 
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
@@ -12,5 +13,6 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
            "leak:libicuuc.so\n"
            "leak:libicui18n.so\n"
            "leak:libfbclient.so\n"
-           "leak:libfontconfig\n";
+           "leak:libfontconfig\n"
+           "leak:libOSMesa.so\n";
 }
