@@ -121,11 +121,7 @@ bool TNarrativeView::VnNarrativeChanged(LPARAM) {
 }
 
 LRESULT TNarrativeView::EvCopyView(WPARAM width, LPARAM height) {
-    HWND client = nullptr;
-    if (OWL::TWindow* frame = GetParentO()) {
-        client = frame->GetParent();
-    }
-    return CopyViewToClipboard(client, this, static_cast<int>(width), static_cast<int>(height));
+    return CopyMDIViewToClipboard(*this, static_cast<int>(width), static_cast<int>(height));
 }
 
 bool TNarrativeView::FormatText(OWL::TDC& dc, char* text, OWL::TRect rect, bool draw) {

@@ -116,11 +116,7 @@ bool TNotebookView::CanClose() {
 }
 
 LRESULT TNotebookView::EvCopyView(WPARAM width, LPARAM height) {
-    HWND client = nullptr;
-    if (OWL::TWindow* frame = GetParentO()) {
-        client = frame->GetParent();
-    }
-    return CopyViewToClipboard(client, this, static_cast<int>(width), static_cast<int>(height));
+    return CopyMDIViewToClipboard(*this, static_cast<int>(width), static_cast<int>(height));
 }
 
 bool TNotebookView::FormatText(OWL::TDC& dc, char* text, OWL::TRect rect, bool draw) {

@@ -127,6 +127,14 @@ void SaveOGLAsImage(OWL::TBitmap* bitmap, OWL::TWindow* parent, const char* defa
     }
 }
 
+bool CopyMDIViewToClipboard(OWL::TWindow& view, int width, int height) {
+    HWND client = nullptr;
+    if (OWL::TWindow* frame = view.GetParentO()) {
+        client = frame->GetParent();
+    }
+    return CopyViewToClipboard(client, &view, width, height);
+}
+
 bool CopyViewToClipboard(HWND owner, OWL::TWindow* window, int width, int height) {
     if (!window || !window->GetHandle()) {
         return false;

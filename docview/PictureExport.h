@@ -43,6 +43,10 @@ CLY_EXPORT void SaveOGLAsImage(OWL::TBitmap* bitmap, OWL::TWindow* parent, const
 // clipboard took it.
 CLY_EXPORT bool CopyViewToClipboard(HWND owner, OWL::TWindow* window, int width, int height);
 
+// CopyViewToClipboard for a view inside an MDI child: the clipboard owner
+// is the MDI client that holds the view's frame (none without a frame).
+CLY_EXPORT bool CopyMDIViewToClipboard(OWL::TWindow& view, int width, int height);
+
 // As CopyViewToClipboard for an OpenGL view: the picture is the scene
 // rendered into a bitmap (OGL::DrawToBitmap) at the window's client size
 // or at width x height.
