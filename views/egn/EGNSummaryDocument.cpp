@@ -1,0 +1,434 @@
+#include "views/egn/EGNSummaryDocument.h"
+
+#include "data/RawDataFile.h"
+#include "database/FirebirdDatabase.h"
+#include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
+#include "docview/DocViewModule.h"
+#include "platform/ibpp/ibpp.h"
+#include "views/egn/EGNNarrative.h"
+#include "views/egn/SummaryStorage.h"
+#include "views/egn/XYSummaryDocument.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using clydocvw::LoadAppString;
+
+namespace {
+
+// Strings of the main program: the measurement labels.
+constexpr unsigned kSlant = 5000;
+constexpr unsigned kVertical = 5012;
+constexpr unsigned kAP = 5013;
+constexpr unsigned kLateral = 5014;
+constexpr unsigned kHorizontal = 5015;
+constexpr unsigned kFrontal = 5016;
+constexpr unsigned kSagittal = 5017;
+constexpr unsigned kVelocity = 5047;
+constexpr unsigned kDiffVertical = 5049;
+constexpr unsigned kDiffAP = 5050;
+
+// A label as the document keeps it: at most 39 characters; none when the
+// program has no such string.
+std::optional<std::string> LoadLabel(unsigned id) {
+    std::string text = LoadAppString(id);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    if (text.size() > 39) {
+        text.resize(39);
+    }
+    return text;
+}
+
+constexpr const char* kPropertyName = "EGN Summary";
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Records and channel values.
+
+TEGNRecord::TEGNRecord(unsigned start, unsigned length, short number)
+    : TDataMarker(start, length, number) {}
+
+float TEGNRecord::GetValue(int kind) const {
+    switch (kind) {
+    case EGNVertical: return Vertical;
+    case EGNAP: return AP;
+    case EGNLateral: return Lateral;
+    case EGNHorizontalRotation: return HorizontalRotation;
+    case EGNFrontalRotation: return FrontalRotation;
+    case EGNSagittalRotation: return SagittalRotation;
+    case EGNSlant: return Slant;
+    case EGNVelocity: return Velocity;
+    default: return 0.0f;
+    }
+}
+
+double EGNChannelValue(RawDataFile* recording, unsigned frame, int channel) {
+    if (!recording) {
+        return 0.0;
+    }
+    const int slot = recording->GetChannelOrder(channel);
+    if (slot == 255 || slot < 0) {
+        return 0.0;
+    }
+    const unsigned index = frame * recording->NumberOfChannels() + static_cast<unsigned>(slot);
+    if (frame >= recording->SampleCount() || index >= recording->MaxIndex()) {
+        return 0.0;
+    }
+    const double raw = (*recording)[index];
+    const bool rotation = channel == 2 || channel == 12 || channel == 13;
+    return raw * recording->gain_as_float(slot) * (rotation ? 160.0 : 80.0);
+}
+
+// ---------------------------------------------------------------------------
+// Construction.
+
+TEGNSummaryDocument::TEGNSummaryDocument(OWL::TDocument* parent)
+    : TSummaryDocument(parent), VelocitySentence(DisplayXYVelocity()),
+      LateralSentence(DisplayXYHorizontal()) {
+    AnalysisType = "EGN";
+    RawDataFile* recording = GetData();
+    if (!recording) {
+        return;
+    }
+    if (recording->TranslationData()) {
+        VerticalLabel = AddChannel(EGNVertical, kVertical);
+        APLabel = AddChannel(EGNAP, kAP);
+        SlantLabel = AddChannel(EGNSlant, kSlant);
+        LateralLabel = AddChannel(EGNLateral, kLateral);
+        VelocityLabel = AddChannel(EGNVelocity, kVelocity);
+    }
+    if (recording->RotationData()) {
+        FrontalLabel = AddChannel(EGNFrontalRotation, kFrontal);
+        DiffVerticalLabel = LoadLabel(kDiffVertical);
+        HorizontalLabel = AddChannel(EGNHorizontalRotation, kHorizontal);
+        DiffAPLabel = LoadLabel(kDiffAP);
+        SagittalLabel = AddChannel(EGNSagittalRotation, kSagittal);
+    }
+}
+
+TEGNSummaryDocument::~TEGNSummaryDocument() = default;
+
+std::optional<std::string> TEGNSummaryDocument::AddChannel(int kind, unsigned id) {
+    std::optional<std::string> label = LoadLabel(id);
+    ChannelKinds[ChannelCount] = kind;
+    ChannelLabels[ChannelCount] = label.value_or("");
+    ++ChannelCount;
+    return label;
+}
+
+// ---------------------------------------------------------------------------
+// Reference and marking.
+
+void TEGNSummaryDocument::SetReferenceFrame(unsigned frame) {
+    ReferenceFrame = frame;
+    RawDataFile* recording = GetData();
+    if (!recording) {
+        return;
+    }
+    if (recording->TranslationData()) {
+        ReferenceValues[0] = static_cast<float>(EGNChannelValue(recording, frame, 1));
+        ReferenceValues[1] = static_cast<float>(EGNChannelValue(recording, frame, 0));
+        ReferenceValues[2] = static_cast<float>(EGNChannelValue(recording, frame, 3));
+    }
+    if (recording->RotationData()) {
+        ReferenceValues[4] = static_cast<float>(EGNChannelValue(recording, frame, 12));
+        ReferenceValues[3] = static_cast<float>(EGNChannelValue(recording, frame, 2));
+        ReferenceValues[5] = static_cast<float>(EGNChannelValue(recording, frame, 13));
+    }
+}
+
+bool TEGNSummaryDocument::Mark(unsigned start, unsigned length) {
+    auto* record = new TEGNRecord(start, length, 0);
+    if (!TSummaryDocument::Mark(record)) {
+        delete record;
+        return false;
+    }
+    RawDataFile* recording = GetData();
+    const unsigned middle = start + length / 2;
+    auto difference = [&](int channel, int reference) {
+        const long double value = EGNChannelValue(recording, middle, channel);
+        return static_cast<float>(value - static_cast<long double>(ReferenceValues[reference]));
+    };
+    auto slant = [&] {
+        return static_cast<float>(std::sqrt(static_cast<long double>(record->Vertical) * record->Vertical +
+                                            static_cast<long double>(record->AP) * record->AP));
+    };
+    if (VerticalLabel) {
+        record->Vertical = difference(1, 0);
+        record->Slant = slant();
+    }
+    if (APLabel) {
+        record->AP = difference(0, 1);
+        record->Slant = slant();
+    }
+    if (VelocityLabel && recording) {
+        record->Velocity = static_cast<float>(recording->Velocity(middle, 2));
+    }
+    if (LateralLabel) {
+        record->Lateral = difference(3, 2);
+    }
+    if (FrontalLabel) {
+        record->FrontalRotation = difference(12, 4);
+    }
+    if (HorizontalLabel) {
+        record->HorizontalRotation = difference(2, 3);
+    }
+    if (SagittalLabel) {
+        record->SagittalRotation = difference(13, 5);
+    }
+    SetNarrativeText("");
+    return true;
+}
+
+void TEGNSummaryDocument::UnMark(TDataMarker* marker) {
+    TSummaryDocument::UnMark(marker);
+    SetNarrativeText("");
+    SetDirty(NumberOfMarkers() > 0);
+}
+
+void TEGNSummaryDocument::UnMarkAll() {
+    TSummaryDocument::UnMarkAll();
+    SetDirty(false);
+}
+
+void TEGNSummaryDocument::GenerateNarrative() {
+    Narrative.clear();
+    if (RawDataFile* recording = GetData()) {
+        clyegnvw::BuildEGNNarrative(Narrative, *recording, {VelocitySentence, LateralSentence});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Storing and loading.
+
+namespace {
+
+// Writes the analysis and EGN rows; returns the new analysis number.
+// Throws IBPP::Exception.
+int WriteEGNRows(TEGNSummaryDocument& summary, IBPP::Database database,
+                 IBPP::Transaction transaction) {
+    RawDataFile* recording = summary.GetData();
+    auto* data = dynamic_cast<TDataDocument*>(summary.GetDataDocument());
+    IBPP::Date today;
+    today.Today();
+    IBPP::Statement st1 = IBPP::StatementFactory(database, transaction);
+    IBPP::Statement st2 = IBPP::StatementFactory(database, transaction);
+    IBPP::Statement st3 = IBPP::StatementFactory(database, transaction);
+    IBPP::Blob notes = clyegnvw::WriteTextBlob(database, transaction, summary.GetNarrative());
+
+    TDataMarker* first = summary.GetMark(static_cast<short>(0));
+    const int width = first ? static_cast<int>(first->GetLength()) : 0;
+
+    const int number = clyegnvw::NextGeneratorValue(st1, "ANALYSISNUM_GEN");
+    clyegnvw::InsertAnalysisRow(st1, number, today, summary.GetTitle(), "EGN", notes,
+                                data ? static_cast<int>(data->GetTraceNumber()) : 0);
+
+    st1->Prepare("insert into EGNSUMMARY values(?, ?, ?, ?, ?)");
+    st1->Set(1, static_cast<int32_t>(number));
+    st1->Set(2, static_cast<int32_t>(width));
+    st1->Set(3, recording && recording->RestingEGN() != 0);
+    st1->Set(4, static_cast<int32_t>(recording ? recording->EGNFunction() : 0));
+    st1->Set(5, static_cast<int32_t>(number));
+    st1->Execute();
+
+    st2->Prepare("insert into EGNMARKER values (?, ?, ?, ?)");
+    st3->Prepare("insert into EGNCHANNEL values (?, ?, ?, ?, ?)");
+    for (short index = 0; index < summary.NumberOfMarkers(); ++index) {
+        TDataMarker* marker = summary.GetMark(index);
+        const int key = clyegnvw::NextGeneratorValue(st1, "EGNMARKER_GEN");
+        st2->Set(1, static_cast<int32_t>(key));
+        st2->Set(2, static_cast<int16_t>(marker->GetNumber()));
+        st2->Set(3, static_cast<int32_t>(marker->GetStart()));
+        st2->Set(4, static_cast<int32_t>(number));
+        st2->Execute();
+        auto* record = dynamic_cast<TEGNRecord*>(marker);
+        for (int c = 0; c < summary.ChannelCount; ++c) {
+            st3->Set(1, static_cast<int32_t>(0));
+            st3->Set(2, summary.ChannelLabels[c]);
+            st3->Set(3, record ? record->GetValue(summary.ChannelKinds[c]) : 0.0f);
+            st3->Set(4, static_cast<int32_t>(summary.ChannelKinds[c]));
+            st3->Set(5, static_cast<int32_t>(key));
+            st3->Execute();
+        }
+    }
+    transaction->Commit();
+    return number;
+}
+
+void RollBack(IBPP::Transaction& transaction) {
+    try {
+        if (transaction->Started()) {
+            transaction->Rollback();
+        }
+    } catch (const IBPP::Exception&) {
+        // Nothing more to undo.
+    }
+}
+
+} // namespace
+
+bool TEGNSummaryDocument::Commit(bool force) {
+    if (!IsDirty() && !force) {
+        return true;
+    }
+    const int previous = GetAnalysisNumber();
+
+    std::string title = GetTitle();
+    if (!clyegnvw::PromptForTitle(title)) {
+        return false;
+    }
+    SetTitle(title.c_str());
+
+    IBPP::Transaction transaction = clyegnvw::StartSummaryTransaction(*this);
+    if (transaction.intf() == nullptr) {
+        return false;
+    }
+    if (!TSummaryDocument::Commit(force)) {
+        RollBack(transaction);
+        return false;
+    }
+    auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
+    IBPP::Database database = data->GetDatabase()->GetDatabase();
+
+    int number = 0;
+    try {
+        number = WriteEGNRows(*this, database, transaction);
+    } catch (const IBPP::Exception&) {
+        RollBack(transaction);
+        return false;
+    }
+
+    // The recording's X-Y rows go under the same analysis number, written
+    // by an X-Y summary made for this commit only.
+    {
+        TXYSummaryDocument xy(data);
+        xy.SetDirty(true);
+        xy.SetTitle(title.c_str());
+        xy.SetAnalysisNumber(number);
+        xy.SetOwnAnalysisRow(false);
+        xy.Commit(true);
+    }
+
+    SetDirty(false);
+    if (previous != 0) {
+        clyegnvw::DeleteAnalysis(database, transaction, previous);
+    }
+    SetAnalysisNumber(number);
+    return true;
+}
+
+bool TEGNSummaryDocument::Open(int, const char* number) {
+    const std::optional<int> analysis = clyegnvw::ParseAnalysisNumber(number);
+    if (!analysis) {
+        // Nothing stored to load (a revert of a summary never stored).
+        return false;
+    }
+    IBPP::Transaction transaction = clyegnvw::StartSummaryTransaction(*this);
+    if (transaction.intf() == nullptr) {
+        return false;
+    }
+    auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
+    IBPP::Database database = data->GetDatabase()->GetDatabase();
+
+    std::string title;
+    std::string narrative;
+    if (clyegnvw::ReadAnalysisRow(database, transaction, *analysis, title, narrative)) {
+        SetTitle(title.c_str());
+        SetAnalysisNumber(*analysis);
+    }
+
+    try {
+        IBPP::Statement st = IBPP::StatementFactory(database, transaction);
+        st->Prepare("select EGNMARKERWIDTH from EGNSUMMARY where EGNSUMMARYNUM = ?");
+        st->Set(1, static_cast<int32_t>(*analysis));
+        st->Execute();
+        int32_t width = 0;
+        if (st->Fetch()) {
+            st->Get(1, width);
+        }
+        IBPP::Statement markers = IBPP::StatementFactory(database, transaction);
+        markers->Prepare("select * from EGNMARKER where EGNSUMMARYNUM = ?");
+        markers->Set(1, static_cast<int32_t>(*analysis));
+        markers->Execute();
+        // One place per marker number 1..limit; rows with other numbers are left out.
+        std::vector<std::optional<unsigned>> starts(static_cast<std::size_t>(GetMaxMarkers()));
+        while (markers->Fetch()) {
+            int16_t index = 0;
+            int32_t start = 0;
+            markers->Get(2, index);
+            markers->Get(3, start);
+            if (index >= 1 && index <= GetMaxMarkers() && start >= 0) {
+                starts[static_cast<std::size_t>(index - 1)] = static_cast<unsigned>(start);
+            }
+        }
+        for (const auto& start : starts) {
+            if (start) {
+                Mark(*start, static_cast<unsigned>(std::max<int32_t>(width, 0)));
+            }
+        }
+    } catch (const IBPP::Exception&) {
+        // Whatever was loaded so far stays.
+    }
+    try {
+        transaction->Commit();
+    } catch (const IBPP::Exception&) {
+        RollBack(transaction);
+    }
+
+    SetNarrativeText(narrative);
+    SetSaved(true);
+    SetDirty(false);
+    return false;
+}
+
+bool TEGNSummaryDocument::Revert(bool clear) { return TSummaryDocument::Revert(clear); }
+
+bool TEGNSummaryDocument::Close() {
+    if (HasDocManager() && !GetDocManager().FlushDoc(*this)) {
+        return false;
+    }
+    SetDirty(false);
+    return true;
+}
+
+bool TEGNSummaryDocument::CanClose() {
+    if (!IsDirty()) {
+        return true;
+    }
+    return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
+}
+
+// ---------------------------------------------------------------------------
+// Properties.
+
+int TEGNSummaryDocument::FindProperty(const char* name) {
+    return name && std::strcmp(name, kPropertyName) == 0 ? EGNSummary : 0;
+}
+
+int TEGNSummaryDocument::PropertyFlags(int index) {
+    if (index == EGNSummary) {
+        return 1;
+    }
+    return index < EGNSummary ? TSummaryDocument::PropertyFlags(index) : 0;
+}
+
+const char* TEGNSummaryDocument::PropertyName(int index) {
+    if (index == EGNSummary) {
+        return kPropertyName;
+    }
+    return index < EGNSummary ? TSummaryDocument::PropertyName(index) : nullptr;
+}
+
+int TEGNSummaryDocument::GetProperty(int index, void* dest, int textLen) {
+    if (index == EGNSummary && IsOpen()) {
+        return CopyTextProperty(kPropertyName, dest, textLen);
+    }
+    return OWL::TFileDocument::GetProperty(index, dest, textLen);
+}
