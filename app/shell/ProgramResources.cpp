@@ -37,6 +37,22 @@ win::MenuTemplate PatientModeMenu() {
     }};
 }
 
+// The text choice dialog the summaries ask their titles with (combo box 2211).
+void AddCommentDialog(win::ResourceModule& resources) {
+    win::DialogTemplate dialog;
+    dialog.caption = "Select a comment";
+    dialog.cx = 220;
+    dialog.cy = 90;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.items = {
+        {"STATIC", "Select a comment from the list or type a new one", -1, 8, 8, 204, 10, WS_CHILD | WS_VISIBLE},
+        {"COMBOBOX", "", 2211, 8, 22, 204, 60, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN},
+        {"BUTTON", "OK", IDOK, 56, 70, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "Cancel", IDCANCEL, 114, 70, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    };
+    resources.AddDialog(2210, dialog);
+}
+
 } // namespace
 
 void AddProgramResources(win::ResourceModule& resources) {
@@ -47,6 +63,7 @@ void AddProgramResources(win::ResourceModule& resources) {
     TOrderDialog::AddDialogResource(resources);
     TMessageDialog::AddDialogResource(resources);
     TEGNCalibrationDlg::AddDialogResource(resources);
+    AddCommentDialog(resources);
 }
 
 } // namespace calyra

@@ -54,6 +54,25 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {32511, "Insufficient memory for view."},
         {32524, "Value is not in the range %lg to %lg."},
 
+        // The jaw-tracking summaries, their views and narrative.
+        {1081, "EGN Summary"},
+        {1098, "X-Y Summary"},
+        {1179, "mm/sec"},
+        {1187, "EGN Narrative"},
+        {5012, "Vertical"},
+        {5013, "Ant./Post."},
+        {5014, "Lateral"},
+        {5015, "Horizontal Rotations"},
+        {5016, "Frontal Rotations"},
+        {5017, "Sag. Rot."},
+        {5021, "Up"},
+        {5023, "Bk"},
+        {5037, "Window"},
+        {5047, "Velocity"},
+        {5049, "Diff. Vertical"},
+        {5050, "Diff. A/P"},
+        {32513, "This summary has not been saved.\n\nDo you want to save it?"},
+
         // Template descriptions.
         {IDS_EGN_SWEEP, "EGN Sweep"},
         {IDS_DUAL_XY_VIEW, "Dual X-Y View"},

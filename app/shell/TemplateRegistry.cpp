@@ -13,6 +13,11 @@
 #include "docview/ZoomView.h"
 #include "image/ImageDocument.h"
 #include "image/ImageView.h"
+#include "views/egn/EGNNarrative.h"
+#include "views/egn/EGNSummaryDocument.h"
+#include "views/egn/EGNSummaryView.h"
+#include "views/egn/XYSummaryDocument.h"
+#include "views/egn/XYSummaryView.h"
 
 namespace calyra {
 
@@ -46,6 +51,14 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                             kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TNotebookDocument, TNotebookView>>("Notebook", "NOTES", nullptr, "PNB",
                                                                   kTemplateHiddenSingleView, &program);
+
+    // The summary group: the jaw-tracking summaries and their narrative.
+    list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNSummaryView>>("EGN Summary", "EGNSUM", nullptr, "EGN",
+                                                                      kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNNarrativeView>>("EGN Narrative", "EGNNAR", nullptr, "EGN",
+                                                                        kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TXYSummaryDocument, TXYSummaryView>>("X-Y Summary", "XYSUM", nullptr, "EGN",
+                                                                    kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra
