@@ -4,6 +4,7 @@
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 GoldenTriangle::GoldenTriangle(int x, int y, int width, OWL::TColor colour)
@@ -20,16 +21,37 @@ void GoldenTriangle::PlaceAt(OWL::TPoint corner) {
     Third = OWL::TPoint(corner.x, corner.y + H);
 }
 
+OWL::TRect GoldenTriangle::DeviceBox(const OWL::TDC& dc) const {
+    OWL::TPoint a(Pos.x, Pos.y);
+    OWL::TPoint b(Pos.x + W, Pos.y + H);
+    dc.LPtoDP(&a);
+    dc.LPtoDP(&b);
+    return OWL::TRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
+}
+
+void GoldenTriangle::CopyBackground(OWL::TDC& dc, bool save) {
+    const OWL::TRect box = DeviceBox(dc);
+    OWL::TMemoryDC memory(dc);
+    memory.SelectObject(*Background);
+    // The copy works on device pixels, whatever mapping the graph set.
+    const int saved = dc.SaveDC();
+    dc.SetMapMode(MM_TEXT);
+    dc.SetWindowOrg(OWL::TPoint(0, 0));
+    dc.SetViewportOrg(OWL::TPoint(0, 0));
+    if (save) {
+        memory.BitBlt(0, 0, box.Width(), box.Height(), dc, box.left, box.top, SRCCOPY);
+    } else {
+        dc.BitBlt(box.left, box.top, box.Width(), box.Height(), memory, 0, 0, SRCCOPY);
+    }
+    dc.RestoreDC(saved);
+    memory.RestoreBitmap();
+}
+
 void GoldenTriangle::Display(OWL::TDC& dc) {
     if (!Background) {
         Background = std::make_unique<OWL::TBitmap>(dc, W + 1, H + 1);
     }
-    {
-        OWL::TMemoryDC memory(dc);
-        memory.SelectObject(*Background);
-        memory.BitBlt(0, 0, W + 1, H + 1, dc, Pos.x, Pos.y, SRCCOPY);
-        memory.RestoreBitmap();
-    }
+    CopyBackground(dc, true);
 
     GpGraphics* graphics = nullptr;
     if (GdipCreateFromHDC(dc.GetHDC(), &graphics) != Ok) {
@@ -62,10 +84,7 @@ bool GoldenTriangle::HitTest(int x, int y) {
 
 void GoldenTriangle::MoveTo(OWL::TDC& dc, OWL::TPoint p) {
     if (Background) {
-        OWL::TMemoryDC memory(dc);
-        memory.SelectObject(*Background);
-        dc.BitBlt(Pos.x, Pos.y, W + 1, H + 1, memory, 0, 0, SRCCOPY);
-        memory.RestoreBitmap();
+        CopyBackground(dc, false);
     }
     const OWL::TPoint n(p.x - Grab.x, p.y - Grab.y);
     const OWL::TSize viewport = dc.GetViewportExt();
