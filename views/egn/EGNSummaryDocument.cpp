@@ -7,12 +7,14 @@
 #include "docview/DocViewModule.h"
 #include "platform/ibpp/ibpp.h"
 #include "views/egn/EGNNarrative.h"
+#include "views/egn/StoredSummary.h"
 #include "views/egn/SummaryStorage.h"
 #include "views/egn/XYSummaryDocument.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -357,21 +359,15 @@ bool TEGNSummaryDocument::Open(int, const char* number) {
         markers->Prepare("select * from EGNMARKER where EGNSUMMARYNUM = ?");
         markers->Set(1, static_cast<int32_t>(*analysis));
         markers->Execute();
-        // One place per marker number 1..limit; rows with other numbers are left out.
-        std::vector<std::optional<unsigned>> starts(static_cast<std::size_t>(GetMaxMarkers()));
+        std::vector<clyegnvw::StoredMarkerRow> rows;
         while (markers->Fetch()) {
-            int16_t index = 0;
-            int32_t start = 0;
-            markers->Get(2, index);
-            markers->Get(3, start);
-            if (index >= 1 && index <= GetMaxMarkers() && start >= 0) {
-                starts[static_cast<std::size_t>(index - 1)] = static_cast<unsigned>(start);
-            }
+            clyegnvw::StoredMarkerRow row;
+            markers->Get(2, row.Number);
+            markers->Get(3, row.Start);
+            rows.push_back(row);
         }
-        for (const auto& start : starts) {
-            if (start) {
-                Mark(*start, static_cast<unsigned>(std::max<int32_t>(width, 0)));
-            }
+        for (unsigned start : clyegnvw::MarkerStartsInOrder(rows, GetMaxMarkers())) {
+            Mark(start, static_cast<unsigned>(std::max<int32_t>(width, 0)));
         }
     } catch (const IBPP::Exception&) {
         // Whatever was loaded so far stays.

@@ -13,9 +13,6 @@
 #include "shared/RegistryPaths.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace clyegnvw {
 namespace {
@@ -135,19 +132,6 @@ bool ReadAnalysisRow(IBPP::Database database, IBPP::Transaction transaction, int
     } catch (const IBPP::Exception&) {
         return false;
     }
-}
-
-std::optional<int> ParseAnalysisNumber(const char* text) {
-    if (!text || !*text) {
-        return std::nullopt;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value <= 0 || value > INT_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
 }
 
 } // namespace clyegnvw

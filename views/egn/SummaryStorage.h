@@ -48,8 +48,4 @@ void DeleteAnalysis(IBPP::Database database, IBPP::Transaction transaction, int 
 bool ReadAnalysisRow(IBPP::Database database, IBPP::Transaction transaction, int number,
                      std::string& title, std::string& narrative);
 
-// An analysis number given as decimal text; none for a missing, empty,
-// non-numeric or out-of-range text.
-std::optional<int> ParseAnalysisNumber(const char* text);
-
 } // namespace clyegnvw

@@ -8,6 +8,7 @@
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 #include "views/egn/EGNNarrative.h"
+#include "views/egn/StoredSummary.h"
 #include "views/egn/SummaryStorage.h"
 
 #include <cstring>

@@ -1,0 +1,41 @@
+#include "views/egn/StoredSummary.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace clyegnvw {
+
+std::optional<int> ParseAnalysisNumber(const char* text) {
+    if (!text || !*text) {
+        return std::nullopt;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value <= 0 || value > INT_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+std::vector<unsigned> MarkerStartsInOrder(const std::vector<StoredMarkerRow>& rows, int maxMarkers) {
+    if (maxMarkers < 1) {
+        return {};
+    }
+    std::vector<std::optional<unsigned>> places(static_cast<std::size_t>(maxMarkers));
+    for (const StoredMarkerRow& row : rows) {
+        if (row.Number >= 1 && row.Number <= maxMarkers && row.Start >= 0) {
+            places[static_cast<std::size_t>(row.Number - 1)] = static_cast<unsigned>(row.Start);
+        }
+    }
+    std::vector<unsigned> starts;
+    for (const auto& place : places) {
+        if (place) {
+            starts.push_back(*place);
+        }
+    }
+    return starts;
+}
+
+} // namespace clyegnvw
