@@ -42,6 +42,9 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"EMGBAR", "EMG Levels", 0x52000000, false},
         {"IMAGE", "Image", 0x52000000, false},
         {"NOTES", "Notebook", 0x52000000, false},
+        {"EGNSUM", "EGN Summary", 0x52000000, false},
+        {"EGNNAR", "EGN Narrative", 0x52000000, false},
+        {"XYSUM", "X-Y Summary", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -68,6 +71,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     EXPECT_EQ(manager.FindTemplateByKey("EMGBAR"), list.GetTemplates()[4].get());
     EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[5].get());
     EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[6].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EGNNAR"), list.GetTemplates()[8].get());
     EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), nullptr);
     EXPECT_TRUE(manager.HasTraceViewTemplates());
 }
