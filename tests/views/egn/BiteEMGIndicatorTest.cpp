@@ -4,6 +4,7 @@
 #include "tests/views/egn/EgnTestSupport.h"
 
 #include "docview/DisplaySettings.h"
+#include "tests/support/PdfPages.h"
 #include "views/egn/BiteEMGIndicator.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,36 @@ TEST_F(BiteEMGIndicatorTest, AMarkerLevelShowsAsALineAndItsValueAboveTheBar) {
     bar.MarkerLevel = 0.0f;
     bar.DrawLevel(canvas_.DC(), 0.0f);
     EXPECT_GT(WhiteAbove(), 5);
+}
+
+TEST_F(BiteEMGIndicatorTest, OnPaperTheEmptyPartIsWhite) {
+    const std::filesystem::path pdf = OutputFolder() / "bite-emg-bar.pdf";
+    {
+        OWL::TPrintDC dc(pdf.string(), 96);
+        ASSERT_GT(dc.StartDoc("EMG bar"), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        // A page of one unit per pixel (A4 at 96 dpi), flipped y-up as the
+        // graph flips it.
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(OWL::TSize(794, 1123));
+        dc.SetViewportExt(OWL::TSize(794, 1123));
+        OWL::TRect page(0, 0, 794, 1123);
+        SetupDC(dc, page);
+        TEMGIndicator bar = MakeBar();
+        bar.Draw(dc);
+        bar.DrawLevel(dc, 30.0f);
+        dc.EndPage();
+        dc.EndDoc();
+    }
+    const auto pages = calytest::RasterisePdf(pdf, 96, OutputFolder() / "bite-emg-bar-page");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& page = pages[0];
+    // The printer's y-up mapping puts logical y at page height - y.
+    auto at = [&page](int x, int y) { return page.pixelColor(x, 1123 - y); };
+    EXPECT_EQ(at(110, 145), QColor(255, 255, 255));
+    const QColor filled = at(110, 115);
+    EXPECT_LT(filled.red(), 60);
+    EXPECT_GT(filled.green(), 150);
 }
 
 } // namespace

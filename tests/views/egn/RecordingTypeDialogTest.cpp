@@ -5,6 +5,7 @@
 
 #include "docview/DataDocument.h"
 #include "platform/owl/CheckBox.h"
+#include "views/egn/EGNViewModule.h"
 #include "views/egn/RecordingTypeDialog.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,26 @@ TEST_F(RecordingTypeDialogTest, TheBufferMapsCodesBothWays) {
         EXPECT_EQ(EGNFunctionOf(EGNInfoFor(code)), code);
     }
     EXPECT_EQ(EGNFunctionOf(EGNInfoFor(9)), 0);
+}
+
+TEST_F(RecordingTypeDialogTest, ADialogLargerThanItsParentSitsAtTheParentsCorner) {
+    OWL::TWindow parent(nullptr, "Small");
+    parent.Attr.X = 40;
+    parent.Attr.Y = 30;
+    parent.Attr.W = 60;
+    parent.Attr.H = 50;
+    ASSERT_TRUE(parent.Create());
+    TEGNInfoStruct info;
+    OWL::TRect placed;
+    previous_ = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        placed = dialog.GetWindowRect();
+        dialog.CloseWindow(IDCANCEL);
+    });
+    TEGNInfoDialog dialog(&parent, &info, TEGNInfoDialog::DialogId, &clyegnvw::Module());
+    dialog.Execute();
+    EXPECT_EQ(placed.left, parent.GetWindowRect().left);
+    EXPECT_EQ(placed.top, parent.GetWindowRect().top);
+    EXPECT_GT(placed.Width(), 60);
 }
 
 } // namespace
