@@ -239,6 +239,7 @@ public:
 
     int Columns() override;
     const char* ColumnName(int column) override;
+    const char* ColumnAlias(int column) override;
     SDT ColumnType(int column) override;
     int ColumnScale(int column) override;
 

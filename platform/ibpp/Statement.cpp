@@ -524,6 +524,10 @@ int StatementImpl::Columns() {
     return out_.Count();
 }
 
+const char* StatementImpl::ColumnAlias(int column) {
+    return Described(column, "Statement::ColumnAlias").alias.c_str();
+}
+
 const char* StatementImpl::ColumnName(int column) {
     return Described(column, "Statement::ColumnName").name.c_str();
 }

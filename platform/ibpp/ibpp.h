@@ -374,6 +374,8 @@ public:
 
     virtual int Columns() = 0;
     virtual const char* ColumnName(int column) = 0;
+    // The column's name in the select list ("AS" name, else its own name).
+    virtual const char* ColumnAlias(int column) = 0;
     virtual SDT ColumnType(int column) = 0;
     virtual int ColumnScale(int column) = 0; // digits after the point, 0 if none
 
