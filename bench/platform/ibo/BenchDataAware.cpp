@@ -164,6 +164,43 @@ void BM_PatientGridFirstRows(benchmark::State& state) {
 }
 BENCHMARK(BM_PatientGridFirstRows)->Unit(benchmark::kMillisecond);
 
+// Every row: the bare select through the client, and the query without and
+// with its grid.
+void BM_BareSelectAllRows(benchmark::State& state) {
+    Bench& space = Space();
+    IBPP::Database db = space.connection.Database();
+    for (auto _ : state) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
+        tr->Start();
+        std::string sql = PatientSql;
+        sql.replace(sql.find("?DISPLAY_INACTIVE"), 17, "?");
+        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql + " ORDER BY LNAME");
+        st->Set(1, static_cast<int32_t>(0));
+        st->Execute();
+        int rows = 0;
+        std::string last;
+        while (st->Fetch()) {
+            st->Get(6, last);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(last);
+        tr->Commit();
+    }
+}
+BENCHMARK(BM_BareSelectAllRows)->Unit(benchmark::kMillisecond);
+
+void BM_PatientQueryAllRows(benchmark::State& state) {
+    Bench& space = Space();
+    for (auto _ : state) {
+        IBO::TIB_Query query(space.connection);
+        PatientOrdering(query);
+        query.Open();
+        query.FetchAll();
+        benchmark::DoNotOptimize(query.FetchedCount());
+    }
+}
+BENCHMARK(BM_PatientQueryAllRows)->Unit(benchmark::kMillisecond);
+
 // One key of type-ahead in the opened grid: alternating between two names
 // near the middle of the list, so each step moves.
 void BM_PatientGridTypeAheadStep(benchmark::State& state) {
