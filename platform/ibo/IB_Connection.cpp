@@ -17,7 +17,8 @@ void TIB_Connection::Connect() {
     if (BeforeConnect) {
         BeforeConnect();
     }
-    db_ = IBPP::DatabaseFactory(Server, DatabaseName, Username, Password, "", CharSet, "");
+    const std::string server = Protocol == TIB_Protocol::Local ? std::string() : Server;
+    db_ = IBPP::DatabaseFactory(server, DatabaseName, Username, Password, "", CharSet, "");
     db_->Connect();
     if (AfterConnect) {
         AfterConnect();

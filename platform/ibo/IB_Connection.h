@@ -13,6 +13,11 @@
 
 namespace IBO {
 
+// TCP/IP reaches the server named in Server (the embedded engine when it is
+// empty); the local protocol always opens the file through the embedded
+// engine.
+enum class TIB_Protocol { TCP_IP, Local };
+
 class CLY_EXPORT TIB_Connection {
 public:
     TIB_Connection() = default;
@@ -25,6 +30,7 @@ public:
     std::string Username;
     std::string Password;
     std::string CharSet = "UTF8";
+    TIB_Protocol Protocol = TIB_Protocol::TCP_IP;
 
     // Run before the attachment (to fill in the login data) and after it.
     std::function<void()> BeforeConnect;

@@ -269,6 +269,38 @@ TEST_F(DataAwareTest, BookmarksLocateAndRefreshFindRowsBeyondTheFirstPage) {
     EXPECT_EQ(query->RecordCount(), 251);
 }
 
+TEST_F(DataAwareTest, GridFetchesPagesAndMarksSeveralRowsByBookmark) {
+    for (int i = 1; i <= 120; ++i)
+        AddNamed(i, "N", "NAME" + std::to_string(1000 + i));
+    auto query = PatientQuery();
+    query->PageSize = 50;
+    query->Open();
+    IBO::TIB_Grid grid(*query);
+    grid.SetIndicateSelected(true);
+    EXPECT_EQ(grid.Model().rowCount(), 50);
+    ASSERT_TRUE(grid.Model().canFetchMore(QModelIndex()));
+    grid.Model().fetchMore(QModelIndex());
+    EXPECT_EQ(grid.Model().rowCount(), 100);
+
+    // Three marked rows; the chosen numbers come from their bookmarks.
+    auto* selection = grid.selectionModel();
+    for (int row : {3, 60, 99})
+        selection->select(grid.Model().index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const std::vector<std::string> marks = query->SelectedBookmarks();
+    ASSERT_EQ(marks.size(), 3u);
+    std::vector<int64_t> chosen;
+    for (const std::string& mark : marks) {
+        ASSERT_TRUE(query->GotoBookmark(mark));
+        chosen.push_back(query->FieldByName("PATNUM").AsInteger());
+    }
+    EXPECT_EQ(chosen, (std::vector<int64_t>{4, 61, 100}));
+    EXPECT_EQ(grid.currentIndex().row(), 99); // the row of the last bookmark
+    selection->select(grid.Model().index(60, 0),
+                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_EQ(query->SelectedBookmarks().size(), 2u);
+}
+
 TEST_F(DataAwareTest, IncrementalSearchFindsThePrefixOrTheNearestRow) {
     AddSample();
     AddNamed(6, "FAY", "MUNRO");
