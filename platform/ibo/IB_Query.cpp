@@ -144,6 +144,7 @@ void TIB_Query::Execute() {
     rowNum_ = -1;
     buffer_.clear();
     modified_ = false;
+    lastSearchRow_ = -1;
     state_ = TIB_DatasetState::Browse;
 
     std::vector<std::string> names;
@@ -400,23 +401,35 @@ int TIB_Query::SearchIncremental(const std::string& text) {
         return -1;
     }
     const bool descending = orderingItemNo_ < 0;
+    // Rows before the answer for a shorter text neither begin with it nor
+    // come after it in the ordering, so they cannot answer a longer one.
     int row = 0;
+    if (lastSearchRow_ >= 0 && !lastSearch_.empty() &&
+        text.compare(0, lastSearch_.size(), lastSearch_) == 0) {
+        row = lastSearchRow_;
+    }
+    std::string scratch;
     for (;; ++row) {
         if (!FetchTo(row)) {
             row = FetchedCount() - 1; // past the end: the last row is nearest
             break;
         }
-        const std::string value =
-            rows_[static_cast<size_t>(row)][static_cast<size_t>(field)].AsString();
-        const int prefix = CompareNoCase(value, text, text.size());
-        if (prefix == 0 && value.size() >= text.size()) {
+        const TIB_Value& cell = rows_[static_cast<size_t>(row)][static_cast<size_t>(field)];
+        const std::string* value = cell.TextPointer();
+        if (value == nullptr) {
+            scratch = cell.AsString();
+            value = &scratch;
+        }
+        const int prefix = CompareNoCase(*value, text, text.size());
+        if (prefix == 0 && value->size() >= text.size()) {
             break; // begins with the text
         }
-        const int order = CompareNoCase(value, text, std::string::npos);
-        if (descending ? order < 0 : order > 0) {
+        if (descending ? prefix < 0 : prefix > 0) {
             break; // the nearest row in the ordering
         }
     }
+    lastSearch_ = text;
+    lastSearchRow_ = row;
     SetRowNum(row);
     return row;
 }

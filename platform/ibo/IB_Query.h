@@ -194,6 +194,10 @@ private:
 
     std::vector<TIB_Value> buffer_;
     bool modified_ = false;
+    // The last incremental search: a text that extends it is found at or
+    // after its row.
+    std::string lastSearch_;
+    int lastSearchRow_ = -1;
     QMetaObject::Connection masterReset_;
     QMetaObject::Connection masterRow_;
     TIB_Query* connectedMaster_ = nullptr;

@@ -27,6 +27,8 @@ public:
     // Text of the value: decimal numbers, dates as "yyyy-mm-dd", timestamps
     // as "yyyy-mm-dd hh:mm:ss"; empty for NULL.
     std::string AsString() const;
+    // The text itself of a text value (no copy); null for other kinds.
+    const std::string* TextPointer() const { return kind_ == Kind::Text ? &text_ : nullptr; }
     // Numbers and decimal texts; 0 for NULL and other texts.
     int64_t AsInteger() const;
     double AsDouble() const;
