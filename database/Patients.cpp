@@ -1,5 +1,6 @@
 // Patients in the table PATIENT, read and written as PatientRecord objects.
 
+#include "database/ColumnText.h"
 #include "database/DecimalText.h"
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
@@ -105,18 +106,18 @@ int FirebirdDatabase::InsertPatient(PatientRecord* record) {
         st->Prepare("insert into patient values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         st->Set(1, patnum);
         st->Set(2, birth);
-        st->Set(3, record->FirstName);
+        clyrdb::SetColumnText(st, 3, record->FirstName);
         st->Set(4, record->Sex);
         if (record->Initial.empty())
             st->SetNull(5);
         else
-            st->Set(5, record->Initial);
-        st->Set(6, record->LastName);
-        st->Set(7, record->PatientId);
+            clyrdb::SetColumnText(st, 5, record->Initial);
+        clyrdb::SetColumnText(st, 6, record->LastName);
+        clyrdb::SetColumnText(st, 7, record->PatientId);
         st->Set(8, static_cast<int32_t>(0));
         st->Set(9, notes);
         st->Set(10, static_cast<int16_t>(0));
-        st->Set(11, record->UserDefined);
+        clyrdb::SetColumnText(st, 11, record->UserDefined);
         st->Execute();
         tr->Commit();
         return patnum;
@@ -202,7 +203,7 @@ bool FirebirdDatabase::UpdatePatientID(PatientRecord* record) {
         IBPP::Transaction tr = clyrdb::StartTransaction(db);
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
         st->Prepare("update PATIENT set PATIENTID = ? where PATNUM = ?");
-        st->Set(1, record->PatientId);
+        clyrdb::SetColumnText(st, 1, record->PatientId);
         st->Set(2, static_cast<int32_t>(record->PatNum));
         st->Execute();
         tr->Commit();

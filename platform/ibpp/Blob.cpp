@@ -1,4 +1,5 @@
 #include "platform/ibpp/Impl.h"
+#include "platform/win/Cp1252.h"
 
 #include <algorithm>
 
@@ -61,6 +62,8 @@ void BlobImpl::Create() {
     }
     hasId_ = true;
     mode_ = Mode::Writing;
+    text_ = false;
+    writtenHere_ = true;
 }
 
 void BlobImpl::Open() {
@@ -79,6 +82,9 @@ void BlobImpl::Open() {
         ThrowSql(status, origin);
     }
     mode_ = Mode::Reading;
+    decoded_.clear();
+    decodedPos_ = 0;
+    decodedReady_ = false;
 }
 
 void BlobImpl::Close() {
@@ -111,15 +117,7 @@ void BlobImpl::Cancel() {
     Check(status, "Blob::Cancel");
 }
 
-int BlobImpl::Read(void* buffer, int size) {
-    constexpr const char* origin = "Blob::Read";
-    if (mode_ != Mode::Reading) {
-        throw LogicException(origin, "Blob is not open for reading.");
-    }
-    if (buffer == nullptr || size < 1) {
-        throw LogicException(origin, "Invalid read size.");
-    }
-    auto* out = static_cast<char*>(buffer);
+int BlobImpl::ReadRaw(char* out, int size, const char* origin) {
     int total = 0;
     while (total < size) {
         const auto request = static_cast<unsigned short>(std::min(size - total, kMaxSegment));
@@ -136,6 +134,36 @@ int BlobImpl::Read(void* buffer, int size) {
         total += got;
     }
     return total;
+}
+
+int BlobImpl::Read(void* buffer, int size) {
+    constexpr const char* origin = "Blob::Read";
+    if (mode_ != Mode::Reading) {
+        throw LogicException(origin, "Blob is not open for reading.");
+    }
+    if (buffer == nullptr || size < 1) {
+        throw LogicException(origin, "Invalid read size.");
+    }
+    auto* out = static_cast<char*>(buffer);
+    if (!DecodesText()) {
+        return ReadRaw(out, size, origin);
+    }
+    // A text blob: its UTF-8 bytes are read whole and handed out as program
+    // text, so that no character is split between two reads.
+    if (!decodedReady_) {
+        std::string raw;
+        char chunk[kMaxSegment];
+        for (int got; (got = ReadRaw(chunk, kMaxSegment, origin)) > 0;) {
+            raw.append(chunk, static_cast<size_t>(got));
+        }
+        decoded_ = win::Utf8ToCp1252(raw);
+        decodedPos_ = 0;
+        decodedReady_ = true;
+    }
+    const size_t count = std::min(static_cast<size_t>(size), decoded_.size() - decodedPos_);
+    std::copy_n(decoded_.data() + decodedPos_, count, out);
+    decodedPos_ += count;
+    return static_cast<int>(count);
 }
 
 void BlobImpl::Write(const void* buffer, int size) {
@@ -228,12 +256,35 @@ ISC_QUAD BlobImpl::Id(const char* origin) const {
     return id_;
 }
 
-void BlobImpl::AssignId(const ISC_QUAD& id) {
+void BlobImpl::AssignId(const ISC_QUAD& id, bool text) {
     if (handle_ != 0) {
         throw LogicException("Statement::Get", "Cannot read a blob column into an open blob.");
     }
     id_ = id;
     hasId_ = true;
+    text_ = text;
+    writtenHere_ = false;
+}
+
+void BlobImpl::ConvertWrittenText(const char* origin) {
+    if (!db_->ConvertsText() || !writtenHere_ || !hasId_ || handle_ != 0) {
+        return;
+    }
+    std::string raw;
+    Open();
+    try {
+        char chunk[kMaxSegment];
+        for (int got; (got = ReadRaw(chunk, kMaxSegment, origin)) > 0;) {
+            raw.append(chunk, static_cast<size_t>(got));
+        }
+        Close();
+    } catch (...) {
+        Release();
+        throw;
+    }
+    Save(win::Cp1252ToUtf8(raw));
+    writtenHere_ = false;
+    text_ = true;
 }
 
 void BlobImpl::OnTransactionEnd() {

@@ -57,6 +57,18 @@ void AddCreateParams(const std::string& params, ParamBuffer& dpb, const char* or
     }
 }
 
+// The character sets in which the program's code page 1252 text is meant to
+// travel. A WIN1252 attachment would make the engine fail on any stored
+// character outside the code page, so these attach as UTF8 and the client
+// converts (unmappable characters read as '?').
+bool IsProgramTextCharset(const std::string& charset) {
+    std::string upper;
+    for (char c : charset) {
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return upper == "UTF8" || upper == "UNICODE_FSS" || upper == "WIN1252";
+}
+
 } // namespace
 
 DatabaseImpl::DatabaseImpl(std::string server, std::string database, std::string user,
@@ -64,7 +76,7 @@ DatabaseImpl::DatabaseImpl(std::string server, std::string database, std::string
                            std::string createParams)
     : server_(std::move(server)), database_(std::move(database)), user_(std::move(user)),
       password_(std::move(password)), role_(std::move(role)), charset_(std::move(charset)),
-      createParams_(std::move(createParams)) {}
+      createParams_(std::move(createParams)), convertsText_(IsProgramTextCharset(charset_)) {}
 
 DatabaseImpl::~DatabaseImpl() {
     try {
@@ -97,7 +109,7 @@ ParamBuffer DatabaseImpl::AttachParams(const char* origin, int dialect) const {
         dpb.ShortString(isc_dpb_sql_role_name, role_, origin);
     }
     if (!charset_.empty()) {
-        dpb.ShortString(isc_dpb_lc_ctype, charset_, origin);
+        dpb.ShortString(isc_dpb_lc_ctype, convertsText_ ? std::string("UTF8") : charset_, origin);
     }
     if (dialect != 0) {
         dpb.SizedInt32(isc_dpb_sql_dialect, dialect);

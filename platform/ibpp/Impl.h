@@ -63,6 +63,10 @@ public:
     void Users(std::vector<std::string>& users) override;
 
     isc_db_handle* Handle() { return &handle_; }
+    // True when the program's text (code page 1252) travels through a UTF8
+    // attachment and this client converts it: the character set asked for
+    // is UTF8, UNICODE_FSS or WIN1252 (see ibpp.h).
+    bool ConvertsText() const { return convertsText_; }
     // LogicException when not attached.
     void RequireAttached(const char* origin) const;
 
@@ -83,6 +87,7 @@ private:
     const std::string role_;
     const std::string charset_;
     const std::string createParams_;
+    const bool convertsText_;
     isc_db_handle handle_ = 0;
 
     std::mutex mutex_;
@@ -156,8 +161,14 @@ public:
 
     // The blob id that Statement::Set stores; LogicException when none.
     ISC_QUAD Id(const char* origin) const;
-    // The id that Statement::Get read; the blob must not be open.
-    void AssignId(const ISC_QUAD& id);
+    // The id that Statement::Get read; the blob must not be open. `text`:
+    // the column is a text blob whose bytes are in the connection's
+    // character set.
+    void AssignId(const ISC_QUAD& id, bool text);
+    // Before this blob goes into a text blob parameter: a blob written here
+    // holds program text, which is rewritten once into a new blob in the
+    // connection's character set, whose id the blob then carries.
+    void ConvertWrittenText(const char* origin);
 
     void OnTransactionEnd() override;
     void OnDisconnect() override;
@@ -166,6 +177,10 @@ private:
     enum class Mode { Idle, Writing, Reading };
 
     void RequireUsable(const char* origin) const;
+    // Reads up to `size` raw bytes of the open blob.
+    int ReadRaw(char* out, int size, const char* origin);
+    // Whether reading converts the content into program text.
+    bool DecodesText() const { return text_ && db_->ConvertsText(); }
     void Release() noexcept;
     // Cancels a blob being written (its id is lost) or closes one being
     // read; a failure is left in `status`.
@@ -177,6 +192,15 @@ private:
     ISC_QUAD id_{};
     bool hasId_ = false;
     Mode mode_ = Mode::Idle;
+    // The content is text in the connection's character set.
+    bool text_ = false;
+    // The content was written by this client: program text or bytes.
+    bool writtenHere_ = false;
+    // A text blob being read: its whole content as program text, and how
+    // much of it Read has handed out.
+    std::string decoded_;
+    size_t decodedPos_ = 0;
+    bool decodedReady_ = false;
 };
 
 class StatementImpl final : public IStatement, public Dependent {
@@ -198,6 +222,7 @@ public:
     void Close() override;
 
     int Parameters() override;
+    int ParameterLength(int param) override;
     void SetNull(int param) override;
     void Set(int param, bool value) override;
     void Set(int param, const char* value) override;
@@ -214,6 +239,7 @@ public:
 
     int Columns() override;
     const char* ColumnName(int column) override;
+    const char* ColumnAlias(int column) override;
     SDT ColumnType(int column) override;
     int ColumnScale(int column) override;
 
@@ -235,6 +261,8 @@ public:
 
 private:
     void RequireReady(const char* origin) const;
+    // The SQL text as the engine gets it.
+    std::string SqlText(const std::string& sql) const;
     void RequirePrepared(const char* origin) const;
     // The parameter to set, checked against the value's kind.
     Row::Slot& Param(int param, ValueKind kind, const char* origin);

@@ -156,6 +156,7 @@ void Row::Adopt(bool withNames) {
         slot.length = var.sqllen;
         if (withNames) {
             slot.name.assign(var.sqlname, static_cast<size_t>(var.sqlname_length));
+            slot.alias.assign(var.aliasname, static_cast<size_t>(var.aliasname_length));
         }
         slot.data.assign(BufferSize(var), 0);
         var.sqltype = static_cast<ISC_SHORT>(slot.type | 1);

@@ -43,6 +43,7 @@ public:
         short scale = 0;
         short length = 0;
         std::string name;
+        std::string alias; // the name the select list gives the column
         // The value.
         std::vector<char> data;
         short indicator = -1;

@@ -1,4 +1,5 @@
 #include "platform/ibpp/Impl.h"
+#include "platform/win/Cp1252.h"
 
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,23 @@ template <class T> T Load(const Row::Slot& slot) {
     T value;
     std::memcpy(&value, slot.data.data(), sizeof value);
     return value;
+}
+
+// Character set numbers of the engine.
+constexpr int kCharsetUnicodeFss = 3;
+constexpr int kCharsetUtf8 = 4;
+
+// A text column or parameter in one of the engine's Unicode character sets.
+bool IsUnicodeText(const Row::Slot& slot) {
+    if (slot.type != SQL_TEXT && slot.type != SQL_VARYING) {
+        return false;
+    }
+    const int charset = slot.subtype & 0xFF;
+    return charset == kCharsetUtf8 || charset == kCharsetUnicodeFss;
+}
+
+size_t BytesPerCharacter(const Row::Slot& slot) {
+    return (slot.subtype & 0xFF) == kCharsetUtf8 ? 4 : 3;
 }
 
 bool IsExactNumber(short t) {
@@ -192,7 +210,8 @@ void StatementImpl::Prepare(const std::string& sql) {
             ThrowSql(status, origin);
         }
     }
-    isc_dsql_prepare(status.Self(), tr_->Handle(), &handle_, 0, sql.c_str(), SQL_DIALECT_V6,
+    const std::string text = SqlText(sql);
+    isc_dsql_prepare(status.Self(), tr_->Handle(), &handle_, 0, text.c_str(), SQL_DIALECT_V6,
                      out_.Sqlda());
     Check(status, origin);
     if (out_.Described() > out_.Capacity()) {
@@ -247,6 +266,11 @@ void StatementImpl::Execute(const std::string& sql) {
     Execute();
 }
 
+std::string StatementImpl::SqlText(const std::string& sql) const {
+    // Literals in the program's SQL are program text too.
+    return db_->ConvertsText() ? win::Cp1252ToUtf8(sql) : sql;
+}
+
 void StatementImpl::ExecuteImmediate(const std::string& sql) {
     constexpr const char* origin = "Statement::ExecuteImmediate";
     if (sql.empty()) {
@@ -254,7 +278,8 @@ void StatementImpl::ExecuteImmediate(const std::string& sql) {
     }
     RequireReady(origin);
     Status status;
-    isc_dsql_execute_immediate(status.Self(), db_->Handle(), tr_->Handle(), 0, sql.c_str(),
+    const std::string text = SqlText(sql);
+    isc_dsql_execute_immediate(status.Self(), db_->Handle(), tr_->Handle(), 0, text.c_str(),
                                SQL_DIALECT_V6, nullptr);
     Check(status, origin);
 }
@@ -329,6 +354,23 @@ void StatementImpl::Close() {
 
 // ---------------------------------------------------------------- parameters
 
+int StatementImpl::ParameterLength(int param) {
+    constexpr const char* origin = "Statement::ParameterLength";
+    RequirePrepared(origin);
+    if (param < 1 || param > in_.Count()) {
+        throw LogicException(origin,
+                             "Parameter number " + std::to_string(param) + " out of range.");
+    }
+    const Row::Slot& slot = in_.At(param);
+    if (slot.type != SQL_TEXT && slot.type != SQL_VARYING) {
+        return 0;
+    }
+    if (IsUnicodeText(slot)) {
+        return slot.length / static_cast<int>(BytesPerCharacter(slot));
+    }
+    return slot.length;
+}
+
 int StatementImpl::Parameters() {
     RequirePrepared("Statement::Parameters");
     return in_.Count();
@@ -380,6 +422,11 @@ void StatementImpl::Set(int param, const std::string& value) {
     const Row::Slot& slot = Param(param, ValueKind::String, origin);
     if (value.size() > kMaxText) {
         throw LogicException(origin, "Text longer than 32767 bytes.");
+    }
+    if (db_->ConvertsText() && IsUnicodeText(slot)) {
+        const std::string text = win::Cp1252ToUtf8(value);
+        in_.Bind(param, SQL_TEXT, slot.subtype, text.data(), text.size());
+        return;
     }
     // The engine checks the length against the column and converts the
     // character set; the parameter keeps the character set it was described
@@ -447,6 +494,9 @@ void StatementImpl::Set(int param, const Blob& value) {
     if (!blob) {
         throw LogicException(origin, "No blob.");
     }
+    if (slot.type == SQL_BLOB && slot.subtype == isc_blob_text) {
+        blob->ConvertWrittenText(origin);
+    }
     const ISC_QUAD id = blob->Id(origin);
     in_.Bind(param, SQL_BLOB, slot.type == SQL_BLOB ? slot.subtype : 0, &id, sizeof id);
 }
@@ -472,6 +522,10 @@ const Row::Slot& StatementImpl::Column(int column, const char* origin) {
 int StatementImpl::Columns() {
     RequirePrepared("Statement::Columns");
     return out_.Count();
+}
+
+const char* StatementImpl::ColumnAlias(int column) {
+    return Described(column, "Statement::ColumnAlias").alias.c_str();
 }
 
 const char* StatementImpl::ColumnName(int column) {
@@ -537,11 +591,23 @@ bool StatementImpl::Get(int column, std::string& value) {
     if (slot.IsNull()) {
         return true;
     }
+    std::string_view bytes;
     if (slot.type == SQL_VARYING) {
         const auto length = static_cast<size_t>(static_cast<unsigned short>(Load<int16_t>(slot)));
-        value.assign(slot.data.data() + 2, std::min(length, slot.data.size() - 2));
+        bytes = std::string_view(slot.data.data() + 2, std::min(length, slot.data.size() - 2));
     } else {
-        value.assign(slot.data.data(), static_cast<size_t>(slot.length));
+        bytes = std::string_view(slot.data.data(), static_cast<size_t>(slot.length));
+    }
+    if (db_->ConvertsText() && IsUnicodeText(slot)) {
+        value = win::Utf8ToCp1252(bytes);
+        // A CHAR column is padded to its length in bytes; keep its length
+        // in characters, as a single-byte connection would.
+        const size_t characters = static_cast<size_t>(slot.length) / BytesPerCharacter(slot);
+        if (slot.type == SQL_TEXT && value.size() > characters) {
+            value.resize(characters);
+        }
+    } else {
+        value.assign(bytes);
     }
     return false;
 }
@@ -665,7 +731,7 @@ bool StatementImpl::Get(int column, Blob& value) {
     if (!blob) {
         throw LogicException(origin, "No blob.");
     }
-    blob->AssignId(Load<ISC_QUAD>(slot));
+    blob->AssignId(Load<ISC_QUAD>(slot), slot.subtype == isc_blob_text);
     return false;
 }
 

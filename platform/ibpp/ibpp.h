@@ -14,6 +14,16 @@
 // the network client. Before the first attachment the process's Firebird
 // environment is prepared once (see platform/ibpp/Environment.h).
 //
+// Text: the program's text is code page 1252. A database opened with the
+// character set UTF8, UNICODE_FSS or WIN1252 is attached as UTF8 and this
+// client converts: SQL text, text parameters and text blobs written here go
+// to the engine as UTF-8; text columns and text blobs read come back in code
+// page 1252, where a character the code page cannot hold reads as '?'
+// (a WIN1252 attachment would make the engine refuse such a row). CHAR
+// columns keep their length in characters. Other character sets (or none)
+// move bytes unchanged. A text longer than its parameter fails in the engine;
+// ParameterLength tells how many characters fit.
+//
 // Values always travel as statement parameters. Column and parameter numbers
 // are 1-based. `Get` returns true when the value is NULL and then leaves the
 // target unchanged.
@@ -345,6 +355,9 @@ public:
     virtual void Close() = 0;
 
     virtual int Parameters() = 0;
+    // The most characters a text parameter holds (bytes for a parameter in a
+    // character set this client does not convert); 0 for other types.
+    virtual int ParameterLength(int param) = 0;
     virtual void SetNull(int param) = 0;
     virtual void Set(int param, bool value) = 0;
     virtual void Set(int param, const char* value) = 0;
@@ -361,6 +374,8 @@ public:
 
     virtual int Columns() = 0;
     virtual const char* ColumnName(int column) = 0;
+    // The column's name in the select list ("AS" name, else its own name).
+    virtual const char* ColumnAlias(int column) = 0;
     virtual SDT ColumnType(int column) = 0;
     virtual int ColumnScale(int column) = 0; // digits after the point, 0 if none
 

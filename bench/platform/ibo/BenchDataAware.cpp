@@ -1,0 +1,285 @@
+// The patient list of 100,000 patients with 500,000 traces: opening the
+// data-aware query and grid until the first rows show, one type-ahead step,
+// and opening one patient's trace list, each beside a bare select of the
+// same rows through the client. The database is made once and kept in the
+// build folder beside this program.
+
+#include "database/DatabaseCreation.h"
+#include "database/DatabaseScript.h"
+#include "platform/ibo/IB_Grid.h"
+#include "platform/ibo/IB_Query.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Patients = 100000;
+constexpr int Traces = 500000;
+
+const char* const PatientSql =
+    "SELECT P.PATNUM , P.BIRTHDATE , P.FNAME , P.GENDER , P.INITIAL , P.LNAME , P.PATIENTID , "
+    "P.PATIMAGE , T.PATNUM , (SELECT MAX( T.RECORDDATE ) FROM TRACE T WHERE P.PATNUM = "
+    "T.PATNUM) AS LASTDATE , P.PATUSERDEFINED , P.PATINACTIVE FROM PATIENT P LEFT JOIN TRACE T "
+    "ON P.PATNUM = T.PATNUM WHERE ((P.PATINACTIVE = 0) OR (P.PATINACTIVE != 0 AND "
+    "(P.PATINACTIVE = ?DISPLAY_INACTIVE))) GROUP BY P.LNAME, P.PATNUM, P.FNAME, P.INITIAL, "
+    "P.GENDER, P.BIRTHDATE, P.PATIENTID, P.PATIMAGE, P.PATUSERDEFINED, P.PATINACTIVE, T.PATNUM";
+
+const char* const TraceSql =
+    "select DATAEMG, DATAEGN, DATAJVA, DATAMAST, DATATSCAN, RECORDDATE, TRACECOMMENT, TRACENUM, "
+    "TRACEID, DATAMATSCAN from trace where patnum = :PATNUM";
+
+IBPP::Database Handle(const fs::path& file) {
+    return IBPP::DatabaseFactory("", file.string(), "SYSDBA", "masterkey", "", "UTF8",
+                                 "PAGE_SIZE 4096 DEFAULT CHARACTER SET UTF8");
+}
+
+void Run(IBPP::Database& db, const std::string& sql) {
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->ExecuteImmediate(sql);
+    tr->Commit();
+}
+
+// Made once: the schema, then every patient and trace in one transaction.
+fs::path Fixture() {
+    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path file = folder / "bench-ibo-100k-patients.fdb";
+    if (fs::exists(file))
+        return file;
+    const fs::path partial = file.string() + ".partial";
+    fs::remove(partial);
+    IBPP::Database db = Handle(partial);
+    db->Create(3);
+    IBPP::Service service = IBPP::ServiceFactory("", "SYSDBA", "masterkey");
+    service->Connect();
+    service->SetSyncWrite(partial.string(), false);
+    service->Disconnect();
+    db->Connect();
+    std::ifstream in(DatabaseScriptPath(), std::ios::binary);
+    std::ostringstream script;
+    script << in.rdbuf();
+    clyrdb::RunDatabaseScript(db, script.str());
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->ExecuteImmediate(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(Patients) +
+        ") DO BEGIN INSERT INTO PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME, PATIENTID) "
+        "VALUES (:I, DATEADD(MOD(:I, 20000) DAY TO DATE '1940-01-01'), "
+        "ASCII_CHAR(65 + MOD(:I * 7, 26)) || 'NAME' || :I, IIF(MOD(:I, 2) = 0, 'F', 'M'), "
+        "ASCII_CHAR(65 + MOD(:I, 26)) || ASCII_CHAR(65 + MOD(:I / 26, 26)) || "
+        "ASCII_CHAR(65 + MOD(:I / 676, 26)) || 'SON' || :I, 'ID' || :I); I = I + 1; END END");
+    // Every trace row gets a copy of one small recording blob.
+    IBPP::Blob recording = IBPP::BlobFactory(db, tr);
+    recording->Save("x");
+    IBPP::Statement traces = IBPP::StatementFactory(
+        db, tr,
+        "EXECUTE BLOCK (B BLOB SUB_TYPE -1 = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
+            std::to_string(Traces) +
+            ") DO BEGIN INSERT INTO TRACE (TRACENUM, RECORDDATE, TRACEDATA, TRACEID, PATNUM, "
+            "TRACECOMMENT, DATAEMG) VALUES (:I, DATEADD(MOD(:I, 3000) DAY TO DATE '2005-01-01'), "
+            ":B, 'T' || :I, MOD(:I, " +
+            std::to_string(Patients) + ") + 1, 'Recording ' || :I, 8); I = I + 1; END END");
+    traces->Set(1, recording);
+    traces->Execute();
+    tr->Commit();
+    Run(db, "insert into VERSION values(3, 2)");
+    db->Disconnect();
+    fs::rename(partial, file);
+    return file;
+}
+
+struct Bench {
+    Bench() {
+        static int argc = 1;
+        static char name[] = "bench_ibo";
+        static char* argv[] = {name, nullptr};
+        if (!qApp)
+            new QApplication(argc, argv);
+        connection.DatabaseName = Fixture().string();
+        connection.Username = "SYSDBA";
+        connection.Password = "masterkey";
+        connection.Connect();
+    }
+    IBO::TIB_Connection connection;
+};
+
+Bench& Space() {
+    static Bench bench;
+    return bench;
+}
+
+void PatientOrdering(IBO::TIB_Query& query) {
+    query.SetSQL(PatientSql);
+    query.OrderingItems = {{"Last Name", "LNAME", "LNAME DESC"}};
+    query.OrderingLinks = {{"LNAME", 1}};
+    query.KeyLinks = {"PATNUM"};
+    query.SetOrderingItemNo(1);
+    query.SetParam("DISPLAY_INACTIVE", IBO::TIB_Value::Integer(0));
+}
+
+// The bare select: the same statement, ordered alike, its first page fetched.
+void BM_BareSelectFirstRows(benchmark::State& state) {
+    Bench& space = Space();
+    IBPP::Database db = space.connection.Database();
+    for (auto _ : state) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
+        tr->Start();
+        std::string sql = PatientSql;
+        sql.replace(sql.find("?DISPLAY_INACTIVE"), 17, "?");
+        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql + " ORDER BY LNAME");
+        st->Set(1, static_cast<int32_t>(0));
+        st->Execute();
+        int rows = 0;
+        std::string last;
+        while (rows < 100 && st->Fetch()) {
+            st->Get(6, last);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(last);
+        tr->Commit();
+    }
+}
+BENCHMARK(BM_BareSelectFirstRows)->Unit(benchmark::kMillisecond);
+
+void BM_PatientGridFirstRows(benchmark::State& state) {
+    Bench& space = Space();
+    for (auto _ : state) {
+        IBO::TIB_Query query(space.connection);
+        PatientOrdering(query);
+        query.Open();
+        IBO::TIB_Grid grid(query);
+        grid.resize(900, 500);
+        benchmark::DoNotOptimize(grid.Model().data(grid.Model().index(0, 0), Qt::DisplayRole));
+    }
+}
+BENCHMARK(BM_PatientGridFirstRows)->Unit(benchmark::kMillisecond);
+
+// Every row: the bare select through the client, and the query without and
+// with its grid.
+void BM_BareSelectAllRows(benchmark::State& state) {
+    Bench& space = Space();
+    IBPP::Database db = space.connection.Database();
+    for (auto _ : state) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
+        tr->Start();
+        std::string sql = PatientSql;
+        sql.replace(sql.find("?DISPLAY_INACTIVE"), 17, "?");
+        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql + " ORDER BY LNAME");
+        st->Set(1, static_cast<int32_t>(0));
+        st->Execute();
+        int rows = 0;
+        std::string last;
+        while (st->Fetch()) {
+            st->Get(6, last);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(last);
+        tr->Commit();
+    }
+}
+BENCHMARK(BM_BareSelectAllRows)->Unit(benchmark::kMillisecond);
+
+void BM_PatientQueryAllRows(benchmark::State& state) {
+    Bench& space = Space();
+    for (auto _ : state) {
+        IBO::TIB_Query query(space.connection);
+        PatientOrdering(query);
+        query.Open();
+        query.FetchAll();
+        benchmark::DoNotOptimize(query.FetchedCount());
+    }
+}
+BENCHMARK(BM_PatientQueryAllRows)->Unit(benchmark::kMillisecond);
+
+// One key of type-ahead in the opened grid: alternating between two names
+// near the middle of the list, so each step moves.
+void BM_PatientGridTypeAheadStep(benchmark::State& state) {
+    Bench& space = Space();
+    IBO::TIB_Query query(space.connection);
+    PatientOrdering(query);
+    query.Open();
+    IBO::TIB_Grid grid(query);
+    grid.SearchKey('M'); // the first key fetches as far as the M names
+    const char* texts[] = {"MA", "MZ"};
+    int n = 0;
+    for (auto _ : state) {
+        grid.ClearSearch();
+        for (const char* c = texts[n++ % 2]; *c; ++c)
+            grid.SearchKey(*c);
+        benchmark::DoNotOptimize(query.RowNum());
+    }
+}
+BENCHMARK(BM_PatientGridTypeAheadStep)->Unit(benchmark::kMillisecond);
+
+// The first key of a search in a freshly opened list, which has to fetch as
+// far as the middle of the list.
+void BM_PatientGridFirstKeyFromOpen(benchmark::State& state) {
+    Bench& space = Space();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto query = std::make_unique<IBO::TIB_Query>(space.connection);
+        PatientOrdering(*query);
+        query->Open();
+        auto grid = std::make_unique<IBO::TIB_Grid>(*query);
+        state.ResumeTiming();
+        grid->SearchKey('M');
+        benchmark::DoNotOptimize(query->RowNum());
+        state.PauseTiming();
+        grid.reset();
+        query.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PatientGridFirstKeyFromOpen)->Unit(benchmark::kMillisecond);
+
+void BM_BareSelectTraceList(benchmark::State& state) {
+    Bench& space = Space();
+    IBPP::Database db = space.connection.Database();
+    for (auto _ : state) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
+        tr->Start();
+        std::string sql = TraceSql;
+        sql.replace(sql.find(":PATNUM"), 7, "?");
+        IBPP::Statement st =
+            IBPP::StatementFactory(db, tr, sql + " ORDER BY RECORDDATE DESC, TRACEID DESC");
+        st->Set(1, static_cast<int32_t>(54321));
+        st->Execute();
+        int rows = 0;
+        while (st->Fetch())
+            ++rows;
+        benchmark::DoNotOptimize(rows);
+        tr->Commit();
+    }
+}
+BENCHMARK(BM_BareSelectTraceList)->Unit(benchmark::kMillisecond);
+
+void BM_TraceGridOpen(benchmark::State& state) {
+    Bench& space = Space();
+    for (auto _ : state) {
+        IBO::TIB_Query query(space.connection);
+        query.SetSQL(TraceSql);
+        query.OrderingItems = {
+            {"RECORDDATE", "RECORDDATE, TRACEID", "RECORDDATE DESC, TRACEID DESC"}};
+        query.SetOrderingItemNo(-1);
+        query.KeyLinks = {"TRACENUM"};
+        query.SetParam("PATNUM", IBO::TIB_Value::Integer(54321));
+        query.Open();
+        IBO::TIB_Grid grid(query);
+        benchmark::DoNotOptimize(grid.Model().rowCount());
+    }
+}
+BENCHMARK(BM_TraceGridOpen)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,343 @@
+#include "platform/ibo/IB_Grid.h"
+
+#include "platform/ibo/IB_SqlText.h"
+#include "platform/win/Cp1252.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace IBO {
+namespace {
+
+QString ToQt(const std::string& text) {
+    return QString::fromUtf8(win::Cp1252ToUtf8(text));
+}
+
+std::string FromQt(const QString& text) {
+    return win::Utf8ToCp1252(text.toUtf8().toStdString());
+}
+
+bool Listed(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// The value after "NAME=" in a list of NAME=value entries; empty if none.
+std::string EntryValue(const std::vector<std::string>& list, const std::string& name) {
+    const std::string prefix = name + "=";
+    for (const std::string& entry : list) {
+        if (entry.compare(0, prefix.size(), prefix) == 0) {
+            return entry.substr(prefix.size());
+        }
+    }
+    return {};
+}
+
+void SetEntry(std::vector<std::string>& list, const std::string& name, const std::string& value) {
+    const std::string prefix = name + "=";
+    for (std::string& entry : list) {
+        if (entry.compare(0, prefix.size(), prefix) == 0) {
+            entry = prefix + value;
+            return;
+        }
+    }
+    list.push_back(prefix + value);
+}
+
+std::string UpperCp1252(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(win::Cp1252ToUpper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- model
+
+TIB_GridModel::TIB_GridModel(TIB_Query& query, QObject* parent)
+    : QAbstractTableModel(parent), query_(query) {
+    connect(&query_, &TIB_Query::DataReset, this, [this] {
+        beginResetModel();
+        Rebuild();
+        rows_ = query_.FetchedCount();
+        endResetModel();
+    });
+    connect(&query_, &TIB_Query::RowsFetched, this, &TIB_GridModel::OnRowsFetched);
+    Rebuild();
+    rows_ = query_.FetchedCount();
+}
+
+void TIB_GridModel::Rebuild() {
+    fields_.clear();
+    std::vector<bool> used(static_cast<size_t>(query_.FieldCount()), false);
+    auto take = [&](const std::string& name) {
+        // The first unused column of that name (a name may appear twice).
+        for (int f = 0; f < query_.FieldCount(); ++f) {
+            if (!used[static_cast<size_t>(f)] && query_.FieldName(f) == detail::UpperName(name)) {
+                used[static_cast<size_t>(f)] = true;
+                if (!Listed(query_.FieldsHidden, query_.FieldName(f))) {
+                    fields_.push_back(f);
+                }
+                return;
+            }
+        }
+    };
+    for (const std::string& name : query_.FieldsIndex) {
+        take(name);
+    }
+    for (int f = 0; f < query_.FieldCount(); ++f) {
+        if (!used[static_cast<size_t>(f)]) {
+            take(query_.FieldName(f));
+        }
+    }
+}
+
+void TIB_GridModel::OnRowsFetched(int first, int last) {
+    if (first < rows_) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), first, last);
+    rows_ = last + 1;
+    endInsertRows();
+}
+
+int TIB_GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int TIB_GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(fields_.size());
+}
+
+int TIB_GridModel::FieldOf(int column) const {
+    return column >= 0 && column < static_cast<int>(fields_.size())
+               ? fields_[static_cast<size_t>(column)]
+               : -1;
+}
+
+QVariant TIB_GridModel::data(const QModelIndex& index, int role) const {
+    const int field = FieldOf(index.column());
+    if (!index.isValid() || field < 0) {
+        return {};
+    }
+    const std::string& name = query_.FieldName(field);
+    const TIB_Value& value = query_.Value(index.row(), field);
+    const bool boolean = Listed(query_.FieldsBoolean, name);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (boolean) {
+            return {};
+        }
+        return ToQt(Listed(query_.FieldsUpperCase, name) ? UpperCp1252(value.AsString())
+                                                         : value.AsString());
+    case Qt::CheckStateRole:
+        if (boolean) {
+            return value.AsBoolean() ? Qt::Checked : Qt::Unchecked;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        return Listed(query_.FieldsCentred, name) || boolean
+                   ? QVariant(Qt::AlignCenter)
+                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant TIB_GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    const int field = FieldOf(section);
+    if (field < 0) {
+        return {};
+    }
+    const std::string& name = query_.FieldName(field);
+    const std::string label = EntryValue(query_.FieldsDisplayLabel, name);
+    return ToQt(label.empty() ? name : label);
+}
+
+bool TIB_GridModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && query_.Active() && !query_.AllFetched();
+}
+
+void TIB_GridModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid()) {
+        query_.FetchPage();
+    }
+}
+
+// ---------------------------------------------------------------- grid
+
+TIB_Grid::TIB_Grid(TIB_Query& query, QWidget* parent)
+    : QTableView(parent), query_(query), model_(query, this) {
+    setModel(&model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(18);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int logical) { TitleClick(logical); });
+    connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                emit TitleRightClicked(horizontalHeader()->logicalIndexAt(at));
+            });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { StoreWidths(); });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { StoreOrder(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        ApplyLayout();
+        ShowCurrentRow(query_.RowNum());
+    });
+    connect(&query_, &TIB_Query::CurrentRowChanged, this, [this](int row) { ShowCurrentRow(row); });
+    ApplyLayout();
+    ShowCurrentRow(query_.RowNum());
+}
+
+void TIB_Grid::SetIndicateSelected(bool on) {
+    indicateSelected_ = on;
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection
+                        : QAbstractItemView::SingleSelection);
+}
+
+void TIB_Grid::ApplyLayout() {
+    applying_ = true;
+    QHeaderView* header = horizontalHeader();
+    // Model columns are already in the order of the index list.
+    for (int column = 0; column < model_.columnCount(); ++column) {
+        const int visual = header->visualIndex(column);
+        if (visual != column) {
+            header->moveSection(visual, column);
+        }
+        const std::string& name = query_.FieldName(model_.FieldOf(column));
+        const int width = std::atoi(EntryValue(query_.FieldsDisplayWidth, name).c_str());
+        if (width > 0) {
+            header->resizeSection(column, width);
+        }
+    }
+    applying_ = false;
+}
+
+void TIB_Grid::StoreWidths() {
+    if (applying_) {
+        return;
+    }
+    for (int column = 0; column < model_.columnCount(); ++column) {
+        const std::string& name = query_.FieldName(model_.FieldOf(column));
+        SetEntry(query_.FieldsDisplayWidth, name,
+                 std::to_string(horizontalHeader()->sectionSize(column)));
+    }
+}
+
+void TIB_Grid::StoreOrder() {
+    if (applying_) {
+        return;
+    }
+    // The shown columns in their new order; hidden ones keep their places.
+    std::vector<std::string> shown;
+    for (int visual = 0; visual < model_.columnCount(); ++visual) {
+        shown.push_back(query_.FieldName(model_.FieldOf(horizontalHeader()->logicalIndex(visual))));
+    }
+    std::vector<std::string>& index = query_.FieldsIndex;
+    if (index.empty()) {
+        for (int f = 0; f < query_.FieldCount(); ++f) {
+            index.push_back(query_.FieldName(f));
+        }
+    }
+    size_t next = 0;
+    for (std::string& entry : index) {
+        if (next < shown.size() && Listed(shown, detail::UpperName(entry)) &&
+            !Listed(query_.FieldsHidden, detail::UpperName(entry))) {
+            entry = shown[next++];
+        }
+    }
+}
+
+void TIB_Grid::ShowCurrentRow(int row) {
+    if (row < 0 || row >= model_.rowCount()) {
+        return;
+    }
+    const QModelIndex target = model_.index(row, 0);
+    if (currentIndex().row() != row) {
+        const QItemSelectionModel::SelectionFlags flags =
+            indicateSelected_ ? QItemSelectionModel::NoUpdate
+                              : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        selectionModel()->setCurrentIndex(target, flags);
+    }
+    scrollTo(target);
+}
+
+void TIB_Grid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && current.row() != query_.RowNum()) {
+        query_.SetRowNum(current.row());
+    }
+}
+
+void TIB_Grid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTableView::selectionChanged(selected, deselected);
+    if (!indicateSelected_) {
+        return;
+    }
+    for (const QModelIndex& index : deselected.indexes()) {
+        if (index.column() == 0) {
+            query_.SetSelected(query_.BookmarkOf(index.row()), false);
+        }
+    }
+    for (const QModelIndex& index : selected.indexes()) {
+        if (index.column() == 0) {
+            query_.SetSelected(query_.BookmarkOf(index.row()), true);
+        }
+    }
+}
+
+void TIB_Grid::SearchKey(char c) {
+    searchBuffer_ += c;
+    query_.SearchIncremental(searchBuffer_);
+}
+
+void TIB_Grid::TitleClick(int column) {
+    const int field = model_.FieldOf(column);
+    if (field < 0) {
+        return;
+    }
+    const auto link = query_.OrderingLinks.find(query_.FieldName(field));
+    if (link == query_.OrderingLinks.end()) {
+        return;
+    }
+    searchBuffer_.clear();
+    const int item = link->second;
+    query_.SetOrderingItemNo(query_.OrderingItemNo() == item ? -item : item);
+}
+
+void TIB_Grid::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (printable) {
+        for (char c : FromQt(text)) {
+            SearchKey(c);
+        }
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace && !searchBuffer_.empty()) {
+        searchBuffer_.pop_back();
+        if (!searchBuffer_.empty()) {
+            query_.SearchIncremental(searchBuffer_);
+        }
+        event->accept();
+        return;
+    }
+    searchBuffer_.clear();
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace IBO

@@ -1,0 +1,95 @@
+#pragma once
+
+// A data grid on a TIB_Query: a Qt table model that shows the fetched rows
+// and asks for the next page when the view scrolls near the end, and a
+// table view with whole-row selection, the query's column layout (order,
+// widths, headings, upper-case and check-box columns), ordering by a click
+// on a linked heading (a second click reverses it), optional multi-row
+// marks, and incremental search: typed keys search the column of the
+// current ordering.
+//
+// The grid keeps the query's width and index lists current while the user
+// resizes and moves columns, so a form can store them when it closes.
+
+#include "platform/ibo/IB_Query.h"
+#include "shared/Export.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <string>
+#include <vector>
+
+namespace IBO {
+
+class CLY_EXPORT TIB_GridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit TIB_GridModel(TIB_Query& query, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // The query column shown in model column `column`.
+    int FieldOf(int column) const;
+    const std::vector<int>& Fields() const { return fields_; }
+    // Rebuilds the columns from the query's layout lists.
+    void Rebuild();
+
+private:
+    void OnRowsFetched(int first, int last);
+
+    TIB_Query& query_;
+    std::vector<int> fields_; // query fields in the order of the index list, hidden ones left out
+    int rows_ = 0;
+};
+
+class CLY_EXPORT TIB_Grid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit TIB_Grid(TIB_Query& query, QWidget* parent = nullptr);
+
+    TIB_Query& Query() { return query_; }
+    TIB_GridModel& Model() { return model_; }
+
+    // Marks selected rows for a multi-row choice (the query's selected bookmarks).
+    void SetIndicateSelected(bool on);
+    bool IndicateSelected() const { return indicateSelected_; }
+    // Text typed so far in the incremental search.
+    const std::string& SearchBuffer() const { return searchBuffer_; }
+    // One typed character (code page 1252) of the incremental search.
+    void SearchKey(char c);
+    void ClearSearch() { searchBuffer_.clear(); }
+    // A left click on a column heading: the linked ordering, reversed on a
+    // second click.
+    void TitleClick(int column);
+
+signals:
+    void TitleRightClicked(int column);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+
+private:
+    void ApplyLayout();
+    void ShowCurrentRow(int row);
+    void StoreWidths();
+    void StoreOrder();
+
+    TIB_Query& query_;
+    TIB_GridModel model_;
+    bool indicateSelected_ = false;
+    bool applying_ = false;
+    std::string searchBuffer_;
+};
+
+} // namespace IBO
