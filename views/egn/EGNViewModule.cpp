@@ -1,9 +1,12 @@
 #include "views/egn/EGNViewModule.h"
 
 #include "docview/DocViewModule.h"
+#include "platform/owl/ListBox.h"
 #include "platform/win/Resources.h"
+#include "platform/win/WinMessages.h"
 #include "views/egn/XYArtwork.h"
 #include "views/egn/XYDataSet.h"
+#include "views/egn/ZQVMarkerDialog.h"
 
 namespace clyegnvw {
 namespace {
@@ -80,9 +83,29 @@ void AddXYResources(win::ResourceModule& r) {
     });
 }
 
+// "Marked Muscle Levels": the ZQV markers with their EMG levels.
+void AddZQVMarkerDialog(win::ResourceModule& r) {
+    win::DialogTemplate dialog;
+    dialog.caption = "Marked Muscle Levels";
+    dialog.cx = 320;
+    dialog.cy = 160;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.fontPointSize = 10;
+    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    dialog.items = {
+        {"STATIC", "", kZQVHeadingId, 7, 6, 250, 10, WS_CHILD | WS_VISIBLE},
+        {"LISTBOX", "", kZQVListId, 7, 18, 250, 134, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
+        {"BUTTON", "OK", IDOK, 264, 18, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "Delete", kZQVDeleteId, 264, 36, 50, 14, button},
+        {"BUTTON", "Cancel", IDCANCEL, 264, 54, 50, 14, button},
+    };
+    r.AddDialog(kZQVMarkerDialog, dialog);
+}
+
 void FillResources(win::ResourceModule& r) {
     // ---- X-Y graph and views
     AddXYResources(r);
+    AddZQVMarkerDialog(r);
 }
 
 } // namespace

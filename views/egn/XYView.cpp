@@ -18,7 +18,9 @@
 #include "views/egn/EGNViewModule.h"
 #include "views/egn/TimeLine.h"
 #include "views/egn/XYGraph.h"
+#include "views/egn/ZQVMarkerDialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +114,7 @@ const OWL::TResponseTable<TXYView> TXYView::ResponseTable{
         OWL::OnCommandEnable(CM_XY_3DJAWTRACKER, &TXYView::CmEnable3DJawTracker),
         OWL::OnCommand(CM_XY_SETCOPOINT, &TXYView::CmSetCOPoint),
         OWL::OnCommand(CM_XY_MARKPOSITION, &TXYView::CmMarkCurrentPosition),
+        OWL::OnCommand(CM_XY_ZQVMARKERS, &TXYView::CmZQVMarkers),
     }};
 
 TXYView::TXYView(TDataDocument& doc, OWL::TWindow* parent)
@@ -417,6 +420,11 @@ void TXYView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     case 'M':
         CmMarkCurrentPosition();
         return;
+    case 'K':
+        if (GetKeyState(VK_CONTROL) < 0) {
+            CmZQVMarkers();
+        }
+        return;
     case 'S':
         PostMessage(WM_COMMAND, CM_XY_SHIMBASHI, 0);
         return;
@@ -700,4 +708,35 @@ void TXYView::CmMarkCurrentPosition() {
     Graph->MarkPosition(sample);
     Document->SetDirty(true);
     Document->NotifyViews(vnDataChanged, 0);
+}
+
+void TXYView::CmZQVMarkers() {
+    RawDataFile* data = Document->GetData();
+    if (!Graph || !data) {
+        return;
+    }
+    const int channels = std::clamp<int>(data->GetNumberOfZQVEMGChannels(), 0, 8);
+    const int markers = std::clamp<int>(data->GetNumZQVPositions(), 0, 8);
+    std::string labels[8];
+    for (int i = 0; i < channels; ++i) {
+        labels[i] = Graph->GetDataSet()->GetEMGLabel(i);
+    }
+    OWL::TListBoxData list;
+    for (const std::string& line : ZQVMarkerLines(*data)) {
+        list.AddString(line.c_str());
+    }
+    TZQVMarkerTransfer transfer;
+    transfer.List = &list;
+    const std::string heading = ZQVHeading(labels, channels);
+    std::strncpy(transfer.Heading, heading.c_str(), sizeof transfer.Heading - 1);
+    TZQVMarkerDialog dialog(this, &transfer, markers, !Graph->IsRealtime());
+    MoveDialog(this, &dialog, SWP_SHOWWINDOW);
+    if (dialog.Execute() != IDOK || static_cast<int>(list.GetStrings().size()) >= markers) {
+        return;
+    }
+    RemoveDeletedZQVMarkers(*data, markers, list.GetStrings());
+    Document->SetDirty(true);
+    Graph->End_Realtime_Mode();
+    DropGraph();
+    Invalidate(true);
 }

@@ -107,6 +107,8 @@ public:
     void CmEnable3DJawTracker(OWL::TCommandEnabler& ce);
     void CmSetCOPoint();
     void CmMarkCurrentPosition();
+    // The ZQV marker list; deleted markers leave the recording on OK.
+    void CmZQVMarkers();
 
     TXYGraph* GetGraph() const { return Graph; }
 
