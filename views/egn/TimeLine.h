@@ -56,6 +56,10 @@ public:
     void SetCursorTime(OWL::TDC& dc, double time);
     // Mouse capture for the window and XOR drawing on the DC.
     void BeginDrag(HWND window, OWL::TDC& dc);
+    // After the ruler is drawn afresh the cursor is no longer on it: it is
+    // put back off the area without drawing, so the next XOR move does not
+    // leave a stray line behind.
+    void ForgetCursor() { Cursor->X(-10); }
     void EndDrag();
 
     double Duration() const { return DurationMs; }

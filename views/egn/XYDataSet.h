@@ -92,6 +92,13 @@ public:
     void UpdateRotations(unsigned short frontal, unsigned short horizontal, unsigned short sagittal,
                          OWL::TDC* dc);
     void RemoveCursors(OWL::TDC* dc);
+    // A repaint of the plots has wiped the cursors drawn outside real-time
+    // mode: they count as hidden, so the next update does not XOR them back.
+    void ForgetCursors() {
+        if (!RealtimeDC) {
+            CursorsHidden = true;
+        }
+    }
     // The offsets of the last cursor update, marked with an X in the
     // frontal and sagittal plots on the real-time DC.
     void MarkCurrentPosition(MarkedPositionType type, int& vertical, int& ap, int& lateral);

@@ -272,6 +272,8 @@ void TXYGraph::Show(OWL::TDC& dc) {
     if (DataSet->GetRealtimeDC()) {
         DataSet->RemoveCursors(DataSet->GetRealtimeDC());
     }
+    // Erasing the graph wipes the XOR cursors and the readout.
+    DataSet->ForgetCursors();
     const TColor savedText = dc.GetTextColor();
     const int oldStretch = dc.SetStretchBltMode(HALFTONE);
     const bool paper = IsPrinterDC(dc);
@@ -307,6 +309,7 @@ void TXYGraph::Show(OWL::TDC& dc) {
     dc.RestoreFont();
 
     TimeLine->Draw(dc);
+    TimeLine->ForgetCursor();
 
     OWL::TFont small(FontName(), 4 - std::abs(FontSize()), 0, 0, 0, 400);
     dc.SelectObject(small);

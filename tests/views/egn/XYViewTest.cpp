@@ -151,6 +151,25 @@ TEST_F(XYViewTest, DraggingTheTimeCursorMovesTheOtherViewsToItsSample) {
     egntest::SavePng(Picture(*view), "xyview_drag.png");
 }
 
+TEST_F(XYViewTest, ARepaintLeavesNoStrayCursorsBehind) {
+    XYProbe* view = OpenXY(NewDocument(egntest::JawOptions(5000)));
+    ASSERT_NE(view, nullptr);
+    const TColor magenta(255, 0, 255);
+    Mouse(*view, QEvent::MouseButtonPress, Qt::LeftButton, 300, 590);
+    Mouse(*view, QEvent::MouseButtonRelease, Qt::LeftButton, 300, 590);
+    EXPECT_GT(Count(*view, magenta, QRect(299, 584, 3, 12)), 10);
+    view->Invalidate(true);
+    Repaint(*view);
+    Mouse(*view, QEvent::MouseButtonPress, Qt::LeftButton, 600, 590);
+    Mouse(*view, QEvent::MouseButtonRelease, Qt::LeftButton, 600, 590);
+    egntest::SavePng(Picture(*view), "xyview_redrag.png");
+    EXPECT_EQ(Count(*view, magenta, QRect(299, 584, 3, 12)), 0);
+    EXPECT_GT(Count(*view, magenta, QRect(599, 584, 3, 12)), 10);
+    // One set of X-Y cursors: the sagittal cursor's picture is where the
+    // data set says, and nowhere at the first sample's place.
+    EXPECT_FALSE(view->GetGraph()->GetDataSet()->AreCursorsHidden());
+}
+
 TEST_F(XYViewTest, AClickInAPlotShowsItsValuesAndAMoveClosesTheTag) {
     XYProbe* view = OpenXY(NewDocument(egntest::JawOptions(2000)));
     ASSERT_NE(view, nullptr);
