@@ -21,7 +21,9 @@ namespace {
 
 constexpr UINT kAppStringDualXY = 1034;
 
-HWND MdiClientOf(OWL::TWindow* frame) { return frame ? frame->GetParent() : nullptr; }
+HWND MdiClientOf(OWL::TWindow* frame) {
+    return frame ? frame->GetParent() : nullptr;
+}
 
 } // namespace
 
@@ -47,7 +49,8 @@ const OWL::TResponseTable<TXYDualView> TXYDualView::ResponseTable{
     }};
 
 TXYDualView::TXYDualView(TDataDocument& doc, OWL::TWindow* parent)
-    : TXYView(doc, parent), HorizontalSetting(DisplayXYHorizontal()), VelocitySetting(DisplayXYVelocity()) {
+    : TXYView(doc, parent), HorizontalSetting(DisplayXYHorizontal()),
+      VelocitySetting(DisplayXYVelocity()) {
     if (GetBackgroundColor() == TColor::White) {
         for (int i = 17; i <= 20; ++i) {
             SecondRecordingColors[i] = TColor::Black;
@@ -73,7 +76,9 @@ const char* TXYDualView::StaticName() {
     return name;
 }
 
-const char* TXYDualView::GetViewName() { return StaticName(); }
+const char* TXYDualView::GetViewName() {
+    return StaticName();
+}
 
 void TXYDualView::SetupWindow() {
     TXYView::SetupWindow();
@@ -132,7 +137,8 @@ void TXYDualView::DropGraphs() {
 void TXYDualView::Show(OWL::TDC& dc) {
     if ((Graph || SecondGraph) &&
         (DisplayXYHorizontal() != HorizontalSetting || DisplayXYVelocity() != VelocitySetting ||
-         DisplayXYRotations() != Rotations || AnteriorToLeft() != AnteriorLeft || FacesOn() != Faces)) {
+         DisplayXYRotations() != Rotations || AnteriorToLeft() != AnteriorLeft ||
+         FacesOn() != Faces)) {
         DropGraphs();
         HorizontalSetting = Horizontal = DisplayXYHorizontal();
         VelocitySetting = Velocity = DisplayXYVelocity();
@@ -155,8 +161,8 @@ void TXYDualView::Show(OWL::TDC& dc) {
             scales[i] = document->Scale(i);
         }
         // The dual view always asks for the velocity and horizontal plots.
-        return new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data, scales, colours,
-                            true, true);
+        return new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data,
+                            scales, colours, true, true);
     };
     if (!Graph) {
         Graph = build(Document, GlobalGraphColors());
@@ -204,10 +210,18 @@ bool TXYDualView::VnDataChanged(LPARAM) {
     return true;
 }
 
-bool TXYDualView::VnScaleChanged(LPARAM item) { return VnDataChanged(item); }
+bool TXYDualView::VnScaleChanged(LPARAM item) {
+    return VnDataChanged(item);
+}
 
-void TXYDualView::CmCopy() { TXYView::CmCopy(); }
+void TXYDualView::CmCopy() {
+    TXYView::CmCopy();
+}
 
-void TXYDualView::CmEnableCopy(OWL::TCommandEnabler& ce) { ce.Enable(Graph != nullptr); }
+void TXYDualView::CmEnableCopy(OWL::TCommandEnabler& ce) {
+    ce.Enable(Graph != nullptr);
+}
 
-void TXYDualView::CmSaveAsImage() { SaveAsImage(MdiClientOf(Parent), this, GetViewName()); }
+void TXYDualView::CmSaveAsImage() {
+    SaveAsImage(MdiClientOf(Parent), this, GetViewName());
+}

@@ -29,33 +29,37 @@ void AddXYResources(win::ResourceModule& r) {
 
     // The protractor fans and the golden triangle are greyed until their
     // drawing joins the library.
-    r.AddMenu(kXYViewMenu,
-              {{MenuItemTemplate::Popup(
-                  "&Options",
-                  {MenuItemTemplate::Item("&Comments...", CM_XY_COMMENTS),
-                   MenuItemTemplate::Popup("&Scale", {MenuItemTemplate::Item("&1X", clydocvw::CM_VERTICALSCALE1),
-                                                      MenuItemTemplate::Item("&2X", clydocvw::CM_VERTICALSCALE2),
-                                                      MenuItemTemplate::Item("&5X", clydocvw::CM_VERTICALSCALE5),
-                                                      MenuItemTemplate::Item("&10X", clydocvw::CM_VERTICALSCALE10)}),
-                   MenuItemTemplate::Item("&Faces", CM_XY_FACES), MenuItemTemplate::Item("&Grid", CM_XY_SHOWGRID),
-                   MenuItemTemplate::Item("&Horizontal", CM_XY_HORIZONTAL),
-                   MenuItemTemplate::Item("&Invert A/P", CM_XY_INVERTAP),
-                   MenuItemTemplate::Item("&Numbers", CM_XY_NUMBERS),
-                   MenuItemTemplate::GrayedItem("&Protractor\t'P'", CM_XY_PROTRACTOR),
-                   MenuItemTemplate::Item("&Rotations", CM_XY_ROTATIONS),
-                   MenuItemTemplate::Item("&Velocity", CM_XY_VELOCITY),
-                   MenuItemTemplate::Item("Change Cursor", CM_XY_CHANGECURSOR), MenuItemTemplate::Separator(),
-                   MenuItemTemplate::Item("3D Jaw Tracker", CM_XY_3DJAWTRACKER),
-                   MenuItemTemplate::Item("Set C&O Point\tF3", CM_XY_SETCOPOINT),
-                   MenuItemTemplate::Item("Show Markers\t'K'", CM_XY_ZQVMARKERS),
-                   MenuItemTemplate::GrayedItem("Golden &Triangle\t'G'", CM_XY_GOLDENTRIANGLE),
-                   MenuItemTemplate::Item("Shimbashi Number\t'S'", CM_XY_SHIMBASHI),
-                   MenuItemTemplate::Item("&Mark Position\t'M'", CM_XY_MARKPOSITION),
-                   MenuItemTemplate::Popup("S&low Redraw",
-                                           {MenuItemTemplate::Item("Normal Speed", clydocvw::CM_SLOW1),
-                                            MenuItemTemplate::Item("1/2 Speed", clydocvw::CM_SLOW2),
-                                            MenuItemTemplate::Item("1/4 Speed", clydocvw::CM_SLOW4),
-                                            MenuItemTemplate::Item("1/8 Speed", clydocvw::CM_SLOW8)})})}});
+    r.AddMenu(
+        kXYViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Item("&Comments...", CM_XY_COMMENTS),
+             MenuItemTemplate::Popup(
+                 "&Scale", {MenuItemTemplate::Item("&1X", clydocvw::CM_VERTICALSCALE1),
+                            MenuItemTemplate::Item("&2X", clydocvw::CM_VERTICALSCALE2),
+                            MenuItemTemplate::Item("&5X", clydocvw::CM_VERTICALSCALE5),
+                            MenuItemTemplate::Item("&10X", clydocvw::CM_VERTICALSCALE10)}),
+             MenuItemTemplate::Item("&Faces", CM_XY_FACES),
+             MenuItemTemplate::Item("&Grid", CM_XY_SHOWGRID),
+             MenuItemTemplate::Item("&Horizontal", CM_XY_HORIZONTAL),
+             MenuItemTemplate::Item("&Invert A/P", CM_XY_INVERTAP),
+             MenuItemTemplate::Item("&Numbers", CM_XY_NUMBERS),
+             MenuItemTemplate::GrayedItem("&Protractor\t'P'", CM_XY_PROTRACTOR),
+             MenuItemTemplate::Item("&Rotations", CM_XY_ROTATIONS),
+             MenuItemTemplate::Item("&Velocity", CM_XY_VELOCITY),
+             MenuItemTemplate::Item("Change Cursor", CM_XY_CHANGECURSOR),
+             MenuItemTemplate::Separator(),
+             MenuItemTemplate::Item("3D Jaw Tracker", CM_XY_3DJAWTRACKER),
+             MenuItemTemplate::Item("Set C&O Point\tF3", CM_XY_SETCOPOINT),
+             MenuItemTemplate::Item("Show Markers\t'K'", CM_XY_ZQVMARKERS),
+             MenuItemTemplate::GrayedItem("Golden &Triangle\t'G'", CM_XY_GOLDENTRIANGLE),
+             MenuItemTemplate::Item("Shimbashi Number\t'S'", CM_XY_SHIMBASHI),
+             MenuItemTemplate::Item("&Mark Position\t'M'", CM_XY_MARKPOSITION),
+             MenuItemTemplate::Popup(
+                 "S&low Redraw", {MenuItemTemplate::Item("Normal Speed", clydocvw::CM_SLOW1),
+                                  MenuItemTemplate::Item("1/2 Speed", clydocvw::CM_SLOW2),
+                                  MenuItemTemplate::Item("1/4 Speed", clydocvw::CM_SLOW4),
+                                  MenuItemTemplate::Item("1/8 Speed", clydocvw::CM_SLOW8)})})}});
 
     r.AddStrings({
         {CM_XY_FACES, "Draw orientation faces on graph"},
@@ -79,7 +83,8 @@ void AddXYResources(win::ResourceModule& r) {
         {IDS_RU, "RU"},
         {IDS_HORIZONTAL_ROTATIONS, "Horizontal Rotations"},
         {IDS_FRONTAL_ROTATIONS, "Frontal Rotations"},
-        {IDS_TARGET_POSITION, "Target Position: Vert % 4.1f mm A/P % 4.1f mm Lat % 4.1f mm, Slant% 4.1f mm"},
+        {IDS_TARGET_POSITION,
+         "Target Position: Vert % 4.1f mm A/P % 4.1f mm Lat % 4.1f mm, Slant% 4.1f mm"},
     });
 }
 
@@ -94,8 +99,10 @@ void AddZQVMarkerDialog(win::ResourceModule& r) {
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     dialog.items = {
         {"STATIC", "", kZQVHeadingId, 7, 6, 250, 10, WS_CHILD | WS_VISIBLE},
-        {"LISTBOX", "", kZQVListId, 7, 18, 250, 134, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
-        {"BUTTON", "OK", IDOK, 264, 18, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"LISTBOX", "", kZQVListId, 7, 18, 250, 134,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
+        {"BUTTON", "OK", IDOK, 264, 18, 50, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
         {"BUTTON", "Delete", kZQVDeleteId, 264, 36, 50, 14, button},
         {"BUTTON", "Cancel", IDCANCEL, 264, 54, 50, 14, button},
     };

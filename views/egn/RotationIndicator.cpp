@@ -21,7 +21,9 @@ constexpr double kHalfPi = kPi / 2.0;
 const TColor kPositiveColor(255, 0, 0);
 const TColor kNegativeColor(0, 255, 0);
 
-int Trunc(double v) { return static_cast<int>(v); }
+int Trunc(double v) {
+    return static_cast<int>(v);
+}
 
 OWL::TSize ScreenTextSize(const char* text) {
     OWL::TScreenDC screen;
@@ -34,13 +36,17 @@ std::string DegreesText(int degrees) {
     return buffer;
 }
 
-TColor TickColor(const OWL::TDC& dc) { return IsPrinterDC(dc) ? CheckColor(GetGridColor()) : GetGridColor(); }
+TColor TickColor(const OWL::TDC& dc) {
+    return IsPrinterDC(dc) ? CheckColor(GetGridColor()) : GetGridColor();
+}
 
 } // namespace
 
-TRotationIndicator::TRotationIndicator(int channel, TPoint origin, TPoint opposite, TPoint labelPoint,
-                                       const char* label, TColor colour, double w, double h, double fullScale)
-    : TDataChannel(static_cast<short>(channel), origin, opposite, labelPoint, label, colour, w, h, false, Centered),
+TRotationIndicator::TRotationIndicator(int channel, TPoint origin, TPoint opposite,
+                                       TPoint labelPoint, const char* label, TColor colour,
+                                       double w, double h, double fullScale)
+    : TDataChannel(static_cast<short>(channel), origin, opposite, labelPoint, label, colour, w, h,
+                   false, Centered),
       BoxRect(origin.x, origin.y, origin.x + Trunc(w), origin.y + Trunc(h)),
       CentrePoint(origin.x + Trunc(w) / 2, origin.y + Trunc(h) / 2), FullScaleAngle(fullScale),
       R((BoxRect.right - BoxRect.left) / 2) {
@@ -155,8 +161,9 @@ void TRotationIndicator::DrawWedge(OWL::TDC& dc, double from, double to) {
     dc.Polygon(points.data(), static_cast<int>(points.size()));
 }
 
-void TRotationIndicator::DrawExtremes(OWL::TDC& dc, double zero, double angle1, double angle2, double value1,
-                                      double value2, const char* label1, const char* label2, bool vertical) {
+void TRotationIndicator::DrawExtremes(OWL::TDC& dc, double zero, double angle1, double angle2,
+                                      double value1, double value2, const char* label1,
+                                      const char* label2, bool vertical) {
     RemoveNeedle(dc);
     const double r2 = 1.2 * R;
     if (value2 > 0.5) {
@@ -165,7 +172,8 @@ void TRotationIndicator::DrawExtremes(OWL::TDC& dc, double zero, double angle1, 
         dc.SelectObject(pen);
         dc.SelectObject(brush);
         const double a2 = angle2 + zero;
-        const TPoint p(CentrePoint.x + Trunc(std::cos(a2) * r2), CentrePoint.y + Trunc(std::sin(a2) * r2));
+        const TPoint p(CentrePoint.x + Trunc(std::cos(a2) * r2),
+                       CentrePoint.y + Trunc(std::sin(a2) * r2));
         DrawWedge(dc, zero, a2);
         const TColor oldText = dc.SetTextColor(kPositiveColor);
         char text[64];
@@ -187,7 +195,8 @@ void TRotationIndicator::DrawExtremes(OWL::TDC& dc, double zero, double angle1, 
         dc.SelectObject(pen);
         dc.SelectObject(brush);
         const double a1 = angle1 + zero;
-        const TPoint p(CentrePoint.x + Trunc(std::cos(a1) * r2), CentrePoint.y + Trunc(std::sin(a1) * r2));
+        const TPoint p(CentrePoint.x + Trunc(std::cos(a1) * r2),
+                       CentrePoint.y + Trunc(std::sin(a1) * r2));
         DrawWedge(dc, a1, zero);
         const TColor oldText = dc.SetTextColor(kNegativeColor);
         char text[64];
@@ -206,9 +215,9 @@ void TRotationIndicator::DrawExtremes(OWL::TDC& dc, double zero, double angle1, 
 
 // ---- Horizontal zero direction ---------------------------------------------------------
 
-THRotationIndicator::THRotationIndicator(int channel, TPoint origin, TPoint opposite, TPoint labelPoint,
-                                         const char* label, TColor colour, double w, double h, double fullScale,
-                                         int degrees)
+THRotationIndicator::THRotationIndicator(int channel, TPoint origin, TPoint opposite,
+                                         TPoint labelPoint, const char* label, TColor colour,
+                                         double w, double h, double fullScale, int degrees)
     : TRotationIndicator(channel, origin, opposite, labelPoint, label, colour, w, h, fullScale) {
     const TColor grid = GetGridColor();
     const double s = R * 1.15;
@@ -218,9 +227,10 @@ THRotationIndicator::THRotationIndicator(int channel, TPoint origin, TPoint oppo
     const std::string deg = DegreesText(degrees);
     const OWL::TSize degSize = ScreenTextSize(deg.c_str());
     AddSymbol(new TGraphLabel(CentrePoint.x + Trunc(std::cos(f) * s),
-                              CentrePoint.y + Trunc(std::sin(f) * s) + degSize.cy, grid, deg.c_str()));
-    AddSymbol(new TGraphLabel(CentrePoint.x + Trunc(std::cos(-f) * s), CentrePoint.y + Trunc(std::sin(-f) * s),
-                              grid, deg.c_str()));
+                              CentrePoint.y + Trunc(std::sin(f) * s) + degSize.cy, grid,
+                              deg.c_str()));
+    AddSymbol(new TGraphLabel(CentrePoint.x + Trunc(std::cos(-f) * s),
+                              CentrePoint.y + Trunc(std::sin(-f) * s), grid, deg.c_str()));
 }
 
 void THRotationIndicator::DisplayLabels(OWL::TDC& dc) {
@@ -247,15 +257,16 @@ void THRotationIndicator::DisplayExtremes(OWL::TDC& dc, double angle1, double an
 
 // ---- Vertical zero direction -------------------------------------------------------------
 
-TVRotationIndicator::TVRotationIndicator(int channel, TPoint origin, TPoint opposite, TPoint labelPoint,
-                                         const char* label, TColor colour, double w, double h, double fullScale,
-                                         int degrees)
+TVRotationIndicator::TVRotationIndicator(int channel, TPoint origin, TPoint opposite,
+                                         TPoint labelPoint, const char* label, TColor colour,
+                                         double w, double h, double fullScale, int degrees)
     : TRotationIndicator(channel, origin, opposite, labelPoint, label, colour, w, h, fullScale) {
     const TColor grid = GetGridColor();
     const double s = R * 1.15;
     const double f = FullScaleAngle;
     const OWL::TSize zeroSize = ScreenTextSize("0");
-    AddSymbol(new TGraphLabel(CentrePoint.x - zeroSize.cx / 2, CentrePoint.y + R + zeroSize.cy + 5, grid, "0"));
+    AddSymbol(new TGraphLabel(CentrePoint.x - zeroSize.cx / 2, CentrePoint.y + R + zeroSize.cy + 5,
+                              grid, "0"));
     const std::string deg = DegreesText(degrees);
     const OWL::TSize degSize = ScreenTextSize(deg.c_str());
     AddSymbol(new TGraphLabel(CentrePoint.x + Trunc(std::cos(f + kHalfPi) * s) - degSize.cx,

@@ -17,8 +17,9 @@ public:
     // The channel (no axis cross, centred label) with w and h as its
     // scales; the box runs from the origin to origin + (w, h). The needle
     // is drawn in white; the label keeps `colour`.
-    TRotationIndicator(int channel, OWL::TPoint origin, OWL::TPoint opposite, OWL::TPoint labelPoint,
-                       const char* label, OWL::TColor colour, double w, double h, double fullScale);
+    TRotationIndicator(int channel, OWL::TPoint origin, OWL::TPoint opposite,
+                       OWL::TPoint labelPoint, const char* label, OWL::TColor colour, double w,
+                       double h, double fullScale);
 
     // Forgets the needle, so the next one erases nothing.
     void StartDisplay();
@@ -30,8 +31,8 @@ public:
     // The extremes to either side: angle1/value1 the negative side (green,
     // label1), angle2/value2 the positive side (red, label2); values in
     // degrees, wedges only beyond 0.5 degrees.
-    virtual void DisplayExtremes(OWL::TDC& dc, double angle1, double angle2, double value1, double value2,
-                                 const char* label1, const char* label2) = 0;
+    virtual void DisplayExtremes(OWL::TDC& dc, double angle1, double angle2, double value1,
+                                 double value2, const char* label1, const char* label2) = 0;
 
     const OWL::TRect& Box() const { return BoxRect; }
     OWL::TPoint Centre() const { return CentrePoint; }
@@ -48,8 +49,8 @@ protected:
     void DrawTick(OWL::TDC& dc, double phi, int length);
     void DrawDialFace(OWL::TDC& dc);
     // Wedges and texts of DisplayExtremes with zero direction `zero` (radians).
-    void DrawExtremes(OWL::TDC& dc, double zero, double angle1, double angle2, double value1, double value2,
-                      const char* label1, const char* label2, bool vertical);
+    void DrawExtremes(OWL::TDC& dc, double zero, double angle1, double angle2, double value1,
+                      double value2, const char* label1, const char* label2, bool vertical);
     // A filled wedge of the box deflated by 2, counter-clockwise from
     // angle `from` to angle `to`.
     void DrawWedge(OWL::TDC& dc, double from, double to);
@@ -65,9 +66,9 @@ protected:
 class CLY_EXPORT THRotationIndicator : public TRotationIndicator {
 public:
     // `degrees`: the rotation full scale stands for (its "%d°" labels).
-    THRotationIndicator(int channel, OWL::TPoint origin, OWL::TPoint opposite, OWL::TPoint labelPoint,
-                        const char* label, OWL::TColor colour, double w, double h, double fullScale,
-                        int degrees);
+    THRotationIndicator(int channel, OWL::TPoint origin, OWL::TPoint opposite,
+                        OWL::TPoint labelPoint, const char* label, OWL::TColor colour, double w,
+                        double h, double fullScale, int degrees);
 
     void DisplayLabels(OWL::TDC& dc) override;
     void DisplayExtremes(OWL::TDC& dc, double angle1, double angle2, double value1, double value2,
@@ -76,9 +77,9 @@ public:
 
 class CLY_EXPORT TVRotationIndicator : public TRotationIndicator {
 public:
-    TVRotationIndicator(int channel, OWL::TPoint origin, OWL::TPoint opposite, OWL::TPoint labelPoint,
-                        const char* label, OWL::TColor colour, double w, double h, double fullScale,
-                        int degrees);
+    TVRotationIndicator(int channel, OWL::TPoint origin, OWL::TPoint opposite,
+                        OWL::TPoint labelPoint, const char* label, OWL::TColor colour, double w,
+                        double h, double fullScale, int degrees);
 
     // The needle at angle + pi/2.
     void DisplayPoint(OWL::TDC& dc, double angle, double y, HPEN pen) override;

@@ -17,12 +17,14 @@ void TTimeCursor::Draw(OWL::TDC& dc) {
 }
 
 TTimeLine::TTimeLine(double duration, const OWL::TRect& area)
-    : Rect(area), DurationMs(duration < 1.0 ? 1.0 : duration), Cursor(std::make_unique<TTimeCursor>(area)),
-      CursorPen(TColor(255, 0, 255), 3, PS_SOLID) {}
+    : Rect(area), DurationMs(duration < 1.0 ? 1.0 : duration),
+      Cursor(std::make_unique<TTimeCursor>(area)), CursorPen(TColor(255, 0, 255), 3, PS_SOLID) {}
 
 TTimeLine::~TTimeLine() = default;
 
-int TTimeLine::XAt(double time) const { return static_cast<int>(Rect.right * time / DurationMs); }
+int TTimeLine::XAt(double time) const {
+    return static_cast<int>(Rect.right * time / DurationMs);
+}
 
 double TTimeLine::TimeAt(int x) const {
     if (x < 0) {
@@ -45,8 +47,8 @@ double TTimeLine::DivisionMs() const {
 void TTimeLine::Draw(OWL::TDC& dc) {
     const int right = Rect.right;
     const int bottom = Rect.bottom;
-    OWL::TFont font(FontName(), FontSize() + 3, 0, 0, 0, 700, DEFAULT_PITCH | FF_DONTCARE, false, false,
-                    false, 1);
+    OWL::TFont font(FontName(), FontSize() + 3, 0, 0, 0, 700, DEFAULT_PITCH | FF_DONTCARE, false,
+                    false, false, 1);
     dc.SelectObject(font);
 
     TColor text = GetGridColor();
@@ -125,4 +127,6 @@ void TTimeLine::BeginDrag(HWND window, OWL::TDC& dc) {
     dc.SetBkMode(TRANSPARENT);
 }
 
-void TTimeLine::EndDrag() { ReleaseCapture(); }
+void TTimeLine::EndDrag() {
+    ReleaseCapture();
+}

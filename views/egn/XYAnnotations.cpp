@@ -31,7 +31,9 @@ const TColor kMagenta(255, 0, 255);
 const TColor kGreen(0, 255, 0);
 const TColor kBlue(0, 0, 255);
 
-int Trunc(double v) { return static_cast<int>(v); }
+int Trunc(double v) {
+    return static_cast<int>(v);
+}
 
 std::string Format(const char* format, double value) {
     char buffer[64];
@@ -39,8 +41,8 @@ std::string Format(const char* format, double value) {
     return buffer;
 }
 
-void Arrow(OWL::TDC& dc, int x1, int y1, int x2, int y2, const TColor& colour, bool headAtStart = true,
-           bool headAtEnd = true) {
+void Arrow(OWL::TDC& dc, int x1, int y1, int x2, int y2, const TColor& colour,
+           bool headAtStart = true, bool headAtEnd = true) {
     TGraphArrow arrow(x1, y1, x2, y2, colour, headAtStart, headAtEnd);
     arrow.Display(dc);
 }
@@ -106,8 +108,8 @@ void TXYDataSet::DrawAnnotations(OWL::TDC& dc, int step, bool hasPauses) {
     const TColor oldText = dc.GetTextColor();
 
     const short type = data.TraceType();
-    const bool tens = data.TENSPulsePresent() && type != 77 && type != 78 && type != 79 && type != 81 &&
-                      type != 82 && !hasPauses;
+    const bool tens = data.TENSPulsePresent() && type != 77 && type != 78 && type != 79 &&
+                      type != 81 && type != 82 && !hasPauses;
     float pulse[3] = {0, 0, 0};
     float rest[3] = {0, 0, 0};
     if (tens) {
@@ -133,7 +135,8 @@ void TXYDataSet::DrawAnnotations(OWL::TDC& dc, int step, bool hasPauses) {
 }
 
 void TXYDataSet::DrawSagittalAnnotations(OWL::TDC& dc, int step, bool hasPauses, const float* rest,
-                                         const float* pulse, bool tens, bool bigGain, bool measurements) {
+                                         const float* pulse, bool tens, bool bigGain,
+                                         bool measurements) {
     if (!SagittalPlot) {
         return;
     }
@@ -194,7 +197,8 @@ void TXYDataSet::DrawSagittalAnnotations(OWL::TDC& dc, int step, bool hasPauses,
     }
 
     const int channels = data.NumberOfChannels();
-    const bool slotsOk = VerticalSlot >= 0 && VerticalSlot < channels && APSlot >= 0 && APSlot < channels;
+    const bool slotsOk =
+        VerticalSlot >= 0 && VerticalSlot < channels && APSlot >= 0 && APSlot < channels;
     if (data.ProtrusionPresent() && !hasPauses && slotsOk) {
         OWL::TBrush hatch(paper ? TColor::Black : GetGridColor(), HS_BDIAGONAL);
         std::vector<TPoint> points;
@@ -203,8 +207,9 @@ void TXYDataSet::DrawSagittalAnnotations(OWL::TDC& dc, int step, bool hasPauses,
         const unsigned count = data.SampleCount();
         const unsigned stride = static_cast<unsigned>(std::max(step, 1));
         for (unsigned f = data.ProtrusionOffset(); f < count && points.size() < 1024; f += stride) {
-            const double v = (data[f * channels + VerticalSlot] - static_cast<double>(Centre(VerticalSlot))) *
-                             VerticalFactor;
+            const double v =
+                (data[f * channels + VerticalSlot] - static_cast<double>(Centre(VerticalSlot))) *
+                VerticalFactor;
             const double a =
                 (data[f * channels + APSlot] - static_cast<double>(Centre(APSlot))) * APFactor;
             last = TPoint(Trunc(a * sH + 0.5) + Trunc(sx), Trunc(sy) - Trunc(v * sV + 0.5));
@@ -213,8 +218,9 @@ void TXYDataSet::DrawSagittalAnnotations(OWL::TDC& dc, int step, bool hasPauses,
             }
         }
         points.emplace_back(last.x, Trunc(sy));
-        OWL::TRegion region(CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING),
-                            OWL::AutoDelete);
+        OWL::TRegion region(
+            CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING),
+            OWL::AutoDelete);
         dc.FillRgn(region, hatch);
     }
 
@@ -233,8 +239,8 @@ void TXYDataSet::DrawSagittalAnnotations(OWL::TDC& dc, int step, bool hasPauses,
     }
 }
 
-void TXYDataSet::DrawFrontalAnnotations(OWL::TDC& dc, const float* rest, const float* pulse, bool tens,
-                                        bool bigGain, bool measurements) {
+void TXYDataSet::DrawFrontalAnnotations(OWL::TDC& dc, const float* rest, const float* pulse,
+                                        bool tens, bool bigGain, bool measurements) {
     RawDataFile& data = *Data;
     const TColor grid = IsPrinterDC(dc) ? CheckColor(GetGridColor()) : GetGridColor();
     const double fx = FrontalOrigin.x;
@@ -277,7 +283,8 @@ void TXYDataSet::DrawFrontalAnnotations(OWL::TDC& dc, const float* rest, const f
 
     // The user point and the ZQV edge, in counts from the zero.
     auto frontalPoint = [&](int v, int l) {
-        return TPoint(Trunc(fx) + Trunc(l * LateralFactor * fH), Trunc(fy) + Trunc(v * VerticalFactor * fV));
+        return TPoint(Trunc(fx) + Trunc(l * LateralFactor * fH),
+                      Trunc(fy) + Trunc(v * VerticalFactor * fV));
     };
     auto sagittalPoint = [&](int v, int a) {
         return TPoint(SagittalOrigin.x + Trunc(a * APFactor * SagittalHScale),
@@ -320,18 +327,21 @@ void TXYDataSet::DrawRotationExtremes(OWL::TDC& dc) {
     double f = 0;
     if (HorizontalRotationIndicator && data.ChannelPresent(2)) {
         extremes(HorizontalRotationIndicator, HorizontalRotationSlot, lo, hi, f);
-        HorizontalRotationIndicator->DisplayExtremes(dc, lo * HorizontalRotationFactor, hi * HorizontalRotationFactor,
-                                                     lo * f, hi * f, label(320).c_str(), label(321).c_str());
+        HorizontalRotationIndicator->DisplayExtremes(dc, lo * HorizontalRotationFactor,
+                                                     hi * HorizontalRotationFactor, lo * f, hi * f,
+                                                     label(320).c_str(), label(321).c_str());
     }
     if (FrontalRotationIndicator && data.ChannelPresent(12)) {
         extremes(FrontalRotationIndicator, FrontalRotationSlot, lo, hi, f);
-        FrontalRotationIndicator->DisplayExtremes(dc, -FrontalRotationFactor * hi, -FrontalRotationFactor * lo,
-                                                  -f * hi, -f * lo, label(323).c_str(), label(322).c_str());
+        FrontalRotationIndicator->DisplayExtremes(dc, -FrontalRotationFactor * hi,
+                                                  -FrontalRotationFactor * lo, -f * hi, -f * lo,
+                                                  label(323).c_str(), label(322).c_str());
     }
     if (SagittalRotationIndicator && data.ChannelPresent(13)) {
         extremes(SagittalRotationIndicator, SagittalRotationSlot, lo, hi, f);
-        SagittalRotationIndicator->DisplayExtremes(dc, lo * SagittalRotationFactor, hi * SagittalRotationFactor,
-                                                   lo * f, hi * f, "Open", "Close");
+        SagittalRotationIndicator->DisplayExtremes(dc, lo * SagittalRotationFactor,
+                                                   hi * SagittalRotationFactor, lo * f, hi * f,
+                                                   "Open", "Close");
     }
 }
 
@@ -346,7 +356,8 @@ void TXYDataSet::DrawMeasurementArrows(OWL::TDC& dc, bool tens) {
 
     float mo[3] = {0, 0, 0};
     data.GetMaxOpenPosition(mo);
-    const double slant = std::sqrt(double(mo[0]) * mo[0] + double(mo[1]) * mo[1] + double(mo[2]) * mo[2]);
+    const double slant =
+        std::sqrt(double(mo[0]) * mo[0] + double(mo[1]) * mo[1] + double(mo[2]) * mo[2]);
     const double sH = SagittalHScale;
     const double k2 = SagittalPlot ? 2 * sH : 0.0;
     const double fx = FrontalOrigin.x;
@@ -374,10 +385,12 @@ void TXYDataSet::DrawMeasurementArrows(OWL::TDC& dc, bool tens) {
     if (FrontalPlot) {
         const TColor colour = colourOf(FrontalPlot);
         dc.SetTextColor(colour);
-        const double lateralMax = std::fabs(static_cast<double>(data.GetMaximum(3)) - Centre(LateralSlot));
+        const double lateralMax =
+            std::fabs(static_cast<double>(data.GetMaximum(3)) - Centre(LateralSlot));
         const int xv = Trunc(fx + (lateralMax + 5) * LateralFactor * fH);
         Arrow(dc, xv, Trunc(fy), xv, yOpen, colour);
-        dc.TextOut(xv, Trunc(fy) + (yOpen - Trunc(fy)) / 2, Format("% 4.1lf", SagittalPlot ? mo[0] : slant));
+        dc.TextOut(xv, Trunc(fy) + (yOpen - Trunc(fy)) / 2,
+                   Format("% 4.1lf", SagittalPlot ? mo[0] : slant));
         if (mo[0] >= 10 && std::fabs(mo[2]) >= 0.5) {
             Arrow(dc, Trunc(fx), yArr, Trunc(fx + mo[2] * fH), yArr, colour);
             const std::string text = Format("% 4.1lf", std::fabs(mo[2]));
@@ -415,7 +428,8 @@ void TXYDataSet::DrawMeasurementArrows(OWL::TDC& dc, bool tens) {
             const std::string text = Format("% 4.1lf", mo[1]);
             dc.TextOut(sx + (xAP - sx - width(text)) / 2, Trunc(yArr - h), text);
         }
-        const double d = std::fabs((static_cast<double>(data.GetMinimum(0)) - Centre(APSlot)) * APFactor);
+        const double d =
+            std::fabs((static_cast<double>(data.GetMinimum(0)) - Centre(APSlot)) * APFactor);
         if (d >= 0.5) {
             Arrow(dc, sx, yArr, Trunc(sx - d * sH), yArr, colour);
             const std::string text = Format("% 4.1lf", d);

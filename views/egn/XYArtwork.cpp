@@ -17,8 +17,7 @@ std::vector<BYTE> BmpBytes(const QImage& image) {
 }
 
 // A 32 x 32 monochrome picture from a set of pixels.
-template <class Shape>
-std::vector<BYTE> MonochromeFile(Shape inside) {
+template <class Shape> std::vector<BYTE> MonochromeFile(Shape inside) {
     QImage image(32, 32, QImage::Format_Mono);
     image.setColor(0, qRgb(0, 0, 0));
     image.setColor(1, qRgb(255, 255, 255));

@@ -20,7 +20,9 @@ using OWL::TPoint;
 
 namespace {
 
-int Trunc(double v) { return static_cast<int>(v); }
+int Trunc(double v) {
+    return static_cast<int>(v);
+}
 
 constexpr DWORD kBlinkMs = 300;
 const TColor kEdgeBlue(0, 0, 255);
@@ -61,7 +63,9 @@ void TXYDataSet::DrawCursors(OWL::TDC* dc) {
     // invert the shape and leave the rest.
     const TColor oldText = dc->SetTextColor(TColor::Black);
     const TColor oldBack = dc->SetBkColor(TColor::White);
-    auto blit = [&](const TPoint& p) { dc->BitBlt(p.x - w / 2, p.y - h / 2, w, h, memory, 0, 0, SRCINVERT); };
+    auto blit = [&](const TPoint& p) {
+        dc->BitBlt(p.x - w / 2, p.y - h / 2, w, h, memory, 0, 0, SRCINVERT);
+    };
     if (FrontalPlot) {
         blit(FrontalCursor);
     }
@@ -88,8 +92,8 @@ void TXYDataSet::RemoveCursors(OWL::TDC* dc) {
     }
 }
 
-void TXYDataSet::UpdateDisplay(unsigned short vertical, unsigned short ap, unsigned short lateral, double velocity,
-                               OWL::TDC* dc) {
+void TXYDataSet::UpdateDisplay(unsigned short vertical, unsigned short ap, unsigned short lateral,
+                               double velocity, OWL::TDC* dc) {
     OWL::TDC* target = dc ? dc : RealtimeDC;
     if (!target) {
         return;
@@ -116,7 +120,8 @@ void TXYDataSet::UpdateDisplay(unsigned short vertical, unsigned short ap, unsig
     const double ma = OffsetAP * APFactor;
     const double ml = OffsetLateral * LateralFactor;
     auto place = [](const TDataChannel* plot, double x, double y) {
-        return plot->Origin() + TPoint(Trunc(plot->HorizontalScale() * x), Trunc(plot->VerticalScale() * y));
+        return plot->Origin() +
+               TPoint(Trunc(plot->HorizontalScale() * x), Trunc(plot->VerticalScale() * y));
     };
     if (FrontalPlot) {
         FrontalCursor = place(FrontalPlot, ml, mv);
@@ -136,33 +141,40 @@ void TXYDataSet::UpdateDisplay(unsigned short vertical, unsigned short ap, unsig
     CursorsHidden = false;
 }
 
-void TXYDataSet::UpdateRotations(unsigned short frontal, unsigned short horizontal, unsigned short sagittal,
-                                 OWL::TDC* dc) {
+void TXYDataSet::UpdateRotations(unsigned short frontal, unsigned short horizontal,
+                                 unsigned short sagittal, OWL::TDC* dc) {
     OWL::TDC* target = dc ? dc : RealtimeDC;
     if (!target) {
         return;
     }
     if (FrontalRotationIndicator) {
         FrontalRotationIndicator->DisplayPoint(
-            *target, -FrontalRotationFactor * (frontal - Centre(FrontalRotationSlot)), 0.0, nullptr);
+            *target, -FrontalRotationFactor * (frontal - Centre(FrontalRotationSlot)), 0.0,
+            nullptr);
     }
     if (HorizontalRotationIndicator) {
         HorizontalRotationIndicator->DisplayPoint(
-            *target, (horizontal - Centre(HorizontalRotationSlot)) * HorizontalRotationFactor, 0.0, nullptr);
+            *target, (horizontal - Centre(HorizontalRotationSlot)) * HorizontalRotationFactor, 0.0,
+            nullptr);
     }
     if (SagittalRotationIndicator) {
         SagittalRotationIndicator->DisplayPoint(
-            *target, (sagittal - Centre(SagittalRotationSlot)) * SagittalRotationFactor, 0.0, nullptr);
+            *target, (sagittal - Centre(SagittalRotationSlot)) * SagittalRotationFactor, 0.0,
+            nullptr);
     }
 }
 
-void TXYDataSet::MarkedPoints(int vertical, int ap, int lateral, TPoint& frontal, TPoint& sagittal) const {
-    const int dy = FrontalPlot ? Trunc(FrontalPlot->VerticalScale() * vertical * VerticalFactor) : 0;
+void TXYDataSet::MarkedPoints(int vertical, int ap, int lateral, TPoint& frontal,
+                              TPoint& sagittal) const {
+    const int dy =
+        FrontalPlot ? Trunc(FrontalPlot->VerticalScale() * vertical * VerticalFactor) : 0;
     if (FrontalPlot) {
-        frontal = FrontalPlot->Origin() + TPoint(Trunc(FrontalPlot->HorizontalScale() * lateral * LateralFactor), dy);
+        frontal = FrontalPlot->Origin() +
+                  TPoint(Trunc(FrontalPlot->HorizontalScale() * lateral * LateralFactor), dy);
     }
     if (SagittalPlot) {
-        sagittal = SagittalPlot->Origin() + TPoint(Trunc(SagittalPlot->HorizontalScale() * ap * APFactor), dy);
+        sagittal = SagittalPlot->Origin() +
+                   TPoint(Trunc(SagittalPlot->HorizontalScale() * ap * APFactor), dy);
     }
 }
 
@@ -185,7 +197,8 @@ void TXYDataSet::DrawEdgeCircle(OWL::TDC& dc, TPoint p) {
     dc.RestorePen();
 }
 
-void TXYDataSet::MarkCurrentPosition(MarkedPositionType type, int& vertical, int& ap, int& lateral) {
+void TXYDataSet::MarkCurrentPosition(MarkedPositionType type, int& vertical, int& ap,
+                                     int& lateral) {
     vertical = OffsetVertical;
     ap = OffsetAP;
     lateral = OffsetLateral;
@@ -278,7 +291,8 @@ bool TXYDataSet::AddZQVMarker(int index, short position[3]) {
         }
     };
     if (FrontalPlot) {
-        add(TPoint(Trunc(FrontalOrigin.x + ml * FrontalHScale + 0.5), Trunc(FrontalOrigin.y + mv * FrontalVScale + 0.5)));
+        add(TPoint(Trunc(FrontalOrigin.x + ml * FrontalHScale + 0.5),
+                   Trunc(FrontalOrigin.y + mv * FrontalVScale + 0.5)));
     }
     if (SagittalPlot) {
         add(TPoint(Trunc(SagittalOrigin.x + ma * SagittalHScale + 0.5),
@@ -326,8 +340,8 @@ void TXYDataSet::StartDisplay(OWL::TDC& dc, bool recompute) {
             if (!plot) {
                 return;
             }
-            const TPoint p = plot->Origin() +
-                             TPoint(Trunc(plot->HorizontalScale() * x), Trunc(plot->VerticalScale() * y));
+            const TPoint p = plot->Origin() + TPoint(Trunc(plot->HorizontalScale() * x),
+                                                     Trunc(plot->VerticalScale() * y));
             dc.Ellipse(p.x - 8, p.y - 8, p.x + 9, p.y + 9);
         };
         for (int i = 0; i < markers; ++i) {

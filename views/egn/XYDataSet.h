@@ -66,9 +66,9 @@ public:
     // lowerLeft and upperRight bound the plots' area in the graph's
     // logical space; the anchor is not used. `colours` is the 27-entry
     // display colour table.
-    TXYDataSet(RawDataFile* recording, double* magnifications, OWL::TPoint anchor, OWL::TPoint lowerLeft,
-               OWL::TPoint upperRight, TTimeLine* timeLine, OWL::TColor* colours, bool showVelocity,
-               bool showHorizontal);
+    TXYDataSet(RawDataFile* recording, double* magnifications, OWL::TPoint anchor,
+               OWL::TPoint lowerLeft, OWL::TPoint upperRight, TTimeLine* timeLine,
+               OWL::TColor* colours, bool showVelocity, bool showHorizontal);
     ~TXYDataSet() override;
 
     // ---- Virtual operations.
@@ -86,8 +86,8 @@ public:
     void Start_Realtime_Mode(OWL::TDC* dc);
     void End_Realtime_Mode();
     // Moves the cursors to a raw position (dc null: the real-time DC).
-    void UpdateDisplay(unsigned short vertical, unsigned short ap, unsigned short lateral, double velocity,
-                       OWL::TDC* dc);
+    void UpdateDisplay(unsigned short vertical, unsigned short ap, unsigned short lateral,
+                       double velocity, OWL::TDC* dc);
     // Raw samples of channels 12, 2 and 13 move the dials' needles.
     void UpdateRotations(unsigned short frontal, unsigned short horizontal, unsigned short sagittal,
                          OWL::TDC* dc);
@@ -157,10 +157,10 @@ protected:
     void LoadCursorBitmap();
     // The measurement annotations after a whole drawing.
     void DrawAnnotations(OWL::TDC& dc, int step, bool hasPauses);
-    void DrawSagittalAnnotations(OWL::TDC& dc, int step, bool hasPauses, const float* rest, const float* pulse,
-                                 bool tens, bool bigGain, bool measurements);
-    void DrawFrontalAnnotations(OWL::TDC& dc, const float* rest, const float* pulse, bool tens, bool bigGain,
-                                bool measurements);
+    void DrawSagittalAnnotations(OWL::TDC& dc, int step, bool hasPauses, const float* rest,
+                                 const float* pulse, bool tens, bool bigGain, bool measurements);
+    void DrawFrontalAnnotations(OWL::TDC& dc, const float* rest, const float* pulse, bool tens,
+                                bool bigGain, bool measurements);
     void DrawRotationExtremes(OWL::TDC& dc);
     void DrawMeasurementArrows(OWL::TDC& dc, bool tens);
     // Centres of a plotting pass from the statistics.
@@ -169,7 +169,8 @@ protected:
     // of an offset position.
     void DrawXMarker(OWL::TDC& dc, OWL::TPoint p, OWL::TColor colour);
     void DrawEdgeCircle(OWL::TDC& dc, OWL::TPoint p);
-    void MarkedPoints(int vertical, int ap, int lateral, OWL::TPoint& frontal, OWL::TPoint& sagittal) const;
+    void MarkedPoints(int vertical, int ap, int lateral, OWL::TPoint& frontal,
+                      OWL::TPoint& sagittal) const;
     int Centre(int slot) const { return slot >= 0 && slot < MaxChannels ? Baseline[slot] : 0; }
 
     double LastDistance = 0.0;

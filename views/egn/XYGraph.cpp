@@ -20,7 +20,9 @@ using OWL::TPoint;
 
 namespace {
 
-int Trunc(double v) { return static_cast<int>(v); }
+int Trunc(double v) {
+    return static_cast<int>(v);
+}
 
 const TColor kPaperGrid(192, 192, 192);
 const TColor kGold(255, 205, 0);
@@ -33,19 +35,20 @@ std::string FormatText(const std::string& format, double value) {
 
 } // namespace
 
-TXYGraph::TXYGraph(int x, int y, int axisX, int axisY, int width, int height, RawDataFile* recording,
-                   double* magnifications, TColor* colours, bool showVelocity, bool showHorizontal)
-    : TGraph(x, y, axisX, axisY, width, height, magnifications), Recording(recording), ShowVelocity(showVelocity),
-      ShowHorizontal(showHorizontal) {
+TXYGraph::TXYGraph(int x, int y, int axisX, int axisY, int width, int height,
+                   RawDataFile* recording, double* magnifications, TColor* colours,
+                   bool showVelocity, bool showHorizontal)
+    : TGraph(x, y, axisX, axisY, width, height, magnifications), Recording(recording),
+      ShowVelocity(showVelocity), ShowHorizontal(showHorizontal) {
     if (!Recording->EGNMeasurementsCalculated()) {
         Recording->CalculateEGNMeasurements();
     }
     YOrg = y + kTimeLineHeight;
     TimeLine = std::make_unique<TTimeLine>(static_cast<double>(Recording->SamplePeriod()),
                                            OWL::TRect(0, 0, width, kTimeLineHeight));
-    DataSet = std::make_unique<TXYDataSet>(Recording, magnifications, TPoint(x, y + kTimeLineHeight),
-                                           TPoint(x + axisX, y + axisY), TPoint(width, height), TimeLine.get(),
-                                           colours, showVelocity, showHorizontal);
+    DataSet = std::make_unique<TXYDataSet>(
+        Recording, magnifications, TPoint(x, y + kTimeLineHeight), TPoint(x + axisX, y + axisY),
+        TPoint(width, height), TimeLine.get(), colours, showVelocity, showHorizontal);
     DataLimits(0, Recording->SampleTotal(), true);
 }
 
@@ -62,7 +65,9 @@ TDataChannel* TXYGraph::GetDataChannel(int number) {
     return DataSet ? DataSet->GetDataChannelFromChannelNumber(number) : nullptr;
 }
 
-void TXYGraph::InitializeData(OWL::TDC& dc, bool recompute) { DataSet->StartDisplay(dc, recompute); }
+void TXYGraph::InitializeData(OWL::TDC& dc, bool recompute) {
+    DataSet->StartDisplay(dc, recompute);
+}
 
 void TXYGraph::DrawData(OWL::TDC& dc, int live, int pace) {
     DataSet->Display(dc, live, pace);
@@ -87,12 +92,15 @@ void TXYGraph::DrawTargetText(OWL::TDC& dc) {
     const TPoint o = sagittal->Origin();
     const float vertical = static_cast<float>((o.y - SagittalTarget.y) / sagittal->VerticalScale());
     const float ap = static_cast<float>((SagittalTarget.x - o.x) / sagittal->HorizontalScale());
-    const float lateral = static_cast<float>((FrontalTarget.x - frontal->Origin().x) / frontal->HorizontalScale());
+    const float lateral =
+        static_cast<float>((FrontalTarget.x - frontal->Origin().x) / frontal->HorizontalScale());
     const float slant = std::sqrt(vertical * vertical + ap * ap);
-    const std::string format = clyegnvw::Module().LoadString(clyegnvw::IDS_TARGET_POSITION).substr(0, 100);
+    const std::string format =
+        clyegnvw::Module().LoadString(clyegnvw::IDS_TARGET_POSITION).substr(0, 100);
     char text[256];
-    std::snprintf(text, sizeof text, format.c_str(), static_cast<double>(vertical), static_cast<double>(ap),
-                  static_cast<double>(lateral), static_cast<double>(slant));
+    std::snprintf(text, sizeof text, format.c_str(), static_cast<double>(vertical),
+                  static_cast<double>(ap), static_cast<double>(lateral),
+                  static_cast<double>(slant));
     const int h = dc.GetTextExtent(text).cy;
     dc.TextOut(10, o.y + 3 * h, text);
     dc.RestoreFont();
@@ -115,8 +123,8 @@ int TXYGraph::SettledFontSize(OWL::TDC& dc) const {
     return n;
 }
 
-void TXYGraph::DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double mmY, bool horizontalPlot,
-                            int lastColumnLess, const TColor& colour) {
+void TXYGraph::DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double mmY,
+                            bool horizontalPlot, int lastColumnLess, const TColor& colour) {
     const TPoint o = plot->Origin();
     const TPoint size = plot->Extent() - plot->Origin();
     const double dx = plot->HorizontalScale() * mmX;
@@ -259,12 +267,13 @@ void TXYGraph::DrawFaces(OWL::TDC& dc, DWORD rop) {
     }
     {
         const TPoint o = frontal->Origin();
-        blit(female ? clyegnvw::kFemaleFrontBitmap : clyegnvw::kMaleFrontBitmap, o.x + u, o.y + u, u, -1);
+        blit(female ? clyegnvw::kFemaleFrontBitmap : clyegnvw::kMaleFrontBitmap, o.x + u, o.y + u,
+             u, -1);
     }
     if (TDataChannel* horizontal = HorizontalChannel()) {
         const TPoint o = horizontal->Origin();
-        blit(female ? clyegnvw::kFemaleTopBitmap : clyegnvw::kMaleTopBitmap, std::max(u, Trunc(o.x + 0.75 * w)),
-             o.y - Trunc(u / 2.0) + 1, a, 1);
+        blit(female ? clyegnvw::kFemaleTopBitmap : clyegnvw::kMaleTopBitmap,
+             std::max(u, Trunc(o.x + 0.75 * w)), o.y - Trunc(u / 2.0) + 1, a, 1);
     }
 }
 
@@ -324,8 +333,10 @@ void TXYGraph::Show(OWL::TDC& dc) {
         SYSTEMTIME time{};
         if (FileTimeToLocalFileTime(&start, &local) && FileTimeToSystemTime(&local, &time)) {
             char text[101] = {};
-            if (GetTimeFormat(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, "hh':'mm tt", text, sizeof text) > 0) {
-                const int dateHeight = dc.GetTextExtent(dateText.empty() ? std::string("0") : dateText).cy;
+            if (GetTimeFormat(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, "hh':'mm tt", text,
+                              sizeof text) > 0) {
+                const int dateHeight =
+                    dc.GetTextExtent(dateText.empty() ? std::string("0") : dateText).cy;
                 dc.TextOut(0, GraphHeight - dateHeight, text);
             }
         }
@@ -335,13 +346,13 @@ void TXYGraph::Show(OWL::TDC& dc) {
     dc.SetTextColor(savedText);
 }
 
-void TXYGraph::UpdateDisplay(unsigned short vertical, unsigned short ap, unsigned short lateral, double velocity,
-                             OWL::TDC* dc) {
+void TXYGraph::UpdateDisplay(unsigned short vertical, unsigned short ap, unsigned short lateral,
+                             double velocity, OWL::TDC* dc) {
     DataSet->UpdateDisplay(vertical, ap, lateral, velocity, dc);
 }
 
-void TXYGraph::UpdateRotations(unsigned short frontal, unsigned short horizontal, unsigned short sagittal,
-                               OWL::TDC* dc) {
+void TXYGraph::UpdateRotations(unsigned short frontal, unsigned short horizontal,
+                               unsigned short sagittal, OWL::TDC* dc) {
     DataSet->UpdateRotations(frontal, horizontal, sagittal, dc);
 }
 

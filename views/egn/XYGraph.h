@@ -46,7 +46,9 @@ public:
     TDataChannel* VelocityChannel() const { return DataSet ? DataSet->VelocityChannel() : nullptr; }
     TDataChannel* SagittalChannel() const { return DataSet ? DataSet->SagittalChannel() : nullptr; }
     TDataChannel* FrontalChannel() const { return DataSet ? DataSet->FrontalChannel() : nullptr; }
-    TDataChannel* HorizontalChannel() const { return DataSet ? DataSet->HorizontalChannel() : nullptr; }
+    TDataChannel* HorizontalChannel() const {
+        return DataSet ? DataSet->HorizontalChannel() : nullptr;
+    }
     THRotationIndicator* FrontalRotationChannel() const {
         return DataSet ? DataSet->FrontalRotationChannel() : nullptr;
     }
@@ -55,9 +57,10 @@ public:
     }
 
     // ---- Live use (forwarded to the data set).
-    void UpdateDisplay(unsigned short vertical, unsigned short ap, unsigned short lateral, double velocity,
-                       OWL::TDC* dc);
-    void UpdateRotations(unsigned short frontal, unsigned short horizontal, unsigned short sagittal, OWL::TDC* dc);
+    void UpdateDisplay(unsigned short vertical, unsigned short ap, unsigned short lateral,
+                       double velocity, OWL::TDC* dc);
+    void UpdateRotations(unsigned short frontal, unsigned short horizontal, unsigned short sagittal,
+                         OWL::TDC* dc);
     void ZeroPoint(unsigned short vertical, unsigned short ap, unsigned short lateral);
     void MarkCurrentPosition(MarkedPositionType type, int& vertical, int& ap, int& lateral);
     void Start_Realtime_Mode(OWL::TDC* dc);

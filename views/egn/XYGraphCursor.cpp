@@ -43,7 +43,9 @@ void TXYGraph::ReleaseCursorDC() {
     CursorDC.reset();
 }
 
-int TXYGraph::CursorTime() const { return static_cast<int>(TimeLine->TimeAt(TimeLine->CursorX())); }
+int TXYGraph::CursorTime() const {
+    return static_cast<int>(TimeLine->TimeAt(TimeLine->CursorX()));
+}
 
 void TXYGraph::MoveCursor(short x) {
     if (Realtime || !CursorDC) {
@@ -102,7 +104,8 @@ void TXYGraph::UpdateCursors(unsigned sample, OWL::TDC* dc) {
     }
 }
 
-void TXYGraph::DrawReadout(double vertical, double ap, double lateral, double velocity, OWL::TDC* dc) {
+void TXYGraph::DrawReadout(double vertical, double ap, double lateral, double velocity,
+                           OWL::TDC* dc) {
     if (!dc) {
         return;
     }
@@ -151,7 +154,8 @@ int TXYGraph::MarkPosition(unsigned sample) {
     double smallest = 100.0;
     for (int i = 0; i < data.GetNumberOfPositionMarkers(); ++i) {
         const unsigned s = data.GetPositionMarker(i);
-        const double d = std::fabs(data.GetEGNChannelValue(1, s) - v) + std::fabs(data.GetEGNChannelValue(0, s) - a) +
+        const double d = std::fabs(data.GetEGNChannelValue(1, s) - v) +
+                         std::fabs(data.GetEGNChannelValue(0, s) - a) +
                          std::fabs(data.GetEGNChannelValue(3, s) - l);
         if (d < smallest) {
             smallest = d;
@@ -201,7 +205,9 @@ void TXYGraph::SetZQVEdgePosition(int& vertical, int& ap, int& lateral) {
     DataSet->MarkEdgePosition(vertical, ap, lateral);
 }
 
-void TXYGraph::ZeroToZQVEdgePosition() { DataSet->ZeroToZQVEdgePosition(); }
+void TXYGraph::ZeroToZQVEdgePosition() {
+    DataSet->ZeroToZQVEdgePosition();
+}
 
 ZQVMarker TXYGraph::FindZQVMarker(TPoint client) const {
     if (!DataSet) {
@@ -225,8 +231,10 @@ std::string TXYGraph::ZQVLevelsText(int number) const {
     text += "^";
     for (int i = 0; i < channels; ++i) {
         char value[32];
-        std::snprintf(value, sizeof value, "% 4.1f  ", static_cast<double>(DataSet->GetZQVLevels()[number - 1][i]));
-        const int pad = std::max(0, 2 * lengths[i] - static_cast<int>(std::string(value).size()) + 1);
+        std::snprintf(value, sizeof value, "% 4.1f  ",
+                      static_cast<double>(DataSet->GetZQVLevels()[number - 1][i]));
+        const int pad =
+            std::max(0, 2 * lengths[i] - static_cast<int>(std::string(value).size()) + 1);
         text += std::string(static_cast<std::size_t>(pad), ' ') + value;
     }
     return text;

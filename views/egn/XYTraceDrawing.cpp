@@ -31,7 +31,9 @@ void WaitOneMillisecond(HWND window) {
     }
 }
 
-bool EscapeDown() { return GetKeyState(VK_ESCAPE) < 0; }
+bool EscapeDown() {
+    return GetKeyState(VK_ESCAPE) < 0;
+}
 
 } // namespace
 
@@ -136,12 +138,14 @@ void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
         }
 
         if (translation) {
-            double v = (Centre(VerticalSlot) - static_cast<double>(frame[VerticalSlot])) * VerticalFactor;
+            double v =
+                (Centre(VerticalSlot) - static_cast<double>(frame[VerticalSlot])) * VerticalFactor;
             double ap = 0.0;
             double lat = 0.0;
             if (!QuickScan) {
                 ap = (static_cast<double>(frame[APSlot]) - Centre(APSlot)) * APFactor;
-                lat = (static_cast<double>(frame[LateralSlot]) - Centre(LateralSlot)) * LateralFactor;
+                lat =
+                    (static_cast<double>(frame[LateralSlot]) - Centre(LateralSlot)) * LateralFactor;
             }
             VerticalFilter->Add(v);
             v = VerticalFilter->Output();
@@ -192,14 +196,16 @@ void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
 
             if (!QuickScan) {
                 if (SagittalPlot) {
-                    SagittalPlot->DisplayPoint(dc, ap, v, Opening ? nullptr : static_cast<HPEN>(*SagittalPen));
+                    SagittalPlot->DisplayPoint(dc, ap, v,
+                                               Opening ? nullptr : static_cast<HPEN>(*SagittalPen));
                 }
                 if (FrontalPlot) {
-                    FrontalPlot->DisplayPoint(dc, lat, v, Opening ? nullptr : static_cast<HPEN>(*FrontalPen));
+                    FrontalPlot->DisplayPoint(dc, lat, v,
+                                              Opening ? nullptr : static_cast<HPEN>(*FrontalPen));
                 }
                 if (HorizontalPlot) {
-                    HorizontalPlot->DisplayPoint(dc, ap, -lat,
-                                                 Opening ? nullptr : static_cast<HPEN>(*HorizontalPen));
+                    HorizontalPlot->DisplayPoint(
+                        dc, ap, -lat, Opening ? nullptr : static_cast<HPEN>(*HorizontalPen));
                 }
             }
         }
@@ -207,18 +213,24 @@ void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
         if (isLive) {
             if (HorizontalRotationIndicator && inFrame(HorizontalRotationSlot)) {
                 HorizontalRotationIndicator->DisplayPoint(
-                    dc, (frame[HorizontalRotationSlot] - Centre(HorizontalRotationSlot)) * HorizontalRotationFactor,
+                    dc,
+                    (frame[HorizontalRotationSlot] - Centre(HorizontalRotationSlot)) *
+                        HorizontalRotationFactor,
                     0.0, nullptr);
             }
             if (FrontalRotationIndicator && inFrame(FrontalRotationSlot)) {
                 FrontalRotationIndicator->DisplayPoint(
-                    dc, -FrontalRotationFactor * (frame[FrontalRotationSlot] - Centre(FrontalRotationSlot)), 0.0,
-                    nullptr);
+                    dc,
+                    -FrontalRotationFactor *
+                        (frame[FrontalRotationSlot] - Centre(FrontalRotationSlot)),
+                    0.0, nullptr);
             }
             if (SagittalRotationIndicator && inFrame(SagittalRotationSlot)) {
                 SagittalRotationIndicator->DisplayPoint(
-                    dc, (frame[SagittalRotationSlot] - Centre(SagittalRotationSlot)) * SagittalRotationFactor, 0.0,
-                    nullptr);
+                    dc,
+                    (frame[SagittalRotationSlot] - Centre(SagittalRotationSlot)) *
+                        SagittalRotationFactor,
+                    0.0, nullptr);
             }
         }
 

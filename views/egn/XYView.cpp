@@ -42,20 +42,25 @@ OWL::TResponseTableEntry ScaleCommand(UINT id) {
 }
 
 OWL::TResponseTableEntry ScaleEnabler(UINT id, double scale) {
-    return {OWL::TEntryKind::CommandEnable, id, 0, [scale](OWL::TEventHandler& handler, WPARAM, LPARAM lp) {
-                dynamic_cast<TXYView&>(handler).CmEnableScale(*reinterpret_cast<OWL::TCommandEnabler*>(lp), scale);
+    return {OWL::TEntryKind::CommandEnable, id, 0,
+            [scale](OWL::TEventHandler& handler, WPARAM, LPARAM lp) {
+                dynamic_cast<TXYView&>(handler).CmEnableScale(
+                    *reinterpret_cast<OWL::TCommandEnabler*>(lp), scale);
                 return LRESULT{0};
             }};
 }
 
 OWL::TResponseTableEntry SlowCommand(UINT id, int divisor) {
-    return {OWL::TEntryKind::Command, id, 0, [divisor](OWL::TEventHandler& handler, WPARAM, LPARAM) {
+    return {OWL::TEntryKind::Command, id, 0,
+            [divisor](OWL::TEventHandler& handler, WPARAM, LPARAM) {
                 dynamic_cast<TXYView&>(handler).CmSlowRedraw(divisor);
                 return LRESULT{0};
             }};
 }
 
-HWND MdiClientOf(OWL::TWindow* frame) { return frame ? frame->GetParent() : nullptr; }
+HWND MdiClientOf(OWL::TWindow* frame) {
+    return frame ? frame->GetParent() : nullptr;
+}
 
 std::string ViewSettingsKey(const char* viewName) {
     return RegistryRootKey + ViewsSubKey + (viewName ? viewName : "");
@@ -118,8 +123,9 @@ const OWL::TResponseTable<TXYView> TXYView::ResponseTable{
     }};
 
 TXYView::TXYView(TDataDocument& doc, OWL::TWindow* parent)
-    : OWL::TWindowView(doc, parent), Document(&doc), AnteriorLeft(AnteriorToLeft()), Faces(FacesOn()),
-      Horizontal(DisplayXYHorizontal()), Velocity(DisplayXYVelocity()), Rotations(DisplayXYRotations()) {
+    : OWL::TWindowView(doc, parent), Document(&doc), AnteriorLeft(AnteriorToLeft()),
+      Faces(FacesOn()), Horizontal(DisplayXYHorizontal()), Velocity(DisplayXYVelocity()),
+      Rotations(DisplayXYRotations()) {
     if (RawDataFile* data = Document->GetData()) {
         const EGNFunctionType f = data->EGNFunction();
         if (f == 1 || f == 2 || f == 3) {
@@ -153,7 +159,9 @@ const char* TXYView::StaticName() {
     return name;
 }
 
-const char* TXYView::GetViewName() { return StaticName(); }
+const char* TXYView::GetViewName() {
+    return StaticName();
+}
 
 void TXYView::SetupWindow() {
     OWL::TWindowView::SetupWindow();
@@ -187,7 +195,8 @@ void TXYView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
 }
 
 void TXYView::Show(OWL::TDC& dc) {
-    if (Graph && (DisplayXYRotations() != Rotations || AnteriorToLeft() != AnteriorLeft || FacesOn() != Faces)) {
+    if (Graph && (DisplayXYRotations() != Rotations || AnteriorToLeft() != AnteriorLeft ||
+                  FacesOn() != Faces)) {
         DropGraph();
         AnteriorLeft = AnteriorToLeft();
         Faces = FacesOn();
@@ -206,8 +215,8 @@ void TXYView::Show(OWL::TDC& dc) {
         const OWL::TRect client = GetClientRect();
         ClientWidth = client.Width();
         ClientHeight = client.Height();
-        Graph = new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data, scales,
-                             GlobalGraphColors(), Velocity, Horizontal);
+        Graph = new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data,
+                             scales, GlobalGraphColors(), Velocity, Horizontal);
     }
     if (!Graph) {
         return;
@@ -253,7 +262,8 @@ unsigned TXYView::CursorSample() const {
     if (!Graph || !data) {
         return 0;
     }
-    return static_cast<unsigned>(Graph->CursorTime() * static_cast<double>(data->SampleRate()) * 0.001);
+    return static_cast<unsigned>(Graph->CursorTime() * static_cast<double>(data->SampleRate()) *
+                                 0.001);
 }
 
 void TXYView::PointToMM(const TPoint& p, double& ap, double& vertical) const {
@@ -444,7 +454,9 @@ void TXYView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     }
 }
 
-bool TXYView::EvEraseBkgnd(HDC) { return true; }
+bool TXYView::EvEraseBkgnd(HDC) {
+    return true;
+}
 
 void TXYView::EvSize(UINT sizeType, const OWL::TSize& size) {
     OWL::TWindowView::EvSize(sizeType, size);
@@ -469,11 +481,17 @@ bool TXYView::VnDataChanged(LPARAM) {
     return true;
 }
 
-bool TXYView::VnScaleChanged(LPARAM item) { return VnDataChanged(item); }
+bool TXYView::VnScaleChanged(LPARAM item) {
+    return VnDataChanged(item);
+}
 
-bool TXYView::VnRevert(LPARAM item) { return VnDataChanged(item); }
+bool TXYView::VnRevert(LPARAM item) {
+    return VnDataChanged(item);
+}
 
-bool TXYView::VnCommit(LPARAM) { return true; }
+bool TXYView::VnCommit(LPARAM) {
+    return true;
+}
 
 bool TXYView::VnViewClosed(LPARAM item) {
     if (View3D && reinterpret_cast<OWL::TView*>(item) == View3D) {
@@ -492,10 +510,13 @@ bool TXYView::VnSyncSample(LPARAM item) {
 
 // ---- Commands --------------------------------------------------------------------------
 
-void TXYView::CmSaveAsImage() { SaveAsImage(MdiClientOf(Parent), this, GetViewName()); }
+void TXYView::CmSaveAsImage() {
+    SaveAsImage(MdiClientOf(Parent), this, GetViewName());
+}
 
 LRESULT TXYView::EvCopyView(WPARAM width, LPARAM height) {
-    return CopyViewToClipboard(MdiClientOf(Parent), this, static_cast<int>(width), static_cast<int>(height));
+    return CopyViewToClipboard(MdiClientOf(Parent), this, static_cast<int>(width),
+                               static_cast<int>(height));
 }
 
 void TXYView::CmCopy() {
@@ -525,7 +546,9 @@ void TXYView::CmCopy() {
     Hourglass(false);
 }
 
-void TXYView::CmEnableCopy(OWL::TCommandEnabler& ce) { ce.Enable(Graph != nullptr); }
+void TXYView::CmEnableCopy(OWL::TCommandEnabler& ce) {
+    ce.Enable(Graph != nullptr);
+}
 
 void TXYView::CmSlowRedraw(int divisor) {
     SlowDivisor = divisor;
@@ -548,7 +571,9 @@ void TXYView::CmShowGrid() {
     Invalidate(false);
 }
 
-void TXYView::CmEnableShowGrid(OWL::TCommandEnabler& ce) { Check(ce, GridShown); }
+void TXYView::CmEnableShowGrid(OWL::TCommandEnabler& ce) {
+    Check(ce, GridShown);
+}
 
 void TXYView::CmGrid() {
     GridShown = !GridShown;
@@ -567,7 +592,8 @@ void TXYView::GetGridSetting() {
     }
     char buffer[20] = {};
     DWORD size = sizeof(buffer) - 1; // the text always ends in a zero
-    if (RegQueryValueEx(key, "Grid", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS) {
+    if (RegQueryValueEx(key, "Grid", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
+        ERROR_SUCCESS) {
         GridShown = std::atoi(buffer) != 0;
     }
     RegCloseKey(key);
@@ -576,13 +602,14 @@ void TXYView::GetGridSetting() {
 void TXYView::SaveGridSetting() {
     HKEY key = nullptr;
     const std::string path = ViewSettingsKey(GetViewName());
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                       &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return;
     }
     char text[16];
     std::snprintf(text, sizeof text, "%d", GridShown ? 1 : 0);
-    RegSetValueEx(key, "Grid", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)));
+    RegSetValueEx(key, "Grid", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                  static_cast<DWORD>(std::strlen(text)));
     RegCloseKey(key);
 }
 
@@ -607,7 +634,9 @@ void TXYView::CmFaces() {
     Invalidate(false);
 }
 
-void TXYView::CmEnableFaces(OWL::TCommandEnabler& ce) { Check(ce, FacesOn()); }
+void TXYView::CmEnableFaces(OWL::TCommandEnabler& ce) {
+    Check(ce, FacesOn());
+}
 
 void TXYView::CmHorizontal() {
     Horizontal = !Horizontal;
@@ -616,7 +645,9 @@ void TXYView::CmHorizontal() {
     Invalidate(false);
 }
 
-void TXYView::CmEnableHorizontal(OWL::TCommandEnabler& ce) { Check(ce, Horizontal); }
+void TXYView::CmEnableHorizontal(OWL::TCommandEnabler& ce) {
+    Check(ce, Horizontal);
+}
 
 void TXYView::CmRotations() {
     Rotations = !Rotations;
@@ -637,26 +668,43 @@ void TXYView::CmVelocity() {
     Invalidate(false);
 }
 
-void TXYView::CmEnableVelocity(OWL::TCommandEnabler& ce) { Check(ce, Velocity); }
+void TXYView::CmEnableVelocity(OWL::TCommandEnabler& ce) {
+    Check(ce, Velocity);
+}
 
 void TXYView::CmNumbers() {
     DisplayXYMeasurements(!DisplayXYMeasurements());
     Invalidate(false);
 }
 
-void TXYView::CmEnableNumbers(OWL::TCommandEnabler& ce) { Check(ce, DisplayXYMeasurements()); }
+void TXYView::CmEnableNumbers(OWL::TCommandEnabler& ce) {
+    Check(ce, DisplayXYMeasurements());
+}
 
-void TXYView::CmChangeCursor() { VorqBiteRegCursor(!VorqBiteRegCursor()); }
+void TXYView::CmChangeCursor() {
+    VorqBiteRegCursor(!VorqBiteRegCursor());
+}
 
 void TXYView::CmScale(unsigned id) {
     double scale = 0.0;
     switch (id) {
-    case clydocvw::CM_VERTICALSCALE1: scale = 1.0; break;
-    case clydocvw::CM_VERTICALSCALE2: scale = 2.0; break;
-    case clydocvw::CM_VERTICALSCALE5: scale = 5.0; break;
-    case clydocvw::CM_VERTICALSCALE10: scale = 10.0; break;
-    case clydocvw::CM_VERTICALSCALEPOINT5: scale = 0.5; break;
-    default: return;
+    case clydocvw::CM_VERTICALSCALE1:
+        scale = 1.0;
+        break;
+    case clydocvw::CM_VERTICALSCALE2:
+        scale = 2.0;
+        break;
+    case clydocvw::CM_VERTICALSCALE5:
+        scale = 5.0;
+        break;
+    case clydocvw::CM_VERTICALSCALE10:
+        scale = 10.0;
+        break;
+    case clydocvw::CM_VERTICALSCALEPOINT5:
+        scale = 0.5;
+        break;
+    default:
+        return;
     }
     Document->ChangeScale(scale);
     if (Graph) {
@@ -665,9 +713,13 @@ void TXYView::CmScale(unsigned id) {
     }
 }
 
-void TXYView::CmEnableScale(OWL::TCommandEnabler& ce, double scale) { Check(ce, IsCurrentScale(scale)); }
+void TXYView::CmEnableScale(OWL::TCommandEnabler& ce, double scale) {
+    Check(ce, IsCurrentScale(scale));
+}
 
-void TXYView::CmEnableVerticalScale(OWL::TCommandEnabler& ce) { ce.Enable(true); }
+void TXYView::CmEnableVerticalScale(OWL::TCommandEnabler& ce) {
+    ce.Enable(true);
+}
 
 void TXYView::Cm3DJawTracker() {
     if (View3D) {
@@ -687,7 +739,9 @@ void TXYView::Cm3DJawTracker() {
     }
 }
 
-void TXYView::CmEnable3DJawTracker(OWL::TCommandEnabler& ce) { ce.Enable(View3D == nullptr); }
+void TXYView::CmEnable3DJawTracker(OWL::TCommandEnabler& ce) {
+    ce.Enable(View3D == nullptr);
+}
 
 void TXYView::CmSetCOPoint() {
     RawDataFile* data = Document->GetData();

@@ -31,7 +31,8 @@ std::vector<std::string> ZQVMarkerLines(RawDataFile& recording) {
         std::string line = text;
         const EMGLevelRow levels = recording.GetZQVEMGLevels(static_cast<short>(k));
         for (int i = 0; i < channels; ++i) {
-            std::snprintf(text, sizeof text, "% 10.1f ", static_cast<double>(levels[static_cast<std::size_t>(i)]));
+            std::snprintf(text, sizeof text, "% 10.1f ",
+                          static_cast<double>(levels[static_cast<std::size_t>(i)]));
             line += text;
         }
         lines.push_back(line);
@@ -39,13 +40,18 @@ std::vector<std::string> ZQVMarkerLines(RawDataFile& recording) {
     return lines;
 }
 
-int ZQVLineNumber(const std::string& line) { return std::atoi(line.c_str()); }
+int ZQVLineNumber(const std::string& line) {
+    return std::atoi(line.c_str());
+}
 
-bool RemoveDeletedZQVMarkers(RawDataFile& recording, int count, const std::vector<std::string>& kept) {
+bool RemoveDeletedZQVMarkers(RawDataFile& recording, int count,
+                             const std::vector<std::string>& kept) {
     bool removed = false;
     for (int number = count; number >= 1; --number) {
-        const bool listed = std::any_of(kept.begin(), kept.end(),
-                                        [number](const std::string& line) { return ZQVLineNumber(line) == number; });
+        const bool listed =
+            std::any_of(kept.begin(), kept.end(), [number](const std::string& line) {
+                return ZQVLineNumber(line) == number;
+            });
         if (!listed) {
             recording.DeleteZQVMarker(static_cast<unsigned>(number - 1));
             removed = true;
@@ -63,9 +69,10 @@ const OWL::TResponseTable<TZQVMarkerDialog> TZQVMarkerDialog::ResponseTable{
 
 TZQVMarkerDialog::TZQVMarkerDialog(OWL::TWindow* parent, TZQVMarkerTransfer* transfer, int count,
                                    bool deleteAllowed, OWL::TResId resId, OWL::TModule* module)
-    : OWL::TDialog(parent, resId, module ? module : &clyegnvw::Module()), Transfer(transfer), MarkerCount(count),
-      Heading(new OWL::TStatic(this, kZQVHeadingId)), Delete(new OWL::TButton(this, kZQVDeleteId)),
-      List(new OWL::TListBox(this, kZQVListId)), CanDelete(deleteAllowed) {
+    : OWL::TDialog(parent, resId, module ? module : &clyegnvw::Module()), Transfer(transfer),
+      MarkerCount(count), Heading(new OWL::TStatic(this, kZQVHeadingId)),
+      Delete(new OWL::TButton(this, kZQVDeleteId)), List(new OWL::TListBox(this, kZQVListId)),
+      CanDelete(deleteAllowed) {
     List->EnableTransfer();
     SetTransferBuffer(Transfer);
 }

@@ -42,14 +42,16 @@ CLY_EXPORT std::vector<std::string> ZQVMarkerLines(RawDataFile& recording);
 CLY_EXPORT int ZQVLineNumber(const std::string& line);
 // Removes from the recording every marker (1-based numbers 1..count) that
 // `kept` no longer lists, the highest number first; true when any went.
-CLY_EXPORT bool RemoveDeletedZQVMarkers(RawDataFile& recording, int count, const std::vector<std::string>& kept);
+CLY_EXPORT bool RemoveDeletedZQVMarkers(RawDataFile& recording, int count,
+                                        const std::vector<std::string>& kept);
 
 } // namespace clyegnvw
 
 class CLY_EXPORT TZQVMarkerDialog : public OWL::TDialog {
 public:
-    TZQVMarkerDialog(OWL::TWindow* parent, clyegnvw::TZQVMarkerTransfer* transfer, int count, bool deleteAllowed,
-                     OWL::TResId resId = clyegnvw::kZQVMarkerDialog, OWL::TModule* module = nullptr);
+    TZQVMarkerDialog(OWL::TWindow* parent, clyegnvw::TZQVMarkerTransfer* transfer, int count,
+                     bool deleteAllowed, OWL::TResId resId = clyegnvw::kZQVMarkerDialog,
+                     OWL::TModule* module = nullptr);
     ~TZQVMarkerDialog() override;
 
     static const OWL::TResponseTable<TZQVMarkerDialog> ResponseTable;

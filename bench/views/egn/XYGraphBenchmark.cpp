@@ -91,7 +91,8 @@ struct Fixture {
 
 void BM_XYGraphWholeDrawing(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    TXYGraph graph(0, 0, 0, 0, Width, Height, f.recording.get(), f.scales, GlobalGraphColors(), true, true);
+    TXYGraph graph(0, 0, 0, 0, Width, Height, f.recording.get(), f.scales, GlobalGraphColors(),
+                   true, true);
     graph.Grid(true);
     for (auto _ : state) {
         graph.Show(f.dc);
@@ -105,7 +106,8 @@ BENCHMARK(BM_XYGraphWholeDrawing)->Unit(benchmark::kMillisecond);
 
 void BM_BareSagittalPolyline(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    TXYGraph graph(0, 0, 0, 0, Width, Height, f.recording.get(), f.scales, GlobalGraphColors(), true, true);
+    TXYGraph graph(0, 0, 0, 0, Width, Height, f.recording.get(), f.scales, GlobalGraphColors(),
+                   true, true);
     const TDataChannel* sagittal = graph.SagittalChannel();
     std::vector<OWL::TPoint> points;
     const double minimum = f.recording->GetMinimum(1);
@@ -115,8 +117,9 @@ void BM_BareSagittalPolyline(benchmark::State& state) {
     for (unsigned int frame = 9; frame < Frames; frame += 10) {
         const double v = (minimum - SampleOf(frame, 0)) * vf;
         const double a = (SampleOf(frame, 1) - middle) * af;
-        points.push_back(sagittal->Origin() + OWL::TPoint(static_cast<int>(a * sagittal->HorizontalScale()),
-                                                          static_cast<int>(v * sagittal->VerticalScale())));
+        points.push_back(sagittal->Origin() +
+                         OWL::TPoint(static_cast<int>(a * sagittal->HorizontalScale()),
+                                     static_cast<int>(v * sagittal->VerticalScale())));
     }
     OWL::TPen pen(OWL::TColor(0, 255, 0));
     f.dc.SelectObject(pen);

@@ -10,7 +10,9 @@ namespace egntest {
 namespace {
 DWORD gNow = 0;
 DWORD gStep = 1;
-DWORD Stepping() { return gNow += gStep; }
+DWORD Stepping() {
+    return gNow += gStep;
+}
 } // namespace
 
 docviewtest::RecordingOptions JawOptions(unsigned frames, bool rotations) {
@@ -34,14 +36,14 @@ std::filesystem::path SavePng(const QImage& image, const std::string& name) {
     return path;
 }
 
-std::unique_ptr<TXYGraph> MakeGraph(RawDataFile& recording, const docviewtest::Canvas& canvas, bool velocity,
-                                    bool horizontal) {
+std::unique_ptr<TXYGraph> MakeGraph(RawDataFile& recording, const docviewtest::Canvas& canvas,
+                                    bool velocity, bool horizontal) {
     double scales[16];
     for (int slot = 0; slot < 16; ++slot) {
         scales[slot] = recording.ChannelMagnification(slot);
     }
-    return std::make_unique<TXYGraph>(0, 0, 0, 0, canvas.Width(), canvas.Height(), &recording, scales,
-                                      GlobalGraphColors(), velocity, horizontal);
+    return std::make_unique<TXYGraph>(0, 0, 0, 0, canvas.Width(), canvas.Height(), &recording,
+                                      scales, GlobalGraphColors(), velocity, horizontal);
 }
 
 void DrawGraph(TXYGraph& graph, docviewtest::Canvas& canvas, int pace) {
@@ -57,13 +59,20 @@ SteppingClock::SteppingClock(DWORD step) : previous_(win::SetMillisecondClock(&S
     gStep = step;
 }
 
-SteppingClock::~SteppingClock() { win::SetMillisecondClock(previous_); }
+SteppingClock::~SteppingClock() {
+    win::SetMillisecondClock(previous_);
+}
 
-DWORD SteppingClock::Now() { return gNow; }
+DWORD SteppingClock::Now() {
+    return gNow;
+}
 
-void SteppingClock::Set(DWORD now) { gNow = now; }
+void SteppingClock::Set(DWORD now) {
+    gNow = now;
+}
 
-int CountLogical(const docviewtest::Canvas& canvas, OWL::TColor colour, int left, int bottom, int right, int top) {
+int CountLogical(const docviewtest::Canvas& canvas, OWL::TColor colour, int left, int bottom,
+                 int right, int top) {
     const int h = canvas.Height();
     return canvas.Count(colour, QRect(QPoint(left, h - top), QPoint(right, h - bottom)));
 }

@@ -32,8 +32,8 @@ std::filesystem::path SavePng(const QImage& image, const std::string& name);
 
 // A graph over the whole canvas, as the X-Y view builds it: the
 // recording's own magnifications, the process-wide colours.
-std::unique_ptr<TXYGraph> MakeGraph(RawDataFile& recording, const docviewtest::Canvas& canvas, bool velocity = true,
-                                    bool horizontal = true);
+std::unique_ptr<TXYGraph> MakeGraph(RawDataFile& recording, const docviewtest::Canvas& canvas,
+                                    bool velocity = true, bool horizontal = true);
 // SetupDC on the canvas, then Show, InitializeData and DrawData(dc, 0, pace).
 void DrawGraph(TXYGraph& graph, docviewtest::Canvas& canvas, int pace = 0);
 
@@ -53,6 +53,7 @@ private:
 };
 
 // Pixels of the colour within the logical rectangle (y up) of a canvas.
-int CountLogical(const docviewtest::Canvas& canvas, OWL::TColor colour, int left, int bottom, int right, int top);
+int CountLogical(const docviewtest::Canvas& canvas, OWL::TColor colour, int left, int bottom,
+                 int right, int top);
 
 } // namespace egntest

@@ -30,8 +30,8 @@ protected:
 };
 
 TEST_F(RotationIndicatorTest, BoxCentreAndRadiusFollowTheSize) {
-    THRotationIndicator dial(12, TPoint(100, 100), TPoint(200, 200), TPoint(150, 90), "Frontal", kRed, 100, 100,
-                             kThird, 10);
+    THRotationIndicator dial(12, TPoint(100, 100), TPoint(200, 200), TPoint(150, 90), "Frontal",
+                             kRed, 100, 100, kThird, 10);
     EXPECT_EQ(dial.Centre(), TPoint(150, 150));
     EXPECT_EQ(dial.Radius(), 50);
     EXPECT_EQ(dial.PlotColor(), TColor::White);
@@ -42,10 +42,10 @@ TEST_F(RotationIndicatorTest, BoxCentreAndRadiusFollowTheSize) {
 }
 
 TEST_F(RotationIndicatorTest, NeedleLiesAlongTheZeroDirectionAndXorPairs) {
-    THRotationIndicator horizontal(12, TPoint(20, 20), TPoint(120, 120), TPoint(70, 10), nullptr, kRed, 100, 100,
-                                   kThird, 10);
-    TVRotationIndicator vertical(2, TPoint(160, 20), TPoint(260, 120), TPoint(210, 10), nullptr, kRed, 100, 100,
-                                 kThird, 10);
+    THRotationIndicator horizontal(12, TPoint(20, 20), TPoint(120, 120), TPoint(70, 10), nullptr,
+                                   kRed, 100, 100, kThird, 10);
+    TVRotationIndicator vertical(2, TPoint(160, 20), TPoint(260, 120), TPoint(210, 10), nullptr,
+                                 kRed, 100, 100, kThird, 10);
     horizontal.StartDisplay(canvas.DC());
     vertical.StartDisplay(canvas.DC());
     horizontal.DisplayPoint(canvas.DC(), 0.0, 0.0, nullptr);
@@ -65,8 +65,8 @@ TEST_F(RotationIndicatorTest, NeedleLiesAlongTheZeroDirectionAndXorPairs) {
 }
 
 TEST_F(RotationIndicatorTest, ExtremesDrawWedgesOnlyBeyondHalfADegree) {
-    THRotationIndicator dial(12, TPoint(100, 100), TPoint(200, 200), TPoint(150, 90), nullptr, kRed, 100, 100,
-                             kThird, 10);
+    THRotationIndicator dial(12, TPoint(100, 100), TPoint(200, 200), TPoint(150, 90), nullptr, kRed,
+                             100, 100, kThird, 10);
     dial.DisplayLabels(canvas.DC());
     dial.DisplayExtremes(canvas.DC(), -0.1, 0.1, -0.5, 0.5, "RU", "LU");
     EXPECT_EQ(egntest::CountLogical(canvas, kRed, 100, 100, 200, 200), 0);
@@ -77,7 +77,8 @@ TEST_F(RotationIndicatorTest, ExtremesDrawWedgesOnlyBeyondHalfADegree) {
     dial.DisplayExtremes(canvas.DC(), -0.6, 0.6, -6.0, 6.0, "RU", "LU");
     egntest::SavePng(canvas.Image(), "rotation_extremes.png");
     const auto at = [&](double angle, double r) {
-        return canvas.AtLogical(150 + static_cast<int>(std::cos(angle) * r), 150 + static_cast<int>(std::sin(angle) * r));
+        return canvas.AtLogical(150 + static_cast<int>(std::cos(angle) * r),
+                                150 + static_cast<int>(std::sin(angle) * r));
     };
     EXPECT_EQ(at(0.3, 30), kRed);
     EXPECT_EQ(at(0.3 + 3.14159, 30), kRed);

@@ -24,9 +24,9 @@ TEST(XYVelocityTest, SevenPointDerivative) {
         double expected;
     } cases[] = {
         {{0, 0, 0, 0, 0, 0, 0}, 0.01, 0.0},
-        {{0, 2, 4, 6, 8, 10, 12}, 0.01, 200.0},   // a straight ramp: its slope
-        {{0, 1, 4, 9, 16, 25, 36}, 0.01, 600.0},  // y = i^2: 2i at i = 3
-        {{12, 10, 8, 6, 4, 2, 0}, 0.02, -100.0},  // closing
+        {{0, 2, 4, 6, 8, 10, 12}, 0.01, 200.0},  // a straight ramp: its slope
+        {{0, 1, 4, 9, 16, 25, 36}, 0.01, 600.0}, // y = i^2: 2i at i = 3
+        {{12, 10, 8, 6, 4, 2, 0}, 0.02, -100.0}, // closing
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(CalculateVelocity(c.y, c.dt), c.expected, 1e-9);
@@ -67,7 +67,8 @@ TEST_F(XYDataSetTest, ThreeColumnsAndTwoRowsWithVelocityAndHorizontal) {
     EXPECT_DOUBLE_EQ(set.GetVerticalFactor(), recording->gain_as_float(vertical) * 80.0);
     // Full range spans the square at the gain's own magnification.
     const double max = recording->MaximumValue();
-    EXPECT_NEAR(graph->SagittalChannel()->VerticalScale() * max * set.GetVerticalFactor(), 290.0, 1e-6);
+    EXPECT_NEAR(graph->SagittalChannel()->VerticalScale() * max * set.GetVerticalFactor(), 290.0,
+                1e-6);
     EXPECT_GT(graph->SagittalChannel()->HorizontalScale(), 0.0);
 }
 
@@ -120,9 +121,12 @@ TEST_F(XYDataSetTest, AnteriorToTheRightTurnsTheAPScalesAndTheLabel) {
     auto right = egntest::MakeGraph(*recording, canvas_);
     EXPECT_NE(left->SagittalChannel()->FindLabel("A - SAGITTAL - P"), nullptr);
     EXPECT_NE(right->SagittalChannel()->FindLabel("P - SAGITTAL - A"), nullptr);
-    EXPECT_DOUBLE_EQ(right->SagittalChannel()->HorizontalScale(), -left->SagittalChannel()->HorizontalScale());
-    EXPECT_DOUBLE_EQ(right->HorizontalChannel()->HorizontalScale(), -left->HorizontalChannel()->HorizontalScale());
-    EXPECT_DOUBLE_EQ(right->HorizontalChannel()->VerticalScale(), -left->HorizontalChannel()->VerticalScale());
+    EXPECT_DOUBLE_EQ(right->SagittalChannel()->HorizontalScale(),
+                     -left->SagittalChannel()->HorizontalScale());
+    EXPECT_DOUBLE_EQ(right->HorizontalChannel()->HorizontalScale(),
+                     -left->HorizontalChannel()->HorizontalScale());
+    EXPECT_DOUBLE_EQ(right->HorizontalChannel()->VerticalScale(),
+                     -left->HorizontalChannel()->VerticalScale());
     // "Right" above the horizontal origin with anterior to the left, below it otherwise.
     const TGraphLabel* rightLabel = left->HorizontalChannel()->FindLabel("Right");
     const TGraphLabel* swapped = right->HorizontalChannel()->FindLabel("Right");

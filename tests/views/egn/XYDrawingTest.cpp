@@ -41,7 +41,8 @@ protected:
     static int InPlot(const docviewtest::Canvas& canvas, const TDataChannel* plot, TColor colour) {
         const TPoint o = plot->Origin();
         const int size = plot->Extent().x - o.x;
-        return egntest::CountLogical(canvas, colour, o.x - size / 2, o.y - size, o.x + size / 2, o.y);
+        return egntest::CountLogical(canvas, colour, o.x - size / 2, o.y - size, o.x + size / 2,
+                                     o.y);
     }
 
     docviewtest::AppStringsScope strings_;
@@ -63,7 +64,9 @@ TEST_F(XYDrawingTest, WholeRecordingShowsOpeningAndClosingPathsInEveryPlane) {
     EXPECT_GT(InPlot(canvas, graph->VelocityChannel(), TColor(0, 255, 255)), 50);
     // Opening moves the jaw down from the plot's origin: the path lies below it.
     const TPoint o = graph->SagittalChannel()->Origin();
-    EXPECT_EQ(egntest::CountLogical(canvas, kSagittalOpening, o.x - 140, o.y + 12, o.x + 140, o.y + 18), 0);
+    EXPECT_EQ(
+        egntest::CountLogical(canvas, kSagittalOpening, o.x - 140, o.y + 12, o.x + 140, o.y + 18),
+        0);
     // A whole pass leaves the time cursor where the start put it, before the ruler.
     EXPECT_LT(graph->GetTimeLine()->CursorX(), 0);
 }
@@ -144,7 +147,9 @@ TEST_F(XYDrawingTest, LiveDrawingMovesTheNeedlesAndAddsNoExtremes) {
     ASSERT_NE(dial, nullptr);
     EXPECT_NE(dial->NeedleA(), TPoint(-1, -1));
     const OWL::TRect box = dial->Box();
-    EXPECT_EQ(egntest::CountLogical(live, TColor(255, 0, 0), box.left, box.top, box.right, box.bottom), 0);
+    EXPECT_EQ(
+        egntest::CountLogical(live, TColor(255, 0, 0), box.left, box.top, box.right, box.bottom),
+        0);
 
     docviewtest::Canvas whole(900, 600, TColor::Black);
     auto other = egntest::MakeGraph(*recording, whole);
@@ -153,9 +158,10 @@ TEST_F(XYDrawingTest, LiveDrawingMovesTheNeedlesAndAddsNoExtremes) {
     TRotationIndicator* wholeDial = other->FrontalRotationChannel();
     EXPECT_EQ(wholeDial->NeedleA(), TPoint(-1, -1));
     const OWL::TRect wholeBox = wholeDial->Box();
-    const int wedges =
-        egntest::CountLogical(whole, TColor(255, 0, 0), wholeBox.left, wholeBox.top, wholeBox.right, wholeBox.bottom) +
-        egntest::CountLogical(whole, TColor(0, 255, 0), wholeBox.left, wholeBox.top, wholeBox.right, wholeBox.bottom);
+    const int wedges = egntest::CountLogical(whole, TColor(255, 0, 0), wholeBox.left, wholeBox.top,
+                                             wholeBox.right, wholeBox.bottom) +
+                       egntest::CountLogical(whole, TColor(0, 255, 0), wholeBox.left, wholeBox.top,
+                                             wholeBox.right, wholeBox.bottom);
     EXPECT_GT(wedges, 100);
 }
 
@@ -176,7 +182,8 @@ TEST_F(XYDrawingTest, ShimbashiLinesNeedBothNumbers) {
     egntest::SavePng(both.Image(), "xy_shimbashi.png");
     // 10 mm below the sagittal origin (dy x magV x 0.1 per tenth), and one pixel above.
     const TDataChannel* sagittal = lined->SagittalChannel();
-    const int y = static_cast<int>(sagittal->Origin().y - sagittal->VerticalScale() * recording->GainInMM(1));
+    const int y =
+        static_cast<int>(sagittal->Origin().y - sagittal->VerticalScale() * recording->GainInMM(1));
     EXPECT_GT(egntest::CountLogical(both, kGold, 0, y, 899, y), 100);
     EXPECT_GT(egntest::CountLogical(both, kGold, 0, y + 1, 899, y + 1), 100);
 }

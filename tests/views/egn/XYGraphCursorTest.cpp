@@ -53,7 +53,9 @@ TEST_F(XYGraphCursorTest, CursorsAtASampleShowItsPositionInEveryPlot) {
     const OWL::TRect box = graph_->GetReadoutRegion().GetRgnBox();
     EXPECT_EQ(box.left, 1);
     EXPECT_GT(box.Height(), 40);
-    EXPECT_GT(egntest::CountLogical(canvas_, GetGridColor(), box.left, box.top, box.right, box.bottom), 50);
+    EXPECT_GT(
+        egntest::CountLogical(canvas_, GetGridColor(), box.left, box.top, box.right, box.bottom),
+        50);
 
     // The XOR cursor: removing it twice draws once.
     const TPoint at = set.GetFrontalCursor();
@@ -72,7 +74,8 @@ TEST_F(XYGraphCursorTest, ASampleBeyondTheRecordingShowsItsLastFrame) {
     const unsigned last = recording_->SampleCount() - 1;
     const unsigned channels = recording_->NumberOfChannels();
     auto raw = [&](int number) {
-        return (*recording_)[last * channels + static_cast<unsigned>(recording_->GetChannelOrder(number))];
+        return (*recording_)[last * channels +
+                             static_cast<unsigned>(recording_->GetChannelOrder(number))];
     };
     graph_->UpdateDisplay(raw(1), raw(0), raw(3), 0.0, &canvas_.DC());
     EXPECT_EQ(graph_->GetDataSet()->GetSagittalCursor(), beyond);
@@ -98,7 +101,7 @@ TEST_F(XYGraphCursorTest, ThePlusBlinksAtMostOncePer300Milliseconds) {
         bool hiddenAfter;
         int offsetAfter; // OffsetVertical
     } steps[] = {
-        {50, 100, true, 0},    // too early: nothing at all
+        {50, 100, true, 0},             // too early: nothing at all
         {300, 100, false, zeroV - 100}, // drawn at the new position
         {350, 200, false, zeroV - 100}, // too early
         {600, 200, true, zeroV - 100},  // the erasing phase keeps the old offsets
@@ -131,7 +134,8 @@ TEST_F(XYGraphCursorTest, MarkPositionTogglesTheNearestStoredMarker) {
     auto distance = [&](unsigned a, unsigned b) {
         double d = 0;
         for (int channel : {1, 0, 3}) {
-            d += std::fabs(recording_->GetEGNChannelValue(channel, a) - recording_->GetEGNChannelValue(channel, b));
+            d += std::fabs(recording_->GetEGNChannelValue(channel, a) -
+                           recording_->GetEGNChannelValue(channel, b));
         }
         return d;
     };

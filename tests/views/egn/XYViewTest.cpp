@@ -53,7 +53,8 @@ protected:
         app_->GetDocManager()->AttachTemplate(listenerTemplate_);
     }
 
-    TDataDocument* NewDocument(const docviewtest::RecordingOptions& options, EGNFunctionType function = 0) {
+    TDataDocument* NewDocument(const docviewtest::RecordingOptions& options,
+                               EGNFunctionType function = 0) {
         auto* document = new TDataDocument(nullptr);
         document->SetTemplate(&xyTemplate_);
         auto recording = docviewtest::MakeRecording(options);
@@ -64,7 +65,8 @@ protected:
     }
 
     XYProbe* OpenXY(TDataDocument* document, int width = 900, int height = 600) {
-        auto* view = dynamic_cast<XYProbe*>(app_->GetDocManager()->CreateView(*document, &xyTemplate_));
+        auto* view =
+            dynamic_cast<XYProbe*>(app_->GetDocManager()->CreateView(*document, &xyTemplate_));
         EXPECT_NE(view, nullptr);
         if (view) {
             SizeClient(*view, width, height);
@@ -239,7 +241,8 @@ TEST_F(XYViewTest, OrientationAndFacesSettingsRebuildAtTheNextPaint) {
 
 TEST_F(XYViewTest, DualViewDrawsTheSecondRecordingInItsOwnColours) {
     TDataDocument* first = NewDocument(egntest::JawOptions(3000));
-    auto* view = dynamic_cast<DualProbe*>(app_->GetDocManager()->CreateView(*first, &dualTemplate_));
+    auto* view =
+        dynamic_cast<DualProbe*>(app_->GetDocManager()->CreateView(*first, &dualTemplate_));
     ASSERT_NE(view, nullptr);
     SizeClient(*view, 900, 600);
     Repaint(*view);
@@ -267,7 +270,8 @@ TEST_F(XYViewTest, DualViewDrawsTheSecondRecordingInItsOwnColours) {
 TEST_F(XYViewTest, DualViewOnWhiteTurnsTheSecondPathsBlackForGood) {
     SetBackgroundColor(TColor::White);
     TDataDocument* first = NewDocument(egntest::JawOptions(1000));
-    auto* view = dynamic_cast<DualProbe*>(app_->GetDocManager()->CreateView(*first, &dualTemplate_));
+    auto* view =
+        dynamic_cast<DualProbe*>(app_->GetDocManager()->CreateView(*first, &dualTemplate_));
     ASSERT_NE(view, nullptr);
     for (int i = 17; i <= 20; ++i) {
         EXPECT_EQ(TXYDualView::SecondRecordingColors[i], TColor::Black) << i;
@@ -284,7 +288,8 @@ TEST_F(XYViewTest, DualViewOnWhiteTurnsTheSecondPathsBlackForGood) {
 
 TEST_F(XYViewTest, DualViewClosesWhenNoSecondRecordingIsChosen) {
     TDataDocument* first = NewDocument(egntest::JawOptions(1000));
-    auto* view = dynamic_cast<DualProbe*>(app_->GetDocManager()->CreateView(*first, &dualTemplate_));
+    auto* view =
+        dynamic_cast<DualProbe*>(app_->GetDocManager()->CreateView(*first, &dualTemplate_));
     ASSERT_NE(view, nullptr);
     view->SendMessage(WM_SECONDTRACE, 0, 0);
     docviewtest::ProcessEvents();

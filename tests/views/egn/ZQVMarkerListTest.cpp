@@ -80,7 +80,8 @@ protected:
         document_->SetTemplate(&xyTemplate_);
         document_->AttachData(recording.release());
         document_->SetDirty(false);
-        auto* view = dynamic_cast<TXYView*>(app_->GetDocManager()->CreateView(*document_, &xyTemplate_));
+        auto* view =
+            dynamic_cast<TXYView*>(app_->GetDocManager()->CreateView(*document_, &xyTemplate_));
         if (view) {
             SizeClient(*view, 900, 600);
             Repaint(*view);
@@ -90,9 +91,8 @@ protected:
 
     // Runs the view's marker list with `drive` in place of the user.
     static void Run(TXYView& view, const std::function<void(TZQVMarkerDialog&)>& drive) {
-        const OWL::TDialogDriver previous = OWL::SetDialogDriver([&](OWL::TDialog& d) {
-            drive(dynamic_cast<TZQVMarkerDialog&>(d));
-        });
+        const OWL::TDialogDriver previous = OWL::SetDialogDriver(
+            [&](OWL::TDialog& d) { drive(dynamic_cast<TZQVMarkerDialog&>(d)); });
         view.CmZQVMarkers();
         OWL::SetDialogDriver(previous);
     }
