@@ -18,6 +18,8 @@
 #include "views/egn/EGNSummaryView.h"
 #include "views/egn/XYSummaryDocument.h"
 #include "views/egn/XYSummaryView.h"
+#include "views/egn/DualXYView.h"
+#include "views/egn/XYView.h"
 
 namespace calyra {
 
@@ -35,6 +37,12 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // image, in the registration order. The pairs whose view classes come
     // with the EMG, EGN, JVA, mastication, ZQV and report libraries join
     // this list in their places when those libraries exist.
+    list.Add<TClyDocTemplateT<TDataDocument, TXYView>>(text(IDS_JAW_TRACKER_XY).c_str(), "*.TRC", nullptr, "TRC",
+                                                        kContentsTranslation | kContentsRotation,
+                                                        kTemplateAutoDeleteSingleView, &program);
+    list.Add<TClyDocTemplateT<TDataDocument, TXYDualView>>(text(IDS_DUAL_XY_VIEW).c_str(), "*.TRC", nullptr, "TRC",
+                                                            kContentsTranslation | kContentsRotation,
+                                                            kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TEGN3DView>>(
         text(IDS_3D_JAW_TRACKER).c_str(), "EGN3D", nullptr, "TRC",
         kContentsTranslation | kContentsRotation, kTemplateAutoDeleteSingleView, &program);
@@ -45,6 +53,7 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                            nullptr, 0, 0, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TZoomView>>("Zoom", "ZOOM", nullptr, nullptr, kTemplateHidden,
                                                           &program);
+    list.Add<TClyDocTemplateT<TDataDocument, TXYView>>("X-Y", "XY", nullptr, nullptr, 0, 0, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TEMGLevelView>>("EMG Levels", "EMGBAR", nullptr, "TRC",
                                                               kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TImageDocument, TImageView>>("Image", "IMAGE", nullptr, "IMG",

@@ -12,6 +12,7 @@
 constexpr DWORD LOCALE_USER_DEFAULT = 0x0400;
 constexpr DWORD DATE_SHORTDATE = 0x00000001;
 constexpr DWORD DATE_LONGDATE = 0x00000002;
+constexpr DWORD TIME_NOSECONDS = 0x00000002; // the pictures decide what is shown
 
 // Writes the date (or the current date when `date` is null) into `out`
 // with its terminating zero and returns the characters written including

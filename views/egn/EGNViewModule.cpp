@@ -1,8 +1,13 @@
 #include "views/egn/EGNViewModule.h"
 
+#include "docview/DocViewModule.h"
+#include "platform/owl/ListBox.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
+#include "views/egn/XYArtwork.h"
+#include "views/egn/XYDataSet.h"
+#include "views/egn/ZQVMarkerDialog.h"
 
 namespace clyegnvw {
 namespace {
@@ -10,6 +15,102 @@ namespace {
 using win::DialogItemTemplate;
 using win::DialogTemplate;
 using win::MenuItemTemplate;
+
+// ---- X-Y graph and views ---------------------------------------------------------------
+void AddXYResources(win::ResourceModule& r) {
+    const auto addBitmap = [&r](UINT id, const std::vector<BYTE>& file) {
+        r.AddBitmapFile(id, file.data(), file.size());
+    };
+    addBitmap(kPlusCursorBitmap, PlusCursorFile());
+    addBitmap(kCircleCursorBitmap, CircleCursorFile());
+    addBitmap(kMaleProfileBitmap, ProfileFaceFile(false));
+    addBitmap(kMaleFrontBitmap, FrontFaceFile(false));
+    addBitmap(kMaleTopBitmap, TopFaceFile(false));
+    addBitmap(kFemaleProfileBitmap, ProfileFaceFile(true));
+    addBitmap(kFemaleFrontBitmap, FrontFaceFile(true));
+    addBitmap(kFemaleTopBitmap, TopFaceFile(true));
+
+    // The protractor fans and the golden triangle are greyed until their
+    // drawing joins the library.
+    r.AddMenu(
+        kXYViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Item("&Comments...", CM_XY_COMMENTS),
+             MenuItemTemplate::Popup(
+                 "&Scale", {MenuItemTemplate::Item("&1X", clydocvw::CM_VERTICALSCALE1),
+                            MenuItemTemplate::Item("&2X", clydocvw::CM_VERTICALSCALE2),
+                            MenuItemTemplate::Item("&5X", clydocvw::CM_VERTICALSCALE5),
+                            MenuItemTemplate::Item("&10X", clydocvw::CM_VERTICALSCALE10)}),
+             MenuItemTemplate::Item("&Faces", CM_XY_FACES),
+             MenuItemTemplate::Item("&Grid", CM_XY_SHOWGRID),
+             MenuItemTemplate::Item("&Horizontal", CM_XY_HORIZONTAL),
+             MenuItemTemplate::Item("&Invert A/P", CM_XY_INVERTAP),
+             MenuItemTemplate::Item("&Numbers", CM_XY_NUMBERS),
+             MenuItemTemplate::GrayedItem("&Protractor\t'P'", CM_XY_PROTRACTOR),
+             MenuItemTemplate::Item("&Rotations", CM_XY_ROTATIONS),
+             MenuItemTemplate::Item("&Velocity", CM_XY_VELOCITY),
+             MenuItemTemplate::Item("Change Cursor", CM_XY_CHANGECURSOR),
+             MenuItemTemplate::Separator(),
+             MenuItemTemplate::Item("3D Jaw Tracker", CM_XY_3DJAWTRACKER),
+             MenuItemTemplate::Item("Set C&O Point\tF3", CM_XY_SETCOPOINT),
+             MenuItemTemplate::Item("Show Markers\t'K'", CM_XY_ZQVMARKERS),
+             MenuItemTemplate::GrayedItem("Golden &Triangle\t'G'", CM_XY_GOLDENTRIANGLE),
+             MenuItemTemplate::Item("Shimbashi Number\t'S'", CM_XY_SHIMBASHI),
+             MenuItemTemplate::Item("&Mark Position\t'M'", CM_XY_MARKPOSITION),
+             MenuItemTemplate::Popup(
+                 "S&low Redraw", {MenuItemTemplate::Item("Normal Speed", clydocvw::CM_SLOW1),
+                                  MenuItemTemplate::Item("1/2 Speed", clydocvw::CM_SLOW2),
+                                  MenuItemTemplate::Item("1/4 Speed", clydocvw::CM_SLOW4),
+                                  MenuItemTemplate::Item("1/8 Speed", clydocvw::CM_SLOW8)})})}});
+
+    r.AddStrings({
+        {CM_XY_FACES, "Draw orientation faces on graph"},
+        {CM_XY_HORIZONTAL, "Display the Horizontal Graph"},
+        {CM_XY_VELOCITY, "Display the Velocity Graph"},
+        {CM_XY_ROTATIONS, "Display Rotations"},
+        {CM_XY_NUMBERS, "Display measurements"},
+        {CM_XY_3DJAWTRACKER, "Open a 3D EGN view"},
+        {clydocvw::CM_VERTICALSCALE1, "Change vertical display scale to 1X"},
+        {clydocvw::CM_VERTICALSCALE2, "Change vertical display scale to 2X"},
+        {clydocvw::CM_VERTICALSCALE5, "Change vertical display scale to 5X"},
+        {clydocvw::CM_VERTICALSCALE10, "Change vertical display scale to 10X"},
+        {clydocvw::CM_VERTICALSCALEPOINT5, "Change vertical display scale to 0.5X"},
+        {CM_XY_INVERTAP, "Change the sense (left/right) of the A/P channel"},
+        {CM_XY_SHOWGRID, "Toggle the graticule (grid) on or off"},
+        {CM_XY_SETCOPOINT, "Place the CO point reference at the cursor"},
+        {clydocvw::CM_EDITCOPY, "Copy window contents to the clipboard."},
+        {IDS_LF, "LF"},
+        {IDS_RF, "RF"},
+        {IDS_LU, "LU"},
+        {IDS_RU, "RU"},
+        {IDS_HORIZONTAL_ROTATIONS, "Horizontal Rotations"},
+        {IDS_FRONTAL_ROTATIONS, "Frontal Rotations"},
+        {IDS_TARGET_POSITION,
+         "Target Position: Vert % 4.1f mm A/P % 4.1f mm Lat % 4.1f mm, Slant% 4.1f mm"},
+    });
+}
+
+// "Marked Muscle Levels": the ZQV markers with their EMG levels.
+void AddZQVMarkerDialog(win::ResourceModule& r) {
+    win::DialogTemplate dialog;
+    dialog.caption = "Marked Muscle Levels";
+    dialog.cx = 320;
+    dialog.cy = 160;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.fontPointSize = 10;
+    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    dialog.items = {
+        {"STATIC", "", kZQVHeadingId, 7, 6, 250, 10, WS_CHILD | WS_VISIBLE},
+        {"LISTBOX", "", kZQVListId, 7, 18, 250, 134,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
+        {"BUTTON", "OK", IDOK, 264, 18, 50, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "Delete", kZQVDeleteId, 264, 36, 50, 14, button},
+        {"BUTTON", "Cancel", IDCANCEL, 264, 54, 50, 14, button},
+    };
+    r.AddDialog(kZQVMarkerDialog, dialog);
+}
 
 // ---- Summaries, narrative, recording type and frames export -----------------------
 
@@ -92,13 +193,18 @@ void AddSummaryResources(win::ResourceModule& r) {
     AddMandibleDialog(r);
 }
 
+void FillResources(win::ResourceModule& r) {
+    // X-Y graph and views.
+    AddXYResources(r);
+    AddZQVMarkerDialog(r);
+    // Summaries, narrative, recording type and frames export.
+    AddSummaryResources(r);
+}
+
 } // namespace
 
 OWL::TModule& Module() {
-    static OWL::TModule module("CLYEGNVW", [](win::ResourceModule& r) {
-        // Summaries, narrative, recording type and frames export.
-        AddSummaryResources(r);
-    });
+    static OWL::TModule module("CLYEGNVW", FillResources);
     return module;
 }
 

@@ -26,4 +26,48 @@ constexpr UINT IDS_SIDE_RU = 323;            // "RU"
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
 
+// ---- X-Y graph and views ---------------------------------------------------------------
+// Resources.
+constexpr UINT kXYViewMenu = 302;       // popup "&Options" of the X-Y view
+constexpr UINT kMaleProfileBitmap = 31; // 200 x 302, head in profile
+constexpr UINT kMaleFrontBitmap = 32;   // 200 x 302, head from the front
+constexpr UINT kMaleTopBitmap = 33;     // 400 x 400, head seen from above
+constexpr UINT kFemaleProfileBitmap = 34;
+constexpr UINT kFemaleFrontBitmap = 35;
+constexpr UINT kFemaleTopBitmap = 36;
+// Strings.
+constexpr UINT IDS_LF = 320;
+constexpr UINT IDS_RF = 321;
+constexpr UINT IDS_LU = 322;
+constexpr UINT IDS_RU = 323;
+constexpr UINT IDS_HORIZONTAL_ROTATIONS = 324;
+constexpr UINT IDS_FRONTAL_ROTATIONS = 325;
+constexpr UINT IDS_TARGET_POSITION = 326;
+// Commands of the X-Y view's menu and keys.
+constexpr UINT CM_XY_COMMENTS = 121; // handled by the main program
+constexpr UINT CM_XY_SELECTTYPE = 217;
+constexpr UINT CM_XY_FACES = 305;
+constexpr UINT CM_XY_HORIZONTAL = 317;
+constexpr UINT CM_XY_VELOCITY = 318;
+constexpr UINT CM_XY_ROTATIONS = 319;
+constexpr UINT CM_XY_PROTRACTOR = 328;
+constexpr UINT CM_XY_NUMBERS = 344;
+constexpr UINT CM_XY_3DJAWTRACKER = 349;
+constexpr UINT CM_XY_EXPORTFRAMES = 445;
+constexpr UINT CM_XY_SHIMBASHI = 1310; // handled by the main program
+constexpr UINT CM_XY_ZQVMARKERS = 1312;
+constexpr UINT CM_XY_GOLDENTRIANGLE = 1315;
+constexpr UINT CM_XY_MARKPOSITION = 1321;
+constexpr UINT CM_XY_XYSUMMARY = 23550;
+constexpr UINT CM_XY_INVERTAP = 23560;
+constexpr UINT CM_XY_SHOWGRID = 23574;
+constexpr UINT CM_XY_SETCOPOINT = 23579;
+constexpr UINT CM_XY_CHANGECURSOR = 23592;
+// Messages.
+constexpr UINT WM_OPENANALYSIS = 0x8018; // wParam: a stored analysis number
+constexpr UINT WM_CHOOSESECONDTRACE =
+    0x8014;                             // to the main window: wParam kind, lParam asking window
+constexpr UINT WM_SECONDTRACE = 0x8015; // back: lParam the opened TDataDocument* or 0
+constexpr int kDualXYViewKind = 16;
+
 } // namespace clyegnvw

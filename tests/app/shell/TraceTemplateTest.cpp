@@ -35,10 +35,13 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         bool masked;
     };
     const std::vector<Row> expected = {
+        {"*.TRC", "Jaw Tracker X-Y", 0x50000000, true},
+        {"*.TRC", "Dual X-Y View", 0x50000000, true},
         {"EGN3D", "3D Jaw Tracker", 0x50000000, true},
         {"INFO", "Trace Information", 0x50000000, true},
         {"COMBO", "Combined Sweep", 0, true},
         {"ZOOM", "Zoom", 0x42000000, false},
+        {"XY", "X-Y", 0, true},
         {"EMGBAR", "EMG Levels", 0x52000000, false},
         {"IMAGE", "Image", 0x52000000, false},
         {"NOTES", "Notebook", 0x52000000, false},
@@ -59,20 +62,25 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     // for every recording (mask 255); "Combined Sweep" has a view mask of 0:
     // never offered for a recording.
     EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[0]).GetViewMask(), 48);
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[1]).GetViewMask(), 255);
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[2]).GetViewMask(), 0);
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[1]).GetViewMask(), 48);
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[2]).GetViewMask(), 48);
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[3]).GetViewMask(), 255);
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[4]).GetViewMask(), 0);
+    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[6]).GetViewMask(), 0);
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    EXPECT_EQ(manager.FindTemplateByKey("EGN3D"), list.GetTemplates()[0].get());
-    EXPECT_EQ(manager.FindTemplateByKey("INFO"), list.GetTemplates()[1].get());
-    EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[2].get());
-    EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[3].get());
-    EXPECT_EQ(manager.FindTemplateByKey("EMGBAR"), list.GetTemplates()[4].get());
-    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[5].get());
-    EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[6].get());
-    EXPECT_EQ(manager.FindTemplateByKey("EGNNAR"), list.GetTemplates()[8].get());
-    EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), nullptr);
+    EXPECT_EQ(manager.FindTemplateByKey("EGN3D"), list.GetTemplates()[2].get());
+    EXPECT_EQ(manager.FindTemplateByKey("INFO"), list.GetTemplates()[3].get());
+    EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[4].get());
+    EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[5].get());
+    EXPECT_EQ(manager.FindTemplateByKey("XY"), list.GetTemplates()[6].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EMGBAR"), list.GetTemplates()[7].get());
+    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[8].get());
+    EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[9].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EGNNAR"), list.GetTemplates()[11].get());
+    // A trace's file name matches the first trace view that takes "*.TRC".
+    EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), list.GetTemplates()[0].get());
     EXPECT_TRUE(manager.HasTraceViewTemplates());
 }
 

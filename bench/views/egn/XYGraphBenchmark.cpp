@@ -1,0 +1,142 @@
+// A whole X-Y drawing of a 10-minute jaw-tracking recording (channels 1, 0
+// and 3, 16 bits, 1000 Hz: 600 000 frames, one point per 10 ms: 60 000
+// points per plot) at 1600 x 900, beside a bare polyline of the same
+// sagittal points on the same kind of DC.
+//
+//   BM_XYGraphWholeDrawing  Show (background, grid, labels, time line),
+//                           InitializeData and DrawData at once: the
+//                           paths in three planes, the velocity and the
+//                           annotations
+//   BM_BareSagittalPolyline the sagittal path's points as one polyline
+//
+// Run headless: QT_QPA_PLATFORM=offscreen bench_xygraph
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "data/ChannelRecord.h"
+#include "data/RawDataFile.h"
+#include "docview/DisplaySettings.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/GdiObjects.h"
+#include "views/egn/XYGraph.h"
+
+namespace {
+
+constexpr unsigned int Frames = 600000; // 10 minutes at 1000 Hz
+constexpr unsigned int Channels = 3;
+constexpr int Width = 1600;
+constexpr int Height = 900;
+
+unsigned short SampleOf(unsigned int frame, unsigned int slot) {
+    const double t = frame / 1000.0;
+    const double cycle = std::fmod(t, 2.0);
+    const double opening = cycle < 1.2 ? std::sin(std::numbers::pi * cycle / 1.2) : 0.0;
+    switch (slot) {
+    case 0:
+        return static_cast<unsigned short>(12000 + 30000 * opening); // vertical
+    case 1:
+        return static_cast<unsigned short>(30000 + 6000 * opening); // anterior/posterior
+    default:
+        return static_cast<unsigned short>(29491 + 2000 * std::sin(t)); // lateral
+    }
+}
+
+std::unique_ptr<RawDataFile16> MakeRecording() {
+    auto recording = std::make_unique<RawDataFile16>(Frames * Channels * 2);
+    const int numbers[Channels] = {1, 0, 3};
+    std::vector<ChannelRecord> channels;
+    for (int number : numbers) {
+        channels.emplace_back(number, 0, 1, "Ch");
+    }
+    recording->InitializeSampling(Channels, channels.data(), false);
+    recording->SampleRate(1000);
+    recording->EnableTranslationData();
+    unsigned short frame[Channels];
+    for (unsigned int f = 0; f < Frames; ++f) {
+        for (unsigned int s = 0; s < Channels; ++s) {
+            frame[s] = SampleOf(f, s);
+        }
+        recording->write_sample(frame, Channels);
+    }
+    recording->CalculateStatistics(recording->SampleCount(), false);
+    return recording;
+}
+
+struct Fixture {
+    Fixture() : recording(MakeRecording()), bitmap(screen, Width, Height), dc(screen) {
+        dc.SelectObject(bitmap);
+        OWL::TRect rect(0, 0, Width, Height);
+        SetupDC(dc, rect);
+        for (double& s : scales) {
+            s = 1.0;
+        }
+    }
+    static Fixture& Get() {
+        static Fixture fixture;
+        return fixture;
+    }
+    std::unique_ptr<RawDataFile16> recording;
+    OWL::TScreenDC screen;
+    OWL::TBitmap bitmap;
+    OWL::TMemoryDC dc;
+    double scales[16];
+};
+
+void BM_XYGraphWholeDrawing(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    TXYGraph graph(0, 0, 0, 0, Width, Height, f.recording.get(), f.scales, GlobalGraphColors(),
+                   true, true);
+    graph.Grid(true);
+    for (auto _ : state) {
+        graph.Show(f.dc);
+        graph.InitializeData(f.dc, true);
+        graph.DrawData(f.dc, 0, 0);
+        benchmark::DoNotOptimize(f.dc.GetPixel(Width / 2, Height / 2));
+    }
+    state.counters["points"] = Frames / 10.0;
+}
+BENCHMARK(BM_XYGraphWholeDrawing)->Unit(benchmark::kMillisecond);
+
+void BM_BareSagittalPolyline(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    TXYGraph graph(0, 0, 0, 0, Width, Height, f.recording.get(), f.scales, GlobalGraphColors(),
+                   true, true);
+    const TDataChannel* sagittal = graph.SagittalChannel();
+    std::vector<OWL::TPoint> points;
+    const double minimum = f.recording->GetMinimum(1);
+    const double middle = f.recording->GetAverage(0);
+    const double vf = f.recording->gain_as_float(0) * 80.0;
+    const double af = f.recording->gain_as_float(1) * 80.0;
+    for (unsigned int frame = 9; frame < Frames; frame += 10) {
+        const double v = (minimum - SampleOf(frame, 0)) * vf;
+        const double a = (SampleOf(frame, 1) - middle) * af;
+        points.push_back(sagittal->Origin() +
+                         OWL::TPoint(static_cast<int>(a * sagittal->HorizontalScale()),
+                                     static_cast<int>(v * sagittal->VerticalScale())));
+    }
+    OWL::TPen pen(OWL::TColor(0, 255, 0));
+    f.dc.SelectObject(pen);
+    for (auto _ : state) {
+        f.dc.Polyline(points.data(), static_cast<int>(points.size()));
+        benchmark::DoNotOptimize(f.dc.GetPixel(Width / 2, Height / 2));
+    }
+    f.dc.RestorePen();
+}
+BENCHMARK(BM_BareSagittalPolyline)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,212 @@
+// Drawing a jaw-tracking recording into the X-Y plots: at once, paced and
+// live; the grid with its Shimbashi lines, the faces and the measurement
+// annotations. Pictures go to test-output/egn/.
+
+#include "tests/views/egn/EgnTestSupport.h"
+
+#include "docview/DisplaySettings.h"
+#include "platform/owl/DC.h"
+#include "views/egn/RotationIndicator.h"
+#include "views/egn/TimeLine.h"
+#include "views/egn/XYGraph.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using OWL::TColor;
+using OWL::TPoint;
+
+const TColor kSagittalOpening(0, 255, 0);
+const TColor kSagittalClosing(255, 0, 255);
+const TColor kFrontalOpening(255, 0, 0);
+const TColor kFrontalClosing(0, 255, 255);
+const TColor kGold(255, 205, 0);
+
+class XYDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        docviewtest::EnsureQtApp();
+        AnteriorToLeft(true);
+        FacesOn(false);
+        DisplayXYMeasurements(true);
+        DisplayXYRotations(true);
+    }
+    void TearDown() override {
+        FacesOn(false);
+        DisplayXYMeasurements(true);
+    }
+
+    // Pixels of a colour within a plot's square (logical coordinates).
+    static int InPlot(const docviewtest::Canvas& canvas, const TDataChannel* plot, TColor colour) {
+        const TPoint o = plot->Origin();
+        const int size = plot->Extent().x - o.x;
+        return egntest::CountLogical(canvas, colour, o.x - size / 2, o.y - size, o.x + size / 2,
+                                     o.y);
+    }
+
+    docviewtest::AppStringsScope strings_;
+};
+
+TEST_F(XYDrawingTest, WholeRecordingShowsOpeningAndClosingPathsInEveryPlane) {
+    auto recording = docviewtest::MakeRecording(egntest::JawOptions(5000));
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    auto graph = egntest::MakeGraph(*recording, canvas);
+    graph->Grid(true);
+    egntest::DrawGraph(*graph, canvas);
+    egntest::SavePng(canvas.Image(), "xy_whole.png");
+
+    EXPECT_GT(InPlot(canvas, graph->SagittalChannel(), kSagittalOpening), 50);
+    EXPECT_GT(InPlot(canvas, graph->SagittalChannel(), kSagittalClosing), 50);
+    EXPECT_GT(InPlot(canvas, graph->FrontalChannel(), kFrontalOpening), 50);
+    EXPECT_GT(InPlot(canvas, graph->FrontalChannel(), kFrontalClosing), 50);
+    EXPECT_GT(InPlot(canvas, graph->HorizontalChannel(), TColor(255, 255, 0)), 20);
+    EXPECT_GT(InPlot(canvas, graph->VelocityChannel(), TColor(0, 255, 255)), 50);
+    // Opening moves the jaw down from the plot's origin: the path lies below it.
+    const TPoint o = graph->SagittalChannel()->Origin();
+    EXPECT_EQ(
+        egntest::CountLogical(canvas, kSagittalOpening, o.x - 140, o.y + 12, o.x + 140, o.y + 18),
+        0);
+    // A whole pass leaves the time cursor where the start put it, before the ruler.
+    EXPECT_LT(graph->GetTimeLine()->CursorX(), 0);
+}
+
+TEST_F(XYDrawingTest, NinetyNineFramesDrawNothingAndAHundredDraw) {
+    for (unsigned frames : {99u, 100u}) {
+        auto options = egntest::JawOptions(frames);
+        options.rate = 50; // two seconds: the jaw moves
+        auto recording = docviewtest::MakeRecording(options);
+        docviewtest::Canvas canvas(900, 600, TColor::Black);
+        auto graph = egntest::MakeGraph(*recording, canvas);
+        egntest::DrawGraph(*graph, canvas);
+        const int ink = InPlot(canvas, graph->SagittalChannel(), kSagittalOpening) +
+                        InPlot(canvas, graph->SagittalChannel(), kSagittalClosing);
+        if (frames == 99) {
+            EXPECT_EQ(ink, 0);
+        } else {
+            EXPECT_GT(ink, 0);
+        }
+    }
+}
+
+TEST_F(XYDrawingTest, SlowRatesStepEveryFrame) {
+    // At 50 frames per second a 10 ms step is less than a frame: every frame is drawn.
+    auto options = egntest::JawOptions(500);
+    options.rate = 50;
+    auto recording = docviewtest::MakeRecording(options);
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    auto graph = egntest::MakeGraph(*recording, canvas);
+    egntest::DrawGraph(*graph, canvas);
+    EXPECT_GT(InPlot(canvas, graph->SagittalChannel(), kSagittalOpening), 50);
+    EXPECT_EQ(graph->GetDataSet()->GetVelocityHistoryCount(), 7);
+}
+
+TEST_F(XYDrawingTest, QuickScanDrawsOnlyTheVelocityPlot) {
+    auto options = egntest::JawOptions(3000);
+    options.quickScan = true;
+    auto recording = docviewtest::MakeRecording(options);
+    docviewtest::Canvas canvas(600, 600, TColor::Black);
+    auto graph = egntest::MakeGraph(*recording, canvas);
+    egntest::DrawGraph(*graph, canvas);
+    egntest::SavePng(canvas.Image(), "xy_quickscan.png");
+    ASSERT_NE(graph->VelocityChannel(), nullptr);
+    EXPECT_GT(InPlot(canvas, graph->VelocityChannel(), TColor(0, 255, 255)), 50);
+    EXPECT_EQ(canvas.Count(kSagittalOpening, QRect(0, 0, 600, 600)), 0);
+}
+
+TEST_F(XYDrawingTest, PacedDrawingFollowsTheClockAndEndsWithTheSamePicture) {
+    auto recording = docviewtest::MakeRecording(egntest::JawOptions(1000));
+    docviewtest::Canvas atOnce(900, 600, TColor::Black);
+    auto first = egntest::MakeGraph(*recording, atOnce);
+    egntest::DrawGraph(*first, atOnce);
+
+    docviewtest::Canvas paced(900, 600, TColor::Black);
+    auto second = egntest::MakeGraph(*recording, paced);
+    egntest::SteppingClock clock(20);
+    egntest::DrawGraph(*second, paced, 2);
+    // Pace 2 of one second: the clock ran for about two seconds.
+    EXPECT_GE(egntest::SteppingClock::Now(), 1980u);
+    EXPECT_LT(egntest::SteppingClock::Now(), 2400u);
+    EXPECT_EQ(InPlot(paced, second->SagittalChannel(), kSagittalOpening),
+              InPlot(atOnce, first->SagittalChannel(), kSagittalOpening));
+    // The time cursor followed the drawing to the end of the ruler.
+    EXPECT_GE(second->GetTimeLine()->CursorX(), 890);
+}
+
+TEST_F(XYDrawingTest, LiveDrawingMovesTheNeedlesAndAddsNoExtremes) {
+    auto recording = docviewtest::MakeRecording(egntest::JawOptions(2000, true));
+    docviewtest::Canvas live(900, 600, TColor::Black);
+    auto graph = egntest::MakeGraph(*recording, live);
+    OWL::TRect rect = live.Rect();
+    SetupDC(live.DC(), rect);
+    graph->Show(live.DC());
+    graph->InitializeData(live.DC(), true);
+    graph->DrawData(live.DC(), 50, 0);
+    egntest::SavePng(live.Image(), "xy_live_rotations.png");
+    TRotationIndicator* dial = graph->FrontalRotationChannel();
+    ASSERT_NE(dial, nullptr);
+    EXPECT_NE(dial->NeedleA(), TPoint(-1, -1));
+    const OWL::TRect box = dial->Box();
+    EXPECT_EQ(
+        egntest::CountLogical(live, TColor(255, 0, 0), box.left, box.top, box.right, box.bottom),
+        0);
+
+    docviewtest::Canvas whole(900, 600, TColor::Black);
+    auto other = egntest::MakeGraph(*recording, whole);
+    egntest::DrawGraph(*other, whole);
+    egntest::SavePng(whole.Image(), "xy_whole_rotations.png");
+    TRotationIndicator* wholeDial = other->FrontalRotationChannel();
+    EXPECT_EQ(wholeDial->NeedleA(), TPoint(-1, -1));
+    const OWL::TRect wholeBox = wholeDial->Box();
+    const int wedges = egntest::CountLogical(whole, TColor(255, 0, 0), wholeBox.left, wholeBox.top,
+                                             wholeBox.right, wholeBox.bottom) +
+                       egntest::CountLogical(whole, TColor(0, 255, 0), wholeBox.left, wholeBox.top,
+                                             wholeBox.right, wholeBox.bottom);
+    EXPECT_GT(wedges, 100);
+}
+
+TEST_F(XYDrawingTest, ShimbashiLinesNeedBothNumbers) {
+    auto recording = docviewtest::MakeRecording(egntest::JawOptions(500));
+    recording->SetShimbashiNumber(20.0f);
+    docviewtest::Canvas onlyNumber(900, 600, TColor::Black);
+    auto graph = egntest::MakeGraph(*recording, onlyNumber);
+    graph->Grid(true);
+    egntest::DrawGraph(*graph, onlyNumber);
+    EXPECT_EQ(onlyNumber.Count(kGold, QRect(0, 0, 900, 600)), 0);
+
+    recording->SetZQVGoldenVertical(30.0f);
+    docviewtest::Canvas both(900, 600, TColor::Black);
+    auto lined = egntest::MakeGraph(*recording, both);
+    lined->Grid(true);
+    egntest::DrawGraph(*lined, both);
+    egntest::SavePng(both.Image(), "xy_shimbashi.png");
+    // 10 mm below the sagittal origin (dy x magV x 0.1 per tenth), and one pixel above.
+    const TDataChannel* sagittal = lined->SagittalChannel();
+    const int y =
+        static_cast<int>(sagittal->Origin().y - sagittal->VerticalScale() * recording->GainInMM(1));
+    EXPECT_GT(egntest::CountLogical(both, kGold, 0, y, 899, y), 100);
+    EXPECT_GT(egntest::CountLogical(both, kGold, 0, y + 1, 899, y + 1), 100);
+}
+
+TEST_F(XYDrawingTest, MeasurementsAndFacesAreSwitchedByTheSettings) {
+    auto recording = docviewtest::MakeRecording(egntest::JawOptions(5000));
+    auto draw = [&](bool numbers, bool faces, const char* png) {
+        DisplayXYMeasurements(numbers);
+        FacesOn(faces);
+        auto canvas = std::make_unique<docviewtest::Canvas>(900, 600, TColor::Black);
+        auto graph = egntest::MakeGraph(*recording, *canvas);
+        egntest::DrawGraph(*graph, *canvas);
+        egntest::SavePng(canvas->Image(), png);
+        return canvas;
+    };
+    auto plain = draw(false, false, "xy_plain.png");
+    auto numbers = draw(true, false, "xy_numbers.png");
+    auto faces = draw(false, true, "xy_faces.png");
+    const QRect all(0, 0, 900, 600);
+    // The maximum-opening arrow and its value in the frontal plot's colour.
+    EXPECT_GT(numbers->Count(kFrontalOpening, all), plain->Count(kFrontalOpening, all) + 20);
+    // The faces cover part of the black background.
+    EXPECT_LT(faces->Count(TColor::Black, all), plain->Count(TColor::Black, all) - 2000);
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "views/egn/DualXYView.h"
+
+#include "data/RawDataFile.h"
+#include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
+#include "docview/DocViewModule.h"
+#include "docview/PictureExport.h"
+#include "platform/owl/Application.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Frame.h"
+#include "platform/win/WinMessages.h"
+#include "views/egn/EGNViewModule.h"
+#include "views/egn/XYGraph.h"
+
+#include <cstring>
+
+using namespace clyegnvw;
+using OWL::TColor;
+
+namespace {
+
+constexpr UINT kAppStringDualXY = 1034;
+
+HWND MdiClientOf(OWL::TWindow* frame) {
+    return frame ? frame->GetParent() : nullptr;
+}
+
+} // namespace
+
+TColor TXYDualView::SecondRecordingColors[27] = {
+    TColor(0, 0, 0),       TColor(0, 0, 0),       TColor(0, 0, 0),       TColor(0, 0, 0),
+    TColor(0, 0, 0),       TColor(0, 0, 0),       TColor(0, 0, 0),       TColor(0, 0, 0),
+    TColor(0, 0, 0),       TColor(0, 0, 0),       TColor(0, 0, 0),       TColor(0, 0, 0),
+    TColor(0, 0, 0),       TColor(170, 170, 170), TColor(170, 170, 170), TColor(170, 170, 170),
+    TColor(255, 255, 255), TColor(255, 255, 255), TColor(255, 255, 255), TColor(255, 255, 255),
+    TColor(0, 0, 0),       TColor(0, 0, 0),       TColor(0, 0, 0),       TColor(0, 0, 0),
+    TColor(0, 0, 0),       TColor(0, 0, 0),       TColor(0, 0, 0),
+};
+
+const OWL::TResponseTable<TXYDualView> TXYDualView::ResponseTable{
+    {&TXYView::ResponseTable},
+    {
+        OWL::OnMessage(WM_SECONDTRACE, &TXYDualView::EvSecondDocument),
+        OWL::OnViewNotify(vnDataChanged, &TXYDualView::VnDataChanged),
+        OWL::OnViewNotify(vnScaleChanged, &TXYDualView::VnScaleChanged),
+        OWL::OnCommand(clydocvw::CM_EDITCOPY, &TXYDualView::CmCopy),
+        OWL::OnCommandEnable(clydocvw::CM_EDITCOPY, &TXYDualView::CmEnableCopy),
+        OWL::OnCommand(clydocvw::CM_SAVEASIMAGE, &TXYDualView::CmSaveAsImage),
+    }};
+
+TXYDualView::TXYDualView(TDataDocument& doc, OWL::TWindow* parent)
+    : TXYView(doc, parent), HorizontalSetting(DisplayXYHorizontal()),
+      VelocitySetting(DisplayXYVelocity()) {
+    if (GetBackgroundColor() == TColor::White) {
+        for (int i = 17; i <= 20; ++i) {
+            SecondRecordingColors[i] = TColor::Black;
+        }
+    }
+}
+
+TXYDualView::~TXYDualView() {
+    if (SecondDocument) {
+        SecondDocument->Close();
+        delete SecondDocument;
+        SecondDocument = nullptr;
+    }
+    delete SecondGraph;
+    SecondGraph = nullptr;
+}
+
+const char* TXYDualView::StaticName() {
+    static char name[41];
+    const std::string text = clydocvw::LoadAppString(kAppStringDualXY);
+    std::strncpy(name, text.c_str(), 40);
+    name[40] = '\0';
+    return name;
+}
+
+const char* TXYDualView::GetViewName() {
+    return StaticName();
+}
+
+void TXYDualView::SetupWindow() {
+    TXYView::SetupWindow();
+    if (OWL::TApplication* app = GetApplication()) {
+        if (OWL::TWindow* main = app->GetMainWindow()) {
+            main->SendMessage(WM_CHOOSESECONDTRACE, static_cast<WPARAM>(kDualXYViewKind),
+                              reinterpret_cast<LPARAM>(GetHandle()));
+        }
+    }
+}
+
+LRESULT TXYDualView::EvSecondDocument(WPARAM, LPARAM lParam) {
+    auto* document = reinterpret_cast<TDataDocument*>(lParam);
+    if (document) {
+        if (SecondDocument && SecondDocument != document) {
+            SecondDocument->Close();
+            delete SecondDocument;
+        }
+        SecondDocument = document;
+        delete SecondGraph;
+        SecondGraph = nullptr;
+        Invalidate(false);
+    } else if (!SecondDocument) {
+        // The dual view never stays open with one recording: its frame
+        // closes, which ends the view (a view window alone would leave an
+        // empty frame behind).
+        if (Parent) {
+            Parent->PostMessage(WM_CLOSE);
+        } else {
+            PostMessage(WM_CLOSE);
+        }
+    }
+    return 0;
+}
+
+bool TXYDualView::CanClose() {
+    const bool first = Document ? Document->CanClose() : true;
+    return SecondDocument ? first && SecondDocument->CanClose() : first;
+}
+
+void TXYDualView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
+    if (IsIconic()) {
+        return;
+    }
+    OWL::TRect client = GetClientRect();
+    SetupDC(dc, client);
+    Show(dc);
+}
+
+void TXYDualView::DropGraphs() {
+    DropGraph();
+    delete SecondGraph;
+    SecondGraph = nullptr;
+}
+
+void TXYDualView::Show(OWL::TDC& dc) {
+    if ((Graph || SecondGraph) &&
+        (DisplayXYHorizontal() != HorizontalSetting || DisplayXYVelocity() != VelocitySetting ||
+         DisplayXYRotations() != Rotations || AnteriorToLeft() != AnteriorLeft ||
+         FacesOn() != Faces)) {
+        DropGraphs();
+        HorizontalSetting = Horizontal = DisplayXYHorizontal();
+        VelocitySetting = Velocity = DisplayXYVelocity();
+        Rotations = DisplayXYRotations();
+        AnteriorLeft = AnteriorToLeft();
+        Faces = FacesOn();
+        Invalidate(false);
+        return;
+    }
+    const OWL::TRect client = GetClientRect();
+    ClientWidth = client.Width();
+    ClientHeight = client.Height();
+    auto build = [&](TDataDocument* document, TColor* colours) -> TXYGraph* {
+        RawDataFile* data = document ? document->GetData() : nullptr;
+        if (!data) {
+            return nullptr;
+        }
+        double scales[16];
+        for (int i = 0; i < 16; ++i) {
+            scales[i] = document->Scale(i);
+        }
+        // The dual view always asks for the velocity and horizontal plots.
+        return new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data,
+                            scales, colours, true, true);
+    };
+    if (!Graph) {
+        Graph = build(Document, GlobalGraphColors());
+    }
+    if (!SecondGraph) {
+        SecondGraph = build(SecondDocument, SecondRecordingColors);
+    }
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    if (Graph) {
+        Graph->Grid(GridShown);
+        Graph->Show(dc);
+    }
+    if (!SlowArmed) {
+        SlowDivisor = 0;
+    }
+    const int pace = SlowArmed ? SlowDivisor : 0;
+    if (SecondGraph) {
+        SecondGraph->InitializeData(dc, true);
+        SecondGraph->DrawData(dc, 0, pace);
+    }
+    if (Graph) {
+        Graph->InitializeData(dc, true);
+        Graph->DrawData(dc, 0, pace);
+    }
+    dc.SetBkMode(oldMode);
+    SlowArmed = false;
+}
+
+void TXYDualView::EvSize(UINT sizeType, const OWL::TSize& size) {
+    OWL::TWindowView::EvSize(sizeType, size);
+    if (sizeType == SIZE_MINIMIZED) {
+        return;
+    }
+    if (size.cx != ClientWidth || size.cy != ClientHeight) {
+        ClientWidth = size.cx;
+        ClientHeight = size.cy;
+        DropGraphs();
+        Invalidate(false);
+    }
+}
+
+bool TXYDualView::VnDataChanged(LPARAM) {
+    DropGraphs();
+    Invalidate(true);
+    return true;
+}
+
+bool TXYDualView::VnScaleChanged(LPARAM item) {
+    return VnDataChanged(item);
+}
+
+void TXYDualView::CmCopy() {
+    TXYView::CmCopy();
+}
+
+void TXYDualView::CmEnableCopy(OWL::TCommandEnabler& ce) {
+    ce.Enable(Graph != nullptr);
+}
+
+void TXYDualView::CmSaveAsImage() {
+    SaveAsImage(MdiClientOf(Parent), this, GetViewName());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The pictures of the X-Y graph, drawn in code as bitmap files for the
+// library's resources: the two XOR cursors (32 x 32 monochrome; shape bits
+// set, the rest clear, so SRCINVERT inverts only the shape) and the
+// orientation faces (a head in profile and from the front, 200 x 302, and
+// seen from above, 400 x 400; a male and a female set), in grey line art on
+// black.
+
+#include "platform/win/WinTypes.h"
+
+#include <vector>
+
+namespace clyegnvw {
+
+// A plus sign: strokes 2 pixels wide and 20 long, centred.
+std::vector<BYTE> PlusCursorFile();
+// A circle about 22 pixels across with a cross hair 30 pixels across.
+std::vector<BYTE> CircleCursorFile();
+// Faces; the profile looks to the left (anterior), the top view has the
+// nose on the left.
+std::vector<BYTE> ProfileFaceFile(bool female);
+std::vector<BYTE> FrontFaceFile(bool female);
+std::vector<BYTE> TopFaceFile(bool female);
+
+} // namespace clyegnvw

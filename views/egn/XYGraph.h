@@ -1,0 +1,126 @@
+#pragma once
+
+// TXYGraph: a jaw-tracking recording in the X-Y form: the jaw's paths in
+// the sagittal, frontal and horizontal planes, its speed against the
+// opening, rotation dials, orientation faces, a dotted grid with its scale
+// texts, the time line along the bottom strip and the target point with its
+// coordinates. It owns the X-Y data set (the plots and the drawing of the
+// data) and the time line. Drawing uses the graph's logical space, y up;
+// the time line takes the strip from y = 0 to 20.
+//
+// The cursor, readout and marking operations are in XYGraphCursor.cpp.
+
+#include "docview/Graph.h"
+#include "platform/owl/GdiObjects.h"
+#include "shared/Export.h"
+#include "views/egn/XYDataSet.h"
+
+#include <memory>
+#include <string>
+
+class RawDataFile;
+class TTimeLine;
+
+class CLY_EXPORT TXYGraph : public TGraph {
+public:
+    static constexpr int kTimeLineHeight = 20;
+
+    // magnifications: 16 doubles, one per slot; colours: the 27-entry
+    // display colour table. Computes the recording's jaw-tracking results
+    // first when they are not valid.
+    TXYGraph(int x, int y, int axisX, int axisY, int width, int height, RawDataFile* recording,
+             double* magnifications, OWL::TColor* colours, bool showVelocity, bool showHorizontal);
+    ~TXYGraph() override;
+
+    void DataLimits(unsigned int first, unsigned int count, bool flag) override;
+    // The plot or dial with that number (16 to 19, 2, 12, 13), else null.
+    TDataChannel* GetDataChannel(int number) override;
+    // The dotted grids and the scale line (and the Shimbashi lines).
+    void DrawGrid(OWL::TDC& dc) override;
+    // The data set's drawing, then the target crosses and text.
+    void DrawData(OWL::TDC& dc, int live, int pace) override;
+    void InitializeData(OWL::TDC& dc, bool recompute) override;
+    // Background, faces, grid, labels, description, time line, date.
+    void Show(OWL::TDC& dc) override;
+
+    TDataChannel* VelocityChannel() const { return DataSet ? DataSet->VelocityChannel() : nullptr; }
+    TDataChannel* SagittalChannel() const { return DataSet ? DataSet->SagittalChannel() : nullptr; }
+    TDataChannel* FrontalChannel() const { return DataSet ? DataSet->FrontalChannel() : nullptr; }
+    TDataChannel* HorizontalChannel() const {
+        return DataSet ? DataSet->HorizontalChannel() : nullptr;
+    }
+    THRotationIndicator* FrontalRotationChannel() const {
+        return DataSet ? DataSet->FrontalRotationChannel() : nullptr;
+    }
+    TVRotationIndicator* HorizontalRotationChannel() const {
+        return DataSet ? DataSet->HorizontalRotationChannel() : nullptr;
+    }
+
+    // ---- Live use (forwarded to the data set).
+    void UpdateDisplay(unsigned short vertical, unsigned short ap, unsigned short lateral,
+                       double velocity, OWL::TDC* dc);
+    void UpdateRotations(unsigned short frontal, unsigned short horizontal, unsigned short sagittal,
+                         OWL::TDC* dc);
+    void ZeroPoint(unsigned short vertical, unsigned short ap, unsigned short lateral);
+    void MarkCurrentPosition(MarkedPositionType type, int& vertical, int& ap, int& lateral);
+    void Start_Realtime_Mode(OWL::TDC* dc);
+    void End_Realtime_Mode();
+
+    // ---- Cursor, readout and marks (XYGraphCursor.cpp).
+    // Takes ownership of dc for a drag of the time cursor.
+    void BeginCursorDrag(HWND window, OWL::TDC* dc);
+    void EndCursorDrag();
+    // Moves the time cursor off the ruler, removes the X-Y cursors and the
+    // readout, and gives up the drag DC.
+    void ReleaseCursorDC();
+    // Shows the recording at the time under x (drag DC).
+    void MoveCursor(short x);
+    // Shows the recording at a sample, on dc.
+    void UpdateCursors(unsigned sample, OWL::TDC* dc);
+    // The four-line position readout.
+    void DrawReadout(double vertical, double ap, double lateral, double velocity, OWL::TDC* dc);
+    // Toggles a stored position marker at the sample.
+    int MarkPosition(unsigned sample);
+    // Sets the target points from a logical point, or clears them with (-1, -1).
+    void SetTargetPoint(OWL::TPoint& p);
+    void SetZQVEdgePosition(int& vertical, int& ap, int& lateral);
+    void ZeroToZQVEdgePosition();
+    // The ZQV box under a client point (y downward).
+    ZQVMarker FindZQVMarker(OWL::TPoint client) const;
+    // The labels and EMG levels of ZQV marker `number` (1-based), lines
+    // separated by '^'.
+    std::string ZQVLevelsText(int number) const;
+    // The time of the time-line cursor in milliseconds, truncated.
+    int CursorTime() const;
+
+    TXYDataSet* GetDataSet() const { return DataSet.get(); }
+    TTimeLine* GetTimeLine() const { return TimeLine.get(); }
+    OWL::TDC* GetCursorDC() const { return CursorDC.get(); }
+    bool IsRealtime() const { return Realtime; }
+    OWL::TPoint GetSagittalTarget() const { return SagittalTarget; }
+    OWL::TPoint GetFrontalTarget() const { return FrontalTarget; }
+    const OWL::TRegion& GetReadoutRegion() const { return ReadoutRegion; }
+    RawDataFile* GetRecording() const { return Recording; }
+
+protected:
+    // The largest font height n (from |FontSize| down, not below 4) at which
+    // 16 lines of "O" fit into the graph's height.
+    int SettledFontSize(OWL::TDC& dc) const;
+    // The dots of one plot's grid.
+    void DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double mmY, bool horizontalPlot,
+                      int lastColumnLess, const OWL::TColor& colour);
+    void DrawFaces(OWL::TDC& dc, DWORD rop);
+    void DrawTargetText(OWL::TDC& dc);
+
+    RawDataFile* Recording;
+    std::unique_ptr<TXYDataSet> DataSet;
+    int TimeLineHeight = kTimeLineHeight;
+    std::unique_ptr<TTimeLine> TimeLine;
+    std::unique_ptr<OWL::TDC> CursorDC;
+    bool Realtime = false;
+    bool ShowVelocity;
+    bool ShowHorizontal;
+    OWL::TRegion ReadoutRegion;
+    OWL::TPoint SagittalTarget{-1, -1};
+    OWL::TPoint FrontalTarget{-1, -1};
+};

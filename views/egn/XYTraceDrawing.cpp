@@ -1,0 +1,259 @@
+// TXYDataSet::Display: plots a jaw-tracking recording into the X-Y plots,
+// one point per 10 ms of recording: the path in the sagittal, frontal and
+// horizontal planes (opening pens while the jaw opens, closing pens while
+// it closes), the speed against the opening in the velocity plot, and in
+// live mode the rotation needles. Whole drawings end with the annotations.
+
+#include "views/egn/XYDataSet.h"
+
+#include "docview/GraphSymbol.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Keyboard.h"
+#include "platform/owl/Window.h"
+#include "platform/win/MultimediaClock.h"
+#include "views/egn/RotationIndicator.h"
+#include "views/egn/TimeLine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kNotRecorded = 255;
+
+// Lets the window show what is drawn while a paced drawing waits.
+void WaitOneMillisecond(HWND window) {
+    if (!window || !DispatchPaintMessage(window)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool EscapeDown() {
+    return GetKeyState(VK_ESCAPE) < 0;
+}
+
+} // namespace
+
+void TXYDataSet::ComputeCentres(bool live) {
+    RawDataFile& data = *Data;
+    unsigned n = data.SampleCount();
+    if (live) {
+        n = std::min(n, 1000u);
+    }
+    data.CalculateStatistics(n, live);
+    const int slots = std::min<int>(data.NumberOfChannels(), MaxChannels);
+    for (int slot = 0; slot < slots; ++slot) {
+        Baseline[slot] = data.GetAverage(data.GetChannelNumber(slot));
+    }
+    if (data.TranslationData()) {
+        if (VerticalSlot >= 0 && VerticalSlot < slots) {
+            Baseline[VerticalSlot] = data.GetMinimum(1);
+        }
+        if (ZeroVertical == 0) {
+            ZeroVertical = static_cast<unsigned short>(Centre(VerticalSlot));
+            ZeroAP = static_cast<unsigned short>(Centre(APSlot));
+            ZeroLateral = static_cast<unsigned short>(Centre(LateralSlot));
+        }
+    }
+    if (live && ShowRotations && n > 0) {
+        // The live dials centre on the mean of the first frames.
+        const int channels = data.NumberOfChannels();
+        for (int number : {2, 12, 13}) {
+            const int slot = data.GetChannelOrder(number);
+            if (slot == kNotRecorded || slot >= slots) {
+                continue;
+            }
+            double sum = 0.0;
+            for (unsigned f = 0; f < n; ++f) {
+                sum += data[f * channels + static_cast<unsigned>(slot)];
+            }
+            Baseline[slot] = static_cast<int>(sum / n);
+        }
+    }
+}
+
+void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
+    if (!Data || Data->SampleCount() < 100) {
+        return;
+    }
+    RawDataFile& data = *Data;
+    const bool isLive = live > 0;
+    const int channels = data.NumberOfChannels();
+    if (channels <= 0 || channels > MaxChannels) {
+        return;
+    }
+    const double rate = data.SampleRate() > 0 ? data.SampleRate() : 1.0;
+    int step = static_cast<int>(rate * 0.01);
+    double dt = 0.01;
+    if (step < 1) {
+        step = 1;
+        dt = 1.0 / rate;
+    }
+    const double msPerValue = 1000.0 / rate / channels;
+    const double stepSeconds = step / rate;
+    const bool hasPauses = data.NumberOfPauses() > 0;
+
+    if (!Initialized) {
+        Initialized = true;
+        ComputeCentres(isLive);
+    }
+    const DWORD start = timeGetTime();
+    const HWND window = dc.GetWindow();
+    auto inFrame = [channels](int slot) { return slot >= 0 && slot < channels; };
+    // A damaged header may claim translation data without its channels.
+    const bool translation = data.TranslationData() && inFrame(VerticalSlot) &&
+                             (QuickScan || (inFrame(APSlot) && inFrame(LateralSlot)));
+
+    // Whole drawings gather their lines into polylines.
+    const bool batch = !isLive && pace <= 0;
+    if (batch) {
+        for (auto& channel : Channels) {
+            channel->BeginBatch();
+        }
+    }
+
+    unsigned short frame[MaxChannels];
+    bool stop = false;
+    while (!stop) {
+        bool complete = true;
+        for (int i = 0; i < step; ++i) {
+            if (read(channels, frame) == 0) {
+                complete = false;
+                break;
+            }
+        }
+        if (!complete) {
+            break;
+        }
+        double target = 0.0;
+        if (isLive || pace > 0) {
+            const double t = std::trunc(SampleIndex * msPerValue);
+            if (TimeLine) {
+                TimeLine->SetCursorTime(dc, t);
+            }
+            target = pace * t;
+        }
+
+        if (translation) {
+            double v =
+                (Centre(VerticalSlot) - static_cast<double>(frame[VerticalSlot])) * VerticalFactor;
+            double ap = 0.0;
+            double lat = 0.0;
+            if (!QuickScan) {
+                ap = (static_cast<double>(frame[APSlot]) - Centre(APSlot)) * APFactor;
+                lat =
+                    (static_cast<double>(frame[LateralSlot]) - Centre(LateralSlot)) * LateralFactor;
+            }
+            VerticalFilter->Add(v);
+            v = VerticalFilter->Output();
+            APFilter->Add(ap);
+            ap = APFilter->Output();
+            LateralFilter->Add(lat);
+            lat = LateralFilter->Output();
+            const double dist = std::sqrt(v * v + ap * ap + lat * lat);
+
+            int n = VelocityHistoryCount;
+            if (n < 7) {
+                VerticalHistory[n] = v;
+                DistanceHistory[n] = dist;
+            }
+            if (n >= 7) {
+                const double speed = CalculateVelocity(DistanceHistory, stepSeconds);
+                std::copy(DistanceHistory + 1, DistanceHistory + 7, DistanceHistory);
+                DistanceHistory[6] = dist;
+                const int x = static_cast<int>(speed);
+                Opening = speed >= 0.0;
+                const double y = VerticalHistory[3];
+                std::copy(VerticalHistory + 1, VerticalHistory + 7, VerticalHistory);
+                VerticalHistory[6] = v;
+                if (VelocityPlot) {
+                    VelocityPlot->DisplayPoint(dc, x, y, nullptr);
+                }
+            } else if (n >= 2) {
+                const double simple = (dist - LastDistance) / dt;
+                const double m = (std::fabs(simple) + std::fabs(LastSpeed)) * 0.5;
+                const int x = simple >= 0.0 ? static_cast<int>(m) : -static_cast<int>(m);
+                Opening = simple >= 0.0;
+                if (VelocityPlot) {
+                    VelocityPlot->DisplayPoint(dc, x, LastVertical, nullptr);
+                }
+                LastDistance = dist;
+                LastSpeed = simple;
+                LastVertical = static_cast<int>(v);
+                ++VelocityHistoryCount;
+            } else if (n == 1) {
+                VelocityHistoryCount = 2;
+                LastSpeed = (dist - LastDistance) / dt;
+                LastDistance = dist;
+                LastVertical = static_cast<int>(v);
+            } else {
+                VelocityHistoryCount = 1;
+                LastDistance = dist;
+            }
+
+            if (!QuickScan) {
+                if (SagittalPlot) {
+                    SagittalPlot->DisplayPoint(dc, ap, v,
+                                               Opening ? nullptr : static_cast<HPEN>(*SagittalPen));
+                }
+                if (FrontalPlot) {
+                    FrontalPlot->DisplayPoint(dc, lat, v,
+                                              Opening ? nullptr : static_cast<HPEN>(*FrontalPen));
+                }
+                if (HorizontalPlot) {
+                    HorizontalPlot->DisplayPoint(
+                        dc, ap, -lat, Opening ? nullptr : static_cast<HPEN>(*HorizontalPen));
+                }
+            }
+        }
+
+        if (isLive) {
+            if (HorizontalRotationIndicator && inFrame(HorizontalRotationSlot)) {
+                HorizontalRotationIndicator->DisplayPoint(
+                    dc,
+                    (frame[HorizontalRotationSlot] - Centre(HorizontalRotationSlot)) *
+                        HorizontalRotationFactor,
+                    0.0, nullptr);
+            }
+            if (FrontalRotationIndicator && inFrame(FrontalRotationSlot)) {
+                FrontalRotationIndicator->DisplayPoint(
+                    dc,
+                    -FrontalRotationFactor *
+                        (frame[FrontalRotationSlot] - Centre(FrontalRotationSlot)),
+                    0.0, nullptr);
+            }
+            if (SagittalRotationIndicator && inFrame(SagittalRotationSlot)) {
+                SagittalRotationIndicator->DisplayPoint(
+                    dc,
+                    (frame[SagittalRotationSlot] - Centre(SagittalRotationSlot)) *
+                        SagittalRotationFactor,
+                    0.0, nullptr);
+            }
+        }
+
+        if (pace > 0) {
+            while (timeGetTime() - start < target) {
+                WaitOneMillisecond(window);
+                if (EscapeDown()) {
+                    stop = true;
+                    break;
+                }
+            }
+            if (EscapeDown()) {
+                stop = true;
+            }
+        }
+    }
+
+    if (batch) {
+        for (auto& channel : Channels) {
+            channel->EndBatch();
+        }
+    }
+    if (!isLive) {
+        DrawAnnotations(dc, step, hasPauses);
+    }
+}

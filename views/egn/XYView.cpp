@@ -1,0 +1,796 @@
+#include "views/egn/XYView.h"
+
+#include "data/RawDataFile.h"
+#include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
+#include "docview/DocViewModule.h"
+#include "docview/PictureExport.h"
+#include "image/TagWindow.h"
+#include "platform/owl/Clipboard.h"
+#include "platform/owl/Cursor.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Gdi.h"
+#include "platform/owl/Keyboard.h"
+#include "platform/owl/Menu.h"
+#include "platform/win/Registry.h"
+#include "platform/win/WinMessages.h"
+#include "shared/RegistryPaths.h"
+#include "views/egn/EGNViewModule.h"
+#include "views/egn/TimeLine.h"
+#include "views/egn/XYGraph.h"
+#include "views/egn/ZQVMarkerDialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace clyegnvw;
+using OWL::TPoint;
+
+namespace {
+
+constexpr UINT kAppStringXY = 1085;
+constexpr unsigned short kTranslationPresent = 0x10;
+
+OWL::TResponseTableEntry ScaleCommand(UINT id) {
+    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
+                dynamic_cast<TXYView&>(handler).CmScale(id);
+                return LRESULT{0};
+            }};
+}
+
+OWL::TResponseTableEntry ScaleEnabler(UINT id, double scale) {
+    return {OWL::TEntryKind::CommandEnable, id, 0,
+            [scale](OWL::TEventHandler& handler, WPARAM, LPARAM lp) {
+                dynamic_cast<TXYView&>(handler).CmEnableScale(
+                    *reinterpret_cast<OWL::TCommandEnabler*>(lp), scale);
+                return LRESULT{0};
+            }};
+}
+
+OWL::TResponseTableEntry SlowCommand(UINT id, int divisor) {
+    return {OWL::TEntryKind::Command, id, 0,
+            [divisor](OWL::TEventHandler& handler, WPARAM, LPARAM) {
+                dynamic_cast<TXYView&>(handler).CmSlowRedraw(divisor);
+                return LRESULT{0};
+            }};
+}
+
+HWND MdiClientOf(OWL::TWindow* frame) {
+    return frame ? frame->GetParent() : nullptr;
+}
+
+std::string ViewSettingsKey(const char* viewName) {
+    return RegistryRootKey + ViewsSubKey + (viewName ? viewName : "");
+}
+
+void Check(OWL::TCommandEnabler& ce, bool on) {
+    ce.SetCheck(on ? OWL::TCommandEnabler::Checked : OWL::TCommandEnabler::Unchecked);
+}
+
+} // namespace
+
+const OWL::TResponseTable<TXYView> TXYView::ResponseTable{
+    {&OWL::TWindowView::ResponseTable},
+    {
+        OWL::OnViewNotify(vnDataChanged, &TXYView::VnDataChanged),
+        OWL::OnViewNotify(OWL::vnCommit, &TXYView::VnCommit),
+        OWL::OnViewNotify(OWL::vnRevert, &TXYView::VnRevert),
+        OWL::OnViewNotify(OWL::vnViewClosed, &TXYView::VnViewClosed),
+        OWL::OnViewNotify(vnScaleChanged, &TXYView::VnScaleChanged),
+        OWL::OnViewNotify(vnSyncSample, &TXYView::VnSyncSample),
+        OWL::OnMessage(clydocvw::WM_COPYVIEW, &TXYView::EvCopyView),
+        OWL::OnCommand(clydocvw::CM_SAVEASIMAGE, &TXYView::CmSaveAsImage),
+        OWL::OnCommand(clydocvw::CM_EDITCOPY, &TXYView::CmCopy),
+        OWL::OnCommandEnable(clydocvw::CM_EDITCOPY, &TXYView::CmEnableCopy),
+        SlowCommand(clydocvw::CM_SLOW1, 1),
+        SlowCommand(clydocvw::CM_SLOW2, 2),
+        SlowCommand(clydocvw::CM_SLOW4, 4),
+        SlowCommand(clydocvw::CM_SLOW8, 8),
+        OWL::OnCommand(CM_XY_SHOWGRID, &TXYView::CmShowGrid),
+        OWL::OnCommandEnable(CM_XY_SHOWGRID, &TXYView::CmEnableShowGrid),
+        OWL::OnCommand(CM_XY_INVERTAP, &TXYView::CmInvertAP),
+        OWL::OnCommandEnable(CM_XY_INVERTAP, &TXYView::CmEnableInvertAP),
+        OWL::OnCommand(CM_XY_FACES, &TXYView::CmFaces),
+        OWL::OnCommandEnable(CM_XY_FACES, &TXYView::CmEnableFaces),
+        OWL::OnCommand(CM_XY_HORIZONTAL, &TXYView::CmHorizontal),
+        OWL::OnCommandEnable(CM_XY_HORIZONTAL, &TXYView::CmEnableHorizontal),
+        OWL::OnCommand(CM_XY_ROTATIONS, &TXYView::CmRotations),
+        OWL::OnCommandEnable(CM_XY_ROTATIONS, &TXYView::CmEnableRotations),
+        OWL::OnCommand(CM_XY_VELOCITY, &TXYView::CmVelocity),
+        OWL::OnCommandEnable(CM_XY_VELOCITY, &TXYView::CmEnableVelocity),
+        OWL::OnCommand(CM_XY_NUMBERS, &TXYView::CmNumbers),
+        OWL::OnCommandEnable(CM_XY_NUMBERS, &TXYView::CmEnableNumbers),
+        OWL::OnCommand(CM_XY_CHANGECURSOR, &TXYView::CmChangeCursor),
+        ScaleCommand(clydocvw::CM_VERTICALSCALEPOINT5),
+        ScaleCommand(clydocvw::CM_VERTICALSCALE1),
+        ScaleCommand(clydocvw::CM_VERTICALSCALE2),
+        ScaleCommand(clydocvw::CM_VERTICALSCALE5),
+        ScaleCommand(clydocvw::CM_VERTICALSCALE10),
+        ScaleEnabler(clydocvw::CM_VERTICALSCALEPOINT5, 0.5),
+        ScaleEnabler(clydocvw::CM_VERTICALSCALE1, 1.0),
+        ScaleEnabler(clydocvw::CM_VERTICALSCALE2, 2.0),
+        ScaleEnabler(clydocvw::CM_VERTICALSCALE5, 5.0),
+        ScaleEnabler(clydocvw::CM_VERTICALSCALE10, 10.0),
+        OWL::OnCommandEnable(clydocvw::CM_VERTICALSCALEMENU, &TXYView::CmEnableVerticalScale),
+        OWL::OnCommand(CM_XY_3DJAWTRACKER, &TXYView::Cm3DJawTracker),
+        OWL::OnCommandEnable(CM_XY_3DJAWTRACKER, &TXYView::CmEnable3DJawTracker),
+        OWL::OnCommand(CM_XY_SETCOPOINT, &TXYView::CmSetCOPoint),
+        OWL::OnCommand(CM_XY_MARKPOSITION, &TXYView::CmMarkCurrentPosition),
+        OWL::OnCommand(CM_XY_ZQVMARKERS, &TXYView::CmZQVMarkers),
+    }};
+
+TXYView::TXYView(TDataDocument& doc, OWL::TWindow* parent)
+    : OWL::TWindowView(doc, parent), Document(&doc), AnteriorLeft(AnteriorToLeft()),
+      Faces(FacesOn()), Horizontal(DisplayXYHorizontal()), Velocity(DisplayXYVelocity()),
+      Rotations(DisplayXYRotations()) {
+    if (RawDataFile* data = Document->GetData()) {
+        const EGNFunctionType f = data->EGNFunction();
+        if (f == 1 || f == 2 || f == 3) {
+            Velocity = false;
+        } else if (f == 5) {
+            Velocity = true;
+        }
+        if (data->QuickScan() != 0) {
+            Velocity = true;
+        }
+        if (f == 1) {
+            Horizontal = true;
+        } else if (f == 2 || f == 3 || f == 5) {
+            Horizontal = false;
+        }
+    }
+    SetViewMenu(new OWL::TMenuDescr(kXYViewMenu, 0, 0, 1, 0, 0, 0, &clyegnvw::Module()));
+}
+
+TXYView::~TXYView() {
+    CloseTag();
+    delete Graph;
+    Graph = nullptr;
+}
+
+const char* TXYView::StaticName() {
+    static char name[41];
+    const std::string text = clydocvw::LoadAppString(kAppStringXY);
+    std::strncpy(name, text.c_str(), 40);
+    name[40] = '\0';
+    return name;
+}
+
+const char* TXYView::GetViewName() {
+    return StaticName();
+}
+
+void TXYView::SetupWindow() {
+    OWL::TWindowView::SetupWindow();
+    GetGridSetting();
+}
+
+bool TXYView::CanClose() {
+    SaveGridSetting();
+    return Document->CanClose();
+}
+
+void TXYView::DropGraph() {
+    delete Graph;
+    Graph = nullptr;
+}
+
+OWL::TDC* TXYView::NewClientDC() {
+    auto* dc = new OWL::TClientDC(GetHandle());
+    OWL::TRect client = GetClientRect();
+    SetupDC(*dc, client);
+    return dc;
+}
+
+void TXYView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
+    if (IsIconic()) {
+        return;
+    }
+    OWL::TRect client = GetClientRect();
+    SetupDC(dc, client);
+    Show(dc);
+}
+
+void TXYView::Show(OWL::TDC& dc) {
+    if (Graph && (DisplayXYRotations() != Rotations || AnteriorToLeft() != AnteriorLeft ||
+                  FacesOn() != Faces)) {
+        DropGraph();
+        AnteriorLeft = AnteriorToLeft();
+        Faces = FacesOn();
+        Horizontal = DisplayXYHorizontal();
+        Rotations = DisplayXYRotations();
+        Velocity = Velocity && DisplayXYVelocity();
+        Invalidate(false);
+        return;
+    }
+    RawDataFile* data = Document->GetData();
+    if (!Graph && data) {
+        double scales[16];
+        for (int i = 0; i < 16; ++i) {
+            scales[i] = Document->Scale(i);
+        }
+        const OWL::TRect client = GetClientRect();
+        ClientWidth = client.Width();
+        ClientHeight = client.Height();
+        Graph = new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data,
+                             scales, GlobalGraphColors(), Velocity, Horizontal);
+    }
+    if (!Graph) {
+        return;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(DrawLock);
+        const int oldMode = dc.SetBkMode(TRANSPARENT);
+        Graph->Grid(GridShown);
+        Graph->Show(dc);
+        Graph->InitializeData(dc, true);
+        if (!SlowArmed) {
+            SlowDivisor = 0;
+        }
+        Graph->DrawData(dc, 0, SlowArmed ? SlowDivisor : 0);
+        dc.SetBkMode(oldMode);
+    }
+    if (SlowRepeat) {
+        Invalidate(true);
+    } else {
+        SlowArmed = false;
+    }
+}
+
+void TXYView::MoveCursors(unsigned sample) {
+    if (!Graph) {
+        return;
+    }
+    std::unique_ptr<OWL::TDC> dc(NewClientDC());
+    Graph->UpdateCursors(sample, dc.get());
+}
+
+bool TXYView::IsCurrentScale(double scale) {
+    RawDataFile* data = Document->GetData();
+    const int slot = data ? data->GetChannelOrder(1) : 255;
+    if (slot < 0 || slot >= 16) {
+        return false;
+    }
+    return std::fabs(scale - Document->Scale(slot)) < 0.001;
+}
+
+unsigned TXYView::CursorSample() const {
+    RawDataFile* data = Document->GetData();
+    if (!Graph || !data) {
+        return 0;
+    }
+    return static_cast<unsigned>(Graph->CursorTime() * static_cast<double>(data->SampleRate()) *
+                                 0.001);
+}
+
+void TXYView::PointToMM(const TPoint& p, double& ap, double& vertical) const {
+    TDataChannel* sagittal = Graph ? Graph->SagittalChannel() : nullptr;
+    if (!sagittal) {
+        return;
+    }
+    const TPoint o = sagittal->Origin();
+    ap = (p.x - o.x) / sagittal->HorizontalScale();
+    vertical = -(p.y - o.y) / sagittal->VerticalScale();
+}
+
+TPoint TXYView::MMToPoint(double ap, double vertical) const {
+    TDataChannel* sagittal = Graph ? Graph->SagittalChannel() : nullptr;
+    if (!sagittal) {
+        return TPoint();
+    }
+    const TPoint o = sagittal->Origin();
+    return TPoint(static_cast<int>(sagittal->HorizontalScale() * ap + o.x),
+                  static_cast<int>(-sagittal->VerticalScale() * vertical + o.y));
+}
+
+// ---- Mouse ----------------------------------------------------------------------------
+
+void TXYView::EvLButtonDown(UINT, const TPoint& p) {
+    if (!Graph) {
+        return;
+    }
+    if (Dragging) {
+        Dragging = false;
+        Graph->EndCursorDrag();
+    }
+    if (p.y > Graph->YRange() - TXYGraph::kTimeLineHeight) {
+        Dragging = true;
+        Graph->BeginCursorDrag(GetHandle(), NewClientDC());
+        Graph->MoveCursor(static_cast<short>(p.x));
+        // This view shows the sample already; the others follow.
+        GetDocument().NotifyViews(vnSyncSample, static_cast<LPARAM>(CursorSample()), this);
+        return;
+    }
+    const ZQVMarker marker = Graph->FindZQVMarker(p);
+    if (marker.Number >= 0) {
+        ShowZQVLevels(p, marker.Number);
+    } else {
+        ShowMouseMeasurements(p);
+    }
+}
+
+void TXYView::EvMouseMove(UINT, const TPoint& p) {
+    if (Tag && (std::abs(p.x - TagAnchor.x) > 5 || std::abs(p.y - TagAnchor.y) > 5)) {
+        CloseTag();
+    }
+    if (Dragging && Graph && p != LastMouse) {
+        int x = p.x;
+        if (x < 0) {
+            x = 0;
+        } else if (x > ClientWidth) {
+            x = ClientWidth - 1;
+        }
+        Graph->MoveCursor(static_cast<short>(x));
+        GetDocument().NotifyViews(vnSyncSample, static_cast<LPARAM>(CursorSample()), this);
+    }
+    LastMouse = p;
+}
+
+void TXYView::EvLButtonUp(UINT, const TPoint&) {
+    if (Dragging) {
+        Dragging = false;
+        if (Graph) {
+            Graph->EndCursorDrag();
+        }
+    }
+}
+
+void TXYView::EvRButtonUp(UINT, const TPoint&) {
+    if (Parent) {
+        Parent->SendMessage(WM_COMMAND, clydocvw::CM_ADDVIEW, 0);
+    }
+}
+
+void TXYView::OpenTag(const TPoint& p, const std::string& text, bool capture) {
+    CloseTag();
+    TagAnchor = p;
+    if (capture) {
+        SetCapture();
+    }
+    TPoint at = p;
+    Tag = new TTagWindow(this, text.c_str(), at);
+    Tag->Create();
+}
+
+void TXYView::ShowMouseMeasurements(const TPoint& p) {
+    if (!Graph) {
+        return;
+    }
+    const TPoint logical(p.x + 1, ClientHeight - p.y);
+    struct Candidate {
+        TDataChannel* plot;
+        const char* format;
+        bool swap; // the text names the y value first
+        bool horizontal;
+    };
+    const Candidate candidates[] = {
+        {Graph->VelocityChannel(), "  Velocity %4.1f mm/sec, Vert %4.1f mm", false, false},
+        {Graph->HorizontalChannel(), "  Lateral %4.1f mm, AP %4.1f mm", true, true},
+        {Graph->SagittalChannel(), "  Vert %4.1f mm, AP %4.1f mm", true, false},
+        {Graph->FrontalChannel(), "  Vert %4.1f mm, Lat %4.1f mm", true, false},
+    };
+    for (const Candidate& c : candidates) {
+        if (!c.plot) {
+            continue;
+        }
+        const TPoint o = c.plot->Origin();
+        const TPoint e = c.plot->Extent();
+        const int w = e.x - o.x;
+        const int h = e.y - o.y;
+        const int left = o.x - w / 2;
+        const int right = left + w;
+        const int top = c.horizontal ? ClientHeight - o.y - h / 2 : ClientHeight - o.y;
+        const int bottom = top + h;
+        if (p.x < left || p.x >= right || p.y < top || p.y >= bottom) {
+            continue;
+        }
+        const double xValue = (logical.x - o.x) / c.plot->HorizontalScale();
+        const double yValue = -(logical.y - o.y) / c.plot->VerticalScale();
+        char text[128];
+        if (c.swap) {
+            std::snprintf(text, sizeof text, c.format, yValue, xValue);
+        } else {
+            std::snprintf(text, sizeof text, c.format, xValue, yValue);
+        }
+        OpenTag(p, text, true);
+        return;
+    }
+}
+
+void TXYView::ShowZQVLevels(const TPoint& p, int marker) {
+    if (!Graph) {
+        return;
+    }
+    OpenTag(p, Graph->ZQVLevelsText(marker), false);
+}
+
+void TXYView::CloseTag() {
+    if (!Tag) {
+        return;
+    }
+    Tag->Destroy();
+    ReleaseCapture();
+    delete Tag;
+    Tag = nullptr;
+    ShowCursor(TRUE);
+}
+
+// ---- Keys ------------------------------------------------------------------------------
+
+void TXYView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
+    switch (key) {
+    case VK_ESCAPE:
+        SlowRepeat = false;
+        SlowArmed = false;
+        Invalidate(true);
+        return;
+    case 'M':
+        CmMarkCurrentPosition();
+        return;
+    case 'K':
+        if (GetKeyState(VK_CONTROL) < 0) {
+            CmZQVMarkers();
+        }
+        return;
+    case 'S':
+        PostMessage(WM_COMMAND, CM_XY_SHIMBASHI, 0);
+        return;
+    case VK_F3:
+        CmSetCOPoint();
+        return;
+    case VK_APPS: {
+        OWL::TMenu menu(clyegnvw::Module(), kXYViewMenu);
+        OWL::TPopupMenu popup(menu.GetSubMenu(0));
+        TPoint origin(0, 0);
+        ClientToScreen(origin);
+        popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+        return;
+    }
+    default:
+        OWL::TWindowView::EvKeyDown(key, repeatCount, flags);
+    }
+}
+
+bool TXYView::EvEraseBkgnd(HDC) {
+    return true;
+}
+
+void TXYView::EvSize(UINT sizeType, const OWL::TSize& size) {
+    OWL::TWindowView::EvSize(sizeType, size);
+    if (sizeType == SIZE_MINIMIZED) {
+        return;
+    }
+    if (size.cx != ClientWidth || size.cy != ClientHeight) {
+        ClientWidth = size.cx;
+        ClientHeight = size.cy;
+        if (Graph) {
+            DropGraph();
+            Invalidate(false);
+        }
+    }
+}
+
+// ---- Notifications ---------------------------------------------------------------------
+
+bool TXYView::VnDataChanged(LPARAM) {
+    DropGraph();
+    Invalidate(true);
+    return true;
+}
+
+bool TXYView::VnScaleChanged(LPARAM item) {
+    return VnDataChanged(item);
+}
+
+bool TXYView::VnRevert(LPARAM item) {
+    return VnDataChanged(item);
+}
+
+bool TXYView::VnCommit(LPARAM) {
+    return true;
+}
+
+bool TXYView::VnViewClosed(LPARAM item) {
+    if (View3D && reinterpret_cast<OWL::TView*>(item) == View3D) {
+        View3D = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool TXYView::VnSyncSample(LPARAM item) {
+    if (Graph) {
+        MoveCursors(static_cast<unsigned>(item));
+    }
+    return true;
+}
+
+// ---- Commands --------------------------------------------------------------------------
+
+void TXYView::CmSaveAsImage() {
+    SaveAsImage(MdiClientOf(Parent), this, GetViewName());
+}
+
+LRESULT TXYView::EvCopyView(WPARAM width, LPARAM height) {
+    return CopyViewToClipboard(MdiClientOf(Parent), this, static_cast<int>(width),
+                               static_cast<int>(height));
+}
+
+void TXYView::CmCopy() {
+    Hourglass(true);
+    OWL::TClipboard clipboard(GetHandle());
+    if (clipboard.IsOpen() && clipboard.EmptyClipboard()) {
+        OWL::TRect client = GetClientRect();
+        HBITMAP handle = nullptr;
+        {
+            OWL::TScreenDC screen;
+            handle = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        }
+        if (handle) {
+            {
+                OWL::TBitmap bitmap(handle, OWL::NoAutoDelete);
+                OWL::TMemoryDC memory;
+                memory.SelectObject(bitmap);
+                Paint(memory, false, client);
+                memory.RestoreBitmap();
+            }
+            if (!clipboard.SetClipboardData(CF_BITMAP, handle)) {
+                ::DeleteObject(handle);
+            }
+        }
+        clipboard.CloseClipboard();
+    }
+    Hourglass(false);
+}
+
+void TXYView::CmEnableCopy(OWL::TCommandEnabler& ce) {
+    ce.Enable(Graph != nullptr);
+}
+
+void TXYView::CmSlowRedraw(int divisor) {
+    SlowDivisor = divisor;
+    StartSlowRedraw();
+}
+
+void TXYView::StartSlowRedraw() {
+    SlowArmed = true;
+    if (GetKeyState(VK_CONTROL) < 0) {
+        SlowRepeat = true;
+    }
+    Invalidate(true);
+}
+
+void TXYView::CmShowGrid() {
+    GridShown = !GridShown;
+    if (Graph) {
+        Graph->Grid(GridShown);
+    }
+    Invalidate(false);
+}
+
+void TXYView::CmEnableShowGrid(OWL::TCommandEnabler& ce) {
+    Check(ce, GridShown);
+}
+
+void TXYView::CmGrid() {
+    GridShown = !GridShown;
+    if (Graph) {
+        Graph->Grid(GridShown);
+    }
+    Invalidate(true);
+}
+
+void TXYView::GetGridSetting() {
+    GridShown = true;
+    HKEY key = nullptr;
+    const std::string path = ViewSettingsKey(GetViewName());
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    char buffer[20] = {};
+    DWORD size = sizeof(buffer) - 1; // the text always ends in a zero
+    if (RegQueryValueEx(key, "Grid", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
+        ERROR_SUCCESS) {
+        GridShown = std::atoi(buffer) != 0;
+    }
+    RegCloseKey(key);
+}
+
+void TXYView::SaveGridSetting() {
+    HKEY key = nullptr;
+    const std::string path = ViewSettingsKey(GetViewName());
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", GridShown ? 1 : 0);
+    RegSetValueEx(key, "Grid", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                  static_cast<DWORD>(std::strlen(text)));
+    RegCloseKey(key);
+}
+
+void TXYView::CmInvertAP() {
+    AnteriorToLeft(!AnteriorToLeft());
+    Invalidate(false);
+}
+
+void TXYView::CmEnableInvertAP(OWL::TCommandEnabler& ce) {
+    if (!Graph) {
+        return;
+    }
+    if (Graph->SagittalChannel()) {
+        Check(ce, !AnteriorToLeft());
+    } else {
+        ce.Enable(false);
+    }
+}
+
+void TXYView::CmFaces() {
+    FacesOn(!FacesOn());
+    Invalidate(false);
+}
+
+void TXYView::CmEnableFaces(OWL::TCommandEnabler& ce) {
+    Check(ce, FacesOn());
+}
+
+void TXYView::CmHorizontal() {
+    Horizontal = !Horizontal;
+    DisplayXYHorizontal(Horizontal);
+    DropGraph();
+    Invalidate(false);
+}
+
+void TXYView::CmEnableHorizontal(OWL::TCommandEnabler& ce) {
+    Check(ce, Horizontal);
+}
+
+void TXYView::CmRotations() {
+    Rotations = !Rotations;
+    DisplayXYRotations(Rotations);
+    DropGraph();
+    Invalidate(false);
+}
+
+void TXYView::CmEnableRotations(OWL::TCommandEnabler& ce) {
+    RawDataFile* data = Document->GetData();
+    ce.Enable(data && data->RotationData());
+    Check(ce, Rotations);
+}
+
+void TXYView::CmVelocity() {
+    Velocity = !Velocity;
+    DropGraph();
+    Invalidate(false);
+}
+
+void TXYView::CmEnableVelocity(OWL::TCommandEnabler& ce) {
+    Check(ce, Velocity);
+}
+
+void TXYView::CmNumbers() {
+    DisplayXYMeasurements(!DisplayXYMeasurements());
+    Invalidate(false);
+}
+
+void TXYView::CmEnableNumbers(OWL::TCommandEnabler& ce) {
+    Check(ce, DisplayXYMeasurements());
+}
+
+void TXYView::CmChangeCursor() {
+    VorqBiteRegCursor(!VorqBiteRegCursor());
+}
+
+void TXYView::CmScale(unsigned id) {
+    double scale = 0.0;
+    switch (id) {
+    case clydocvw::CM_VERTICALSCALE1:
+        scale = 1.0;
+        break;
+    case clydocvw::CM_VERTICALSCALE2:
+        scale = 2.0;
+        break;
+    case clydocvw::CM_VERTICALSCALE5:
+        scale = 5.0;
+        break;
+    case clydocvw::CM_VERTICALSCALE10:
+        scale = 10.0;
+        break;
+    case clydocvw::CM_VERTICALSCALEPOINT5:
+        scale = 0.5;
+        break;
+    default:
+        return;
+    }
+    Document->ChangeScale(scale);
+    if (Graph) {
+        DropGraph();
+        Invalidate(true);
+    }
+}
+
+void TXYView::CmEnableScale(OWL::TCommandEnabler& ce, double scale) {
+    Check(ce, IsCurrentScale(scale));
+}
+
+void TXYView::CmEnableVerticalScale(OWL::TCommandEnabler& ce) {
+    ce.Enable(true);
+}
+
+void TXYView::Cm3DJawTracker() {
+    if (View3D) {
+        if (OWL::TWindow* window = View3D->GetWindow(); window && window->IsWindow()) {
+            if (OWL::TWindow* frame = window->GetParentO()) {
+                frame->ShowWindow(SW_SHOWNORMAL);
+            }
+        }
+        return;
+    }
+    if (!(Document->DataPresent() & kTranslationPresent)) {
+        return;
+    }
+    OWL::TDocManager& manager = GetDocument().GetDocManager();
+    if (OWL::TDocTemplate* tpl = manager.MatchTemplate("EGN3D")) {
+        View3D = manager.CreateView(*Document, tpl);
+    }
+}
+
+void TXYView::CmEnable3DJawTracker(OWL::TCommandEnabler& ce) {
+    ce.Enable(View3D == nullptr);
+}
+
+void TXYView::CmSetCOPoint() {
+    RawDataFile* data = Document->GetData();
+    if (!Graph || !data) {
+        return;
+    }
+    data->SetCOPoint(CursorSample());
+    Document->SetDirty(true);
+    Document->NotifyViews(vnDataChanged, 0);
+}
+
+void TXYView::CmMarkCurrentPosition() {
+    if (!Graph) {
+        return;
+    }
+    const unsigned sample = CursorSample();
+    Graph->ReleaseCursorDC();
+    Graph->MarkPosition(sample);
+    Document->SetDirty(true);
+    Document->NotifyViews(vnDataChanged, 0);
+}
+
+void TXYView::CmZQVMarkers() {
+    RawDataFile* data = Document->GetData();
+    if (!Graph || !data) {
+        return;
+    }
+    const int channels = std::clamp<int>(data->GetNumberOfZQVEMGChannels(), 0, 8);
+    const int markers = std::clamp<int>(data->GetNumZQVPositions(), 0, 8);
+    std::string labels[8];
+    for (int i = 0; i < channels; ++i) {
+        labels[i] = Graph->GetDataSet()->GetEMGLabel(i);
+    }
+    OWL::TListBoxData list;
+    for (const std::string& line : ZQVMarkerLines(*data)) {
+        list.AddString(line.c_str());
+    }
+    TZQVMarkerTransfer transfer;
+    transfer.List = &list;
+    const std::string heading = ZQVHeading(labels, channels);
+    std::strncpy(transfer.Heading, heading.c_str(), sizeof transfer.Heading - 1);
+    TZQVMarkerDialog dialog(this, &transfer, markers, !Graph->IsRealtime());
+    MoveDialog(this, &dialog, SWP_SHOWWINDOW);
+    if (dialog.Execute() != IDOK || static_cast<int>(list.GetStrings().size()) >= markers) {
+        return;
+    }
+    RemoveDeletedZQVMarkers(*data, markers, list.GetStrings());
+    Document->SetDirty(true);
+    Graph->End_Realtime_Mode();
+    DropGraph();
+    Invalidate(true);
+}
