@@ -134,8 +134,7 @@ OWL::TDocument* TClyDocManager::ChooseAndCreateDocument(const char* path, long f
     if (chosen <= 0 || chosen > static_cast<int>(offered.size())) {
         return nullptr;
     }
-    if (OWL::TDocument* open = FindDocument(chosenPath.empty() ? nullptr : chosenPath.c_str());
-        open && !chosenPath.empty()) {
+    if (OWL::TDocument* open = chosenPath.empty() ? nullptr : FindDocument(chosenPath.c_str())) {
         PostDocError(*open, calyra::IDS_TRACE_ALREADY_LOADED, MB_OK);
         return nullptr;
     }
@@ -157,7 +156,7 @@ OWL::TDocument* TClyDocManager::ChooseAndCreateDocument(const char* path, long f
     return doc;
 }
 
-OWL::TView* TClyDocManager::ChooseAndCreateView(OWL::TDocument& doc, long flags) {
+OWL::TView* TClyDocManager::ChooseAndCreateView(OWL::TDocument& doc, long) {
     // The chewing-cycle documents of the mastication library take their
     // own choice (ChooseMasticationView) once that library exists.
     auto* data = dynamic_cast<TDataDocument*>(&doc);
@@ -202,7 +201,6 @@ OWL::TView* TClyDocManager::ChooseAndCreateView(OWL::TDocument& doc, long flags)
         offered.push_back(tpl);
         names.push_back(tpl->GetViewName());
     }
-    (void)flags;
     int chosen = 0;
     if (offered.size() > 1) {
         chosen = ChooseViewType(offered);
