@@ -46,10 +46,11 @@ void CALYRAApp::AssignTraceId(TDataDocument* doc) {
     TClyDocManager* manager = GetClyDocManager();
     for (int running = 1; running <= kMaxTracesADay; ++running) {
         char id[48];
-        std::snprintf(id, sizeof id, "%02d%02d%02d%02d", local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
-                      running);
+        std::snprintf(id, sizeof id, "%02d%02d%02d%02d", local.tm_year % 100, local.tm_mon + 1,
+                      local.tm_mday, running);
         const std::string path = std::string(id) + ".TRC";
-        if (manager && manager->FindDocument(path.c_str()) && manager->FindDocument(path.c_str()) != doc) {
+        if (manager && manager->FindDocument(path.c_str()) &&
+            manager->FindDocument(path.c_str()) != doc) {
             continue;
         }
         if (Database->FindTrace(CurrentPatient.PatNum, id) == 0) {
@@ -70,8 +71,9 @@ bool CALYRAApp::StoreTrace(TDataDocument* doc) {
         return false;
     }
     const unsigned int traceNumber = doc->GetTraceNumber();
-    const int stored = Database->StoreTrace(doc->GetData(), CurrentPatient.PatNum, TraceIdOf(doc->GetDocPath()).c_str(),
-                                            traceNumber != 0, static_cast<int>(traceNumber));
+    const int stored = Database->StoreTrace(doc->GetData(), CurrentPatient.PatNum,
+                                            TraceIdOf(doc->GetDocPath()).c_str(), traceNumber != 0,
+                                            static_cast<int>(traceNumber));
     if (stored < 1) {
         return false;
     }

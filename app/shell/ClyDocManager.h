@@ -50,7 +50,8 @@ public:
     virtual bool StorePatientImage(TImageDocument* doc) = 0;
     virtual bool UpdatePatientNotes(TNotebookDocument* doc) = 0;
     virtual int EditTraceComments(TDataDocument* doc, bool saving) = 0;
-    virtual OWL::TDocument* OpenTrace(bool autoZoom, unsigned short mask, bool several, bool createViews) = 0;
+    virtual OWL::TDocument* OpenTrace(bool autoZoom, unsigned short mask, bool several,
+                                      bool createViews) = 0;
     virtual int OpenSavedSummary(TDataDocument* doc) = 0;
     // The text of the main window's status bar, when it has one.
     virtual void ShowStatusText(const char* text) = 0;
@@ -126,7 +127,8 @@ public:
     int ChooseViewType(const std::vector<OWL::TDocTemplate*>& templates);
     // The file dialog over `templates`: the chosen template's 1-based
     // position (its path in `path`), 0 when cancelled.
-    int SelectDocPath(const std::vector<OWL::TDocTemplate*>& templates, std::string& path, long flags, bool save);
+    int SelectDocPath(const std::vector<OWL::TDocTemplate*>& templates, std::string& path,
+                      long flags, bool save);
 
     // The current document's root document (the recording a summary
     // belongs to); null when there is no current document.

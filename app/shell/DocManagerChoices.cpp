@@ -23,7 +23,9 @@ constexpr std::size_t kMaxComparedName = 40;
 // Longest path the choices keep (terminator included).
 constexpr std::size_t kMaxPath = 256;
 
-std::string Cut(const std::string& text, std::size_t size) { return text.substr(0, size - 1); }
+std::string Cut(const std::string& text, std::size_t size) {
+    return text.substr(0, size - 1);
+}
 
 // Whether the contents exclude the combined sweep from the add-view choice.
 bool ExcludesCombinedSweep(unsigned short contents) {
@@ -33,14 +35,18 @@ bool ExcludesCombinedSweep(unsigned short contents) {
     case 0x0f:
     case 0x10:
     case 0x30:
-    case 0x20: return true;
-    default: return false;
+    case 0x20:
+        return true;
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-TDocManagerHost* TClyDocManager::GetHost() const { return dynamic_cast<TDocManagerHost*>(GetApplication()); }
+TDocManagerHost* TClyDocManager::GetHost() const {
+    return dynamic_cast<TDocManagerHost*>(GetApplication());
+}
 
 std::string TClyDocManager::ProgramString(UINT id) const {
     return GetApplication() ? GetApplication()->LoadString(id) : std::string();
@@ -79,8 +85,8 @@ int TClyDocManager::ChooseViewType(const std::vector<OWL::TDocTemplate*>& templa
     return list.Execute();
 }
 
-int TClyDocManager::SelectDocPath(const std::vector<OWL::TDocTemplate*>& templates, std::string& path, long flags,
-                                  bool save) {
+int TClyDocManager::SelectDocPath(const std::vector<OWL::TDocTemplate*>& templates,
+                                  std::string& path, long flags, bool save) {
     if (templates.empty()) {
         return 0;
     }
@@ -95,11 +101,13 @@ int TClyDocManager::SelectDocPath(const std::vector<OWL::TDocTemplate*>& templat
         filter += '|';
         filter += tpl->GetFileFilter();
     }
-    OWL::TOpenSaveDialog::TData data(static_cast<DWORD>(flags & 0xffff), filter.c_str(), nullptr, nullptr,
-                                     templates.front()->GetDefaultExt(), static_cast<int>(kMaxPath), 1);
+    OWL::TOpenSaveDialog::TData data(static_cast<DWORD>(flags & 0xffff), filter.c_str(), nullptr,
+                                     nullptr, templates.front()->GetDefaultExt(),
+                                     static_cast<int>(kMaxPath), 1);
     data.SetFileName(path.c_str());
     OWL::TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr;
-    OWL::TOpenSaveDialog dialog(main, data, save ? OWL::TOpenSaveDialog::TKind::Save : OWL::TOpenSaveDialog::TKind::Open);
+    OWL::TOpenSaveDialog dialog(
+        main, data, save ? OWL::TOpenSaveDialog::TKind::Save : OWL::TOpenSaveDialog::TKind::Open);
     if (dialog.Execute() != IDOK || data.FileName.empty()) {
         return 0;
     }
@@ -233,7 +241,8 @@ OWL::TView* TClyDocManager::ChooseMasticationView(OWL::TDocument& doc, long) {
         offered.push_back(tpl);
         names.push_back(tpl->GetViewName());
     }
-    const int chosen = offered.size() > 1 ? ChooseViewType(offered) : static_cast<int>(offered.size());
+    const int chosen =
+        offered.size() > 1 ? ChooseViewType(offered) : static_cast<int>(offered.size());
     if (chosen <= 0 || chosen > static_cast<int>(offered.size())) {
         return nullptr;
     }

@@ -20,8 +20,8 @@
 namespace {
 
 // Notifications of the T-Scan link about recordings (to the main window).
-constexpr UINT kMsgRecordingSaved = 0x8012;       // 1 saved, 0 discarded
-constexpr UINT kMsgRecordingClosing = 0x8020;     // 0
+constexpr UINT kMsgRecordingSaved = 0x8012;   // 1 saved, 0 discarded
+constexpr UINT kMsgRecordingClosing = 0x8020; // 0
 
 // Brings the MDI child of the document's first view up, restored.
 void ShowFirstView(OWL::TDocument& doc) {
@@ -73,8 +73,9 @@ bool TClyDocManager::FlushDocument(OWL::TDocument& doc) {
             ShowFirstView(doc);
         }
         auto* summary = dynamic_cast<TSummaryDocument*>(&doc);
-        const UINT answer = PostDocError(doc, summary ? calyra::IDS_SUMMARY_NOT_SAVED : calyra::IDS_FILE_NOT_SAVED,
-                                         MB_YESNOCANCEL);
+        const UINT answer =
+            PostDocError(doc, summary ? calyra::IDS_SUMMARY_NOT_SAVED : calyra::IDS_FILE_NOT_SAVED,
+                         MB_YESNOCANCEL);
         if (answer == IDNO) {
             if (!doc.Revert(true)) {
                 return false;
@@ -319,14 +320,14 @@ void TClyDocManager::CmDeleteTrace() {
         return;
     }
     const std::string caption = ProgramString(calyra::IDS_DELETE_TRACE_DOCUMENT);
-    if (MessageBox(MainWindowHandle(), ProgramString(calyra::IDS_DELETE_TRACE_QUESTION).c_str(), caption.c_str(),
-                   MB_YESNO) != IDYES) {
+    if (MessageBox(MainWindowHandle(), ProgramString(calyra::IDS_DELETE_TRACE_QUESTION).c_str(),
+                   caption.c_str(), MB_YESNO) != IDYES) {
         return;
     }
     if (!app->DeleteTrace(data)) {
         MessageBeep(MB_ICONHAND);
-        MessageBox(MainWindowHandle(), ProgramString(calyra::IDS_DELETE_TRACE_FAILED).c_str(), caption.c_str(),
-                   MB_OK);
+        MessageBox(MainWindowHandle(), ProgramString(calyra::IDS_DELETE_TRACE_FAILED).c_str(),
+                   caption.c_str(), MB_OK);
         return;
     }
     data->Revert(true);

@@ -27,7 +27,8 @@ std::string FileNameOf(const std::string& path) {
 
 } // namespace
 
-std::unique_ptr<RawDataFile> TRecordingLoader::Load(const std::string& path, TRecordingLoad& result) {
+std::unique_ptr<RawDataFile> TRecordingLoader::Load(const std::string& path,
+                                                    TRecordingLoad& result) {
     result = TRecordingLoad::NotARecording;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

@@ -7,7 +7,8 @@
 
 namespace calyra {
 
-TChunkedFileBuffer::TChunkedFileBuffer(int fd, std::size_t chunkBytes, std::atomic<std::uint64_t>& bytesRead,
+TChunkedFileBuffer::TChunkedFileBuffer(int fd, std::size_t chunkBytes,
+                                       std::atomic<std::uint64_t>& bytesRead,
                                        const std::atomic<bool>& cancel)
     : Fd(fd), BytesRead(bytesRead), Cancel(cancel), Buffer(std::max<std::size_t>(chunkBytes, 1)) {}
 
@@ -43,7 +44,8 @@ std::streamsize TChunkedFileBuffer::xsgetn(char* dest, std::streamsize count) {
     return copied;
 }
 
-TChunkedFileBuffer::pos_type TChunkedFileBuffer::seekoff(off_type offset, std::ios_base::seekdir dir,
+TChunkedFileBuffer::pos_type TChunkedFileBuffer::seekoff(off_type offset,
+                                                         std::ios_base::seekdir dir,
                                                          std::ios_base::openmode mode) {
     const off_type current = FilePosition - (egptr() - gptr());
     if (dir == std::ios_base::cur && offset == 0) {
@@ -62,7 +64,8 @@ TChunkedFileBuffer::pos_type TChunkedFileBuffer::seekoff(off_type offset, std::i
     return seekpos(pos_type(target), mode);
 }
 
-TChunkedFileBuffer::pos_type TChunkedFileBuffer::seekpos(pos_type position, std::ios_base::openmode) {
+TChunkedFileBuffer::pos_type TChunkedFileBuffer::seekpos(pos_type position,
+                                                         std::ios_base::openmode) {
     if (off_type(position) < 0 || lseek(Fd, off_type(position), SEEK_SET) < 0) {
         return pos_type(off_type(-1));
     }
@@ -95,9 +98,15 @@ std::unique_ptr<RawDataFile> ReadRecordingStream(std::istream& in) {
     in.seekg(0);
     std::unique_ptr<RawDataFile> recording;
     switch (header.DataWidth()) {
-    case 8: recording = std::make_unique<RawDataFile8>(in); break;
-    case 12: recording = std::make_unique<RawDataFile12>(in); break;
-    default: recording = std::make_unique<RawDataFile16>(in); break;
+    case 8:
+        recording = std::make_unique<RawDataFile8>(in);
+        break;
+    case 12:
+        recording = std::make_unique<RawDataFile12>(in);
+        break;
+    default:
+        recording = std::make_unique<RawDataFile16>(in);
+        break;
     }
     if (!in.good() || recording->FileStatus() != RawDataFile::StatusGood) {
         return nullptr;

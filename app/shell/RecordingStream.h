@@ -28,7 +28,8 @@ protected:
     // Large reads (the samples) go straight into the caller's memory, a
     // chunk at a time.
     std::streamsize xsgetn(char* dest, std::streamsize count) override;
-    pos_type seekoff(off_type offset, std::ios_base::seekdir dir, std::ios_base::openmode mode) override;
+    pos_type seekoff(off_type offset, std::ios_base::seekdir dir,
+                     std::ios_base::openmode mode) override;
     pos_type seekpos(pos_type position, std::ios_base::openmode mode) override;
 
 private:

@@ -24,7 +24,9 @@ constexpr UINT kCmLinkFirstView = 203;           // the first view while the T-S
 // Views are told to switch to an analysis view with this (item: the code).
 constexpr int kVnSwitchAnalysisView = 105;
 
-bool IsAorD(short traceType) { return traceType == 'A' || traceType == 'D'; }
+bool IsAorD(short traceType) {
+    return traceType == 'A' || traceType == 'D';
+}
 
 // The analysis-views menu: the first of these whose name (string) occurs
 // in a view's name gives the view its item.
@@ -87,8 +89,8 @@ OWL::TDocument* CALYRAApp::OpenTrace(bool, unsigned short, bool, bool) {
     return nullptr;
 }
 
-OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool autoZoom, unsigned short mask,
-                                            bool createViews) {
+OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool autoZoom,
+                                            unsigned short mask, bool createViews) {
     TClyDocManager* manager = GetClyDocManager();
     if (!manager) {
         return nullptr;
@@ -102,12 +104,13 @@ OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool aut
         if (name.find(".TRC") == std::string::npos) {
             name += ".TRC";
         }
-        if (OWL::TDocument* open = manager->FindDocument(name.c_str()); dynamic_cast<TDataDocument*>(open)) {
+        if (OWL::TDocument* open = manager->FindDocument(name.c_str());
+            dynamic_cast<TDataDocument*>(open)) {
             manager->PostDocError(*open, calyra::IDS_TRACE_ALREADY_LOADED, MB_OK);
             continue;
         }
-        std::unique_ptr<RawDataFile> recording(Database ? Database->OpenTrace(choice.TraceNumbers[i].c_str())
-                                                        : nullptr);
+        std::unique_ptr<RawDataFile> recording(
+            Database ? Database->OpenTrace(choice.TraceNumbers[i].c_str()) : nullptr);
         if (!recording) {
             continue;
         }
@@ -137,8 +140,8 @@ OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool aut
         data->SetTemplate(tpl);
         RawDataFile* attached = recording.release();
         data->AttachData(attached);
-        data->SetDatabaseTrace(Database,
-                               static_cast<unsigned int>(std::strtoul(choice.TraceNumbers[i].c_str(), nullptr, 10)));
+        data->SetDatabaseTrace(Database, static_cast<unsigned int>(std::strtoul(
+                                             choice.TraceNumbers[i].c_str(), nullptr, 10)));
         data->SetDirty(false);
         manager->PostEvent(OWL::dnCreate, *data);
         OWL::TView* view = createViews ? manager->CreateView(*data, tpl) : nullptr;
@@ -149,7 +152,8 @@ OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool aut
         attached->GetTime(stamp);
         if (LinkWindow && stamp.dwHighDateTime != 0 && (attached->ChannelsPresent() & 0x0f) != 0) {
             if (OWL::TFrameWindow* main = GetMainWindow()) {
-                main->SendMessage(kMsgLinkRecordingOpened, stamp.dwLowDateTime, stamp.dwHighDateTime);
+                main->SendMessage(kMsgLinkRecordingOpened, stamp.dwLowDateTime,
+                                  stamp.dwHighDateTime);
             }
             if (window && autoZoom) {
                 window->PostMessage(WM_COMMAND, kCmLinkFirstView, 0);
@@ -243,4 +247,6 @@ void CALYRAApp::CeAnalysisView(OWL::TCommandEnabler& enabler) {
 
 // ---- graph colours --------------------------------------------------------------
 
-void CALYRAApp::EditColorSchemes() { RunColorDialog(); }
+void CALYRAApp::EditColorSchemes() {
+    RunColorDialog();
+}

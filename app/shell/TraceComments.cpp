@@ -17,7 +17,6 @@ constexpr UINT kMsgDescriptionChanged = 0x8021;
 
 } // namespace
 
-
 int CALYRAApp::EditTraceComments(TDataDocument* doc, bool saving) {
     RawDataFile* recording = doc ? doc->GetData() : nullptr;
     if (!recording) {
@@ -25,7 +24,8 @@ int CALYRAApp::EditTraceComments(TDataDocument* doc, bool saving) {
     }
     calyra::TCommentTransfer transfer;
     transfer.Comments = TraceComments;
-    transfer.Text = std::string(recording->Description()).substr(0, calyra::TCommentDialog::kTextLimit);
+    transfer.Text =
+        std::string(recording->Description()).substr(0, calyra::TCommentDialog::kTextLimit);
     calyra::TCommentDialog dialog(GetMainWindow(), transfer, saving);
     const int result = dialog.Execute();
     if (result == IDOK && transfer.Text != recording->Description()) {
@@ -40,14 +40,16 @@ int CALYRAApp::EditTraceComments(TDataDocument* doc, bool saving) {
 
 void CALYRAApp::CmTraceComments() {
     TClyDocManager* manager = GetClyDocManager();
-    if (auto* data = manager ? dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) : nullptr) {
+    if (auto* data =
+            manager ? dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) : nullptr) {
         EditTraceComments(data, false);
     }
 }
 
 void CALYRAApp::CeTraceComments(OWL::TCommandEnabler& enabler) {
     TClyDocManager* manager = GetClyDocManager();
-    enabler.Enable(manager && dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) != nullptr);
+    enabler.Enable(manager &&
+                   dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) != nullptr);
 }
 
 void CALYRAApp::ShowStatusText(const char* text) {

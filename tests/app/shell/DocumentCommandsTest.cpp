@@ -41,7 +41,8 @@ namespace {
 
 // A started program whose splash has been closed (the database is connected then).
 struct StartedProgram {
-    explicit StartedProgram(const std::string& name) : Environment(name), App(shelltest::Arguments()) {
+    explicit StartedProgram(const std::string& name)
+        : Environment(name), App(shelltest::Arguments()) {
         docviewtest::EnsureQtApp();
         App.InitInstance();
         MSG timer;
@@ -54,7 +55,8 @@ struct StartedProgram {
         App.CurrentPatient.Sex = "F";
         App.CurrentPatient.PatientId = "DOC-1";
         App.CurrentPatient.SetBirthDate(1970, 5, 14);
-        App.CurrentPatient.PatNum = App.Database ? App.Database->InsertPatient(&App.CurrentPatient) : 0;
+        App.CurrentPatient.PatNum =
+            App.Database ? App.Database->InsertPatient(&App.CurrentPatient) : 0;
     }
     ~StartedProgram() {
         // Nothing is asked while the program closes.
@@ -67,14 +69,20 @@ struct StartedProgram {
         dropped.Names = files;
         dropped.Point = POINT{40, 60};
         dropped.InClient = true;
-        App.GetMainWindow()->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(win::CreateDropHandle(dropped)), 0);
+        App.GetMainWindow()->SendMessage(
+            WM_DROPFILES, reinterpret_cast<WPARAM>(win::CreateDropHandle(dropped)), 0);
         docviewtest::ProcessEvents();
         // The user brings the last one up (off screen nothing is activated by itself).
-        OWL::TDocument* last = Manager().GetDocList().empty() ? nullptr : Manager().GetDocList().back();
+        OWL::TDocument* last =
+            Manager().GetDocList().empty() ? nullptr : Manager().GetDocList().back();
         OWL::TView* view = last ? last->GetViewList() : nullptr;
-        auto* child = view && view->GetWindow() ? dynamic_cast<OWL::TMDIChild*>(view->GetWindow()->GetParentO()) : nullptr;
+        auto* child = view && view->GetWindow()
+                          ? dynamic_cast<OWL::TMDIChild*>(view->GetWindow()->GetParentO())
+                          : nullptr;
         if (child) {
-            dynamic_cast<OWL::TMDIFrame*>(App.GetMainWindow())->GetClientWindow()->ActivateChild(child);
+            dynamic_cast<OWL::TMDIFrame*>(App.GetMainWindow())
+                ->GetClientWindow()
+                ->ActivateChild(child);
             docviewtest::ProcessEvents();
         }
     }
@@ -122,9 +130,10 @@ TEST(DocumentCommandsTest, EnablersFollowTheCurrentDocumentAndThePatient) {
         bool enabled;
     };
     const Case cases[] = {
-        {24332, true},  {242, true},   {24339, true}, {24333, true}, {24343, false}, // one changed document
-        {24334, true},  {24344, false}, // changed: not deleted
-        {121, true},    {240, true},    // no views menu on the toolbar: the button stays usable
+        {24332, true}, {242, true},    {24339, true},
+        {24333, true}, {24343, false}, // one changed document
+        {24334, true}, {24344, false}, // changed: not deleted
+        {121, true},   {240, true},    // no views menu on the toolbar: the button stays usable
     };
     for (const Case& c : cases) {
         EXPECT_EQ(program.Enabled(c.id), c.enabled) << c.id;
@@ -165,7 +174,8 @@ TEST(DocumentCommandsTest, SaveStoresTheRecordingAndDeleteRemovesIt) {
     EXPECT_FALSE(data->IsDirty());
     const unsigned int number = data->GetTraceNumber();
     ASSERT_GT(number, 0u);
-    std::unique_ptr<RawDataFile> stored(program.App.Database->OpenTrace(std::to_string(number).c_str()));
+    std::unique_ptr<RawDataFile> stored(
+        program.App.Database->OpenTrace(std::to_string(number).c_str()));
     ASSERT_NE(stored, nullptr);
     EXPECT_STREQ(stored->Description(), "Clench and open-close test");
     ASSERT_NE(program.App.StatusBar, nullptr);
@@ -189,7 +199,8 @@ TEST(DocumentCommandsTest, SaveStoresTheRecordingAndDeleteRemovesIt) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, "Would you like to delete this trace?");
     EXPECT_EQ(shown[1].caption, "Delete Trace Document");
-    std::unique_ptr<RawDataFile> gone(program.App.Database->OpenTrace(std::to_string(number).c_str()));
+    std::unique_ptr<RawDataFile> gone(
+        program.App.Database->OpenTrace(std::to_string(number).c_str()));
     EXPECT_EQ(gone, nullptr);
 }
 
@@ -233,9 +244,11 @@ TEST(DocumentCommandsTest, ClosingAChangedRecordingAsksAndAnEmptyDescriptionMust
     calyra::SetSettingsFormDriver(nullptr);
     EXPECT_TRUE(program.Manager().GetDocList().empty());
     ASSERT_NE(program.App.Database, nullptr);
-    const int number = program.App.Database->FindTrace(program.App.CurrentPatient.PatNum, traceId.c_str());
+    const int number =
+        program.App.Database->FindTrace(program.App.CurrentPatient.PatNum, traceId.c_str());
     ASSERT_GT(number, 0);
-    std::unique_ptr<RawDataFile> stored(program.App.Database->OpenTrace(std::to_string(number).c_str()));
+    std::unique_ptr<RawDataFile> stored(
+        program.App.Database->OpenTrace(std::to_string(number).c_str()));
     ASSERT_NE(stored, nullptr);
     EXPECT_STREQ(stored->Description(), "Opening and closing");
 }
@@ -315,7 +328,8 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
 
     // A new document: every visible template, by description.
     menus.QueueChoice(3);
-    OWL::TDocument* created = program.Manager().ChooseAndCreateDocument(nullptr, OWL::dtNewDoc | OWL::dtNoAutoView);
+    OWL::TDocument* created =
+        program.Manager().ChooseAndCreateDocument(nullptr, OWL::dtNewDoc | OWL::dtNoAutoView);
     ASSERT_NE(created, nullptr);
     ASSERT_EQ(menus.Count(), 1u);
     std::vector<std::string> texts;
@@ -323,8 +337,8 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     for (const auto& item : typeMenus[0].Items) {
         texts.push_back(item.Text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"--Document Type--", "", "3D Jaw Tracker", "Trace Information",
-                                               "Combined Sweep"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Document Type--", "", "3D Jaw Tracker",
+                                               "Trace Information", "Combined Sweep"}));
     EXPECT_STREQ(created->GetTemplate()->GetFileFilter(), "COMBO");
     delete created;
 
@@ -343,7 +357,8 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     for (const auto& item : viewMenus[1].Items) {
         texts.push_back(item.Text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "3D Jaw Tracker", "Trace Information"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "3D Jaw Tracker",
+                                               "Trace Information"}));
     // Both are single views: the one left is taken without asking, then
     // nothing is left to add.
     ASSERT_NE(program.Manager().ChooseAndCreateView(*fresh, 0), nullptr);
@@ -378,8 +393,8 @@ TEST(DocumentCommandsTest, StoredTracesOpenCleanAndOnce) {
     boxes.Clear(); // what the start-up showed
     ASSERT_NE(program.App.Database, nullptr);
     auto recording = docviewtest::MakeRecording();
-    const int number = program.App.Database->StoreTrace(recording.get(), program.App.CurrentPatient.PatNum,
-                                                        "24051401", false, 0);
+    const int number = program.App.Database->StoreTrace(
+        recording.get(), program.App.CurrentPatient.PatNum, "24051401", false, 0);
     ASSERT_GT(number, 0);
 
     CALYRAApp::TTraceChoice choice;
@@ -434,7 +449,8 @@ TEST(AnalysisViewsMenuTest, ViewsGetTheFirstItemTheirNameCalls) {
         {"TMJ Vibrations (JVA Sweep)", 8022, "JVA Analysis"},
         {"ACP Summary", 8023, "Mastication Analysis"},
         {"ACC Summary", 8025, "EMG RMS Analysis"},
-        {"EGN Summary of the EMG Summary", 8020, "EMG Analysis"}, // the first item in the table wins
+        {"EGN Summary of the EMG Summary", 8020,
+         "EMG Analysis"}, // the first item in the table wins
         {"Zoom", 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -504,9 +520,10 @@ TEST(FileDropKindsTest, EachKindOfFileOpensAsItsKindOrIsRefused) {
         int kind; // 0 nothing (refused), 1 recording, 2 picture
     };
     const Case cases[] = {
-        {"good.TRC", 1}, {"lower.trc", 1}, {"garbage.TRC", 0}, {"short.TRC", 0},
-        {"picture.png", 2}, {"picture.TRC", 2}, // a picture named like a recording is still a picture
-        {"notes.txt", 0}, {"noextension", 0},
+        {"good.TRC", 1},    {"lower.trc", 1},   {"garbage.TRC", 0}, {"short.TRC", 0},
+        {"picture.png", 2}, {"picture.TRC", 2}, // a picture named like a recording is still a
+                                                // picture
+        {"notes.txt", 0},   {"noextension", 0},
     };
     win::MessageBoxRecorder boxes;
     StartedProgram program("drop-kinds");
@@ -560,7 +577,8 @@ std::filesystem::path LargeRecording(const std::filesystem::path& folder, const 
     file.read(reinterpret_cast<char*>(header), 2);
     const std::uint32_t headerLength = header[0] | (header[1] << 8);
     file.seekp(RecordingHeader::DataByteCount);
-    const unsigned char count[4] = {static_cast<unsigned char>(sampleBytes), static_cast<unsigned char>(sampleBytes >> 8),
+    const unsigned char count[4] = {static_cast<unsigned char>(sampleBytes),
+                                    static_cast<unsigned char>(sampleBytes >> 8),
                                     static_cast<unsigned char>(sampleBytes >> 16),
                                     static_cast<unsigned char>(sampleBytes >> 24)};
     file.write(reinterpret_cast<const char*>(count), 4);
@@ -584,7 +602,8 @@ TEST(LargeRecordingTest, CancellingTheReadLeavesNothingOpenAndSaysNothing) {
     win::MessageBoxRecorder boxes;
     StartedProgram program("large-cancel");
     boxes.Clear(); // what the start-up showed
-    const auto path = LargeRecording(program.Environment.Folder(), "large.TRC", 1024u * 1024 * 1024);
+    const auto path =
+        LargeRecording(program.Environment.Folder(), "large.TRC", 1024u * 1024 * 1024);
     bool sawForm = false;
     bool mainWindowDisabled = false;
     QTimer cancel;

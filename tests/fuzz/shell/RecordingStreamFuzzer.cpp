@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fd < 0) {
         return 0;
     }
-    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    if (!bytes.empty() &&
+        write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         close(fd);
         return 0;
     }
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fromFile) {
         return 0;
     }
-    if (fromFile->DataWidth() != fromMemory->DataWidth() || fromFile->SampleTotal() != fromMemory->SampleTotal() ||
+    if (fromFile->DataWidth() != fromMemory->DataWidth() ||
+        fromFile->SampleTotal() != fromMemory->SampleTotal() ||
         fromFile->MaxIndex() != fromMemory->MaxIndex() || bytesRead.load() > bytes.size()) {
         std::abort();
     }
