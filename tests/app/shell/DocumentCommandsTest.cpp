@@ -5,6 +5,7 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/settings/ColorDialog.h"
 #include "app/settings/CommentForms.h"
 #include "app/settings/SettingsForm.h"
 #include "app/shell/ClyDocManager.h"
@@ -422,6 +423,58 @@ TEST(DocumentCommandsTest, StoredTracesOpenCleanAndOnce) {
     EXPECT_EQ(program.App.OpenChosenTraces(choice, false, 255, true), nullptr);
 }
 
+TEST(DocumentCommandsTest, SaveAllAddViewCommentsAndColoursReachTheirHandlers) {
+    win::MessageBoxRecorder boxes;
+    StartedProgram program("doc-more");
+    boxes.Clear();
+    ASSERT_GT(program.App.CurrentPatient.PatNum, 0);
+    program.Drop({Trace("more-1"), Trace("more-2")});
+    ASSERT_EQ(program.Manager().GetDocList().size(), 2u);
+
+    // Save All stores every changed recording without asking.
+    ASSERT_TRUE(program.Enabled(24343));
+    program.App.RouteCommand(24343);
+    for (OWL::TDocument* doc : program.Manager().GetDocList()) {
+        auto* data = dynamic_cast<TDataDocument*>(doc);
+        ASSERT_NE(data, nullptr);
+        EXPECT_FALSE(data->IsDirty());
+        EXPECT_GT(data->GetTraceNumber(), 0u);
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // Add View: the one view left for the recording is added.
+    OWL::TDocument* current = program.Manager().GetCurrentDoc();
+    ASSERT_NE(current, nullptr);
+    const int views = current->GetViewCount();
+    program.App.RouteCommand(24341);
+    EXPECT_EQ(current->GetViewCount(), views + 1);
+
+    // Trace comments: a new description changes the recording.
+    calyra::SetSettingsFormDriver([](calyra::TSettingsForm& form) {
+        if (auto* dialog = dynamic_cast<calyra::TCommentDialog*>(&form)) {
+            dialog->Transfer.Text = "Left side clench";
+            return IDOK;
+        }
+        return IDCANCEL;
+    });
+    program.App.RouteCommand(121);
+    auto* data = dynamic_cast<TDataDocument*>(current);
+    EXPECT_STREQ(data->GetData()->Description(), "Left side clench");
+    EXPECT_TRUE(data->IsDirty());
+
+    // The graph colours: the colour dialog runs; cancelled, nothing changes.
+    const auto colours = program.App.Colors;
+    bool colourDialog = false;
+    calyra::SetSettingsFormDriver([&](calyra::TSettingsForm& form) {
+        colourDialog = dynamic_cast<calyra::TColorDialog*>(&form) != nullptr;
+        return IDCANCEL;
+    });
+    program.App.RouteCommand(125);
+    calyra::SetSettingsFormDriver(nullptr);
+    EXPECT_TRUE(colourDialog);
+    EXPECT_EQ(program.App.Colors, colours);
+}
+
 // A view that has only a name.
 class NamedView : public OWL::TView {
 public:
@@ -520,10 +573,15 @@ TEST(FileDropKindsTest, EachKindOfFileOpensAsItsKindOrIsRefused) {
         int kind; // 0 nothing (refused), 1 recording, 2 picture
     };
     const Case cases[] = {
-        {"good.TRC", 1},    {"lower.trc", 1},   {"garbage.TRC", 0}, {"short.TRC", 0},
-        {"picture.png", 2}, {"picture.TRC", 2}, // a picture named like a recording is still a
-                                                // picture
-        {"notes.txt", 0},   {"noextension", 0},
+        {"good.TRC", 1},
+        {"lower.trc", 1},
+        {"garbage.TRC", 0},
+        {"short.TRC", 0},
+        {"picture.png", 2},
+        {"picture.TRC", 2}, // a picture named like a recording is still a
+                            // picture
+        {"notes.txt", 0},
+        {"noextension", 0},
     };
     win::MessageBoxRecorder boxes;
     StartedProgram program("drop-kinds");
@@ -609,6 +667,10 @@ TEST(LargeRecordingTest, CancellingTheReadLeavesNothingOpenAndSaysNothing) {
     QTimer cancel;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         if (QDialog* form = ProgressForm()) {
+            if (!sawForm) {
+                form->grab().save(QString::fromStdString(
+                    (shelltest::OutputFolder() / "large-recording-progress.png").string()));
+            }
             sawForm = true;
             mainWindowDisabled = !program.App.GetMainWindow()->IsWindowEnabled();
             for (QPushButton* button : form->findChildren<QPushButton*>()) {
