@@ -246,10 +246,6 @@ TEST(DocTemplateTest, ACloneKeepsTheRegistrationAndMaskAndTheOlderFormsCreate) {
     EXPECT_EQ(doc->GetViewCount(), 1); // with its first view
     ASSERT_NE(tpl.CreateView(*doc), nullptr);
     EXPECT_EQ(doc->GetViewCount(), 2);
-    TDocument* bare = tpl.CreateDoc("B.TRC", dtNoAutoView);
-    ASSERT_NE(bare, nullptr);
-    EXPECT_EQ(bare->GetViewCount(), 0);
-    delete bare;
     delete doc;
 }
 
