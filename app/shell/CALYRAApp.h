@@ -9,6 +9,8 @@
 
 #include "platform/owl/Application.h"
 
+#include "app/shell/ClyDocManager.h"
+
 #include "app/shell/ProgramArguments.h"
 #include "app/reports/PrintTemplate.h"
 #include "app/settings/ClyColorScheme.h"
@@ -38,6 +40,9 @@ namespace VCL {
 class TCustomIniFile;
 } // namespace VCL
 class TClyDocManager;
+class TDataDocument;
+class TImageDocument;
+class TNotebookDocument;
 class TScrollingTabControl;
 class TSplashDialog;
 class RawDataFile;
@@ -56,7 +61,7 @@ struct TFileDrop {
 };
 
 
-class CALYRAApp : public OWL::TApplication {
+class CALYRAApp : public OWL::TApplication, public TDocManagerHost {
 public:
     // ---- shell: construction, start-up and the application's windows ----
 
@@ -78,7 +83,7 @@ public:
     // After OWL's own check: writes the settings back.
     bool CanClose() override;
 
-    bool IsPatientSelected() const { return PatientSelected; }
+    bool IsPatientSelected() const override { return PatientSelected; }
     // True while the acquisition hardware streams.
     bool IsAcquiring() const { return false; }
     // Whether another instance was already running when this one started.
@@ -184,8 +189,9 @@ private:
     // is not a complete recording or no template fits.
     OWL::TDocTemplate* TraceTemplateForFile(const std::string& path);
     // A document of `tpl` on `path` with its first view; null (and nothing
-    // left open) when it did not open.
-    OWL::TDocument* OpenTraceDocument(OWL::TDocTemplate& tpl, const std::string& path);
+    // left open) when it did not open. The recording is read with progress
+    // when it is large; `cancelled` tells that the user stopped the read.
+    OWL::TDocument* OpenTraceDocument(OWL::TDocTemplate& tpl, const std::string& path, bool& cancelled);
 
     calyra::TProgramArguments Arguments;
     bool SecondStart = false;
@@ -547,6 +553,75 @@ public:
     void CmSelectTraceTab();
     // Message 0x801A: a view was activated; its recording's tab is selected.
     LRESULT EvViewActivated(WPARAM, LPARAM view);
+
+    // ---- document manager: saving, stored traces, the analysis-views menu ----
+
+    // The patients-and-traces operations the document commands call. Each
+    // does nothing (false, 0 or an empty text) without a database.
+    // Stores the recording for the current patient (naming it first when
+    // it has no path); the trace number is recorded in the document.
+    bool StoreTrace(TDataDocument* doc) override;
+    // A recording not stored yet gets the next free trace file name of the
+    // current patient as its path: "%02d%02d%02d%02d" of year, month, day
+    // and a running number, then ".TRC".
+    void AssignTraceId(TDataDocument* doc);
+    bool DeleteTrace(TDataDocument* doc) override;
+    // A row of the sent-traces log; its sequence number, 0 on failure.
+    int LogSentTrace(const std::string& name, const std::string& description) override;
+    bool StorePatientImage(TImageDocument* doc) override;
+    bool UpdatePatientNotes(TNotebookDocument* doc) override;
+    // A temporary PDF file holding the report (the caller removes it).
+    std::string GetReport(int reportNumber);
+    // The trace-comment dialog over the recording's description; IDOK or
+    // IDCANCEL (IDCANCEL without a document or recording).
+    int EditTraceComments(TDataDocument* doc, bool saving) override;
+    // Command 121.
+    void CmTraceComments();
+    void CeTraceComments(OWL::TCommandEnabler& enabler);
+
+    // What the trace selection form hands back: the chosen trace numbers
+    // and their names (parallel lists), and for a single choice the kind
+    // text, summary number and report number of a selected summary/report.
+    struct TTraceChoice {
+        std::vector<std::string> TraceNumbers;
+        std::vector<std::string> TraceNames;
+        std::string Kind;
+        std::string SummaryNumber;
+        std::string ReportNumber;
+    };
+    // Lets the user choose stored traces of the current patient and opens
+    // them; the document of the last one, or null.
+    OWL::TDocument* OpenTrace(bool autoZoom, unsigned short mask, bool several, bool createViews) override;
+    // Opens the chosen traces from the database, each in its first view.
+    OWL::TDocument* OpenChosenTraces(const TTraceChoice& choice, bool autoZoom, unsigned short mask,
+                                     bool createViews);
+    // A saved summary of the recording; its number, 0 when none.
+    int OpenSavedSummary(TDataDocument* doc) override;
+    bool IsPrinting() const override { return Printing; }
+    bool GetAutoZoom() const override { return AutoZoom; }
+    void ShowStatusText(const char* text) override;
+    // The view kind asked for by a selection form's kind text.
+    int ViewKindOfText(const std::string& kind) const;
+
+    // The pop-up menu of the analysis-views menu button (gadget 240) on
+    // the review toolbar; null while there is none (the toolbar that holds
+    // the button sets it). Every operation below does nothing without it.
+    HMENU ViewsMenu = nullptr;
+    void ClearViewsMenu();
+    void AddViewToViewsMenu(OWL::TView& view);
+    void BuildViewsMenu(OWL::TDocument& doc);
+    // Message 0x8024: lParam a document whose views the menu lists.
+    LRESULT EvRebuildViewsMenu(WPARAM, LPARAM doc);
+    // Commands 8020 to 8027 and 240.
+    void CmAnalysisView(UINT id);
+    void CeAnalysisView(OWL::TCommandEnabler& enabler);
+    // Command 125: the graph colours.
+    void EditColorSchemes();
+
+    // "TraceSortOrder" of the trace form (-1: none stored).
+    int TraceSortOrder = -1;
+    // Set while the views of the open documents print; no document closes then.
+    bool Printing = false;
 
 private:
     // Restores the active MDI child when it is maximized.

@@ -24,11 +24,38 @@
 #include "platform/owl/DocView.h"
 
 #include <string>
+#include <vector>
 
 namespace OWL {
 class TApplication;
 }
 class RawDataFile;
+class TDataDocument;
+class TImageDocument;
+class TNotebookDocument;
+
+// What the document manager needs of the application object: the current
+// patient, the printing state, the database side of saving, the trace
+// comments and the stored-trace choices. The program's application object
+// provides it; with another application the manager's commands do nothing.
+class TDocManagerHost {
+public:
+    virtual ~TDocManagerHost() = default;
+    virtual bool IsPatientSelected() const = 0;
+    virtual bool IsPrinting() const = 0;
+    virtual bool GetAutoZoom() const = 0;
+    virtual bool StoreTrace(TDataDocument* doc) = 0;
+    virtual bool DeleteTrace(TDataDocument* doc) = 0;
+    virtual int LogSentTrace(const std::string& name, const std::string& description) = 0;
+    virtual bool StorePatientImage(TImageDocument* doc) = 0;
+    virtual bool UpdatePatientNotes(TNotebookDocument* doc) = 0;
+    virtual int EditTraceComments(TDataDocument* doc, bool saving) = 0;
+    virtual OWL::TDocument* OpenTrace(bool autoZoom, unsigned short mask, bool several,
+                                      bool createViews) = 0;
+    virtual int OpenSavedSummary(TDataDocument* doc) = 0;
+    // The text of the main window's status bar, when it has one.
+    virtual void ShowStatusText(const char* text) = 0;
+};
 
 class TClyDocManager : public OWL::TDocManager {
 public:
@@ -73,6 +100,94 @@ public:
     // Document and view events go on to the application object.
     void PostEvent(int id, OWL::TDocument& doc) override;
     void PostEvent(int id, OWL::TView& view) override;
+
+    // ---- choosing templates, creating documents and views ----
+
+    // The manager's own commands, searched before OWL's.
+    static const OWL::TResponseTable<TClyDocManager> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+
+    // Creates a document from a template the user picks among the visible
+    // ones (read-only ones left out for a new document, dtNewDoc): a new
+    // document takes the only template or asks "--Document Type--";
+    // otherwise the file dialog chooses template and path. A path already
+    // open is reported as "Trace already loaded." and nothing is made.
+    // Unless `flags` hold dtNoAutoView the document gets its first view.
+    OWL::TDocument* ChooseAndCreateDocument(const char* path, long flags);
+    // Adds a view to a recording document from the trace views its
+    // contents allow (asking "--Add View--" when there are several); null
+    // when none fits or the choice is cancelled.
+    OWL::TView* ChooseAndCreateView(OWL::TDocument& doc, long flags);
+    // The add-view choice of a chewing-cycle document: every template that
+    // takes the document, hidden ones included, whatever its mask.
+    virtual OWL::TView* ChooseMasticationView(OWL::TDocument& doc, long flags);
+    // Pick lists over the templates' descriptions and view names; the
+    // 1-based position chosen, 0 when cancelled.
+    int ChooseDocumentType(const std::vector<OWL::TDocTemplate*>& templates);
+    int ChooseViewType(const std::vector<OWL::TDocTemplate*>& templates);
+    // The file dialog over `templates`: the chosen template's 1-based
+    // position (its path in `path`), 0 when cancelled.
+    int SelectDocPath(const std::vector<OWL::TDocTemplate*>& templates, std::string& path,
+                      long flags, bool save);
+
+    // The current document's root document (the recording a summary
+    // belongs to); null when there is no current document.
+    OWL::TDocument* GetCurrentRootDoc() const;
+
+    // ---- saving, exporting, closing and deleting ----
+
+    // Asked before a document closes: a changed document of the current
+    // patient is saved to the database, reverted or kept open (false).
+    bool FlushDoc(OWL::TDocument& doc) override { return FlushDocument(doc); }
+    bool FlushDocument(OWL::TDocument& doc);
+    // Stores the recording a summary belongs to when it is changed.
+    void SaveDataDocument(OWL::TDocument& summary);
+    // Template and path of an export; null when none was chosen.
+    OWL::TDocTemplate* ChooseExportTemplate(OWL::TDocument& doc);
+    // Closes and deletes the document; false when it stays open.
+    bool CloseDocument(OWL::TDocument* doc);
+    // Minimises the window (for walks over the MDI children).
+    static void MinimizeWindowCallback(OWL::TWindow* window);
+
+    // Commands (numbers of the main menu) and their enablers.
+    static constexpr UINT CM_OPENTRACE = 24332;
+    static constexpr UINT CM_OPENSUMMARY = 242;
+    static constexpr UINT CM_CLOSEDOCUMENT = 24339;
+    static constexpr UINT CM_SAVETRACE = 24333;
+    static constexpr UINT CM_SAVEALL = 24343;
+    static constexpr UINT CM_EXPORTTRACE = 24334;
+    static constexpr UINT CM_DELETETRACE = 24344;
+    static constexpr UINT CM_ADDVIEW = 24341;
+    static constexpr UINT CM_DISCARDALL = 245;
+
+    virtual void CeSaveAll(OWL::TCommandEnabler& ce);
+    virtual void CeDeleteTrace(OWL::TCommandEnabler& ce);
+    virtual void CeOpenTrace(OWL::TCommandEnabler& ce);
+    virtual void CeCloseDocument(OWL::TCommandEnabler& ce);
+    virtual void CeSaveTrace(OWL::TCommandEnabler& ce);
+    virtual void CeExportTrace(OWL::TCommandEnabler& ce);
+    virtual void CmOpenTrace();
+    virtual void CmCloseDocument();
+    virtual void CmSaveTrace();
+    virtual void CmSaveAll();
+    virtual void CmDeleteTrace();
+    virtual void CmExportTrace();
+    virtual void CmAddView();
+    void CmOpenSummary();
+    void CeOpenSummary(OWL::TCommandEnabler& ce);
+    void CmDiscardAll();
+
+private:
+    // The application as the manager's host; null when it is another.
+    TDocManagerHost* GetHost() const;
+    // A text of the program's string table.
+    std::string ProgramString(UINT id) const;
+    // The main window's handle, or null.
+    HWND MainWindowHandle() const;
+    // Shows "File(s) saved successfully." in the main window's status bar.
+    void ShowSavedInStatusBar();
+    // Sends a T-Scan link notification about a document to the main window.
+    void NotifyLink(UINT msg, WPARAM code, OWL::TDocument& doc);
 };
 
 namespace calyra {

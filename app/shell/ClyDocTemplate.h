@@ -49,6 +49,14 @@ public:
         : OWL::TDocTemplate(description, filter, directory, defaultExt, flags, module),
           ViewMask(viewMask) {}
 
+    // A template of the same registration (description, key, directory,
+    // default extension and flags) as `other`, of module `module`; it keeps
+    // `other`'s view mask. Cloning uses it.
+    TClyDocTemplate(const OWL::TDocTemplate& other, OWL::TModule* module, std::uint16_t viewMask)
+        : OWL::TDocTemplate(other.GetDescription(), other.GetFileFilter(), other.GetDirectory(),
+                            other.GetDefaultExt(), other.GetFlags(), module),
+          ViewMask(viewMask) {}
+
     std::uint16_t GetViewMask() const { return ViewMask; }
 
 private:
@@ -76,4 +84,21 @@ public:
         return typed ? new V(*typed, nullptr) : nullptr;
     }
     V* IsMyKindOfTypedView(OWL::TView& view) { return dynamic_cast<V*>(&view); }
+
+    // A copy of this template for another module (the caller owns it).
+    TClyDocTemplateT* Clone(OWL::TModule* module) const {
+        return new TClyDocTemplateT(*this, module, GetViewMask());
+    }
+
+    // The older creation forms: a new top-level D on `path` made as the
+    // document manager makes documents (opened when the template says so,
+    // with its first view unless dtNoAutoView); and a new V over the
+    // document, registered with it. Null without a document manager or
+    // when the document or view is not usable.
+    OWL::TDocument* CreateDoc(const char* path, long flags = 0) {
+        return GetDocManager() ? GetDocManager()->CreateDoc(this, path, nullptr, flags) : nullptr;
+    }
+    OWL::TView* CreateView(OWL::TDocument& doc, long /*flags*/ = 0) {
+        return GetDocManager() ? GetDocManager()->CreateView(doc, this) : nullptr;
+    }
 };

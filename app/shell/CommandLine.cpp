@@ -7,6 +7,8 @@
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/ClyDocTemplate.h"
 #include "app/shell/ProgramStrings.h"
+#include "app/shell/RecordingLoader.h"
+#include "docview/DataDocument.h"
 #include "data/RawDataFile.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/WindowFinder.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -187,29 +190,49 @@ OWL::TDocTemplate* CALYRAApp::TraceTemplateForFile(const std::string& path) {
     return tpl;
 }
 
-OWL::TDocument* CALYRAApp::OpenTraceDocument(OWL::TDocTemplate& tpl, const std::string& path) {
+OWL::TDocument* CALYRAApp::OpenTraceDocument(OWL::TDocTemplate& tpl, const std::string& path, bool& cancelled) {
+    cancelled = false;
     TClyDocManager* manager = GetClyDocManager();
-    OWL::TDocument* doc = tpl.ConstructDoc(nullptr);
-    if (!manager || !doc) {
+    if (!manager) {
+        return nullptr;
+    }
+    calyra::TRecordingLoad load = calyra::TRecordingLoad::NotARecording;
+    calyra::TRecordingLoader loader(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr);
+    std::unique_ptr<RawDataFile> recording = loader.Load(path, load);
+    if (load == calyra::TRecordingLoad::Cancelled) {
+        cancelled = true;
+        return nullptr;
+    }
+    OWL::TDocument* doc = recording ? tpl.ConstructDoc(nullptr) : nullptr;
+    auto* data = dynamic_cast<TDataDocument*>(doc);
+    if (!data) {
         delete doc;
         return nullptr;
     }
-    doc->SetDocPath(path.c_str());
-    doc->SetTemplate(&tpl);
-    manager->PostEvent(OWL::dnCreate, *doc);
-    manager->CreateView(*doc);
-    if (!doc->IsOpen()) {
-        delete doc;
+    data->SetDocPath(path.c_str());
+    data->SetTemplate(&tpl);
+    // The recording is as its file holds it.
+    data->AttachData(recording.release());
+    data->SetDirty(false);
+    manager->PostEvent(OWL::dnCreate, *data);
+    manager->CreateView(*data);
+    if (!data->IsOpen() || !data->GetViewList()) {
+        manager->PostEvent(OWL::dnClose, *data);
+        delete data;
         return nullptr;
     }
-    return doc;
+    return data;
 }
 
 bool CALYRAApp::OpenCommandLineTrace() {
     OWL::TDocTemplate* tpl = TraceTemplateForFile(TraceToOpen);
-    if (tpl && OpenTraceDocument(*tpl, TraceToOpen)) {
+    bool cancelled = false;
+    if (tpl && OpenTraceDocument(*tpl, TraceToOpen, cancelled)) {
         // The recording is as its file holds it: closing it asks nothing.
         return true;
+    }
+    if (cancelled) {
+        return false; // the user stopped it: nothing more to say
     }
     char text[kMaxPath + 64];
     std::snprintf(text, sizeof text, LoadString(calyra::IDS_COULD_NOT_OPEN_FILE).c_str(), TraceToOpen.c_str());

@@ -41,9 +41,11 @@ void CALYRAApp::EvNewDocument(OWL::TDocument& doc) { EvDocumentCreated(doc); }
 void CALYRAApp::EvCloseDocument(OWL::TDocument& doc) { EvDocumentClosed(doc); }
 
 void CALYRAApp::EvDocumentCreated(OWL::TDocument& doc) {
-    // The trace number of a new recording and the analysis-views menu
-    // follow here once those exist.
+    if (!doc.GetDocPath()) {
+        AssignTraceId(dynamic_cast<TDataDocument*>(&doc));
+    }
     AddTraceTab(doc);
+    ClearViewsMenu();
 }
 
 void CALYRAApp::EvDocumentClosed(OWL::TDocument& doc) { RemoveTraceTab(doc); }
@@ -63,6 +65,7 @@ void CALYRAApp::EvViewCreated(OWL::TView& view) {
     if (frame->IsWindow()) {
         child->Create();
     }
+    AddViewToViewsMenu(view);
 }
 
 void CALYRAApp::EvViewClosed(OWL::TView& view) {
@@ -128,13 +131,17 @@ void CALYRAApp::OpenDroppedFiles(const std::vector<TFileDrop>& files) {
         OWL::TDocTemplate* tpl =
             manager && HasTraceExtension(drop.FileName) ? TraceTemplateForFile(drop.FileName) : nullptr;
         if (tpl) {
-            if (OWL::TDocument* doc = OpenTraceDocument(*tpl, drop.FileName)) {
+            bool cancelled = false;
+            if (OWL::TDocument* doc = OpenTraceDocument(*tpl, drop.FileName, cancelled)) {
+                AssignTraceId(dynamic_cast<TDataDocument*>(doc));
                 // Not stored yet: closing it offers to save it to the database.
                 if (auto* trace = dynamic_cast<TDataDocument*>(doc)) {
                     trace->SetDatabaseTrace(Database, 0);
                 }
                 doc->SetDirty(true);
             }
+            // A recording that did not open, or whose read the user
+            // stopped, is not offered as a picture.
             continue;
         }
         fipImage image;

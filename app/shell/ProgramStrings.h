@@ -40,6 +40,23 @@ constexpr UINT IDS_LEGAL_NOTICE = 1299;         // the splash's legal-notice lin
 constexpr UINT IDS_DOCUMENT_TYPE = 32501;       // "--Document Type--"
 constexpr UINT IDS_ADD_VIEW = 32502;            // "--Add View--"
 constexpr UINT IDS_TRACE_ALREADY_LOADED = 32512; // "Trace already loaded."
+constexpr UINT IDS_UNABLE_TO_CLOSE = 32505;      // "Unable to close data file."
+constexpr UINT IDS_FILE_NOT_SAVED = 32508;       // "This file has not been saved.\n\nDo you want to save it?"
+constexpr UINT IDS_ALREADY_SAVED = 32509;        // "This file has already been saved."
+constexpr UINT IDS_SUMMARY_NOT_SAVED = 32513;    // "This summary has not been saved.\n\nDo you want to save it?"
+constexpr UINT IDS_DELETE_TRACE_QUESTION = 1147; // "Would you like to delete this trace?"
+constexpr UINT IDS_DELETE_TRACE_FAILED = 1148;   // "An error occurred while trying to deleting the trace."
+constexpr UINT IDS_FILES_SAVED = 1149;           // "File(s) saved successfully."
+constexpr UINT IDS_DELETE_TRACE_DOCUMENT = 1160; // "Delete Trace Document"
+constexpr UINT IDS_REMOVE_PHI = 1283;            // "Remove PHI? (The name will be replaced with a number.)"
+constexpr UINT IDS_EXPORT_DATA = 1284;           // "Export Data"
+// Names the analysis-views menu looks for in a view's name.
+constexpr UINT IDS_EGN_SUMMARY = 1081;           // "EGN Summary"
+constexpr UINT IDS_EMG_SUMMARY = 1082;           // "EMG Summary"
+constexpr UINT IDS_JVA_SWEEP = 1033;             // "JVA Sweep"
+constexpr UINT IDS_XY_SUMMARY = 1098;            // "X-Y Summary"
+constexpr UINT IDS_ACP_SUMMARY = 1199;           // "ACP Summary"
+constexpr UINT IDS_ACC_SUMMARY = 1273;           // "ACC Summary"
 
 // Database configuration, creation and connection.
 constexpr UINT IDS_WARNING = 1155;                 // "Warning"

@@ -16,6 +16,14 @@ OWL::TResponseTableEntry SelectPresetEntry(UINT id) {
             }};
 }
 
+// The entry of an analysis-views command (8020 to 8027, and 240).
+OWL::TResponseTableEntry AnalysisViewEntry(UINT id) {
+    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
+                dynamic_cast<CALYRAApp&>(handler).CmAnalysisView(id);
+                return LRESULT{0};
+            }};
+}
+
 } // namespace
 
 const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
@@ -51,4 +59,15 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         SelectPresetEntry(155), SelectPresetEntry(156), SelectPresetEntry(157), SelectPresetEntry(158),
         SelectPresetEntry(159), SelectPresetEntry(160), SelectPresetEntry(161), SelectPresetEntry(162),
         SelectPresetEntry(163), SelectPresetEntry(164), SelectPresetEntry(165), SelectPresetEntry(166),
+        // Document manager: trace comments, the analysis-views menu and the
+        // graph colours (the file commands are the document manager's own).
+        OWL::OnCommand(121, &CALYRAApp::CmTraceComments),
+        OWL::OnCommandEnable(121, &CALYRAApp::CeTraceComments),
+        OWL::OnCommand(125, &CALYRAApp::EditColorSchemes),
+        OWL::OnCommandEnable(125, &CALYRAApp::CeAlways),
+        AnalysisViewEntry(8020), AnalysisViewEntry(8021), AnalysisViewEntry(8022), AnalysisViewEntry(8023),
+        AnalysisViewEntry(8024), AnalysisViewEntry(8025), AnalysisViewEntry(8026), AnalysisViewEntry(8027),
+        AnalysisViewEntry(240),
+        OWL::OnCommandEnable(240, &CALYRAApp::CeAnalysisView),
+        OWL::OnMessage(0x8024, &CALYRAApp::EvRebuildViewsMenu),
     }};

@@ -767,6 +767,24 @@ bool TDocManager::FlushDoc(TDocument& doc) {
     return true;
 }
 
+TDocument* TDocManager::GetCurrentDoc() const {
+    auto* frame = Application ? dynamic_cast<TMDIFrame*>(Application->GetMainWindow()) : nullptr;
+    TMDIClient* client = frame ? frame->GetClientWindow() : nullptr;
+    TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
+    auto* view = child ? dynamic_cast<TView*>(child->GetClientWindow()) : nullptr;
+    return view && view->HasDocument() ? &view->GetDocument() : nullptr;
+}
+
+UINT TDocManager::PostDocError(TDocument& doc, UINT sid, UINT choice) {
+    const std::string text = Application ? Application->LoadString(sid) : std::string();
+    const std::string caption = *doc.GetTitle() ? doc.GetTitle() : "Untitled";
+    if (choice != MB_OK) {
+        choice |= MB_ICONQUESTION;
+    }
+    TFrameWindow* main = Application ? Application->GetMainWindow() : nullptr;
+    return static_cast<UINT>(::MessageBox(main ? main->GetHandle() : nullptr, text.c_str(), caption.c_str(), choice));
+}
+
 void TDocManager::PostEvent(int id, TDocument&) { (void)id; }
 
 void TDocManager::PostEvent(int id, TView& view) {

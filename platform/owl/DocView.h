@@ -15,6 +15,7 @@
 #include "platform/owl/Menu.h"
 #include "platform/owl/Window.h"
 #include "platform/win/FileTime.h"
+#include "platform/win/MessageBox.h"
 #include "shared/Export.h"
 
 #include <memory>
@@ -122,6 +123,8 @@ public:
     virtual bool IsOpen();
     virtual bool IsDirty();
     void SetDirty(bool dirty = true) { Dirty = dirty; }
+    // The document's own dirty flag (IsDirty also asks children and views).
+    bool GetDirtyFlag() const { return Dirty; }
     // Children first; then, when dirty, the document manager asks the user
     // whether to save (FlushDoc).
     virtual bool CanClose();
@@ -383,6 +386,14 @@ public:
     // Asks whether to save a changed document: Yes commits, No reverts,
     // Cancel keeps it open (false).
     virtual bool FlushDoc(TDocument& doc);
+    // The document of the view that has the focus: the view in the active
+    // MDI child of the application's main window; null when there is none.
+    virtual TDocument* GetCurrentDoc() const;
+    // Reports string `sid` of the application's string table about the
+    // document in a message box on the main window, captioned with the
+    // document's title ("Untitled" without one); a question box when
+    // `choice` offers more than OK. Returns the button chosen.
+    virtual UINT PostDocError(TDocument& doc, UINT sid, UINT choice = MB_OK);
     virtual void PostEvent(int id, TDocument& doc);
     virtual void PostEvent(int id, TView& view);
 

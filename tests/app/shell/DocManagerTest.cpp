@@ -219,6 +219,36 @@ TEST(DocTemplateTest, DocumentKindTestAcceptsDerivedDocumentsAndViewsAreMadeOver
     EXPECT_EQ(child->GetParentDoc(), &trace);
 }
 
+TEST(DocTemplateTest, ACloneKeepsTheRegistrationAndMaskAndTheOlderFormsCreate) {
+    SweepTemplate tpl("Jaw Tracker X-Y", "*.TRC", nullptr, "TRC", 48,
+                      calyra::kTemplateAutoDeleteSingleView, nullptr);
+    TModule other("other");
+    std::unique_ptr<SweepTemplate> clone(tpl.Clone(&other));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_STREQ(clone->GetDescription(), "Jaw Tracker X-Y");
+    EXPECT_STREQ(clone->GetViewName(), "Jaw Tracker X-Y");
+    EXPECT_STREQ(clone->GetFileFilter(), "*.TRC");
+    EXPECT_STREQ(clone->GetDefaultExt(), "TRC");
+    EXPECT_EQ(clone->GetFlags(), calyra::kTemplateAutoDeleteSingleView);
+    EXPECT_EQ(clone->GetViewMask(), 48);
+    EXPECT_EQ(clone->GetModule(), &other);
+    // Not attached to a manager: the older forms make nothing.
+    TraceDoc loose;
+    EXPECT_EQ(clone->CreateDoc("A.TRC"), nullptr);
+    EXPECT_EQ(clone->CreateView(loose), nullptr);
+
+    TDocManager manager;
+    manager.AttachTemplate(tpl);
+    TDocument* doc = tpl.CreateDoc("A.TRC");
+    ASSERT_NE(dynamic_cast<TraceDoc*>(doc), nullptr);
+    EXPECT_STREQ(doc->GetDocPath(), "A.TRC");
+    EXPECT_EQ(doc->GetTemplate(), &tpl);
+    EXPECT_EQ(doc->GetViewCount(), 1); // with its first view
+    ASSERT_NE(tpl.CreateView(*doc), nullptr);
+    EXPECT_EQ(doc->GetViewCount(), 2);
+    delete doc;
+}
+
 TEST(ProgramStringsTest, TheSharedAndDocumentManagerEntriesArePresent) {
     TModule module("Calyra", calyra::AddProgramStrings);
     struct Entry {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 namespace {
 
@@ -68,7 +69,11 @@ TEST(FileDropTest, ARecordingAPictureAndATextFileOpenInDropOrder) {
     ASSERT_EQ(manager->GetDocList().size(), 2u);
     auto* recording = dynamic_cast<TDataDocument*>(manager->GetDocList()[0]);
     ASSERT_NE(recording, nullptr);
-    EXPECT_STREQ(recording->GetDocPath(), lowerCase.c_str());
+    // Named as a new trace of the patient ("%02d%02d%02d%02d.TRC"), not yet stored.
+    ASSERT_NE(recording->GetDocPath(), nullptr);
+    EXPECT_TRUE(std::regex_match(std::string(recording->GetDocPath()), std::regex("[0-9]{8}\\.TRC")))
+        << recording->GetDocPath();
+    EXPECT_EQ(recording->GetTraceNumber(), 0u);
     EXPECT_TRUE(recording->IsOpen());
     EXPECT_TRUE(recording->IsDirty());
     ASSERT_NE(recording->GetViewList(), nullptr);
