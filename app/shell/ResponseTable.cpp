@@ -51,4 +51,11 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         SelectPresetEntry(155), SelectPresetEntry(156), SelectPresetEntry(157), SelectPresetEntry(158),
         SelectPresetEntry(159), SelectPresetEntry(160), SelectPresetEntry(161), SelectPresetEntry(162),
         SelectPresetEntry(163), SelectPresetEntry(164), SelectPresetEntry(165), SelectPresetEntry(166),
+        // Modes and toolbars.
+        OWL::OnCommand(111, &CALYRAApp::EnterRecordMode),
+        OWL::OnCommand(110, &CALYRAApp::EnterReviewMode),
+        OWL::OnCommand(109, &CALYRAApp::ExitCurrentMode),
+        OWL::OnCommandEnable(109, &CALYRAApp::CeExitCurrentMode),
+        OWL::OnCommand(115, &CALYRAApp::ExitCurrentMode),
+        OWL::OnCommandEnable(115, &CALYRAApp::CeAlways),
     }};
