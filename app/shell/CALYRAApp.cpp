@@ -10,6 +10,7 @@
 
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/EndSession.h"
+#include "app/shell/ModeResources.h"
 #include "app/shell/ProgramResources.h"
 #include "app/shell/ProgramStrings.h"
 #include "app/shell/ProgramVersion.h"
@@ -78,6 +79,7 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     // The program's module is the view libraries' resource module too.
     calyra::AddProgramStrings(GetResources());
     calyra::AddProgramResources(GetResources());
+    calyra::AddModeResources(GetResources());
     calyra::AddPresetStrings(GetResources());
     AddPresetSheetResources(GetResources());
     SetClyModule(this);

@@ -19,6 +19,7 @@
 #include "data/ChannelRecord.h"
 #include "data/Filter.h"
 #include "database/PatientRecord.h"
+#include "platform/hw/HardwareInterface.h"
 #include "platform/owl/Printer.h"
 
 #include <array>
@@ -32,6 +33,7 @@
 namespace OWL {
 class TDocument;
 class THarbor;
+class TMDIChild;
 class TMutex;
 class TStatusBar;
 class TView;
@@ -44,6 +46,7 @@ class TDataDocument;
 class TImageDocument;
 class TNotebookDocument;
 class TScrollingTabControl;
+class TSmartToolbar;
 class TSplashDialog;
 class RawDataFile;
 class FirebirdDatabase;
@@ -634,5 +637,96 @@ private:
         ~TLiveTimerStop();
     } LiveTimerStop{*this};
 
+
 public:
+    // ---- Modes and toolbars ----
+
+    // The application's modes (Mode): patient mode, record mode, review
+    // mode and a running real-time mode.
+    enum TMode { mdPatient = 0, mdRecord = 1, mdReview = 2, mdRealTime = 3 };
+
+    // After the current patient was filled: the patient counts as
+    // selected, the status bar shows the name, the trace sequence and the
+    // measurements start again, and record or review mode begins.
+    void OnPatientSelected(bool record);
+    // The EMG activity picture of the patient's sex ("fface.bmp" or
+    // "mface.bmp", on the search path or in the program folder).
+    void SetPatientFace(bool female);
+    // Commands 111 and 110; 109 and 115 leave the current mode.
+    void EnterRecordMode();
+    void EnterReviewMode();
+    void ExitCurrentMode();
+    // Whether the interface now reports other identifiers than remembered.
+    bool HardwareChanged() const;
+    // Asks to run InstaCal with string `messageId`; IDOK or IDCANCEL.
+    int RunInstaCal(UINT messageId);
+    // Command 142 and the end of patient and review mode: every document
+    // is asked, then all close, and the frame goes back to patient mode.
+    // False (and nothing closed) when a document refused.
+    bool ClosePatient();
+    // "First M. Last" of `patient` (the current patient when null).
+    std::string GetPatientDisplayName(const PatientRecord* patient = nullptr) const;
+    // Buttons 201 and 209 show pressed while the partner link is up.
+    void UpdateTScanButton();
+    // "&Quit" is greyed while the hardware streams, except in ZQV mode.
+    void CeExitCurrentMode(OWL::TCommandEnabler& enabler);
+
+    // The mode toolbars: the main toolbar of patient mode and the review
+    // toolbar with its trace tabs. With docked toolbars they are built
+    // once and go in and out of the harbour; without, they are fixed
+    // decorations at the top of the frame, built each time they show.
+    void CreateMainToolbar();
+    void ShowMainToolbar();
+    void RemoveMainToolbar();
+    void CreateReviewToolbar();
+    void ShowReviewToolbar();
+    void RemoveReviewToolbar();
+
+    bool DockedToolbars = true;
+    TSmartToolbar* MainToolbar = nullptr;   // owned by the frame's window
+    TSmartToolbar* ReviewToolbar = nullptr; // owned by the frame's window
+    TSmartToolbar* TabToolbar = nullptr;    // docked toolbars only
+
+    // The acquisition interface, once record mode found one; made by
+    // CreateAcquisitionInterface, which the acquisition layer provides
+    // (without it record mode runs in demo mode).
+    std::unique_ptr<HardwareInterface> AcquisitionInterface;
+    std::function<std::unique_ptr<HardwareInterface>(const std::array<float, 360>&)> CreateAcquisitionInterface;
+    bool InterfaceReplaced = false;
+    int CalibrationValue = 0;
+    // Two sets of six jaw-tracker zero targets.
+    std::array<std::array<unsigned short, 6>, 2> ZeroTargets{};
+    bool DirectRead = false;
+    std::vector<ChannelList> OtherChannelSets;
+    // The running number of new traces of the patient (1 to 99).
+    int TraceSequence = 1;
+    // Seven jaw-tracker positions (-1: not measured), the tooth width,
+    // the Shimbashi number and two further values.
+    struct TPatientMeasurements {
+        std::array<int, 7> Positions{-1, -1, -1, -1, -1, -1, -1};
+        double ToothWidth = 0;
+        double Shimbashi = 0;
+        std::array<double, 2> Values{};
+    } PatientMeasurements;
+
+private:
+    // The caption of record or review mode: "Calyra - <mode>" and the
+    // patient's name when it is to be shown.
+    std::string ModeCaption(UINT modeString) const;
+    // Steps of EnterRecordMode: finds and checks the interface; false
+    // when record mode is not entered.
+    bool FindAcquisitionInterface();
+    bool CheckInterfaceStatus();
+    void ReadInterfaceSetup();
+    void ShowRecordMode();
+    // The text of status gadget 77.
+    void SetPatientGadgetText(const std::string& text);
+    // The frame's active MDI child, if any.
+    OWL::TMDIChild* ActiveChild() const;
+    // Merges the active child's menu into the frame's new menu again.
+    static void ReactivateChild(OWL::TMDIChild* child);
+    // The tab strip of the toolbar built last.
+    void AttachTraceTabs(TScrollingTabControl* tabs);
+    void AddOpenRecordingTabs();
+    void DeleteReviewToolbar();
 };

@@ -70,4 +70,11 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         AnalysisViewEntry(240),
         OWL::OnCommandEnable(240, &CALYRAApp::CeAnalysisView),
         OWL::OnMessage(0x8024, &CALYRAApp::EvRebuildViewsMenu),
+        // Modes and toolbars.
+        OWL::OnCommand(111, &CALYRAApp::EnterRecordMode),
+        OWL::OnCommand(110, &CALYRAApp::EnterReviewMode),
+        OWL::OnCommand(109, &CALYRAApp::ExitCurrentMode),
+        OWL::OnCommandEnable(109, &CALYRAApp::CeExitCurrentMode),
+        OWL::OnCommand(115, &CALYRAApp::ExitCurrentMode),
+        OWL::OnCommandEnable(115, &CALYRAApp::CeAlways),
     }};

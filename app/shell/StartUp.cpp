@@ -169,6 +169,7 @@ void CALYRAApp::InitMainWindow() {
     auto* frame = new TCALYRAMDIFrame(caption.c_str(), calyra::IDM_PATIENT_MODE, *new CALYRAMDIClient(this), true, this);
     delete SetMainWindow(frame);
     Harbor = std::make_unique<OWL::THarbor>(*frame);
+    ShowMainToolbar();
     frame->SetMenuDescr(OWL::TMenuDescr(calyra::IDM_PATIENT_MODE, 1, 0, 1, 0, 1, 1, this));
 
     // Status bar, left to right: database connection (80), the message

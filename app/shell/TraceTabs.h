@@ -9,6 +9,7 @@
 // click on a tab asks the application to close that recording. The strip
 // keeps the selected tab in view.
 
+#include "platform/owl/ControlBar.h"
 #include "platform/owl/TabControl.h"
 
 #include <functional>
@@ -40,4 +41,12 @@ public:
     // Asked to close the recording of a right-clicked tab (its item value);
     // the document manager's close waits to be wired in here.
     std::function<void(LPARAM document)> CloseTabDocument;
+};
+
+// The gadget that carries the tab strip at the end of the review toolbar.
+class TTabGadget : public OWL::TControlGadget {
+public:
+    explicit TTabGadget(TScrollingTabControl& tabs) : OWL::TControlGadget(tabs, None) {}
+
+    TScrollingTabControl& GetTabs() const { return static_cast<TScrollingTabControl&>(*GetControl()); }
 };

@@ -1,11 +1,13 @@
 #include "platform/owl/ControlBar.h"
 
+#include "platform/owl/DecoratedFrame.h"
 #include "platform/owl/WindowPrivate.h"
 
 #include <QEnterEvent>
 #include <QEvent>
 #include <QLayout>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidget>
 
@@ -71,7 +73,7 @@ TControlGadget::TControlGadget(TWindow& control, TBorderStyle borderStyle)
     : TGadget(control.GetId(), borderStyle), Control(control) {}
 
 void TControlGadget::SetBounds(const TRect& bounds) {
-    Bounds = bounds;
+    TGadget::SetBounds(bounds);
     if (Control.IsWindow()) {
         Control.MoveWindow(bounds.left, bounds.top, bounds.Width(), bounds.Height(), false);
     }
@@ -124,6 +126,12 @@ QWidget* TDockableControlBar::CreateWidget(QWidget* parentWidget) {
     }
     Content = new BarContent(*this, bar);
     bar->addWidget(Content);
+    // OWL asks the enablers when the program is idle; four times a second
+    // keeps the buttons as current as a person can see.
+    auto* enabling = new QTimer(bar);
+    enabling->setInterval(250);
+    QObject::connect(enabling, &QTimer::timeout, bar, [this] { CommandEnable(); });
+    enabling->start();
     return bar;
 }
 
@@ -134,10 +142,33 @@ QWidget* TDockableControlBar::GetClientAreaWidget() const {
 void TDockableControlBar::SetupWindow() {
     TGadgetWindow::SetupWindow();
     TileGadgets();
+    CommandEnable();
 }
 
-void TDockableControlBar::PlaceGadgetWidget(TGadget&, int) {
-    // The gadgets are placed by TileGadgets.
+void TDockableControlBar::PlaceGadgetWidget(TGadget& gadget, int) {
+    // The gadgets are placed by TileGadgets, in the bar's client area.
+    QWidget* widget = gadget.GetWidget();
+    if (widget && Content && widget->parentWidget() != Content) {
+        widget->setParent(Content);
+    }
+    if (IsWindow()) {
+        TileGadgets();
+    }
+}
+
+void TDockableControlBar::SetHintCommand(int id) {
+    auto* frame = dynamic_cast<TDecoratedMDIFrame*>(GetParentO());
+    TMessageBar* messageBar = frame ? frame->GetMessageBar() : nullptr;
+    if (!messageBar) {
+        return;
+    }
+    if (id < 0) {
+        messageBar->SetHintText(nullptr);
+        return;
+    }
+    char hint[256] = {};
+    frame->GetHintText(static_cast<UINT>(id), hint, sizeof hint, htStatus);
+    messageBar->SetHintText(hint);
 }
 
 TRect TDockableControlBar::GetInnerRect() const {
@@ -149,7 +180,7 @@ TRect TDockableControlBar::GetInnerRect() const {
 void TDockableControlBar::LayoutGadgets(TSize& desiredSize) {
     int x = LeftMargin;
     int height = 0;
-    for (TControlGadget* gadget : GetControlGadgets()) {
+    for (TGadget* gadget : GetGadgets()) {
         TSize size;
         gadget->GetDesiredSize(size);
         x += size.cx + Spacing;
@@ -159,22 +190,49 @@ void TDockableControlBar::LayoutGadgets(TSize& desiredSize) {
 }
 
 TRect TDockableControlBar::TileGadgets() {
-    TRect invalid;
-    int x = LeftMargin;
-    for (TControlGadget* gadget : GetControlGadgets()) {
-        TSize size;
-        gadget->GetDesiredSize(size);
-        const TRect bounds(x, TopMargin, x + size.cx, TopMargin + size.cy);
-        if (bounds != gadget->GetBounds()) {
-            invalid |= bounds;
-            gadget->SetBounds(bounds);
-        }
-        x += size.cx + Spacing;
-    }
     TSize desired;
     LayoutGadgets(desired);
+    const int rowHeight = desired.cy - TopMargin - BottomMargin;
+    TRect invalid;
+    int x = LeftMargin;
+    for (TGadget* gadget : GetGadgets()) {
+        TSize size;
+        gadget->GetDesiredSize(size);
+        // A gadget without a height of its own (a separator) spans the row.
+        const int height = size.cy > 0 ? size.cy : rowHeight;
+        const TRect bounds(x, TopMargin, x + size.cx, TopMargin + height);
+        if (bounds != gadget->GetBounds()) {
+            invalid |= bounds;
+        }
+        // Set again every time: a gadget placed before its widget existed
+        // puts the widget there now.
+        gadget->SetBounds(bounds);
+        x += size.cx + Spacing;
+    }
     SetBarHeight(desired.cy);
+    if (Content) {
+        Content->setMinimumWidth(desired.cx);
+    }
     return invalid;
+}
+
+void TDockableControlBar::CommandEnable() {
+    for (TGadget* gadget : GetGadgets()) {
+        gadget->CommandEnable();
+    }
+}
+
+LRESULT TDockableControlBar::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
+    if (hWndCtl) {
+        return TGadgetWindow::EvCommand(id, hWndCtl, notifyCode);
+    }
+    if (DispatchCommand(id)) {
+        return 0;
+    }
+    if (TWindow* parent = GetParentO()) {
+        return parent->EvCommand(id, hWndCtl, notifyCode);
+    }
+    return DefaultProcessing();
 }
 
 void TDockableControlBar::SetBarHeight(int height) {

@@ -28,11 +28,10 @@ public:
     explicit TControlGadget(TWindow& control, TBorderStyle borderStyle = None);
 
     TWindow* GetControl() const { return &Control; }
-    // The place in the bar's client area.
-    const TRect& GetBounds() const { return Bounds; }
-    virtual void SetBounds(const TRect& bounds);
+    // Places the control at the bounds.
+    void SetBounds(const TRect& bounds) override;
     // The control's own size (its window attributes).
-    virtual void GetDesiredSize(TSize& size) const;
+    void GetDesiredSize(TSize& size) const override;
 
     virtual void MouseEnter(UINT modKeys, const TPoint& point);
     virtual void MouseLeave(UINT modKeys, const TPoint& point);
@@ -42,7 +41,6 @@ protected:
 
 private:
     TWindow& Control; // a child window of the bar, deleted with it
-    TRect Bounds;
 };
 
 class CLY_EXPORT TDockableControlBar : public TGadgetWindow {
@@ -54,6 +52,9 @@ public:
 
     void SetHintMode(THintMode mode) { HintMode = mode; }
     THintMode GetHintMode() const { return HintMode; }
+    // Shows the status hint of command `id` in the frame's message bar
+    // (-1: the message again), as a pressed button does with PressHints.
+    void SetHintCommand(int id);
     // The control gadgets in order.
     std::vector<TControlGadget*> GetControlGadgets() const;
 
@@ -70,6 +71,13 @@ public:
     virtual void LayoutGadgets(TSize& desiredSize);
     // Places the gadgets; returns the area that needs repainting.
     virtual TRect TileGadgets();
+    // Asks every gadget's command whether it is enabled. The bar does so
+    // when its window is set up and then four times a second.
+    void CommandEnable();
+
+    // A command of a child control (a tab strip's selection) that the
+    // bar does not handle itself goes on to the frame the bar belongs to.
+    LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
 
 protected:
     QWidget* CreateWidget(QWidget* parentWidget) override;

@@ -3,6 +3,7 @@
 #include "platform/owl/Harbor.h"
 #include "platform/owl/StatusBar.h"
 
+#include <QLayout>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QToolBar>
@@ -78,8 +79,9 @@ void TDecoratedMDIFrame::ChildWidgetCreated(TWindow* child) {
         }
     } else if (auto* toolBar = qobject_cast<QToolBar*>(child->GetWidget())) {
         toolBar->setMovable(it->second.Movable);
-        toolBar->setFloatable(it->second.Movable);
+        toolBar->setFloatable(false);
         frame->addToolBar(ToolBarArea(it->second.Location), toolBar);
+        toolBar->show();
     }
 }
 
@@ -119,11 +121,112 @@ void TDecoratedMDIFrame::EvMenuSelect(UINT menuItemId, UINT flags, HMENU hMenu) 
 
 THarbor::THarbor(TDecoratedMDIFrame& frame) : Frame(frame) {}
 
-bool THarbor::Insert(TWindow& toolBar, TAbsLocation location) {
+namespace {
+
+bool IsHorizontalSide(Qt::ToolBarArea area) { return area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea; }
+
+TAbsLocation LocationOfArea(Qt::ToolBarArea area) {
+    switch (area) {
+    case Qt::TopToolBarArea: return alTop;
+    case Qt::BottomToolBarArea: return alBottom;
+    case Qt::LeftToolBarArea: return alLeft;
+    case Qt::RightToolBarArea: return alRight;
+    default: return alNone;
+    }
+}
+
+// The shown bar of `area` whose place along the side is the smallest one
+// beyond `along`, if any.
+QToolBar* FirstBarBeyond(QMainWindow& frame, Qt::ToolBarArea area, int along, const QToolBar* except) {
+    QToolBar* first = nullptr;
+    int best = 0;
+    for (QToolBar* other : frame.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        if (other == except || other->isHidden() || frame.toolBarArea(other) != area) {
+            continue;
+        }
+        const int place = IsHorizontalSide(area) ? other->x() : other->y();
+        if (place > along && (!first || place < best)) {
+            first = other;
+            best = place;
+        }
+    }
+    return first;
+}
+
+} // namespace
+
+bool THarbor::Insert(TWindow& toolBar, TAbsLocation location, const TPoint&, TRelPosition relPos, TWindow* relTo) {
     if (toolBar.IsWindow() && !qobject_cast<QToolBar*>(toolBar.GetWidget())) {
         return false;
     }
-    return Frame.Dock(toolBar, location, true);
+    auto* relBar = relTo ? qobject_cast<QToolBar*>(relTo->GetWidget()) : nullptr;
+    auto* frame = qobject_cast<QMainWindow*>(Frame.GetWidget());
+    if (relPos == rpRightOf && relBar && frame && frame->toolBarArea(relBar) != Qt::NoToolBarArea) {
+        location = LocationOfArea(frame->toolBarArea(relBar));
+    }
+    if (!Frame.Dock(toolBar, location, true)) {
+        return false;
+    }
+    auto* bar = qobject_cast<QToolBar*>(toolBar.GetWidget());
+    if (relPos == rpRightOf && relBar && bar && frame) {
+        frame->layout()->activate();
+        const Qt::ToolBarArea area = frame->toolBarArea(relBar);
+        const int along = IsHorizontalSide(area) ? relBar->x() : relBar->y();
+        if (QToolBar* next = FirstBarBeyond(*frame, area, along, bar)) {
+            frame->insertToolBar(next, bar);
+        }
+        bar->show();
+    }
+    return true;
+}
+
+void THarbor::Move(TWindow& toolBar, TAbsLocation location, const TPoint& where) {
+    auto* frame = qobject_cast<QMainWindow*>(Frame.GetWidget());
+    auto* bar = qobject_cast<QToolBar*>(toolBar.GetWidget());
+    if (!frame || !bar || location == alNone) {
+        return;
+    }
+    const Qt::ToolBarArea area = ToolBarArea(location);
+    frame->layout()->activate();
+    const int along = IsHorizontalSide(area) ? where.x : where.y;
+    if (QToolBar* next = FirstBarBeyond(*frame, area, along, bar)) {
+        frame->insertToolBar(next, bar);
+    } else {
+        frame->addToolBar(area, bar);
+    }
+    bar->show();
+    if (auto it = Frame.Decorations.find(&toolBar); it != Frame.Decorations.end()) {
+        it->second.Location = location;
+    }
+}
+
+void THarbor::Remove(TWindow& toolBar) {
+    auto* frame = qobject_cast<QMainWindow*>(Frame.GetWidget());
+    auto* bar = qobject_cast<QToolBar*>(toolBar.GetWidget());
+    if (frame && bar) {
+        // Hidden first, while the bar still knows where it sits.
+        bar->hide();
+        frame->removeToolBar(bar);
+    }
+    Frame.Decorations.erase(&toolBar);
+}
+
+TAbsLocation THarbor::GetLocation(const TWindow& toolBar) const {
+    auto* frame = qobject_cast<QMainWindow*>(Frame.GetWidget());
+    auto* bar = qobject_cast<QToolBar*>(toolBar.GetWidget());
+    if (!frame || !bar || !Frame.Decorations.contains(const_cast<TWindow*>(&toolBar))) {
+        return alNone;
+    }
+    return LocationOfArea(frame->toolBarArea(bar));
+}
+
+TRect THarbor::GetBarRect(const TWindow& toolBar) const {
+    auto* bar = qobject_cast<QToolBar*>(toolBar.GetWidget());
+    if (!bar) {
+        return {};
+    }
+    const QRect r = bar->geometry();
+    return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 
 } // namespace OWL

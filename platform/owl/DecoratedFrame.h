@@ -23,6 +23,8 @@ class TMessageBar;
 
 // Sides of a frame.
 enum TAbsLocation { alNone = 0, alTop = 1, alBottom = 2, alLeft = 3, alRight = 4 };
+// Where a docked bar goes beside another one.
+enum TRelPosition { rpNone, rpAbove, rpBelow, rpRightOf, rpLeftOf };
 
 class CLY_EXPORT TDecoratedMDIFrame : public TMDIFrame {
 public:

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <ctime>
@@ -47,6 +48,17 @@ TGadgetWindowFont::TGadgetWindowFont(int pointSize, bool bold, bool italic)
 TGadget::TGadget(int id, TBorderStyle borderStyle) : Id(id), BorderStyle(borderStyle) {}
 
 TGadget::~TGadget() = default;
+
+void TGadget::GetDesiredSize(TSize& size) const {
+    size = Widget ? TSize(Widget->sizeHint().width(), Widget->sizeHint().height()) : TSize(0, 0);
+}
+
+void TGadget::SetBounds(const TRect& bounds) {
+    Bounds = bounds;
+    if (Widget) {
+        Widget->setGeometry(bounds.left, bounds.top, bounds.Width(), bounds.Height());
+    }
+}
 
 void TGadget::SetBorderStyle(TBorderStyle borderStyle) {
     BorderStyle = borderStyle;

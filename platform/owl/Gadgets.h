@@ -48,6 +48,16 @@ public:
     // Takes the rest of the window's width.
     bool WideAsPossible = false;
 
+    // The size the gadget wants in a bar that tiles its gadgets itself (a
+    // height of 0 takes the bar's height), and the place the bar gave it
+    // in its client area.
+    virtual void GetDesiredSize(TSize& size) const;
+    const TRect& GetBounds() const { return Bounds; }
+    virtual void SetBounds(const TRect& bounds);
+    // Asks whoever handles the gadget's command whether it is enabled
+    // (button gadgets); other gadgets have nothing to ask.
+    virtual void CommandEnable() {}
+
 protected:
     friend class TGadgetWindow;
     // Makes the widget that shows the gadget, under `parent` (whose font it takes).
@@ -62,6 +72,7 @@ private:
     TBorderStyle BorderStyle;
     TGadgetWindow* Window = nullptr;
     QWidget* Widget = nullptr; // owned by the gadget window's widget
+    TRect Bounds;
 };
 
 // A field of text, `numChars` average characters wide (the width follows

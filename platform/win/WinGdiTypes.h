@@ -644,6 +644,8 @@ public:
     static const TColor LtBlue;
     static const TColor LtYellow;
     static const TColor None;
+    // The face colour of buttons and bars (the system's 3-D face colour).
+    static const TColor Sys3dFace;
 
 private:
     COLORREF value_ = 0;
@@ -658,5 +660,6 @@ inline constexpr TColor TColor::LtGreen{0, 255, 0};
 inline constexpr TColor TColor::LtBlue{0, 0, 255};
 inline constexpr TColor TColor::LtYellow{255, 255, 0};
 inline constexpr TColor TColor::None{CLR_INVALID};
+inline constexpr TColor TColor::Sys3dFace{240, 240, 240};
 
 } // namespace OWL

@@ -1,0 +1,254 @@
+// The application's modes: entering record and review mode, the checks of
+// the acquisition interface before record mode, and leaving a mode.
+
+#include "app/shell/CALYRAApp.h"
+
+#include "app/settings/PresetBar.h"
+#include "app/settings/PresetSheetRecord.h"
+#include "app/shell/SmartToolbar.h"
+#include "platform/owl/Frame.h"
+#include "platform/owl/Menu.h"
+#include "platform/owl/StatusBar.h"
+#include "platform/win/MessageBox.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/docview/core/TestRecordings.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+using namespace OWL;
+
+namespace {
+
+// An acquisition interface that answers as told.
+struct InterfaceAnswers {
+    int status = 0;
+    bool autoConfigured = true;
+    int count = 1;
+    int ids[2] = {4711, 0};
+    int deviceType = 7;
+    int resolution = 12;
+    int markedAxis = 2; // the axis whose AxisChannel answers 1 (-1: none)
+    std::string info = "USB-1608 HALVORSTEAD_CALIBRATION: 35";
+    std::vector<std::vector<int>> units = {{0, 1, 3}, {4, 5, 6, 7}};
+};
+
+class FakeInterface : public HardwareInterface {
+public:
+    explicit FakeInterface(const InterfaceAnswers& answers) : A(answers) {}
+    int Status() const override { return A.status; }
+    bool IsAutoConfigured() const override { return A.autoConfigured; }
+    int InterfaceCount() const override { return A.count; }
+    int InterfaceId(int index) const override { return index < 2 ? A.ids[index] : 0; }
+    int DeviceType() const override { return A.deviceType; }
+    int GetResolution() const override { return A.resolution; }
+    int AxisChannel(int axis) const override { return axis == A.markedAxis ? 1 : 0; }
+    bool SupportsDirectRead() const override { return true; }
+    int UnitCount() const override { return static_cast<int>(A.units.size()); }
+    int GetChannels(int unit, int* channels) const override {
+        const auto& set = A.units[static_cast<std::size_t>(unit)];
+        std::copy(set.begin(), set.end(), channels);
+        return static_cast<int>(set.size());
+    }
+    std::string DeviceInfo() const override { return A.info; }
+    void DeviceName(char* buffer, int size) const override { std::snprintf(buffer, static_cast<std::size_t>(size), "USB-1608"); }
+
+private:
+    InterfaceAnswers A;
+};
+
+class ModesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        docviewtest::EnsureQtApp();
+        App = std::make_unique<CALYRAApp>(shelltest::Arguments());
+        App->InitInstance();
+        ASSERT_NE(App->GetMainWindow(), nullptr);
+        App->CreateAcquisitionInterface = [this](const std::array<float, 360>&) {
+            ++Created;
+            if (ThrowOnCreate) {
+                throw std::runtime_error("no driver");
+            }
+            return std::make_unique<FakeInterface>(Answers);
+        };
+        App->CurrentPatient.FirstName = "Ada";
+        App->CurrentPatient.Initial = "B";
+        App->CurrentPatient.LastName = "Lovelace";
+        App->CurrentPatient.Sex = "F";
+    }
+    std::string Caption() const { return App->GetMainWindow()->GetCaption(); }
+    std::string PatientGadget() const {
+        auto* gadget = dynamic_cast<TTextGadget*>(App->StatusBar->GadgetWithId(77));
+        return gadget ? gadget->GetText() : "";
+    }
+    bool MenuHas(UINT id) const {
+        auto* frame = dynamic_cast<TFrameWindow*>(App->GetMainWindow());
+        HMENU bar = frame->GetMenuDescr()->GetHandle();
+        for (int i = 0; i < ::GetMenuItemCount(bar); ++i) {
+            TMenu popup(::GetSubMenu(bar, i));
+            for (int j = 0; j < popup.GetMenuItemCount(); ++j) {
+                if (popup.GetMenuItemID(j) == id) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    shelltest::ProgramEnvironment Environment{"modes"};
+    win::MessageBoxRecorder Boxes;
+    std::unique_ptr<CALYRAApp> App;
+    InterfaceAnswers Answers;
+    int Created = 0;
+    bool ThrowOnCreate = false;
+};
+
+TEST_F(ModesTest, ChoosingAPatientEntersReviewOrRecordMode) {
+    App->OnPatientSelected(false);
+    EXPECT_TRUE(App->PatientSelected);
+    EXPECT_EQ(App->Mode, CALYRAApp::mdReview);
+    EXPECT_EQ(Caption(), "Calyra - Review Mode     Ada B. Lovelace");
+    EXPECT_EQ(PatientGadget(), "Ada B. Lovelace");
+    EXPECT_TRUE(MenuHas(116)); // "Con&vert..." joins the review menu
+    EXPECT_TRUE(MenuHas(111));
+
+    App->ShowPatientName = false;
+    App->EnterRecordMode();
+    EXPECT_EQ(App->Mode, CALYRAApp::mdRecord);
+    EXPECT_EQ(Caption(), "Calyra - Record Mode");
+    EXPECT_EQ(PatientGadget(), "USB-1608");
+    EXPECT_NE(App->PresetBar, nullptr);
+    EXPECT_FALSE(MenuHas(243)); // outside ZQV mode
+    EXPECT_TRUE(MenuHas(101));
+    EXPECT_EQ(Boxes.Count(), 0u);
+    // Facts read from the interface.
+    EXPECT_EQ(App->CalibrationValue, 35);
+    EXPECT_EQ(App->DAQInterface[0], 4711);
+    EXPECT_EQ(App->JawTrackerChannelSets.size(), 1u);
+    EXPECT_EQ(App->OtherChannelSets.size(), 1u);
+
+    // Entering record mode again finds the interface already there.
+    App->EnterRecordMode();
+    EXPECT_EQ(Created, 1);
+
+    // Patient menu: back to patient mode, the patient closed.
+    App->ExitCurrentMode();
+    EXPECT_EQ(App->Mode, CALYRAApp::mdPatient);
+    EXPECT_FALSE(App->PatientSelected);
+    EXPECT_EQ(App->PresetBar, nullptr);
+    EXPECT_EQ(Caption(), "Calyra - Patient Mode");
+    EXPECT_EQ(PatientGadget(), " ");
+    EXPECT_TRUE(MenuHas(141));
+}
+
+struct ZeroTargetCase {
+    int resolution;
+    int markedAxis;
+    unsigned short full;
+};
+
+class ZeroTargetTest : public ModesTest, public ::testing::WithParamInterface<ZeroTargetCase> {};
+
+TEST_P(ZeroTargetTest, TheMarkedAxisGetsHalfTheRange) {
+    Answers.resolution = GetParam().resolution;
+    Answers.markedAxis = GetParam().markedAxis;
+    App->EnterRecordMode();
+    for (int set = 0; set < 2; ++set) {
+        for (int axis = 0; axis < 6; ++axis) {
+            const bool half = set == 0 && axis == GetParam().markedAxis;
+            EXPECT_EQ(App->ZeroTargets[set][axis], half ? GetParam().full / 2 : GetParam().full) << set << axis;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, ZeroTargetTest,
+                         ::testing::Values(ZeroTargetCase{8, 0, 128}, ZeroTargetCase{12, 3, 2048},
+                                           ZeroTargetCase{16, 5, 32768}, ZeroTargetCase{16, -1, 32768}));
+
+struct InterfaceProblemCase {
+    const char* name;
+    int count;
+    int status;
+    int answer;          // the user's answer to the first question
+    int mode;            // the mode afterwards
+    bool demo;
+    const char* firstText;
+};
+
+class InterfaceProblemTest : public ModesTest, public ::testing::WithParamInterface<InterfaceProblemCase> {};
+
+TEST_P(InterfaceProblemTest, AnAutoConfiguredInterfaceThatIsMissingAsksFirst) {
+    Answers.count = GetParam().count;
+    Answers.status = GetParam().status;
+    Boxes.QueueAnswer(GetParam().answer);
+    App->EnterRecordMode();
+    EXPECT_EQ(App->Mode, GetParam().mode);
+    EXPECT_EQ(App->DemoMode, GetParam().demo);
+    ASSERT_GE(Boxes.Count(), 1u);
+    EXPECT_EQ(Boxes.Boxes()[0].text, GetParam().firstText);
+    EXPECT_EQ(Boxes.Boxes()[0].caption, "Record Error");
+    if (GetParam().demo) {
+        EXPECT_EQ(Boxes.Boxes()[1].text,
+                  "The data acquisition interface is not present.  You will be unable to record data.");
+        EXPECT_EQ(PatientGadget(), "DEMO");
+    } else {
+        EXPECT_EQ(App->AcquisitionInterface, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterfaceProblemTest,
+    ::testing::Values(
+        InterfaceProblemCase{"unplugged, ok", 0, 0, IDOK, CALYRAApp::mdPatient, false,
+                             "Make sure the interface is plugged in, then select OK to continue."},
+        InterfaceProblemCase{"unplugged, cancel", 0, 0, IDCANCEL, CALYRAApp::mdRecord, true,
+                             "Make sure the interface is plugged in, then select OK to continue."},
+        InterfaceProblemCase{"two, ok", 1, 1024, IDOK, CALYRAApp::mdPatient, false,
+                             "There are two incompatible USB interfaces plugged in. Remove one of them, then select "
+                             "OK to continue."}));
+
+TEST_F(ModesTest, AnInterfaceThatCannotBeMadeLeavesTheModeAlone) {
+    ThrowOnCreate = true;
+    App->EnterRecordMode();
+    EXPECT_EQ(App->Mode, CALYRAApp::mdPatient);
+    EXPECT_EQ(App->AcquisitionInterface, nullptr);
+    EXPECT_EQ(Boxes.Count(), 0u);
+}
+
+TEST_F(ModesTest, AReplacedInterfaceIsLookedForAgain) {
+    App->EnterRecordMode();
+    ASSERT_EQ(Created, 1);
+    EXPECT_FALSE(App->HardwareChanged());
+    App->DAQInterface[0] = 1234; // what was remembered differs from what is there
+    EXPECT_TRUE(App->HardwareChanged());
+    App->EnterRecordMode();
+    EXPECT_EQ(Created, 2);
+    EXPECT_TRUE(App->InterfaceReplaced);
+    EXPECT_EQ(App->DAQInterface[0], 4711);
+}
+
+TEST_F(ModesTest, WithoutAnAcquisitionLayerRecordModeIsADemonstration) {
+    App->CreateAcquisitionInterface = nullptr;
+    App->OnPatientSelected(true);
+    EXPECT_EQ(App->Mode, CALYRAApp::mdRecord);
+    EXPECT_TRUE(App->DemoMode);
+    EXPECT_EQ(PatientGadget(), "DEMO");
+    ASSERT_EQ(Boxes.Count(), 1u);
+    EXPECT_EQ(Boxes.Boxes()[0].caption, "Record Error");
+    // Said once: the next time record mode begins quietly.
+    App->EnterReviewMode();
+    App->EnterRecordMode();
+    EXPECT_EQ(Boxes.Count(), 1u);
+}
+
+TEST_F(ModesTest, QuitIsGreyedOnlyWhileAcquiring) {
+    TCommandEnabler quit(109);
+    App->RouteCommandEnable(quit);
+    EXPECT_TRUE(quit.GetEnabled());
+    TCommandEnabler menu(115);
+    App->RouteCommandEnable(menu);
+    EXPECT_TRUE(menu.GetEnabled());
+}
+
+} // namespace
