@@ -439,9 +439,8 @@ public:
     void CmDeletePreset();
     void CmRestorePresets();
     void CmSelectPreset(UINT id);
-    // Edit and Delete act on the only preset offered; choosing among
-    // several waits for the choice dialog, so they are greyed then.
-    void CePresetChoice(OWL::TCommandEnabler& enabler);
+    // Command 136: the enabled presets' order, in the order dialog.
+    void CmOrderPresets();
 
     // Every preset of the current list, in stored order; null before the first read.
     std::unique_ptr<std::vector<std::shared_ptr<TPreset>>> PresetList;
@@ -465,6 +464,8 @@ public:
     std::vector<ChannelList> JawTrackerChannelSets;
 
 private:
+    // The first ordered preset named exactly `name`, or null.
+    TPreset* FindOrderedPreset(const std::string& name) const;
     // Saves the current list and reads it back unless the demonstration
     // runs outside ZQV mode; then rebuilds the bar and the menu entries.
     void StoreAndRebuildPresets(bool saveInDemoMode);
@@ -560,7 +561,6 @@ private:
     } LiveTimerStop{*this};
 
 public:
-
     // ---- help, web pages, folders, notebook and the window's place ----
 
     // Help: the table of contents of the help file of the active view,

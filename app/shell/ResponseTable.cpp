@@ -20,8 +20,7 @@
 //   images: 103 and 32778 the reference-image library, 24330 paste an image,
 //     WM_QUERYNEWPALETTE and WM_PALETTECHANGED;
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
-//   presets: 117 and 118 next and previous preset (with the live modes),
-//     136 change the order;
+//   presets: 117 and 118 next and previous preset (with the live modes);
 //   the amplifier-gain form: 138;
 //   the sliding notice and the report thread: 231 the new-report notice;
 //   opening stored traces: message 0x8014 a trace for a view;
@@ -78,10 +77,9 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         // Recording presets.
         OWL::OnCommand(101, &CALYRAApp::CmNewPreset),
         OWL::OnCommand(113, &CALYRAApp::CmEditPreset),
-        OWL::OnCommandEnable(113, &CALYRAApp::CePresetChoice),
         OWL::OnCommand(102, &CALYRAApp::CmDeletePreset),
-        OWL::OnCommandEnable(102, &CALYRAApp::CePresetChoice),
         OWL::OnCommand(127, &CALYRAApp::CmRestorePresets),
+        OWL::OnCommand(136, &CALYRAApp::CmOrderPresets),
         SelectPresetEntry(151), SelectPresetEntry(152), SelectPresetEntry(153), SelectPresetEntry(154),
         SelectPresetEntry(155), SelectPresetEntry(156), SelectPresetEntry(157), SelectPresetEntry(158),
         SelectPresetEntry(159), SelectPresetEntry(160), SelectPresetEntry(161), SelectPresetEntry(162),

@@ -105,6 +105,10 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         {"help desk", 7009, nothing, 1},
         {"web documents", 227, nothing, 1},
         {"restore presets", 127, nothing, 1},
+        // Preset commands without an enabler: enabled by their handler.
+        {"edit a preset", 113, nothing, 1},
+        {"delete a preset", 102, nothing, 1},
+        {"change the preset order", 136, nothing, 1},
         {"stay on top", 239, nothing, 1},
         {"movie library with a folder", 210, [](CALYRAApp& a) { a.MovieFolder = "/srv/movies"; },
          1},
