@@ -1,6 +1,6 @@
 // The preset commands of the application: the preset bar and the entries
 // of the "&Presets" menu, choosing a preset, and creating, editing,
-// deleting, restoring and selecting presets.
+// deleting, ordering, restoring and selecting presets.
 
 #include "app/settings/Preset.h"
 #include "app/settings/PresetBar.h"
@@ -8,6 +8,7 @@
 #include "app/settings/PresetStrings.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ClyButton.h"
+#include "app/shell/ListDialogs.h"
 #include "platform/owl/DecoratedFrame.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Harbor.h"
@@ -43,7 +44,22 @@ std::string EntryText(int number, const std::string& name) {
     return number <= 10 ? "&" + std::to_string(number % 10) + " " + name : name;
 }
 
+// A list dialog hands back at most this many characters of an item.
+constexpr std::size_t kListedNameLength = 15;
+
+std::string ListedName(const std::string& text) {
+    return text.substr(0, kListedNameLength);
+}
+
 } // namespace
+
+// The first ordered preset named exactly `name`, or null.
+TPreset* CALYRAApp::FindOrderedPreset(const std::string& name) const {
+    const auto found =
+        std::find_if(OrderedPresets.begin(), OrderedPresets.end(),
+                     [&name](const TPreset* preset) { return preset->GetName() == name; });
+    return found == OrderedPresets.end() ? nullptr : *found;
+}
 
 void CALYRAApp::CreatePresetBar(OWL::TFrameWindow* frame) {
     if (Mode != kRecordMode || !frame) {
@@ -121,21 +137,56 @@ void CALYRAApp::StoreAndRebuildPresets(bool saveInDemoMode) {
     RebuildPresetMenus();
 }
 
-TPreset* CALYRAApp::ChoosePreset(const char*) {
+TPreset* CALYRAApp::ChoosePreset(const char* caption) {
     if (OrderedPresets.empty()) {
         return nullptr;
     }
     if (OrderedPresets.size() == 1) {
         return OrderedPresets.front();
     }
-    // Choosing among several presets needs the choice dialog, which the
-    // program does not have yet; the commands that choose stay greyed then
-    // (CePresetChoice).
-    return nullptr;
+    OWL::TListBoxData names;
+    for (const TPreset* preset : OrderedPresets) {
+        if (preset->IsEnabled() && !IsModeId(preset->GetId())) {
+            names.AddString(preset->GetName().c_str());
+        }
+    }
+    if (names.GetStrings().empty()) {
+        return nullptr;
+    }
+    TChoiceDialog dialog(GetMainWindow(), TChoiceDialog::kDialogId, caption, names, false, this);
+    if (dialog.Execute() != IDOK) {
+        return nullptr;
+    }
+    return FindOrderedPreset(ListedName(names.GetSelString()));
 }
 
-void CALYRAApp::CePresetChoice(OWL::TCommandEnabler& enabler) {
-    enabler.Enable(OrderedPresets.size() == 1);
+void CALYRAApp::CmOrderPresets() {
+    OWL::TListBoxData names;
+    for (const TPreset* preset : OrderedPresets) {
+        if (preset->IsEnabled()) {
+            names.AddString(preset->GetName().c_str());
+        }
+    }
+    TOrderDialog dialog(GetMainWindow(), TOrderDialog::kDialogId,
+                        calyra::PresetString(calyra::IDS_ORDER_PRESETS_CAPTION).c_str(), names,
+                        this);
+    if (dialog.Execute() != IDOK) {
+        return;
+    }
+    const std::vector<std::string>& ordered = names.GetStrings();
+    for (std::size_t j = 0; j < ordered.size(); ++j) {
+        if (TPreset* preset = FindOrderedPreset(ListedName(ordered[j]))) {
+            preset->SetOrder(static_cast<int>(j) + 1);
+        }
+    }
+    std::stable_sort(
+        OrderedPresets.begin(), OrderedPresets.end(),
+        [](const TPreset* a, const TPreset* b) { return a->GetOrder() < b->GetOrder(); });
+    if (!DemoMode) {
+        SavePresets(PresetListKind);
+        LoadPresets();
+    }
+    RebuildPresetMenus();
 }
 
 void CALYRAApp::CmNewPreset() {

@@ -4,13 +4,9 @@
 #include "app/settings/AppSettings.h"
 #include "app/shell/CALYRAApp.h"
 #include "platform/owl/Frame.h"
-#include "platform/win/Cp1252.h"
+#include "platform/owl/Shell.h"
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
-
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
 
 namespace {
 
@@ -25,16 +21,6 @@ long long LastShowing(HKEY key) {
         return 0;
     }
     return static_cast<int>(value);
-}
-
-// Opens a web address in the user's browser. Only http and https addresses
-// are opened: a stored address must never start a program or open a file.
-void OpenWebAddress(const std::string& address) {
-    const QUrl url(QString::fromStdString(win::Cp1252ToUtf8(address)), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty()) {
-        QDesktopServices::openUrl(url);
-    }
 }
 
 } // namespace
@@ -69,5 +55,7 @@ void CALYRAApp::ShowWeeklyWebPage() {
     if (!IsWeeklyPageDue()) {
         return;
     }
-    OpenWebAddress(WebPage);
+    // The desktop opens only http and https addresses: a stored address
+    // never starts a program or opens a file.
+    ShellExecute(frame->GetHandle(), "open", WebPage.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

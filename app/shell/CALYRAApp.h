@@ -448,9 +448,8 @@ public:
     void CmDeletePreset();
     void CmRestorePresets();
     void CmSelectPreset(UINT id);
-    // Edit and Delete act on the only preset offered; choosing among
-    // several waits for the choice dialog, so they are greyed then.
-    void CePresetChoice(OWL::TCommandEnabler& enabler);
+    // Command 136: the enabled presets' order, in the order dialog.
+    void CmOrderPresets();
 
     // Every preset of the current list, in stored order; null before the first read.
     std::unique_ptr<std::vector<std::shared_ptr<TPreset>>> PresetList;
@@ -474,6 +473,8 @@ public:
     std::vector<ChannelList> JawTrackerChannelSets;
 
 private:
+    // The first ordered preset named exactly `name`, or null.
+    TPreset* FindOrderedPreset(const std::string& name) const;
     // Saves the current list and reads it back unless the demonstration
     // runs outside ZQV mode; then rebuilds the bar and the menu entries.
     void StoreAndRebuildPresets(bool saveInDemoMode);
@@ -729,4 +730,55 @@ private:
     void AttachTraceTabs(TScrollingTabControl* tabs);
     void AddOpenRecordingTabs();
     void DeleteReviewToolbar();
+    // ---- help, web pages, folders, notebook and the window's place ----
+
+    // Help: the table of contents of the help file of the active view,
+    // the help on help, the context-help mode and the mastication help.
+    void CmHelpContents();
+    void CmHelpUsing();
+    void CmContextHelp();
+    void CmMasticationHelp();
+    // The help file for the active view: MasticationHelpFile while it
+    // shows a mastication or EMG RMS document, else HelpFile.
+    const std::string& ActiveHelpFile() const;
+    // The web pages of the settings, in the user's browser.
+    void CmHomePage();
+    void CmInstaCalPage();
+    void CmVideoPage();
+    void CmHelpDeskPage();
+    // The movie and web-document folders, in the user's file manager.
+    void CmMovieLibrary();
+    void CeMovieLibrary(OWL::TCommandEnabler& enabler);
+    void CmWebDocuments();
+    // The selected patient's notebook; greyed without a patient or while
+    // it is open.
+    void CmPatientNotebook();
+    void CePatientNotebook(OWL::TCommandEnabler& enabler);
+    // Brings the active view's document to the front; greyed unless the
+    // active view shows a recording.
+    void CmRestoreTrace();
+    void CeRestoreTrace(OWL::TCommandEnabler& enabler);
+    // The system menu's "Stay On Top": toggles StayOnTop and its check
+    // mark; the window stays on top only while the T-Scan link is active.
+    void CmStayOnTop();
+    void UpdateStayOnTop();
+    // The view of the active MDI child; null when there is none.
+    OWL::TView* GetCurrentView() const;
+
+    // ---- keyboard rules and context help of the message filter ----
+
+    // ProcessAppMsg's work after the splash: context help, the system
+    // menu's "Stay On Top" and the global keys. True when handled.
+    bool ProcessShellMessage(MSG& msg);
+
+private:
+    // WM_KEYDOWN (and Ctrl+Alt keys): the key rules; true when one fired.
+    bool ProcessKeyDown(UINT key);
+    // Turns the context-help mode on with its cursor, or leaves it.
+    void EnterHelpCursorMode();
+    void LeaveHelpCursorMode();
+    // Posts a command to the main window.
+    void PostCommand(UINT id);
+
+public:
 };

@@ -31,7 +31,7 @@ win::MenuTemplate PatientModeMenu() {
         Item::Popup("&Window", {Item::Item("&Cascade", 24361), Item::Item("&Tile", 24362)}),
         Item::Popup("&Help", {Item::Item("&Contents", 7001), Item::Item("&Using help", 7002),
                               Item::Item("&Mastication", 7008), Item::Separator(),
-                              Item::Item("Halvorstead on the Internet", 214), Item::Item("Help &Desk", 234),
+                              Item::Item("Halvorstead on the Internet", 214), Item::Item("Help &Desk", 7009),
                               Item::Item("Download InstaCal", 238), Item::Separator(),
                               Item::Item("&About...", 7003)}),
     }};

@@ -1,6 +1,40 @@
 // The application's response table: the menu commands, tool-bar buttons
 // and private messages that no window on the focus chain handles.
 // Commands without an entry here show greyed.
+//
+// Commands and messages of the application that have no entry yet, by the
+// part of the program that brings their handler (each shows greyed, or
+// goes unanswered, until then):
+//   patient selection: 141 patient list, 142 close the patient, 145 copy
+//     an old patient disk, 225 move a trace, 200 select the patient named
+//     on the command line;
+//   the document manager: 121 trace comments, 125 graph colours, 240 and
+//     8020-8027 the analysis views, message 0x8024 the views menu;
+//   the modes: 109 quit, 115 patient menu, 110 review mode, 111 record mode;
+//   the frame: 221 log of mailed traces;
+//   the About box: 7003;
+//   the reminders: message 0x8013;
+//   the demonstration animation: 23593-23596;
+//   small commands and mail: 215 insurance documents, 380 tile the
+//     chewing-pattern summaries;
+//   images: 103 and 32778 the reference-image library, 24330 paste an image,
+//     WM_QUERYNEWPALETTE and WM_PALETTECHANGED;
+//   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
+//   presets: 117 and 118 next and previous preset (with the live modes);
+//   the amplifier-gain form: 138;
+//   the sliding notice and the report thread: 231 the new-report notice;
+//   opening stored traces: message 0x8014 a trace for a view;
+//   patients, traces and database administration: 105, 114 copy trace
+//     files, 116 ASCII export, 128 database wizard, 149 export patients,
+//     212 patient images, 222 and 224 mail and send a trace, 223 e-mail
+//     address, message 0x801D the practice-management answer;
+//   acquisition and live recording: 106, 107, 108, 112, 135, 201, 202, 204-209,
+//     232, 237, 243, 346-348, 1310-1317, 1319,
+//     1330-1334, 23562-23573, 23575, 23578, 23586-23589, 23592, messages
+//     0x8002-0x8007, 0x8009, 0x800D-0x8012, 0x8017, 0x801C, 0x8020, 0x8021
+//     and the 28 registered T-Scan link messages;
+//   reports and online services: 129, 226 updates, 147 print templates,
+//     228, 229, 230 online reports.
 
 #include "app/shell/CALYRAApp.h"
 
@@ -51,10 +85,9 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         // Recording presets.
         OWL::OnCommand(101, &CALYRAApp::CmNewPreset),
         OWL::OnCommand(113, &CALYRAApp::CmEditPreset),
-        OWL::OnCommandEnable(113, &CALYRAApp::CePresetChoice),
         OWL::OnCommand(102, &CALYRAApp::CmDeletePreset),
-        OWL::OnCommandEnable(102, &CALYRAApp::CePresetChoice),
         OWL::OnCommand(127, &CALYRAApp::CmRestorePresets),
+        OWL::OnCommand(136, &CALYRAApp::CmOrderPresets),
         SelectPresetEntry(151), SelectPresetEntry(152), SelectPresetEntry(153), SelectPresetEntry(154),
         SelectPresetEntry(155), SelectPresetEntry(156), SelectPresetEntry(157), SelectPresetEntry(158),
         SelectPresetEntry(159), SelectPresetEntry(160), SelectPresetEntry(161), SelectPresetEntry(162),
@@ -77,4 +110,32 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommandEnable(109, &CALYRAApp::CeExitCurrentMode),
         OWL::OnCommand(115, &CALYRAApp::ExitCurrentMode),
         OWL::OnCommandEnable(115, &CALYRAApp::CeAlways),
+        OWL::OnCommandEnable(127, &CALYRAApp::CeAlways),
+        // Help, web pages, folders, the notebook, the active recording and
+        // the system menu's "Stay On Top".
+        OWL::OnCommand(7001, &CALYRAApp::CmHelpContents),
+        OWL::OnCommandEnable(7001, &CALYRAApp::CeAlways),
+        OWL::OnCommand(7002, &CALYRAApp::CmHelpUsing),
+        OWL::OnCommandEnable(7002, &CALYRAApp::CeAlways),
+        OWL::OnCommand(7007, &CALYRAApp::CmContextHelp),
+        OWL::OnCommandEnable(7007, &CALYRAApp::CeAlways),
+        OWL::OnCommand(7008, &CALYRAApp::CmMasticationHelp),
+        OWL::OnCommandEnable(7008, &CALYRAApp::CeAlways),
+        OWL::OnCommand(214, &CALYRAApp::CmHomePage),
+        OWL::OnCommandEnable(214, &CALYRAApp::CeAlways),
+        OWL::OnCommand(238, &CALYRAApp::CmInstaCalPage),
+        OWL::OnCommandEnable(238, &CALYRAApp::CeAlways),
+        OWL::OnCommand(234, &CALYRAApp::CmVideoPage),
+        OWL::OnCommandEnable(234, &CALYRAApp::CeAlways),
+        OWL::OnCommand(7009, &CALYRAApp::CmHelpDeskPage),
+        OWL::OnCommandEnable(7009, &CALYRAApp::CeAlways),
+        OWL::OnCommand(210, &CALYRAApp::CmMovieLibrary),
+        OWL::OnCommandEnable(210, &CALYRAApp::CeMovieLibrary),
+        OWL::OnCommand(227, &CALYRAApp::CmWebDocuments),
+        OWL::OnCommandEnable(227, &CALYRAApp::CeAlways),
+        OWL::OnCommand(211, &CALYRAApp::CmPatientNotebook),
+        OWL::OnCommandEnable(211, &CALYRAApp::CePatientNotebook),
+        OWL::OnCommand(236, &CALYRAApp::CmRestoreTrace),
+        OWL::OnCommandEnable(236, &CALYRAApp::CeRestoreTrace),
+        OWL::OnCommand(239, &CALYRAApp::CmStayOnTop),
     }};

@@ -200,7 +200,7 @@ bool CALYRAApp::ProcessAppMsg(MSG& msg) {
         CloseSplash();
     }
     // The message that closed the splash is then handled as usual.
-    return false;
+    return ProcessShellMessage(msg);
 }
 
 void CALYRAApp::CloseSplash() {

@@ -18,6 +18,8 @@
 
 // Commands of RH_ShowHelp.
 constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
+constexpr UINT HH_DISPLAY_TOC = 0x0001;   // the table of contents
+constexpr UINT HH_DISPLAY_INDEX = 0x0002; // the index
 constexpr UINT HH_HELP_CONTEXT = 0x000F;
 
 struct HelpRequest {

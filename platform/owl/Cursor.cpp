@@ -14,10 +14,10 @@ struct StandardCursor {
 };
 
 constexpr StandardCursor kCursors[] = {
-    {32512, Qt::ArrowCursor},   {32513, Qt::IBeamCursor},   {32514, Qt::WaitCursor},
-    {32515, Qt::CrossCursor},   {32646, Qt::SizeAllCursor}, {32644, Qt::SizeHorCursor},
+    {32512, Qt::ArrowCursor},   {32513, Qt::IBeamCursor},     {32514, Qt::WaitCursor},
+    {32515, Qt::CrossCursor},   {32646, Qt::SizeAllCursor},   {32644, Qt::SizeHorCursor},
     {32645, Qt::SizeVerCursor}, {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor},
-    {32650, Qt::BusyCursor},
+    {32650, Qt::BusyCursor},    {32651, Qt::WhatsThisCursor},
 };
 
 HCURSOR HandleOf(const StandardCursor& c) {

@@ -20,6 +20,8 @@ inline const char* const IDC_SIZENS = reinterpret_cast<const char*>(32645);
 inline const char* const IDC_NO = reinterpret_cast<const char*>(32648);
 inline const char* const IDC_HAND = reinterpret_cast<const char*>(32649);
 inline const char* const IDC_APPSTARTING = reinterpret_cast<const char*>(32650);
+// The arrow with a question mark of the context-help mode.
+inline const char* const IDC_HELP = reinterpret_cast<const char*>(32651);
 
 // A standard cursor (module null); null for an unknown id or a module.
 CLY_EXPORT HCURSOR LoadCursor(HINSTANCE module, const char* id);

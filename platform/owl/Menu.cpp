@@ -1,5 +1,6 @@
 #include "platform/owl/Menu.h"
 
+#include "platform/owl/Application.h"
 #include "platform/owl/MenuPrivate.h"
 #include "platform/owl/QtText.h"
 #include "platform/owl/Window.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 
 #include <algorithm>
 #include <mutex>
@@ -159,7 +161,16 @@ void FillQMenu(QMenu& qmenu, const std::vector<TPopupMenuItem>& items, TWindow* 
                 QObject::connect(action, &QAction::triggered, [handle, id] {
                     if (TWindow* w = TWindow::FromHandle(handle)) {
                         DispatchGuard guard;
-                        w->HandleMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+                        // A menu's command passes the application's message
+                        // filter first, as a command posted by a menu does.
+                        const WPARAM command = MAKEWPARAM(static_cast<WORD>(id), 0);
+                        if (TApplication* app = TApplication::Current()) {
+                            MSG msg{handle, WM_COMMAND, command, 0, 0, {}};
+                            if (app->ProcessAppMsg(msg)) {
+                                return;
+                            }
+                        }
+                        w->HandleMessage(WM_COMMAND, command, 0);
                     }
                 });
             }
@@ -211,6 +222,26 @@ QMenu* MakeSystemQMenu(TWindow& window, QWidget* parent) {
 }
 
 } // namespace OWL::detail
+
+namespace OWL {
+
+bool ChooseHighlightedMenuItem() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QPointer<QAction> action = menu ? menu->activeAction() : nullptr;
+    if (!action || action->menu() || action->isSeparator() || !action->isEnabled()) {
+        return false;
+    }
+    // The open menus close first, as a chosen item closes them.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
+    if (action) {
+        action->trigger();
+    }
+    return true;
+}
+
+} // namespace OWL
 
 using namespace OWL::detail;
 

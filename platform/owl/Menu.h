@@ -152,6 +152,11 @@ private:
     TPopupMenuHandler Previous;
 };
 
+// What the Return key does in an open menu: closes the open menus and
+// chooses the highlighted command item. False (nothing done) when no menu
+// is open or the highlighted item is no enabled command.
+CLY_EXPORT bool ChooseHighlightedMenuItem();
+
 } // namespace OWL
 
 // The Windows calls.

@@ -9,6 +9,8 @@
 #include "app/settings/PresetPages.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ClyButton.h"
+#include "app/shell/ListDialogs.h"
+#include "platform/owl/Controls.h"
 #include "platform/owl/DecoratedFrame.h"
 #include "platform/owl/Harbor.h"
 #include "platform/owl/Menu.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -310,20 +313,116 @@ TEST_F(PresetBarTest, CreatingAPresetSavesItAndRebuildsTheBar) {
     EXPECT_EQ(names, (std::vector<std::string>{"Preset 1", "Swallowing", "T-Scan", "MatScan"}));
 }
 
-TEST_F(PresetBarTest, EditAndDeleteActOnTheOnlyPresetAndAreGreyedWithSeveral) {
+TEST_F(PresetBarTest, EditAndDeleteActOnTheOnlyPresetOrOnTheOneChosen) {
+    // One preset: no chooser.
     SetPresets(1);
-    OWL::TCommandEnabler one(113);
-    App->CePresetChoice(one);
-    EXPECT_TRUE(one.GetEnabled());
+    int dialogs = 0;
+    auto previous = OWL::SetDialogDriver([&dialogs](OWL::TDialog&) { ++dialogs; });
     App->CmDeletePreset();
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(App->PresetList->empty());
     EXPECT_TRUE(App->OrderedPresets.empty() || App->OrderedPresets.front()->GetId() != 151);
 
+    // Several: the chooser lists the enabled presets and deletes the one taken.
+    SetPresets(4);
+    App->OrderedPresets.back()->SetEnabled(false);
+    std::vector<std::string> listed;
+    previous = OWL::SetDialogDriver([&listed](OWL::TDialog& dialog) {
+        auto& chooser = dynamic_cast<TChoiceDialog&>(dialog);
+        EXPECT_STREQ(chooser.GetCaption(), "Delete a recording Preset.");
+        for (int i = 0; i < chooser.List->GetCount(); ++i) {
+            listed.push_back(chooser.List->GetString(i));
+        }
+        chooser.List->SetSelIndex(1);
+        chooser.CloseWindow(IDOK);
+    });
+    App->CmDeletePreset();
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Preset 1", "Preset 2", "Preset 3"}));
+    std::vector<std::string> left;
+    for (const auto& preset : *App->PresetList) {
+        left.push_back(preset->GetName());
+    }
+    // The disabled preset is not stored, so the list read back lacks it too.
+    EXPECT_EQ(left, (std::vector<std::string>{"Preset 1", "Preset 3"}));
+}
+
+TEST_F(PresetBarTest, TheChooserNeverMatchesANameOfSixteenCharactersOrCancel) {
+    SetPresets(2);
+    App->PresetList->at(1)->SetName("Sixteen letters!");
+    const auto take = [](int index, int answer) {
+        return [index, answer](OWL::TDialog& dialog) {
+            auto& chooser = dynamic_cast<TChoiceDialog&>(dialog);
+            chooser.List->SetSelIndex(index);
+            chooser.CloseWindow(answer);
+        };
+    };
+    auto previous = OWL::SetDialogDriver(take(1, IDOK));
+    EXPECT_EQ(App->ChoosePreset("Edit a recording Preset."), nullptr);
+    OWL::SetDialogDriver(take(0, IDCANCEL));
+    EXPECT_EQ(App->ChoosePreset("Edit a recording Preset."), nullptr);
+    OWL::SetDialogDriver(take(0, IDOK));
+    EXPECT_EQ(App->ChoosePreset("Edit a recording Preset."), App->OrderedPresets[0]);
+    OWL::SetDialogDriver(previous);
+}
+
+TEST_F(PresetBarTest, ChangingTheOrderStoresItAndRebuildsTheMenu) {
     SetPresets(3);
-    OWL::TCommandEnabler several(102);
-    App->CePresetChoice(several);
-    EXPECT_FALSE(several.GetEnabled());
-    EXPECT_EQ(App->ChoosePreset("Delete a recording Preset."), nullptr);
+    App->SavePresets(0);
+    App->LoadPresets();
+    App->CreatePresetBar(Frame);
+    // The last preset listed moves to the top.
+    std::vector<std::string> listed;
+    const auto moveLastToTop = [&listed](OWL::TDialog& dialog) {
+        auto& order = dynamic_cast<TOrderDialog&>(dialog);
+        EXPECT_STREQ(order.GetCaption(), "Change Preset Order");
+        listed.clear();
+        for (int i = 0; i < order.List->GetCount(); ++i) {
+            listed.push_back(order.List->GetString(i));
+        }
+        order.List->SetSelIndex(order.List->GetCount() - 1);
+        for (int i = 1; i < order.List->GetCount(); ++i) {
+            dynamic_cast<OWL::TButton*>(order.GetDlgItemWindow(TOrderDialog::kUpId))->Click();
+        }
+        order.CloseWindow(IDOK);
+    };
+    const auto orderedNames = [this] {
+        std::vector<std::string> names;
+        for (const TPreset* preset : App->OrderedPresets) {
+            names.push_back(preset->GetName());
+        }
+        return names;
+    };
+    const auto lastOnTop = [](std::vector<std::string> names) {
+        std::rotate(names.rbegin(), names.rbegin() + 1, names.rend());
+        return names;
+    };
+
+    auto previous = OWL::SetDialogDriver(moveLastToTop);
+    EXPECT_TRUE(App->RouteCommand(136));
+    OWL::SetDialogDriver(previous);
+    ASSERT_EQ(listed.size(), App->OrderedPresets.size());
+    const std::vector<std::string> stored = lastOnTop(listed);
+    EXPECT_EQ(orderedNames(), stored);
+    // The menu's entries follow the new order.
+    const std::vector<std::string> menu = MenuTexts();
+    ASSERT_GE(menu.size(), 6u);
+    EXPECT_EQ(menu[4], "&1 " + stored[0]);
+    EXPECT_EQ(menu[5], "&2 " + stored[1]);
+    // Stored: a fresh read gives the same order.
+    App->LoadPresets();
+    EXPECT_EQ(orderedNames(), stored);
+
+    // In the demonstration the new order lives in memory only.
+    App->DemoMode = true;
+    previous = OWL::SetDialogDriver(moveLastToTop);
+    App->CmOrderPresets();
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(orderedNames(), lastOnTop(stored));
+    App->DemoMode = false;
+    App->LoadPresets();
+    EXPECT_EQ(orderedNames(), stored);
 }
 
 TEST_F(PresetBarTest, RestoringReadsTheFactoryListAfterAskingAndRebuildsTheBar) {
