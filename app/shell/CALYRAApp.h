@@ -730,6 +730,8 @@ private:
     void AttachTraceTabs(TScrollingTabControl* tabs);
     void AddOpenRecordingTabs();
     void DeleteReviewToolbar();
+
+public:
     // ---- help, web pages, folders, notebook and the window's place ----
 
     // Help: the table of contents of the help file of the active view,
@@ -779,6 +781,4 @@ private:
     void LeaveHelpCursorMode();
     // Posts a command to the main window.
     void PostCommand(UINT id);
-
-public:
 };
