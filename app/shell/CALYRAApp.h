@@ -99,6 +99,10 @@ public:
     // handed over (a line too long, no answer).
     bool HandOverCommandLine(HWND running);
     LRESULT ReceiveCommandLine(WPARAM count, LPARAM);
+    // Whether a patient named on a handed-over line is `current`: each of
+    // first name, initial, last name, sex, birth-date text and Patient Id
+    // is empty on the line or exactly the current patient's.
+    static bool CommandLinePatientMatches(const PatientRecord& commandLine, const PatientRecord& current);
     // WM_COPYDATA: a query record of the practice-management software
     // (at most 124 bytes); 1 when it was taken.
     LRESULT EvCopyData(WPARAM sender, LPARAM data);
