@@ -1,5 +1,5 @@
-// The application object: construction, the close path's settings write
-// and the small accessors.
+// The application object: construction, the end of a session and the
+// small accessors. Closing is in Closing.cpp.
 
 #include "app/shell/CALYRAApp.h"
 
@@ -37,9 +37,6 @@
 #include <utility>
 
 namespace {
-
-// How long the stop waits for the database to detach before it leaves.
-constexpr std::chrono::seconds kDetachBound{5};
 
 // Entry i: (cos((i + 180) degrees) + 1) / 2 — a smooth rise from 0 to 1
 // and back over one turn, handed to the acquisition interface.
@@ -105,44 +102,6 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     SetColors(Colors.data());
 
     std::setlocale(LC_ALL, "");
-}
-
-CALYRAApp::~CALYRAApp() {
-    // The views go with the document manager and the windows (base class);
-    // the view libraries must not keep this module once it is gone.
-    delete SetDocManager(nullptr);
-    // The detach waits for the engine's locks, which another process may
-    // hold for ever: it gets a bound, and the program leaves without it
-    // when the bound passes (the settings are written by then).
-    FirebirdDatabase* database = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(DatabaseLock);
-        database = std::exchange(Database, nullptr);
-    }
-    if (database && !calyra::RunBounded([database] { delete database; }, kDetachBound)) {
-        std::fprintf(stderr, "Calyra: the database did not detach within %lld s; leaving without it.\n",
-                     static_cast<long long>(kDetachBound.count()));
-        std::fflush(stderr);
-        std::_Exit(0);
-    }
-    if (GetClyModule() == this) {
-        SetClyModule(nullptr);
-    }
-}
-
-bool CALYRAApp::CanClose() {
-    // While the session ends nobody is asked: what is not stored is kept.
-    if (calyra::IsEndingSession()) {
-        KeepUnsavedDocuments();
-    } else if (!OWL::TApplication::CanClose()) {
-        return false;
-    }
-    try {
-        SaveSettings();
-    } catch (const std::exception&) {
-        // The settings store could not be written: closing goes on.
-    }
-    return true;
 }
 
 TClyDocManager* CALYRAApp::GetClyDocManager() const { return dynamic_cast<TClyDocManager*>(GetDocManager()); }

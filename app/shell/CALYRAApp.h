@@ -83,7 +83,10 @@ public:
     void InitMainWindow() override;
     // Closes the splash on its timer, a key press or a mouse click.
     bool ProcessAppMsg(MSG& msg) override;
-    // After OWL's own check: writes the settings back.
+    // After OWL's own check (or, while the session ends, after keeping what
+    // is not stored): tells the linked program, writes the settings back and
+    // stops a running real-time mode. False, with nothing done, when a
+    // window or document refused (Closing.cpp).
     bool CanClose() override;
 
     bool IsPatientSelected() const override { return PatientSelected; }
@@ -104,6 +107,10 @@ public:
     // handed over (a line too long, no answer).
     bool HandOverCommandLine(HWND running);
     LRESULT ReceiveCommandLine(WPARAM count, LPARAM);
+    // Whether a patient named on a handed-over line is `current`: each of
+    // first name, initial, last name, sex, birth-date text and Patient Id
+    // is empty on the line or exactly the current patient's.
+    static bool CommandLinePatientMatches(const PatientRecord& commandLine, const PatientRecord& current);
     // WM_COPYDATA: a query record of the practice-management software
     // (at most 124 bytes); 1 when it was taken.
     LRESULT EvCopyData(WPARAM sender, LPARAM data);
@@ -501,6 +508,26 @@ public:
 
 private:
     bool SessionEnded = false;
+
+public:
+
+    // ---- frame and closing ----
+
+    // Set only while the print-all command prints: the MDI children paint
+    // their views into the printer's DC and may grow beyond the screen.
+    bool PrintingAll = false;
+    // A downloaded program update is to be installed when the program
+    // ends; the end of the session clears it.
+    bool InstallUpdateAtExit = false;
+
+private:
+    // The closing steps of CanClose, in their order.
+    void TellLinkedProgramWindowGone();
+    void SaveSettingsOnClose();
+    void StopRealTimeMode();
+    // The destructor's steps.
+    void ReleasePresets();
+    void DetachDatabase();
 
 public:
 

@@ -305,12 +305,27 @@ LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
             return 1;
         }
     }
-    // Selecting a patient named on the line, and showing the recording at
-    // the linked program's time, come with patient selection and the link.
-    if (!TraceToOpen.empty()) {
+    // A patient named on the line who does not match the current one
+    // (CommandLinePatientMatches) takes that one's place once patients can
+    // be selected; with the T-Scan link up and a recording time given,
+    // review mode follows.
+
+    // Exactly one of: the recording at the linked program's time (shown
+    // once the link exists), the trace named on the line, or (with the
+    // link) the partner program for the selected patient.
+    if (LinkTime != 0) {
+        LinkTime = 0;
+    } else if (!TraceToOpen.empty()) {
         OpenCommandLineTrace();
     }
     return 1;
+}
+
+bool CALYRAApp::CommandLinePatientMatches(const PatientRecord& commandLine, const PatientRecord& current) {
+    auto same = [](const std::string& given, const std::string& own) { return given.empty() || given == own; };
+    return same(commandLine.FirstName, current.FirstName) && same(commandLine.Initial, current.Initial) &&
+           same(commandLine.LastName, current.LastName) && same(commandLine.Sex, current.Sex) &&
+           same(commandLine.DOB, current.DOB) && same(commandLine.PatientId, current.PatientId);
 }
 
 LRESULT CALYRAApp::EvCopyData(WPARAM, LPARAM data) {

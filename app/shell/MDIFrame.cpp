@@ -1,7 +1,10 @@
 #include "app/shell/MDIFrame.h"
 
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/ProgramResources.h"
 #include "docview/DataDocument.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Menu.h"
 
 #include <algorithm>
 
@@ -94,6 +97,9 @@ void TCALYRAMDIFrame::EvSysCommand(UINT cmdType, const OWL::TPoint& point) {
 
 bool TCALYRAMDIFrame::EvQueryEndSession() {
     OWL::TApplication* app = GetApplication();
+    if (auto* calyra = dynamic_cast<CALYRAApp*>(app)) {
+        calyra->InstallUpdateAtExit = false;
+    }
     return !app || app->CanClose();
 }
 
@@ -102,6 +108,7 @@ void TCALYRAMDIFrame::EvEndSession(bool ending) {
         return;
     }
     if (auto* app = dynamic_cast<CALYRAApp*>(GetApplication())) {
+        app->InstallUpdateAtExit = false;
         app->EndSession();
     }
 }
@@ -188,6 +195,28 @@ CALYRAMDIChild::CALYRAMDIChild(OWL::TMDIClient& parent, const char* title, OWL::
                                bool shrinkToClient, OWL::TModule* module)
     : OWL::TMDIChild(parent, title, clientWnd, shrinkToClient, module) {}
 
+bool CALYRAMDIChild::IsPrintingAll() const {
+    auto* app = dynamic_cast<CALYRAApp*>(GetApplication());
+    return app && app->Printer && app->PrintingAll;
+}
+
+void CALYRAMDIChild::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
+    OWL::TWindow* view = GetClientWindow();
+    if (view && IsPrintingAll() && !rect.IsEmpty()) {
+        view->Paint(dc, false, rect);
+    }
+}
+
+void CALYRAMDIChild::EvGetMinMaxInfo(MINMAXINFO& info) {
+    auto* app = dynamic_cast<CALYRAApp*>(GetApplication());
+    if (!app || !app->PrintingAll) {
+        DefaultProcessing();
+        return;
+    }
+    info.ptMaxSize = {kPrintingMaxSize, kPrintingMaxSize};
+    info.ptMaxTrackSize = {kPrintingMaxSize, kPrintingMaxSize};
+}
+
 namespace {
 
 // The recording whose view was last activated in any child: compared,
@@ -247,4 +276,41 @@ LRESULT CALYRAMDIChild::EvTScanMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         view->PostMessage(msg, wParam, lParam);
     }
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// RecordMDIChild
+
+RecordMDIChild::RecordMDIChild(OWL::TMDIClient& parent, const char* title, OWL::TWindow* clientWnd,
+                               bool shrinkToClient, OWL::TModule* module)
+    : CALYRAMDIChild(parent, title, clientWnd, shrinkToClient, module) {
+    Attr.Style &= ~(WS_SYSMENU | WS_MAXIMIZEBOX | WS_MINIMIZEBOX);
+}
+
+void RecordMDIChild::SetupWindow() {
+    CALYRAMDIChild::SetupWindow();
+    if (HMENU menu = GetSystemMenu(false)) {
+        for (UINT command : {SC_MAXIMIZE, SC_MINIMIZE, SC_SIZE}) {
+            ::EnableMenuItem(menu, command, MF_BYCOMMAND | MF_GRAYED);
+        }
+    }
+}
+
+void RecordMDIChild::EvSysCommand(UINT cmdType, const OWL::TPoint& point) {
+    switch (cmdType & 0xFFF0) {
+    case SC_SIZE:
+    case SC_MINIMIZE:
+    case SC_MAXIMIZE:
+    case SC_CLOSE: return;
+    default: CALYRAMDIChild::EvSysCommand(cmdType, point);
+    }
+}
+
+void RecordMDIChild::EvRButtonUp(UINT, const OWL::TPoint&) {}
+
+void RecordMDIChild::EvNCLButtonDown(UINT hitTest, const OWL::TPoint& screenPoint) {
+    if (hitTest == HTCAPTION) {
+        return;
+    }
+    CALYRAMDIChild::EvNCLButtonDown(hitTest, screenPoint);
 }

@@ -11,8 +11,13 @@
 //
 // CALYRAMDIChild hosts one view. Its caption is the view's name; it hands
 // the T-Scan link's registered messages and the view synchronisation
-// message 0x8022 on to its view.
+// message 0x8022 on to its view, and while all views are printed it paints
+// its view into the printer's DC.
+//
+// RecordMDIChild hosts a real-time window: the user can neither move,
+// size, minimize, maximize nor close it, and it shows no context menu.
 
+#include "app/shell/MDIClient.h"
 #include "platform/owl/DecoratedFrame.h"
 #include "platform/owl/Frame.h"
 
@@ -46,19 +51,14 @@ public:
     // minimized, maximized, restored or closed from its system menu.
     void EvSysCommand(UINT cmdType, const OWL::TPoint& point) override;
 
-    // The session ends: the answer is the application's CanClose (which
-    // asks nobody while the session ends); with `ending` set the
-    // application then ends.
+    // The session ends: no program update is installed at exit; the answer
+    // is the application's CanClose (which asks nobody while the session
+    // ends); with `ending` set the application then ends.
     bool EvQueryEndSession();
     void EvEndSession(bool ending);
 
 private:
     void RememberPlace();
-};
-
-class CALYRAMDIClient : public OWL::TMDIClient {
-public:
-    explicit CALYRAMDIClient(OWL::TModule* module = nullptr) : OWL::TMDIClient(module) {}
 };
 
 class CALYRAMDIChild : public OWL::TMDIChild {
@@ -76,6 +76,35 @@ public:
     // Posts a T-Scan link message, or the view synchronisation message, on
     // to the view with its parameters unchanged; returns 1.
     LRESULT EvTScanMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // While all views are printed: the view paints into the printer's DC,
+    // and the child may be made up to 32000 by 32000 pixels. At other
+    // times the child paints nothing of its own and the usual limits hold.
+    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
+    void EvGetMinMaxInfo(MINMAXINFO& info) override;
+
+    // The largest size of a child while all views are printed.
+    static constexpr int kPrintingMaxSize = 32000;
+
+private:
+    bool IsPrintingAll() const;
+};
+
+class RecordMDIChild : public CALYRAMDIChild {
+public:
+    RecordMDIChild(OWL::TMDIClient& parent, const char* title, OWL::TWindow* clientWnd, bool shrinkToClient = false,
+                   OWL::TModule* module = nullptr);
+
+    // Sizing, minimizing, maximizing and closing are swallowed.
+    void EvSysCommand(UINT cmdType, const OWL::TPoint& point) override;
+    // No context menu.
+    void EvRButtonUp(UINT modKeys, const OWL::TPoint& point) override;
+    // A press on the caption does not start a drag.
+    void EvNCLButtonDown(UINT hitTest, const OWL::TPoint& screenPoint) override;
+
+protected:
+    // Greys Maximize, Minimize and Size in the system menu, when it has one.
+    void SetupWindow() override;
 };
 
 namespace calyra {

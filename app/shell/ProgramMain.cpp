@@ -2,6 +2,7 @@
 
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/EndSession.h"
+#include "app/shell/ProgramStrings.h"
 #include "app/shell/RestartLoop.h"
 #include "platform/ibpp/Environment.h"
 
@@ -44,13 +45,18 @@ int ProgramMain(int argc, char** argv, const std::function<void(CALYRAApp&)>& on
     arguments.Argv.assign(argv, argv + argc);
     arguments.CmdShow = SW_SHOWNORMAL;
 
-    const int exitCode = RunRestartLoop([&arguments, &onRunning] {
-        auto app = std::make_unique<CALYRAApp>(arguments);
-        if (onRunning) {
-            CallWhenRunning(*app, onRunning);
-        }
-        return app->Run();
-    });
+    // The program's string table outlives every run: a run that ends with
+    // a class-library exception is explained from it.
+    const OWL::TModule strings("Calyra", [](win::ResourceModule& resources) { AddProgramStrings(resources); });
+    const int exitCode = RunRestartLoop(
+        [&arguments, &onRunning] {
+            auto app = std::make_unique<CALYRAApp>(arguments);
+            if (onRunning) {
+                CallWhenRunning(*app, onRunning);
+            }
+            return app->Run();
+        },
+        &strings);
 
     // No engine thread may run while the process unloads the engine.
     const bool engineDown = RunBounded([] { IBPP::ShutdownEngine(kEngineShutdownMs); },

@@ -152,6 +152,25 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {IDS_USE_LOCAL_DATABASE, "Calyra couldn't connect to the network database. Would you like to use a local database?"},
         {IDS_UNABLE_TO_CONNECT, "Unable to connect to the patient database %s"},
         {IDS_CREATE_DATABASE, "Create Database"},
+        // Printing all views: title, header and the template question.
+        {1138, "Calyra Printout"},
+        {1139, "Printed by %s"},
+        {1140, "    Patient: %s"},
+        {5077, "Use a template to format the printout?"},
+        {5080, "Print"},
+        // Region names of the print templates.
+        {1035, "Mastication Narrative"},
+        {1080, "Frequency Spectra"},
+        {1085, "X-Y"},
+        {1096, "3D Jaw Tracker"},
+        {1185, "Average EMG Activity"},
+        {1186, "EMG Narrative"},
+        {1187, "EGN Narrative"},
+        {1195, "3D Skull Animation"},
+        {1196, "3D Average Chewing Pattern"},
+        {1723, "JVA Narrative"},
+        {1724, "Wavelet Transform View"},
+        {3006, "Average Chewing Pattern Sweep"},
     });
 }
 

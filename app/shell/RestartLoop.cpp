@@ -1,5 +1,6 @@
 #include "app/shell/RestartLoop.h"
 
+#include "platform/owl/Exception.h"
 #include "platform/win/MessageBox.h"
 
 #include <cstdio>
@@ -31,7 +32,7 @@ int ShowAbnormalTermination(const char* text, const char* title, const char* que
     return answer == IDYES ? 0 : -1;
 }
 
-int RunRestartLoop(const std::function<int()>& runOnce) {
+int RunRestartLoop(const std::function<int()>& runOnce, const OWL::TModule* strings) {
     int exitCode = 0;
     int stop = 0;
     do {
@@ -49,6 +50,10 @@ int RunRestartLoop(const std::function<int()>& runOnce) {
             }
         } catch (const TXEndSession&) {
             stop = 1;
+        } catch (const OWL::TXOwl& x) {
+            const std::string text = OWL::TXOwl::ResourceIdToString(nullptr, x.GetErrorCode(), strings);
+            stop = exitCode =
+                ShowAbnormalTermination(text.c_str(), "Abnormal Termination, unhandled exception", "Run Again?");
         } catch (const std::exception& e) {
             stop = exitCode = ShowAbnormalTermination(e.what(), "Abnormal Termination", "Run Again?");
         } catch (...) {

@@ -7,6 +7,10 @@
 #include <exception>
 #include <functional>
 
+namespace OWL {
+class TModule;
+}
+
 namespace calyra {
 
 // The restart request: a run whose message loop ended with this code.
@@ -26,8 +30,9 @@ int ShowAbnormalTermination(const char* text, const char* title, const char* que
 
 // Calls `runOnce` (which makes an application object, runs it and deletes
 // it, returning the quit code) until a run ends normally or the user
-// declines to run again. Returns the process exit code: 0, or -1 when the
-// user declined.
-int RunRestartLoop(const std::function<int()>& runOnce);
+// declines to run again. A class-library exception (OWL::TXOwl) is shown
+// with the text of its error code from `strings` (the program's string
+// table). Returns the process exit code: 0, or -1 when the user declined.
+int RunRestartLoop(const std::function<int()>& runOnce, const OWL::TModule* strings = nullptr);
 
 } // namespace calyra

@@ -3,6 +3,7 @@
 #include "app/shell/ProgramStrings.h"
 #include "app/shell/ProgramVersion.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/Gdi.h"
 #include "platform/owl/GdiObjects.h"
 
 #include <QWidget>
@@ -13,6 +14,9 @@
 using namespace OWL;
 
 namespace {
+
+// Height in pixels of the template's font, Arial 8 points.
+constexpr int kTextHeight = 11;
 
 // Dialog units of the template: the picture's size in Arial 8.
 constexpr int kTemplateWidth = 347;
@@ -63,6 +67,9 @@ void TSplashDialog::AddDialogResource(win::ResourceModule& resources) {
     dialog.fontName = "Arial";
     dialog.items.push_back({"BUTTON", "", kPictureControlId, 0, 0, kTemplateWidth, kTemplateHeight,
                             WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
+    // The texts lie over the picture; SetupWindow sizes and places them.
+    dialog.items.push_back({"STATIC", "", kVersionControlId, 0, 30, 10, 8, WS_CHILD | WS_VISIBLE | SS_LEFT});
+    dialog.items.push_back({"STATIC", "", kNoticeControlId, 0, 200, 10, 8, WS_CHILD | WS_VISIBLE | SS_LEFT});
     resources.AddDialog(kDialogId, dialog);
 }
 
@@ -101,6 +108,44 @@ void TSplashDialog::SetupWindow() {
     std::string version;
     VersionText = ProjectRCVersion().GetProductVersion(version) ? "Version " + version : std::string();
     NoticeText = GetModule() ? GetModule()->LoadString(calyra::IDS_LEGAL_NOTICE) : std::string();
+    for (int id : {kVersionControlId, kNoticeControlId}) {
+        if (TWindow* text = GetDlgItemWindow(id)) {
+            text->SetBkgndColor(TColor(0, 0, 0));
+        }
+    }
+    PlaceText(kVersionControlId, VersionText, kVersionTop);
+    PlaceText(kNoticeControlId, NoticeText, kNoticeTop);
+
+    const TRect size = GetWindowRect();
+    SetWindowRgn(GetHandle(), CreateRoundRectRgn(0, 0, size.Width(), size.Height(), kCornerEllipse, kCornerEllipse),
+                 TRUE);
+}
+
+void TSplashDialog::PlaceText(int controlId, const std::string& text, int top) {
+    TWindow* control = GetDlgItemWindow(controlId);
+    if (!control) {
+        return;
+    }
+    // The template's font (Arial, 8 points at 96 dots per inch) for the
+    // text and its measure alike.
+    if (!TextFont) {
+        TextFont = std::make_unique<TFont>("Arial", -kTextHeight);
+    }
+    control->SetWindowFont(*TextFont, false);
+    control->SetWindowText(text.c_str());
+    TClientDC dc(GetHandle());
+    dc.SelectObject(*TextFont);
+    const TSize extent = dc.GetTextExtent(text);
+    dc.RestoreFont();
+    control->MoveWindow((GetClientRect().Width() - extent.cx) / 2, top, extent.cx, extent.cy, true);
+}
+
+HBRUSH TSplashDialog::EvCtlColor(HDC dc, HWND, UINT) {
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    if (!BlackBrush) {
+        BlackBrush = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    }
+    return BlackBrush;
 }
 
 void TSplashDialog::EvDrawItem(UINT ctrlId, const DRAWITEMSTRUCT& drawInfo) {
@@ -153,10 +198,5 @@ void TSplashDialog::PaintPicture(TDC& dc, const TRect& area) const {
     dc.SetTextColor(TColor(190, 220, 235));
     centred("Jaw motion  \xB7  Muscle activity  \xB7  Joint sounds", 160);
 
-    TFont small("Arial", -13);
-    dc.SelectObject(small);
-    dc.SetTextColor(TColor(255, 255, 255));
-    centred(VersionText, kVersionTop);
-    centred(NoticeText, kNoticeTop);
     dc.RestoreFont();
 }

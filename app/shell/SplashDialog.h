@@ -5,17 +5,24 @@
 // or mouse click, or its timer, closes it (the application does that).
 //
 // The picture is drawn in code by the owner-drawn control 911 that covers
-// the whole dialog; the version line is centred at y = 53 and the notice
-// line at y = 330, white on the picture.
+// the whole dialog. Over it, the static controls 904 (the version) and 903
+// (the legal notice) show their texts in white on black, each as wide as
+// its text, centred at y = 53 and y = 330. The window's corners are
+// rounded (a 12 by 12 ellipse).
 
 #include "platform/owl/Dialog.h"
+#include "platform/owl/GdiObjects.h"
 
+#include <memory>
 #include <string>
 
 class TSplashDialog : public OWL::TDialog {
 public:
     static constexpr int kDialogId = 910;
     static constexpr int kPictureControlId = 911;
+    static constexpr int kVersionControlId = 904;
+    static constexpr int kNoticeControlId = 903;
+    static constexpr int kCornerEllipse = 12;
     static constexpr int kPictureId = 912;
     static constexpr int kVersionTop = 53;
     static constexpr int kNoticeTop = 330;
@@ -33,6 +40,8 @@ public:
     const std::string& GetNoticeText() const { return NoticeText; }
 
     void EvDrawItem(UINT ctrlId, const DRAWITEMSTRUCT& drawInfo) override;
+    // The text controls: white text on the stock black brush.
+    HBRUSH EvCtlColor(HDC dc, HWND child, UINT ctlType) override;
 
     // The splash's dialog resource (a borderless popup with the picture control).
     static void AddDialogResource(win::ResourceModule& resources);
@@ -43,8 +52,13 @@ protected:
 
 private:
     void PaintPicture(OWL::TDC& dc, const OWL::TRect& area) const;
+    // Sets the control's text and places it centred at `top`, as large as
+    // the text.
+    void PlaceText(int controlId, const std::string& text, int top);
 
     int PictureId;
     std::string VersionText;
     std::string NoticeText;
+    HBRUSH BlackBrush = nullptr;
+    std::unique_ptr<OWL::TFont> TextFont;
 };

@@ -1,5 +1,6 @@
 #include "platform/owl/Controls.h"
 
+#include "platform/owl/Gdi.h"
 #include "platform/owl/QtText.h"
 #include "platform/owl/Validators.h"
 #include "platform/owl/WindowPrivate.h"
@@ -84,6 +85,43 @@ private:
     bool Painted = false;
     bool WasDown = false;
     bool HadFocus = false;
+};
+
+// A static control's text, in the colours its parent gives it
+// (WM_CTLCOLORSTATIC) each time it paints: a background brush fills it and
+// the text takes the colour the parent set on the DC. Without an answer
+// the label keeps its usual colours.
+class StaticLabel : public QLabel {
+public:
+    StaticLabel(TControl& control, const QString& text, QWidget* parent) : QLabel(text, parent), Control(control) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        TWindow* parent = Control.GetParentO();
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HBRUSH brush = nullptr;
+        if (parent && dc) {
+            detail::DispatchGuard guard;
+            brush = reinterpret_cast<HBRUSH>(parent->HandleMessage(
+                WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Control.GetHandle())));
+        }
+        LOGBRUSH fill{};
+        if (brush && ::GetObject(brush, sizeof fill, &fill) == sizeof fill) {
+            const COLORREF text = ::GetTextColor(dc);
+            QPalette colours = palette();
+            colours.setColor(QPalette::WindowText, QColor(GetRValue(text), GetGValue(text), GetBValue(text)));
+            setPalette(colours);
+            QPainter(this).fillRect(rect(), QColor(GetRValue(fill.lbColor), GetGValue(fill.lbColor),
+                                                   GetBValue(fill.lbColor)));
+        }
+        if (dc) {
+            ::DeleteDC(dc);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    TControl& Control;
 };
 
 // Lets a single-line edit take only the texts its validator's
@@ -235,7 +273,7 @@ QWidget* TControl::CreateWidget(QWidget* parentWidget) {
         return edit;
     }
     if (std::strcmp(name, "STATIC") == 0) {
-        auto* label = new QLabel(text, parentWidget);
+        auto* label = new StaticLabel(*this, text, parentWidget);
         if (Attr.Style & SS_CENTER) {
             label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         } else if (Attr.Style & SS_RIGHT) {

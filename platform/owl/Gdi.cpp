@@ -8,6 +8,7 @@
 #include "platform/owl/QtText.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QScreen>
 
 #include <algorithm>
@@ -738,6 +739,16 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
     region->region = QRegion(QRect(QPoint(std::min(left, right), std::min(top, bottom)),
                                    QPoint(std::max(left, right) - 1, std::max(top, bottom) - 1)),
                              QRegion::Ellipse);
+    return static_cast<HRGN>(Register(std::move(region)));
+}
+
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
+    const QRectF box(QPointF(std::min(left, right), std::min(top, bottom)),
+                     QPointF(std::max(left, right), std::max(top, bottom)));
+    QPainterPath path;
+    path.addRoundedRect(box, std::abs(width) / 2.0, std::abs(height) / 2.0);
+    auto region = std::make_unique<RegionObject>();
+    region->region = QRegion(path.toFillPolygon().toPolygon());
     return static_cast<HRGN>(Register(std::move(region)));
 }
 

@@ -214,6 +214,8 @@ CLY_EXPORT int StretchDIBits(HDC dc, int x, int y, int width, int height, int sr
 CLY_EXPORT HRGN CreateRectRgn(int left, int top, int right, int bottom);
 CLY_EXPORT HRGN CreateRectRgnIndirect(const RECT* rect);
 CLY_EXPORT HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+// A rectangle whose corners are rounded by an ellipse of width x height.
+CLY_EXPORT HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height);
 CLY_EXPORT HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 CLY_EXPORT int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
 CLY_EXPORT int OffsetRgn(HRGN region, int dx, int dy);

@@ -157,6 +157,36 @@ BOOL IsZoomed(HWND window) {
     return w && w->IsZoomed() ? TRUE : FALSE;
 }
 
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
+    TWindow* w = Window(window);
+    QWidget* widget = w ? w->GetWidget() : nullptr;
+    auto* r = region ? detail::LookupAs<detail::RegionObject>(region, detail::ObjectKind::Region) : nullptr;
+    if (!widget || (region && !r)) {
+        return 0;
+    }
+    if (r) {
+        widget->setMask(r->region);
+        ::DeleteObject(region);
+    } else {
+        widget->clearMask();
+    }
+    if (redraw) {
+        widget->update();
+    }
+    return 1;
+}
+
+int GetWindowRgn(HWND window, HRGN region) {
+    TWindow* w = Window(window);
+    QWidget* widget = w ? w->GetWidget() : nullptr;
+    auto* r = detail::LookupAs<detail::RegionObject>(region, detail::ObjectKind::Region);
+    if (!widget || !r || widget->mask().isEmpty()) {
+        return ERROR;
+    }
+    r->region = widget->mask();
+    return r->region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
     TWindow* w = Window(window);
     if (!w) {

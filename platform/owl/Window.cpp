@@ -763,6 +763,9 @@ LRESULT TWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return EvCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
     case WM_GETMINMAXINFO: EvGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_SETFONT: EvSetFont(reinterpret_cast<HFONT>(wParam), lParam != 0); return 0;
+    case WM_CTLCOLORSTATIC:
+        return reinterpret_cast<LRESULT>(
+            EvCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), CTLCOLOR_STATIC));
     case WM_DRAWITEM: EvDrawItem(static_cast<UINT>(wParam), *reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_MEASUREITEM:
         EvMeasureItem(static_cast<UINT>(wParam), *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
@@ -843,6 +846,8 @@ void TWindow::EvClose() {
 void TWindow::EvDestroy() { DefaultProcessing(); }
 void TWindow::EvShowWindow(bool, UINT) { DefaultProcessing(); }
 void TWindow::EvGetMinMaxInfo(MINMAXINFO&) { DefaultProcessing(); }
+
+HBRUSH TWindow::EvCtlColor(HDC, HWND, UINT) { return nullptr; }
 void TWindow::EvSetFont(HFONT, bool) { DefaultProcessing(); }
 void TWindow::EvContextMenu(HWND, int, int) { DefaultProcessing(); }
 void TWindow::EvMeasureItem(UINT, MEASUREITEMSTRUCT&) { DefaultProcessing(); }

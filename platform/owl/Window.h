@@ -298,6 +298,10 @@ public:
     virtual void EvSetFont(HFONT font, bool redraw);
     virtual void EvDrawItem(UINT ctrlId, const DRAWITEMSTRUCT& drawInfo);
     virtual void EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT& measureInfo);
+    // WM_CTLCOLORSTATIC: the colours of child control `child` (of kind
+    // `ctlType`): the text colour set on `dc` and the background brush
+    // returned. The default answers null: the control's usual colours.
+    virtual HBRUSH EvCtlColor(HDC dc, HWND child, UINT ctlType);
     virtual void EvContextMenu(HWND childHwnd, int x, int y);
     virtual void EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu);
     // WM_MENUSELECT: a menu item is highlighted (flags 0xFFFF and no menu:
@@ -392,6 +396,12 @@ CLY_EXPORT BOOL BringWindowToTop(HWND window);
 CLY_EXPORT void DragAcceptFiles(HWND window, BOOL accept);
 CLY_EXPORT HMENU GetSystemMenu(HWND window, BOOL revert);
 CLY_EXPORT BOOL IsZoomed(HWND window);
+// The window's region: only the part of the window inside it shows and
+// takes input (window coordinates). The system owns `region` afterwards;
+// null gives the whole window back. GetWindowRgn copies the region into
+// `region` and answers its kind, ERROR when the window has none.
+CLY_EXPORT int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+CLY_EXPORT int GetWindowRgn(HWND window, HRGN region);
 CLY_EXPORT BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 // The DC of a WM_PAINT: clipped to the invalid area, which it validates,
 // after erasing it (WM_ERASEBKGND) when the invalidation asked for that.

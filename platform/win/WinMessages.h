@@ -360,6 +360,13 @@ constexpr UINT ODT_MENU = 1;
 constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODT_COMBOBOX = 3;
 constexpr UINT ODT_BUTTON = 4;
+
+// A static control asks its parent for its colours before it paints:
+// wParam the DC it will paint with (the parent sets its text colour there),
+// lParam the control; the answer is the brush of its background, or 0 for
+// the control's usual colours. The kind of control, as EvCtlColor gets it:
+constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+constexpr UINT CTLCOLOR_STATIC = 6;
 constexpr UINT ODT_STATIC = 5;
 
 constexpr UINT ODA_DRAWENTIRE = 0x0001;

@@ -230,3 +230,47 @@ TEST(CopyDataTest, TakesQueryRecordsOfAtMost124BytesWithTheTag) {
 }
 
 } // namespace
+
+namespace {
+
+// The patient named on a handed-over line against the current one: each
+// field given must be exactly the current patient's; an empty one matches.
+TEST(CommandLinePatientTest, MatchesWhenEveryGivenFieldIsTheCurrentPatients) {
+    PatientRecord current;
+    current.FirstName = "JOHN";
+    current.Initial = "Q";
+    current.LastName = "SMITH";
+    current.Sex = "M";
+    current.DOB = "05/07/1960";
+    current.PatientId = " 123";
+
+    struct Case {
+        const char* name;
+        std::string PatientRecord::*field;
+        const char* value;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"last name alone", &PatientRecord::LastName, "SMITH", true},
+        {"another last name", &PatientRecord::LastName, "SMYTH", false},
+        {"case counts", &PatientRecord::LastName, "Smith", false},
+        {"first name", &PatientRecord::FirstName, "JOHN", true},
+        {"another first name", &PatientRecord::FirstName, "JOAN", false},
+        {"initial", &PatientRecord::Initial, "R", false},
+        {"sex", &PatientRecord::Sex, "F", false},
+        {"birth date", &PatientRecord::DOB, "05/07/1960", true},
+        {"another birth date", &PatientRecord::DOB, "07/05/1960", false},
+        {"Patient Id", &PatientRecord::PatientId, " 123", true},
+        {"Patient Id without its blank", &PatientRecord::PatientId, "123", false},
+    };
+    for (const Case& c : cases) {
+        PatientRecord line;
+        line.LastName = "SMITH";
+        line.*(c.field) = c.value;
+        EXPECT_EQ(CALYRAApp::CommandLinePatientMatches(line, current), c.matches) << c.name;
+    }
+    EXPECT_TRUE(CALYRAApp::CommandLinePatientMatches(PatientRecord(), current)); // nothing given
+    EXPECT_FALSE(CALYRAApp::CommandLinePatientMatches(current, PatientRecord())); // no patient open
+}
+
+} // namespace

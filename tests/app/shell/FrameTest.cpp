@@ -4,6 +4,8 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/shell/MDIFrame.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Printer.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
@@ -140,6 +142,169 @@ TEST(FrameTest, AnActivatedChildAsksItsViewToRealiseItsPalette) {
     EXPECT_EQ(first->Received.front().msg, calyra::kMsgRealizePalette);
     EXPECT_EQ(first->Received.front().wParam, reinterpret_cast<WPARAM>(frame->GetHandle()));
     EXPECT_TRUE(second->Received.empty()); // the one losing activation is not asked
+    EXPECT_TRUE(app.CanClose());
+}
+
+} // namespace
+
+namespace {
+
+// A view that notes each Paint and the DC it got.
+class PaintCountingWindow : public OWL::TWindow {
+public:
+    PaintCountingWindow() : OWL::TWindow(nullptr) {}
+    void Paint(OWL::TDC& dc, bool erase, OWL::TRect&) override {
+        ++Paints;
+        LastDC = &dc;
+        LastErase = erase;
+    }
+    int Paints = 0;
+    OWL::TDC* LastDC = nullptr;
+    bool LastErase = true;
+};
+
+TEST(FrameTest, WhilePrintingAllAChildPaintsItsViewAndMayGrowBeyondTheScreen) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("frame-print-all");
+    win::MessageBoxRecorder boxes;
+    CALYRAApp app(shelltest::Arguments());
+    app.InitInstance();
+    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    auto* view = new PaintCountingWindow;
+    auto* child = new CALYRAMDIChild(*frame->GetClientWindow(), "View", view, false, &app);
+    ASSERT_TRUE(child->Create());
+    docviewtest::ProcessEvents();
+    view->Paints = 0;
+
+    OWL::TMemoryDC dc;
+    OWL::TRect page(0, 0, 100, 80);
+    OWL::TRect empty(0, 0, 0, 0);
+    MINMAXINFO info{};
+    struct Case {
+        bool printer;
+        bool printingAll;
+        OWL::TRect* rect;
+        int paints;
+        int maxSize;
+    };
+    const Case cases[] = {
+        {false, false, &page, 0, 0},   // an ordinary paint: nothing of the child's own
+        {true, false, &page, 0, 0},    // a printer, but no print-all
+        {false, true, &page, 0, 32000}, // print-all without a printer paints nothing
+        {true, true, &empty, 0, 32000},
+        {true, true, &page, 1, 32000},
+    };
+    for (const Case& c : cases) {
+        app.PrintingAll = c.printingAll;
+        if (c.printer) {
+            app.Printer = std::make_unique<OWL::TPrinter>();
+        } else {
+            app.Printer.reset();
+        }
+        view->Paints = 0;
+        child->Paint(dc, true, *c.rect);
+        EXPECT_EQ(view->Paints, c.paints);
+        if (c.paints) {
+            EXPECT_EQ(view->LastDC, &dc);
+            EXPECT_FALSE(view->LastErase);
+        }
+        info = MINMAXINFO{};
+        child->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMaxSize.x, c.maxSize);
+        EXPECT_EQ(info.ptMaxSize.y, c.maxSize);
+        EXPECT_EQ(info.ptMaxTrackSize.x, c.maxSize);
+        EXPECT_EQ(info.ptMaxTrackSize.y, c.maxSize);
+    }
+    app.PrintingAll = false;
+    EXPECT_TRUE(app.CanClose());
+}
+
+TEST(FrameTest, ARecordChildCannotBeSizedMinimizedMaximizedClosedOrDragged) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("frame-record-child");
+    win::MessageBoxRecorder boxes;
+    CALYRAApp app(shelltest::Arguments());
+    app.InitInstance();
+    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    OWL::TMDIClient& client = *frame->GetClientWindow();
+    auto* ordinary = new CALYRAMDIChild(client, "View", new RecordingWindow, false, &app);
+    auto* record = new RecordMDIChild(client, "Recording", new RecordingWindow, false, &app);
+    ASSERT_TRUE(ordinary->Create());
+    ASSERT_TRUE(record->Create());
+    docviewtest::ProcessEvents();
+
+    EXPECT_EQ(record->Attr.Style & (WS_SYSMENU | WS_MAXIMIZEBOX | WS_MINIMIZEBOX), 0u);
+    EXPECT_NE(ordinary->Attr.Style & WS_SYSMENU, 0u);
+    EXPECT_EQ(record->GetSystemMenu(false), nullptr); // no system menu to offer them
+
+    // Each command works on an ordinary child and is swallowed by the record
+    // child (Alt+F4 and the system menu's Close arrive as SC_CLOSE; the low
+    // four bits carry how the command was given).
+    record->MoveWindow(10, 20, 300, 200, true);
+    docviewtest::ProcessEvents();
+    const OWL::TRect placed = record->GetWindowRect();
+    for (UINT command : {SC_MINIMIZE, SC_MAXIMIZE, SC_SIZE, SC_CLOSE | 0x2}) {
+        record->SendMessage(WM_SYSCOMMAND, command, 0);
+        docviewtest::ProcessEvents();
+        ASSERT_TRUE(record->IsWindow()) << command;
+        EXPECT_FALSE(record->IsIconic()) << command;
+        EXPECT_FALSE(record->IsZoomed()) << command;
+    }
+    record->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    record->SendMessage(WM_RBUTTONUP, 0, 0);
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(record->GetWindowRect(), placed);
+    EXPECT_TRUE(record->IsWindow());
+
+    ordinary->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    docviewtest::ProcessEvents();
+    EXPECT_TRUE(ordinary->IsIconic());
+    EXPECT_TRUE(app.CanClose());
+}
+
+TEST(FrameTest, TheEndOfTheSessionInstallsNoUpdateAtExit) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("frame-query-end");
+    win::MessageBoxRecorder boxes;
+    CALYRAApp app(shelltest::Arguments());
+    app.InitInstance();
+    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    app.InstallUpdateAtExit = true;
+    EXPECT_EQ(frame->SendMessage(WM_QUERYENDSESSION, 0, 0), TRUE);
+    EXPECT_FALSE(app.InstallUpdateAtExit);
+    app.InstallUpdateAtExit = true;
+    frame->SendMessage(WM_ENDSESSION, FALSE, 0); // the session goes on
+    EXPECT_TRUE(app.InstallUpdateAtExit);
+}
+
+// The application, with the dropped files' message recorded where the
+// frame hands it over.
+class ObservedDropApp : public CALYRAApp {
+public:
+    using CALYRAApp::CALYRAApp;
+    static const OWL::TResponseTable<ObservedDropApp> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+    LRESULT EvDrop(WPARAM drop, LPARAM) {
+        Drops.push_back(drop);
+        return 0;
+    }
+    std::vector<WPARAM> Drops;
+};
+
+const OWL::TResponseTable<ObservedDropApp> ObservedDropApp::ResponseTable{
+    {&CALYRAApp::ResponseTable}, {OWL::OnMessage(WM_DROPFILES, &ObservedDropApp::EvDrop)}};
+
+TEST(FrameTest, FilesDroppedOnTheClientGoToTheFrame) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("frame-client-drop");
+    win::MessageBoxRecorder boxes;
+    ObservedDropApp app(shelltest::Arguments());
+    app.InitInstance();
+    OWL::TWindow* client = app.GetMainWindow()->GetClientWindow();
+    ASSERT_NE(dynamic_cast<CALYRAMDIClient*>(client), nullptr);
+    client->SendMessage(WM_DROPFILES, 1234, 0);
+    ASSERT_EQ(app.Drops.size(), 1u);
+    EXPECT_EQ(app.Drops[0], 1234u);
     EXPECT_TRUE(app.CanClose());
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/shell/RestartLoop.h"
 
+#include "platform/owl/Exception.h"
+#include "platform/owl/Module.h"
 #include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@ namespace {
 
 // How one run ends: with a quit code, or with an exception.
 struct Outcome {
-    enum Kind { Returns, ThrowsStd, ThrowsEndSession, ThrowsOther } kind = Returns;
+    enum Kind { Returns, ThrowsStd, ThrowsEndSession, ThrowsOther, ThrowsOwl } kind = Returns;
     int code = 0;
     std::string message;
 };
@@ -23,6 +25,18 @@ Outcome Returns(int code) { return {Outcome::Returns, code, {}}; }
 Outcome Throws(const std::string& message) { return {Outcome::ThrowsStd, 0, message}; }
 Outcome EndsSession() { return {Outcome::ThrowsEndSession, 0, {}}; }
 Outcome ThrowsSomething() { return {Outcome::ThrowsOther, 0, {}}; }
+// A class-library exception with error code `code`, whose own text is not
+// what the box shows: the program's string for the code is.
+Outcome ThrowsOwl(int code) { return {Outcome::ThrowsOwl, code, "text made where it was thrown"}; }
+
+// The program's string table as the loop gets it.
+constexpr UINT kWindowCreationFailed = 32001;
+const OWL::TModule& ProgramStrings() {
+    static const OWL::TModule module("Calyra", [](win::ResourceModule& resources) {
+        resources.AddString(kWindowCreationFailed, "The window could not be created.");
+    });
+    return module;
+}
 
 struct Box {
     std::string text;
@@ -50,6 +64,10 @@ const std::vector<Case>& Cases() {
          {{"Unknown Exception\nRun Again?", "Abnormal Termination"}}, -1},
         {"foreign exception", {ThrowsSomething()}, {IDNO}, {{"Unknown Exception\nRun Again?", "Unknown exception"}}, -1},
         {"session ends", {EndsSession()}, {}, {}, 0},
+        {"class-library exception, declined", {ThrowsOwl(kWindowCreationFailed)}, {IDNO},
+         {{"The window could not be created.\nRun Again?", "Abnormal Termination, unhandled exception"}}, -1},
+        {"class-library exception without a text, run again", {ThrowsOwl(32002), Returns(0)}, {IDYES},
+         {{"Exception #32002\nRun Again?", "Abnormal Termination, unhandled exception"}}, 0},
         {"restart, failure, run again, restart, end", {Returns(100), Returns(-5), Returns(100), Returns(0)}, {IDYES},
          {{"Program returned -5\nRun Again?", "Abnormal Termination"}}, 0},
     };
@@ -78,10 +96,11 @@ TEST_P(RestartLoopTest, ShowsTheBoxesAndReturnsTheExitCode) {
         case Outcome::ThrowsStd: throw std::runtime_error(outcome.message);
         case Outcome::ThrowsEndSession: throw calyra::TXEndSession();
         case Outcome::ThrowsOther: throw 42;
+        case Outcome::ThrowsOwl: throw OWL::TXOwl(outcome.message, static_cast<UINT>(outcome.code));
         case Outcome::Returns: break;
         }
         return outcome.code;
-    });
+    }, &ProgramStrings());
     EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(run, c.runs.size());
     const auto boxes = recorder.Boxes();

@@ -12,6 +12,7 @@
 #include "docview/EGN3DView.h"
 #include "docview/SweepView.h"
 #include "platform/owl/Gadgets.h"
+#include "platform/owl/Gdi.h"
 #include "platform/owl/StatusBar.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
@@ -123,10 +124,63 @@ TEST(StartUpTest, ANormalStartShowsTheSplashAndAKeyPressClosesIt) {
     docviewtest::ProcessEvents();
     QWidget* splash = app.SplashDialog->GetWidget();
     ASSERT_NE(splash, nullptr);
-    const QImage picture = splash->grab().toImage();
+    // What shows: the picture inside the window's rounded region.
+    QImage picture = splash->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(app.SplashDialog->GetHandle(), region), ERROR);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!PtInRegion(region, x, y)) {
+                picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+            }
+        }
+    }
     picture.save(QString::fromStdString((shelltest::OutputFolder() / "splash.png").string()));
-    EXPECT_EQ(picture.width(), TSplashDialog::kPictureWidth);
-    EXPECT_EQ(picture.height(), TSplashDialog::kPictureHeight);
+    const int w = TSplashDialog::kPictureWidth;
+    const int h = TSplashDialog::kPictureHeight;
+    EXPECT_EQ(picture.width(), w);
+    EXPECT_EQ(picture.height(), h);
+    // Rounded corners (a 12 by 12 ellipse): the corner pixels are cut off,
+    // the pixels six in from each corner and the edges' middles are not.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)}) {
+        EXPECT_FALSE(PtInRegion(region, corner.x(), corner.y())) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint inside : {QPoint(6, 6), QPoint(w - 7, h - 7), QPoint(w / 2, 0), QPoint(0, h / 2)}) {
+        EXPECT_TRUE(PtInRegion(region, inside.x(), inside.y())) << inside.x() << "," << inside.y();
+    }
+    DeleteObject(region);
+
+    // The two text controls: each as wide as its text, centred, at y = 53
+    // and y = 330, white text on black.
+    struct Text {
+        int id;
+        int top;
+        std::string text;
+    };
+    const Text texts[] = {{TSplashDialog::kVersionControlId, TSplashDialog::kVersionTop,
+                           "Version " CALYRA_TEST_VERSION},
+                          {TSplashDialog::kNoticeControlId, TSplashDialog::kNoticeTop,
+                           app.SplashDialog->GetNoticeText()}};
+    for (const Text& t : texts) {
+        OWL::TWindow* control = app.SplashDialog->GetDlgItemWindow(t.id);
+        ASSERT_NE(control, nullptr) << t.id;
+        EXPECT_EQ(control->GetCaption(), t.text);
+        const QRect box = control->GetWidget()->geometry();
+        EXPECT_EQ(box.top(), t.top) << t.id;
+        EXPECT_LE(std::abs(box.left() + box.width() / 2 - w / 2), 1) << t.id;
+        EXPECT_GT(box.width(), 40) << t.id;
+        int white = 0;
+        int black = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                white += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+                black += qRed(pixel) == 0 && qGreen(pixel) == 0 && qBlue(pixel) == 0;
+            }
+        }
+        EXPECT_GT(white, 20) << t.id;
+        EXPECT_GT(black, box.width() * box.height() / 3) << t.id;
+    }
 
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
     QCoreApplication::sendEvent(splash, &press);

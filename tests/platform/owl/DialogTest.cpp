@@ -6,6 +6,8 @@
 #include "platform/owl/Controls.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Dialog.h"
+#include "platform/owl/Gdi.h"
+#include "platform/owl/GdiObjects.h"
 #include "platform/win/MessageBox.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@
 
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace OWL;
 
@@ -249,6 +253,72 @@ TEST(ControlTest, OwnerDrawnButtonsDrawThroughDrawItem) {
     qbutton->setDown(false);
     qbutton->click();
     EXPECT_EQ(parent.Clicks, 1);
+}
+
+// A parent that colours its static controls: yellow text on blue, or the
+// controls' usual colours while `Colour` is off.
+class ColouringParent : public TWindow {
+public:
+    ColouringParent() : TWindow(nullptr) {}
+    HBRUSH EvCtlColor(HDC dc, HWND child, UINT ctlType) override {
+        Asked.push_back({child, ctlType});
+        if (!Colour) {
+            return TWindow::EvCtlColor(dc, child, ctlType);
+        }
+        ::SetTextColor(dc, RGB(255, 255, 0));
+        return Blue;
+    }
+    bool Colour = true;
+    std::vector<std::pair<HWND, UINT>> Asked;
+    TBrush Blue{TColor(0, 0, 255)};
+};
+
+TEST(ControlTest, AStaticTakesTheColoursItsParentGivesIt) {
+    ColouringParent parent;
+    parent.Attr.W = 200;
+    parent.Attr.H = 60;
+    auto* text = new TStatic(&parent, 5, "WWWWWWWW", 0, 0, 200, 40);
+    ASSERT_TRUE(parent.Create());
+    QImage picture = text->GetWidget()->grab().toImage();
+    ASSERT_FALSE(parent.Asked.empty());
+    EXPECT_EQ(parent.Asked.back().first, text->GetHandle());
+    EXPECT_EQ(parent.Asked.back().second, CTLCOLOR_STATIC);
+    int yellow = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            yellow += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 60;
+        }
+    }
+    EXPECT_EQ(picture.pixel(190, 35), qRgb(0, 0, 255)); // the background, right of the text
+    EXPECT_GT(yellow, 10);                              // the text
+
+    parent.Colour = false;
+    picture = text->GetWidget()->grab().toImage();
+    EXPECT_NE(picture.pixel(190, 35), qRgb(0, 0, 255));
+}
+
+TEST(WindowRegionTest, OnlyThePartInsideTheRegionShows) {
+    TWindow window(nullptr);
+    window.Attr.W = 100;
+    window.Attr.H = 60;
+    ASSERT_TRUE(window.Create());
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(window.GetHandle(), copy), ERROR); // none yet
+
+    ASSERT_EQ(SetWindowRgn(window.GetHandle(), CreateRoundRectRgn(0, 0, 100, 60, 20, 20), TRUE), 1);
+    ASSERT_NE(GetWindowRgn(window.GetHandle(), copy), ERROR);
+    struct Point {
+        int x, y;
+        bool inside;
+    };
+    for (const Point p : {Point{0, 0, false}, Point{99, 59, false}, Point{2, 2, false}, Point{10, 10, true},
+                          Point{50, 0, true}, Point{0, 30, true}, Point{89, 49, true}}) {
+        EXPECT_EQ(PtInRegion(copy, p.x, p.y) != FALSE, p.inside) << p.x << "," << p.y;
+    }
+    ASSERT_EQ(SetWindowRgn(window.GetHandle(), nullptr, TRUE), 1);
+    EXPECT_EQ(GetWindowRgn(window.GetHandle(), copy), ERROR);
+    DeleteObject(copy);
 }
 
 TEST(ControlTest, EditsKeepTheirTextLimit) {

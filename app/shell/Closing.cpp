@@ -1,0 +1,117 @@
+// Closing the application: CanClose, which may still refuse, and the
+// destructor. The order is fixed: nothing is saved until every window and
+// document agreed to close, the linked program is told first, and the
+// database is detached near the end, once nothing that may use it is left.
+
+#include "app/shell/CALYRAApp.h"
+
+#include "app/settings/Preset.h"
+#include "app/settings/PresetSheetRecord.h"
+#include "app/shell/ClyDocManager.h"
+#include "app/shell/EndSession.h"
+#include "database/FirebirdDatabase.h"
+#include "docview/DisplaySettings.h"
+#include "platform/owl/Frame.h"
+#include "platform/owl/Harbor.h"
+#include "platform/win/Mutex.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// How long the destructor waits for the database to detach before the
+// program leaves without it.
+constexpr std::chrono::seconds kDetachBound{5};
+
+// Sent to the main window with a window handle: the handle goes to the
+// linked T-Scan or MatScan program; 0 tells it the window is gone.
+constexpr UINT kMsgSendLinkHandle = 0x800D;
+
+// The mode in which a real-time window samples the interface.
+constexpr int kRealTimeMode = 3;
+
+} // namespace
+
+bool CALYRAApp::CanClose() {
+    // While the session ends nobody is asked: what is not stored is kept.
+    if (calyra::IsEndingSession()) {
+        KeepUnsavedDocuments();
+    } else if (!OWL::TApplication::CanClose()) {
+        // A window or document refused: nothing is saved, nobody is told.
+        return false;
+    }
+    TellLinkedProgramWindowGone();
+    SaveSettingsOnClose();
+    StopRealTimeMode();
+    return true;
+}
+
+void CALYRAApp::TellLinkedProgramWindowGone() {
+    if (OWL::TFrameWindow* frame = GetMainWindow(); frame && frame->IsWindow()) {
+        frame->SendMessage(kMsgSendLinkHandle, 0, 0);
+    }
+}
+
+void CALYRAApp::SaveSettingsOnClose() {
+    try {
+        SaveSettings();
+    } catch (const std::exception& e) {
+        // The settings store could not be written: closing goes on.
+        std::fprintf(stderr, "Calyra: the settings could not be saved: %s\n", e.what());
+    }
+}
+
+void CALYRAApp::StopRealTimeMode() {
+    if (Mode != kRealTimeMode) {
+        return;
+    }
+    StopRealTimeTimer();
+}
+
+CALYRAApp::~CALYRAApp() {
+    // The documents and their views go first: they may still use the
+    // database, the presets and this module.
+    delete SetDocManager(nullptr);
+    ReleasePresets();
+    ImageLibraries.clear();
+    Printer.reset();
+    // The next start is a first start again.
+    AppMutex.reset();
+    DetachDatabase();
+    if (GetClyModule() == this) {
+        SetClyModule(nullptr);
+    }
+}
+
+void CALYRAApp::ReleasePresets() {
+    OrderedPresets.clear();
+    PresetList.reset();
+    EMGActivityPreset.reset();
+    BiteRegistrationPreset.reset();
+    AnimationPreset.reset();
+    TScanPreset.reset();
+    MatScanPreset.reset();
+}
+
+void CALYRAApp::DetachDatabase() {
+    FirebirdDatabase* database = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(DatabaseLock);
+        database = std::exchange(Database, nullptr);
+    }
+    if (!database) {
+        return;
+    }
+    // The detach waits for the engine's locks, which another process may
+    // hold for ever: it gets a bound, and the program leaves without it
+    // when the bound passes (the settings are written by then).
+    if (!calyra::RunBounded([database] { delete database; }, kDetachBound)) {
+        std::fprintf(stderr, "Calyra: the database did not detach within %lld s; leaving without it.\n",
+                     static_cast<long long>(kDetachBound.count()));
+        std::fflush(stderr);
+        std::_Exit(0);
+    }
+}
