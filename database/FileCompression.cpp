@@ -1,6 +1,7 @@
 #include "database/FileCompression.h"
 #include "database/FileHandle.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -42,6 +43,15 @@ bool CompressCopy(const char* source, const char* target, const char* mode) {
     return ok;
 }
 
+// True when the file begins with gzip's two magic bytes: zlib itself takes
+// an empty file for an empty gzip stream.
+bool StartsAsGzip(const char* path) {
+    FilePtr in(std::fopen(path, "rb"));
+    unsigned char magic[2] = {};
+    return in && std::fread(magic, 1, sizeof magic, in.get()) == sizeof magic && magic[0] == 0x1f &&
+           magic[1] == 0x8b;
+}
+
 // Replaces `path` by the finished work file.
 bool ReplaceByWorkFile(const std::string& path, const std::string& work) {
     return std::rename(work.c_str(), path.c_str()) == 0;
@@ -71,7 +81,11 @@ bool file_compress(const char* source, const char* target, const char* mode) {
 }
 
 bool file_uncompress(const char* path) {
-    if (path == nullptr)
+    return file_uncompress(path, UINT64_MAX);
+}
+
+bool file_uncompress(const char* path, std::uint64_t limit) {
+    if (path == nullptr || !StartsAsGzip(path))
         return false;
     gzFile in = gzopen(path, "rb");
     if (in == nullptr)
@@ -84,6 +98,7 @@ bool file_uncompress(const char* path) {
     }
 
     bool ok = true;
+    std::uint64_t written = 0;
     char buffer[CopyBufferSize];
     for (;;) {
         const int read = gzread(in, buffer, sizeof buffer);
@@ -95,6 +110,12 @@ bool file_uncompress(const char* path) {
             break;
         // Data that is not gzip would be passed through unchanged.
         if (gzdirect(in)) {
+            ok = false;
+            break;
+        }
+        // A few bytes of compressed data can stand for gigabytes.
+        written += static_cast<std::uint64_t>(read);
+        if (written > limit) {
             ok = false;
             break;
         }

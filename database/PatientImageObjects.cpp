@@ -85,7 +85,7 @@ fipWinImage* FirebirdDatabase::OpenPatientImage(const char* imageNumber, std::st
         if (!file.Valid() || !clyrdb::CopyBlobIntoFile(blob, file.Path()))
             return nullptr;
         if (compressed != 0)
-            file_uncompress(file.Path().c_str());
+            file_uncompress(file.Path().c_str(), kMaxImageFileBytes);
 
         // The image comes back even when the data is no picture; the caller
         // asks it whether it holds one.

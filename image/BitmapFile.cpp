@@ -1,8 +1,12 @@
 #include "image/BitmapFile.h"
 
+#include "platform/win/DibLimits.h"
+#include "platform/win/GlobalMemory.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace clydib {
@@ -265,7 +269,11 @@ void ExpandRunLength(const BYTE* src, std::uint64_t size, const IndexedCanvas& c
     }
 }
 
-UINT Pack(const BYTE* file, std::size_t size, std::vector<BYTE>& packed) {
+// Hands out the zero-filled memory of the whole packed DIB, asked once with
+// its size; null when it is not available.
+using PackedMemory = std::function<BYTE*(std::size_t bytes)>;
+
+UINT Pack(const BYTE* file, std::size_t size, const PackedMemory& memory) {
     if (size < kBitmapFileHeaderSize) {
         return kImageFileReadError;
     }
@@ -308,15 +316,15 @@ UINT Pack(const BYTE* file, std::size_t size, std::vector<BYTE>& packed) {
         return kImageFileReadError;
     }
 
-    if (outStride > kMaxPackedDibBytes || height > kMaxPackedDibBytes / outStride) {
+    if (outStride > kMaxDibBytes || height > kMaxDibBytes / outStride) {
         return kImageOutOfMemory;
     }
     const std::uint64_t imageBytes = outStride * height;
     const std::uint64_t total = kInfoHeaderSize + image.colours * 4 + imageBytes;
-    if (total > kMaxPackedDibBytes) {
+    BYTE* const start = memory(static_cast<std::size_t>(total));
+    if (!start) {
         return kImageOutOfMemory;
     }
-    packed.assign(static_cast<std::size_t>(total), 0);
 
     BITMAPINFOHEADER out;
     out.biSize = kInfoHeaderSize;
@@ -330,9 +338,9 @@ UINT Pack(const BYTE* file, std::size_t size, std::vector<BYTE>& packed) {
     out.biYPelsPerMeter = h.biYPelsPerMeter;
     out.biClrUsed = h.biClrUsed;
     out.biClrImportant = h.biClrImportant;
-    std::memcpy(packed.data(), &out, sizeof out);
+    std::memcpy(start, &out, sizeof out);
 
-    auto* table = reinterpret_cast<RGBQUAD*>(packed.data() + kInfoHeaderSize);
+    auto* table = reinterpret_cast<RGBQUAD*>(start + kInfoHeaderSize);
     for (std::uint64_t i = 0; i < image.colours; ++i) {
         const BYTE* entry = file + tableStart + i * image.entrySize;
         table[i].rgbBlue = entry[0];
@@ -341,7 +349,7 @@ UINT Pack(const BYTE* file, std::size_t size, std::vector<BYTE>& packed) {
         table[i].rgbReserved = 0;
     }
 
-    BYTE* bits = packed.data() + kInfoHeaderSize + image.colours * 4;
+    BYTE* bits = start + kInfoHeaderSize + image.colours * 4;
     const BYTE* src = file + bitsStart;
     if (runLength) {
         const bool nibbles = h.biCompression == BI_RLE4;
@@ -371,7 +379,10 @@ UINT PackBitmapFile(const BYTE* file, std::size_t size, std::vector<BYTE>& packe
     packed.clear();
     UINT error = 0;
     try {
-        error = Pack(file, size, packed);
+        error = Pack(file, size, [&packed](std::size_t bytes) {
+            packed.assign(bytes, 0);
+            return packed.data();
+        });
     } catch (const std::bad_alloc&) {
         error = kImageOutOfMemory;
     }
@@ -379,6 +390,29 @@ UINT PackBitmapFile(const BYTE* file, std::size_t size, std::vector<BYTE>& packe
         packed.clear();
         packed.shrink_to_fit();
     }
+    return error;
+}
+
+UINT PackBitmapFile(const BYTE* file, std::size_t size, HGLOBAL& block) {
+    block = nullptr;
+    HGLOBAL made = nullptr;
+    UINT error = 0;
+    try {
+        error = Pack(file, size, [&made](std::size_t bytes) -> BYTE* {
+            made = GlobalAlloc(GHND, bytes);
+            return made ? static_cast<BYTE*>(GlobalLock(made)) : nullptr;
+        });
+    } catch (const std::bad_alloc&) {
+        error = kImageOutOfMemory;
+    }
+    if (made) {
+        GlobalUnlock(made);
+        if (error != 0) {
+            GlobalFree(made);
+            made = nullptr;
+        }
+    }
+    block = made;
     return error;
 }
 

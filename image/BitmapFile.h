@@ -29,13 +29,16 @@ constexpr UINT kImageOutOfMemory = 32201;
 constexpr UINT kImageFileNotFound = 32206;
 constexpr UINT kImageFileReadError = 32207; // truncated or self-contradicting file
 
-// Decoded images larger than this are refused as out of memory: a few bytes
-// of run-length data can otherwise describe gigabytes of pixels.
-constexpr std::size_t kMaxPackedDibBytes = std::size_t{1} << 30;
+// Images whose pixels need more than kMaxDibBytes (256 MiB, DibLimits.h) are refused as
+// out of memory before anything is allocated: a few bytes of run-length
+// data can otherwise describe gigabytes of pixels.
 
 // Converts the whole file (`size` bytes at `file`, the 14-byte file header
 // included) into `packed`. Returns 0, or the string number of the error;
 // `packed` is left empty on error.
 CLY_EXPORT UINT PackBitmapFile(const BYTE* file, std::size_t size, std::vector<BYTE>& packed);
+// The same, decoded straight into a new global block (the caller's), so the
+// image is held only once; `block` is null on error.
+CLY_EXPORT UINT PackBitmapFile(const BYTE* file, std::size_t size, HGLOBAL& block);
 
 } // namespace clydib

@@ -155,24 +155,17 @@ void DIB::ReadFile(const char* fileName) {
     {
         clydib::WaitCursorScope wait;
         std::vector<BYTE> file;
-        std::vector<BYTE> packed;
         try {
             if (!fileName || !ReadWholeFile(fileName, file)) {
                 error = clydib::kImageFileNotFound;
             } else {
+                // Straight into the DIB's block: the image is held once.
+                HGLOBAL packed = nullptr;
                 error = clydib::PackBitmapFile(file.data(), file.size(), packed);
+                hDIB = packed;
             }
         } catch (const std::bad_alloc&) {
             error = clydib::kImageOutOfMemory;
-        }
-        if (error == 0) {
-            hDIB = GlobalAlloc(GHND, packed.size());
-            if (!hDIB) {
-                error = clydib::kImageOutOfMemory;
-            } else {
-                LockedBlock block(hDIB);
-                std::memcpy(block.Data(), packed.data(), packed.size());
-            }
         }
     }
     if (error != 0) {

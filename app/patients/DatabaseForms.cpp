@@ -1,5 +1,6 @@
 #include "app/patients/DatabaseForms.h"
 
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
 #include <QButtonGroup>
@@ -53,11 +54,16 @@ const char* const kCharSetItems[] = {
     "TIS620 - Thai",
 };
 
+// The forms' texts are cp1252, Qt's are Unicode: converted here and only here.
+QString ToQt(const std::string& text) { return QString::fromStdString(win::Cp1252ToUtf8(text)); }
+QString ToQt(const char* text) { return ToQt(std::string(text)); }
+std::string FromQt(const QString& text) { return win::Utf8ToCp1252(text.toStdString()); }
+
 // A fixed-size dialog of the form's caption, client size and font.
 void SetUpDialog(QDialog& dialog, const TDatabaseForm& form, bool closable) {
-    dialog.setWindowTitle(QString::fromStdString(form.Caption));
+    dialog.setWindowTitle(ToQt(form.Caption));
     dialog.setFixedSize(form.ClientWidth, form.ClientHeight);
-    QFont font(QString::fromStdString(form.FontName));
+    QFont font(ToQt(form.FontName));
     dialog.setFont(font);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!closable)
@@ -123,15 +129,15 @@ int TCharSetForm::RunDialog() {
     QDialog dialog;
     SetUpDialog(dialog, *this, true);
     auto* layout = new QVBoxLayout(&dialog);
-    auto* label = new QLabel(Prompt);
+    auto* label = new QLabel(ToQt(Prompt));
     label->setWordWrap(true);
-    QFont labelFont(QString::fromStdString(FontName));
+    QFont labelFont(ToQt(FontName));
     labelFont.setPixelSize(13);
     label->setFont(labelFont);
     layout->addWidget(label);
     auto* list = new QListWidget;
     for (const std::string& item : CharSetListBox.Items)
-        list->addItem(QString::fromStdString(item));
+        list->addItem(ToQt(item));
     list->setCurrentRow(CharSetListBox.ItemIndex);
     QObject::connect(list, &QListWidget::currentRowChanged, [this](int row) {
         CharSetListBox.ItemIndex = row;
@@ -172,12 +178,12 @@ int TClientConnectForm::RunDialog() {
     QDialog dialog;
     SetUpDialog(dialog, *this, false);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(Prompt));
-    auto* group = new QGroupBox(GroupCaption);
+    layout->addWidget(new QLabel(ToQt(Prompt)));
+    auto* group = new QGroupBox(ToQt(GroupCaption));
     auto* groupLayout = new QVBoxLayout(group);
     auto* buttons = new QButtonGroup(&dialog);
     for (std::size_t i = 0; i < RadioGroup.Items.size(); ++i) {
-        auto* radio = new QRadioButton(QString::fromStdString(RadioGroup.Items[i]));
+        auto* radio = new QRadioButton(ToQt(RadioGroup.Items[i]));
         radio->setChecked(static_cast<int>(i) == RadioGroup.ItemIndex);
         buttons->addButton(radio, static_cast<int>(i));
         groupLayout->addWidget(radio);
@@ -223,12 +229,12 @@ int TConversionDoneForm::RunDialog() {
     QDialog dialog;
     SetUpDialog(dialog, *this, false);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(Prompt));
-    auto* edit = new QLineEdit(QString::fromStdString(DBNameEdit));
+    layout->addWidget(new QLabel(ToQt(Prompt)));
+    auto* edit = new QLineEdit(ToQt(DBNameEdit));
     QObject::connect(edit, &QLineEdit::textChanged,
-                     [this](const QString& text) { DBNameEdit = text.toStdString(); });
+                     [this](const QString& text) { DBNameEdit = FromQt(text); });
     layout->addWidget(edit);
-    auto* check = new QCheckBox(ConnectText);
+    auto* check = new QCheckBox(ToQt(ConnectText));
     check->setChecked(ConnectCheckbox);
     QObject::connect(check, &QCheckBox::toggled, [this](bool on) { ConnectCheckbox = on; });
     layout->addWidget(check);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <utility>
 
 namespace IBPP {
 namespace detail {
@@ -166,13 +167,17 @@ void DatabaseImpl::Connect() {
     }
     PrepareEnvironment();
     const ParamBuffer dpb = AttachParams(origin, 0);
+    // Through the embedded engine no other user may have the file open.
+    const int claim = server_.empty() ? ClaimDatabaseFile(database_) : -1;
     Status status;
     const std::string name = ConnectionString();
     isc_attach_database(status.Self(), 0, name.c_str(), &handle_, dpb.Size(), dpb.Data());
     if (status.Errors()) {
         handle_ = 0;
+        ReleaseDatabaseFile(claim);
         ThrowSql(status, origin);
     }
+    claim_ = claim;
 }
 
 void DatabaseImpl::ReleaseDependents() {
@@ -201,6 +206,7 @@ void DatabaseImpl::Disconnect() {
     // A failed detach (a lost connection) still leaves nothing usable: forget
     // the handle so that a later Connect attaches afresh.
     handle_ = 0;
+    ReleaseDatabaseFile(std::exchange(claim_, -1));
     Check(status, "Database::Disconnect");
 }
 
@@ -212,6 +218,7 @@ void DatabaseImpl::Drop() {
     isc_drop_database(status.Self(), &handle_);
     Check(status, origin);
     handle_ = 0;
+    ReleaseDatabaseFile(std::exchange(claim_, -1));
 }
 
 void DatabaseImpl::Users(std::vector<std::string>& users) {

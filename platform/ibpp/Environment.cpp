@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,32 @@ std::string EnvValue(const char* name) {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
     throw LogicException(kOrigin, what + " \"" + path + "\": " + std::strerror(errno));
+}
+
+// The one lock folder of every user of the program on this machine (as
+// the engine's own default is one folder for the machine): open to all,
+// with the sticky bit so nobody removes another's files.
+constexpr const char* kMachineLockFolder = "/tmp/calyra-firebird-lock";
+
+// Makes the machine-wide lock folder, or accepts it when it exists as a
+// real folder with the sticky bit that everyone may write to.
+void MakeSharedFolder(const std::string& path) {
+    const bool made = mkdir(path.c_str(), 01777) == 0;
+    if (!made && errno != EEXIST) {
+        Fail("Cannot create folder", path);
+    }
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        Fail("Cannot examine folder", path);
+    }
+    if (made && st.st_uid == geteuid() && (st.st_mode & 07777) != 01777) {
+        chmod(path.c_str(), 01777); // past the umask
+        lstat(path.c_str(), &st);
+    }
+    if (!S_ISDIR(st.st_mode) || (st.st_mode & 07777) != 01777) {
+        errno = EPERM;
+        Fail("Refusing lock folder that is not a shared folder with the sticky bit", path);
+    }
 }
 
 // Makes `path` a directory of this user that nobody else can enter, or
@@ -208,9 +236,9 @@ EnvironmentInfo Prepare() {
         return info;
     }
 
-    const std::string base = "/tmp/calyra-firebird-" + std::to_string(geteuid());
-    MakePrivateFolder(base);
     if (!info.rootFromUser) {
+        const std::string base = "/tmp/calyra-firebird-" + std::to_string(geteuid());
+        MakePrivateFolder(base);
         info.root = base + "/root";
         BuildRoot(info.root);
         if (setenv("FIREBIRD", info.root.c_str(), 1) != 0) {
@@ -218,8 +246,8 @@ EnvironmentInfo Prepare() {
         }
     }
     if (!info.lockFromUser) {
-        info.lockFolder = base + "/lock";
-        MakePrivateFolder(info.lockFolder);
+        info.lockFolder = kMachineLockFolder;
+        MakeSharedFolder(info.lockFolder);
         if (setenv("FIREBIRD_LOCK", info.lockFolder.c_str(), 1) != 0) {
             Fail("Cannot set FIREBIRD_LOCK to", info.lockFolder);
         }
@@ -240,6 +268,116 @@ const EnvironmentInfo& PrepareEnvironment() {
         ready = true;
     }
     return info;
+}
+
+namespace {
+
+// Byte 1 + uid of a database's claim file is locked (shared) by every
+// process of that user that has the database open embedded.
+off_t ClaimByte(uid_t uid) { return static_cast<off_t>(uid) + 1; }
+
+// The other user holding a lock in [start, start + length) (length 0: to
+// the end), if any.
+bool OtherUserIn(int fd, off_t start, off_t length, uid_t& other) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    if (fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) {
+        return false;
+    }
+    other = static_cast<uid_t>(probe.l_start - 1);
+    return true;
+}
+
+std::string UserName(uid_t uid) {
+    if (const passwd* entry = getpwuid(uid)) {
+        return entry->pw_name;
+    }
+    return "user " + std::to_string(uid);
+}
+
+// The engine makes its lock files readable and writable by their owner and
+// the "firebird" group only. A file there that this user cannot use would
+// fail the attachment with a bare "Permission denied": its owner is named.
+bool ForeignLockFile(const std::string& folder, std::string& owner) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        return false;
+    }
+    bool foreign = false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("fb_", 0) != 0) {
+            continue;
+        }
+        const std::string file = folder + "/" + name;
+        struct stat st {};
+        if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), R_OK | W_OK) != 0) {
+            owner = UserName(st.st_uid);
+            foreign = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return foreign;
+}
+
+} // namespace
+
+int ClaimDatabaseFile(const std::string& path) {
+    constexpr const char* origin = "Database::Connect";
+    struct stat file {};
+    if (path.empty() || stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        return -1; // nothing there yet, or a name the engine resolves itself
+    }
+    MakeSharedFolder(kMachineLockFolder);
+    const std::string claimPath = std::string(kMachineLockFolder) + "/claim-" +
+                                  std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino);
+    const int fd = open(claimPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw LogicException(origin, "Cannot check who has the database file \"" + path +
+                                         "\" open (" + claimPath + ": " + std::strerror(errno) + ").");
+    }
+    const uid_t self = geteuid();
+    // Claimed first, then checked: of two users arriving at once, neither
+    // can miss the other.
+    struct flock claim {};
+    claim.l_type = F_RDLCK;
+    claim.l_whence = SEEK_SET;
+    claim.l_start = ClaimByte(self);
+    claim.l_len = 1;
+    if (fcntl(fd, F_OFD_SETLK, &claim) != 0) {
+        const int error = errno;
+        close(fd);
+        throw LogicException(origin, "Cannot claim the database file \"" + path + "\": " +
+                                         std::strerror(error));
+    }
+    // Every byte but this user's own (a length of 0 would reach the end).
+    uid_t other = 0;
+    const bool below = self > 0 && OtherUserIn(fd, 1, ClaimByte(self) - 1, other);
+    if (below || OtherUserIn(fd, ClaimByte(self) + 1, 0, other)) {
+        close(fd);
+        throw LogicException(origin, "The database file \"" + path + "\" is open by another user of this computer (" +
+                                         UserName(other) +
+                                         "). It cannot be opened by two users at once; close it there first.");
+    }
+    const std::string lockFolder = EnvValue("FIREBIRD_LOCK");
+    std::string owner;
+    if (ForeignLockFile(lockFolder, owner)) {
+        close(fd);
+        throw LogicException(origin, "The database engine's lock files in \"" + lockFolder +
+                                         "\" belong to another user of this computer (" + owner +
+                                         "). Only users of the group \"firebird\" can share them.");
+    }
+    return fd;
+}
+
+void ReleaseDatabaseFile(int claim) {
+    if (claim >= 0) {
+        close(claim);
+    }
 }
 
 bool ShutdownEngine(unsigned int timeoutMs) { return fb_shutdown(timeoutMs, fb_shutrsn_app_stopped) == 0; }

@@ -12,10 +12,17 @@
 // and whose other entries (plugins, intl, messages, configuration files,
 // security database) link to the system's installation, except the alias
 // file databases.conf, which is the user's own (the program registers its
-// databases there); and FIREBIRD_LOCK at a private folder of the user.
-// Both live under one fixed per-user folder,
+// databases there). The root lives under one fixed per-user folder,
 // "/tmp/calyra-firebird-<uid>", so that every process of the user finds the
-// same ones whatever its TMPDIR.
+// same one whatever its TMPDIR. FIREBIRD_LOCK points at one folder for the
+// whole machine, "/tmp/calyra-firebird-lock" (sticky, open to all): two
+// users' engines with lock folders of their own would both write one file,
+// each unaware of the other, and corrupt it.
+//
+// The engine keeps its lock files readable by their owner and the firebird
+// group only, so the engines of two users cannot share a file anyway: a
+// database file open embedded by one user is refused to every other user
+// with a clear message (ClaimDatabaseFile), whatever their FIREBIRD_LOCK.
 //
 // A FIREBIRD or FIREBIRD_LOCK that is already set in the environment is left
 // alone: whoever set it chose another installation or lock folder on
@@ -42,6 +49,14 @@ struct EnvironmentInfo {
 // in effect. Throws LogicException when the private folders cannot be made
 // safely.
 CLY_EXPORT const EnvironmentInfo& PrepareEnvironment();
+
+// Claims the database file at `path` for this user for as long as the
+// returned descriptor is open (ReleaseDatabaseFile); other processes of the
+// same user share the claim. Throws LogicException naming the other user
+// when someone else has the file open embedded. -1 when there is nothing to
+// claim (no such file yet, or an alias that the engine resolves).
+CLY_EXPORT int ClaimDatabaseFile(const std::string& path);
+CLY_EXPORT void ReleaseDatabaseFile(int claim);
 
 // Shuts the client library and the embedded engine down (its threads and
 // shared-memory mappings), waiting at most `timeoutMs`; a program calls it

@@ -89,6 +89,7 @@ private:
     const std::string createParams_;
     const bool convertsText_;
     isc_db_handle handle_ = 0;
+    int claim_ = -1; // this user's claim on an embedded database file
 
     std::mutex mutex_;
     std::vector<Dependent*> dependents_;

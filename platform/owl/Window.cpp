@@ -1125,9 +1125,24 @@ bool TWindow::LoadAcceleratorTable(TResId id, const TModule& module) {
         auto* shortcut = new QShortcut(QKeySequence(key), GetOuterWidget());
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const WORD command = accel.command;
-        QObject::connect(shortcut, &QShortcut::activated, [this, command] {
+        const bool virtualKey = (accel.flags & FVIRTKEY) != 0;
+        const WORD keyCode = accel.key;
+        QObject::connect(shortcut, &QShortcut::activated, [this, command, virtualKey, keyCode] {
             detail::DispatchGuard guard;
-            HandleMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0);
+            // Whether Qt offers a key to a shortcut or to the focus window's
+            // key handler first depends on where the focus is at that moment.
+            // So the outcome must not: a key whose command is disabled now
+            // (its enablers asked along the way the command would go) is no
+            // command and goes on to the focus window as a plain key.
+            TCommandEnabler enabler(command, GetHandle());
+            RouteCommandEnable(nullptr, enabler);
+            if (!enabler.GetHandled() || enabler.GetEnabled()) {
+                HandleMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0);
+                return;
+            }
+            TWindow* focus = detail::WindowOfWidget(QApplication::focusWidget());
+            TWindow* target = focus ? focus : this;
+            target->HandleMessage(virtualKey ? WM_KEYDOWN : WM_CHAR, keyCode, 1);
         });
         D->Shortcuts.push_back(shortcut);
     }

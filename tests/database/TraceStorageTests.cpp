@@ -584,5 +584,25 @@ TEST_F(FileCompressionTest, FailuresLeaveTheFileAndNoWorkFile) {
     EXPECT_THAT(Names(), ElementsAre("cut.gz", "plain.bin"));
 }
 
+TEST_F(FileCompressionTest, EmptyFilesAndContentPastTheLimitAreRefused) {
+    const std::string empty = PathOf("empty.gz");
+    Write(empty, "");
+    EXPECT_FALSE(file_uncompress(empty.c_str()));
+    EXPECT_EQ(Read(empty), "");
+
+    // 4 MiB of zeros compress to a few kilobytes.
+    const std::string bomb = PathOf("zeros.gz");
+    const std::string zeros(4u << 20, '\0');
+    const std::string compressed = Gzip(zeros);
+    ASSERT_LT(compressed.size(), 64u * 1024);
+    Write(bomb, compressed);
+    EXPECT_FALSE(file_uncompress(bomb.c_str(), 1u << 20));
+    EXPECT_EQ(Read(bomb), compressed);
+    EXPECT_THAT(Names(), ElementsAre("empty.gz", "zeros.gz"));
+    // Exactly at the limit is allowed.
+    ASSERT_TRUE(file_uncompress(bomb.c_str(), zeros.size()));
+    EXPECT_EQ(Read(bomb), zeros);
+}
+
 } // namespace
 } // namespace dbtest

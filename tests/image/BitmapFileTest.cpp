@@ -1,8 +1,10 @@
 #include "image/BitmapFile.h"
+#include "platform/win/GlobalMemory.h"
 #include "tests/image/TestBitmaps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace testbmp;
@@ -468,6 +470,30 @@ TEST(BitmapFileTest, BadFilesAreRefusedWithTheirError) {
              return MakeBmpFile(s);
          },
          clydib::kImageOutOfMemory},
+        {"run-length image of 1 GiB from a few bytes",
+         [&] {
+             auto s = valid();
+             s.compression = BI_RLE8;
+             s.palette = GreyPalette(2);
+             s.clrUsed = 2;
+             s.width = 32768;
+             s.height = 32768;
+             s.bits = {0, 1};
+             return MakeBmpFile(s);
+         },
+         clydib::kImageOutOfMemory},
+        {"uncompressed rows past the size limit",
+         [&] {
+             auto s = valid();
+             s.bitCount = 1;
+             s.palette = GreyPalette(2);
+             s.width = 0x7FFFFFF0;
+             s.height = 1;
+             s.sizeImage = 0;
+             s.bits.assign(8, 0);
+             return MakeBmpFile(s);
+         },
+         clydib::kImageFileReadError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -568,4 +594,37 @@ TEST(BitmapFileTest, DamagedHeadersNeverReadOutsideTheFile) {
             }
         }
     }
+}
+
+TEST(BitmapFileTest, DecodesStraightIntoAGlobalBlock) {
+    BmpLayout layout;
+    layout.width = 6;
+    layout.height = -3;
+    layout.bitCount = 16;
+    layout.bits = PackRows(6, 3, 16, [](int x, int row) { return x * 977u + row * 31u; });
+    const auto file = MakeBmpFile(layout);
+    const std::vector<BYTE> packed = Pack(file);
+    ASSERT_FALSE(packed.empty());
+
+    HGLOBAL block = nullptr;
+    ASSERT_EQ(clydib::PackBitmapFile(file.data(), file.size(), block), 0u);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(GlobalSize(block), packed.size());
+    const auto* bytes = static_cast<const BYTE*>(GlobalLock(block));
+    EXPECT_TRUE(std::equal(packed.begin(), packed.end(), bytes));
+    GlobalUnlock(block);
+    GlobalFree(block);
+
+    // A refused file leaves no block behind.
+    layout.compression = BI_RLE8;
+    layout.bitCount = 8;
+    layout.height = 32768;
+    layout.width = 32768;
+    layout.palette = GreyPalette(2);
+    layout.clrUsed = 2;
+    layout.bits = {0, 1};
+    const auto huge = MakeBmpFile(layout);
+    block = reinterpret_cast<HGLOBAL>(1);
+    EXPECT_EQ(clydib::PackBitmapFile(huge.data(), huge.size(), block), clydib::kImageOutOfMemory);
+    EXPECT_EQ(block, nullptr);
 }

@@ -3,6 +3,15 @@
 
 #include "app/patients/DatabaseForms.h"
 #include "platform/win/MessageBox.h"
+#include "tests/docview/core/TestRecordings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +90,39 @@ TEST(ConversionDoneForm, OkNeedsAName) {
     const TConversionDoneForm created("Create Database", false);
     EXPECT_EQ(created.Caption, "Create Database");
     EXPECT_FALSE(created.ConnectCheckbox);
+}
+
+// The form shown as a dialog: its cp1252 caption and name appear as the
+// same letters on screen, and what the user types comes back as cp1252.
+TEST(ConversionDoneForm, DialogShowsAndReturnsCp1252Text) {
+    docviewtest::EnsureQtApp();
+    TConversionDoneForm form("Datenbank f\xFCr Z\xFCrich", false);
+    form.DBNameEdit = "Praxis M\xFCller \x80";
+    QString title;
+    QString shownName;
+    QTimer::singleShot(0, [&] {
+        QDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QDialog*>(widget); d && d->isVisible()) {
+                dialog = d;
+            }
+        }
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        shownName = edit->text();
+        edit->setText(QString::fromUtf8("Gr\u00F6\u00DFe \u00C9cole \u20AC"));
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == "OK") {
+                button->click();
+            }
+        }
+    });
+    EXPECT_EQ(form.ShowModal(), IDOK);
+    EXPECT_EQ(title, QString::fromUtf8("Datenbank f\u00FCr Z\u00FCrich"));
+    EXPECT_EQ(shownName, QString::fromUtf8("Praxis M\u00FCller \u20AC"));
+    EXPECT_EQ(form.DatabaseName, "Gr\xF6\xDF" "e \xC9" "cole \x80");
 }
 
 } // namespace

@@ -268,6 +268,9 @@ TEST_F(FipWinImageTest, CopyFromHandleRefusesBlocksThatDoNotHoldWhatTheyClaim) {
         {"header size beyond the block", hugeHeader},
         {"rows beyond the block", PackedDib(1, 2, 24, BI_RGB, {}, {}, row)},
         {"width beyond the block", PackedDib(0x7FFFFFFF, 1, 24, BI_RGB, {}, {}, row)},
+        // 0x40000000 pixels of 32 bits: a row of 4 GiB, which 32 bits count as 0.
+        {"row size past 32 bits", PackedDib(0x40000000, 1, 32, BI_RGB, {}, {}, row)},
+        {"row size past 32 bits, many rows", PackedDib(0x40000000, 1000, 32, BI_RGB, {}, {}, row)},
         {"colour table beyond the block", PackedDib(1, 1, 8, BI_RGB, {}, {}, row)},
         {"more colours than the depth", PackedDib(1, 1, 1, BI_RGB, {}, {}, row, 3)},
         {"run-length data", PackedDib(1, 1, 8, BI_RLE8, std::vector<RGBQUAD>(256), {}, row)},

@@ -25,7 +25,7 @@ std::string Contents(const std::string& path) {
 
 const std::string kOwnBase = "/tmp/calyra-firebird-" + std::to_string(geteuid());
 
-TEST(IbppEnvironmentTest, ProcessGetsAClassicRootAndAPrivateLockFolder) {
+TEST(IbppEnvironmentTest, ProcessGetsAClassicRootAndTheMachinesLockFolder) {
     // Run in a child with no settings of its own, whatever this test runner
     // was given.
     ChildProcess child(IBPP_TEST_HELPER, {"env"}, {"FIREBIRD", "FIREBIRD_LOCK"});
@@ -33,16 +33,22 @@ TEST(IbppEnvironmentTest, ProcessGetsAClassicRootAndAPrivateLockFolder) {
     const std::string lock = child.ReadLine();
     ASSERT_EQ(0, child.Wait());
     EXPECT_EQ(kOwnBase + "/root", root);
-    EXPECT_EQ(kOwnBase + "/lock", lock);
+    // One lock folder for every user of the machine, so no two users'
+    // engines write one file unaware of each other.
+    EXPECT_EQ("/tmp/calyra-firebird-lock", lock);
 
     EXPECT_NE(std::string::npos, Contents(root + "/firebird.conf").find("ServerMode = Classic"));
-    for (const std::string& folder : {kOwnBase, root, lock}) {
+    for (const std::string& folder : {kOwnBase, root}) {
         struct stat st {};
         ASSERT_EQ(0, lstat(folder.c_str(), &st)) << folder;
         EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
         EXPECT_EQ(geteuid(), st.st_uid) << folder;
         EXPECT_EQ(0u, st.st_mode & 077) << folder;
     }
+    struct stat shared {};
+    ASSERT_EQ(0, lstat(lock.c_str(), &shared));
+    EXPECT_TRUE(S_ISDIR(shared.st_mode));
+    EXPECT_EQ(01777u, shared.st_mode & 07777) << "open to all, sticky";
     // The character-set module is a copy (see Environment.cpp); the rest
     // links to the installation.
     struct stat module {};

@@ -4,7 +4,8 @@
 //     attaches the database through the embedded engine, inserts a row with
 //     its process id into table T and commits, writes "attached" and waits
 //     until its standard input closes; then writes the number of rows in T
-//     and detaches.
+//     and detaches. When the attachment fails it writes "refused: " and the
+//     error's text on one line.
 //   ibpp_test_helper env
 //     prepares the Firebird environment and writes the root and the lock
 //     folder in effect, one per line.
@@ -35,7 +36,17 @@ int64_t RowCount(IBPP::Database db) {
 
 int Attach(const std::string& path) {
     IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "WIN1252", "");
-    db->Connect();
+    try {
+        db->Connect();
+    } catch (const IBPP::Exception& e) {
+        std::string text = e.what(); // on one line
+        for (char& c : text) {
+            c = c == '\n' ? ' ' : c;
+        }
+        std::printf("refused: %s\n", text.c_str());
+        std::fflush(stdout);
+        throw;
+    }
     {
         IBPP::Transaction tr = IBPP::TransactionFactory(db);
         tr->Start();

@@ -203,11 +203,14 @@ public:
     static const TResponseTable<RestoringView> ResponseTable;
     const TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
     void CmRestore() { ++Restores; }
+    void CeRestore(TCommandEnabler& ce) { ce.Enable(RestoreEnabled); }
     int Restores = 0;
+    bool RestoreEnabled = true;
 };
 
 const TResponseTable<RestoringView> RestoringView::ResponseTable{
-    {&PictureView::ResponseTable}, {OnCommand(501, &RestoringView::CmRestore)}};
+    {&PictureView::ResponseTable},
+    {OnCommand(501, &RestoringView::CmRestore), OnCommandEnable(501, &RestoringView::CeRestore)}};
 
 TEST_F(DocViewTest, TheActiveViewsMenuJoinsTheFramesMenuInItsGroup) {
     frame_->SetModule(&MenuModule());
@@ -228,14 +231,22 @@ TEST_F(DocViewTest, TheActiveViewsMenuJoinsTheFramesMenuInItsGroup) {
     // Accelerators of a window send its commands.
     child->SetModule(&MenuModule());
     ASSERT_TRUE(child->LoadAcceleratorTable(500));
-    bool fired = false;
-    for (QShortcut* shortcut : child->GetWidget()->findChildren<QShortcut*>()) {
-        if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_R)) {
-            shortcut->activated();
-            fired = true;
+    auto pressCtrlR = [&] {
+        bool fired = false;
+        for (QShortcut* shortcut : child->GetWidget()->findChildren<QShortcut*>()) {
+            if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_R)) {
+                shortcut->activated();
+                fired = true;
+            }
         }
-    }
-    EXPECT_TRUE(fired);
+        return fired;
+    };
+    EXPECT_TRUE(pressCtrlR());
+    EXPECT_EQ(view->Restores, 2);
+    // ... but not while the command's enabler disables it, as a grayed menu
+    // item's accelerator sends nothing.
+    view->RestoreEnabled = false;
+    EXPECT_TRUE(pressCtrlR());
     EXPECT_EQ(view->Restores, 2);
 }
 
