@@ -1,0 +1,10 @@
+#include "views/emg/EMGViewModule.h"
+
+namespace clyemgvw {
+
+OWL::TModule& Module() {
+    static OWL::TModule module("CLYEMGVW", [](win::ResourceModule&) {});
+    return module;
+}
+
+} // namespace clyemgvw

@@ -1,0 +1,14 @@
+#pragma once
+
+// CLYEMGVW's module: the library's resources (menus and dialogs of the EMG
+// views).
+
+#include "platform/owl/Module.h"
+#include "shared/Export.h"
+
+namespace clyemgvw {
+
+// The library's module, made on first use.
+CLY_EXPORT OWL::TModule& Module();
+
+} // namespace clyemgvw
