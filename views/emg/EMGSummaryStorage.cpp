@@ -31,8 +31,8 @@ constexpr int kTitleDialog = 2210;
 constexpr std::size_t kTitleLimit = 119;
 constexpr std::size_t kBlobSegment = 0x7FFF;
 
-// The analysis number at the start of a decimal text; 0 when there is none
-// or it is out of range.
+// The analysis number a decimal text gives; 0 when the text is not a
+// positive number in range (blanks around it are allowed).
 int ParseNumber(const char* text) {
     if (!text)
         return 0;
@@ -41,7 +41,9 @@ int ParseNumber(const char* text) {
     long value = std::strtol(text, &end, 10);
     if (end == text || errno == ERANGE || value <= 0 || value > INT_MAX)
         return 0;
-    return static_cast<int>(value);
+    while (*end == ' ')
+        ++end;
+    return *end == '\0' ? static_cast<int>(value) : 0;
 }
 
 // Asks for a title while it is empty and the user presses OK.
@@ -223,7 +225,9 @@ bool TEMGSummaryDocument::Open(int, const char* path) {
             std::string type;
             st->Get(1, width);
             st->Get(2, type);
-            Mode = type == "F" ? EMGTypeFunctional : type == "R" ? EMGTypeResting : EMGTypeNone;
+            // A char(1) column may come back padded.
+            const char letter = type.empty() ? ' ' : type[0];
+            Mode = letter == 'F' ? EMGTypeFunctional : letter == 'R' ? EMGTypeResting : EMGTypeNone;
         }
         IBPP::Statement markers = IBPP::StatementFactory(database, transaction);
         markers->Prepare("select EMGMARKERINDEX, EMGMARKEROFFSET from EMGMARKER where EMGSUMMARYNUM = ?");
