@@ -319,7 +319,10 @@ int TEMGSummaryDocument::GetMedianFrequency(int channelNumber, unsigned start, i
     while (n < width && n < (1 << 24))
         n *= 2;
     const unsigned channels = data->NumberOfChannels();
-    std::vector<complex> bins(n);
+    // One buffer for all transforms of the summary: a fresh one per call
+    // would be mapped, faulted in and unmapped every time.
+    std::vector<complex>& bins = Scratch;
+    bins.resize(n);
     for (int i = 0; i < n; ++i) {
         std::uint64_t index = (static_cast<std::uint64_t>(start) + i) * channels + slot;
         // Samples past the buffer read as 0 through the recording's access.

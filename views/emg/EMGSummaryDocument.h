@@ -8,6 +8,7 @@
 // "\EMG"), and the rows that store the analysis in the database.
 
 #include "docview/DataMarker.h"
+#include "docview/Spectrum.h"
 #include "docview/SummaryDocument.h"
 #include "shared/Export.h"
 
@@ -182,4 +183,5 @@ private:
     int Cursor = -1;
     std::array<double, kMuscles> TScanArea{};
     std::vector<EMGSilentPeriod> Silent;
+    std::vector<complex> Scratch; // transform buffer of GetMedianFrequency
 };
