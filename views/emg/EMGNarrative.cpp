@@ -37,14 +37,15 @@ const MuscleEntry kMuscleTable[] = {
     {"TRAP-L", "Left Superficial Trapezius", ""},
 };
 
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
+template <typename... Args> std::string Format(const char* format, Args... args) {
     char text[512];
     std::snprintf(text, sizeof text, format, args...);
     return text;
 }
 
-bool Contains(const std::string& label, const char* text) { return label.find(text) != std::string::npos; }
+bool Contains(const std::string& label, const char* text) {
+    return label.find(text) != std::string::npos;
+}
 
 const char* Rating(double ratio, const TEMGSummaryDocument::Ranges& normal) {
     if (ratio < normal.FunctionalLow)
@@ -73,24 +74,31 @@ void TEMGSummaryDocument::GenerateNarrative() {
     if (Markers.empty())
         return;
     const int muscles = Channels;
-    auto matches = [this](int k, const char* label) { return strcasecmp(Labels[k].c_str(), label) == 0; };
+    auto matches = [this](int k, const char* label) {
+        return strcasecmp(Labels[k].c_str(), label) == 0;
+    };
     std::string text = std::string("EMG Analysis Results") + kBreak + kBreak;
 
     if (Mode == EMGTypeNone) {
         for (const MuscleEntry& entry : kMuscleTable)
             for (int k = 0; k < muscles; ++k)
                 if (matches(k, entry.Label))
-                    text += Format("The %s had an average %3.1f microvolts of activity.", entry.Name, Means[k]) + " ";
+                    text += Format("The %s had an average %3.1f microvolts of activity.",
+                                   entry.Name, Means[k]) +
+                            " ";
     } else if (Mode == EMGTypeResting) {
         for (const MuscleEntry& entry : kMuscleTable)
             for (int k = 0; k < muscles; ++k)
                 if (matches(k, entry.Label))
-                    text += Format("The %s was %s %s with %3.1f microvolts of activity.", entry.Name,
-                                   Means[k] <= Normal.RestingHigh ? "not significantly posturing" : "posturing",
-                                   entry.Movement, Means[k]) +
-                            " ";
+                    text +=
+                        Format("The %s was %s %s with %3.1f microvolts of activity.", entry.Name,
+                               Means[k] <= Normal.RestingHigh ? "not significantly posturing"
+                                                              : "posturing",
+                               entry.Movement, Means[k]) +
+                        " ";
         text += std::string(kBreak) + kBreak +
-                Format("Note: Values greater than %3.1f microvolts, when recorded with the mandible at rest, are "
+                Format("Note: Values greater than %3.1f microvolts, when recorded with the "
+                       "mandible at rest, are "
                        "generally accepted as indicating muscle posturing.",
                        static_cast<double>(Normal.RestingHigh)) +
                 kBreak;
@@ -105,7 +113,8 @@ void TEMGSummaryDocument::GenerateNarrative() {
                     const std::string& label = Labels[k];
                     const double m = Means[k];
                     const char* remark = "";
-                    if (Contains(label, "DA") || Contains(label, "SCM") || Contains(label, "TRAP")) {
+                    if (Contains(label, "DA") || Contains(label, "SCM") ||
+                        Contains(label, "TRAP")) {
                         remark = m > 15.0 ? ", which may indicate accommodation" : "";
                     } else {
                         const double f = Contains(label, "TP") ? 0.5 : 1.0;
@@ -116,9 +125,10 @@ void TEMGSummaryDocument::GenerateNarrative() {
                         else
                             remark = ", which was exceptionally strong";
                     }
-                    text += Format("The %s measured %4.1f microvolts of activity during clenching%s", entry.Name, m,
-                                   remark) +
-                            ". ";
+                    text +=
+                        Format("The %s measured %4.1f microvolts of activity during clenching%s",
+                               entry.Name, m, remark) +
+                        ". ";
                     break;
                 }
             }
@@ -130,7 +140,8 @@ void TEMGSummaryDocument::GenerateNarrative() {
                     const double p = 100.0 / Balance[k];
                     text += Format(BalanceTemplate(Labels[k]), Rating(Balance[k], Normal), p);
                     if (static_cast<int>(p + 0.5) != 100)
-                        text += Contains(Labels[k], "-L") ? " with the right side lower" : " with the left side lower";
+                        text += Contains(Labels[k], "-L") ? " with the right side lower"
+                                                          : " with the left side lower";
                     text += ". ";
                     break;
                 }
@@ -141,9 +152,11 @@ void TEMGSummaryDocument::GenerateNarrative() {
                     continue;
                 const std::string& label = Labels[k];
                 const double p = 100.0 / Synergy[k];
-                text += Format(Contains(label, "-L") ? "The Left Anterior Temporalis/Middle Masseter synergy was %s at %2.0f%%"
-                                                     : "The Right Anterior Temporalis/Middle Masseter synergy was %s at %2.0f%%",
-                               Rating(Synergy[k], Normal), p);
+                text += Format(
+                    Contains(label, "-L")
+                        ? "The Left Anterior Temporalis/Middle Masseter synergy was %s at %2.0f%%"
+                        : "The Right Anterior Temporalis/Middle Masseter synergy was %s at %2.0f%%",
+                    Rating(Synergy[k], Normal), p);
                 if (static_cast<int>(p + 0.5) != 100) {
                     if (Contains(label, "MM"))
                         text += " with the temporalis lower";
@@ -176,27 +189,35 @@ std::string TEMGSummaryDocument::SwallowingNarrative() const {
             averages[g] = (Means[first] + Means[second]) / 2.0;
             const char* intensity = averages[g] < Normal.SwallowLow    ? "low"
                                     : averages[g] < Normal.SwallowHigh ? "moderate"
-                                                                        : "high";
+                                                                       : "high";
             double ratio = Balance[second];
             if (ratio == 0.0 && Opposite[second] >= 0 && Opposite[second] < Channels)
                 ratio = Balance[Opposite[second]];
-            text += Format("The average %s activity was %3.1f microvolts compared to %3.1f microvolts on the %s.  "
+            text += Format("The average %s activity was %3.1f microvolts compared to %3.1f "
+                           "microvolts on the %s.  "
                            "These values are %s in intensity and show %s balance. ",
-                           Labels[first].c_str(), Means[first], Means[second], Labels[second].c_str(), intensity,
-                           Rating(ratio, Normal));
+                           Labels[first].c_str(), Means[first], Means[second],
+                           Labels[second].c_str(), intensity, Rating(ratio, Normal));
         }
         if (g == 1)
             text += std::string(kBreak) + kBreak;
     }
     text += std::string(kBreak) + kBreak;
     const double t = averages[0], m = averages[1], d = averages[3];
-    text += Format("The average intensity of the two digastric channels is %s the average intensity of the two "
+    text += Format("The average intensity of the two digastric channels is %s the average "
+                   "intensity of the two "
                    "temporalis channels, which suggests that the patient may %s a tongue-thrust. ",
-                   d > t ? "greater than" : d == t ? "equal to" : "less than", d > t ? "have" : "not have");
+                   d > t    ? "greater than"
+                   : d == t ? "equal to"
+                            : "less than",
+                   d > t ? "have" : "not have");
     if (d > t)
-        text += Format("The average intensity of the two digastric channels is %s the average intensity of the two "
+        text += Format("The average intensity of the two digastric channels is %s the average "
+                       "intensity of the two "
                        "masseter channels, which %s the presence of a tongue thrust. ",
-                       d > m ? "greater than" : d == m ? "equal to" : "less than",
+                       d > m    ? "greater than"
+                       : d == m ? "equal to"
+                                : "less than",
                        d >= m ? "supports" : "doesn't support");
     return text;
 }

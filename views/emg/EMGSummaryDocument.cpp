@@ -18,9 +18,11 @@
 // ---------------------------------------------------------------------------
 // TEMGRecord
 
-TEMGRecord::TEMGRecord(unsigned start, unsigned width, short number) : TDataMarker(start, width, number) {}
+TEMGRecord::TEMGRecord(unsigned start, unsigned width, short number)
+    : TDataMarker(start, width, number) {}
 
-void TEMGRecord::SetValues(int i, double level, unsigned onsetSample, double onsetTime, int medianFrequency) {
+void TEMGRecord::SetValues(int i, double level, unsigned onsetSample, double onsetTime,
+                           int medianFrequency) {
     if (i < 0 || i >= kMuscles)
         return;
     Levels[i] = level;
@@ -40,10 +42,18 @@ void TEMGRecord::SetOnsetTime(int i, double time) {
         OnsetTimes[i] = time;
 }
 
-double TEMGRecord::Level(int i) const { return i >= 0 && i < kMuscles ? Levels[i] : 0.0; }
-double TEMGRecord::OnsetTime(int i) const { return i >= 0 && i < kMuscles ? OnsetTimes[i] : 0.0; }
-unsigned TEMGRecord::OnsetSample(int i) const { return i >= 0 && i < kMuscles ? OnsetSamples[i] : 0; }
-int TEMGRecord::MedianFrequency(int i) const { return i >= 0 && i < kMuscles ? MedianFrequencies[i] : 0; }
+double TEMGRecord::Level(int i) const {
+    return i >= 0 && i < kMuscles ? Levels[i] : 0.0;
+}
+double TEMGRecord::OnsetTime(int i) const {
+    return i >= 0 && i < kMuscles ? OnsetTimes[i] : 0.0;
+}
+unsigned TEMGRecord::OnsetSample(int i) const {
+    return i >= 0 && i < kMuscles ? OnsetSamples[i] : 0;
+}
+int TEMGRecord::MedianFrequency(int i) const {
+    return i >= 0 && i < kMuscles ? MedianFrequencies[i] : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Construction and settings
@@ -53,19 +63,22 @@ namespace {
 constexpr const char* kPropertyName = "EMG Summary";
 constexpr double kMicrovoltsPerGainUnit = 1600.0;
 
-std::string EMGKey(const char* subKey) { return RegistryRootKey + "\\EMG" + subKey; }
+std::string EMGKey(const char* subKey) {
+    return RegistryRootKey + "\\EMG" + subKey;
+}
 
 // The default text value of a settings sub-key (created when missing); empty
 // when it cannot be read.
 std::string ReadSetting(const char* subKey) {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(RegistryRoot, EMGKey(subKey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                       nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyEx(RegistryRoot, EMGKey(subKey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                       &key, nullptr) != ERROR_SUCCESS)
         return {};
     char text[21] = {};
     DWORD size = 20;
     DWORD type = 0;
-    LONG result = RegQueryValueEx(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    LONG result =
+        RegQueryValueEx(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS)
         return {};
@@ -75,8 +88,8 @@ std::string ReadSetting(const char* subKey) {
 
 void WriteSetting(const char* subKey, const std::string& text) {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(RegistryRoot, EMGKey(subKey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                       nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyEx(RegistryRoot, EMGKey(subKey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                       &key, nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                   static_cast<DWORD>(text.size() + 1));
@@ -89,7 +102,9 @@ void ReadFloat(const char* subKey, float& value, float fallback) {
     value = read != 0.0f && std::isfinite(read) ? read : fallback;
 }
 
-void ReadSwitch(const char* subKey, bool& value) { value = ReadSetting(subKey) != "off"; }
+void ReadSwitch(const char* subKey, bool& value) {
+    value = ReadSetting(subKey) != "off";
+}
 
 std::string Format(const char* format, double value) {
     char text[64];
@@ -185,29 +200,47 @@ const char* TEMGSummaryDocument::GetLabel(int i) const {
 
 int TEMGSummaryDocument::OppositeChannelNumber(int number) {
     switch (number) {
-    case 4: return 7;
-    case 7: return 4;
-    case 5: return 6;
-    case 6: return 5;
-    case 8: return 11;
-    case 11: return 8;
-    case 9: return 10;
-    case 10: return 9;
-    default: return 0;
+    case 4:
+        return 7;
+    case 7:
+        return 4;
+    case 5:
+        return 6;
+    case 6:
+        return 5;
+    case 8:
+        return 11;
+    case 11:
+        return 8;
+    case 9:
+        return 10;
+    case 10:
+        return 9;
+    default:
+        return 0;
     }
 }
 
 int TEMGSummaryDocument::PartnerChannelNumber(int number) {
     switch (number) {
-    case 4: return 5;
-    case 5: return 4;
-    case 6: return 7;
-    case 7: return 6;
-    case 8: return 9;
-    case 9: return 8;
-    case 10: return 11;
-    case 11: return 10;
-    default: return 0;
+    case 4:
+        return 5;
+    case 5:
+        return 4;
+    case 6:
+        return 7;
+    case 7:
+        return 6;
+    case 8:
+        return 9;
+    case 9:
+        return 8;
+    case 10:
+        return 11;
+    case 11:
+        return 10;
+    default:
+        return 0;
     }
 }
 
@@ -222,7 +255,9 @@ bool TEMGSummaryDocument::IsElevator(const char* label) {
 // ---------------------------------------------------------------------------
 // Windows and measures
 
-bool TEMGSummaryDocument::Mark(unsigned start, unsigned width) { return MarkWindow(start, width) != nullptr; }
+bool TEMGSummaryDocument::Mark(unsigned start, unsigned width) {
+    return MarkWindow(start, width) != nullptr;
+}
 
 TEMGRecord* TEMGSummaryDocument::MarkWindow(unsigned start, unsigned width) {
     auto* record = new TEMGRecord(start, width, 0);
@@ -282,19 +317,24 @@ void TEMGSummaryDocument::MeasureWindow(TEMGRecord& record) {
             const long mean = static_cast<long>(blockSum / block);
             for (unsigned f = 0; f < inBlock; ++f) {
                 std::uint64_t index = first + static_cast<std::uint64_t>(f) * n;
-                long deviation = std::labs(static_cast<long>((*data)[static_cast<unsigned>(index)]) - mean);
+                long deviation =
+                    std::labs(static_cast<long>((*data)[static_cast<unsigned>(index)]) - mean);
                 sum += static_cast<std::uint64_t>(deviation);
                 ++count;
                 if (onset < 0 && deviation > threshold)
                     onset = static_cast<std::int64_t>(index - slot);
             }
         }
-        const double level = count > 0 ? static_cast<double>(sum) * g / static_cast<double>(count) : 0.0;
-        const unsigned onsetFrame = static_cast<unsigned>((onset >= 0 ? static_cast<std::uint64_t>(onset) : e) / n);
+        const double level =
+            count > 0 ? static_cast<double>(sum) * g / static_cast<double>(count) : 0.0;
+        const unsigned onsetFrame =
+            static_cast<unsigned>((onset >= 0 ? static_cast<std::uint64_t>(onset) : e) / n);
         const double onsetTime =
-            onset >= 0 ? static_cast<double>(static_cast<std::uint64_t>(onset) - a) * msPerFrame / n : -1.0;
+            onset >= 0 ? static_cast<double>(static_cast<std::uint64_t>(onset) - a) * msPerFrame / n
+                       : -1.0;
         record.SetValues(k, level, onsetFrame, onsetTime, 0);
-        record.SetMedianFrequency(k, GetMedianFrequency(ChannelNumbers[k], start, static_cast<int>(width)));
+        record.SetMedianFrequency(
+            k, GetMedianFrequency(ChannelNumbers[k], start, static_cast<int>(width)));
     }
 }
 
@@ -352,7 +392,8 @@ double TEMGSummaryDocument::WindowLevel(unsigned start, unsigned width, int musc
     double sum = 0.0;
     std::uint64_t frames = 0;
     for (std::uint64_t f = start; f < end; ++f, ++frames)
-        sum += std::abs(static_cast<double>((*data)[static_cast<unsigned>(f * n + slot)]) - ChannelAverages[muscle]);
+        sum += std::abs(static_cast<double>((*data)[static_cast<unsigned>(f * n + slot)]) -
+                        ChannelAverages[muscle]);
     if (frames == 0)
         return 0.0;
     return sum / static_cast<double>(frames) * data->gain_as_float(slot) * kMicrovoltsPerGainUnit;

@@ -37,7 +37,8 @@ public:
     TEMGRecord(unsigned start, unsigned width, short number);
 
     // Stores the measurements of muscle i (ignored outside 0..7) and counts it.
-    void SetValues(int i, double level, unsigned onsetSample, double onsetTime, int medianFrequency);
+    void SetValues(int i, double level, unsigned onsetSample, double onsetTime,
+                   int medianFrequency);
     void SetMedianFrequency(int i, int hertz);
     void SetOnsetTime(int i, double time);
 

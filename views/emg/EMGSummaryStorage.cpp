@@ -53,7 +53,8 @@ bool PromptForTitle(std::string& title) {
     int result = IDOK;
     while (result == IDOK && title.empty()) {
         OWL::TApplication* app = OWL::TApplication::Current();
-        TStringDialog dialog(app ? app->GetMainWindow() : nullptr, &titles, kTitleDialog, GetClyModule());
+        TStringDialog dialog(app ? app->GetMainWindow() : nullptr, &titles, kTitleDialog,
+                             GetClyModule());
         result = dialog.Execute();
         title = titles.GetSelection().substr(0, kTitleLimit);
     }
@@ -77,7 +78,8 @@ IBPP::Transaction StartTransaction(TSummaryDocument& summary) {
             // Reported below.
         }
     }
-    ::MessageBox(::GetFocus(), "Could not start database transaction.", "Database Error", MB_OK | MB_ICONWARNING);
+    ::MessageBox(::GetFocus(), "Could not start database transaction.", "Database Error",
+                 MB_OK | MB_ICONWARNING);
     return IBPP::Transaction();
 }
 
@@ -119,7 +121,8 @@ bool TEMGSummaryDocument::Commit(bool force) {
         IBPP::Blob notes = IBPP::BlobFactory(database, transaction);
         notes->Create();
         for (std::size_t at = 0; at < narrative.size(); at += kBlobSegment)
-            notes->Write(narrative.data() + at, static_cast<int>(std::min(kBlobSegment, narrative.size() - at)));
+            notes->Write(narrative.data() + at,
+                         static_cast<int>(std::min(kBlobSegment, narrative.size() - at)));
         notes->Close();
 
         IBPP::Statement st = IBPP::StatementFactory(database, transaction);
@@ -230,7 +233,8 @@ bool TEMGSummaryDocument::Open(int, const char* path) {
             Mode = letter == 'F' ? EMGTypeFunctional : letter == 'R' ? EMGTypeResting : EMGTypeNone;
         }
         IBPP::Statement markers = IBPP::StatementFactory(database, transaction);
-        markers->Prepare("select EMGMARKERINDEX, EMGMARKEROFFSET from EMGMARKER where EMGSUMMARYNUM = ?");
+        markers->Prepare(
+            "select EMGMARKERINDEX, EMGMARKEROFFSET from EMGMARKER where EMGSUMMARYNUM = ?");
         markers->Set(1, static_cast<int32_t>(number));
         markers->Execute();
         std::vector<std::int64_t> offsets(MaxMarkers, -1);
@@ -271,4 +275,6 @@ bool TEMGSummaryDocument::CanClose() {
     return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
 }
 
-bool TEMGSummaryDocument::Revert(bool clear) { return TSummaryDocument::Revert(clear); }
+bool TEMGSummaryDocument::Revert(bool clear) {
+    return TSummaryDocument::Revert(clear);
+}

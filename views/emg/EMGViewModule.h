@@ -8,6 +8,9 @@
 
 namespace clyemgvw {
 
+// ---- Resources of the library.
+constexpr int kEMGInfoDialog = 500; // "Functional EMG Type"
+
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
 

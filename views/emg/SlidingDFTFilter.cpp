@@ -111,7 +111,8 @@ complex FFTFilter::InverseSDFT() const {
     return complex{sum.re / N, sum.im / N};
 }
 
-SFFTDataHandler::SFFTDataHandler(RawDataFile* file, int n) : RawDataReader(file), N(std::max(n, 1)) {
+SFFTDataHandler::SFFTDataHandler(RawDataFile* file, int n)
+    : RawDataReader(file), N(std::max(n, 1)) {
     FFTFilter::MakeTwiddles(N, twiddles, inverseTwiddles);
     bool vibration = file->VibrationData();
     for (int number = 4; number <= 11 && channelCount < 16; ++number) {

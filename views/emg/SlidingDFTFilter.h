@@ -23,7 +23,8 @@ public:
     // `twiddles` holds e^(+j2πk/N) and `inverseTwiddles` e^(-j2πk(N-1)/N) for
     // k = 0 .. N-1 (see MakeTwiddles); both stay the caller's and must outlive
     // the filter. A noise frequency of 0 or less cuts nothing.
-    FFTFilter(int n, int rate, int noiseFrequency, const complex* twiddles, const complex* inverseTwiddles);
+    FFTFilter(int n, int rate, int noiseFrequency, const complex* twiddles,
+              const complex* inverseTwiddles);
 
     // Empties the window: all histories and bins zero, not full.
     void InitFilter();
@@ -44,7 +45,8 @@ public:
     const complex* Spectrum() const { return spectrum.data(); }
 
     // The two tables of an N-point filter.
-    static void MakeTwiddles(int n, std::vector<complex>& twiddles, std::vector<complex>& inverseTwiddles);
+    static void MakeTwiddles(int n, std::vector<complex>& twiddles,
+                             std::vector<complex>& inverseTwiddles);
 
 private:
     void RemoveMainsHarmonics();

@@ -5,7 +5,9 @@
 
 namespace {
 
-double Power(const complex& c) { return c.re * c.re + c.im * c.im; }
+double Power(const complex& c) {
+    return c.re * c.re + c.im * c.im;
+}
 
 double Magnitude(const complex& c) {
     double power = Power(c);

@@ -48,7 +48,8 @@ std::unique_ptr<RawDataFile> MakeRecording() {
         const double envelope = (f / kRate) % 10 < 2 ? 3000.0 : 100.0;
         for (unsigned c = 0; c < kChannels; ++c)
             frame[c] = static_cast<unsigned short>(
-                32768.0 + envelope * std::sin(2.0 * std::numbers::pi * (80.0 + 15.0 * c) * f / kRate) *
+                32768.0 + envelope *
+                              std::sin(2.0 * std::numbers::pi * (80.0 + 15.0 * c) * f / kRate) *
                               std::sin(0.37 * f + c));
         recording->write_sample(frame.data(), kChannels);
     }
@@ -95,7 +96,8 @@ void BM_BareTransforms(benchmark::State& state) {
         for (unsigned w = 0; w < kWindows; ++w) {
             for (unsigned c = 0; c < kChannels; ++c) {
                 for (int i = 0; i < n; ++i)
-                    bins[i] = complex{static_cast<double>(recording[(w * kWidth + i) * kChannels + c]), 0.0};
+                    bins[i] = complex{
+                        static_cast<double>(recording[(w * kWidth + i) * kChannels + c]), 0.0};
                 FFT::Transform(0, n, bins.data());
                 const double binWidth = static_cast<double>(kRate) / n;
                 for (int k = 0; k <= static_cast<int>(std::floor(5.0 * binWidth + 0.5)); ++k)

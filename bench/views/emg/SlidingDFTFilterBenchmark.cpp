@@ -32,7 +32,8 @@ void BM_SlidingDFTBlock(benchmark::State& state) {
     FFTFilter::MakeTwiddles(n, twiddles, inverse);
     std::vector<std::unique_ptr<FFTFilter>> filters;
     for (int c = 0; c < kChannels; ++c)
-        filters.push_back(std::make_unique<FFTFilter>(n, kRate, 60, twiddles.data(), inverse.data()));
+        filters.push_back(
+            std::make_unique<FFTFilter>(n, kRate, 60, twiddles.data(), inverse.data()));
     long i = 0;
     for (; i < n; ++i) // fill the windows first
         for (int c = 0; c < kChannels; ++c)

@@ -41,8 +41,8 @@ protected:
 };
 
 TEST_F(EMGSummaryTest, BurstsOfKnownAmplitudeGiveTheirLevels) {
-    auto& summary = Summary(MakeEmgRecording(StandardMuscles(), 2000, 1000,
-                                             [](int m, unsigned f) { return Square(f, 100 * (m + 1)); }));
+    auto& summary = Summary(MakeEmgRecording(
+        StandardMuscles(), 2000, 1000, [](int m, unsigned f) { return Square(f, 100 * (m + 1)); }));
     ASSERT_EQ(summary.NumberOfChannels(), 8);
     TEMGRecord* record = summary.MarkWindow(200, 500);
     ASSERT_NE(record, nullptr);
@@ -61,7 +61,8 @@ TEST_F(EMGSummaryTest, BurstsOfKnownAmplitudeGiveTheirLevels) {
 TEST_F(EMGSummaryTest, SineGivesItsMedianFrequency) {
     auto& summary = Summary(MakeEmgRecording(StandardMuscles(), 4000, 1000, [](int m, unsigned f) {
         double hz = 60.0 + 40.0 * m; // 60 .. 340 Hz
-        return static_cast<unsigned short>(kMid + 3000.0 * std::sin(2.0 * std::numbers::pi * hz * f / 1000.0));
+        return static_cast<unsigned short>(
+            kMid + 3000.0 * std::sin(2.0 * std::numbers::pi * hz * f / 1000.0));
     }));
     TEMGRecord* record = summary.MarkWindow(100, 1024);
     ASSERT_NE(record, nullptr);
@@ -72,13 +73,14 @@ TEST_F(EMGSummaryTest, SineGivesItsMedianFrequency) {
 }
 
 TEST_F(EMGSummaryTest, OnsetsAreRelativeToTheEarliestMuscle) {
-    auto& summary = Summary(MakeEmgRecording(StandardMuscles(), 1000, 1000, [](int m, unsigned f) -> unsigned short {
-        if (m == 0 && f >= 300)
-            return Square(f, 5000);
-        if (m == 1 && f >= 350)
-            return Square(f, 5000);
-        return kMid;
-    }));
+    auto& summary = Summary(
+        MakeEmgRecording(StandardMuscles(), 1000, 1000, [](int m, unsigned f) -> unsigned short {
+            if (m == 0 && f >= 300)
+                return Square(f, 5000);
+            if (m == 1 && f >= 350)
+                return Square(f, 5000);
+            return kMid;
+        }));
     TEMGRecord* record = summary.MarkWindow(200, 500);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->OnsetTime(0), 0.0);
@@ -94,8 +96,8 @@ TEST_F(EMGSummaryTest, OnsetsAreRelativeToTheEarliestMuscle) {
 
 TEST_F(EMGSummaryTest, FunctionalModeRatesBalanceAndSynergy) {
     const int amplitude[8] = {200, 100, 400, 100, 50, 50, 30, 60};
-    auto& summary = Summary(MakeEmgRecording(StandardMuscles(), 1000, 1000,
-                                             [&](int m, unsigned f) { return Square(f, amplitude[m]); }));
+    auto& summary = Summary(MakeEmgRecording(
+        StandardMuscles(), 1000, 1000, [&](int m, unsigned f) { return Square(f, amplitude[m]); }));
     summary.MarkWindow(0, 500);
     // Resting (the default for a recording at full gain): no ratios.
     EXPECT_EQ(summary.DisplayMode(), EMGTypeResting);
@@ -119,7 +121,8 @@ TEST_F(EMGSummaryTest, FunctionalModeRatesBalanceAndSynergy) {
 }
 
 TEST_F(EMGSummaryTest, SettingsDefaultAndRoundTrip) {
-    auto& summary = Summary(MakeEmgRecording(StandardMuscles(), 100, 1000, [](int, unsigned) { return kMid; }));
+    auto& summary =
+        Summary(MakeEmgRecording(StandardMuscles(), 100, 1000, [](int, unsigned) { return kMid; }));
     const auto& normal = summary.Normals();
     EXPECT_EQ(normal.RestingHigh, 2.0f);
     EXPECT_EQ(normal.ClenchLow, 100.0f);
@@ -140,7 +143,8 @@ TEST_F(EMGSummaryTest, SettingsDefaultAndRoundTrip) {
 }
 
 TEST_F(EMGSummaryTest, MarkerLimitIsThirtyWindows) {
-    auto& summary = Summary(MakeEmgRecording(StandardMuscles(), 4000, 1000, [](int, unsigned f) { return Square(f, 10); }));
+    auto& summary = Summary(MakeEmgRecording(StandardMuscles(), 4000, 1000,
+                                             [](int, unsigned f) { return Square(f, 10); }));
     for (int i = 0; i < 30; ++i)
         ASSERT_NE(summary.MarkWindow(i * 100, 50), nullptr) << i;
     EXPECT_EQ(summary.MarkWindow(3500, 50), nullptr);
@@ -159,7 +163,8 @@ TEST_F(EMGSummaryTest, BadRecordingsGiveFiniteEmptyResults) {
     } cases[] = {
         {"one sample", 1, 0, 1, [](int, unsigned) { return kMid; }},
         {"all zeros", 1000, 0, 500, [](int, unsigned) { return static_cast<unsigned short>(0); }},
-        {"full scale", 1000, 0, 500, [](int, unsigned) { return static_cast<unsigned short>(65535); }},
+        {"full scale", 1000, 0, 500,
+         [](int, unsigned) { return static_cast<unsigned short>(65535); }},
         {"zero width", 1000, 10, 0, [](int, unsigned f) { return Square(f, 50); }},
         {"past the end", 1000, 900, 500, [](int, unsigned f) { return Square(f, 50); }},
         {"beyond the end", 1000, 5000, 100, [](int, unsigned f) { return Square(f, 50); }},

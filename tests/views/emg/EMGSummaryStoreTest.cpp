@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kTrace = 7;
 
-unsigned short Square(unsigned frame, int a) { return static_cast<unsigned short>(frame % 2 ? 32768 + a : 32768 - a); }
+unsigned short Square(unsigned frame, int a) {
+    return static_cast<unsigned short>(frame % 2 ? 32768 + a : 32768 - a);
+}
 
 class EMGSummaryStoreTest : public dbtest::DatabaseTest {
 protected:
@@ -24,8 +26,9 @@ protected:
         dbtest::DatabaseTest::SetUp();
         AddPatient(1);
         AddTrace(kTrace, 1);
-        auto recording = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 3000, 1000,
-                                                   [](int m, unsigned f) { return Square(f, 100 * (m + 1)); });
+        auto recording =
+            emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 3000, 1000,
+                                      [](int m, unsigned f) { return Square(f, 100 * (m + 1)); });
         recording->EMGFunction(1);
         data_ = std::make_unique<TDataDocument>();
         data_->AttachData(recording.release());
@@ -45,7 +48,9 @@ protected:
         doc->MarkWindow(2000, 500);
         return doc;
     }
-    int Count(const std::string& table) { return static_cast<int>(QueryInt("select count(*) from " + table)); }
+    int Count(const std::string& table) {
+        return static_cast<int>(QueryInt("select count(*) from " + table));
+    }
 
     docviewtest::UserRegistryScope registry_;
     docviewtest::AppStringsScope strings_;
@@ -71,8 +76,10 @@ TEST_F(EMGSummaryStoreTest, StoresEveryRowAndReopensTheWindows) {
     EXPECT_EQ(QueryInt("select EMGMARKEROFFSET from EMGMARKER where EMGMARKERINDEX = 2"), 1000);
     EXPECT_EQ(Count("EMGCHANNEL"), 8);
     EXPECT_EQ(QueryText("select EMGCHANNELNAME from EMGCHANNEL where EMGCHANNELNUM = 6"), "MM-R");
-    EXPECT_EQ(QueryInt("select cast(EMGCHANNELAVE * 1000 as integer) from EMGCHANNEL where EMGCHANNELNUM = 4"),
-              static_cast<int>(doc->Mean(0) * 1000));
+    EXPECT_EQ(
+        QueryInt(
+            "select cast(EMGCHANNELAVE * 1000 as integer) from EMGCHANNEL where EMGCHANNELNUM = 4"),
+        static_cast<int>(doc->Mean(0) * 1000));
 
     // Reopened: title, narrative, mode and the windows at the stored width.
     auto* reopened = new TEMGSummaryDocument(data_.get());

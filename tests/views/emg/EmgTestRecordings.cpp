@@ -5,11 +5,13 @@
 namespace emgtest {
 
 std::vector<Muscle> StandardMuscles() {
-    return {{4, "TA-R"}, {5, "TA-L"}, {6, "MM-R"}, {7, "MM-L"}, {8, "DA-R"}, {9, "DA-L"}, {10, "SCM-R"}, {11, "SCM-L"}};
+    return {{4, "TA-R"}, {5, "TA-L"}, {6, "MM-R"},   {7, "MM-L"},
+            {8, "DA-R"}, {9, "DA-L"}, {10, "SCM-R"}, {11, "SCM-L"}};
 }
 
-std::unique_ptr<RawDataFile> MakeEmgRecording(const std::vector<Muscle>& muscles, unsigned frames, unsigned short rate,
-                                              const std::function<unsigned short(int, unsigned)>& sample) {
+std::unique_ptr<RawDataFile>
+MakeEmgRecording(const std::vector<Muscle>& muscles, unsigned frames, unsigned short rate,
+                 const std::function<unsigned short(int, unsigned)>& sample) {
     const auto channels = static_cast<unsigned>(muscles.size());
     auto recording = std::make_unique<RawDataFile16>(std::max(1u, channels * frames) * 2);
     std::vector<ChannelRecord> records;
@@ -29,6 +31,8 @@ std::unique_ptr<RawDataFile> MakeEmgRecording(const std::vector<Muscle>& muscles
     return recording;
 }
 
-double MicrovoltsPerCount(RawDataFile& recording) { return recording.gain_as_float(0) * 1600.0; }
+double MicrovoltsPerCount(RawDataFile& recording) {
+    return recording.gain_as_float(0) * 1600.0;
+}
 
 } // namespace emgtest

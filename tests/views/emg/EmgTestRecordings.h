@@ -22,8 +22,9 @@ std::vector<Muscle> StandardMuscles();
 
 // `frames` frames at `rate` per second; sample(muscle index, frame) gives
 // each raw value. Statistics (the stored channel averages) are computed.
-std::unique_ptr<RawDataFile> MakeEmgRecording(const std::vector<Muscle>& muscles, unsigned frames, unsigned short rate,
-                                              const std::function<unsigned short(int, unsigned)>& sample);
+std::unique_ptr<RawDataFile>
+MakeEmgRecording(const std::vector<Muscle>& muscles, unsigned frames, unsigned short rate,
+                 const std::function<unsigned short(int, unsigned)>& sample);
 
 // Microvolts per raw count of slot 0 (all slots share the gain).
 double MicrovoltsPerCount(RawDataFile& recording);

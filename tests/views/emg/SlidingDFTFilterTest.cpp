@@ -19,8 +19,12 @@ struct Tables {
     std::vector<complex> inverse;
 };
 
-double Hum(int i, int rate) { return 1000.0 * std::sin(2.0 * kPi * 60.0 * i / rate); }
-double Signal(int i, int rate) { return 500.0 * std::sin(2.0 * kPi * 20.0 * i / rate + 0.3); }
+double Hum(int i, int rate) {
+    return 1000.0 * std::sin(2.0 * kPi * 60.0 * i / rate);
+}
+double Signal(int i, int rate) {
+    return 500.0 * std::sin(2.0 * kPi * 20.0 * i / rate + 0.3);
+}
 
 TEST(SlidingDFTFilter, ShortWindowDelaysByHalfTheWindowLessOne) {
     Tables tables(8);

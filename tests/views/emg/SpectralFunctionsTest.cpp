@@ -8,7 +8,9 @@
 
 namespace {
 
-std::vector<complex> Zeros(int n) { return std::vector<complex>(n, complex{0.0, 0.0}); }
+std::vector<complex> Zeros(int n) {
+    return std::vector<complex>(n, complex{0.0, 0.0});
+}
 
 // n samples of a sine of `cycles` periods over the window, transformed.
 std::vector<complex> SineSpectrum(int n, double cycles, double amplitude) {
@@ -29,9 +31,8 @@ TEST(SpectralFunctions, PeakOfRanges) {
         int index;
         double amplitude;
     } cases[] = {
-        {0, 16, 3, 5.0},   // equal maxima: the lower index wins
-        {4, 16, 9, 5.0},
-        {10, 16, 12, 2.0},
+        {0, 16, 3, 5.0}, // equal maxima: the lower index wins
+        {4, 16, 9, 5.0},   {10, 16, 12, 2.0},
         {13, 16, 13, 0.0}, // only zero bins: the first, amplitude 0
         {5, 5, 0, -1.0},   // empty range
         {7, 2, 0, -1.0},   // reversed range is empty too
