@@ -1,0 +1,177 @@
+#include "views/emg/SlidingDFTFilter.h"
+
+#include "docview/DisplaySettings.h"
+#include "tests/docview/core/TestRecordings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Tables {
+    explicit Tables(int n) { FFTFilter::MakeTwiddles(n, forward, inverse); }
+    std::vector<complex> forward;
+    std::vector<complex> inverse;
+};
+
+double Hum(int i, int rate) {
+    return 1000.0 * std::sin(2.0 * kPi * 60.0 * i / rate);
+}
+double Signal(int i, int rate) {
+    return 500.0 * std::sin(2.0 * kPi * 20.0 * i / rate + 0.3);
+}
+
+TEST(SlidingDFTFilter, ShortWindowDelaysByHalfTheWindowLessOne) {
+    Tables tables(8);
+    FFTFilter filter(8, 1000, 60, tables.forward.data(), tables.inverse.data());
+    const double inputs[] = {1, 2, 5, 10, 17};
+    const double expected[] = {0, 0, 0, 1, 2};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(filter.UpdateFilter(complex{inputs[i], 0.0}).re, expected[i], 1e-9) << i;
+    EXPECT_FALSE(filter.Full());
+}
+
+TEST(SlidingDFTFilter, SpectrumMatchesADirectTransformOfTheWindow) {
+    // Without a mains frequency nothing is cut, so the sliding spectrum is
+    // the transform X[k] = sum_j x[n-j] e^(+j2πk(j+1)/N) of the last N samples.
+    const int n = 64;
+    Tables tables(n);
+    FFTFilter filter(n, 1000, 0, tables.forward.data(), tables.inverse.data());
+    std::vector<double> x;
+    for (int i = 0; i < 200; ++i) {
+        double v = std::sin(0.37 * i) * 40.0 + std::cos(1.91 * i) * 7.0 + (i % 13);
+        x.push_back(v);
+        filter.UpdateFilter(complex{v, 0.0});
+    }
+    const int last = static_cast<int>(x.size()) - 1;
+    for (int k = 0; k < n; ++k) {
+        double re = 0.0, im = 0.0;
+        for (int j = 0; j < n; ++j) {
+            double angle = 2.0 * kPi * k * (j + 1) / n;
+            re += x[last - j] * std::cos(angle);
+            im += x[last - j] * std::sin(angle);
+        }
+        EXPECT_NEAR(filter.Spectrum()[k].re, re, 1e-6) << "bin " << k;
+        EXPECT_NEAR(filter.Spectrum()[k].im, im, 1e-6) << "bin " << k;
+    }
+}
+
+TEST(SlidingDFTFilter, RemovesMainsHumAndKeepsTheSignal) {
+    const int n = 1000, rate = 1000;
+    Tables tables(n);
+    FFTFilter filter(n, rate, 60, tables.forward.data(), tables.inverse.data());
+    double worst = 0.0;
+    for (int i = 0; i < 3 * n; ++i) {
+        complex y = filter.UpdateFilter(complex{Hum(i, rate) + Signal(i, rate), 0.0});
+        if (i >= 2 * n)
+            worst = std::max(worst, std::abs(y.re - Signal(i - (n / 2 - 1), rate)));
+    }
+    EXPECT_LT(worst, 1e-6);
+}
+
+TEST(SlidingDFTFilter, ConstantInputComesBackOnceFull) {
+    const int n = 1000;
+    Tables tables(n);
+    FFTFilter filter(n, 1000, 60, tables.forward.data(), tables.inverse.data());
+    complex y{};
+    for (int i = 0; i < 2 * n; ++i)
+        y = filter.UpdateFilter(complex{250.0, 0.0});
+    EXPECT_NEAR(y.re, 250.0, 1e-6);
+}
+
+TEST(SlidingDFTFilter, OddRatesAndWindowsStayInsideTheSpectrum) {
+    // Few bins per hertz and a window shorter than the rate: the harmonic
+    // loop and the peak search run up to the spectrum's edges.
+    struct Case {
+        int n, rate, mains;
+    } cases[] = {{1024, 2000, 60}, {16, 4000, 50}, {10, 100, 60}, {128, 1000, -5}};
+    for (const Case& c : cases) {
+        Tables tables(c.n);
+        FFTFilter filter(c.n, c.rate, c.mains, tables.forward.data(), tables.inverse.data());
+        complex y{};
+        for (int i = 0; i < 3 * c.n; ++i)
+            y = filter.UpdateFilter(complex{std::sin(0.1 * i), 0.0});
+        EXPECT_TRUE(std::isfinite(y.re)) << c.n << " " << c.rate;
+    }
+}
+
+// An 8-channel EMG recording whose muscle channels carry hum plus a signal.
+std::unique_ptr<RawDataFile> HummingRecording(bool vibration) {
+    docviewtest::RecordingOptions options;
+    options.frames = 3000;
+    options.vibration = vibration;
+    auto recording = docviewtest::MakeRecording(options);
+    const int channels = recording->NumberOfChannels();
+    for (int number = 4; number <= 11; ++number) {
+        int slot = recording->GetChannelOrder(number);
+        for (unsigned f = 0; f < options.frames; ++f) {
+            double value = 32768.0 + Hum(f, options.rate) + Signal(f, options.rate);
+            recording->write(f * channels + slot, static_cast<unsigned short>(value));
+        }
+    }
+    return recording;
+}
+
+TEST(SFFTDataHandler, CleansEveryMuscleChannelInPlaceAfterTheFirstWindow) {
+    Noisebust_Frequency(60);
+    auto recording = HummingRecording(false);
+    const int channels = recording->NumberOfChannels();
+    std::vector<unsigned short> before(3000u * channels);
+    for (unsigned i = 0; i < before.size(); ++i)
+        before[i] = (*recording)[i];
+
+    SFFTDataHandler handler(recording.get(), 1000);
+    ASSERT_EQ(handler.FilteredChannelCount(), 8);
+    handler.ProcessData();
+    EXPECT_EQ(handler.FramesProcessed(), 3000u);
+
+    for (int slot = 0; slot < channels; ++slot) {
+        int number = recording->GetChannelNumber(slot);
+        bool muscle = number >= 4 && number <= 11;
+        for (unsigned f = 0; f < 3000; f += 7) {
+            unsigned short value = (*recording)[f * channels + slot];
+            if (!muscle || f <= 1000) {
+                EXPECT_EQ(value, before[f * channels + slot]) << "slot " << slot << " frame " << f;
+            } else if (f >= 2000) {
+                // Input samples were truncated, so allow the rounding of the
+                // hum and signal sums.
+                double clean = 32768.0 + Signal(f - 499, 1000);
+                EXPECT_NEAR(value, clean, 2.0) << "slot " << slot << " frame " << f;
+            }
+        }
+    }
+    // Nothing new arrived: a second call changes nothing.
+    unsigned short probe = (*recording)[2500u * channels + recording->GetChannelOrder(4)];
+    handler.ProcessData();
+    EXPECT_EQ((*recording)[2500u * channels + recording->GetChannelOrder(4)], probe);
+}
+
+TEST(SFFTDataHandler, LeavesVibrationChannelsAlone) {
+    auto recording = HummingRecording(true);
+    SFFTDataHandler handler(recording.get(), 256);
+    EXPECT_EQ(handler.FilteredChannelCount(), 6);
+}
+
+TEST(SFFTDataHandler, RecordingWithoutMusclesOrSamplesIsLeftAsItIs) {
+    docviewtest::RecordingOptions options;
+    options.emg = false;
+    options.frames = 500;
+    auto recording = docviewtest::MakeRecording(options);
+    SFFTDataHandler handler(recording.get(), 64);
+    EXPECT_EQ(handler.FilteredChannelCount(), 0);
+    handler.ProcessData();
+    EXPECT_EQ(handler.FramesProcessed(), 500u);
+
+    auto empty = docviewtest::MakeRecording();
+    empty->rewrite();
+    SFFTDataHandler none(empty.get(), 64);
+    none.ProcessData();
+    EXPECT_EQ(none.FramesProcessed(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#include "views/emg/EMGViewModule.h"
+
+#include "views/emg/EMGInfoDialog.h"
+
+#include "platform/win/Resources.h"
+#include "platform/win/WinMessages.h"
+
+namespace clyemgvw {
+namespace {
+
+using win::DialogItemTemplate;
+using win::DialogTemplate;
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+void AddInfoDialog(win::ResourceModule& r) {
+    DialogTemplate d;
+    d.caption = "Functional EMG Type";
+    d.cx = 167;
+    d.cy = 120;
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    d.fontName = "MS Sans Serif";
+    d.fontPointSize = 10;
+    constexpr DWORD radio = kChild | WS_TABSTOP | BS_AUTORADIOBUTTON;
+    d.items = {
+        DialogItemTemplate{"BUTTON", "Select the type of recording", TEMGInfoDialog::GroupBoxId, 15,
+                           12, 136, 70, kChild | BS_GROUPBOX},
+        DialogItemTemplate{"BUTTON", "Clench", TEMGInfoDialog::ClenchId, 40, 28, 60, 12,
+                           radio | WS_GROUP},
+        DialogItemTemplate{"BUTTON", "Swallow", TEMGInfoDialog::SwallowId, 40, 44, 60, 12, radio},
+        DialogItemTemplate{"BUTTON", "Other", TEMGInfoDialog::OtherId, 40, 60, 60, 12, radio},
+        DialogItemTemplate{"BUTTON", "OK", IDOK, 59, 96, 50, 14,
+                           kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON},
+    };
+    r.AddDialog(kEMGInfoDialog, std::move(d));
+}
+
+} // namespace
+
+OWL::TModule& Module() {
+    static OWL::TModule module("CLYEMGVW", [](win::ResourceModule& r) { AddInfoDialog(r); });
+    return module;
+}
+
+} // namespace clyemgvw

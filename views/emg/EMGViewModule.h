@@ -1,0 +1,17 @@
+#pragma once
+
+// CLYEMGVW's module: the library's resources (menus and dialogs of the EMG
+// views).
+
+#include "platform/owl/Module.h"
+#include "shared/Export.h"
+
+namespace clyemgvw {
+
+// ---- Resources of the library.
+constexpr int kEMGInfoDialog = 500; // "Functional EMG Type"
+
+// The library's module, made on first use.
+CLY_EXPORT OWL::TModule& Module();
+
+} // namespace clyemgvw

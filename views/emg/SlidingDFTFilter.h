@@ -1,0 +1,105 @@
+#pragma once
+
+// Mains-hum removal sample by sample with a sliding discrete Fourier
+// transform. FFTFilter keeps the N-point spectrum of the last N samples of
+// one channel, updates it with every new sample in O(N), cuts the bins of
+// the mains frequency and its harmonics, and returns the sample N/2 - 1
+// positions back, rebuilt from the cleaned spectrum. SFFTDataHandler runs one
+// filter per EMG channel over the frames arriving in a live recording and
+// writes the cleaned values back into the recording's buffer.
+
+#include "data/RawDataReader.h"
+#include "docview/Spectrum.h"
+#include "shared/Export.h"
+
+#include <memory>
+#include <vector>
+
+class RawDataFile;
+
+// The filter of one channel.
+class CLY_EXPORT FFTFilter {
+public:
+    // `twiddles` holds e^(+j2πk/N) and `inverseTwiddles` e^(-j2πk(N-1)/N) for
+    // k = 0 .. N-1 (see MakeTwiddles); both stay the caller's and must outlive
+    // the filter. A noise frequency of 0 or less cuts nothing.
+    FFTFilter(int n, int rate, int noiseFrequency, const complex* twiddles,
+              const complex* inverseTwiddles);
+
+    // Empties the window: all histories and bins zero, not full.
+    void InitFilter();
+    // Feeds one sample and returns the filtered value of the sample N/2 - 1
+    // samples before it (its real part is the signal). The mains bins are cut
+    // only once the window has been filled.
+    complex UpdateFilter(complex x);
+
+    // The steps of an update, in order: slide the spectrum by one sample,
+    // flatten the peak near `bin` (±halfWidth bins) to the level of its
+    // edges, rebuild the delayed sample.
+    void SDFT();
+    void RemoveNoise(int bin, int halfWidth);
+    complex InverseSDFT() const;
+
+    int Length() const { return N; }
+    bool Full() const { return full; }
+    const complex* Spectrum() const { return spectrum.data(); }
+
+    // The two tables of an N-point filter.
+    static void MakeTwiddles(int n, std::vector<complex>& twiddles,
+                             std::vector<complex>& inverseTwiddles);
+
+private:
+    void RemoveMainsHarmonics();
+
+    int N;
+    int rate;
+    int position = 0;
+    int noiseFrequency;
+    double binsPerHertz;
+    bool full = false;
+    const complex* twiddles;
+    const complex* inverseTwiddles;
+    std::vector<complex> input;
+    std::vector<complex> spectrum;
+    std::vector<complex> output;
+    complex oldest{0.0, 0.0};
+    complex newest{0.0, 0.0};
+};
+
+// Filters the EMG channels of a live recording in place.
+class CLY_EXPORT SFFTDataHandler : public RawDataReader {
+public:
+    // One N-point filter per EMG channel (numbers 4 to 11 that the recording
+    // holds, 8 and 11 left out when they carry joint vibrations) at the
+    // recording's sample rate and the process-wide mains frequency.
+    SFFTDataHandler(RawDataFile* file, int n);
+    ~SFFTDataHandler() override;
+
+    // Read and write positions and the frame count back to 0, every filter
+    // emptied.
+    void InitializeFilters();
+    // Filters every frame that has arrived since the last call. The first N
+    // frames after an initialisation stay raw; later frames hold the cleaned
+    // signal, delayed by N/2 - 1 frames.
+    void ProcessData();
+
+    // Reads one frame of `count` values at the read position; 0 when no new
+    // data has arrived.
+    int read_sample(int count, unsigned short* values);
+    // Writes the frame last read back to where it was read from.
+    void rewrite_sample(const unsigned short* values, int count);
+
+    int FilteredChannelCount() const { return channelCount; }
+    unsigned FramesProcessed() const { return framesProcessed; }
+
+private:
+    std::vector<std::unique_ptr<FFTFilter>> filters;
+    std::vector<complex> twiddles;
+    std::vector<complex> inverseTwiddles;
+    unsigned readPosition = 0;
+    unsigned writePosition = 0;
+    unsigned framesProcessed = 0;
+    int N;
+    int channelSlots[16] = {};
+    int channelCount = 0;
+};
