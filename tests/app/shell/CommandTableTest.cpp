@@ -122,7 +122,7 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         {"amplifier gains", 138, nothing, -1},
         {"report notice", 231, nothing, -1},
         {"about box", 7003, nothing, -1},
-        {"quit", 109, nothing, -1},
+        {"patient selection", 142, nothing, -1},
         {"image library", 103, nothing, -1},
         {"next preset", 117, nothing, -1},
     };

@@ -328,7 +328,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     OWL::TPopupMenuRecorder menus;
 
     // A new document: every visible template, by description.
-    menus.QueueChoice(3);
+    menus.QueueChoice(5);
     OWL::TDocument* created =
         program.Manager().ChooseAndCreateDocument(nullptr, OWL::dtNewDoc | OWL::dtNoAutoView);
     ASSERT_NE(created, nullptr);
@@ -338,17 +338,17 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     for (const auto& item : typeMenus[0].Items) {
         texts.push_back(item.Text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"--Document Type--", "", "3D Jaw Tracker",
-                                               "Trace Information", "Combined Sweep"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Document Type--", "", "Jaw Tracker X-Y", "Dual X-Y View",
+                                               "3D Jaw Tracker", "Trace Information", "Combined Sweep", "X-Y"}));
     EXPECT_STREQ(created->GetTemplate()->GetFileFilter(), "COMBO");
     delete created;
 
-    // A further view of an EMG and jaw recording without views: the 3D view
-    // and the information (the combined sweep has no mask).
+    // A further view of an EMG and jaw recording without views: the jaw
+    // views and the information (the combined sweep has no mask).
     auto* fresh = new TDataDocument;
     fresh->AttachData(docviewtest::MakeRecording().release());
     ASSERT_EQ(fresh->DataPresent() & 0x30, 0x10);
-    menus.QueueChoice(2);
+    menus.QueueChoice(4);
     OWL::TView* view = program.Manager().ChooseAndCreateView(*fresh, 0);
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->GetViewName(), "Trace Information");
@@ -358,13 +358,21 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     for (const auto& item : viewMenus[1].Items) {
         texts.push_back(item.Text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "3D Jaw Tracker",
-                                               "Trace Information"}));
-    // Both are single views: the one left is taken without asking, then
-    // nothing is left to add.
-    ASSERT_NE(program.Manager().ChooseAndCreateView(*fresh, 0), nullptr);
-    EXPECT_EQ(menus.Count(), 2u);
-    EXPECT_EQ(program.Manager().ChooseAndCreateView(*fresh, 0), nullptr);
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Jaw Tracker X-Y", "Dual X-Y View",
+                                               "3D Jaw Tracker", "Trace Information"}));
+    // A single view already shown is offered no more.
+    menus.QueueChoice(3);
+    view = program.Manager().ChooseAndCreateView(*fresh, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->GetViewName(), "3D Jaw Tracker");
+    ASSERT_EQ(menus.Count(), 3u);
+    texts.clear();
+    const auto moreMenus = menus.Menus();
+    for (const auto& item : moreMenus[2].Items) {
+        texts.push_back(item.Text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Jaw Tracker X-Y", "Dual X-Y View",
+                                               "3D Jaw Tracker"}));
     EXPECT_EQ(fresh->GetViewCount(), 2);
 
     program.Drop({Trace("picks")});
@@ -442,10 +450,12 @@ TEST(DocumentCommandsTest, SaveAllAddViewCommentsAndColoursReachTheirHandlers) {
     }
     EXPECT_EQ(boxes.Count(), 0u);
 
-    // Add View: the one view left for the recording is added.
+    // Add View: the first view offered for the recording is added.
     OWL::TDocument* current = program.Manager().GetCurrentDoc();
     ASSERT_NE(current, nullptr);
     const int views = current->GetViewCount();
+    OWL::TPopupMenuRecorder menus;
+    menus.QueueChoice(1);
     program.App.RouteCommand(24341);
     EXPECT_EQ(current->GetViewCount(), views + 1);
 
