@@ -1,6 +1,7 @@
 #include "app/shell/MDIFrame.h"
 
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/ProgramIcons.h"
 #include "app/shell/ProgramResources.h"
 #include "docview/DataDocument.h"
 #include "platform/owl/DC.h"
@@ -193,7 +194,11 @@ int TCALYRAMDIFrame::GetHintText(UINT id, char* buffer, int size, OWL::THintText
 
 CALYRAMDIChild::CALYRAMDIChild(OWL::TMDIClient& parent, const char* title, OWL::TWindow* clientWnd,
                                bool shrinkToClient, OWL::TModule* module)
-    : OWL::TMDIChild(parent, title, clientWnd, shrinkToClient, module) {}
+    : OWL::TMDIChild(parent, title, clientWnd, shrinkToClient, module) {
+    OWL::TModule* program = GetApplication();
+    SetIcon(program, calyra::IDI_CHILD);
+    SetIconSm(program, calyra::IDI_CHILD_SMALL);
+}
 
 bool CALYRAMDIChild::IsPrintingAll() const {
     auto* app = dynamic_cast<CALYRAApp*>(GetApplication());

@@ -2,6 +2,7 @@
 
 #include "app/shell/ListDialogs.h"
 #include "app/shell/MessageDialogs.h"
+#include "app/shell/ProgramIcons.h"
 #include "app/shell/SplashDialog.h"
 
 namespace calyra {
@@ -57,6 +58,7 @@ void AddCommentDialog(win::ResourceModule& resources) {
 
 void AddProgramResources(win::ResourceModule& resources) {
     resources.AddMenu(IDM_PATIENT_MODE, PatientModeMenu());
+    AddProgramIcons(resources);
     TSplashDialog::AddDialogResource(resources);
     // The shell's small dialogs.
     TChoiceDialog::AddDialogResource(resources);

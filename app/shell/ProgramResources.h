@@ -9,10 +9,6 @@ namespace calyra {
 
 // Menu of the patient mode: the main window's menu at start-up.
 constexpr UINT IDM_PATIENT_MODE = 50;
-// Icons of the main window and of the MDI children.
-constexpr UINT IDI_PROGRAM = 70;
-constexpr UINT IDI_CHILD = 72;
-
 void AddProgramResources(win::ResourceModule& resources);
 
 } // namespace calyra

@@ -6,6 +6,7 @@
 
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/MDIFrame.h"
+#include "app/shell/ProgramIcons.h"
 #include "app/shell/ProgramResources.h"
 #include "app/shell/ProgramStrings.h"
 #include "app/shell/SplashDialog.h"
@@ -171,6 +172,8 @@ void CALYRAApp::InitMainWindow() {
     Harbor = std::make_unique<OWL::THarbor>(*frame);
     ShowMainToolbar();
     frame->SetMenuDescr(OWL::TMenuDescr(calyra::IDM_PATIENT_MODE, 1, 0, 1, 0, 1, 1, this));
+    frame->SetIcon(this, calyra::IDI_PROGRAM);
+    frame->SetIconSm(this, calyra::IDI_PROGRAM);
 
     // Status bar, left to right: database connection (80), the message
     // area, magnet strength (75), unread reports (76), patient or device

@@ -314,7 +314,10 @@ bool ForeignLockFile(const std::string& folder, std::string& owner) {
         }
         const std::string file = folder + "/" + name;
         struct stat st {};
-        if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), R_OK | W_OK) != 0) {
+        // Another process's engine removes its files as it detaches: only a
+        // file that is there and refused counts, not one that vanished.
+        if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), R_OK | W_OK) != 0 &&
+            (errno == EACCES || errno == EPERM)) {
             owner = UserName(st.st_uid);
             foreign = true;
             break;

@@ -12,11 +12,14 @@
 #include "platform/win/TextBuffer.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace OWL {
@@ -136,6 +139,63 @@ void TWindow::ShowCaption() {
     }
 }
 
+namespace {
+
+// The pictures of icon `id` of `module`; nullopt when it has none.
+std::optional<std::vector<QImage>> IconImages(const TModule* module, TResId id) {
+    if (id.IsNull()) {
+        return std::vector<QImage>{};
+    }
+    const auto* files = module ? module->GetResources().FindIcon(static_cast<UINT>(id.GetInt())) : nullptr;
+    if (!files) {
+        return std::nullopt;
+    }
+    std::vector<QImage> images;
+    for (const auto& file : *files) {
+        QImage image;
+        if (image.loadFromData(file.data(), static_cast<int>(file.size()))) {
+            images.push_back(std::move(image));
+        }
+    }
+    return images;
+}
+
+} // namespace
+
+bool TWindow::SetIcon(TModule* module, TResId id) {
+    auto images = IconImages(module ? module : Module, id);
+    if (!images) {
+        return false;
+    }
+    D->LargeIcon = std::move(*images);
+    ShowIcons();
+    return true;
+}
+
+bool TWindow::SetIconSm(TModule* module, TResId id) {
+    auto images = IconImages(module ? module : Module, id);
+    if (!images) {
+        return false;
+    }
+    D->SmallIcon = std::move(*images);
+    ShowIcons();
+    return true;
+}
+
+void TWindow::ShowIcons() {
+    QWidget* outer = GetOuterWidget();
+    if (!outer || (D->LargeIcon.empty() && D->SmallIcon.empty())) {
+        return;
+    }
+    QIcon icon;
+    for (const auto* pictures : {&D->LargeIcon, &D->SmallIcon}) {
+        for (const QImage& image : *pictures) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    outer->setWindowIcon(icon);
+}
+
 void TWindow::Activate() {
     if (QWidget* outer = GetOuterWidget()) {
         outer->raise();
@@ -189,6 +249,7 @@ bool TWindow::Create() {
         outer->resize(640, 480);
     }
     ShowCaption();
+    ShowIcons();
     if (Attr.Style & WS_DISABLED) {
         outer->setEnabled(false);
     }

@@ -141,6 +141,12 @@ public:
     int GetWindowText(char* buffer, int size) const;
     void SetWindowText(const char* text) { SetCaption(text); }
 
+    // ---- Icons: the large and the small icon of the window's title bar,
+    // icon resource `id` of `module` (the window's own module when null).
+    // Resource 0 clears the icon. False when the module has no such icon.
+    bool SetIcon(TModule* module, TResId id);
+    bool SetIconSm(TModule* module, TResId id);
+
     // ---- Geometry (client coordinates unless named otherwise).
     TRect GetClientRect() const;
     void GetClientRect(TRect& rect) const { rect = GetClientRect(); }
@@ -344,6 +350,8 @@ protected:
     virtual void ChildRemoved(TWindow* child);
     // Shows the caption on the widget (controls show it as their text).
     virtual void ShowCaption();
+    // Shows the icons set by SetIcon/SetIconSm on the outer widget.
+    void ShowIcons();
     // Makes the window the active one (SetWindowPos without SWP_NOACTIVATE).
     virtual void Activate();
     // The widget that moves and sizes as the window (a frame's outer widget).

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QScrollBar>
@@ -126,6 +127,9 @@ public:
     std::vector<QShortcut*> Shortcuts;
     ScrollBarState Bars[2]; // SB_HORZ, SB_VERT
     HMENU SystemMenu = nullptr;
+    // The pictures of the large and the small icon (empty: no icon).
+    std::vector<QImage> LargeIcon;
+    std::vector<QImage> SmallIcon;
     bool AcceptFiles = false;
     // Answers other processes looking for this window (WindowFinder.h).
     std::unique_ptr<QObject> Publication;

@@ -90,6 +90,17 @@ const std::vector<BYTE>* ResourceModule::FindBitmap(UINT id) const {
     return it == bitmaps_.end() ? nullptr : &it->second;
 }
 
+void ResourceModule::AddIconImage(UINT id, std::vector<BYTE> imageFile) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    icons_[id].push_back(std::move(imageFile));
+}
+
+const std::vector<std::vector<BYTE>>* ResourceModule::FindIcon(UINT id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = icons_.find(id);
+    return it == icons_.end() ? nullptr : &it->second;
+}
+
 void ResourceModule::AddMenu(UINT id, MenuTemplate menu) {
     std::lock_guard<std::mutex> lock(mutex_);
     menus_[id] = std::move(menu);

@@ -121,6 +121,12 @@ public:
     // The packed DIB of a bitmap, or null when there is none.
     const std::vector<BYTE>* FindBitmap(UINT id) const;
 
+    // Icons, given as the bytes of an image file (PNG or BMP). One icon
+    // resource may hold several sizes: each call adds one picture.
+    void AddIconImage(UINT id, std::vector<BYTE> imageFile);
+    // The pictures of icon `id`, or null when there is none.
+    const std::vector<std::vector<BYTE>>* FindIcon(UINT id) const;
+
     void AddMenu(UINT id, MenuTemplate menu);
     const MenuTemplate* FindMenu(UINT id) const;
 
@@ -142,6 +148,7 @@ private:
     mutable std::mutex mutex_;
     std::map<UINT, std::string> strings_;
     std::map<UINT, std::vector<BYTE>> bitmaps_;
+    std::map<UINT, std::vector<std::vector<BYTE>>> icons_;
     std::map<UINT, MenuTemplate> menus_;
     std::map<UINT, std::vector<AcceleratorTemplate>> accelerators_;
     std::map<UINT, DialogTemplate> dialogs_;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -223,7 +224,12 @@ void DatabaseTest::SetUp() {
     boxes = std::make_unique<win::MessageBoxRecorder>();
     UseCopyOf(SchemaTemplate());
     database = OpenGateway();
-    database->Connect();
+    try {
+        database->Connect();
+    } catch (const FBException& e) {
+        throw std::runtime_error("connecting to " + path.string() + " failed (" + std::to_string(e.code) +
+                                 "): " + e.message);
+    }
 }
 
 void DatabaseTest::TearDown() {

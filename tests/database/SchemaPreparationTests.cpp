@@ -100,7 +100,11 @@ TEST_F(PreparationTest, SwitchesOnForcedWrites) {
     EXPECT_EQ(QueryInt("select MON$FORCED_WRITES from MON$DATABASE"), 0);
     ASSERT_TRUE(database->PrepareDB());
     auto fresh = OpenGateway();
-    fresh->Connect();
+    try {
+        fresh->Connect();
+    } catch (const FBException& e) {
+        FAIL() << "reconnecting failed (" << e.code << "): " << e.message;
+    }
     database = std::move(fresh);
     EXPECT_EQ(QueryInt("select MON$FORCED_WRITES from MON$DATABASE"), 1);
 }

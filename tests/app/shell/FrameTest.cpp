@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QWidget>
+
 namespace {
 
 std::string Hint(const TCALYRAMDIFrame& frame, UINT id, OWL::THintText kind) {
@@ -108,6 +112,24 @@ TEST(FrameTest, AChildPassesTheLinkMessagesOnToItsView) {
     EXPECT_EQ(view->Received[0].wParam, 12u);
     EXPECT_EQ(view->Received[0].lParam, 34);
     EXPECT_EQ(view->Received[1].msg, calyra::kMsgSyncViews);
+
+    // The child carries the children's icon, the frame the program's.
+    QWidget* sub = child->GetWidget();
+    while (sub && !qobject_cast<QMdiSubWindow*>(sub)) {
+        sub = sub->parentWidget();
+    }
+    ASSERT_NE(sub, nullptr);
+    const QImage childIcon = sub->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_EQ(childIcon.width(), 32);
+    EXPECT_EQ(childIcon.pixelColor(16, 5).rgb(), QColor(24, 86, 168).rgb()); // title band of the sheet
+    EXPECT_EQ(childIcon.pixelColor(8, 26).rgb(), QColor(255, 255, 255).rgb()); // the sheet
+    EXPECT_EQ(childIcon.pixelColor(1, 1).alpha(), 0); // outside the sheet
+    const QImage programIcon = frame->GetWidget()->window()->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_EQ(programIcon.width(), 32);
+    EXPECT_EQ(programIcon.pixelColor(4, 16).rgb(), QColor(24, 86, 168).rgb()); // the tile
+    EXPECT_EQ(programIcon.pixelColor(0, 0).alpha(), 0); // the tile's rounded corner
+    childIcon.save(QString::fromStdString((shelltest::OutputFolder() / "child-icon.png").string()));
+    programIcon.save(QString::fromStdString((shelltest::OutputFolder() / "program-icon.png").string()));
 
     // The child keeps its own title whatever the document is called.
     EXPECT_TRUE(child->SetDocTitle("SMITH.TRC", 2));
