@@ -1,5 +1,7 @@
 #include "app/patients/PatientImageForms.h"
 
+#include "app/patients/ImageRowDecoder.h"
+
 #include "database/FileCompression.h"
 #include "platform/freeimage/fipWinImage.h"
 #include "platform/win/Cp1252.h"
@@ -155,13 +157,8 @@ int Modal(QDialog& dialog) { return dialog.exec() == QDialog::Accepted ? IDOK : 
 // ---- pictures ----------------------------------------------------------------
 
 std::unique_ptr<fipWinImage> DecodeImageFile(const std::string& path, bool compressed) {
-    if (compressed && !file_uncompress(path.c_str(), kMaxImageFileBytes)) {
-        return std::make_unique<fipWinImage>();
-    }
     auto picture = std::make_unique<fipWinImage>();
-    if (!picture->load(path.c_str()) || !picture->isValid()) {
-        return std::make_unique<fipWinImage>();
-    }
+    DecodeImageFile(path, compressed, *picture);
     return picture;
 }
 
