@@ -261,7 +261,11 @@ TEST_F(ReportTest, AFolderThatCannotBeWrittenIsReportedAndGetsNoFile) {
     if (::geteuid() != 0) {
         targets.push_back(locked / "list.pdf");
     }
+    // A temporary folder of the test's own, so only this report's files count.
+    fs::create_directory(folder.Path() / "tmp");
+    const patientstest::EnvironmentScope tmpdir("TMPDIR", (folder.Path() / "tmp").string());
     const fs::path temp = win::UserTempFolder();
+    ASSERT_EQ(temp.parent_path().parent_path(), folder.Path() / "tmp");
     const auto tempFiles = [&temp] {
         return std::distance(fs::directory_iterator(temp), fs::directory_iterator());
     };
