@@ -103,6 +103,11 @@ TTabularReport TPatientReport::MakeReport() {
     return report;
 }
 
+bool TPatientReport::Run() {
+    TReportOutput output;
+    return ChooseReportOutput("PatientList.pdf", output) && Run(output);
+}
+
 bool TPatientReport::Run(const TReportOutput& output) {
     std::string error;
     bool printed = false;

@@ -27,6 +27,9 @@ public:
 
     // The report with the query's rows.
     TTabularReport MakeReport();
+    // Asks where the report goes (printer or PDF file) and produces it
+    // there; false when the user cancels or printing fails.
+    bool Run();
     // Produces the report on `output`; a failure is shown in a box titled
     // "Print Error" and returns false.
     bool Run(const TReportOutput& output);

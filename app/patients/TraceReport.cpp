@@ -114,6 +114,11 @@ TTabularReport TTraceReport::MakeReport() {
     return report;
 }
 
+bool TTraceReport::Print() {
+    TReportOutput output;
+    return ChooseReportOutput("TraceList.pdf", output) && Print(output);
+}
+
 bool TTraceReport::Print(const TReportOutput& output) {
     std::string error;
     bool printed = false;
@@ -128,17 +133,31 @@ bool TTraceReport::Print(const TReportOutput& output) {
     return printed;
 }
 
-bool PrintTraceList(int patientNumber, bool ascending, const TDatabaseLogin& login,
-                    const TReportOutput& output) {
-    std::unique_ptr<TTraceReport> report;
+namespace {
+
+// The report of the patient, or null after "Database Connect Error".
+std::unique_ptr<TTraceReport> OpenTraceReport(int patientNumber, bool ascending,
+                                              const TDatabaseLogin& login) {
     try {
-        report = std::make_unique<TTraceReport>(patientNumber, ascending, login);
+        return std::make_unique<TTraceReport>(patientNumber, ascending, login);
     } catch (const IBPP::Exception& e) {
         MessageBeep(MB_ICONHAND);
         MessageBox(nullptr, e.what(), "Database Connect Error", MB_OK | MB_ICONSTOP);
-        return false;
+        return nullptr;
     }
-    return report->Print(output);
+}
+
+} // namespace
+
+bool PrintTraceList(int patientNumber, bool ascending, const TDatabaseLogin& login,
+                    const TReportOutput& output) {
+    std::unique_ptr<TTraceReport> report = OpenTraceReport(patientNumber, ascending, login);
+    return report && report->Print(output);
+}
+
+bool PrintTraceList(int patientNumber, bool ascending, const TDatabaseLogin& login) {
+    std::unique_ptr<TTraceReport> report = OpenTraceReport(patientNumber, ascending, login);
+    return report && report->Print();
 }
 
 } // namespace calyra

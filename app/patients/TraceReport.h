@@ -23,6 +23,9 @@ public:
     TTraceReport& operator=(const TTraceReport&) = delete;
 
     TTabularReport MakeReport();
+    // Asks where the report goes (printer or PDF file) and produces it
+    // there; false when the user cancels or printing fails.
+    bool Print();
     // Produces the report on `output`; a failure is shown in a box titled
     // "Print Error" and returns false.
     bool Print(const TReportOutput& output);
@@ -47,5 +50,7 @@ public:
 // under "Print Error"; false then.
 bool PrintTraceList(int patientNumber, bool ascending, const TDatabaseLogin& login,
                     const TReportOutput& output);
+// The same, asking the user first where the report goes.
+bool PrintTraceList(int patientNumber, bool ascending, const TDatabaseLogin& login);
 
 } // namespace calyra

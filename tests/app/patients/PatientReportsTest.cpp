@@ -327,6 +327,34 @@ TEST_F(ReportTest, TraceListShowsThePatientHeadingsAndTracesByDate) {
     EXPECT_EQ(text.find("not hers"), std::string::npos);
 }
 
+TEST_F(ReportTest, TheUserChoosesWhereTheReportGoes) {
+    AddPatient(1, "LEE", "ANN", "1960-01-01");
+    AddTrace(10, 1, "2020-03-04", "visit");
+    const fs::path pdf = folder.Path() / "chosen.pdf";
+    std::vector<std::string> suggested;
+    bool answer = false;
+    calyra::TReportOutputChooser previous = calyra::SetReportOutputChooser(
+        [&](const std::string& name, TReportOutput& output) {
+            suggested.push_back(name);
+            output = TReportOutput::ToPdf(pdf.string());
+            return answer;
+        });
+    // Cancelled: nothing is printed and nothing is said.
+    TPatientReport report(login, 1, false, "");
+    EXPECT_FALSE(report.Run());
+    EXPECT_FALSE(calyra::PrintTraceList(1, true, login));
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(boxes.Count(), 0u);
+    answer = true;
+    EXPECT_TRUE(report.Run());
+    EXPECT_NE(PdfText(pdf).find("Calyra Patient List"), std::string::npos);
+    EXPECT_TRUE(calyra::PrintTraceList(1, true, login));
+    EXPECT_NE(PdfText(pdf).find("LEE, ANN Q"), std::string::npos);
+    calyra::SetReportOutputChooser(previous);
+    EXPECT_EQ(suggested, (std::vector<std::string>{"PatientList.pdf", "TraceList.pdf",
+                                                   "PatientList.pdf", "TraceList.pdf"}));
+}
+
 TEST_F(ReportTest, TraceListOfAMissingDatabaseSaysSo) {
     TDatabaseLogin missing = login;
     missing.DatabasePath = (folder.Path() / "missing.fdb").string();
