@@ -45,8 +45,8 @@ void CALYRAApp::OpenPatientImages() {
     for (const std::string& number : form->ChosenImages) {
         std::string title;
         std::string description;
-        std::unique_ptr<fipWinImage> image(Database->OpenPatientImage(number.c_str(), title,
-                                                                      description));
+        std::unique_ptr<fipWinImage> image(
+            Database->OpenPatientImage(number.c_str(), title, description));
         // The database has shown its own message.
         if (!image) {
             continue;

@@ -31,8 +31,12 @@ namespace calyra {
 
 namespace {
 
-QString ToQt(const std::string& text) { return QString::fromStdString(win::Cp1252ToUtf8(text)); }
-std::string FromQt(const QString& text) { return win::Utf8ToCp1252(text.toStdString()); }
+QString ToQt(const std::string& text) {
+    return QString::fromStdString(win::Cp1252ToUtf8(text));
+}
+std::string FromQt(const QString& text) {
+    return win::Utf8ToCp1252(text.toStdString());
+}
 
 constexpr int kBlobPiece = 16384;
 // Column lengths of IMAGETITLE and IMAGEDESC.
@@ -150,7 +154,9 @@ QLabel* Label(QDialog& dialog, const std::string& text, int x, int y, int w, int
     return label;
 }
 
-int Modal(QDialog& dialog) { return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
+int Modal(QDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
 
 } // namespace
 
@@ -243,7 +249,9 @@ void TImageListForm::DisconnectList() {
     ImageDBConnection.Disconnect();
 }
 
-void TImageListForm::ImageDBConnectionBeforeConnect() { ApplyLogin(ImageDBConnection, Login); }
+void TImageListForm::ImageDBConnectionBeforeConnect() {
+    ApplyLogin(ImageDBConnection, Login);
+}
 
 void TImageListForm::ImageListCellGainFocus() {
     const IBO::TIB_Value number = ImageQuery.FieldByName("IMAGENUM");
@@ -467,13 +475,14 @@ std::unique_ptr<QDialog> TPatientImageForm::CreateDialog() {
     return dialog;
 }
 
-int TPatientImageForm::RunDialog() { return Modal(*CreateDialog()); }
+int TPatientImageForm::RunDialog() {
+    return Modal(*CreateDialog());
+}
 
 // ---- TImageSelectForm ------------------------------------------------------------------
 
 TImageSelectForm::TImageSelectForm(const std::string& caption, const std::string& prompt,
-                                   std::string fileFilter, std::string initialFolder,
-                                   bool showFile)
+                                   std::string fileFilter, std::string initialFolder, bool showFile)
     : TDatabaseForm(caption, 460, 186, "MS Sans Serif"), Prompt(prompt),
       FileFilter(std::move(fileFilter)), InitialFolder(std::move(initialFolder)),
       ShowFile(showFile), TitleFocused(!showFile) {}
@@ -510,8 +519,8 @@ std::unique_ptr<QDialog> TImageSelectForm::CreateDialog() {
     QObject::connect(browse, &QPushButton::clicked, d, [this, d, path] {
         // "Image Files (patterns)|patterns": Qt wants the part before the bar.
         const std::string filter = FileFilter.substr(0, FileFilter.find('|'));
-        const QString chosen = QFileDialog::getOpenFileName(
-            d, QStringLiteral("Select File"), ToQt(InitialFolder), ToQt(filter));
+        const QString chosen = QFileDialog::getOpenFileName(d, QStringLiteral("Select File"),
+                                                            ToQt(InitialFolder), ToQt(filter));
         if (!chosen.isEmpty()) {
             path->setText(chosen);
         }
@@ -530,7 +539,9 @@ std::unique_ptr<QDialog> TImageSelectForm::CreateDialog() {
     return dialog;
 }
 
-int TImageSelectForm::RunDialog() { return Modal(*CreateDialog()); }
+int TImageSelectForm::RunDialog() {
+    return Modal(*CreateDialog());
+}
 
 // ---- TLoadPatientImageForm -------------------------------------------------------------
 
@@ -558,7 +569,9 @@ void TLoadPatientImageForm::OKButtonClick() {
     DisconnectList();
 }
 
-void TLoadPatientImageForm::CancelClick() { DisconnectList(); }
+void TLoadPatientImageForm::CancelClick() {
+    DisconnectList();
+}
 
 std::unique_ptr<QDialog> TLoadPatientImageForm::CreateDialog() {
     auto dialog = std::make_unique<QDialog>();
@@ -584,6 +597,8 @@ std::unique_ptr<QDialog> TLoadPatientImageForm::CreateDialog() {
     return dialog;
 }
 
-int TLoadPatientImageForm::RunDialog() { return Modal(*CreateDialog()); }
+int TLoadPatientImageForm::RunDialog() {
+    return Modal(*CreateDialog());
+}
 
 } // namespace calyra

@@ -26,9 +26,8 @@ void SetUpPatientListQuery(IBO::TIB_Query& query) {
         {"Last Appt.", "10", "10 DESC"},
         {"User Defined", "PATUSERDEFINED", "PATUSERDEFINED DESC"},
     };
-    query.OrderingLinks = {{"LNAME", 1},     {"FNAME", 2},    {"BIRTHDATE", 3},
-                           {"GENDER", 4},    {"PATIENTID", 5}, {"LASTDATE", 6},
-                           {"PATUSERDEFINED", 7}};
+    query.OrderingLinks = {{"LNAME", 1},     {"FNAME", 2},    {"BIRTHDATE", 3},     {"GENDER", 4},
+                           {"PATIENTID", 5}, {"LASTDATE", 6}, {"PATUSERDEFINED", 7}};
     query.KeyLinks = {"PATNUM"};
     SetShowInactive(query, false);
 }

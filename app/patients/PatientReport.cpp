@@ -69,7 +69,9 @@ TPatientReport::~TPatientReport() {
     }
 }
 
-void TPatientReport::PatDBConnectionBeforeConnect() { ApplyLogin(PatDBConnection, Login); }
+void TPatientReport::PatDBConnectionBeforeConnect() {
+    ApplyLogin(PatDBConnection, Login);
+}
 
 void TPatientReport::PatientReportQueryBeforeOpen() {
     SetShowInactive(PatientReportQuery, ShowInactive);

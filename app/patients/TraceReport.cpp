@@ -27,7 +27,9 @@ std::string DateText(const IBO::TIB_Value& value) {
 }
 
 // The T-Scan and MatScan flags (0 or 1) as a mark.
-std::string FlagText(const IBO::TIB_Value& value) { return value.AsInteger() != 0 ? "X" : ""; }
+std::string FlagText(const IBO::TIB_Value& value) {
+    return value.AsInteger() != 0 ? "X" : "";
+}
 
 } // namespace
 
@@ -76,7 +78,9 @@ TTraceReport::~TTraceReport() {
     }
 }
 
-void TTraceReport::DBBeforeConnect() { ApplyLogin(DB, Login); }
+void TTraceReport::DBBeforeConnect() {
+    ApplyLogin(DB, Login);
+}
 
 void TTraceReport::TraceReportQueryBeforeOpen() {
     TraceReportQuery.SetSQL(std::string(kTraceListSql) + " order by T.RECORDDATE " +

@@ -31,10 +31,10 @@ bool AskUser(const std::string& suggestedName, TReportOutput& output) {
     if (box.clickedButton() != save) {
         return false;
     }
-    const QString file = QFileDialog::getSaveFileName(
-        nullptr, QStringLiteral("Save Report"),
-        QString::fromStdString(win::Cp1252ToUtf8(suggestedName)),
-        QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
+    const QString file =
+        QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Report"),
+                                     QString::fromStdString(win::Cp1252ToUtf8(suggestedName)),
+                                     QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
     if (file.isEmpty()) {
         return false;
     }

@@ -27,14 +27,18 @@ namespace calyra {
 
 namespace {
 
-QString ToQt(const std::string& text) { return QString::fromStdString(win::Cp1252ToUtf8(text)); }
+QString ToQt(const std::string& text) {
+    return QString::fromStdString(win::Cp1252ToUtf8(text));
+}
 
 // Whole lines that fit in `height`; a hair of rounding does not lose one.
 int LinesIn(double height, double lineHeight) {
     return std::max(1, static_cast<int>(std::floor(height / lineHeight + 1e-6)));
 }
 
-int Dots(double inches, double dpi) { return static_cast<int>(std::lround(inches * dpi)); }
+int Dots(double inches, double dpi) {
+    return static_cast<int>(std::lround(inches * dpi));
+}
 
 Qt::Alignment QtAlign(TReportAlign align) {
     switch (align) {
@@ -220,9 +224,9 @@ bool TTabularReport::Print(const TReportOutput& output, std::string& error) cons
         printer.setPrinterName(info.printerName());
     }
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(layout_.PageWidth, layout_.PageHeight),
-                                                QPageSize::Inch),
-                                      QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(layout_.PageWidth, layout_.PageHeight), QPageSize::Inch),
+                    QPageLayout::Portrait, QMarginsF()));
 
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -255,10 +259,9 @@ bool TTabularReport::Print(const TReportOutput& output, std::string& error) cons
     const QByteArray bytes = made.readAll();
     made.close();
     const std::string target = win::Cp1252ToUtf8(output.Path);
-    if (const int failed = win::WriteFileAtomically(target, std::string_view(bytes.constData(),
-                                                                            static_cast<std::size_t>(
-                                                                                bytes.size())),
-                                                    0644);
+    if (const int failed = win::WriteFileAtomically(
+            target, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            0644);
         failed != 0) {
         error = "Could not write " + output.Path + ": " + std::strerror(failed) + ".";
         return false;

@@ -96,8 +96,8 @@ public:
     bool Print(const TReportOutput& output, std::string& error) const;
 
 private:
-    void DrawText(QPainter& painter, const std::string& text, double left, double top,
-                  double width, double height, TReportAlign align, double dpi) const;
+    void DrawText(QPainter& painter, const std::string& text, double left, double top, double width,
+                  double height, TReportAlign align, double dpi) const;
 
     TReportLayout layout_;
 };

@@ -22,7 +22,9 @@ constexpr const char* kItemEnd = "----*/";
 TIB_SqlLog::TIB_SqlLog(std::string fileName, const std::string& title)
     : fileName_(std::move(fileName)), text_(title + kNewLine) {}
 
-TIB_SqlLog::~TIB_SqlLog() { Write(); }
+TIB_SqlLog::~TIB_SqlLog() {
+    Write();
+}
 
 void TIB_SqlLog::Add(const std::string& item) {
     text_ += MaskLiterals(item);

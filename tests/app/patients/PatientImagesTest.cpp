@@ -125,8 +125,8 @@ protected:
         tr->Start();
         IBPP::Blob blob = IBPP::BlobFactory(db, tr);
         blob->Save(bytes);
-        IBPP::Statement st = IBPP::StatementFactory(
-            db, tr, "insert into IMAGE values (?, ?, ?, ?, ?, ?)");
+        IBPP::Statement st =
+            IBPP::StatementFactory(db, tr, "insert into IMAGE values (?, ?, ?, ?, ?, ?)");
         st->Set(1, static_cast<int32_t>(number));
         st->Set(2, static_cast<int16_t>(compressed ? 1 : 0));
         st->Set(3, blob);

@@ -19,9 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -191,12 +191,10 @@ TEST_F(ReportTest, PatientListFollowsShowAllAndTheGridsOrdering) {
         bool showAll;
         std::vector<std::string> lastNames;
     } cases[] = {
-        {1, false, {"KAY", "LEE"}},
-        {1, true, {"KAY", "LEE", "OLD"}},
-        {-1, true, {"OLD", "LEE", "KAY"}},
-        {-6, true, {"LEE", "OLD", "KAY"}}, // latest trace first
-        {3, true, {"OLD", "LEE", "KAY"}},  // birth date
-        {7, false, {"KAY", "LEE"}},        // user-defined column
+        {1, false, {"KAY", "LEE"}},        {1, true, {"KAY", "LEE", "OLD"}},
+        {-1, true, {"OLD", "LEE", "KAY"}}, {-6, true, {"LEE", "OLD", "KAY"}}, // latest trace first
+        {3, true, {"OLD", "LEE", "KAY"}},                                     // birth date
+        {7, false, {"KAY", "LEE"}},                                           // user-defined column
     };
     for (const auto& c : cases) {
         TPatientReport report(login, c.ordering, c.showAll, "");
@@ -333,8 +331,8 @@ TEST_F(ReportTest, TheUserChoosesWhereTheReportGoes) {
     const fs::path pdf = folder.Path() / "chosen.pdf";
     std::vector<std::string> suggested;
     bool answer = false;
-    calyra::TReportOutputChooser previous = calyra::SetReportOutputChooser(
-        [&](const std::string& name, TReportOutput& output) {
+    calyra::TReportOutputChooser previous =
+        calyra::SetReportOutputChooser([&](const std::string& name, TReportOutput& output) {
             suggested.push_back(name);
             output = TReportOutput::ToPdf(pdf.string());
             return answer;

@@ -38,8 +38,8 @@ class SqlLogTest : public dbtest::DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        dataHome = std::make_unique<calytest::EnvironmentScope>(
-            "XDG_DATA_HOME", (folder->Path() / "data").string());
+        dataHome = std::make_unique<calytest::EnvironmentScope>("XDG_DATA_HOME",
+                                                                (folder->Path() / "data").string());
         QStandardPaths::setTestModeEnabled(false);
         connection.DatabaseName = path.string();
         connection.Username = dbtest::User;
@@ -79,15 +79,16 @@ TEST_F(SqlLogTest, StatementsGoToAPrivateFileWithoutValuesOrLogin) {
         connection.Disconnect();
         connection.SqlLog = nullptr;
         logPath = log.Path();
-        EXPECT_EQ(logPath, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                   .toStdString() +
-                               "/patsel.txt");
+        EXPECT_EQ(logPath,
+                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString() +
+                      "/patsel.txt");
     }
 
     const std::string text = ReadAll(logPath);
     EXPECT_EQ(text.rfind("Patient Select\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("CONNECT " + path.string()), std::string::npos) << text;
-    EXPECT_NE(text.find("select PATNUM, FNAME, LNAME from PATIENT where LNAME = ?"), std::string::npos);
+    EXPECT_NE(text.find("select PATNUM, FNAME, LNAME from PATIENT where LNAME = ?"),
+              std::string::npos);
     EXPECT_NE(text.find("update PATIENT set FNAME = ? where PATNUM = ?"), std::string::npos);
     EXPECT_NE(text.find("where FNAME = '?' and LNAME = '?'"), std::string::npos) << text;
     EXPECT_NE(text.find("----*/\r\n"), std::string::npos);
@@ -111,8 +112,8 @@ TEST_F(SqlLogTest, AnOlderReadableLogIsReplacedByAPrivateOne) {
 }
 
 TEST_F(SqlLogTest, AFolderOthersCanReadGetsNoLog) {
-    const fs::path shared = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                .toStdString();
+    const fs::path shared =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     fs::create_directories(shared);
     fs::permissions(shared, fs::perms(0755));
     TIB_SqlLog log("patsel.txt", "Patient Select");
