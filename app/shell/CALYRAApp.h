@@ -783,6 +783,9 @@ public:
     // it is open.
     void CmPatientNotebook();
     void CePatientNotebook(OWL::TCommandEnabler& enabler);
+    // "Patient Images...": the current patient's images chosen in the
+    // open-image form open as image documents.
+    void OpenPatientImages();
     // Brings the active view's document to the front; greyed unless the
     // active view shows a recording.
     void CmRestoreTrace();

@@ -26,7 +26,7 @@
 //   opening stored traces: message 0x8014 a trace for a view;
 //   patients, traces and database administration: 105, 114 copy trace
 //     files, 116 ASCII export, 128 database wizard, 149 export patients,
-//     212 patient images, 222 and 224 mail and send a trace, 223 e-mail
+//     222 and 224 mail and send a trace, 223 e-mail
 //     address, message 0x801D the practice-management answer;
 //   acquisition and live recording: 106, 107, 108, 112, 135, 201, 202, 204-209,
 //     232, 237, 243, 346-348, 1310-1317, 1319,
@@ -135,6 +135,8 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommandEnable(227, &CALYRAApp::CeAlways),
         OWL::OnCommand(211, &CALYRAApp::CmPatientNotebook),
         OWL::OnCommandEnable(211, &CALYRAApp::CePatientNotebook),
+        // Patient images.
+        OWL::OnCommand(212, &CALYRAApp::OpenPatientImages),
         OWL::OnCommand(236, &CALYRAApp::CmRestoreTrace),
         OWL::OnCommandEnable(236, &CALYRAApp::CeRestoreTrace),
         OWL::OnCommand(239, &CALYRAApp::CmStayOnTop),

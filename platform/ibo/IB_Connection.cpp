@@ -1,5 +1,7 @@
 #include "platform/ibo/IB_Connection.h"
 
+#include "platform/ibo/IB_SqlLog.h"
+
 namespace IBO {
 
 TIB_Connection::~TIB_Connection() {
@@ -20,6 +22,7 @@ void TIB_Connection::Connect() {
     const std::string server = Protocol == TIB_Protocol::Local ? std::string() : Server;
     db_ = IBPP::DatabaseFactory(server, DatabaseName, Username, Password, "", CharSet, "");
     db_->Connect();
+    LogStatement("CONNECT " + DatabaseName);
     if (AfterConnect) {
         AfterConnect();
     }
@@ -27,7 +30,16 @@ void TIB_Connection::Connect() {
 
 void TIB_Connection::Disconnect() {
     if (db_.intf() != nullptr) {
+        if (db_->Connected()) {
+            LogStatement("DISCONNECT");
+        }
         db_->Disconnect();
+    }
+}
+
+void TIB_Connection::LogStatement(const std::string& sql) const {
+    if (SqlLog != nullptr) {
+        SqlLog->Add(sql);
     }
 }
 

@@ -13,6 +13,8 @@
 
 namespace IBO {
 
+class TIB_SqlLog;
+
 // TCP/IP reaches the server named in Server (the embedded engine when it is
 // empty); the local protocol always opens the file through the embedded
 // engine.
@@ -31,6 +33,12 @@ public:
     std::string Password;
     std::string CharSet = "UTF8";
     TIB_Protocol Protocol = TIB_Protocol::TCP_IP;
+
+    // The form's SQL log, not owned; null when logging is off. The login
+    // data never reach it.
+    TIB_SqlLog* SqlLog = nullptr;
+    // Adds a statement that runs on this connection to the SQL log.
+    void LogStatement(const std::string& sql) const;
 
     // Run before the attachment (to fill in the login data) and after it.
     std::function<void()> BeforeConnect;

@@ -152,6 +152,7 @@ void TIB_Query::Execute() {
     IBPP::Database db = connection_.Database();
     cursorTr_ = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilConcurrency);
     cursorTr_->Start();
+    connection_.LogStatement(text);
     cursor_ = IBPP::StatementFactory(db, cursorTr_, text);
     for (size_t i = 0; i < names.size(); ++i) {
         ParamValue(names[i]).SetParameter(cursor_, static_cast<int>(i + 1));
@@ -468,8 +469,9 @@ void TIB_Query::Insert() {
         IBPP::Transaction tr = IBPP::TransactionFactory(db);
         tr->Start();
         // The generator's name is design text of the form, not user input.
-        IBPP::Statement st =
-            IBPP::StatementFactory(db, tr, "SELECT GEN_ID(" + generator + ", 1) FROM RDB$DATABASE");
+        const std::string nextSql = "SELECT GEN_ID(" + generator + ", 1) FROM RDB$DATABASE";
+        connection_.LogStatement(nextSql);
+        IBPP::Statement st = IBPP::StatementFactory(db, tr, nextSql);
         st->Execute();
         int64_t next = 0;
         if (st->Fetch()) {
@@ -499,6 +501,7 @@ void TIB_Query::RunWrite(const std::string& sql, const std::vector<TIB_Value>& b
     IBPP::Database db = connection_.Database();
     IBPP::Transaction tr = IBPP::TransactionFactory(db);
     tr->Start();
+    connection_.LogStatement(parsed.text);
     IBPP::Statement st = IBPP::StatementFactory(db, tr, parsed.text);
     for (size_t i = 0; i < parsed.params.size(); ++i) {
         const std::string& name = parsed.params[i];
