@@ -137,8 +137,10 @@ TBiteRegGraph::TBiteRegGraph(int x, int y, int originX, int originY, int width, 
                                                 TPoint(width, height), TimeLine.get(), colours, n,
                                                 channels, fullScale, ticks);
     DataLimits(0, file->SampleTotal(), true);
-    if (TDataChannel* sagittal = DataSet->SagittalChannel()) {
-        const double m = file->GetMarkedVerticalPosition();
+    // A stored 0 means no line (cleared or never placed), not a line at the zero level.
+    const double m = file->GetMarkedVerticalPosition();
+    TDataChannel* sagittal = DataSet->SagittalChannel();
+    if (sagittal && m != 0.0) {
         HorizontalLine = Trunc(sagittal->Origin().y + sagittal->VerticalScale() * (-m));
     }
 }
@@ -241,10 +243,13 @@ void TBiteRegView::Show(OWL::TDC& dc) {
                                         ClientHeight, data, scales, GlobalGraphColors(), EMGCount,
                                         Channels, static_cast<int>(FullScale), Ticks);
         Graph = graph;
-        if (LevelsSaved) {
-            for (int t = 0; t < kMarkedPositionTypes; ++t) {
+        for (int t = 0; t < kMarkedPositionTypes; ++t) {
+            if (RowSaved[t] && t != LastSavedRow) {
                 graph->GetBiteRegDataSet()->SetEMGLevels(SavedLevels[t], t);
             }
+        }
+        if (LastSavedRow >= 0) {
+            graph->GetBiteRegDataSet()->SetEMGLevels(SavedLevels[LastSavedRow], LastSavedRow);
         }
     }
     if (!Graph) {
@@ -315,7 +320,8 @@ void TBiteRegView::SaveEMGLevels(const float* levels, int type) {
     if (!levels || type < 0 || type >= kMarkedPositionTypes) {
         return;
     }
-    LevelsSaved = true;
+    RowSaved[type] = true;
+    LastSavedRow = type;
     std::copy_n(levels, EMGCount, SavedLevels[type]);
     if (Graph) {
         GetBiteRegGraph()->GetBiteRegDataSet()->SetEMGLevels(levels, type);

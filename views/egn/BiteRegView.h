@@ -153,6 +153,10 @@ private:
     int Ticks;
     ChannelRecord Channels[TBiteRegDataSet::MaxEMGChannels];
     float SavedLevels[4][TBiteRegDataSet::MaxEMGChannels] = {};
-    bool LevelsSaved = false;
+    // Which rows were saved in this view, and the last one: a new graph
+    // takes only those (the recording keeps the others untouched), the
+    // last one last, so the bars show its levels.
+    bool RowSaved[4] = {};
+    int LastSavedRow = -1;
     bool Live = false;
 };
