@@ -233,9 +233,7 @@ void TBiteRegView::Show(OWL::TDC& dc) {
     RawDataFile* data = Document->GetData();
     if (!Graph && data) {
         double scales[16];
-        for (int i = 0; i < 16; ++i) {
-            scales[i] = Document->Scale(i);
-        }
+        DocumentScales(*Document, scales);
         const OWL::TRect client = GetClientRect();
         ClientWidth = client.Width();
         ClientHeight = client.Height();

@@ -189,6 +189,27 @@ void TXYView::DropGraph() {
     Graph = nullptr;
 }
 
+void TXYView::DocumentScales(TDataDocument& document, double (&scales)[16]) {
+    for (int i = 0; i < 16; ++i) {
+        scales[i] = document.Scale(i);
+    }
+}
+
+TXYGraph* TXYView::NewGraph(TDataDocument* document, OWL::TColor* colours, bool velocity,
+                            bool horizontal) {
+    const OWL::TRect client = GetClientRect();
+    ClientWidth = client.Width();
+    ClientHeight = client.Height();
+    RawDataFile* data = document ? document->GetData() : nullptr;
+    if (!data) {
+        return nullptr;
+    }
+    double scales[16];
+    DocumentScales(*document, scales);
+    return new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data, scales,
+                        colours, velocity, horizontal);
+}
+
 OWL::TDC* TXYView::NewClientDC() {
     auto* dc = new OWL::TClientDC(GetHandle());
     OWL::TRect client = GetClientRect();
@@ -217,17 +238,8 @@ void TXYView::Show(OWL::TDC& dc) {
         Invalidate(false);
         return;
     }
-    RawDataFile* data = Document->GetData();
-    if (!Graph && data) {
-        double scales[16];
-        for (int i = 0; i < 16; ++i) {
-            scales[i] = Document->Scale(i);
-        }
-        const OWL::TRect client = GetClientRect();
-        ClientWidth = client.Width();
-        ClientHeight = client.Height();
-        Graph = new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data,
-                             scales, GlobalGraphColors(), Velocity, Horizontal);
+    if (!Graph) {
+        Graph = NewGraph(Document, GlobalGraphColors(), Velocity, Horizontal);
     }
     if (!Graph) {
         return;

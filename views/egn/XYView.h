@@ -141,6 +141,11 @@ protected:
     void SetupWindow() override;
     // Deletes the graph; the next paint builds a new one.
     void DropGraph();
+    // The document's 16 display scales, as every graph of the view takes them.
+    static void DocumentScales(TDataDocument& document, double (&scales)[16]);
+    // Notes the client size and makes a graph of the document's recording
+    // over the whole client area; null without a recording.
+    TXYGraph* NewGraph(TDataDocument* document, OWL::TColor* colours, bool velocity, bool horizontal);
     // A client DC prepared with SetupDC on the client rectangle (owned by the caller).
     OWL::TDC* NewClientDC();
     void OpenTag(const OWL::TPoint& p, const std::string& text, bool capture);
