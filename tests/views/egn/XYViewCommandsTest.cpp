@@ -293,4 +293,26 @@ TEST_F(XYViewCommandsTest, AFramesExportThatCannotBeWrittenSaysSoAndLeavesNoFile
     EXPECT_TRUE(std::filesystem::exists(good));
 }
 
+TEST_F(XYViewCommandsTest, MarkersPastTheEndOfTheRecordingDrawAndToggleWithoutFault) {
+    XYCommandProbe* view = Open(1, 500);
+    ASSERT_NE(view, nullptr);
+    RawDataFile& recording = Recording(*view);
+    // A stored position marker beyond the last frame, as a damaged file may hold.
+    recording.SavePositionMarker(recording.SampleCount() + 1000);
+    view->SendMessage(WM_COMMAND, CM_XY_PROTRACTOR, 0);
+    view->SendMessage(WM_COMMAND, CM_XY_GOLDENTRIANGLE, 0);
+    view->VnDataChanged(0);
+    Repaint(*view);
+    ASSERT_NE(view->GetGraph(), nullptr);
+    // The time cursor dragged past the end marks the last frame.
+    Mouse(*view, QEvent::MouseButtonPress, Qt::LeftButton, 899, 590);
+    Mouse(*view, QEvent::MouseMove, Qt::LeftButton, 2000, 590);
+    Mouse(*view, QEvent::MouseButtonRelease, Qt::LeftButton, 2000, 590);
+    const int before = recording.GetNumberOfPositionMarkers();
+    PressKey(*view, Qt::Key_M);
+    EXPECT_EQ(recording.GetNumberOfPositionMarkers(), before + 1);
+    EXPECT_LT(recording.GetPositionMarker(recording.GetNumberOfPositionMarkers() - 1), recording.SampleCount());
+    Repaint(*view);
+}
+
 } // namespace
