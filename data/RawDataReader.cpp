@@ -58,6 +58,53 @@ int RawDataReader::read(int n, unsigned short* values) {
     return static_cast<long long>(Data->DataEnd()) >= FrameCount ? n : 0;
 }
 
+int RawDataReader::ReadFrames(int n, int frames, unsigned short* values) {
+    const unsigned int count = Data->SampleCount();
+    const unsigned int end = Data->DataEnd();
+    const unsigned int maxIndex = Data->MaxIndex();
+    const bool continuous = Data->Continuous();
+    RawDataFile& data = *Data;
+    for (int f = 0; f < frames; ++f) {
+        if (count == 0) {
+            return 0;
+        }
+        if (SampleIndex == end) {
+            if (continuous) {
+                FrameCount = 0;
+            }
+            return 0;
+        }
+        if (maxIndex == 0) {
+            return 0;
+        }
+        // Only the last frame's values are kept, so only they are fetched;
+        // a frame that does not reach the buffer's end is stepped over whole.
+        const bool keep = f == frames - 1;
+        if (!keep && n > 0 && SampleIndex < maxIndex && maxIndex - SampleIndex >= static_cast<unsigned>(n)) {
+            SampleIndex += static_cast<unsigned>(n);
+            ++FrameCount;
+            if (static_cast<long long>(end) < FrameCount) {
+                return 0;
+            }
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (SampleIndex >= maxIndex) {
+                SampleIndex = 0;
+            }
+            if (keep) {
+                values[i] = data[SampleIndex];
+            }
+            ++SampleIndex;
+        }
+        ++FrameCount;
+        if (static_cast<long long>(end) < FrameCount) {
+            return 0;
+        }
+    }
+    return n;
+}
+
 void RawDataReader::skip(unsigned int frames) {
     const unsigned long long maxIndex = Data->MaxIndex();
     unsigned long long index =

@@ -27,6 +27,15 @@ public:
     // values are read all the same in that last case).
     int read(int n, unsigned short* values);
 
+    // Moves over `frames` frames of n samples as that many calls of read()
+    // would, and reads the last one into `values`: n when every read would
+    // have given n, else 0 (the cursor and frame counter then stand where
+    // read() would have left them). The
+    // recording's positions are taken once for the whole call, so a writer
+    // running meanwhile shows its frames at the next call: for whole passes
+    // over a recording that no one is writing.
+    int ReadFrames(int n, int frames, unsigned short* values);
+
     // Moves the cursor on by `frames` frames, wrapping round the ring.
     void skip(unsigned int frames);
 

@@ -51,6 +51,8 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {5099, "%g \xB5V scale"},
         // The X-Y graph and view of the jaw-tracking library.
         {1085, "X-Y"},
+        // The bite-registration view of the jaw-tracking library.
+        {1078, "Bite Registration"},
         {5002, "HORIZONTAL"},
         {5003, "R - FRONTAL - L"},
         {5006, "A - SAGITTAL - P"},

@@ -126,6 +126,21 @@ QImage Fit(const QImage& source, const Placement& src, const Placement& dest, in
     return fitted;
 }
 
+// The source area of a block transfer, in device pixels. BitBlt neither
+// stretches nor mirrors: the area has the destination's device size and is
+// copied row by row as the screen shows it. It lies where the source's own
+// mapping puts the logical rectangle, so under a y-up mapping it reaches
+// upward from the source point, just as the destination rectangle does; a
+// copy from a y-up DC into a bitmap and back gives the same pixels at the
+// same place.
+QRect BlitSourceRect(const DeviceContext& s, int srcX, int srcY, int width, int height,
+                     const QSize& size) {
+    const Placement from = DevicePlacement(s, srcX, srcY, width, height);
+    const int left = from.mirrorX ? from.rect.right() + 1 - size.width() : from.rect.left();
+    const int top = from.mirrorY ? from.rect.bottom() + 1 - size.height() : from.rect.top();
+    return QRect(QPoint(left, top), size);
+}
+
 // Applies `rop` to the destination rectangle. `source` (sized like the
 // rectangle) may be null for operations without a source. `mask`, when
 // given, selects per pixel between the foreground operation (mask set)
@@ -390,9 +405,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     if (!s) {
         return FALSE;
     }
-    // BitBlt does not stretch: the source has the destination's device size.
-    const QPoint origin = s->ToDevicePoint(srcX, srcY);
-    QImage pixels = SourcePixels(*s, QRect(origin, to.rect.size()), *d);
+    const QRect area = BlitSourceRect(*s, srcX, srcY, width, height, to.rect.size());
+    QImage pixels = SourcePixels(*s, area, *d);
     return Transfer(*d, to.rect, &pixels, rop) ? TRUE : FALSE;
 }
 

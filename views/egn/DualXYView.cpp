@@ -119,15 +119,6 @@ bool TXYDualView::CanClose() {
     return SecondDocument ? first && SecondDocument->CanClose() : first;
 }
 
-void TXYDualView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
-    if (IsIconic()) {
-        return;
-    }
-    OWL::TRect client = GetClientRect();
-    SetupDC(dc, client);
-    Show(dc);
-}
-
 void TXYDualView::DropGraphs() {
     DropGraph();
     delete SecondGraph;
@@ -148,27 +139,12 @@ void TXYDualView::Show(OWL::TDC& dc) {
         Invalidate(false);
         return;
     }
-    const OWL::TRect client = GetClientRect();
-    ClientWidth = client.Width();
-    ClientHeight = client.Height();
-    auto build = [&](TDataDocument* document, TColor* colours) -> TXYGraph* {
-        RawDataFile* data = document ? document->GetData() : nullptr;
-        if (!data) {
-            return nullptr;
-        }
-        double scales[16];
-        for (int i = 0; i < 16; ++i) {
-            scales[i] = document->Scale(i);
-        }
-        // The dual view always asks for the velocity and horizontal plots.
-        return new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data,
-                            scales, colours, true, true);
-    };
+    // The dual view always asks for the velocity and horizontal plots.
     if (!Graph) {
-        Graph = build(Document, GlobalGraphColors());
+        Graph = NewGraph(Document, GlobalGraphColors(), true, true);
     }
     if (!SecondGraph) {
-        SecondGraph = build(SecondDocument, SecondRecordingColors);
+        SecondGraph = NewGraph(SecondDocument, SecondRecordingColors, true, true);
     }
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     if (Graph) {

@@ -26,7 +26,6 @@ public:
     static const char* StaticName();
     const char* GetViewName() override;
     bool CanClose() override;
-    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
     void Show(OWL::TDC& dc) override;
 
     // 0x8015: lParam the second recording's document (the view owns it), or

@@ -7,7 +7,8 @@
 #include "docview/DocViewModule.h"
 #include "platform/ibpp/ibpp.h"
 #include "views/egn/EGNNarrative.h"
-#include "views/egn/StoredSummary.h"
+#include "docview/StoredSummary.h"
+#include "docview/SummaryStorage.h"
 #include "views/egn/SummaryStorage.h"
 #include "views/egn/XYSummaryDocument.h"
 
@@ -223,13 +224,13 @@ int WriteEGNRows(TEGNSummaryDocument& summary, IBPP::Database database,
     IBPP::Statement st1 = IBPP::StatementFactory(database, transaction);
     IBPP::Statement st2 = IBPP::StatementFactory(database, transaction);
     IBPP::Statement st3 = IBPP::StatementFactory(database, transaction);
-    IBPP::Blob notes = clyegnvw::WriteTextBlob(database, transaction, summary.GetNarrative());
+    IBPP::Blob notes = clydocvw::WriteTextBlob(database, transaction, summary.GetNarrative());
 
     TDataMarker* first = summary.GetMark(static_cast<short>(0));
     const int width = first ? static_cast<int>(first->GetLength()) : 0;
 
-    const int number = clyegnvw::NextGeneratorValue(st1, "ANALYSISNUM_GEN");
-    clyegnvw::InsertAnalysisRow(st1, number, today, summary.GetTitle(), "EGN", notes,
+    const int number = clydocvw::NextGeneratorValue(st1, "ANALYSISNUM_GEN");
+    clydocvw::InsertAnalysisRow(st1, number, today, summary.GetTitle(), "EGN", notes,
                                 data ? static_cast<int>(data->GetTraceNumber()) : 0);
 
     st1->Prepare("insert into EGNSUMMARY values(?, ?, ?, ?, ?)");
@@ -244,7 +245,7 @@ int WriteEGNRows(TEGNSummaryDocument& summary, IBPP::Database database,
     st3->Prepare("insert into EGNCHANNEL values (?, ?, ?, ?, ?)");
     for (short index = 0; index < summary.NumberOfMarkers(); ++index) {
         TDataMarker* marker = summary.GetMark(index);
-        const int key = clyegnvw::NextGeneratorValue(st1, "EGNMARKER_GEN");
+        const int key = clydocvw::NextGeneratorValue(st1, "EGNMARKER_GEN");
         st2->Set(1, static_cast<int32_t>(key));
         st2->Set(2, static_cast<int16_t>(marker->GetNumber()));
         st2->Set(3, static_cast<int32_t>(marker->GetStart()));
@@ -283,12 +284,12 @@ bool TEGNSummaryDocument::Commit(bool force) {
     const int previous = GetAnalysisNumber();
 
     std::string title = GetTitle();
-    if (!clyegnvw::PromptForTitle(title)) {
+    if (!clydocvw::PromptForTitle(title)) {
         return false;
     }
     SetTitle(title.c_str());
 
-    IBPP::Transaction transaction = clyegnvw::StartSummaryTransaction(*this);
+    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
     if (transaction.intf() == nullptr) {
         return false;
     }
@@ -327,12 +328,12 @@ bool TEGNSummaryDocument::Commit(bool force) {
 }
 
 bool TEGNSummaryDocument::Open(int, const char* number) {
-    const std::optional<int> analysis = clyegnvw::ParseAnalysisNumber(number);
+    const std::optional<int> analysis = clydocvw::ParseAnalysisNumber(number);
     if (!analysis) {
         // Nothing stored to load (a revert of a summary never stored).
         return false;
     }
-    IBPP::Transaction transaction = clyegnvw::StartSummaryTransaction(*this);
+    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
     if (transaction.intf() == nullptr) {
         return false;
     }
@@ -359,14 +360,14 @@ bool TEGNSummaryDocument::Open(int, const char* number) {
         markers->Prepare("select * from EGNMARKER where EGNSUMMARYNUM = ?");
         markers->Set(1, static_cast<int32_t>(*analysis));
         markers->Execute();
-        std::vector<clyegnvw::StoredMarkerRow> rows;
+        std::vector<clydocvw::StoredMarkerRow> rows;
         while (markers->Fetch()) {
-            clyegnvw::StoredMarkerRow row;
+            clydocvw::StoredMarkerRow row;
             markers->Get(2, row.Number);
             markers->Get(3, row.Start);
             rows.push_back(row);
         }
-        for (unsigned start : clyegnvw::MarkerStartsInOrder(rows, GetMaxMarkers())) {
+        for (unsigned start : clydocvw::MarkerStartsInOrder(rows, GetMaxMarkers())) {
             Mark(start, static_cast<unsigned>(std::max<int32_t>(width, 0)));
         }
     } catch (const IBPP::Exception&) {

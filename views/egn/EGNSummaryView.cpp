@@ -6,16 +6,15 @@
 #include "docview/DocViewModule.h"
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
-#include "platform/owl/Clipboard.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
 #include "platform/owl/Scroller.h"
-#include "platform/win/GlobalMemory.h"
 #include "views/egn/EGNSummaryDocument.h"
 #include "views/egn/EGNViewModule.h"
 #include "views/egn/RecordingTypeDialog.h"
+#include "views/egn/SummaryTable.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,8 +40,6 @@ constexpr UINT kUp = 5021;         // "Up"
 constexpr UINT kForward = 5022;    // "Fwd"
 constexpr UINT kBack = 5023;       // "Bk"
 constexpr UINT kWindow = 5037;     // "Window"
-
-bool OnPaper(const OWL::TDC& dc) { return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER; }
 
 std::string Format(const char* format, double value, const char* text = nullptr) {
     char buffer[128];
@@ -149,25 +146,19 @@ void TEGNSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     const TEGNSummaryDocument& doc = *SummaryDoc;
     const int oldWidth = ContentWidth;
     const int oldHeight = ContentHeight;
-    const bool paper = OnPaper(dc);
-    if (!paper) {
-        dc.FillRect(rect, OWL::TBrush(GetSummaryColor()));
-        dc.SetBkColor(GetSummaryColor());
-    }
-    dc.SetTextColor(OWL::TColor(0, 0, 0));
     OWL::TFont font(SummaryFontName(), SummaryFontSize(), 0, 0, 0, SummaryFontStyle(), DEFAULT_PITCH | FF_DONTCARE,
                     false, false, false, ANSI_CHARSET);
-    dc.SelectObject(font);
-
-    const OWL::TPoint origin = dc.GetWindowOrg();
-    const OWL::TSize cell = dc.GetTextExtent("999.9");
-    const int rowStep = (3 * cell.cy) / 2;
+    const clyegnvw::SummaryTableLayout table = clyegnvw::BeginSummaryTable(dc, rect, font);
+    const bool paper = table.Paper;
+    const OWL::TPoint origin = table.Origin;
+    const OWL::TSize cell = table.Cell;
+    const int rowStep = table.RowStep;
     const int columnStep = 3 * cell.cx;
     const std::string mm = LoadAppString(kMM).substr(0, 9);
     const std::string mmPerSec = LoadAppString(kMMPerSec).substr(0, 9);
 
     // Row labels.
-    const int firstRow = origin.y + 3 * cell.cy + 2;
+    const int firstRow = table.FirstRow;
     int y = firstRow;
     int widest = 0;
     const std::optional<std::string>* slots[] = {
@@ -247,9 +238,7 @@ void TEGNSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
         ContentHeight += dc.GetTextExtent(description).cy;
     }
     dc.RestoreFont();
-    if (ContentWidth != oldWidth || ContentHeight != oldHeight) {
-        AdjustScroller(this, ContentWidth, ContentHeight);
-    }
+    clyegnvw::FitScroller(*this, ContentWidth, ContentHeight, oldWidth, oldHeight);
     NarrativeButton->EnableWindow(true);
 }
 
@@ -314,26 +303,7 @@ std::string TEGNSummaryView::LabelsText() const {
     return text;
 }
 
-void TEGNSummaryView::CopyText(const std::string& text) {
-    OWL::TClipboard clipboard(GetHandle());
-    if (!clipboard.IsOpen()) {
-        return;
-    }
-    Hourglass(true);
-    if (clipboard.EmptyClipboard()) {
-        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-        if (block) {
-            auto* data = static_cast<char*>(::GlobalLock(block));
-            std::memcpy(data, text.c_str(), text.size() + 1);
-            ::GlobalUnlock(block);
-            if (!clipboard.SetClipboardData(CF_TEXT, block)) {
-                ::GlobalFree(block);
-            }
-        }
-    }
-    clipboard.CloseClipboard();
-    Hourglass(false);
-}
+void TEGNSummaryView::CopyText(const std::string& text) { clyegnvw::CopySummaryText(*this, text); }
 
 void TEGNSummaryView::CmCopy() { CopyText(ValuesText()); }
 
@@ -346,22 +316,8 @@ void TEGNSummaryView::CeCopy(OWL::TCommandEnabler& ce) {
 void TEGNSummaryView::CeNarrative(OWL::TCommandEnabler& ce) { ce.Enable(true); }
 
 void TEGNSummaryView::CmNarrative() {
-    if (NarrativeView || !SummaryDoc) {
-        return;
-    }
-    RawDataFile* recording = SummaryDoc->GetData();
-    if (!recording) {
-        return;
-    }
-    if (recording->EGNFunction() == 0) {
-        CmSelectType();
-        if (recording->EGNFunction() == 0) {
-            return;
-        }
-    }
-    OWL::TDocManager& manager = GetDocument().GetDocManager();
-    if (OWL::TDocTemplate* tpl = manager.MatchTemplate("EGNNAR")) {
-        NarrativeView = manager.CreateView(*SummaryDoc, tpl);
+    if (SummaryDoc) {
+        clyegnvw::OpenSummaryNarrative(*this, *SummaryDoc, NarrativeView, [this] { CmSelectType(); });
     }
 }
 

@@ -30,8 +30,6 @@ void AddXYResources(win::ResourceModule& r) {
     addBitmap(kFemaleFrontBitmap, FrontFaceFile(true));
     addBitmap(kFemaleTopBitmap, TopFaceFile(true));
 
-    // The protractor fans and the golden triangle are greyed until their
-    // drawing joins the library.
     r.AddMenu(
         kXYViewMenu,
         {{MenuItemTemplate::Popup(
@@ -47,7 +45,7 @@ void AddXYResources(win::ResourceModule& r) {
              MenuItemTemplate::Item("&Horizontal", CM_XY_HORIZONTAL),
              MenuItemTemplate::Item("&Invert A/P", CM_XY_INVERTAP),
              MenuItemTemplate::Item("&Numbers", CM_XY_NUMBERS),
-             MenuItemTemplate::GrayedItem("&Protractor\t'P'", CM_XY_PROTRACTOR),
+             MenuItemTemplate::Item("&Protractor\t'P'", CM_XY_PROTRACTOR),
              MenuItemTemplate::Item("&Rotations", CM_XY_ROTATIONS),
              MenuItemTemplate::Item("&Velocity", CM_XY_VELOCITY),
              MenuItemTemplate::Item("Change Cursor", CM_XY_CHANGECURSOR),
@@ -55,7 +53,7 @@ void AddXYResources(win::ResourceModule& r) {
              MenuItemTemplate::Item("3D Jaw Tracker", CM_XY_3DJAWTRACKER),
              MenuItemTemplate::Item("Set C&O Point\tF3", CM_XY_SETCOPOINT),
              MenuItemTemplate::Item("Show Markers\t'K'", CM_XY_ZQVMARKERS),
-             MenuItemTemplate::GrayedItem("Golden &Triangle\t'G'", CM_XY_GOLDENTRIANGLE),
+             MenuItemTemplate::Item("Golden &Triangle\t'G'", CM_XY_GOLDENTRIANGLE),
              MenuItemTemplate::Item("Shimbashi Number\t'S'", CM_XY_SHIMBASHI),
              MenuItemTemplate::Item("&Mark Position\t'M'", CM_XY_MARKPOSITION),
              MenuItemTemplate::Popup(
@@ -110,6 +108,31 @@ void AddZQVMarkerDialog(win::ResourceModule& r) {
         {"BUTTON", "Cancel", IDCANCEL, 264, 54, 50, 14, button},
     };
     r.AddDialog(kZQVMarkerDialog, dialog);
+}
+
+// "Clear Bite Registration Markers": which kinds of marks leave the recording.
+void AddClearMarkerDialog(win::ResourceModule& r) {
+    win::DialogTemplate dialog;
+    dialog.caption = "Clear Bite Registration Markers";
+    dialog.cx = 170;
+    dialog.cy = 120;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.fontName = "MS Sans Serif";
+    dialog.fontPointSize = 10;
+    const DWORD box = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+    dialog.items = {
+        {"BUTTON", "Target Position", 521, 10, 8, 100, 12, box},
+        {"BUTTON", "Marked Position", 522, 10, 24, 100, 12, box},
+        {"BUTTON", "EMG Level Markers", 523, 10, 40, 100, 12, box},
+        {"BUTTON", "Edge-to-edge Position", 524, 10, 56, 100, 12, box},
+        {"BUTTON", "Shimbashi Measurement", 525, 10, 72, 100, 12, box},
+        {"BUTTON", "Horizontal Line", 526, 10, 88, 100, 12, box},
+        {"BUTTON", "OK", IDOK, 116, 8, 46, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "Cancel", IDCANCEL, 116, 26, 46, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    };
+    r.AddDialog(kClearMarkerDialog, dialog);
 }
 
 // ---- Summaries, narrative, recording type and frames export -----------------------
@@ -197,6 +220,7 @@ void FillResources(win::ResourceModule& r) {
     // X-Y graph and views.
     AddXYResources(r);
     AddZQVMarkerDialog(r);
+    AddClearMarkerDialog(r);
     // Summaries, narrative, recording type and frames export.
     AddSummaryResources(r);
 }

@@ -29,6 +29,7 @@ CLY_EXPORT OWL::TModule& Module();
 // ---- X-Y graph and views ---------------------------------------------------------------
 // Resources.
 constexpr UINT kXYViewMenu = 302;       // popup "&Options" of the X-Y view
+constexpr UINT kClearMarkerDialog = 520; // "Clear Bite Registration Markers"
 constexpr UINT kMaleProfileBitmap = 31; // 200 x 302, head in profile
 constexpr UINT kMaleFrontBitmap = 32;   // 200 x 302, head from the front
 constexpr UINT kMaleTopBitmap = 33;     // 400 x 400, head seen from above

@@ -1,6 +1,9 @@
 #include "views/egn/FramesExport.h"
 
 #include "data/RawDataFile.h"
+#include "platform/owl/Window.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ShellFolders.h"
 #include "shared/RegistryPaths.h"
@@ -12,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -109,14 +111,10 @@ void FrameTransform(const JawModel& model, const Vec& p, Transform4& out) {
 }
 
 bool WriteFrames(const std::string& path, RawDataFile& recording, const MandibleSize& size) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        return false;
-    }
     const JawModel model = MakeJawModel(recording, size);
-    file << Text("Magnet Position: %g %g %g\r\nMandible size: %g %g %g mm\r\nTimestep: %d ms\r\n",
-                 model.Magnet.x, model.Magnet.y, model.Magnet.z, size.LateralWidth, size.CondyleToMagnet,
-                 size.APDepth, kTimestepMs);
+    std::string text = Text("Magnet Position: %g %g %g\r\nMandible size: %g %g %g mm\r\nTimestep: %d ms\r\n",
+                            model.Magnet.x, model.Magnet.y, model.Magnet.z, size.LateralWidth,
+                            size.CondyleToMagnet, size.APDepth, kTimestepMs);
 
     const unsigned rate = recording.SampleRate();
     unsigned step = static_cast<unsigned>(rate * 0.001 * kTimestepMs);
@@ -132,14 +130,14 @@ bool WriteFrames(const std::string& path, RawDataFile& recording, const Mandible
                     -recording.GetEGNChannelValue(0, f));
         Transform4 m;
         FrameTransform(model, p, m);
-        file << Text("T:%d\r\n", static_cast<int>(time));
+        text += Text("T:%d\r\n", static_cast<int>(time));
         for (int r = 0; r < 4; ++r) {
-            file << Text("%g %g %g %g\r\n", m[r].x, m[r].y, m[r].z, m[r].w);
+            text += Text("%g %g %g %g\r\n", m[r].x, m[r].y, m[r].z, m[r].w);
         }
         time += stepMs;
     }
-    file.close();
-    return file.good();
+    // The whole file or none: a failed write leaves no partial file behind.
+    return win::WriteFileAtomically(path, text, 0644) == 0;
 }
 
 bool ExportFrames(OWL::TWindow* parent, RawDataFile* recording) {
@@ -165,5 +163,11 @@ bool ExportFrames(OWL::TWindow* parent, RawDataFile* recording) {
         location = buffer.FileLocation;
         StoreLocation(location);
     }
-    return WriteFrames(location, *recording, size);
+    if (WriteFrames(location, *recording, size)) {
+        return true;
+    }
+    const std::string message = "The frames file \"" + location + "\" could not be written.";
+    ::MessageBox(parent ? parent->GetHandle() : nullptr, message.c_str(), "Frames Export",
+                 MB_OK | MB_ICONSTOP);
+    return false;
 }

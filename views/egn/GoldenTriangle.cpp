@@ -4,7 +4,6 @@
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 GoldenTriangle::GoldenTriangle(int x, int y, int width, OWL::TColor colour)
@@ -21,29 +20,14 @@ void GoldenTriangle::PlaceAt(OWL::TPoint corner) {
     Third = OWL::TPoint(corner.x, corner.y + H);
 }
 
-OWL::TRect GoldenTriangle::DeviceBox(const OWL::TDC& dc) const {
-    OWL::TPoint a(Pos.x, Pos.y);
-    OWL::TPoint b(Pos.x + W, Pos.y + H);
-    dc.LPtoDP(&a);
-    dc.LPtoDP(&b);
-    return OWL::TRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
-}
-
 void GoldenTriangle::CopyBackground(OWL::TDC& dc, bool save) {
-    const OWL::TRect box = DeviceBox(dc);
     OWL::TMemoryDC memory(dc);
     memory.SelectObject(*Background);
-    // The copy works on device pixels, whatever mapping the graph set.
-    const int saved = dc.SaveDC();
-    dc.SetMapMode(MM_TEXT);
-    dc.SetWindowOrg(OWL::TPoint(0, 0));
-    dc.SetViewportOrg(OWL::TPoint(0, 0));
     if (save) {
-        memory.BitBlt(0, 0, box.Width(), box.Height(), dc, box.left, box.top, SRCCOPY);
+        memory.BitBlt(0, 0, W + 1, H + 1, dc, Pos.x, Pos.y, SRCCOPY);
     } else {
-        dc.BitBlt(box.left, box.top, box.Width(), box.Height(), memory, 0, 0, SRCCOPY);
+        dc.BitBlt(Pos.x, Pos.y, W + 1, H + 1, memory, 0, 0, SRCCOPY);
     }
-    dc.RestoreDC(saved);
     memory.RestoreBitmap();
 }
 

@@ -51,8 +51,6 @@ public:
 
 private:
     void PlaceAt(OWL::TPoint corner);
-    // The triangle's bounding box in device pixels.
-    OWL::TRect DeviceBox(const OWL::TDC& dc) const;
     // Saves the background under the triangle, or puts it back.
     void CopyBackground(OWL::TDC& dc, bool save);
 

@@ -1,6 +1,7 @@
 #include "views/egn/RecordingTypeDialog.h"
 
 #include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
 #include "platform/owl/Application.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Frame.h"
@@ -29,20 +30,7 @@ OWL::TRadioButton* TEGNInfoDialog::Button(int id) const {
 
 void TEGNInfoDialog::SetupWindow() {
     OWL::TDialog::SetupWindow();
-    if (!Parent) {
-        return;
-    }
-    const OWL::TRect parent = Parent->GetWindowRect();
-    const OWL::TRect dialog = GetWindowRect();
-    int x = parent.left;
-    int y = parent.top;
-    if (parent.Width() > dialog.Width()) {
-        x += (parent.Width() - dialog.Width()) / 2;
-    }
-    if (parent.Height() > dialog.Height()) {
-        y += (parent.Height() - dialog.Height()) / 2;
-    }
-    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+    MoveDialog(Parent, this, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
 }
 
 bool TEGNInfoDialog::CanClose() {

@@ -8,6 +8,8 @@
 #include "platform/win/DateFormat.h"
 #include "platform/win/FileTime.h"
 #include "views/egn/EGNViewModule.h"
+#include "views/egn/GoldenTriangle.h"
+#include "views/egn/Protractor.h"
 #include "views/egn/RotationIndicator.h"
 #include "views/egn/TimeLine.h"
 
@@ -75,6 +77,9 @@ void TXYGraph::DrawData(OWL::TDC& dc, int live, int pace) {
         DataSet->DrawTargetPoint(dc, SagittalTarget);
         DataSet->DrawTargetPoint(dc, FrontalTarget);
         DrawTargetText(dc);
+    }
+    if (Triangle) {
+        Triangle->Display(dc);
     }
 }
 
@@ -196,10 +201,16 @@ void TXYGraph::DrawGrid(OWL::TDC& dc) {
 
     if (TDataChannel* frontal = FrontalChannel()) {
         entry(5012, mm(1) / magV, mmFormat);
+        if (Protractor) {
+            DrawFrontalProtractor(dc, frontal->Origin(), (frontal->Extent().y) / 9, gridColour);
+        }
         DrawPlotGrid(dc, frontal, mm(3) / magLat, mm(1) / magV, false, 1, gridColour);
         entry(5014, mm(3) / magLat, mmFormat);
     }
     if (TDataChannel* sagittal = SagittalChannel()) {
+        if (Protractor) {
+            DrawSagittalProtractor(dc, sagittal->Origin(), (sagittal->Extent().y) / 4, gridColour);
+        }
         DrawPlotGrid(dc, sagittal, mm(0) / magAP, mm(1) / magV, false, 0, gridColour);
         entry(5013, mm(0) / magAP, mmFormat);
         const float shimbashi = data.GetShimbashiNumber();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+class GoldenTriangle;
 class RawDataFile;
 class TTimeLine;
 
@@ -93,6 +94,20 @@ public:
     // The time of the time-line cursor in milliseconds, truncated.
     int CursorTime() const;
 
+    // ---- Golden triangle and protractor fans (XYGraphOverlays.cpp).
+    // Replaces the triangle by a gold one at a logical corner, or removes it.
+    void ShowGoldenTriangle(bool show, OWL::TPoint corner, int width);
+    // The triangle's corner, (0, 0) without a triangle.
+    OWL::TPoint GoldenTrianglePosition() const;
+    // Whether a client point (y downward) lies on the triangle.
+    bool HitGoldenTriangle(const OWL::TPoint& client);
+    // Moves the triangle to a client point on the drag DC and shows it there.
+    void DragGoldenTriangle(const OWL::TPoint& client);
+    GoldenTriangle* GetGoldenTriangle() const { return Triangle.get(); }
+    // While set, the grid carries the protractor fans.
+    void SetProtractor(bool on) { Protractor = on; }
+    bool GetProtractor() const { return Protractor; }
+
     TXYDataSet* GetDataSet() const { return DataSet.get(); }
     TTimeLine* GetTimeLine() const { return TimeLine.get(); }
     OWL::TDC* GetCursorDC() const { return CursorDC.get(); }
@@ -123,4 +138,6 @@ protected:
     OWL::TRegion ReadoutRegion;
     OWL::TPoint SagittalTarget{-1, -1};
     OWL::TPoint FrontalTarget{-1, -1};
+    bool Protractor = false;
+    std::unique_ptr<GoldenTriangle> Triangle;
 };

@@ -8,7 +8,8 @@
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 #include "views/egn/EGNNarrative.h"
-#include "views/egn/StoredSummary.h"
+#include "docview/StoredSummary.h"
+#include "docview/SummaryStorage.h"
 #include "views/egn/SummaryStorage.h"
 
 #include <cstring>
@@ -110,12 +111,12 @@ bool TXYSummaryDocument::Commit(bool force) {
     const int previous = GetAnalysisNumber();
 
     std::string title = GetTitle();
-    if (!clyegnvw::PromptForTitle(title)) {
+    if (!clydocvw::PromptForTitle(title)) {
         return false;
     }
     SetTitle(title.c_str());
 
-    IBPP::Transaction transaction = clyegnvw::StartSummaryTransaction(*this);
+    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
     if (transaction.intf() == nullptr) {
         return false;
     }
@@ -129,12 +130,12 @@ bool TXYSummaryDocument::Commit(bool force) {
     int number = previous;
     try {
         IBPP::Statement st = IBPP::StatementFactory(database, transaction);
-        IBPP::Blob notes = clyegnvw::WriteTextBlob(database, transaction, GetNarrative());
+        IBPP::Blob notes = clydocvw::WriteTextBlob(database, transaction, GetNarrative());
         if (OwnAnalysisRow) {
             IBPP::Date today;
             today.Today();
-            number = clyegnvw::NextGeneratorValue(st, "ANALYSISNUM_GEN");
-            clyegnvw::InsertAnalysisRow(st, number, today, title, "XY", notes,
+            number = clydocvw::NextGeneratorValue(st, "ANALYSISNUM_GEN");
+            clydocvw::InsertAnalysisRow(st, number, today, title, "XY", notes,
                                         static_cast<int>(data->GetTraceNumber()));
         }
         if (recording) {
@@ -168,13 +169,13 @@ bool TXYSummaryDocument::Commit(bool force) {
 }
 
 bool TXYSummaryDocument::Open(int, const char* path) {
-    const std::optional<int> analysis = clyegnvw::ParseAnalysisNumber(path);
+    const std::optional<int> analysis = clydocvw::ParseAnalysisNumber(path);
     if (!analysis) {
         // Nothing stored to load (a revert of a summary never stored).
         SetDirty(false);
         return true;
     }
-    IBPP::Transaction transaction = clyegnvw::StartSummaryTransaction(*this);
+    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
     if (transaction.intf() == nullptr) {
         return false;
     }

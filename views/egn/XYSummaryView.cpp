@@ -5,15 +5,14 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/PictureExport.h"
-#include "platform/owl/Clipboard.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
 #include "platform/owl/Scroller.h"
-#include "platform/win/GlobalMemory.h"
 #include "views/egn/EGNViewModule.h"
 #include "views/egn/RecordingTypeDialog.h"
+#include "views/egn/SummaryTable.h"
 #include "views/egn/XYSummaryDocument.h"
 
 #include <cmath>
@@ -70,8 +69,6 @@ bool PositionShown(const RawDataFile& r, PositionGetter getter) {
     (r.*getter)(p);
     return std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]) > 0.5f;
 }
-
-bool OnPaper(const OWL::TDC& dc) { return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER; }
 
 // Draws a line with its tabs expanded to the table's stops.
 void TabbedText(OWL::TDC& dc, int x, int y, const std::string& text) {
@@ -263,19 +260,11 @@ void TXYSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     }
     const int oldWidth = ContentWidth;
     const int oldHeight = ContentHeight;
-    if (!OnPaper(dc)) {
-        dc.FillRect(rect, OWL::TBrush(GetSummaryColor()));
-        dc.SetBkColor(GetSummaryColor());
-    }
-    dc.SetTextColor(OWL::TColor(0, 0, 0));
     OWL::TFont font(SummaryFontName(), SummaryFontSize(), 0, 0, 0, SummaryFontStyle());
-    dc.SelectObject(font);
-
-    const OWL::TPoint origin = dc.GetWindowOrg();
-    const int h = dc.GetTextExtent("999.9").cy;
-    const int step = 3 * h / 2;
-    const int x = origin.x + 2;
-    int y = origin.y + 3 * h + 2;
+    const clyegnvw::SummaryTableLayout table = clyegnvw::BeginSummaryTable(dc, rect, font);
+    const int step = table.RowStep;
+    const int x = table.Origin.x + 2;
+    int y = table.FirstRow;
     int widest = 0;
     for (const std::string& line : XYSummaryLines(*recording)) {
         TabbedText(dc, x, y, line);
@@ -285,9 +274,7 @@ void TXYSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     dc.RestoreFont();
     ContentWidth = widest;
     ContentHeight = y;
-    if (ContentWidth != oldWidth || ContentHeight != oldHeight) {
-        AdjustScroller(this, ContentWidth, ContentHeight);
-    }
+    clyegnvw::FitScroller(*this, ContentWidth, ContentHeight, oldWidth, oldHeight);
     NarrativeButton->EnableWindow(true);
 }
 
@@ -303,26 +290,7 @@ void TXYSummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
     }
 }
 
-void TXYSummaryView::CopyText(const std::string& text) {
-    OWL::TClipboard clipboard(GetHandle());
-    if (!clipboard.IsOpen()) {
-        return;
-    }
-    Hourglass(true);
-    if (clipboard.EmptyClipboard() && !text.empty()) {
-        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-        if (block) {
-            auto* data = static_cast<char*>(::GlobalLock(block));
-            std::memcpy(data, text.c_str(), text.size() + 1);
-            ::GlobalUnlock(block);
-            if (!clipboard.SetClipboardData(CF_TEXT, block)) {
-                ::GlobalFree(block);
-            }
-        }
-    }
-    clipboard.CloseClipboard();
-    Hourglass(false);
-}
+void TXYSummaryView::CopyText(const std::string& text) { clyegnvw::CopySummaryText(*this, text); }
 
 void TXYSummaryView::CmCopy() {
     RawDataFile* recording = Summary ? Summary->GetData() : nullptr;
@@ -343,19 +311,8 @@ void TXYSummaryView::CmSelectType() {
 }
 
 void TXYSummaryView::CmNarrative() {
-    RawDataFile* recording = Summary ? Summary->GetData() : nullptr;
-    if (NarrativeView || !recording) {
-        return;
-    }
-    if (recording->EGNFunction() == 0) {
-        CmSelectType();
-        if (recording->EGNFunction() == 0) {
-            return;
-        }
-    }
-    OWL::TDocManager& manager = GetDocument().GetDocManager();
-    if (OWL::TDocTemplate* tpl = manager.MatchTemplate("EGNNAR")) {
-        NarrativeView = manager.CreateView(*Summary, tpl);
+    if (Summary) {
+        clyegnvw::OpenSummaryNarrative(*this, *Summary, NarrativeView, [this] { CmSelectType(); });
     }
 }
 

@@ -119,10 +119,16 @@ void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
     bool stop = false;
     while (!stop) {
         bool complete = true;
-        for (int i = 0; i < step; ++i) {
-            if (read(channels, frame) == 0) {
-                complete = false;
-                break;
+        if (batch) {
+            // Nothing writes to the recording during a whole drawing: the
+            // step's frames are read in one go.
+            complete = ReadFrames(channels, step, frame) != 0;
+        } else {
+            for (int i = 0; i < step; ++i) {
+                if (read(channels, frame) == 0) {
+                    complete = false;
+                    break;
+                }
             }
         }
         if (!complete) {

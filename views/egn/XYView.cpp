@@ -18,6 +18,7 @@
 #include "views/egn/EGNViewModule.h"
 #include "views/egn/TimeLine.h"
 #include "views/egn/XYGraph.h"
+#include "views/egn/XYSummaryDocument.h"
 #include "views/egn/ZQVMarkerDialog.h"
 
 #include <algorithm>
@@ -120,6 +121,16 @@ const OWL::TResponseTable<TXYView> TXYView::ResponseTable{
         OWL::OnCommand(CM_XY_SETCOPOINT, &TXYView::CmSetCOPoint),
         OWL::OnCommand(CM_XY_MARKPOSITION, &TXYView::CmMarkCurrentPosition),
         OWL::OnCommand(CM_XY_ZQVMARKERS, &TXYView::CmZQVMarkers),
+        OWL::OnCommand(CM_XY_PROTRACTOR, &TXYView::CmProtractor),
+        OWL::OnCommandEnable(CM_XY_PROTRACTOR, &TXYView::CmEnableProtractor),
+        OWL::OnCommand(CM_XY_GOLDENTRIANGLE, &TXYView::CmGoldenTriangle),
+        OWL::OnCommandEnable(CM_XY_GOLDENTRIANGLE, &TXYView::CmEnableGoldenTriangle),
+        OWL::OnCommand(CM_XY_XYSUMMARY, &TXYView::CmXYSummary),
+        OWL::OnCommandEnable(CM_XY_XYSUMMARY, &TXYView::CmEnableXYSummary),
+        OWL::OnCommand(CM_XY_SELECTTYPE, &TXYView::CmSelectType),
+        OWL::OnCommand(CM_XY_EXPORTFRAMES, &TXYView::CmExportFrames),
+        OWL::OnMessage(WM_OPENANALYSIS, &TXYView::EvOpenAnalysis),
+        OWL::OnViewNotify(vnSwitchViewGroup, &TXYView::VnBringToFront),
     }};
 
 TXYView::TXYView(TDataDocument& doc, OWL::TWindow* parent)
@@ -178,6 +189,27 @@ void TXYView::DropGraph() {
     Graph = nullptr;
 }
 
+void TXYView::DocumentScales(TDataDocument& document, double (&scales)[16]) {
+    for (int i = 0; i < 16; ++i) {
+        scales[i] = document.Scale(i);
+    }
+}
+
+TXYGraph* TXYView::NewGraph(TDataDocument* document, OWL::TColor* colours, bool velocity,
+                            bool horizontal) {
+    const OWL::TRect client = GetClientRect();
+    ClientWidth = client.Width();
+    ClientHeight = client.Height();
+    RawDataFile* data = document ? document->GetData() : nullptr;
+    if (!data) {
+        return nullptr;
+    }
+    double scales[16];
+    DocumentScales(*document, scales);
+    return new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data, scales,
+                        colours, velocity, horizontal);
+}
+
 OWL::TDC* TXYView::NewClientDC() {
     auto* dc = new OWL::TClientDC(GetHandle());
     OWL::TRect client = GetClientRect();
@@ -206,25 +238,19 @@ void TXYView::Show(OWL::TDC& dc) {
         Invalidate(false);
         return;
     }
-    RawDataFile* data = Document->GetData();
-    if (!Graph && data) {
-        double scales[16];
-        for (int i = 0; i < 16; ++i) {
-            scales[i] = Document->Scale(i);
-        }
-        const OWL::TRect client = GetClientRect();
-        ClientWidth = client.Width();
-        ClientHeight = client.Height();
-        Graph = new TXYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, ClientWidth, ClientHeight, data,
-                             scales, GlobalGraphColors(), Velocity, Horizontal);
+    if (!Graph) {
+        Graph = NewGraph(Document, GlobalGraphColors(), Velocity, Horizontal);
     }
     if (!Graph) {
         return;
     }
+    PlaceGoldenTriangle();
     {
         std::lock_guard<std::recursive_mutex> lock(DrawLock);
         const int oldMode = dc.SetBkMode(TRANSPARENT);
         Graph->Grid(GridShown);
+        Graph->SetProtractor(Protractor);
+        Graph->ShowGoldenTriangle(TriangleShown, TriangleCorner, TriangleWidth);
         Graph->Show(dc);
         Graph->InitializeData(dc, true);
         if (!SlowArmed) {
@@ -294,6 +320,7 @@ void TXYView::EvLButtonDown(UINT, const TPoint& p) {
     }
     if (Dragging) {
         Dragging = false;
+        DraggingTriangle = false;
         Graph->EndCursorDrag();
     }
     if (p.y > Graph->YRange() - TXYGraph::kTimeLineHeight) {
@@ -302,6 +329,12 @@ void TXYView::EvLButtonDown(UINT, const TPoint& p) {
         Graph->MoveCursor(static_cast<short>(p.x));
         // This view shows the sample already; the others follow.
         GetDocument().NotifyViews(vnSyncSample, static_cast<LPARAM>(CursorSample()), this);
+        return;
+    }
+    if (Graph->HitGoldenTriangle(p)) {
+        Dragging = true;
+        Graph->BeginCursorDrag(GetHandle(), NewClientDC());
+        DraggingTriangle = true;
         return;
     }
     const ZQVMarker marker = Graph->FindZQVMarker(p);
@@ -316,7 +349,11 @@ void TXYView::EvMouseMove(UINT, const TPoint& p) {
     if (Tag && (std::abs(p.x - TagAnchor.x) > 5 || std::abs(p.y - TagAnchor.y) > 5)) {
         CloseTag();
     }
-    if (Dragging && Graph && p != LastMouse) {
+    if (DraggingTriangle && Graph && p.x > 0 && p.x < ClientWidth && p.y > 0 && p.y < ClientHeight) {
+        Graph->DragGoldenTriangle(p);
+        TriangleCorner = Graph->GoldenTrianglePosition();
+        PointToMM(TriangleCorner, TriangleAP, TriangleVertical);
+    } else if (Dragging && !DraggingTriangle && Graph && p != LastMouse) {
         int x = p.x;
         if (x < 0) {
             x = 0;
@@ -332,6 +369,7 @@ void TXYView::EvMouseMove(UINT, const TPoint& p) {
 void TXYView::EvLButtonUp(UINT, const TPoint&) {
     if (Dragging) {
         Dragging = false;
+        DraggingTriangle = false;
         if (Graph) {
             Graph->EndCursorDrag();
         }
@@ -427,8 +465,14 @@ void TXYView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
         SlowArmed = false;
         Invalidate(true);
         return;
+    case 'G':
+        CmGoldenTriangle();
+        return;
     case 'M':
         CmMarkCurrentPosition();
+        return;
+    case 'P':
+        CmProtractor();
         return;
     case 'K':
         if (GetKeyState(VK_CONTROL) < 0) {
@@ -494,8 +538,13 @@ bool TXYView::VnCommit(LPARAM) {
 }
 
 bool TXYView::VnViewClosed(LPARAM item) {
-    if (View3D && reinterpret_cast<OWL::TView*>(item) == View3D) {
+    const auto* closed = reinterpret_cast<OWL::TView*>(item);
+    if (View3D && closed == View3D) {
         View3D = nullptr;
+        return false;
+    }
+    if (XYSummaryView && closed == XYSummaryView) {
+        XYSummaryView = nullptr;
         return false;
     }
     return true;
@@ -664,6 +713,9 @@ void TXYView::CmEnableRotations(OWL::TCommandEnabler& ce) {
 
 void TXYView::CmVelocity() {
     Velocity = !Velocity;
+    if (XYSummary) {
+        XYSummary->VelocitySentence = Velocity;
+    }
     DropGraph();
     Invalidate(false);
 }

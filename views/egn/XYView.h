@@ -11,6 +11,7 @@
 // Drawing goes to a DC prepared by SetupDC (origin bottom left, y up);
 // mouse points are client coordinates with y down.
 
+#include "data/RawDataFile.h"
 #include "platform/owl/DocView.h"
 #include "platform/win/WinGdiTypes.h"
 #include "shared/Export.h"
@@ -20,6 +21,7 @@
 class TDataDocument;
 class TTagWindow;
 class TXYGraph;
+class TXYSummaryDocument;
 
 namespace OWL {
 class TDC;
@@ -110,16 +112,49 @@ public:
     // The ZQV marker list; deleted markers leave the recording on OK.
     void CmZQVMarkers();
 
+    // ---- Overlays, summary, recording type and frames (XYViewCommands.cpp).
+    void CmProtractor();
+    void CmEnableProtractor(OWL::TCommandEnabler& ce);
+    void CmGoldenTriangle();
+    void CmEnableGoldenTriangle(OWL::TCommandEnabler& ce);
+    // The recording-type dialog; the chosen type goes into the recording.
+    void CmSelectType();
+    // Opens the X-Y summary beside the view (asking for the type first).
+    void CmXYSummary();
+    void CmEnableXYSummary(OWL::TCommandEnabler& ce);
+    void CmExportFrames();
+    // Opens the stored X-Y analysis whose number is `number`.
+    LRESULT EvOpenAnalysis(WPARAM number, LPARAM);
+    // Arrangement 5 brings the view and its summary to the front.
+    bool VnBringToFront(LPARAM arrangement);
+
+    TXYSummaryDocument* GetXYSummary() const { return XYSummary; }
+    OWL::TView* GetXYSummaryView() const { return XYSummaryView; }
+    bool IsProtractorShown() const { return Protractor; }
+    bool IsGoldenTriangleShown() const { return TriangleShown; }
+    OWL::TPoint GetTriangleCorner() const { return TriangleCorner; }
+    int GetTriangleWidth() const { return TriangleWidth; }
+
     TXYGraph* GetGraph() const { return Graph; }
 
 protected:
     void SetupWindow() override;
     // Deletes the graph; the next paint builds a new one.
     void DropGraph();
+    // The document's 16 display scales, as every graph of the view takes them.
+    static void DocumentScales(TDataDocument& document, double (&scales)[16]);
+    // Notes the client size and makes a graph of the document's recording
+    // over the whole client area; null without a recording.
+    TXYGraph* NewGraph(TDataDocument* document, OWL::TColor* colours, bool velocity, bool horizontal);
     // A client DC prepared with SetupDC on the client rectangle (owned by the caller).
     OWL::TDC* NewClientDC();
     void OpenTag(const OWL::TPoint& p, const std::string& text, bool capture);
     void StartSlowRedraw();
+    // Sizes the golden triangle to 4 mm on the sagittal plot and places its
+    // corner at its millimetre position.
+    void PlaceGoldenTriangle();
+    // Applies a newly chosen recording type to the plots shown.
+    void ApplyRecordingType(EGNFunctionType function);
 
     TXYGraph* Graph = nullptr;
     TDataDocument* Document;
@@ -140,6 +175,15 @@ protected:
     bool Dragging = false;
     // Serialises drawing with live updates of derived views.
     std::recursive_mutex DrawLock;
+    bool Protractor = false;
+    bool TriangleShown = false;
+    bool DraggingTriangle = false;
+    OWL::TPoint TriangleCorner{0, 0};
+    int TriangleWidth = 150;
+    double TriangleVertical = 4.0;
+    double TriangleAP = -1.0;
+    TXYSummaryDocument* XYSummary = nullptr;
+    OWL::TView* XYSummaryView = nullptr;
     OWL::TPoint TagAnchor{0, 0};
     TTagWindow* Tag = nullptr;
 };

@@ -9,88 +9,19 @@
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
 #include "docview/DataDocument.h"
-#include "docview/DisplaySettings.h"
-#include "docview/InputDialogs.h"
+#include "docview/StoredSummary.h"
+#include "docview/SummaryStorage.h"
 #include "platform/ibpp/ibpp.h"
-#include "platform/owl/Application.h"
-#include "platform/owl/ComboBoxData.h"
-#include "platform/owl/Frame.h"
-#include "platform/win/Focus.h"
-#include "platform/win/MessageBox.h"
-#include "shared/RegistryPaths.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 
 namespace {
 
-constexpr int kTitleDialog = 2210;
-constexpr std::size_t kTitleLimit = 119;
-constexpr std::size_t kBlobSegment = 0x7FFF;
-
-// The analysis number a decimal text gives; 0 when the text is not a
-// positive number in range (blanks around it are allowed).
-int ParseNumber(const char* text) {
-    if (!text)
-        return 0;
-    errno = 0;
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || value <= 0 || value > INT_MAX)
-        return 0;
-    while (*end == ' ')
-        ++end;
-    return *end == '\0' ? static_cast<int>(value) : 0;
-}
-
-// Asks for a title while it is empty and the user presses OK.
-bool PromptForTitle(std::string& title) {
-    OWL::TComboBoxData titles;
-    LoadComboBoxFromRegistry(&titles, RegistryRootKey + ZQVSummariesSubKey);
-    int result = IDOK;
-    while (result == IDOK && title.empty()) {
-        OWL::TApplication* app = OWL::TApplication::Current();
-        TStringDialog dialog(app ? app->GetMainWindow() : nullptr, &titles, kTitleDialog,
-                             GetClyModule());
-        result = dialog.Execute();
-        title = titles.GetSelection().substr(0, kTitleLimit);
-    }
-    return result == IDOK;
-}
-
-FirebirdDatabase* DatabaseOf(TSummaryDocument& summary) {
-    auto* data = dynamic_cast<TDataDocument*>(summary.GetDataDocument());
-    return data ? data->GetDatabase() : nullptr;
-}
-
-// A started transaction on the summary's database; an empty handle (after
-// the message) when there is none.
-IBPP::Transaction StartTransaction(TSummaryDocument& summary) {
-    if (FirebirdDatabase* database = DatabaseOf(summary)) {
-        try {
-            IBPP::Transaction transaction = IBPP::TransactionFactory(database->GetDatabase());
-            transaction->Start();
-            return transaction;
-        } catch (const IBPP::Exception&) {
-            // Reported below.
-        }
-    }
-    ::MessageBox(::GetFocus(), "Could not start database transaction.", "Database Error",
-                 MB_OK | MB_ICONWARNING);
-    return IBPP::Transaction();
-}
-
-void RollBack(IBPP::Transaction& transaction) {
-    try {
-        if (transaction->Started())
-            transaction->Rollback();
-    } catch (const IBPP::Exception&) {
-        // Nothing more to undo.
-    }
-}
+using clydocvw::RollBack;
+using clydocvw::SummaryDatabase;
+using clydocvw::SummaryTitleLimit;
 
 const char* TypeLetter(EMGType type) {
     return type == EMGTypeResting ? "R" : type == EMGTypeFunctional ? "F" : "N";
@@ -101,12 +32,12 @@ const char* TypeLetter(EMGType type) {
 bool TEMGSummaryDocument::Commit(bool force) {
     if (!IsDirty() && !force)
         return true;
-    std::string title = Title.substr(0, kTitleLimit);
-    if (title.empty() && !PromptForTitle(title))
+    std::string title = Title.substr(0, SummaryTitleLimit);
+    if (title.empty() && !clydocvw::PromptForTitle(title))
         return false;
     SetTitle(title.c_str());
 
-    IBPP::Transaction transaction = StartTransaction(*this);
+    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
     if (transaction.intf() == nullptr)
         return false;
     if (!TSummaryDocument::Commit(force)) {
@@ -116,33 +47,15 @@ bool TEMGSummaryDocument::Commit(bool force) {
     const int oldNumber = GetAnalysisNumber();
     int number = 0;
     try {
-        IBPP::Database database = DatabaseOf(*this)->GetDatabase();
-        const std::string& narrative = GetNarrative();
-        IBPP::Blob notes = IBPP::BlobFactory(database, transaction);
-        notes->Create();
-        for (std::size_t at = 0; at < narrative.size(); at += kBlobSegment)
-            notes->Write(narrative.data() + at,
-                         static_cast<int>(std::min(kBlobSegment, narrative.size() - at)));
-        notes->Close();
-
+        IBPP::Database database = SummaryDatabase(*this)->GetDatabase();
+        IBPP::Blob notes = clydocvw::WriteTextBlob(database, transaction, GetNarrative());
         IBPP::Statement st = IBPP::StatementFactory(database, transaction);
-        st->Execute("select GEN_ID(ANALYSISNUM_GEN, 1) from RDB$DATABASE");
-        int32_t generated = 0;
-        if (st->Fetch())
-            st->Get(1, generated);
-        number = generated;
-
+        number = clydocvw::NextGeneratorValue(st, "ANALYSISNUM_GEN");
         auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
         IBPP::Date today;
         today.Today();
-        st->Prepare("insert into ANALYSIS values(?, ?, ?, ?, ?, ?)");
-        st->Set(1, static_cast<int32_t>(number));
-        st->Set(2, today);
-        st->Set(3, Title);
-        st->Set(4, std::string("EMG"));
-        st->Set(5, notes);
-        st->Set(6, static_cast<int32_t>(data ? data->GetTraceNumber() : 0));
-        st->Execute();
+        clydocvw::InsertAnalysisRow(st, number, today, Title, "EMG", notes,
+                                    data ? data->GetTraceNumber() : 0);
 
         RawDataFile* recording = GetData();
         st->Prepare("insert into EMGSUMMARY values(?, ?, ?, ?, ?)");
@@ -193,13 +106,14 @@ bool TEMGSummaryDocument::Commit(bool force) {
 
 bool TEMGSummaryDocument::Open(int, const char* path) {
     // Without an analysis number there is nothing to read.
-    const int number = ParseNumber(path);
-    if (number == 0)
+    const std::optional<int> analysis = clydocvw::ParseAnalysisNumber(path);
+    if (!analysis)
         return false;
-    IBPP::Transaction transaction = StartTransaction(*this);
+    const int number = *analysis;
+    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
     if (transaction.intf() == nullptr)
         return false;
-    IBPP::Database database = DatabaseOf(*this)->GetDatabase();
+    IBPP::Database database = SummaryDatabase(*this)->GetDatabase();
     std::string narrative;
     try {
         IBPP::Statement st = IBPP::StatementFactory(database, transaction);
@@ -237,21 +151,18 @@ bool TEMGSummaryDocument::Open(int, const char* path) {
             "select EMGMARKERINDEX, EMGMARKEROFFSET from EMGMARKER where EMGSUMMARYNUM = ?");
         markers->Set(1, static_cast<int32_t>(number));
         markers->Execute();
-        std::vector<std::int64_t> offsets(MaxMarkers, -1);
+        std::vector<clydocvw::StoredMarkerRow> rows;
         while (markers->Fetch()) {
-            int16_t index = 0;
-            int32_t offset = 0;
-            markers->Get(1, index);
-            markers->Get(2, offset);
-            // Rows with a marker number outside 1..limit or a negative
-            // start are not read.
-            if (index >= 1 && index <= MaxMarkers && offset >= 0)
-                offsets[index - 1] = offset;
+            clydocvw::StoredMarkerRow row;
+            markers->Get(1, row.Number);
+            markers->Get(2, row.Start);
+            rows.push_back(row);
         }
+        // Rows with a marker number outside 1..limit or a negative start
+        // are not read.
         if (width > 0)
-            for (std::int64_t offset : offsets)
-                if (offset >= 0)
-                    MarkWindow(static_cast<unsigned>(offset), static_cast<unsigned>(width));
+            for (unsigned start : clydocvw::MarkerStartsInOrder(rows, MaxMarkers))
+                MarkWindow(start, static_cast<unsigned>(width));
     } catch (const IBPP::Exception&) {
         // The windows read so far stay.
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -244,6 +245,62 @@ TEST(RawDataReaderTest, DamagedRingPositionsNeverLeadOutsideTheBuffer) {
     unsigned short maxima[16];
     reader.GetMinMax(minima, maxima);
     EXPECT_LE(reader.Index(), recording.MaxIndex());
+}
+
+} // namespace
+
+namespace {
+
+// ReadFrames(n, k) against k calls of read(n) on the same recording: the
+// same result, last values, position and frame count, whole and across the
+// ring's end, at the write position and with a count that is not a
+// multiple of k.
+TEST(RawDataReaderTest, ReadingSeveralFramesAtOnceMatchesReadingThemOneByOne) {
+    struct Case {
+        unsigned int capacity;
+        bool continuous;
+        unsigned short written; // frames appended after the first 8 were read
+        int step;
+    } cases[] = {{40, false, 0, 10}, {40, false, 0, 3}, {10, true, 3, 2}, {10, true, 5, 4}, {12, true, 0, 5}};
+    for (const Case& c : cases) {
+        auto a = TwoChannels(c.capacity, c.continuous);
+        auto b = TwoChannels(c.capacity, c.continuous);
+        const unsigned short first = static_cast<unsigned short>(std::min(c.capacity, 25u));
+        Append(*a, 1, first);
+        Append(*b, 1, first);
+        VisibleReader one(a.get());
+        VisibleReader many(b.get());
+        unsigned short v1[2] = {};
+        unsigned short v2[2] = {};
+        for (int i = 0; i < 8; ++i) {
+            one.read(2, v1);
+            many.read(2, v2);
+        }
+        if (c.written > 0) {
+            Append(*a, first + 1, first + c.written);
+            Append(*b, first + 1, first + c.written);
+        }
+        for (int round = 0; round < 8; ++round) {
+            int expected = 2;
+            for (int i = 0; i < c.step; ++i) {
+                if (one.read(2, v1) == 0) {
+                    expected = 0;
+                    break;
+                }
+            }
+            const int got = many.ReadFrames(2, c.step, v2);
+            EXPECT_EQ(got, expected) << c.capacity << " step " << c.step << " round " << round;
+            if (expected != 0) {
+                EXPECT_EQ(v2[0], v1[0]);
+                EXPECT_EQ(v2[1], v1[1]);
+            }
+            EXPECT_EQ(many.Index(), one.Index());
+            EXPECT_EQ(many.Frames(), one.Frames());
+            if (expected == 0) {
+                break;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "docview/DataDocument.h"
 #include "platform/win/MessageBox.h"
 #include "views/egn/EGNSummaryDocument.h"
-#include "views/egn/StoredSummary.h"
+#include "docview/StoredSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -143,15 +143,15 @@ TEST_F(EGNSummaryDocumentTest, PropertiesNameTheSummary) {
 }
 
 TEST(StoredSummaryTest, StoredRowsAreCheckedBeforeUse) {
-    using clyegnvw::MarkerStartsInOrder;
-    using clyegnvw::ParseAnalysisNumber;
+    using clydocvw::MarkerStartsInOrder;
+    using clydocvw::ParseAnalysisNumber;
     EXPECT_EQ(ParseAnalysisNumber("42"), 42);
     for (const char* bad : {"", "0", "-3", "12x", "1; delete from ANALYSIS", "99999999999"}) {
         EXPECT_FALSE(ParseAnalysisNumber(bad).has_value()) << bad;
     }
     EXPECT_FALSE(ParseAnalysisNumber(nullptr).has_value());
     // Numbers outside 1..12 and negative starts are left out; gaps close up.
-    const std::vector<clyegnvw::StoredMarkerRow> rows = {{3, 300}, {1, 100}, {13, 5}, {0, 7}, {5, -1}, {2, 200}};
+    const std::vector<clydocvw::StoredMarkerRow> rows = {{3, 300}, {1, 100}, {13, 5}, {0, 7}, {5, -1}, {2, 200}};
     EXPECT_EQ(MarkerStartsInOrder(rows, 12), (std::vector<unsigned>{100, 200, 300}));
     EXPECT_TRUE(MarkerStartsInOrder(rows, 0).empty());
 }

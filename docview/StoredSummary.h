@@ -1,8 +1,8 @@
 #pragma once
 
-// What the jaw-tracking summaries read back from the database before they
-// trust it: the analysis number they are asked to open (decimal text) and
-// the marker rows of a stored EGN summary (marker number and start frame).
+// What the summaries read back from the database before they trust it: the
+// analysis number they are asked to open (decimal text) and the marker rows
+// of a stored summary (marker number and start frame).
 
 #include "shared/Export.h"
 
@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-namespace clyegnvw {
+namespace clydocvw {
 
-// An analysis number given as decimal text; none for a missing, empty,
-// non-numeric, non-positive or out-of-range text.
+// An analysis number given as decimal text (blanks after it allowed); none
+// for a missing, empty, non-numeric, non-positive or out-of-range text.
 CLY_EXPORT std::optional<int> ParseAnalysisNumber(const char* text);
 
 // One stored marker row: its number (1 to the marker limit) and start frame.
@@ -28,4 +28,4 @@ struct StoredMarkerRow {
 CLY_EXPORT std::vector<unsigned> MarkerStartsInOrder(const std::vector<StoredMarkerRow>& rows,
                                                      int maxMarkers);
 
-} // namespace clyegnvw
+} // namespace clydocvw

@@ -1,10 +1,10 @@
-#include "views/egn/StoredSummary.h"
+#include "docview/StoredSummary.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-namespace clyegnvw {
+namespace clydocvw {
 
 std::optional<int> ParseAnalysisNumber(const char* text) {
     if (!text || !*text) {
@@ -13,7 +13,13 @@ std::optional<int> ParseAnalysisNumber(const char* text) {
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value <= 0 || value > INT_MAX) {
+    if (errno != 0 || end == text || value <= 0 || value > INT_MAX) {
+        return std::nullopt;
+    }
+    while (*end == ' ') {
+        ++end;
+    }
+    if (*end != '\0') {
         return std::nullopt;
     }
     return static_cast<int>(value);
@@ -38,4 +44,4 @@ std::vector<unsigned> MarkerStartsInOrder(const std::vector<StoredMarkerRow>& ro
     return starts;
 }
 
-} // namespace clyegnvw
+} // namespace clydocvw
