@@ -371,6 +371,7 @@ void TTENSSweepGraph::DrawGrid(OWL::TDC& dc) {
         colour = TColor::Black;
     }
     dc.SetTextColor(colour);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
     const double sc = Scale(slot) != 0.0 ? Scale(slot) : 1.0;
     const double step10 = (Data->MaximumValue() + 1.0) * 0.1;
     const double px = vertical->VerticalScale() * step10 / sc;
@@ -392,4 +393,5 @@ void TTENSSweepGraph::DrawGrid(OWL::TDC& dc) {
     const OWL::TSize size = dc.GetTextExtent(text);
     dc.TextOut(RightEdge - 2 * size.cx, y + size.cy / 2, text);
     ::SelectObject(dc, oldPen);
+    dc.SetBkMode(oldMode);
 }

@@ -162,7 +162,11 @@ TEST_F(EMGAverageTest, NothingToAverageGivesNoPointsAndNoNumbers) {
     recordings.push_back(emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 500, 1000,
                                                    [](int, unsigned) { return 65535; }));
     recordings.push_back(emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 0, 1000, Burst));
-    const unsigned points[] = {0, 0, 15, 15, 0};
+    docviewtest::RecordingOptions paused; // pauses everywhere
+    paused.frames = 1000;
+    paused.pauses = {100, 200, 300, 400, 500, 600, 700, 800, 900, 950};
+    recordings.push_back(docviewtest::MakeRecording(paused));
+    const unsigned points[] = {0, 0, 15, 15, 0, 31};
     for (std::size_t i = 0; i < recordings.size(); ++i) {
         TEMGAverageView* view = OpenView(Trace(std::move(recordings[i])));
         ASSERT_NE(view, nullptr);
