@@ -51,7 +51,11 @@ public:
     complex InverseSDFT() const;
 
     int Length() const { return N; }
+    int Rate() const { return rate; }
     bool Full() const { return full; }
+    // The tables the filter was given.
+    const complex* Twiddles() const { return twiddles; }
+    const complex* InverseTwiddles() const { return inverseTwiddles; }
     // The whole N-point sliding spectrum as it stands (bins that no cut
     // touches are computed from the window on demand: O(N) each).
     std::vector<complex> Spectrum() const;
