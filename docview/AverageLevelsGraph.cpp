@@ -152,6 +152,11 @@ TAverageLevelsGraph::TAverageLevelsGraph(int x, int y, int xOrigin, int yOrigin,
 
 TAverageLevelsGraph::~TAverageLevelsGraph() = default;
 
+void TAverageLevelsGraph::ReplaceAverageDataSet(std::unique_ptr<TAverageLevelsDataSet> dataSet) {
+    Averages = dataSet.get();
+    SetDataSet(std::move(dataSet));
+}
+
 void TAverageLevelsGraph::SetDisplayInterval(unsigned ms) {
     if (Averages) {
         Averages->SetInterval(ms);

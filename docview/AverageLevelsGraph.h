@@ -77,6 +77,16 @@ public:
     void SetDisplayInterval(unsigned ms);
     TAverageLevelsDataSet* GetAverageDataSet() const { return Averages; }
 
+protected:
+    // For graphs whose data set is a kind of average-levels set: it takes
+    // the place of the one the constructor built, in both roles.
+    void ReplaceAverageDataSet(std::unique_ptr<TAverageLevelsDataSet> dataSet);
+    // The corners the constructor gives its data set: origin, top-left and
+    // bottom-right.
+    OWL::TPoint DataSetOrigin() const { return OWL::TPoint(XPos, YPos); }
+    OWL::TPoint DataSetTopLeft() const { return OWL::TPoint(XPos + XOrg, YPos + YOrg); }
+    OWL::TPoint DataSetBottomRight() const { return OWL::TPoint(XPos + GraphWidth, YPos + GraphHeight); }
+
 private:
     TAverageLevelsDataSet* Averages = nullptr;
 };

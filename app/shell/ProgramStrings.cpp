@@ -91,6 +91,9 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {5050, "Diff. A/P"},
         {32513, "This summary has not been saved.\n\nDo you want to save it?"},
 
+        // The averaged-EMG view.
+        {1184, "Averaged EMG"},
+
         // Template descriptions.
         {IDS_EGN_SWEEP, "EGN Sweep"},
         {IDS_DUAL_XY_VIEW, "Dual X-Y View"},

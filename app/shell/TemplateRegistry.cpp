@@ -20,6 +20,9 @@
 #include "views/egn/XYSummaryView.h"
 #include "views/egn/DualXYView.h"
 #include "views/egn/XYView.h"
+#include "views/emg/EMGAverageDocument.h"
+#include "views/emg/EMGAverageView.h"
+#include "views/emg/EMGHiLoLevelView.h"
 
 namespace calyra {
 
@@ -54,8 +57,12 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<OWL::TDocTemplateT<TDataDocument, TZoomView>>("Zoom", "ZOOM", nullptr, nullptr, kTemplateHidden,
                                                           &program);
     list.Add<TClyDocTemplateT<TDataDocument, TXYView>>("X-Y", "XY", nullptr, nullptr, 0, 0, &program);
+    list.Add<OWL::TDocTemplateT<TEMGAverageDocument, TEMGAverageView>>("EMG Average", "EMGAVE", nullptr, "TRC",
+                                                                      kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TEMGLevelView>>("EMG Levels", "EMGBAR", nullptr, "TRC",
                                                               kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TDataDocument, TEMGHiLoLevelView>>("EMG Levels", "EMGHILO", nullptr, "TRC",
+                                                                  kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TImageDocument, TImageView>>("Image", "IMAGE", nullptr, "IMG",
                                                             kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TNotebookDocument, TNotebookView>>("Notebook", "NOTES", nullptr, "PNB",

@@ -156,6 +156,25 @@ GpStatus GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpPoint* p
     });
 }
 
+GpStatus GdipFillEllipseI(GpGraphics* graphics, GpBrush* brush, int x, int y, int width, int height) {
+    if (!brush) {
+        return InvalidParameter;
+    }
+    if (width <= 0 || height <= 0) {
+        return Ok; // nothing to fill
+    }
+    const QRectF rect(x, y, width, height);
+    return Paint(graphics, rect, [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(FromARGB(brush->Color));
+        p.drawEllipse(rect);
+    });
+}
+
+GpStatus GdipSetCompositingQuality(GpGraphics* graphics, GpCompositingQuality) {
+    return graphics ? Ok : InvalidParameter;
+}
+
 GpStatus GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** pen) {
     if (!pen || (unit != UnitPixel && unit != UnitWorld)) {
         return InvalidParameter;

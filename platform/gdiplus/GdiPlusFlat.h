@@ -28,6 +28,7 @@ enum GpStatus {
 enum GpSmoothingMode { SmoothingModeDefault = 0, SmoothingModeAntiAlias = 4 };
 enum GpUnit { UnitWorld = 0, UnitDisplay = 1, UnitPixel = 2 };
 enum GpFillMode { FillModeAlternate = 0, FillModeWinding = 1 };
+enum GpCompositingQuality { CompositingQualityDefault = 0, CompositingQualityHighSpeed = 1 };
 enum GpStringAlignment { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
 enum GpFontStyle { FontStyleRegular = 0, FontStyleBold = 1 };
 
@@ -86,6 +87,12 @@ CLY_EXPORT GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
 CLY_EXPORT GpStatus GdipDeleteBrush(GpBrush* brush);
 CLY_EXPORT GpStatus GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpPoint* points,
                                      int count, GpFillMode mode);
+
+// An ellipse filled inside the rectangle (x, y, width, height).
+CLY_EXPORT GpStatus GdipFillEllipseI(GpGraphics* graphics, GpBrush* brush, int x, int y, int width,
+                                     int height);
+// Accepted for the calls' sake: blending is always the same here.
+CLY_EXPORT GpStatus GdipSetCompositingQuality(GpGraphics* graphics, GpCompositingQuality quality);
 
 CLY_EXPORT GpStatus GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** pen);
 CLY_EXPORT GpStatus GdipDeletePen(GpPen* pen);

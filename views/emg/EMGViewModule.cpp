@@ -35,10 +35,38 @@ void AddInfoDialog(win::ResourceModule& r) {
     r.AddDialog(kEMGInfoDialog, std::move(d));
 }
 
+// The averaged-EMG view's menu, its window-length dialog and prompt.
+void AddAverageViewResources(win::ResourceModule& r) {
+    using win::MenuItemTemplate;
+    r.AddMenu(kEMGAverageViewMenu,
+              win::MenuTemplate{{MenuItemTemplate::Popup(
+                  "&Options", {MenuItemTemplate::Item("&Grid", 23577),
+                               MenuItemTemplate::Item("&Copy to Clipboard", 24323),
+                               MenuItemTemplate::Item("&Filter Width", CM_FILTERWIDTH)})}});
+    r.AddString(IDS_FILTER_WIDTH_PROMPT, "Enter the filter width (in milliseconds)");
+    DialogTemplate d;
+    d.caption = "Filter Width";
+    d.cx = 160;
+    d.cy = 62;
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    d.fontName = "MS Sans Serif";
+    d.fontPointSize = 8;
+    d.items = {
+        DialogItemTemplate{"EDIT", "", 24401, 50, 12, 60, 12, kChild | WS_BORDER | WS_TABSTOP},
+        DialogItemTemplate{"BUTTON", "OK", IDOK, 24, 38, 50, 14,
+                           kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 86, 38, 50, 14, kChild | WS_TABSTOP},
+    };
+    r.AddDialog(kFilterWidthDialog, std::move(d));
+}
+
 } // namespace
 
 OWL::TModule& Module() {
-    static OWL::TModule module("CLYEMGVW", [](win::ResourceModule& r) { AddInfoDialog(r); });
+    static OWL::TModule module("CLYEMGVW", [](win::ResourceModule& r) {
+        AddInfoDialog(r);
+        AddAverageViewResources(r);
+    });
     return module;
 }
 

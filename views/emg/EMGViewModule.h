@@ -11,6 +11,12 @@ namespace clyemgvw {
 // ---- Resources of the library.
 constexpr int kEMGInfoDialog = 500; // "Functional EMG Type"
 
+// The averaged-EMG view: its menu, window-length command, prompt and dialog.
+constexpr int kEMGAverageViewMenu = 510;
+constexpr unsigned CM_FILTERWIDTH = 511;           // "&Filter Width"
+constexpr unsigned IDS_FILTER_WIDTH_PROMPT = 385;  // "Enter the filter width (in milliseconds)"
+constexpr int kFilterWidthDialog = 24400;          // edit 24401
+
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
 

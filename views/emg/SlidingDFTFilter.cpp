@@ -1,12 +1,11 @@
 #include "views/emg/SlidingDFTFilter.h"
 
-#include "views/emg/SpectralFunctions.h"
-
 #include "data/RawDataFile.h"
 #include "docview/DisplaySettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -15,13 +14,64 @@ complex Multiply(const complex& a, const complex& b) {
     return complex{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 
+complex Add(const complex& a, const complex& b) {
+    return complex{a.re + b.re, a.im + b.im};
+}
+
+// The bins [first, last] that cutting the peak searched in [first, end)
+// reads and writes: the search range and two bins either side of it; an
+// empty search range gives the peak index 0, so bins 0 to 2.
+std::pair<int, int> CutBins(int first, int end, int n) {
+    if (first >= end)
+        return {0, std::min(2, n - 1)};
+    return {std::max(first - 2, 0), std::min(end - 1 + 2, n - 1)};
+}
+
+// Two doubles handled in one step (SSE2 on x86-64, NEON elsewhere).
+using Pair = double __attribute__((vector_size(16)));
+
+Pair LoadPair(const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void StorePair(double* p, Pair v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
 } // namespace
 
 FFTFilter::FFTFilter(int n, int rate, int noiseFrequency, const complex* twiddles,
                      const complex* inverseTwiddles)
     : N(std::max(n, 1)), rate(rate), noiseFrequency(noiseFrequency),
       binsPerHertz(rate > 0 ? static_cast<double>(std::max(n, 1)) / rate : 0.0), twiddles(twiddles),
-      inverseTwiddles(inverseTwiddles), input(N), spectrum(N), output(N) {
+      inverseTwiddles(inverseTwiddles), input(N), output(N), slotOf(N, -1) {
+    // The bins the mains cuts can touch are known from the start: the same
+    // harmonic loop as RemoveMainsHarmonics. The window is empty now, so
+    // every bin starts at zero, tracked or not.
+    std::vector<char> cut(N, 0);
+    if (noiseFrequency > 0) {
+        int halfWidth = static_cast<int>(std::floor(5.0 * binsPerHertz + 0.5));
+        for (double f = noiseFrequency; N / 2 > f; f += noiseFrequency) {
+            int bin = static_cast<int>(std::floor(f * binsPerHertz + 0.5));
+            for (int centre : {bin, N - bin}) {
+                auto [first, last] = CutBins(std::clamp(centre - halfWidth, 0, N),
+                                             std::clamp(centre + halfWidth, 0, N), N);
+                std::fill(cut.begin() + first, cut.begin() + last + 1, 1);
+            }
+        }
+    }
+    int cutCount = static_cast<int>(std::count(cut.begin(), cut.end(), 1));
+    // The delayed-sample identity needs an even N; a cut set over half the
+    // spectrum saves nothing.
+    everyBin = N % 2 != 0 || 2 * cutCount > N;
+    trackedCount = 0;
+    for (int k = 0; k < N; ++k)
+        if (everyBin || cut[k])
+            slotOf[k] = trackedCount++;
+    std::vector<complex> zeros(N, complex{0.0, 0.0});
+    Pack(zeros, zeros);
     InitFilter();
 }
 
@@ -39,11 +89,85 @@ void FFTFilter::MakeTwiddles(int n, std::vector<complex>& forward, std::vector<c
 
 void FFTFilter::InitFilter() {
     std::fill(input.begin(), input.end(), complex{0.0, 0.0});
-    std::fill(spectrum.begin(), spectrum.end(), complex{0.0, 0.0});
     std::fill(output.begin(), output.end(), complex{0.0, 0.0});
+    for (auto* values : {&binRe, &binIm, &changeRe, &changeIm})
+        std::fill(values->begin(), values->end(), 0.0);
+    changeSum = complex{0.0, 0.0};
     oldest = newest = complex{0.0, 0.0};
     position = 0;
     full = false;
+    sliding = false;
+}
+
+void FFTFilter::Pack(const std::vector<complex>& values, const std::vector<complex>& changes) {
+    const int size = trackedCount + trackedCount % 2;
+    for (auto* array : {&binRe, &binIm, &changeRe, &changeIm, &twiddleRe, &twiddleIm, &sign})
+        array->assign(size, 0.0);
+    binOfSlot.assign(size, -1);
+    for (int k = 0; k < N; ++k) {
+        int m = slotOf[k];
+        if (m < 0)
+            continue;
+        binOfSlot[m] = k;
+        binRe[m] = values[k].re;
+        binIm[m] = values[k].im;
+        changeRe[m] = changes[k].re;
+        changeIm[m] = changes[k].im;
+        twiddleRe[m] = twiddles[k].re;
+        twiddleIm[m] = twiddles[k].im;
+        sign[m] = (k % 2 == 0) ? 1.0 : -1.0;
+    }
+}
+
+void FFTFilter::Track(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, N - 1);
+    if (slotOf[first] >= 0 && slotOf[last] >= 0 && slotOf[last] - slotOf[first] == last - first)
+        return; // every bin of the range is tracked already
+    bool missing = false;
+    for (int k = first; k <= last; ++k)
+        missing = missing || slotOf[k] < 0;
+    if (!missing)
+        return;
+    std::vector<complex> values(N), changes(N, complex{0.0, 0.0});
+    for (int k = 0; k < N; ++k) {
+        if (slotOf[k] >= 0) {
+            values[k] = Bin(k);
+            changes[k] = complex{changeRe[slotOf[k]], changeIm[slotOf[k]]};
+        } else if (k >= first && k <= last) {
+            values[k] = WindowBin(k);
+        }
+    }
+    trackedCount = 0;
+    for (int k = 0; k < N; ++k)
+        if (slotOf[k] >= 0 || (k >= first && k <= last))
+            slotOf[k] = trackedCount++;
+    Pack(values, changes);
+}
+
+complex FFTFilter::WindowSample(int back) const {
+    // While an update slides, the newest sample is not yet in the history.
+    if (sliding && back == 0)
+        return newest;
+    int newestIndex = sliding ? position : (position + N - 1) % N;
+    return input[((newestIndex - back) % N + N) % N];
+}
+
+complex FFTFilter::WindowBin(int k) const {
+    // X[k] = sum over j of x[n - j] e^(+j2πk(j + 1)/N).
+    complex sum{0.0, 0.0};
+    for (int j = 0; j < N; ++j) {
+        long long turn = (static_cast<long long>(k) * (j + 1)) % N;
+        sum = Add(sum, Multiply(WindowSample(j), twiddles[turn]));
+    }
+    return sum;
+}
+
+std::vector<complex> FFTFilter::Spectrum() const {
+    std::vector<complex> bins(N);
+    for (int k = 0; k < N; ++k)
+        bins[k] = slotOf[k] >= 0 ? Bin(k) : WindowBin(k);
+    return bins;
 }
 
 complex FFTFilter::UpdateFilter(complex x) {
@@ -55,6 +179,7 @@ complex FFTFilter::UpdateFilter(complex x) {
     complex y = InverseSDFT();
     input[position] = newest;
     output[position] = y;
+    sliding = false;
     if (++position == N) {
         position = 0;
         full = true;
@@ -63,11 +188,40 @@ complex FFTFilter::UpdateFilter(complex x) {
 }
 
 void FFTFilter::SDFT() {
-    complex d{newest.re - oldest.re, newest.im - oldest.im};
-    for (int k = 0; k < N; ++k) {
-        complex sum{spectrum[k].re + d.re, spectrum[k].im + d.im};
-        spectrum[k] = Multiply(sum, twiddles[k]);
+    sliding = true;
+    const Pair dRe = {newest.re - oldest.re, newest.re - oldest.re};
+    const Pair dIm = {newest.im - oldest.im, newest.im - oldest.im};
+    const int size = static_cast<int>(binRe.size());
+    double* re = binRe.data();
+    double* im = binIm.data();
+    const double* tRePtr = twiddleRe.data();
+    const double* tImPtr = twiddleIm.data();
+    // Every tracked bin slides: X[k] = (X[k] + d) x twiddle[k].
+    for (int m = 0; m < size; m += 2) {
+        const Pair tRe = LoadPair(tRePtr + m), tIm = LoadPair(tImPtr + m);
+        const Pair sRe = LoadPair(re + m) + dRe, sIm = LoadPair(im + m) + dIm;
+        StorePair(re + m, sRe * tRe - sIm * tIm);
+        StorePair(im + m, sRe * tIm + sIm * tRe);
     }
+    if (everyBin)
+        return;
+    // The change the cuts made rotates with its bin (it takes no input);
+    // its alternating-sign sum is gathered on the way.
+    double* cRePtr = changeRe.data();
+    double* cImPtr = changeIm.data();
+    const double* signPtr = sign.data();
+    Pair sumRe = {0.0, 0.0}, sumIm = {0.0, 0.0};
+    for (int m = 0; m < size; m += 2) {
+        const Pair tRe = LoadPair(tRePtr + m), tIm = LoadPair(tImPtr + m);
+        const Pair cRe = LoadPair(cRePtr + m), cIm = LoadPair(cImPtr + m);
+        const Pair rRe = cRe * tRe - cIm * tIm, rIm = cRe * tIm + cIm * tRe;
+        StorePair(cRePtr + m, rRe);
+        StorePair(cImPtr + m, rIm);
+        const Pair s = LoadPair(signPtr + m);
+        sumRe += s * rRe;
+        sumIm += s * rIm;
+    }
+    changeSum = complex{sumRe[0] + sumRe[1], sumIm[0] + sumIm[1]};
 }
 
 void FFTFilter::RemoveMainsHarmonics() {
@@ -86,29 +240,65 @@ void FFTFilter::RemoveMainsHarmonics() {
 
 void FFTFilter::RemoveNoise(int bin, int halfWidth) {
     // The search range stays inside the spectrum.
-    int first = std::clamp(bin - halfWidth, 0, N);
-    int end = std::clamp(bin + halfWidth, 0, N);
-    double amplitude = 0.0;
-    int peak = FindPeakFrequencyAndAmplitude(first, end, spectrum.data(), amplitude);
-    int i = std::max(peak - 2, 0);
-    int j = std::min(peak + 2, N - 1);
-    complex edge{(spectrum[i].re + spectrum[j].re) / 2.0, (spectrum[i].im + spectrum[j].im) / 2.0};
-    for (int k = i; k <= j; ++k)
-        spectrum[k] = edge;
+    const int first = std::clamp(bin - halfWidth, 0, N);
+    const int end = std::clamp(bin + halfWidth, 0, N);
+    const auto [low, high] = CutBins(first, end, N);
+    // Tracked bins of a range have consecutive slots.
+    if (slotOf[low] < 0 || slotOf[high] < 0 || slotOf[high] - slotOf[low] != high - low)
+        Track(low, high);
+    const double* re = binRe.data();
+    const double* im = binIm.data();
+    const int base = slotOf[low] - low; // slot = bin + base inside the range
+    // The strongest bin of the range, the earlier of equal powers (the rule
+    // of FindPeakFrequencyAndAmplitude; an empty range gives bin 0).
+    int peak = 0;
+    double best = -1.0;
+    for (int k = first; k < end; ++k) {
+        const double power = re[k + base] * re[k + base] + im[k + base] * im[k + base];
+        if (power > best) {
+            best = power;
+            peak = k;
+        }
+    }
+    // The five bins around the peak are flattened to the mean of the outer
+    // two.
+    const int i = std::max(peak - 2, 0);
+    const int j = std::min(peak + 2, N - 1);
+    const int mi = slotOf[i], mj = slotOf[j];
+    const double edgeRe = (binRe[mi] + binRe[mj]) / 2.0;
+    const double edgeIm = (binIm[mi] + binIm[mj]) / 2.0;
+    double sumRe = 0.0, sumIm = 0.0;
+    for (int m = mi; m <= mj; ++m) {
+        if (!everyBin) {
+            // The cut's change against the exact transform, and its share of
+            // the alternating sum.
+            const double stepRe = edgeRe - binRe[m], stepIm = edgeIm - binIm[m];
+            changeRe[m] += stepRe;
+            changeIm[m] += stepIm;
+            sumRe += sign[m] * stepRe;
+            sumIm += sign[m] * stepIm;
+        }
+        binRe[m] = edgeRe;
+        binIm[m] = edgeIm;
+    }
+    changeSum = complex{changeSum.re + sumRe, changeSum.im + sumIm};
 }
 
 complex FFTFilter::InverseSDFT() const {
-    // Alternating signs pick the sample N/2 - 1 positions before the newest.
-    complex sum{0.0, 0.0};
-    for (int k = 0; k < N; k += 2) {
-        sum.re += spectrum[k].re;
-        sum.im += spectrum[k].im;
+    if (everyBin) {
+        // Alternating signs pick the sample N/2 - 1 positions before the
+        // newest.
+        double re = 0.0, im = 0.0;
+        for (int m = 0; m < trackedCount; ++m) {
+            re += sign[m] * binRe[m];
+            im += sign[m] * binIm[m];
+        }
+        return complex{re / N, im / N};
     }
-    for (int k = 1; k < N; k += 2) {
-        sum.re -= spectrum[k].re;
-        sum.im -= spectrum[k].im;
-    }
-    return complex{sum.re / N, sum.im / N};
+    // The untouched spectrum gives back the delayed sample itself; the cuts
+    // add their change with the same alternating signs.
+    complex delayed = WindowSample(N / 2 - 1);
+    return complex{delayed.re + changeSum.re / N, delayed.im + changeSum.im / N};
 }
 
 SFFTDataHandler::SFFTDataHandler(RawDataFile* file, int n)

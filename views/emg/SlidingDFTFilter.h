@@ -13,11 +13,21 @@
 #include "shared/Export.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class RawDataFile;
 
 // The filter of one channel.
+//
+// Only the bins that the mains cuts read or write are slid sample by sample.
+// Every other bin always equals the exact transform of the window, and the
+// alternating-sign sum over an exact transform is the sample N/2 - 1 back,
+// so for an even N the output is that sample plus the cut bins' change:
+// y = x[n - N/2 + 1] + (1/N) sum over cut bins of s_k (X_cut[k] - X_exact[k]).
+// The cost per sample follows the number of cut bins, not N. An odd N, or a
+// cut set covering most of the spectrum, slides every bin as the plain
+// sliding DFT does.
 class CLY_EXPORT FFTFilter {
 public:
     // `twiddles` holds e^(+j2πk/N) and `inverseTwiddles` e^(-j2πk(N-1)/N) for
@@ -41,8 +51,16 @@ public:
     complex InverseSDFT() const;
 
     int Length() const { return N; }
+    int Rate() const { return rate; }
     bool Full() const { return full; }
-    const complex* Spectrum() const { return spectrum.data(); }
+    // The tables the filter was given.
+    const complex* Twiddles() const { return twiddles; }
+    const complex* InverseTwiddles() const { return inverseTwiddles; }
+    // The whole N-point sliding spectrum as it stands (bins that no cut
+    // touches are computed from the window on demand: O(N) each).
+    std::vector<complex> Spectrum() const;
+    // Number of bins slid with every sample (N when every bin is).
+    int TrackedBins() const { return trackedCount; }
 
     // The two tables of an N-point filter.
     static void MakeTwiddles(int n, std::vector<complex>& twiddles,
@@ -50,6 +68,17 @@ public:
 
 private:
     void RemoveMainsHarmonics();
+    // Starts sliding bins [first, last] (clamped), each from the exact
+    // transform of the window as it stands.
+    void Track(int first, int last);
+    // Lays the tracked bins out in ascending order in the sliding arrays,
+    // padded to an even count; `values` and `changes` hold every bin.
+    void Pack(const std::vector<complex>& values, const std::vector<complex>& changes);
+    complex Bin(int k) const { return complex{binRe[slotOf[k]], binIm[slotOf[k]]}; }
+    // The exact transform bin k of the current window.
+    complex WindowBin(int k) const;
+    // The window sample `back` samples before the newest.
+    complex WindowSample(int back) const;
 
     int N;
     int rate;
@@ -57,11 +86,27 @@ private:
     int noiseFrequency;
     double binsPerHertz;
     bool full = false;
+    // Every bin is slid (odd N, or cuts over most of the spectrum).
+    bool everyBin = false;
+    // Between SDFT and the end of an update: `newest` is in the spectrum but
+    // not yet in the input history.
+    bool sliding = false;
     const complex* twiddles;
     const complex* inverseTwiddles;
     std::vector<complex> input;
-    std::vector<complex> spectrum;
     std::vector<complex> output;
+    // Index of each bin in the sliding arrays, -1 when not tracked.
+    std::vector<int> slotOf;
+    int trackedCount = 0;
+    // The sliding arrays, one entry per tracked bin (real and imaginary
+    // parts apart, so two bins go through each step together): the bin, the
+    // change the cuts made to it against the exact transform, its twiddle
+    // and its sign in the alternating sum (0 for the padding).
+    std::vector<double> binRe, binIm, changeRe, changeIm, twiddleRe, twiddleIm, sign;
+    std::vector<int> binOfSlot;
+    // The alternating-sign sum of the changes, kept up to date by the slide
+    // and the cuts.
+    complex changeSum{0.0, 0.0};
     complex oldest{0.0, 0.0};
     complex newest{0.0, 0.0};
 };

@@ -1,8 +1,10 @@
 // The sliding-DFT mains filter as the live views run it: 8 EMG channels at
 // 4000 samples per second, one 50 ms block (200 frames) per iteration, with
-// full windows (the mains bins are cut on every sample). Two window lengths
-// show how the cost per sample grows with the window: each update walks the
-// N bins twice (the slide and the rebuilt sample).
+// full windows (the mains bins are cut on every sample). Only the bins the
+// mains cuts touch are slid; the rest of the output is the delayed sample
+// itself. Two window lengths show what the cost follows: the number of cut
+// bins (counter tracked_bins), which the harmonic loop makes grow with N
+// (harmonics below N/2 Hz, 5 Hz of bins either side of each).
 //
 // Run: bench_emgfilter
 
@@ -46,6 +48,7 @@ void BM_SlidingDFTBlock(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kBlockFrames * kChannels);
+    state.counters["tracked_bins"] = filters[0]->TrackedBins();
     state.counters["ns_per_sample_per_bin"] = benchmark::Counter(
         static_cast<double>(kBlockFrames) * kChannels * n,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -42,7 +42,9 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"COMBO", "Combined Sweep", 0, true},
         {"ZOOM", "Zoom", 0x42000000, false},
         {"XY", "X-Y", 0, true},
+        {"EMGAVE", "EMG Average", 0x52000000, false},
         {"EMGBAR", "EMG Levels", 0x52000000, false},
+        {"EMGHILO", "EMG Levels", 0x52000000, false},
         {"IMAGE", "Image", 0x52000000, false},
         {"NOTES", "Notebook", 0x52000000, false},
         {"EGNSUM", "EGN Summary", 0x52000000, false},
@@ -75,10 +77,12 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[4].get());
     EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[5].get());
     EXPECT_EQ(manager.FindTemplateByKey("XY"), list.GetTemplates()[6].get());
-    EXPECT_EQ(manager.FindTemplateByKey("EMGBAR"), list.GetTemplates()[7].get());
-    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[8].get());
-    EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[9].get());
-    EXPECT_EQ(manager.FindTemplateByKey("EGNNAR"), list.GetTemplates()[11].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EMGAVE"), list.GetTemplates()[7].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EMGBAR"), list.GetTemplates()[8].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EMGHILO"), list.GetTemplates()[9].get());
+    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[10].get());
+    EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[11].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EGNNAR"), list.GetTemplates()[13].get());
     // A trace's file name matches the first trace view that takes "*.TRC".
     EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), list.GetTemplates()[0].get());
     EXPECT_TRUE(manager.HasTraceViewTemplates());

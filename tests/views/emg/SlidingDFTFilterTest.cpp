@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -98,6 +99,102 @@ TEST(SlidingDFTFilter, OddRatesAndWindowsStayInsideTheSpectrum) {
             y = filter.UpdateFilter(complex{std::sin(0.1 * i), 0.0});
         EXPECT_TRUE(std::isfinite(y.re)) << c.n << " " << c.rate;
     }
+}
+
+// The plain sliding DFT, every bin slid and summed on every sample: the
+// reference the filter must match whatever bins it tracks.
+class PlainSlidingDFT {
+public:
+    PlainSlidingDFT(int n, int rate, int mains, const complex* twiddles)
+        : n(n), mains(mains), binsPerHertz(static_cast<double>(n) / rate), twiddles(twiddles),
+          input(n), spectrum(n) {}
+
+    complex Update(complex x) {
+        complex oldest = input[position];
+        complex d{x.re - oldest.re, x.im - oldest.im};
+        for (int k = 0; k < n; ++k) {
+            complex s{spectrum[k].re + d.re, spectrum[k].im + d.im};
+            spectrum[k] = complex{s.re * twiddles[k].re - s.im * twiddles[k].im,
+                                  s.re * twiddles[k].im + s.im * twiddles[k].re};
+        }
+        if (full && mains > 0) {
+            int w = static_cast<int>(std::floor(5.0 * binsPerHertz + 0.5));
+            for (double f = mains; n / 2 > f; f += mains) {
+                int c = static_cast<int>(std::floor(f * binsPerHertz + 0.5));
+                Cut(c, w);
+                Cut(n - c, w);
+            }
+        }
+        complex y{0.0, 0.0};
+        for (int k = 0; k < n; ++k) {
+            double sign = k % 2 == 0 ? 1.0 : -1.0;
+            y.re += sign * spectrum[k].re / n;
+            y.im += sign * spectrum[k].im / n;
+        }
+        input[position] = x;
+        if (++position == n) {
+            position = 0;
+            full = true;
+        }
+        return y;
+    }
+
+private:
+    void Cut(int c, int w) {
+        int first = std::clamp(c - w, 0, n), end = std::clamp(c + w, 0, n);
+        int peak = 0;
+        double best = -1.0;
+        for (int k = first; k < end; ++k) {
+            double power = spectrum[k].re * spectrum[k].re + spectrum[k].im * spectrum[k].im;
+            if (power > best) {
+                best = power;
+                peak = k;
+            }
+        }
+        int i = std::max(peak - 2, 0), j = std::min(peak + 2, n - 1);
+        complex edge{(spectrum[i].re + spectrum[j].re) / 2, (spectrum[i].im + spectrum[j].im) / 2};
+        for (int k = i; k <= j; ++k)
+            spectrum[k] = edge;
+    }
+
+    int n, mains;
+    double binsPerHertz;
+    const complex* twiddles;
+    std::vector<complex> input, spectrum;
+    int position = 0;
+    bool full = false;
+};
+
+TEST(SlidingDFTFilter, MatchesThePlainSlidingTransformSampleBySample) {
+    // Even windows slide only the cut bins; odd ones and wide cut sets slide
+    // every bin. Both must give the plain transform's output, cuts included,
+    // on hum, harmonics, a signal and a step.
+    struct Case {
+        int n, rate, mains;
+    } cases[] = {{400, 4000, 60}, {4000, 4000, 60}, {1000, 1000, 50}, {250, 1000, 60},
+                 {1024, 2000, 60}, {201, 1000, 60}, {200, 4000, 60}, {64, 100, 60}};
+    for (const Case& c : cases) {
+        Tables tables(c.n);
+        FFTFilter filter(c.n, c.rate, c.mains, tables.forward.data(), tables.inverse.data());
+        PlainSlidingDFT plain(c.n, c.rate, c.mains, tables.forward.data());
+        double worst = 0.0;
+        const int samples = 3 * c.n + 50;
+        for (int i = 0; i < samples; ++i) {
+            double x = 2048.0 + Hum(i, c.rate) + 0.3 * Hum(3 * i, c.rate) + Signal(i, c.rate) +
+                       (i > c.n ? 400.0 : 0.0);
+            complex a = filter.UpdateFilter(complex{x, 0.0});
+            complex b = plain.Update(complex{x, 0.0});
+            worst = std::max({worst, std::abs(a.re - b.re), std::abs(a.im - b.im)});
+        }
+        EXPECT_LT(worst, 1e-6) << "N " << c.n << " rate " << c.rate;
+        if (c.n % 2 != 0) {
+            EXPECT_EQ(filter.TrackedBins(), c.n);
+        }
+    }
+    // The long window at 4 kHz slides its 33 harmonics' bins, not all 4000.
+    Tables tables(4000);
+    FFTFilter filter(4000, 4000, 60, tables.forward.data(), tables.inverse.data());
+    EXPECT_EQ(filter.TrackedBins(), 33 * 2 * 14);
 }
 
 // An 8-channel EMG recording whose muscle channels carry hum plus a signal.
