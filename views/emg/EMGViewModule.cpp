@@ -1,6 +1,7 @@
 #include "views/emg/EMGViewModule.h"
 
 #include "views/emg/EMGInfoDialog.h"
+#include "views/emg/EMGSummaryResources.h"
 
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
@@ -38,7 +39,10 @@ void AddInfoDialog(win::ResourceModule& r) {
 } // namespace
 
 OWL::TModule& Module() {
-    static OWL::TModule module("CLYEMGVW", [](win::ResourceModule& r) { AddInfoDialog(r); });
+    static OWL::TModule module("CLYEMGVW", [](win::ResourceModule& r) {
+        AddInfoDialog(r);
+        AddSummaryViewResources(r);
+    });
     return module;
 }
 
