@@ -42,12 +42,17 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"COMBO", "Combined Sweep", 0, true},
         {"ZOOM", "Zoom", 0x42000000, false},
         {"XY", "X-Y", 0, true},
+        {"EMGFFT", "EMG Frequency Spectra", 0x52000000, false},
         {"EMGBAR", "EMG Levels", 0x52000000, false},
         {"IMAGE", "Image", 0x52000000, false},
         {"NOTES", "Notebook", 0x52000000, false},
         {"EGNSUM", "EGN Summary", 0x52000000, false},
         {"EGNNAR", "EGN Narrative", 0x52000000, false},
         {"XYSUM", "X-Y Summary", 0x52000000, false},
+        {"EMGSUM", "EMG Summary", 0x52000000, false},
+        {"EMGACT", "EMG Activity", 0x52000000, false},
+        {"EMGNAR", "EMG Narrative", 0x52000000, false},
+        {"AVEACT", "Average EMG Activity", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -75,10 +80,14 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[4].get());
     EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[5].get());
     EXPECT_EQ(manager.FindTemplateByKey("XY"), list.GetTemplates()[6].get());
-    EXPECT_EQ(manager.FindTemplateByKey("EMGBAR"), list.GetTemplates()[7].get());
-    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[8].get());
-    EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[9].get());
-    EXPECT_EQ(manager.FindTemplateByKey("EGNNAR"), list.GetTemplates()[11].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EMGFFT"), list.GetTemplates()[7].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EMGBAR"), list.GetTemplates()[8].get());
+    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[9].get());
+    EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[10].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EGNNAR"), list.GetTemplates()[12].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EMGSUM"), list.GetTemplates()[14].get());
+    EXPECT_EQ(manager.FindTemplateByKey("EMGNAR"), list.GetTemplates()[16].get());
+    EXPECT_EQ(manager.FindTemplateByKey("AVEACT"), list.GetTemplates()[17].get());
     // A trace's file name matches the first trace view that takes "*.TRC".
     EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), list.GetTemplates()[0].get());
     EXPECT_TRUE(manager.HasTraceViewTemplates());

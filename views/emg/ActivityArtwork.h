@@ -1,0 +1,25 @@
+#pragma once
+
+// The activity picture's artwork, drawn in code: a head and neck seen from
+// the front at 566 x 332 pixels, with the temporalis, masseter, digastric
+// and sternocleidomastoid muscles shaded on both sides where the default
+// indicator places put their indicators. A male and a female version
+// (longer hair). The main program shows it from a file (EMGActivityImage).
+
+#include "platform/win/WinTypes.h"
+#include "shared/Export.h"
+
+#include <string>
+#include <vector>
+
+namespace clyemgvw {
+
+constexpr int kActivityPictureWidth = 566;
+constexpr int kActivityPictureHeight = 332;
+
+// The picture as the bytes of a 24-bit BMP file.
+CLY_EXPORT std::vector<BYTE> ActivityPictureFile(bool female);
+// Writes the picture to `path`; false when the file cannot be written.
+CLY_EXPORT bool WriteActivityPicture(const std::string& path, bool female);
+
+} // namespace clyemgvw
