@@ -11,6 +11,7 @@
 #include "platform/owl/Application.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/Frame.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
 #include "platform/owl/Scroller.h"
@@ -506,12 +507,19 @@ void TEMGSummaryView::CeSelectType(OWL::TCommandEnabler& ce) {
     ce.Enable(SummaryDoc && SummaryDoc->DisplayMode() == EMGTypeFunctional);
 }
 
+OWL::TWindow* TEMGSummaryView::DialogParent() {
+    if (GetHandle())
+        return this;
+    OWL::TApplication* app = OWL::TApplication::Current();
+    return app ? app->GetMainWindow() : nullptr;
+}
+
 void TEMGSummaryView::CmThresholds() {
     if (!SummaryDoc)
         return;
     TEMGSummaryDocument::Ranges ranges = SummaryDoc->Normals();
     TEMGThresholdBuffer buffer = ThresholdBufferFor(ranges);
-    TEMGThresholdDialog dialog(this, &buffer, kThresholdDialog, &clyemgvw::Module());
+    TEMGThresholdDialog dialog(DialogParent(), &buffer, kThresholdDialog, &clyemgvw::Module());
     if (dialog.Execute() != IDOK)
         return;
     ApplyThresholdBuffer(buffer, ranges);
@@ -525,7 +533,7 @@ void TEMGSummaryView::CmZQVThresholds() {
         return;
     TEMGSummaryDocument::Ranges ranges = SummaryDoc->Normals();
     TEMGZQVThresholdBuffer buffer = ZQVThresholdBufferFor(ranges);
-    TEMGZQVThresholdDialog dialog(this, &buffer, kZQVThresholdDialog, &clyemgvw::Module());
+    TEMGZQVThresholdDialog dialog(DialogParent(), &buffer, kZQVThresholdDialog, &clyemgvw::Module());
     if (dialog.Execute() != IDOK)
         return;
     ApplyZQVThresholdBuffer(buffer, ranges);

@@ -75,6 +75,8 @@ protected:
 
 private:
     void SetMode(int mode);
+    // The view, or the main window while the view has no window.
+    OWL::TWindow* DialogParent();
     void CopyText(const std::string& text);
 
     TWindowButton* HelpButton;
