@@ -13,89 +13,78 @@ const QColor kBackground(236, 236, 236);
 const QColor kSkin(238, 205, 180);
 const QColor kOutline(120, 90, 70);
 const QColor kMuscle(196, 98, 92);
+
 const QColor kHair(92, 70, 52);
+
+// Muscle places (centre and half sizes, right side of the picture; the
+// left side mirrors them) under the default indicator squares.
+struct MusclePatch {
+    double dx, y, rx, ry;
+};
+constexpr MusclePatch kMuscles[] = {
+    {135, 100, 42, 40}, // temporalis, at the temple
+    {163, 175, 30, 52}, // masseter, cheekbone to the angle of the jaw
+    {120, 268, 26, 40}, // the neck muscle below the jaw
+    {188, 246, 42, 28}, // the shoulder muscle
+};
 
 QImage Draw(bool female) {
     QImage image(kActivityPictureWidth, kActivityPictureHeight, QImage::Format_RGB32);
     image.fill(kBackground);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const double cx = kActivityPictureWidth / 2.0;
+    const double cx = 288.0;
 
     // Shoulders and neck.
     p.setPen(QPen(kOutline, 2));
     p.setBrush(kSkin);
     QPainterPath shoulders;
-    shoulders.moveTo(20, 332);
-    shoulders.cubicTo(40, 270, 150, 262, cx - 70, 250);
-    shoulders.lineTo(cx + 70, 250);
-    shoulders.cubicTo(416, 262, 526, 270, 546, 332);
+    shoulders.moveTo(40, 332);
+    shoulders.cubicTo(50, 250, 150, 226, cx - 95, 222);
+    shoulders.lineTo(cx + 95, 222);
+    shoulders.cubicTo(cx + 238 - 112, 226, cx + 238, 250, cx + 248, 332);
     shoulders.closeSubpath();
     p.drawPath(shoulders);
-    p.drawRect(QRectF(cx - 70, 200, 140, 70));
+    p.drawRect(QRectF(cx - 95, 190, 190, 142));
 
     // Hair behind the head.
     p.setBrush(kHair);
     p.setPen(Qt::NoPen);
     if (female)
-        p.drawRoundedRect(QRectF(cx - 150, 10, 300, 250), 110, 110);
+        p.drawRoundedRect(QRectF(cx - 205, 4, 410, 250), 150, 120);
     else
-        p.drawEllipse(QRectF(cx - 132, 8, 264, 150));
+        p.drawEllipse(QRectF(cx - 190, 2, 380, 150));
 
-    // The head.
+    // The head, widest at the cheekbones.
     p.setPen(QPen(kOutline, 2));
     p.setBrush(kSkin);
     QPainterPath head;
-    head.moveTo(cx, 18);
-    head.cubicTo(cx + 150, 18, cx + 150, 150, cx + 128, 200);
-    head.cubicTo(cx + 100, 250, cx + 40, 262, cx, 262);
-    head.cubicTo(cx - 40, 262, cx - 100, 250, cx - 128, 200);
-    head.cubicTo(cx - 150, 150, cx - 150, 18, cx, 18);
+    head.moveTo(cx, 14);
+    head.cubicTo(cx + 190, 14, cx + 205, 120, cx + 190, 185);
+    head.cubicTo(cx + 175, 235, cx + 70, 252, cx, 252);
+    head.cubicTo(cx - 70, 252, cx - 175, 235, cx - 190, 185);
+    head.cubicTo(cx - 205, 120, cx - 190, 14, cx, 14);
     p.drawPath(head);
-    // Ears.
-    p.drawEllipse(QRectF(cx - 152, 110, 26, 52));
-    p.drawEllipse(QRectF(cx + 126, 110, 26, 52));
 
     // Muscles, left and right alike.
     p.setPen(QPen(kMuscle.darker(130), 1));
-    QColor muscle = kMuscle;
-    muscle.setAlpha(170);
-    p.setBrush(muscle);
-    for (int side : {-1, 1}) {
-        // Temporalis: a fan at the temple.
-        p.drawEllipse(QRectF(cx + side * 128 - 36, 62, 72, 70));
-        // Masseter: from the cheekbone to the angle of the jaw.
-        QPainterPath masseter;
-        masseter.moveTo(cx + side * 120, 140);
-        masseter.lineTo(cx + side * 138, 150);
-        masseter.lineTo(cx + side * 122, 222);
-        masseter.lineTo(cx + side * 96, 214);
-        masseter.closeSubpath();
-        p.drawPath(masseter);
-        // Anterior digastric: under the chin.
-        p.drawEllipse(QRectF(cx + side * 40 - 20, 236, 40, 18));
-        // Sternocleidomastoid: along the neck to the collarbone.
-        QPainterPath scm;
-        scm.moveTo(cx + side * 140, 170);
-        scm.lineTo(cx + side * 158, 182);
-        scm.lineTo(cx + side * 40, 300);
-        scm.lineTo(cx + side * 24, 292);
-        scm.closeSubpath();
-        p.drawPath(scm);
-    }
+    p.setBrush(kMuscle);
+    for (int side : {-1, 1})
+        for (const MusclePatch& m : kMuscles)
+            p.drawEllipse(QPointF(cx + side * m.dx, m.y), m.rx, m.ry);
 
     // Face.
     p.setPen(QPen(kOutline, 2));
     p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(cx - 62, 108, 40, 20));
-    p.drawEllipse(QRectF(cx + 22, 108, 40, 20));
+    p.drawEllipse(QRectF(cx - 70, 104, 46, 22));
+    p.drawEllipse(QRectF(cx + 24, 104, 46, 22));
     p.setBrush(kHair);
-    p.drawEllipse(QRectF(cx - 48, 112, 12, 12));
-    p.drawEllipse(QRectF(cx + 36, 112, 12, 12));
+    p.drawEllipse(QRectF(cx - 53, 109, 12, 12));
+    p.drawEllipse(QRectF(cx + 41, 109, 12, 12));
     p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(cx, 128), QPointF(cx - 8, 170));
-    p.drawLine(QPointF(cx - 8, 170), QPointF(cx + 8, 172));
-    p.drawArc(QRectF(cx - 34, 188, 68, 24), 200 * 16, 140 * 16);
+    p.drawLine(QPointF(cx, 124), QPointF(cx - 10, 168));
+    p.drawLine(QPointF(cx - 10, 168), QPointF(cx + 10, 170));
+    p.drawArc(QRectF(cx - 40, 186, 80, 26), 200 * 16, 140 * 16);
     return image;
 }
 

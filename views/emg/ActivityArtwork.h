@@ -1,10 +1,10 @@
 #pragma once
 
-// The activity picture's artwork, drawn in code: a head and neck seen from
-// the front at 566 x 332 pixels, with the temporalis, masseter, digastric
-// and sternocleidomastoid muscles shaded on both sides where the default
-// indicator places put their indicators. A male and a female version
-// (longer hair). The main program shows it from a file (EMGActivityImage).
+// The activity picture's artwork, drawn in code: a head, neck and shoulders
+// seen from the front at 566 x 332 pixels, with the muscles shaded on both
+// sides under the default indicator places (temples, cheeks, neck,
+// shoulders). A male and a female version (longer hair). The main program
+// shows it from a file (EMGActivityImage).
 
 #include "platform/win/WinTypes.h"
 #include "shared/Export.h"
@@ -16,6 +16,9 @@ namespace clyemgvw {
 
 constexpr int kActivityPictureWidth = 566;
 constexpr int kActivityPictureHeight = 332;
+
+// The colour the muscles are shaded in.
+constexpr unsigned kActivityMuscleRgb = 0xC4625C;
 
 // The picture as the bytes of a 24-bit BMP file.
 CLY_EXPORT std::vector<BYTE> ActivityPictureFile(bool female);
