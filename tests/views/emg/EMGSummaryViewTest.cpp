@@ -365,6 +365,19 @@ TEST_F(EMGSummaryViewTest, BadRecordingsShowNoNaN) {
         EXPECT_EQ(text.find("inf"), std::string::npos) << c.name << "\n" << text;
         Screen(std::string("emg-summary-") + c.name + ".png");
     }
+    // Pauses everywhere: ten pause marks through the clench recording.
+    auto paused = emgtest::ClenchRecording();
+    for (int frame = 300; frame < 4000; frame += 370)
+        paused->AddPause(frame);
+    ASSERT_EQ(paused->NumberOfPauses(), 10);
+    TEMGSummaryDocument& s = Summary(std::move(paused));
+    s.SetDisplayMode(EMGTypeFunctional);
+    s.MarkWindow(emgtest::kFirstBurst, 300);
+    s.MarkWindow(emgtest::kSecondBurst, 300);
+    const std::string text = Printout("emg-summary-pauses");
+    EXPECT_NE(text.find("Window 2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
 }
 
 } // namespace
