@@ -91,8 +91,19 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {5050, "Diff. A/P"},
         {32513, "This summary has not been saved.\n\nDo you want to save it?"},
 
-        // The averaged-EMG view.
+        // The EMG view library's texts.
+        {1031, "EMG Sweep"},
+        {1044, "There is not enough data in this trace for the Zoom operation."},
+        {1045, "Zoom Operation"},
+        {1158, "EMG Activity"},
+        {1182, "EMG Frequency Spectra"},
         {1184, "Averaged EMG"},
+        {5025, "Ave. \xB5V"},
+        {5026, "Hz"},
+        {5051, "Enter the inter-molar distance"},
+        {5096, "Ave. ms"},
+        {5097, "SD \xB5V"},
+        {5101, "\xB5V      ms      Hz"},
 
         // Template descriptions.
         {IDS_EGN_SWEEP, "EGN Sweep"},

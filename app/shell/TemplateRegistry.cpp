@@ -20,9 +20,14 @@
 #include "views/egn/XYSummaryView.h"
 #include "views/egn/DualXYView.h"
 #include "views/egn/XYView.h"
+#include "views/emg/ActivityView.h"
 #include "views/emg/EMGAverageDocument.h"
 #include "views/emg/EMGAverageView.h"
+#include "views/emg/EMGFrequencyView.h"
 #include "views/emg/EMGHiLoLevelView.h"
+#include "views/emg/EMGNarrativeView.h"
+#include "views/emg/EMGSummaryDocument.h"
+#include "views/emg/EMGSummaryView.h"
 
 namespace calyra {
 
@@ -57,6 +62,8 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<OWL::TDocTemplateT<TDataDocument, TZoomView>>("Zoom", "ZOOM", nullptr, nullptr, kTemplateHidden,
                                                           &program);
     list.Add<TClyDocTemplateT<TDataDocument, TXYView>>("X-Y", "XY", nullptr, nullptr, 0, 0, &program);
+    list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TEMGFrequencyView>>("EMG Frequency Spectra", "EMGFFT", nullptr,
+                                                                         "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEMGAverageDocument, TEMGAverageView>>("EMG Average", "EMGAVE", nullptr, "TRC",
                                                                       kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TEMGLevelView>>("EMG Levels", "EMGBAR", nullptr, "TRC",
@@ -75,6 +82,15 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                                         kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TXYSummaryDocument, TXYSummaryView>>("X-Y Summary", "XYSUM", nullptr, "EGN",
                                                                     kTemplateHiddenSingleView, &program);
+    // The EMG summary's views.
+    list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TEMGSummaryView>>("EMG Summary", "EMGSUM", nullptr, "EMG",
+                                                                      kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TActivityView>>("EMG Activity", "EMGACT", nullptr, "EMG",
+                                                                    kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TEMGNarrativeView>>("EMG Narrative", "EMGNAR", nullptr, "EMG",
+                                                                        kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TAverageActivityView>>(
+        "Average EMG Activity", "AVEACT", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

@@ -1,6 +1,7 @@
 #include "views/emg/EMGViewModule.h"
 
 #include "views/emg/EMGInfoDialog.h"
+#include "views/emg/EMGSummaryResources.h"
 
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
@@ -66,6 +67,7 @@ OWL::TModule& Module() {
     static OWL::TModule module("CLYEMGVW", [](win::ResourceModule& r) {
         AddInfoDialog(r);
         AddAverageViewResources(r);
+        AddSummaryViewResources(r);
     });
     return module;
 }

@@ -42,6 +42,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"COMBO", "Combined Sweep", 0, true},
         {"ZOOM", "Zoom", 0x42000000, false},
         {"XY", "X-Y", 0, true},
+        {"EMGFFT", "EMG Frequency Spectra", 0x52000000, false},
         {"EMGAVE", "EMG Average", 0x52000000, false},
         {"EMGBAR", "EMG Levels", 0x52000000, false},
         {"EMGHILO", "EMG Levels", 0x52000000, false},
@@ -50,6 +51,10 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"EGNSUM", "EGN Summary", 0x52000000, false},
         {"EGNNAR", "EGN Narrative", 0x52000000, false},
         {"XYSUM", "X-Y Summary", 0x52000000, false},
+        {"EMGSUM", "EMG Summary", 0x52000000, false},
+        {"EMGACT", "EMG Activity", 0x52000000, false},
+        {"EMGNAR", "EMG Narrative", 0x52000000, false},
+        {"AVEACT", "Average EMG Activity", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -72,17 +77,21 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    EXPECT_EQ(manager.FindTemplateByKey("EGN3D"), list.GetTemplates()[2].get());
-    EXPECT_EQ(manager.FindTemplateByKey("INFO"), list.GetTemplates()[3].get());
-    EXPECT_EQ(manager.FindTemplateByKey("combo"), list.GetTemplates()[4].get());
-    EXPECT_EQ(manager.FindTemplateByKey("ZOOM"), list.GetTemplates()[5].get());
-    EXPECT_EQ(manager.FindTemplateByKey("XY"), list.GetTemplates()[6].get());
-    EXPECT_EQ(manager.FindTemplateByKey("EMGAVE"), list.GetTemplates()[7].get());
-    EXPECT_EQ(manager.FindTemplateByKey("EMGBAR"), list.GetTemplates()[8].get());
-    EXPECT_EQ(manager.FindTemplateByKey("EMGHILO"), list.GetTemplates()[9].get());
-    EXPECT_EQ(manager.FindTemplateByKey("IMAGE"), list.GetTemplates()[10].get());
-    EXPECT_EQ(manager.FindTemplateByKey("NOTES"), list.GetTemplates()[11].get());
-    EXPECT_EQ(manager.FindTemplateByKey("EGNNAR"), list.GetTemplates()[13].get());
+    // Each key finds the template registered with it.
+    auto registered = [&](const char* key) -> const TDocTemplate* {
+        for (const auto& tpl : list.GetTemplates()) {
+            if (std::string(tpl->GetFileFilter()) == key) {
+                return tpl.get();
+            }
+        }
+        return nullptr;
+    };
+    for (const Row& row : expected) {
+        if (std::string(row.key) != "*.TRC") {
+            EXPECT_EQ(manager.FindTemplateByKey(row.key), registered(row.key)) << row.key;
+        }
+    }
+    EXPECT_EQ(manager.FindTemplateByKey("combo"), registered("COMBO"));
     // A trace's file name matches the first trace view that takes "*.TRC".
     EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), list.GetTemplates()[0].get());
     EXPECT_TRUE(manager.HasTraceViewTemplates());
