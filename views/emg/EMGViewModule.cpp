@@ -38,7 +38,10 @@ void AddInfoDialog(win::ResourceModule& r) {
 } // namespace
 
 OWL::TModule& Module() {
-    static OWL::TModule module("CLYEMGVW", [](win::ResourceModule& r) { AddInfoDialog(r); });
+    static OWL::TModule module("CLYEMGVW", [](win::ResourceModule& r) {
+        AddInfoDialog(r);
+        AddSweepViewResources(r);
+    });
     return module;
 }
 
