@@ -5,6 +5,7 @@
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 
+#include <cstring>
 #include <string>
 
 TEMGCutoffDialog::TEMGCutoffDialog(OWL::TWindow* parent, TEMGCutoffTransfer* data, OWL::TResId id,
@@ -23,7 +24,6 @@ TEMGNoiseDialog::TEMGNoiseDialog(OWL::TWindow* parent, TEMGNoiseTransfer* data, 
     : OWL::TDialog(parent, id, module), Data(data) {
     for (int i = 0; i < 16; ++i) {
         Texts[i] = new OWL::TStatic(this, FirstLabelId + i, sizeof(data->Labels[0]), module);
-        Texts[i]->EnableTransfer();
     }
     SetTransferBuffer(data);
 }
@@ -31,11 +31,13 @@ TEMGNoiseDialog::TEMGNoiseDialog(OWL::TWindow* parent, TEMGNoiseTransfer* data, 
 void TEMGNoiseDialog::SetupWindow() {
     OWL::TDialog::SetupWindow();
     for (int i = 0; i < 8; ++i) {
-        if (Data->Labels[i][0] == '\0') {
-            Texts[i]->SetText(("EMG Channel " + std::to_string(i + 1)).c_str());
+        const std::string label(Data->Labels[i], strnlen(Data->Labels[i], sizeof Data->Labels[i]));
+        const std::string amount(Data->Amounts[i], strnlen(Data->Amounts[i], sizeof Data->Amounts[i]));
+        if (!label.empty()) {
+            Texts[i]->SetText(label.c_str());
         }
-        if (Data->Amounts[i][0] == '\0') {
-            Texts[8 + i]->SetText("10%");
+        if (!amount.empty()) {
+            Texts[8 + i]->SetText(amount.c_str());
         }
     }
 }

@@ -52,8 +52,8 @@ public:
                     OWL::TModule* module);
 
 protected:
-    // Texts left empty in the buffer (absent channels) keep the texts of
-    // the dialog's template.
+    // Shows the buffer's texts; texts left empty (absent channels) keep
+    // those of the dialog's template.
     void SetupWindow() override;
 
 private:
