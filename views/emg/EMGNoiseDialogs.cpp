@@ -32,7 +32,8 @@ void TEMGNoiseDialog::SetupWindow() {
     OWL::TDialog::SetupWindow();
     for (int i = 0; i < 8; ++i) {
         const std::string label(Data->Labels[i], strnlen(Data->Labels[i], sizeof Data->Labels[i]));
-        const std::string amount(Data->Amounts[i], strnlen(Data->Amounts[i], sizeof Data->Amounts[i]));
+        const std::string amount(Data->Amounts[i],
+                                 strnlen(Data->Amounts[i], sizeof Data->Amounts[i]));
         if (!label.empty()) {
             Texts[i]->SetText(label.c_str());
         }
@@ -70,9 +71,9 @@ void AddNoiseDialogs(win::ResourceModule& r) {
                            kChild | WS_BORDER | WS_TABSTOP},
     };
     for (int i = 0; i < 4; ++i) {
-        cutoff.items.push_back(DialogItemTemplate{"BUTTON", pairs[i], TEMGCutoffDialog::FirstPairId + i, 24,
-                                                  static_cast<short>(32 + 16 * i), 120, 12,
-                                                  kChild | WS_TABSTOP | BS_AUTOCHECKBOX});
+        cutoff.items.push_back(DialogItemTemplate{
+            "BUTTON", pairs[i], TEMGCutoffDialog::FirstPairId + i, 24,
+            static_cast<short>(32 + 16 * i), 120, 12, kChild | WS_TABSTOP | BS_AUTOCHECKBOX});
     }
     cutoff.items.push_back(DialogItemTemplate{"BUTTON", "OK", IDOK, 30, 124, 50, 14,
                                               kChild | WS_TABSTOP | BS_DEFPUSHBUTTON});
@@ -84,10 +85,10 @@ void AddNoiseDialogs(win::ResourceModule& r) {
     for (int i = 0; i < 8; ++i) {
         const short y = static_cast<short>(12 + 18 * i);
         const std::string label = "EMG Channel " + std::to_string(i + 1);
-        noise.items.push_back(DialogItemTemplate{"STATIC", label, TEMGNoiseDialog::FirstLabelId + i, 12, y,
-                                                 70, 10, kChild});
-        noise.items.push_back(DialogItemTemplate{"STATIC", "10%", TEMGNoiseDialog::FirstAmountId + i, 90,
-                                                 y, 60, 10, kChild});
+        noise.items.push_back(DialogItemTemplate{"STATIC", label, TEMGNoiseDialog::FirstLabelId + i,
+                                                 12, y, 70, 10, kChild});
+        noise.items.push_back(DialogItemTemplate{
+            "STATIC", "10%", TEMGNoiseDialog::FirstAmountId + i, 90, y, 60, 10, kChild});
     }
     noise.items.push_back(DialogItemTemplate{"BUTTON", "OK", IDOK, 60, 158, 50, 14,
                                              kChild | WS_TABSTOP | BS_DEFPUSHBUTTON});

@@ -22,7 +22,8 @@ std::string ReadValue(HKEY key, const char* name) {
     char text[32] = {};
     DWORD size = sizeof(text) - 1;
     DWORD type = 0;
-    if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS) {
+    if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) !=
+        ERROR_SUCCESS) {
         return {};
     }
     text[std::min<DWORD>(size, sizeof(text) - 1)] = '\0';
@@ -34,7 +35,9 @@ void WriteValue(HKEY key, const char* name, const std::string& text) {
                   static_cast<DWORD>(text.size() + 1));
 }
 
-bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool PowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 // Whether `count` frames from `start` lie inside the recording.
 bool WindowFits(RawDataFile& recording, unsigned start, int count) {
@@ -123,7 +126,9 @@ int NearestBin(double hertz, double binsPerHertz) {
     return static_cast<int>(std::floor(hertz * binsPerHertz + 0.5));
 }
 
-std::string TEMGCutoffSettings::Key() { return RegistryRootKey + "\\EMG\\FrequencyCutOff"; }
+std::string TEMGCutoffSettings::Key() {
+    return RegistryRootKey + "\\EMG\\FrequencyCutOff";
+}
 
 TEMGCutoffSettings TEMGCutoffSettings::Read(bool writeDefault) {
     TEMGCutoffSettings settings;
@@ -143,7 +148,8 @@ TEMGCutoffSettings TEMGCutoffSettings::Read(bool writeDefault) {
         settings.Channels[static_cast<std::size_t>(n)] = ReadValue(key, kChannelValues[n]) == "1";
     }
     for (int p = 0; p < 4; ++p) {
-        settings.Pairs[static_cast<std::size_t>(p)] = std::atoi(ReadValue(key, kPairValues[p]).c_str()) != 0;
+        settings.Pairs[static_cast<std::size_t>(p)] =
+            std::atoi(ReadValue(key, kPairValues[p]).c_str()) != 0;
     }
     RegCloseKey(key);
     return settings;
@@ -201,7 +207,8 @@ std::vector<complex> TransformEMGWindow(RawDataFile& recording, int slot, unsign
     return bins;
 }
 
-int RemoveEMGNoise(RawDataFile& recording, double frequency, unsigned start, int count, bool useCutoff) {
+int RemoveEMGNoise(RawDataFile& recording, double frequency, unsigned start, int count,
+                   bool useCutoff) {
     const TEMGCutoffSettings settings = TEMGCutoffSettings::Read(false);
     const unsigned rate = recording.SampleRate();
     if (rate == 0 || !PowerOfTwo(count)) {
@@ -213,7 +220,8 @@ int RemoveEMGNoise(RawDataFile& recording, double frequency, unsigned start, int
 
     for (const EMGChannelSlot& channel : EMGChannels(recording)) {
         double mean = 0.0;
-        std::vector<complex> bins = TransformEMGWindow(recording, channel.Slot, start, count, &mean);
+        std::vector<complex> bins =
+            TransformEMGWindow(recording, channel.Slot, start, count, &mean);
         if (bins.empty()) {
             continue;
         }

@@ -51,9 +51,9 @@ struct CLY_EXPORT TEMGCutoffSettings {
     // The per-user key below the program key.
     static std::string Key();
 
-    int Cutoff = 100;                       // Hz, never negative
-    std::array<bool, 8> Channels{};         // "Ch1".."Ch8"
-    std::array<bool, 4> Pairs{};            // "Ch14", "Ch23", "Ch58", "Ch67"
+    int Cutoff = 100;               // Hz, never negative
+    std::array<bool, 8> Channels{}; // "Ch1".."Ch8"
+    std::array<bool, 4> Pairs{};    // "Ch14", "Ch23", "Ch58", "Ch67"
 
     // Reads the settings; a missing "Cutoff" reads as 0 unless
     // `writeDefault`, which stores "100" and reads that.

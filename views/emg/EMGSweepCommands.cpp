@@ -13,10 +13,10 @@
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
-#include "docview/SweepGraph.h"
-#include "docview/ZoomView.h"
 #include "docview/InputDialogs.h"
 #include "docview/ScreenLayout.h"
+#include "docview/SweepGraph.h"
+#include "docview/ZoomView.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Keyboard.h"
 #include "platform/win/MessageBox.h"
@@ -51,8 +51,12 @@ void TEMGSweepView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
             SaveScreenLayout();
         }
         break;
-    case VK_APPS: ShowViewMenuPopup(); return;
-    case VK_F5: CmZoomWidth(); return;
+    case VK_APPS:
+        ShowViewMenuPopup();
+        return;
+    case VK_F5:
+        CmZoomWidth();
+        return;
     case VK_F7:
         if (control) {
             CmMarkEntireWindow();
@@ -60,9 +64,14 @@ void TEMGSweepView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
             EvMark();
         }
         return;
-    case VK_F8: CmChannels(); return;
-    case VK_F11: CmEMGAverage(); return;
-    default: break;
+    case VK_F8:
+        CmChannels();
+        return;
+    case VK_F11:
+        CmEMGAverage();
+        return;
+    default:
+        break;
     }
     TSweepView::EvKeyDown(key, repeatCount, flags);
 }
@@ -119,8 +128,10 @@ void TEMGSweepView::CmEMGAverage() {
         f->SetWindowPos(nullptr, x, area.Height() / 2, area.Width() - x, area.Height() / 2,
                         SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
     }
-    if (OWL::TWindow* zoomFrame = ZoomView->GetParentO(); zoomFrame && Parent && Parent->GetParentO()) {
-        Parent->GetParentO()->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(zoomFrame->GetHandle()), 0);
+    if (OWL::TWindow* zoomFrame = ZoomView->GetParentO();
+        zoomFrame && Parent && Parent->GetParentO()) {
+        Parent->GetParentO()->SendMessage(WM_MDIACTIVATE,
+                                          reinterpret_cast<WPARAM>(zoomFrame->GetHandle()), 0);
     }
     ActivateSweepFrame();
     if (OWL::TWindow* w = AverageView->GetWindow()) {
@@ -254,7 +265,9 @@ LRESULT TEMGSweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
             // A width that is no power of two is a noise-busted window:
             // restore the window as it was marked.
             if ((w.Width & (w.Width - 1)) != 0) {
-                w.Start = w.Start >= static_cast<unsigned>(kNoiseBustMargin) ? w.Start - kNoiseBustMargin : 0;
+                w.Start = w.Start >= static_cast<unsigned>(kNoiseBustMargin)
+                              ? w.Start - kNoiseBustMargin
+                              : 0;
                 w.Width += 2 * kNoiseBustMargin;
             }
             ZoomWidth = w.Width;
@@ -341,18 +354,32 @@ bool TEMGSweepView::VnDataChanged(LPARAM) {
 // ---------------------------------------------------------------------------
 // Enablers
 
-void TEMGSweepView::ZoomViewEnable(OWL::TCommandEnabler& ce) { ce.Enable(ZoomView != nullptr); }
+void TEMGSweepView::ZoomViewEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(ZoomView != nullptr);
+}
 
-void TEMGSweepView::CmNoiseTestEnable(OWL::TCommandEnabler& ce) { ce.Enable(SummaryDoc && ZoomCursor); }
+void TEMGSweepView::CmNoiseTestEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(SummaryDoc && ZoomCursor);
+}
 
-void TEMGSweepView::AlwaysEnable(OWL::TCommandEnabler& ce) { ce.Enable(true); }
+void TEMGSweepView::AlwaysEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(true);
+}
 
 void TEMGSweepView::CmDeleteScreenLayoutEnable(OWL::TCommandEnabler& ce) {
     ce.Enable(Layout && Layout->LayoutExists() && !TScanMode);
 }
 
 // The activity picture commands wait for the activity views: greyed.
-void TEMGSweepView::CmEMGActivityEnable(OWL::TCommandEnabler& ce) { ce.Enable(false); }
-void TEMGSweepView::CmAnimateEMGActivityEnable(OWL::TCommandEnabler& ce) { ce.Enable(false); }
-void TEMGSweepView::CmStopAnimateEMGActivityEnable(OWL::TCommandEnabler& ce) { ce.Enable(false); }
-void TEMGSweepView::CmEMGAverageActivityEnable(OWL::TCommandEnabler& ce) { ce.Enable(false); }
+void TEMGSweepView::CmEMGActivityEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(false);
+}
+void TEMGSweepView::CmAnimateEMGActivityEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(false);
+}
+void TEMGSweepView::CmStopAnimateEMGActivityEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(false);
+}
+void TEMGSweepView::CmEMGAverageActivityEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(false);
+}

@@ -50,7 +50,8 @@ bool TEMGSweepView::TestForNoise(double frequency, unsigned start, int count, do
     for (std::size_t k = 0; k < channels.size(); ++k) {
         kept[k].resize(width);
         for (unsigned j = 0; j < width; ++j) {
-            kept[k][j] = (*recording)[(start + j) * slots + static_cast<unsigned>(channels[k].Slot)];
+            kept[k][j] =
+                (*recording)[(start + j) * slots + static_cast<unsigned>(channels[k].Slot)];
         }
     }
     SummaryDoc->UnMark(record);
@@ -65,7 +66,8 @@ bool TEMGSweepView::TestForNoise(double frequency, unsigned start, int count, do
     }
     for (std::size_t k = 0; k < channels.size(); ++k) {
         for (unsigned j = 0; j < width; ++j) {
-            recording->write((start + j) * slots + static_cast<unsigned>(channels[k].Slot), kept[k][j]);
+            recording->write((start + j) * slots + static_cast<unsigned>(channels[k].Slot),
+                             kept[k][j]);
         }
     }
     if (!record) {
@@ -127,6 +129,6 @@ void TEMGSweepView::CmSetFrequencyCutoff() {
     for (std::size_t p = 0; p < 4; ++p) {
         pairs[p] = transfer.Pairs[p] == BST_CHECKED;
     }
-    TEMGCutoffSettings::Write(std::string(transfer.Cutoff, strnlen(transfer.Cutoff, sizeof transfer.Cutoff)),
-                              pairs);
+    TEMGCutoffSettings::Write(
+        std::string(transfer.Cutoff, strnlen(transfer.Cutoff, sizeof transfer.Cutoff)), pairs);
 }

@@ -34,7 +34,9 @@ OWL::TResponseTableEntry VerticalScale(UINT id) {
             }};
 }
 
-bool KeyHeld(int key) { return GetKeyState(key) < 0; }
+bool KeyHeld(int key) {
+    return GetKeyState(key) < 0;
+}
 
 // The channels 4 to 11 of the sweep; 8 and 11 carry joint vibrations in a
 // recording with vibration data and are left out.
@@ -74,7 +76,8 @@ const OWL::TResponseTable<TEMGSweepView> TEMGSweepView::ResponseTable{
         OWL::OnCommand(CM_TRIGGERTHRESHOLD, &TEMGSweepView::CmTriggerThreshold),
         OWL::OnCommandEnable(CM_EMGACTIVITY, &TEMGSweepView::CmEMGActivityEnable),
         OWL::OnCommandEnable(CM_ANIMATEEMGACTIVITY, &TEMGSweepView::CmAnimateEMGActivityEnable),
-        OWL::OnCommandEnable(CM_STOPANIMATEEMGACTIVITY, &TEMGSweepView::CmStopAnimateEMGActivityEnable),
+        OWL::OnCommandEnable(CM_STOPANIMATEEMGACTIVITY,
+                             &TEMGSweepView::CmStopAnimateEMGActivityEnable),
         OWL::OnCommandEnable(CM_EMGAVERAGE, &TEMGSweepView::ZoomViewEnable),
         OWL::OnCommandEnable(CM_EMGAVERAGEACTIVITY, &TEMGSweepView::CmEMGAverageActivityEnable),
         OWL::OnCommandEnable(CM_MARKFFTS, &TEMGSweepView::ZoomViewEnable),
@@ -131,8 +134,10 @@ TEMGSweepView::TEMGSweepView(TDataDocument& doc, OWL::TWindow* parent) : TSweepV
         scale = Document->Scale(channel.Slot);
     }
     const double maximum = recording->MaximumValue();
-    ActivityScale = scale >= 10.0 ? static_cast<int>(maximum * 0.0015625)
-                                  : static_cast<int>(static_cast<int>(maximum / 4) / (scale > 0.0 ? scale : 1.0));
+    ActivityScale =
+        scale >= 10.0
+            ? static_cast<int>(maximum * 0.0015625)
+            : static_cast<int>(static_cast<int>(maximum / 4) / (scale > 0.0 ? scale : 1.0));
     Layout = new TScreenLayout("EMG", EMGLayoutsSubKey);
     TScanMode = TScanActive();
 }
@@ -154,7 +159,9 @@ const char* TEMGSweepView::StaticName() {
     return name;
 }
 
-const char* TEMGSweepView::GetViewName() { return StaticName(); }
+const char* TEMGSweepView::GetViewName() {
+    return StaticName();
+}
 
 void TEMGSweepView::ReadRecordingTimes() {
     RawDataFile* recording = Document->GetData();
@@ -229,7 +236,8 @@ unsigned TEMGSweepView::CursorCentreSample() {
     if (!ZoomCursor) {
         return 0;
     }
-    return SampleNumberFromCursor(ZoomCursor->GetPosition() + static_cast<unsigned>(ZoomCursor->GetWidth()) / 2);
+    return SampleNumberFromCursor(ZoomCursor->GetPosition() +
+                                  static_cast<unsigned>(ZoomCursor->GetWidth()) / 2);
 }
 
 void TEMGSweepView::CreateZoomCursor() {
@@ -308,7 +316,8 @@ bool TEMGSweepView::BeginZoom(bool minimizeOthers) {
     }
     OWL::TWindow* zoomFrame = zoom->GetParentO();
     if (client && zoomFrame) {
-        zoomFrame->SetWindowPos(frame->GetHandle(), 0, h / 2, w / 2, h / 2, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        zoomFrame->SetWindowPos(frame->GetHandle(), 0, h / 2, w / 2, h / 2,
+                                SWP_SHOWWINDOW | SWP_NOACTIVATE);
     }
     CreateZoomCursor();
     ActivateSweepFrame();
@@ -323,7 +332,8 @@ bool TEMGSweepView::BeginZoom(bool minimizeOthers) {
         SummaryView = OpenView("EMGSUM", *SummaryDoc);
     }
     if (OWL::TWindow* f = FrameOf(SummaryView); f && client) {
-        f->SetWindowPos(nullptr, w / 2, 0, w / 2, h / 2, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+        f->SetWindowPos(nullptr, w / 2, 0, w / 2, h / 2,
+                        SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
         ActivateSweepFrame();
     }
     if (auto* emgZoom = dynamic_cast<TEMGZoomView*>(zoom)) {
@@ -366,8 +376,9 @@ bool TEMGSweepView::BeginZoomFromLayout() {
         if (!f || !Layout->GetViewPosition(name, r)) {
             return false;
         }
-        f->SetWindowPos(behind && Parent ? Parent->GetHandle() : nullptr, r.left, r.top, r.right, r.bottom,
-                        SWP_SHOWWINDOW | SWP_NOACTIVATE | (behind ? 0u : static_cast<UINT>(SWP_NOZORDER)));
+        f->SetWindowPos(
+            behind && Parent ? Parent->GetHandle() : nullptr, r.left, r.top, r.right, r.bottom,
+            SWP_SHOWWINDOW | SWP_NOACTIVATE | (behind ? 0u : static_cast<UINT>(SWP_NOZORDER)));
         return true;
     };
     if (client) {
@@ -456,7 +467,9 @@ void TEMGSweepView::CmZoomWidth() {
     ChangeZoomWidth(width);
 }
 
-void TEMGSweepView::CmZoomWidthEnable(OWL::TCommandEnabler& ce) { ce.Enable(ZoomView && ZoomCursor); }
+void TEMGSweepView::CmZoomWidthEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(ZoomView && ZoomCursor);
+}
 
 void TEMGSweepView::UpdateZoomWindow(unsigned x, unsigned width) {
     ZoomRequest.FirstSample = SampleNumberFromCursor(x);
@@ -466,11 +479,14 @@ void TEMGSweepView::UpdateZoomWindow(unsigned x, unsigned width) {
     }
     ZoomView->PostMessage(clydocvw::WM_MOVEZOOM, 0, reinterpret_cast<LPARAM>(&ZoomRequest));
     if (ViewAlive(AverageView) && AverageView->GetWindow()) {
-        AverageView->GetWindow()->PostMessage(clydocvw::WM_MOVEZOOM, 0, reinterpret_cast<LPARAM>(&ZoomRequest));
+        AverageView->GetWindow()->PostMessage(clydocvw::WM_MOVEZOOM, 0,
+                                              reinterpret_cast<LPARAM>(&ZoomRequest));
     }
 }
 
-void TEMGSweepView::MoveCursor(unsigned x) { TSweepView::MoveCursor(x); }
+void TEMGSweepView::MoveCursor(unsigned x) {
+    TSweepView::MoveCursor(x);
+}
 
 // ---------------------------------------------------------------------------
 // Marking
@@ -518,7 +534,8 @@ void TEMGSweepView::MarkWindow() {
             for (int i = 0; i < SummaryDoc->NumberOfChannels(); ++i) {
                 if (SummaryDoc->ChannelNumber(i) == channel.Number) {
                     record->SetMedianFrequency(
-                        i, SummaryDoc->GetMedianFrequency(channel.Number, start, static_cast<int>(width)));
+                        i, SummaryDoc->GetMedianFrequency(channel.Number, start,
+                                                          static_cast<int>(width)));
                 }
             }
         }
@@ -540,7 +557,8 @@ TEMGRecord* TEMGSweepView::MarkAndNoisebust(TDataMarker* marker) {
         RemoveNoise(frequency, start, static_cast<int>(ZoomWidth), MarkWithCutoff);
         Document->SetDirty(true);
         SummaryDoc->UnMark(marker);
-        record = SummaryDoc->MarkWindow(start + kNoiseBustMargin, ZoomWidth - 2u * kNoiseBustMargin);
+        record =
+            SummaryDoc->MarkWindow(start + kNoiseBustMargin, ZoomWidth - 2u * kNoiseBustMargin);
         Document->NotifyViews(vnDataChanged, 0);
         if (ViewAlive(AverageView)) {
             delete AverageView->GetWindow();
@@ -550,8 +568,8 @@ TEMGRecord* TEMGSweepView::MarkAndNoisebust(TDataMarker* marker) {
             if (Layout && Layout->LayoutExists() && AverageView) {
                 if (Layout->GetViewPosition("Average", r)) {
                     if (OWL::TWindow* f = FrameOf(AverageView)) {
-                        f->SetWindowPos(Parent ? Parent->GetHandle() : nullptr, r.left, r.top, r.right, r.bottom,
-                                        SWP_SHOWWINDOW | SWP_NOACTIVATE);
+                        f->SetWindowPos(Parent ? Parent->GetHandle() : nullptr, r.left, r.top,
+                                        r.right, r.bottom, SWP_SHOWWINDOW | SWP_NOACTIVATE);
                     }
                 } else {
                     delete AverageView->GetWindow();
@@ -617,7 +635,9 @@ void TEMGSweepView::UnMarkAll() {
     }
 }
 
-int TEMGSweepView::NumberOfMarkers() { return SummaryDoc ? SummaryDoc->NumberOfMarkers() : 0; }
+int TEMGSweepView::NumberOfMarkers() {
+    return SummaryDoc ? SummaryDoc->NumberOfMarkers() : 0;
+}
 
 void TEMGSweepView::JumpToMarker(short n) {
     if (!SummaryDoc) {
@@ -629,7 +649,8 @@ void TEMGSweepView::JumpToMarker(short n) {
             continue;
         }
         const unsigned start = marker->GetStart();
-        const unsigned before = start >= static_cast<unsigned>(kNoiseBustMargin) ? start - kNoiseBustMargin : 0;
+        const unsigned before =
+            start >= static_cast<unsigned>(kNoiseBustMargin) ? start - kNoiseBustMargin : 0;
         MoveZoom(CursorPositionFromSample(before));
         ZoomRequest.FirstSample = start;
         ZoomRequest.Width = marker->GetLength();
@@ -660,7 +681,8 @@ void TEMGSweepView::Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) {
         }
         const int y = channel->Origin().y;
         for (const std::int32_t sample : {period.Start, period.End}) {
-            const int x = static_cast<int>(CursorPositionFromSample(static_cast<unsigned>(std::max(0, sample))));
+            const int x = static_cast<int>(
+                CursorPositionFromSample(static_cast<unsigned>(std::max(0, sample))));
             dc.MoveTo(x, y + 10);
             dc.LineTo(x, y - 10);
         }

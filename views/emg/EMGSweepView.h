@@ -43,13 +43,15 @@ constexpr int kEMGSweepViewMenu = 306;         // popup "&Options"
 constexpr int kEMGSweepViewAccelerators = 306; // v, F11
 
 // ---- Entries of the main program's string table.
-constexpr UINT IDS_EMG_SWEEP = 1031;          // "EMG Sweep"
-constexpr UINT IDS_NOT_ENOUGH_DATA = 1044;    // "There is not enough data in this trace for the Zoom operation."
-constexpr UINT IDS_ZOOM_OPERATION = 1045;     // "Zoom Operation"
+constexpr UINT IDS_EMG_SWEEP = 1031; // "EMG Sweep"
+constexpr UINT IDS_NOT_ENOUGH_DATA =
+    1044; // "There is not enough data in this trace for the Zoom operation."
+constexpr UINT IDS_ZOOM_OPERATION = 1045;        // "Zoom Operation"
 constexpr UINT IDS_EMG_FREQUENCY_SPECTRA = 1182; // "EMG Frequency Spectra"
 
 // ---- Entries of the library's string table.
-constexpr UINT IDS_TRIGGER_THRESHOLD_PROMPT = 389; // "Enter a new trigger threshold value in microvolts"
+constexpr UINT IDS_TRIGGER_THRESHOLD_PROMPT =
+    389; // "Enter a new trigger threshold value in microvolts"
 } // namespace clyemgvw
 
 class CLY_EXPORT TEMGSweepView : public TSweepView {

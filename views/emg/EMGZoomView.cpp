@@ -17,21 +17,28 @@ const OWL::TResponseTable<TEMGZoomView> TEMGZoomView::ResponseTable{
     }};
 
 TEMGZoomView::TEMGZoomView(TDataDocument& doc, OWL::TWindow* parent) : TZoomView(doc, parent) {
-    SetViewMenu(new OWL::TMenuDescr(clyemgvw::kEMGZoomViewMenu, 0, 0, 1, 0, 0, 0, &clyemgvw::Module()));
+    SetViewMenu(
+        new OWL::TMenuDescr(clyemgvw::kEMGZoomViewMenu, 0, 0, 1, 0, 0, 0, &clyemgvw::Module()));
 }
 
 TEMGZoomView::~TEMGZoomView() = default;
 
-const char* TEMGZoomView::StaticName() { return TZoomView::StaticName(); }
+const char* TEMGZoomView::StaticName() {
+    return TZoomView::StaticName();
+}
 
-const char* TEMGZoomView::GetViewName() { return StaticName(); }
+const char* TEMGZoomView::GetViewName() {
+    return StaticName();
+}
 
 void TEMGZoomView::SetupWindow() {
     TZoomView::SetupWindow();
     LoadAcceleratorTable(clyemgvw::kEMGZoomViewAccelerators, clyemgvw::Module());
 }
 
-void TEMGZoomView::CmZoomEnable(OWL::TCommandEnabler& ce) { ce.Enable(false); }
+void TEMGZoomView::CmZoomEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(false);
+}
 
 bool TEMGZoomView::ChannelOriginY(int number, int& y) {
     TDataChannel* channel = Graph ? Graph->GetDataChannel(number) : nullptr;
@@ -63,10 +70,12 @@ void TEMGZoomView::DrawSilentPeriods(OWL::TDC& dc) {
             continue;
         }
         for (const std::int32_t sample : {period.Start, period.End}) {
-            if (sample < 0 || static_cast<unsigned>(sample) <= first || static_cast<unsigned>(sample) >= end) {
+            if (sample < 0 || static_cast<unsigned>(sample) <= first ||
+                static_cast<unsigned>(sample) >= end) {
                 continue;
             }
-            const int x = static_cast<int>(CursorPositionFromSample(static_cast<unsigned>(sample) - first));
+            const int x =
+                static_cast<int>(CursorPositionFromSample(static_cast<unsigned>(sample) - first));
             dc.MoveTo(x, y + 10);
             dc.LineTo(x, y - 10);
         }
@@ -94,7 +103,8 @@ void TEMGZoomView::DrawOnsets(OWL::TDC& dc) {
     for (int i = 0; i < Summary->NumberOfChannels(); ++i) {
         const unsigned onset = record->OnsetSample(i);
         int y = 0;
-        if (record->OnsetTime(i) < 0.0 || onset <= first || !ChannelOriginY(Summary->ChannelNumber(i), y)) {
+        if (record->OnsetTime(i) < 0.0 || onset <= first ||
+            !ChannelOriginY(Summary->ChannelNumber(i), y)) {
             continue;
         }
         const int x = static_cast<int>(CursorPositionFromSample(onset - first));

@@ -11,7 +11,7 @@
 class TEMGSummaryDocument;
 
 namespace clyemgvw {
-constexpr int kEMGZoomViewMenu = 380;        // popup "&Options" of the zoom view
+constexpr int kEMGZoomViewMenu = 380;         // popup "&Options" of the zoom view
 constexpr int kEMGZoomViewAccelerators = 380; // F2: start time
 } // namespace clyemgvw
 

@@ -41,9 +41,10 @@ std::unique_ptr<RawDataFile> MakeRecording(unsigned rate, unsigned frames) {
     for (unsigned f = 0; f < frames; ++f) {
         const double t = static_cast<double>(f) / rate;
         for (unsigned c = 0; c < kChannels; ++c)
-            frame[c] = static_cast<unsigned short>(32768.0 + 2000.0 * std::sin(0.37 * f + c) * std::sin(7.0 * t + c) +
-                                                   600.0 * std::sin(2.0 * std::numbers::pi * 60.0 * t) +
-                                                   200.0 * std::sin(2.0 * std::numbers::pi * 180.0 * t));
+            frame[c] = static_cast<unsigned short>(
+                32768.0 + 2000.0 * std::sin(0.37 * f + c) * std::sin(7.0 * t + c) +
+                600.0 * std::sin(2.0 * std::numbers::pi * 60.0 * t) +
+                200.0 * std::sin(2.0 * std::numbers::pi * 180.0 * t));
         recording->write_sample(frame.data(), kChannels);
     }
     recording->CalculateStatistics(recording->SampleCount(), true);
@@ -56,13 +57,15 @@ struct Window {
     unsigned Start = 0;
     int Count = 0;
 
-    Window(unsigned rate, int count) : Recording(MakeRecording(rate, 2u * static_cast<unsigned>(count))), Count(count) {
+    Window(unsigned rate, int count)
+        : Recording(MakeRecording(rate, 2u * static_cast<unsigned>(count))), Count(count) {
         Start = static_cast<unsigned>(count) / 2;
         for (unsigned i = 0; i < Recording->SampleCount() * kChannels; ++i)
             Original.push_back((*Recording)[i]);
     }
     void Restore() {
-        for (unsigned i = Start * kChannels; i < (Start + static_cast<unsigned>(Count)) * kChannels; ++i)
+        for (unsigned i = Start * kChannels; i < (Start + static_cast<unsigned>(Count)) * kChannels;
+             ++i)
             Recording->write(i, Original[i]);
     }
 };
@@ -97,7 +100,10 @@ void BM_BareTransformsOfTheWindow(benchmark::State& state) {
         for (unsigned c = 0; c < kChannels; ++c) {
             for (int j = 0; j < window.Count; ++j)
                 bins[static_cast<std::size_t>(j)] = {
-                    static_cast<double>((*window.Recording)[(window.Start + static_cast<unsigned>(j)) * kChannels + c]), 0.0};
+                    static_cast<double>(
+                        (*window.Recording)[(window.Start + static_cast<unsigned>(j)) * kChannels +
+                                            c]),
+                    0.0};
             FFT::Transform(1, window.Count, bins.data());
             FFT::Transform(0, window.Count, bins.data());
             benchmark::DoNotOptimize(bins.data());
@@ -106,8 +112,14 @@ void BM_BareTransformsOfTheWindow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * window.Count * kChannels);
 }
 
-BENCHMARK(BM_RemoveMainsNoise)->Args({1000, 1024})->Args({4000, 16384})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareTransformsOfTheWindow)->Args({1000, 1024})->Args({4000, 16384})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveMainsNoise)
+    ->Args({1000, 1024})
+    ->Args({4000, 16384})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareTransformsOfTheWindow)
+    ->Args({1000, 1024})
+    ->Args({4000, 16384})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -42,7 +42,8 @@ TEST(EMGTraceOpeningTest, AStoredEMGTraceOpensInTheEMGSweepWithItsZoom) {
     options.frames = 6000;
     const auto path = docviewtest::WriteTestTrace("emg_trace", options);
     OWL::TDocManager& manager = *app->GetDocManager();
-    OWL::TDocument* doc = manager.CreateDoc(manager.MatchTemplate(path.string().c_str()), path.string().c_str());
+    OWL::TDocument* doc =
+        manager.CreateDoc(manager.MatchTemplate(path.string().c_str()), path.string().c_str());
     ASSERT_NE(doc, nullptr);
     docviewtest::ProcessEvents();
     auto* sweep = dynamic_cast<TEMGSweepView*>(doc->GetViewList());

@@ -23,9 +23,11 @@ constexpr unsigned kStart = 1024;
 constexpr int kCount = 1024;
 
 // |bin k| of one channel slot's window.
-double Magnitude(RawDataFile& recording, int slot, int k, unsigned start = kStart, int count = kCount) {
+double Magnitude(RawDataFile& recording, int slot, int k, unsigned start = kStart,
+                 int count = kCount) {
     const std::vector<complex> bins = TransformEMGWindow(recording, slot, start, count);
-    return std::hypot(bins.at(static_cast<std::size_t>(k)).re, bins.at(static_cast<std::size_t>(k)).im);
+    return std::hypot(bins.at(static_cast<std::size_t>(k)).re,
+                      bins.at(static_cast<std::size_t>(k)).im);
 }
 
 // Summed magnitude of bins [first, last].
@@ -33,7 +35,8 @@ double Band(RawDataFile& recording, int slot, int first, int last) {
     const std::vector<complex> bins = TransformEMGWindow(recording, slot, kStart, kCount);
     double sum = 0.0;
     for (int k = first; k <= last; ++k)
-        sum += std::hypot(bins[static_cast<std::size_t>(k)].re, bins[static_cast<std::size_t>(k)].im);
+        sum +=
+            std::hypot(bins[static_cast<std::size_t>(k)].re, bins[static_cast<std::size_t>(k)].im);
     return sum;
 }
 
@@ -99,11 +102,13 @@ TEST_F(NoiseRemovalTest, AChannelWithoutAMainsPeakIsLeftAsItWas) {
     emgtest::ClenchSignal signal;
     signal.Clenches = {{0, 4096}};
     signal.HumCounts = 600.0;
-    auto recording = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 4096, 1000, [&](int m, unsigned f) {
-        return m == 0 ? signal.Sample(m, f)
-                      : static_cast<unsigned short>(
-                            std::lround(32768.0 + 2000.0 * std::sin(2 * std::numbers::pi * 150 * f / 1000.0)));
-    });
+    auto recording =
+        emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 4096, 1000, [&](int m, unsigned f) {
+            return m == 0
+                       ? signal.Sample(m, f)
+                       : static_cast<unsigned short>(std::lround(
+                             32768.0 + 2000.0 * std::sin(2 * std::numbers::pi * 150 * f / 1000.0)));
+        });
     const std::vector<unsigned short> humming = Samples(*recording, 0);
     const std::vector<unsigned short> clean = Samples(*recording, 1);
     RemoveEMGNoise(*recording, 60.0, kStart, kCount, false);
@@ -115,11 +120,13 @@ TEST_F(NoiseRemovalTest, ADoubledMainsPeakIsBustedWithItsHarmonics) {
     // 120 Hz and 240 Hz without 60 Hz.
     emgtest::ClenchSignal signal;
     signal.Clenches = {{0, 4096}};
-    auto recording = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 4096, 1000, [&](int m, unsigned f) {
-        const double t = f / 1000.0;
-        return static_cast<unsigned short>(signal.Sample(m, f) + 500.0 * std::sin(2 * std::numbers::pi * 120 * t) +
-                                           400.0 * std::sin(2 * std::numbers::pi * 240 * t));
-    });
+    auto recording =
+        emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 4096, 1000, [&](int m, unsigned f) {
+            const double t = f / 1000.0;
+            return static_cast<unsigned short>(signal.Sample(m, f) +
+                                               500.0 * std::sin(2 * std::numbers::pi * 120 * t) +
+                                               400.0 * std::sin(2 * std::numbers::pi * 240 * t));
+        });
     const double at120 = Magnitude(*recording, 0, 123);
     const double at240 = Magnitude(*recording, 0, 246);
     ASSERT_GT(at120, 150.0);
@@ -140,7 +147,8 @@ TEST_F(NoiseRemovalTest, TheCutoffClearsTheLowBinsOfTheChosenChannels) {
     const TEMGCutoffSettings settings = TEMGCutoffSettings::Read(false);
     EXPECT_EQ(settings.Cutoff, 30);
     EXPECT_EQ(settings.Pairs, (std::array<bool, 4>{true, false, false, false}));
-    EXPECT_EQ(settings.Channels, (std::array<bool, 8>{true, false, false, true, false, false, false, false}));
+    EXPECT_EQ(settings.Channels,
+              (std::array<bool, 8>{true, false, false, true, false, false, false, false}));
 
     emgtest::ClenchSignal signal;
     signal.Clenches = {{0, 4096}};
@@ -184,16 +192,20 @@ TEST_F(NoiseRemovalTest, AWindowThatCannotBeCleanedChangesNothing) {
 TEST_F(NoiseRemovalTest, CleanedSamplesStayInsideTheConverterRange) {
     // Hum round a baseline near zero, and a square hum clipped at both
     // ends of the range: cleaned values never wrap round.
-    auto low = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 2048, 1000, [](int, unsigned f) {
-        return static_cast<unsigned short>(std::lround(100.0 + 100.0 * std::sin(2 * std::numbers::pi * 60 * f / 1000.0)));
-    });
+    auto low =
+        emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 2048, 1000, [](int, unsigned f) {
+            return static_cast<unsigned short>(
+                std::lround(100.0 + 100.0 * std::sin(2 * std::numbers::pi * 60 * f / 1000.0)));
+        });
     RemoveEMGNoise(*low, 60.0, 0, 1024, false);
     for (unsigned short v : Samples(*low, 0))
         ASSERT_LT(v, 1000);
 
-    auto clipped = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 2048, 1000, [](int, unsigned f) {
-        return static_cast<unsigned short>(std::sin(2 * std::numbers::pi * 60 * f / 1000.0) >= 0 ? 65535 : 0);
-    });
+    auto clipped =
+        emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 2048, 1000, [](int, unsigned f) {
+            return static_cast<unsigned short>(
+                std::sin(2 * std::numbers::pi * 60 * f / 1000.0) >= 0 ? 65535 : 0);
+        });
     double mean = 0.0;
     for (unsigned f = 0; f < 1024; ++f)
         mean += Samples(*clipped, 0)[f];
@@ -204,7 +216,8 @@ TEST_F(NoiseRemovalTest, CleanedSamplesStayInsideTheConverterRange) {
     EXPECT_EQ(cleaned[1023], static_cast<unsigned short>(mean));
 
     // Silence: nothing to bust, nothing written.
-    auto zeros = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 2048, 1000, [](int, unsigned) { return 0; });
+    auto zeros = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 2048, 1000,
+                                           [](int, unsigned) { return 0; });
     RemoveEMGNoise(*zeros, 60.0, 0, 1024, false);
     for (unsigned short v : Samples(*zeros, 3))
         ASSERT_EQ(v, 0);
@@ -213,10 +226,12 @@ TEST_F(NoiseRemovalTest, CleanedSamplesStayInsideTheConverterRange) {
 TEST_F(NoiseRemovalTest, TheSpectrumOfAWindowPeaksAtAKnownSine) {
     // 1024 frames at 1024 per second: one bin per hertz; a 100 Hz sine of
     // amplitude 1000 gives bins 100 and 924 of 500 each, smoothed over 8.
-    auto recording = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 2048, 1024, [](int m, unsigned f) {
-        const double hertz = m == 0 ? 100.0 : 200.0;
-        return static_cast<unsigned short>(std::lround(32768.0 + 1000.0 * std::sin(2 * std::numbers::pi * hertz * f / 1024.0)));
-    });
+    auto recording =
+        emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 2048, 1024, [](int m, unsigned f) {
+            const double hertz = m == 0 ? 100.0 : 200.0;
+            return static_cast<unsigned short>(std::lround(
+                32768.0 + 1000.0 * std::sin(2 * std::numbers::pi * hertz * f / 1024.0)));
+        });
     for (const auto& [slot, hertz] : {std::pair{0, 100}, std::pair{1, 200}}) {
         const std::vector<double> spectrum = EMGWindowSpectrum(*recording, slot, 512, 1024);
         ASSERT_EQ(spectrum.size(), 1024u);
@@ -232,7 +247,8 @@ TEST_F(NoiseRemovalTest, TheSpectrumOfAWindowPeaksAtAKnownSine) {
 }
 
 TEST_F(NoiseRemovalTest, VibrationChannelsAreNoMuscles) {
-    auto recording = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 16, 1000, [](int, unsigned) { return 0; });
+    auto recording = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 16, 1000,
+                                               [](int, unsigned) { return 0; });
     EXPECT_EQ(EMGChannels(*recording).size(), 8u);
     recording->EnableVibrationData();
     std::vector<int> numbers;

@@ -4,10 +4,10 @@
 // commands and their enablers, the noise test and cutoff dialogs, and
 // recordings that hold little or nothing to analyse.
 
+#include "views/emg/EMGSweepView.h"
 #include "views/emg/EMGNoiseDialogs.h"
 #include "views/emg/EMGNoiseRemoval.h"
 #include "views/emg/EMGSummaryDocument.h"
-#include "views/emg/EMGSweepView.h"
 #include "views/emg/EMGZoomView.h"
 
 #include "docview/DisplaySettings.h"
@@ -83,7 +83,8 @@ protected:
         document_->SetTemplate(&emgSweep_);
         document_->AttachData(recording.release());
         document_->SetDirty(false);
-        auto* view = dynamic_cast<SweepProbe*>(app_->GetDocManager()->CreateView(*document_, &emgSweep_));
+        auto* view =
+            dynamic_cast<SweepProbe*>(app_->GetDocManager()->CreateView(*document_, &emgSweep_));
         EXPECT_NE(view, nullptr);
         if (view) {
             SizeClient(*view, width, height);
@@ -120,8 +121,12 @@ TEST_F(EMGSweepViewTest, ZoomWidthsFollowTheRecordingsLength) {
         unsigned max, min, initial;
     };
     const Case cases[] = {
-        {3000, 1000, 2048, 256, 1024}, {200, 1000, 128, 128, 1024},  {100000, 1000, 65536, 256, 1024},
-        {20000, 4000, 16384, 1024, 4096}, {1, 1000, 1, 1, 1024},    {3000, 0, 2048, 128, 1024},
+        {3000, 1000, 2048, 256, 1024},
+        {200, 1000, 128, 128, 1024},
+        {100000, 1000, 65536, 256, 1024},
+        {20000, 4000, 16384, 1024, 4096},
+        {1, 1000, 1, 1, 1024},
+        {3000, 0, 2048, 128, 1024},
     };
     for (const Case& c : cases) {
         TDataDocument doc;
@@ -185,7 +190,8 @@ TEST_F(EMGSweepViewTest, ZoomingOpensTheGroupAndMarkingCleansTheWindow) {
     EXPECT_GT(Count(*view, marker->GetColor(), QRect(left - 1, 60, 3, 480)), 400);
     const int clench = static_cast<int>(view->CursorPositionFromSample(4700));
     const int quiet = static_cast<int>(view->CursorPositionFromSample(3300));
-    EXPECT_GT(Drawn(*view, QRect(clench, 40, 60, 520)), 4 * Drawn(*view, QRect(quiet, 40, 60, 520)));
+    EXPECT_GT(Drawn(*view, QRect(clench, 40, 60, 520)),
+              4 * Drawn(*view, QRect(quiet, 40, 60, 520)));
 
     // The zoomed view shows the window under the cursor.
     SizeClient(*zoom, 800, 500);
@@ -217,7 +223,8 @@ TEST_F(EMGSweepViewTest, TheZoomedViewDrawsTheOnsetsOfTheOverlappingWindow) {
     EXPECT_EQ(record->GetLength(), 512u);
     int onsets = 0;
     for (int i = 0; i < summary.NumberOfChannels(); ++i)
-        onsets += record->OnsetTime(i) >= 0.0 && record->OnsetSample(i) > zoom->ShownFirstSample ? 1 : 0;
+        onsets +=
+            record->OnsetTime(i) >= 0.0 && record->OnsetSample(i) > zoom->ShownFirstSample ? 1 : 0;
     ASSERT_GT(onsets, 0);
 
     Repaint(*zoom);
@@ -231,7 +238,8 @@ TEST_F(EMGSweepViewTest, TheZoomedViewDrawsTheOnsetsOfTheOverlappingWindow) {
     for (int i = 0; i < summary.NumberOfChannels(); ++i) {
         if (record->OnsetTime(i) < 0.0 || record->OnsetSample(i) <= zoom->ShownFirstSample)
             continue;
-        const int x = static_cast<int>(zoom->CursorPositionFromSample(record->OnsetSample(i) - zoom->ShownFirstSample));
+        const int x = static_cast<int>(
+            zoom->CursorPositionFromSample(record->OnsetSample(i) - zoom->ShownFirstSample));
         for (int y = 0; y < marked.height(); ++y)
             differing += marked.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
     }
@@ -321,15 +329,23 @@ TEST_F(EMGSweepViewTest, CommandsAreEnabledWhenTheirViewsExist) {
         bool zooming;
     };
     const Row rows[] = {
-        {CM_EMGAVERAGE, false, true},           {CM_MARKFFTS, false, true},
-        {CM_MARKCUTOFF, false, true},           {CM_MARKENTIREWINDOW, false, true},
-        {clydocvw::CM_MARKWINDOW, false, true}, {clydocvw::CM_ZOOMWIDTH, false, true},
-        {CM_NOISETEST, false, true},            {CM_SETFREQUENCYCUTOFF, true, true},
-        {CM_CHANNELS, true, true},              {CM_SAVESCREENLAYOUT, true, true},
-        {CM_TRIGGERTHRESHOLD, true, true},      {CM_DELETESCREENLAYOUT, false, false},
+        {CM_EMGAVERAGE, false, true},
+        {CM_MARKFFTS, false, true},
+        {CM_MARKCUTOFF, false, true},
+        {CM_MARKENTIREWINDOW, false, true},
+        {clydocvw::CM_MARKWINDOW, false, true},
+        {clydocvw::CM_ZOOMWIDTH, false, true},
+        {CM_NOISETEST, false, true},
+        {CM_SETFREQUENCYCUTOFF, true, true},
+        {CM_CHANNELS, true, true},
+        {CM_SAVESCREENLAYOUT, true, true},
+        {CM_TRIGGERTHRESHOLD, true, true},
+        {CM_DELETESCREENLAYOUT, false, false},
         // The activity picture commands wait for the activity views.
-        {CM_EMGACTIVITY, false, false},         {CM_ANIMATEEMGACTIVITY, false, false},
-        {CM_STOPANIMATEEMGACTIVITY, false, false}, {CM_EMGAVERAGEACTIVITY, false, false},
+        {CM_EMGACTIVITY, false, false},
+        {CM_ANIMATEEMGACTIVITY, false, false},
+        {CM_STOPANIMATEEMGACTIVITY, false, false},
+        {CM_EMGAVERAGEACTIVITY, false, false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(Enabled(*view, row.id), row.beforeZoom) << row.id;
@@ -397,7 +413,8 @@ TEST_F(EMGSweepViewTest, TheCutoffDialogStoresTheCutoffAndItsChannels) {
         auto* edit = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(TEMGCutoffDialog::CutoffId));
         shown = edit->GetText();
         edit->SetText("40");
-        dynamic_cast<OWL::TCheckBox*>(dialog.ChildWithId(TEMGCutoffDialog::FirstPairId + 1))->SetCheck(BST_CHECKED);
+        dynamic_cast<OWL::TCheckBox*>(dialog.ChildWithId(TEMGCutoffDialog::FirstPairId + 1))
+            ->SetCheck(BST_CHECKED);
         dialog.CloseWindow(IDOK);
     });
     view->SendMessage(WM_COMMAND, CM_SETFREQUENCYCUTOFF);
@@ -406,7 +423,8 @@ TEST_F(EMGSweepViewTest, TheCutoffDialogStoresTheCutoffAndItsChannels) {
     const TEMGCutoffSettings settings = TEMGCutoffSettings::Read(false);
     EXPECT_EQ(settings.Cutoff, 40);
     EXPECT_EQ(settings.Pairs, (std::array<bool, 4>{false, true, false, false}));
-    EXPECT_EQ(settings.Channels, (std::array<bool, 8>{false, true, true, false, false, false, false, false}));
+    EXPECT_EQ(settings.Channels,
+              (std::array<bool, 8>{false, true, true, false, false, false, false, false}));
 }
 
 TEST_F(EMGSweepViewTest, RecordingsWithLittleToAnalyseShowMessagesOrEmptyGraphs) {
@@ -417,7 +435,8 @@ TEST_F(EMGSweepViewTest, RecordingsWithLittleToAnalyseShowMessagesOrEmptyGraphs)
         win::MessageBoxRecorder boxes;
         EXPECT_FALSE(view->BeginZoom(true));
         ASSERT_EQ(boxes.Count(), 1u);
-        EXPECT_EQ(boxes.Boxes()[0].text, "There is not enough data in this trace for the Zoom operation.");
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  "There is not enough data in this trace for the Zoom operation.");
         EXPECT_EQ(boxes.Boxes()[0].caption, "Zoom Operation");
         EXPECT_EQ(view->ZoomView, nullptr);
         Document().SetDirty(false);
@@ -430,11 +449,17 @@ TEST_F(EMGSweepViewTest, RecordingsWithLittleToAnalyseShowMessagesOrEmptyGraphs)
         unsigned frames = 4096;
     };
     const Case cases[] = {
-        {"no EMG channels", {{0, "A/P"}, {1, "Vert"}}, [](int, unsigned f) { return static_cast<unsigned short>(f); }, false},
+        {"no EMG channels",
+         {{0, "A/P"}, {1, "Vert"}},
+         [](int, unsigned f) { return static_cast<unsigned short>(f); },
+         false},
         {"all zeros", emgtest::StandardMuscles(), [](int, unsigned) { return 0; }, false},
-        {"clipped", emgtest::StandardMuscles(), [](int, unsigned f) { return static_cast<unsigned short>(f % 7 < 4 ? 65535 : 0); }, false},
-        {"pauses everywhere", emgtest::StandardMuscles(), [](int m, unsigned f) { return Clenches().Sample(m, f); }, true},
-        {"one sample", emgtest::StandardMuscles(), [](int m, unsigned f) { return Clenches().Sample(m, f); }, false, 1},
+        {"clipped", emgtest::StandardMuscles(),
+         [](int, unsigned f) { return static_cast<unsigned short>(f % 7 < 4 ? 65535 : 0); }, false},
+        {"pauses everywhere", emgtest::StandardMuscles(),
+         [](int m, unsigned f) { return Clenches().Sample(m, f); }, true},
+        {"one sample", emgtest::StandardMuscles(),
+         [](int m, unsigned f) { return Clenches().Sample(m, f); }, false, 1},
     };
     for (const Case& c : cases) {
         auto recording = emgtest::MakeEmgRecording(c.muscles, c.frames, 1000, c.sample);
@@ -446,7 +471,8 @@ TEST_F(EMGSweepViewTest, RecordingsWithLittleToAnalyseShowMessagesOrEmptyGraphs)
         docviewtest::ProcessEvents();
         CursorTo(*view, 1000);
         view->EvMark();
-        auto previous = OWL::SetDialogDriver([](OWL::TDialog& dialog) { dialog.CloseWindow(IDOK); });
+        auto previous =
+            OWL::SetDialogDriver([](OWL::TDialog& dialog) { dialog.CloseWindow(IDOK); });
         view->CmNoiseTest();
         OWL::SetDialogDriver(previous);
         TEMGSummaryDocument& summary = *view->GetSummaryDocument();
