@@ -246,6 +246,36 @@ int RemoveEMGNoise(RawDataFile& recording, double frequency, unsigned start, int
     return kNoiseBustMargin;
 }
 
+std::array<TEMGSpectrumPair, 4> EMGSpectrumPairs(RawDataFile& recording) {
+    static constexpr int kPairs[4][2] = {{4, 7}, {5, 6}, {8, 11}, {9, 10}};
+    const std::vector<EMGChannelSlot> channels = EMGChannels(recording);
+    auto find = [&channels](int number) -> const EMGChannelSlot* {
+        for (const EMGChannelSlot& c : channels) {
+            if (c.Number == number) {
+                return &c;
+            }
+        }
+        return nullptr;
+    };
+    std::array<TEMGSpectrumPair, 4> pairs;
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        TEMGSpectrumPair& pair = pairs[p];
+        for (int side = 0; side < 2; ++side) {
+            const EMGChannelSlot* channel = find(kPairs[p][side]);
+            if (!channel) {
+                continue;
+            }
+            (side == 0 ? pair.First : pair.Second) = channel->Number;
+            const char* label = recording.ChannelLabel(channel->Slot);
+            if (!pair.Caption.empty()) {
+                pair.Caption += "\\";
+            }
+            pair.Caption += label ? label : "";
+        }
+    }
+    return pairs;
+}
+
 std::vector<double> EMGWindowSpectrum(RawDataFile& recording, int slot, unsigned start, int count) {
     std::vector<complex> bins = TransformEMGWindow(recording, slot, start, count);
     if (bins.empty()) {

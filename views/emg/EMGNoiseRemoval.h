@@ -81,6 +81,19 @@ CLY_EXPORT std::vector<complex> TransformEMGWindow(RawDataFile& recording, int s
 CLY_EXPORT int RemoveEMGNoise(RawDataFile& recording, double frequency, unsigned start, int count,
                               bool useCutoff);
 
+// One channel pair the spectra of a marked window can show: its channel
+// numbers (0 for a channel the recording lacks) and the caption of its
+// check box, the labels of its recorded channels joined by "\".
+struct TEMGSpectrumPair {
+    int First = 0;
+    int Second = 0;
+    std::string Caption;
+};
+
+// The four pairs (4, 7), (5, 6), (8, 11), (9, 10) of a recording; 8 and 11
+// count only without vibration data.
+CLY_EXPORT std::array<TEMGSpectrumPair, 4> EMGSpectrumPairs(RawDataFile& recording);
+
 // The smoothed magnitude spectrum (all `count` bins, 8-point moving
 // average) of one channel slot's window, as the frequency view shows it;
 // empty when the window cannot be transformed.

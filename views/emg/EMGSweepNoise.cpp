@@ -108,10 +108,10 @@ void TEMGSweepView::CmNoiseTest() {
 
 void TEMGSweepView::DisplayFFTGraphs(unsigned, int) {
     // The spectra of a marked window are shown in frequency views on the
-    // summary, one per channel pair the user picks in the channel-pair
-    // dialog (EMGWindowSpectrum makes each spectrum). Neither that dialog
-    // nor the frequency view is part of the library yet; until they are,
-    // marking with spectra marks the window only.
+    // summary, one per channel pair (EMGSpectrumPairs) the user picks in
+    // the channel-pair dialog, each spectrum made by EMGWindowSpectrum.
+    // Neither that dialog nor the frequency view is part of the library
+    // yet; until they are, marking with spectra marks the window only.
 }
 
 void TEMGSweepView::CmSetFrequencyCutoff() {

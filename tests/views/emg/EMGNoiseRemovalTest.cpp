@@ -250,11 +250,23 @@ TEST_F(NoiseRemovalTest, VibrationChannelsAreNoMuscles) {
     auto recording = emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 16, 1000,
                                                [](int, unsigned) { return 0; });
     EXPECT_EQ(EMGChannels(*recording).size(), 8u);
+    // The channel pairs of the spectra, captioned with their labels.
+    const auto pairs = EMGSpectrumPairs(*recording);
+    EXPECT_EQ(pairs[0].Caption, "TA-R\\MM-L");
+    EXPECT_EQ(pairs[1].Caption, "TA-L\\MM-R");
+    EXPECT_EQ(pairs[2].Caption, "DA-R\\SCM-L");
+    EXPECT_EQ(pairs[3].First, 9);
+    EXPECT_EQ(pairs[3].Second, 10);
     recording->EnableVibrationData();
     std::vector<int> numbers;
     for (const EMGChannelSlot& c : EMGChannels(*recording))
         numbers.push_back(c.Number);
     EXPECT_EQ(numbers, (std::vector<int>{4, 5, 6, 7, 9, 10}));
+    // With vibration data the third pair has no channel at all.
+    const auto vibrationPairs = EMGSpectrumPairs(*recording);
+    EXPECT_EQ(vibrationPairs[2].First, 0);
+    EXPECT_EQ(vibrationPairs[2].Second, 0);
+    EXPECT_EQ(vibrationPairs[2].Caption, "");
 }
 
 } // namespace
