@@ -12,6 +12,7 @@
 
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/InputDialogs.h"
 #include "docview/ScreenLayout.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Controls.h"
@@ -489,6 +490,36 @@ TEST_F(EMGSweepViewTest, RecordingsWithLittleToAnalyseShowMessagesOrEmptyGraphs)
         Document().SetDirty(false);
         delete &Document();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EMGSweepViewTest, TheTriggerThresholdIsAskedInMicrovolts) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(4000, Clenches(500)));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    view->EvMark();
+    TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+    ASSERT_EQ(summary.NumberOfMarkers(), 1);
+    const int before = summary.Normals().Threshold;
+    std::string caption;
+    std::string shown;
+    auto previous = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        caption = dialog.GetCaption();
+        auto* edit = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(kNumberEditId));
+        shown = edit->GetText();
+        edit->SetText("25");
+        dialog.CloseWindow(IDOK);
+    });
+    view->SendMessage(WM_COMMAND, CM_TRIGGERTHRESHOLD);
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(caption, "Enter a new trigger threshold value in microvolts");
+    EXPECT_EQ(shown, std::to_string(before));
+    EXPECT_EQ(summary.Normals().Threshold, 25);
+    EXPECT_EQ(summary.NumberOfMarkers(), 0);
 }
 
 } // namespace
