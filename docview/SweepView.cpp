@@ -393,24 +393,9 @@ bool TSweepView::BeginZoom(bool minimizeOthers) {
         frame->SetWindowPos(nullptr, 0, 0, area.right / 2, area.bottom / 2, SWP_NOZORDER);
     }
 
-    if (!GetDocument().HasDocManager()) {
+    if (!OpenZoomView("ZOOM")) {
         return false;
     }
-    OWL::TDocManager& manager = GetDocument().GetDocManager();
-    OWL::TDocTemplate* tpl = manager.MatchTemplate("ZOOM");
-    if (!tpl) {
-        return false;
-    }
-    DeleteZoomView();
-    OWL::TView* view = manager.CreateView(*Document, tpl);
-    auto* zoom = dynamic_cast<TZoomView*>(view);
-    if (!zoom) {
-        delete view;
-        return false;
-    }
-    ZoomView = zoom;
-    zoom->SweepOwner = this;
-    ZoomView->SetChannelMask(ChannelMask);
 
     OWL::TWindow* zoomFrame = ZoomView->GetParentO();
     if (client && zoomFrame) {
@@ -426,6 +411,28 @@ bool TSweepView::BeginZoom(bool minimizeOthers) {
     }
     UpdateZoomWindow(ZoomCursor->GetPosition(), ZoomWidth);
     return true;
+}
+
+TZoomView* TSweepView::OpenZoomView(const char* key) {
+    if (!GetDocument().HasDocManager()) {
+        return nullptr;
+    }
+    OWL::TDocManager& manager = GetDocument().GetDocManager();
+    OWL::TDocTemplate* tpl = manager.MatchTemplate(key);
+    if (!tpl) {
+        return nullptr;
+    }
+    DeleteZoomView();
+    OWL::TView* view = manager.CreateView(*Document, tpl);
+    auto* zoom = dynamic_cast<TZoomView*>(view);
+    if (!zoom) {
+        delete view;
+        return nullptr;
+    }
+    ZoomView = zoom;
+    zoom->SweepOwner = this;
+    ZoomView->SetChannelMask(ChannelMask);
+    return zoom;
 }
 
 void TSweepView::DeleteZoomView() {

@@ -200,6 +200,12 @@ protected:
     static bool IsPrinter(const OWL::TDC& dc);
     // Shows the first popup of the view menu at the client's (0, 0).
     void ShowViewMenuPopup();
+    // Replaces the zoom view by a new one from the template of `key`, given
+    // this view's channel mask; null (and no zoom view) when the template
+    // is missing or does not make a zoom view.
+    TZoomView* OpenZoomView(const char* key);
+    // Replaces the zoom cursor by one over [left, left + width) units.
+    void ReplaceZoomCursor(int left, int width, int bottom);
 
     int LastMouseX = -1;
     TSweepGraph* Graph = nullptr;
@@ -238,7 +244,5 @@ private:
     unsigned CentredCursorLeft(int x);
     // Sends event 106 with the sample at the centre of the zoom cursor.
     void NotifyCursorCentre();
-    // Replaces the zoom cursor by one over [left, left + width) units.
-    void ReplaceZoomCursor(int left, int width, int bottom);
     void SetScaleCheck(OWL::TCommandEnabler& ce, double scale);
 };

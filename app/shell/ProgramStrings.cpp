@@ -72,6 +72,12 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {32511, "Insufficient memory for view."},
         {32524, "Value is not in the range %lg to %lg."},
 
+        // The EMG sweep and zoom views.
+        {1031, "EMG Sweep"},
+        {1044, "There is not enough data in this trace for the Zoom operation."},
+        {1045, "Zoom Operation"},
+        {1182, "EMG Frequency Spectra"},
+
         // The jaw-tracking summaries, their views and narrative.
         {1081, "EGN Summary"},
         {1098, "X-Y Summary"},

@@ -28,6 +28,8 @@
 #include "views/emg/EMGNarrativeView.h"
 #include "views/emg/EMGSummaryDocument.h"
 #include "views/emg/EMGSummaryView.h"
+#include "views/emg/EMGSweepView.h"
+#include "views/emg/EMGZoomView.h"
 
 namespace calyra {
 
@@ -45,6 +47,8 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // image, in the registration order. The pairs whose view classes come
     // with the EMG, EGN, JVA, mastication, ZQV and report libraries join
     // this list in their places when those libraries exist.
+    list.Add<TClyDocTemplateT<TDataDocument, TEMGSweepView>>(text(IDS_MUSCLES_EMG_SWEEP).c_str(), "*.TRC", nullptr,
+                                                              "TRC", 15, kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TXYView>>(text(IDS_JAW_TRACKER_XY).c_str(), "*.TRC", nullptr, "TRC",
                                                         kContentsTranslation | kContentsRotation,
                                                         kTemplateAutoDeleteSingleView, &program);
@@ -61,6 +65,10 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                            nullptr, 0, 0, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TZoomView>>("Zoom", "ZOOM", nullptr, nullptr, kTemplateHidden,
                                                           &program);
+    list.Add<OWL::TDocTemplateT<TDataDocument, TEMGSweepView>>("EMGSweep", "EMGSWP", nullptr, nullptr,
+                                                              kTemplateHidden, &program);
+    list.Add<OWL::TDocTemplateT<TDataDocument, TEMGZoomView>>("EMG Zoom", "ZOOMEM", nullptr, nullptr,
+                                                             kTemplateHidden, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TXYView>>("X-Y", "XY", nullptr, nullptr, 0, 0, &program);
     list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TEMGFrequencyView>>("EMG Frequency Spectra", "EMGFFT", nullptr,
                                                                          "TRC", kTemplateHiddenSingleView, &program);

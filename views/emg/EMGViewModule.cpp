@@ -68,6 +68,7 @@ OWL::TModule& Module() {
         AddInfoDialog(r);
         AddAverageViewResources(r);
         AddSummaryViewResources(r);
+        AddSweepViewResources(r);
     });
     return module;
 }

@@ -16,6 +16,8 @@ constexpr int kEMGAverageViewMenu = 510;
 constexpr unsigned CM_FILTERWIDTH = 511;           // "&Filter Width"
 constexpr unsigned IDS_FILTER_WIDTH_PROMPT = 385;  // "Enter the filter width (in milliseconds)"
 constexpr int kFilterWidthDialog = 24400;          // edit 24401
+// The EMG sweep and zoom views' menus, keys, hints and noise dialogs.
+void AddSweepViewResources(win::ResourceModule& resources);
 
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();

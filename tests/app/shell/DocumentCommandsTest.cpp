@@ -328,7 +328,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     OWL::TPopupMenuRecorder menus;
 
     // A new document: every visible template, by description.
-    menus.QueueChoice(5);
+    menus.QueueChoice(6);
     OWL::TDocument* created =
         program.Manager().ChooseAndCreateDocument(nullptr, OWL::dtNewDoc | OWL::dtNoAutoView);
     ASSERT_NE(created, nullptr);
@@ -338,17 +338,18 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     for (const auto& item : typeMenus[0].Items) {
         texts.push_back(item.Text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"--Document Type--", "", "Jaw Tracker X-Y", "Dual X-Y View",
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Document Type--", "", "Muscles (EMG Sweep)",
+                                               "Jaw Tracker X-Y", "Dual X-Y View",
                                                "3D Jaw Tracker", "Trace Information", "Combined Sweep", "X-Y"}));
     EXPECT_STREQ(created->GetTemplate()->GetFileFilter(), "COMBO");
     delete created;
 
     // A further view of an EMG and jaw recording without views: the jaw
-    // views and the information (the combined sweep has no mask).
+    // views, the EMG sweep and the information (the combined sweep has no mask).
     auto* fresh = new TDataDocument;
     fresh->AttachData(docviewtest::MakeRecording().release());
     ASSERT_EQ(fresh->DataPresent() & 0x30, 0x10);
-    menus.QueueChoice(4);
+    menus.QueueChoice(5);
     OWL::TView* view = program.Manager().ChooseAndCreateView(*fresh, 0);
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->GetViewName(), "Trace Information");
@@ -358,10 +359,10 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     for (const auto& item : viewMenus[1].Items) {
         texts.push_back(item.Text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Jaw Tracker X-Y", "Dual X-Y View",
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Muscles (EMG Sweep)", "Jaw Tracker X-Y", "Dual X-Y View",
                                                "3D Jaw Tracker", "Trace Information"}));
     // A single view already shown is offered no more.
-    menus.QueueChoice(3);
+    menus.QueueChoice(4);
     view = program.Manager().ChooseAndCreateView(*fresh, 0);
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->GetViewName(), "3D Jaw Tracker");
@@ -371,7 +372,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     for (const auto& item : moreMenus[2].Items) {
         texts.push_back(item.Text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Jaw Tracker X-Y", "Dual X-Y View",
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Muscles (EMG Sweep)", "Jaw Tracker X-Y", "Dual X-Y View",
                                                "3D Jaw Tracker"}));
     EXPECT_EQ(fresh->GetViewCount(), 2);
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace OWL;
@@ -35,12 +36,15 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         bool masked;
     };
     const std::vector<Row> expected = {
+        {"*.TRC", "Muscles (EMG Sweep)", 0x50000000, true},
         {"*.TRC", "Jaw Tracker X-Y", 0x50000000, true},
         {"*.TRC", "Dual X-Y View", 0x50000000, true},
         {"EGN3D", "3D Jaw Tracker", 0x50000000, true},
         {"INFO", "Trace Information", 0x50000000, true},
         {"COMBO", "Combined Sweep", 0, true},
         {"ZOOM", "Zoom", 0x42000000, false},
+        {"EMGSWP", "EMGSweep", 0x42000000, false},
+        {"ZOOMEM", "EMG Zoom", 0x42000000, false},
         {"XY", "X-Y", 0, true},
         {"EMGFFT", "EMG Frequency Spectra", 0x52000000, false},
         {"EMGAVE", "EMG Average", 0x52000000, false},
@@ -68,30 +72,36 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     // The 3D view is offered for jaw-tracking recordings, "Trace Information"
     // for every recording (mask 255); "Combined Sweep" has a view mask of 0:
     // never offered for a recording.
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[0]).GetViewMask(), 48);
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[1]).GetViewMask(), 48);
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[2]).GetViewMask(), 48);
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[3]).GetViewMask(), 255);
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[4]).GetViewMask(), 0);
-    EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*list.GetTemplates()[6]).GetViewMask(), 0);
+    // The templates by description and by key, wherever they stand.
+    auto described = [&list](const char* description) -> const TDocTemplate* {
+        for (const auto& tpl : list.GetTemplates())
+            if (std::string(tpl->GetDescription()) == description)
+                return tpl.get();
+        return nullptr;
+    };
+    auto keyed = [&list](const char* key) -> const TDocTemplate* {
+        for (const auto& tpl : list.GetTemplates())
+            if (std::string(tpl->GetFileFilter()) == key)
+                return tpl.get();
+        return nullptr;
+    };
+    auto mask = [&](const char* description) {
+        return dynamic_cast<const TClyDocTemplate&>(*described(description)).GetViewMask();
+    };
+    EXPECT_EQ(mask("Muscles (EMG Sweep)"), 15);
+    EXPECT_EQ(mask("Jaw Tracker X-Y"), 48);
+    EXPECT_EQ(mask("Dual X-Y View"), 48);
+    EXPECT_EQ(mask("3D Jaw Tracker"), 48);
+    EXPECT_EQ(mask("Trace Information"), 255);
+    EXPECT_EQ(mask("Combined Sweep"), 0);
+    EXPECT_EQ(mask("X-Y"), 0);
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    // Each key finds the template registered with it.
-    auto registered = [&](const char* key) -> const TDocTemplate* {
-        for (const auto& tpl : list.GetTemplates()) {
-            if (std::string(tpl->GetFileFilter()) == key) {
-                return tpl.get();
-            }
-        }
-        return nullptr;
-    };
-    for (const Row& row : expected) {
-        if (std::string(row.key) != "*.TRC") {
-            EXPECT_EQ(manager.FindTemplateByKey(row.key), registered(row.key)) << row.key;
-        }
-    }
-    EXPECT_EQ(manager.FindTemplateByKey("combo"), registered("COMBO"));
+    for (const char* key : {"EGN3D", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
+                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT"})
+        EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
+    EXPECT_EQ(manager.FindTemplateByKey("combo"), keyed("COMBO"));
     // A trace's file name matches the first trace view that takes "*.TRC".
     EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), list.GetTemplates()[0].get());
     EXPECT_TRUE(manager.HasTraceViewTemplates());

@@ -1,6 +1,10 @@
 #include "tests/views/emg/EmgTestRecordings.h"
 
 #include "data/ChannelRecord.h"
+#include "tests/docview/core/TestRecordings.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace emgtest {
 
@@ -33,6 +37,45 @@ MakeEmgRecording(const std::vector<Muscle>& muscles, unsigned frames, unsigned s
 
 double MicrovoltsPerCount(RawDataFile& recording) {
     return recording.gain_as_float(0) * 1600.0;
+}
+
+namespace {
+// A small integer hash, so every muscle and frame has its own repeatable
+// pseudo-random value in [-1, 1].
+double Noise(int muscle, unsigned frame) {
+    std::uint32_t x = frame * 2654435761u ^ static_cast<std::uint32_t>(muscle + 1) * 40503u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return (x % 20001u) / 10000.0 - 1.0;
+}
+} // namespace
+
+unsigned short ClenchSignal::Sample(int muscle, unsigned frame) const {
+    bool clenching = false;
+    for (const auto& [first, end] : Clenches)
+        clenching = clenching || (frame >= first && frame < end);
+    double value = 32768.0 + Noise(muscle, frame) * (clenching ? 3000.0 : 60.0);
+    value += HumCounts * std::sin(2.0 * std::numbers::pi * HumHertz * frame / Rate);
+    return static_cast<unsigned short>(std::lround(value));
+}
+
+std::unique_ptr<RawDataFile> MakeClenchRecording(unsigned frames, const ClenchSignal& signal,
+                                                 const std::vector<Muscle>& muscles) {
+    return MakeEmgRecording(muscles, frames, signal.Rate,
+                            [&signal](int m, unsigned f) { return signal.Sample(m, f); });
+}
+
+std::filesystem::path OutputFolder() {
+    const std::filesystem::path folder = docviewtest::OutputFolder().parent_path() / "emg";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::filesystem::path SavePng(const QImage& image, const std::string& name) {
+    const std::filesystem::path path = OutputFolder() / name;
+    image.save(QString::fromStdString(path.string()), "PNG");
+    return path;
 }
 
 } // namespace emgtest

@@ -5,6 +5,9 @@
 
 #include "data/RawDataFile.h"
 
+#include <QImage>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,5 +31,23 @@ MakeEmgRecording(const std::vector<Muscle>& muscles, unsigned frames, unsigned s
 
 // Microvolts per raw count of slot 0 (all slots share the gain).
 double MicrovoltsPerCount(RawDataFile& recording);
+
+// A muscle's raw sample of a clenching recording: a quiet baseline at
+// 32768 with a little broadband activity, and strong broadband bursts
+// (pseudo-random, the same every run) during each clench; `humCounts`
+// adds a mains hum of that amplitude at `humHertz`.
+struct ClenchSignal {
+    unsigned short Rate = 1000;
+    std::vector<std::pair<unsigned, unsigned>> Clenches; // [first, end) frames
+    double HumCounts = 0.0;
+    double HumHertz = 60.0;
+    unsigned short Sample(int muscle, unsigned frame) const;
+};
+std::unique_ptr<RawDataFile> MakeClenchRecording(unsigned frames, const ClenchSignal& signal,
+                                                 const std::vector<Muscle>& muscles = StandardMuscles());
+
+// test-output/emg/ (created), and a PNG saved there.
+std::filesystem::path OutputFolder();
+std::filesystem::path SavePng(const QImage& image, const std::string& name);
 
 } // namespace emgtest

@@ -1,0 +1,525 @@
+// The EMG sweep view and its zoomed view on a generated clenching
+// recording: the zoom widths a recording allows, the zoom group, marking
+// (noise-busted at high rates), what both views draw, the keys, the
+// commands and their enablers, the noise test and cutoff dialogs, and
+// recordings that hold little or nothing to analyse.
+
+#include "views/emg/EMGSweepView.h"
+#include "views/emg/EMGNoiseDialogs.h"
+#include "views/emg/EMGNoiseRemoval.h"
+#include "views/emg/EMGSummaryDocument.h"
+#include "views/emg/EMGZoomView.h"
+
+#include "docview/DisplaySettings.h"
+#include "docview/DocViewModule.h"
+#include "docview/InputDialogs.h"
+#include "docview/ScreenLayout.h"
+#include "platform/owl/CheckBox.h"
+#include "platform/owl/Controls.h"
+#include "platform/owl/Dialog.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
+#include "shared/RegistryPaths.h"
+#include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/emg/EmgTestRecordings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace clyemgvw;
+using OWL::TColor;
+
+namespace {
+
+class SweepProbe : public TEMGSweepView {
+public:
+    explicit SweepProbe(TDataDocument& doc) : TEMGSweepView(doc) {}
+    static const char* StaticName() { return TEMGSweepView::StaticName(); }
+    using TEMGSweepView::ChannelMask;
+    using TEMGSweepView::Graph;
+    using TEMGSweepView::HighRate;
+    using TEMGSweepView::Layout;
+    using TEMGSweepView::MaxZoomWidth;
+    using TEMGSweepView::MinZoomWidth;
+    using TEMGSweepView::Origin;
+    using TEMGSweepView::SingleChannel;
+    using TEMGSweepView::ZoomCursor;
+    using TEMGSweepView::ZoomRequest;
+    using TEMGSweepView::ZoomView;
+    using TEMGSweepView::ZoomWidth;
+};
+
+class ZoomProbe : public TEMGZoomView {
+public:
+    explicit ZoomProbe(TDataDocument& doc) : TEMGZoomView(doc) {}
+    static const char* StaticName() { return TEMGZoomView::StaticName(); }
+    using TEMGZoomView::Graph;
+    using TEMGZoomView::ShownFirstSample;
+    using TEMGZoomView::ShownWidth;
+};
+
+// Two clenches, at 1.5 s to 2.5 s and 4.5 s to 5.5 s.
+emgtest::ClenchSignal Clenches(unsigned short rate = 1000) {
+    emgtest::ClenchSignal signal;
+    signal.Rate = rate;
+    signal.Clenches = {{rate * 3u / 2u, rate * 5u / 2u}, {rate * 9u / 2u, rate * 11u / 2u}};
+    return signal;
+}
+
+class EMGSweepViewTest : public viewtest::ViewTest {
+protected:
+    void SetUp() override {
+        viewtest::ViewTest::SetUp();
+        app_->GetDocManager()->AttachTemplate(emgSweep_);
+        app_->GetDocManager()->AttachTemplate(emgZoom_);
+    }
+
+    SweepProbe* Open(std::unique_ptr<RawDataFile> recording, int width = 1000, int height = 600) {
+        document_ = new TDataDocument(nullptr);
+        document_->SetTemplate(&emgSweep_);
+        document_->AttachData(recording.release());
+        document_->SetDirty(false);
+        auto* view =
+            dynamic_cast<SweepProbe*>(app_->GetDocManager()->CreateView(*document_, &emgSweep_));
+        EXPECT_NE(view, nullptr);
+        if (view) {
+            SizeClient(*view, width, height);
+            Repaint(*view);
+        }
+        return view;
+    }
+    static ZoomProbe* ZoomOf(SweepProbe& view) { return dynamic_cast<ZoomProbe*>(view.ZoomView); }
+    // Puts the zoom cursor's left edge on a sample.
+    static void CursorTo(SweepProbe& view, unsigned sample) {
+        view.MoveZoom(view.CursorPositionFromSample(sample));
+    }
+    static bool Enabled(OWL::TWindow& view, UINT id) {
+        OWL::TCommandEnabler ce(id);
+        view.DispatchCommandEnable(ce);
+        return ce.GetEnabled();
+    }
+    // Pixels unlike the background in a device rectangle.
+    static int Drawn(const OWL::TWindow& window, const QRect& area) {
+        const int all = area.width() * area.height();
+        return all - Count(window, GetBackgroundColor(), area);
+    }
+
+    using EMGSweepTemplate = OWL::TDocTemplateT<TDataDocument, SweepProbe>;
+    using EMGZoomTemplate = OWL::TDocTemplateT<TDataDocument, ZoomProbe>;
+    EMGSweepTemplate emgSweep_{"EMGSweep", "EMGSWP", nullptr, nullptr, OWL::dtHidden};
+    EMGZoomTemplate emgZoom_{"EMG Zoom", "ZOOMEM", nullptr, nullptr, OWL::dtHidden};
+};
+
+TEST_F(EMGSweepViewTest, ZoomWidthsFollowTheRecordingsLength) {
+    struct Case {
+        unsigned frames;
+        unsigned short rate;
+        unsigned max, min, initial;
+    };
+    const Case cases[] = {
+        {3000, 1000, 2048, 256, 1024},
+        {200, 1000, 128, 128, 1024},
+        {100000, 1000, 65536, 256, 1024},
+        {20000, 4000, 16384, 1024, 4096},
+        {1, 1000, 1, 1, 1024},
+        {3000, 0, 2048, 128, 1024},
+    };
+    for (const Case& c : cases) {
+        TDataDocument doc;
+        doc.AttachData(emgtest::MakeClenchRecording(c.frames, Clenches(c.rate)).release());
+        SweepProbe view(doc);
+        EXPECT_EQ(view.MaxZoomWidth, c.max) << c.frames << " at " << c.rate;
+        EXPECT_EQ(view.MinZoomWidth, c.min) << c.frames << " at " << c.rate;
+        EXPECT_EQ(view.ZoomWidth, c.initial) << c.frames << " at " << c.rate;
+        EXPECT_EQ(view.ChannelMask, 0x0FF0);
+        doc.SetDirty(false);
+    }
+    // Channels 8 and 11 carry joint vibrations in a vibration recording.
+    TDataDocument doc;
+    auto recording = emgtest::MakeClenchRecording(3000, Clenches());
+    recording->EnableVibrationData();
+    doc.AttachData(recording.release());
+    SweepProbe view(doc);
+    EXPECT_EQ(view.ChannelMask, 0x06F0);
+    doc.SetDirty(false);
+}
+
+TEST_F(EMGSweepViewTest, ZoomingOpensTheGroupAndMarkingCleansTheWindow) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches()));
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->GetViewName(), "EMG Sweep");
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    ZoomProbe* zoom = ZoomOf(*view);
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_NE(view->GetSummaryDocument(), nullptr);
+    EXPECT_EQ(zoom->GetSummaryDocument(), view->GetSummaryDocument());
+    EXPECT_FALSE(view->BeginZoom(true)); // one zoom group at a time
+    EXPECT_EQ(view->ZoomWidth, 1024u);   // 128 doubled while it lasts under a second
+    EXPECT_TRUE(view->HighRate);
+
+    // F7 over the first clench marks it, cleaned: 960 samples, 32 later.
+    CursorTo(*view, 1500);
+    const unsigned start = view->ZoomRequest.FirstSample;
+    PressKey(*view, Qt::Key_F7);
+    TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+    ASSERT_EQ(summary.NumberOfMarkers(), 1);
+    TDataMarker* marker = summary.GetMark(static_cast<short>(0));
+    EXPECT_EQ(marker->GetStart(), start + 32);
+    EXPECT_EQ(marker->GetLength(), 960u);
+    EXPECT_TRUE(Document().IsDirty());
+    auto* record = dynamic_cast<TEMGRecord*>(marker);
+    ASSERT_NE(record, nullptr);
+    for (int i = 0; i < summary.NumberOfChannels(); ++i) {
+        EXPECT_GT(record->Level(i), 0.0) << i;
+        EXPECT_TRUE(std::isfinite(record->Level(i))) << i;
+        EXPECT_GT(record->MedianFrequency(i), 50) << i; // broadband activity
+    }
+
+    // The sweep: the marked window's outline in its colour, the clenches
+    // drawn dense and the quiet parts thin.
+    Repaint(*view);
+    docviewtest::ProcessEvents();
+    Repaint(*view);
+    emgtest::SavePng(*view->GetBackBuffer(), "emg_sweep_marked.png");
+    const int left = static_cast<int>(view->CursorPositionFromSample(marker->GetStart()));
+    EXPECT_GT(Count(*view, marker->GetColor(), QRect(left - 1, 60, 3, 480)), 400);
+    const int clench = static_cast<int>(view->CursorPositionFromSample(4700));
+    const int quiet = static_cast<int>(view->CursorPositionFromSample(3300));
+    EXPECT_GT(Drawn(*view, QRect(clench, 40, 60, 520)),
+              4 * Drawn(*view, QRect(quiet, 40, 60, 520)));
+
+    // The zoomed view shows the window under the cursor.
+    SizeClient(*zoom, 800, 500);
+    docviewtest::ProcessEvents();
+    Repaint(*zoom);
+    EXPECT_EQ(zoom->ShownFirstSample, view->ZoomRequest.FirstSample);
+    EXPECT_EQ(zoom->ShownWidth, 1024u);
+    emgtest::SavePng(*zoom->GetBackBuffer(), "emg_zoom_marked.png");
+}
+
+TEST_F(EMGSweepViewTest, TheZoomedViewDrawsTheOnsetsOfTheOverlappingWindow) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches(500)));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    ZoomProbe* zoom = ZoomOf(*view);
+    ASSERT_NE(zoom, nullptr);
+    SizeClient(*zoom, 800, 500);
+    // At 500 per second the window is marked as it is (no noise busting);
+    // it starts before the second clench, so each muscle has an onset.
+    EXPECT_FALSE(view->HighRate);
+    CursorTo(*view, 2000);
+    view->EvMark();
+    docviewtest::ProcessEvents();
+    TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+    ASSERT_EQ(summary.NumberOfMarkers(), 1);
+    auto* record = dynamic_cast<TEMGRecord*>(summary.GetMark(static_cast<short>(0)));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetLength(), 512u);
+    int onsets = 0;
+    for (int i = 0; i < summary.NumberOfChannels(); ++i)
+        onsets +=
+            record->OnsetTime(i) >= 0.0 && record->OnsetSample(i) > zoom->ShownFirstSample ? 1 : 0;
+    ASSERT_GT(onsets, 0);
+
+    Repaint(*zoom);
+    const QImage marked = zoom->GetBackBuffer()->copy();
+    emgtest::SavePng(marked, "emg_zoom_onsets.png");
+    zoom->SetSummaryDocument(nullptr);
+    zoom->Invalidate(false);
+    Repaint(*zoom);
+    const QImage plain = zoom->GetBackBuffer()->copy();
+    int differing = 0;
+    for (int i = 0; i < summary.NumberOfChannels(); ++i) {
+        if (record->OnsetTime(i) < 0.0 || record->OnsetSample(i) <= zoom->ShownFirstSample)
+            continue;
+        const int x = static_cast<int>(
+            zoom->CursorPositionFromSample(record->OnsetSample(i) - zoom->ShownFirstSample));
+        for (int y = 0; y < marked.height(); ++y)
+            differing += marked.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(differing, 10 * onsets);
+
+    // Away from the marked window nothing is drawn over the trace.
+    zoom->SetSummaryDocument(&summary);
+    CursorTo(*view, 6500);
+    docviewtest::ProcessEvents();
+    Repaint(*zoom);
+    const QImage away = zoom->GetBackBuffer()->copy();
+    zoom->SetSummaryDocument(nullptr);
+    zoom->Invalidate(false);
+    Repaint(*zoom);
+    EXPECT_EQ(away, *zoom->GetBackBuffer());
+}
+
+TEST_F(EMGSweepViewTest, KeysMarkUnmarkJumpAndCycleTheZoomWidth) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(16000, Clenches(500)));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+    // Marking the same window twice removes it again.
+    CursorTo(*view, 1000);
+    PressKey(*view, Qt::Key_F7);
+    EXPECT_EQ(summary.NumberOfMarkers(), 1);
+    PressKey(*view, Qt::Key_F7);
+    EXPECT_EQ(summary.NumberOfMarkers(), 0);
+    for (unsigned sample : {1000u, 4000u, 8000u}) {
+        CursorTo(*view, sample);
+        PressKey(*view, Qt::Key_F7);
+    }
+    ASSERT_EQ(summary.NumberOfMarkers(), 3);
+    // Key 2 jumps to the second window; 5 with three windows does nothing.
+    PressKey(*view, Qt::Key_2);
+    const unsigned second = summary.GetMark(static_cast<short>(1))->GetStart();
+    EXPECT_EQ(view->ZoomRequest.FirstSample, second);
+    EXPECT_NEAR(static_cast<double>(view->ZoomCursor->GetPosition()),
+                view->CursorPositionFromSample(second - 32), 1.0);
+    PressKey(*view, Qt::Key_5);
+    EXPECT_EQ(view->ZoomRequest.FirstSample, second);
+
+    // F5 removes the windows and doubles the width; past the largest it
+    // wraps to the smallest, and Shift+F5 below the smallest to the largest.
+    ASSERT_EQ(view->ZoomWidth, 512u);
+    PressKey(*view, Qt::Key_F5);
+    EXPECT_EQ(summary.NumberOfMarkers(), 0);
+    EXPECT_EQ(view->ZoomWidth, 1024u);
+    view->ChangeZoomWidth(view->MaxZoomWidth);
+    PressKey(*view, Qt::Key_F5);
+    EXPECT_EQ(view->ZoomWidth, view->MinZoomWidth);
+    HoldKey(*view, Qt::Key_Shift, true);
+    PressKey(*view, Qt::Key_F5, Qt::ShiftModifier);
+    HoldKey(*view, Qt::Key_Shift, false);
+    EXPECT_EQ(view->ZoomWidth, view->MaxZoomWidth);
+
+    // F8 shows one channel after the other, then all again.
+    PressKey(*view, Qt::Key_F8);
+    EXPECT_EQ(view->SingleChannel, 4);
+    EXPECT_EQ(view->ChannelMask, 0x0010);
+    for (int i = 0; i < 7; ++i)
+        PressKey(*view, Qt::Key_F8);
+    EXPECT_EQ(view->SingleChannel, 11);
+    PressKey(*view, Qt::Key_F8);
+    EXPECT_EQ(view->SingleChannel, -1);
+    EXPECT_EQ(view->ChannelMask, 0x0FF0);
+
+    // Ctrl+F7 marks the whole trace: half the power of two above it.
+    CursorTo(*view, 0);
+    HoldKey(*view, Qt::Key_Control, true);
+    PressKey(*view, Qt::Key_F7, Qt::ControlModifier);
+    HoldKey(*view, Qt::Key_Control, false);
+    // Ctrl cleans the window at a low rate too: 64 samples narrower.
+    EXPECT_EQ(view->ZoomWidth, 8192u);
+    ASSERT_EQ(summary.NumberOfMarkers(), 1);
+    EXPECT_EQ(summary.GetMark(static_cast<short>(0))->GetStart(), 32u);
+    EXPECT_EQ(summary.GetMark(static_cast<short>(0))->GetLength(), 8128u);
+}
+
+TEST_F(EMGSweepViewTest, CommandsAreEnabledWhenTheirViewsExist) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches()));
+    ASSERT_NE(view, nullptr);
+    struct Row {
+        UINT id;
+        bool beforeZoom;
+        bool zooming;
+    };
+    const Row rows[] = {
+        {CM_EMGAVERAGE, false, true},
+        {CM_MARKFFTS, false, true},
+        {CM_MARKCUTOFF, false, true},
+        {CM_MARKENTIREWINDOW, false, true},
+        {clydocvw::CM_MARKWINDOW, false, true},
+        {clydocvw::CM_ZOOMWIDTH, false, true},
+        {CM_NOISETEST, false, true},
+        {CM_SETFREQUENCYCUTOFF, true, true},
+        {CM_CHANNELS, true, true},
+        {CM_SAVESCREENLAYOUT, true, true},
+        {CM_TRIGGERTHRESHOLD, true, true},
+        {CM_DELETESCREENLAYOUT, false, false},
+        // The activity picture commands wait for the activity views.
+        {CM_EMGACTIVITY, false, false},
+        {CM_ANIMATEEMGACTIVITY, false, false},
+        {CM_STOPANIMATEEMGACTIVITY, false, false},
+        {CM_EMGAVERAGEACTIVITY, false, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Enabled(*view, row.id), row.beforeZoom) << row.id;
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    for (const Row& row : rows)
+        EXPECT_EQ(Enabled(*view, row.id), row.zooming) << row.id;
+
+    // A saved layout can be deleted; the zoomed view never zooms itself.
+    view->SendMessage(WM_COMMAND, CM_SAVESCREENLAYOUT);
+    EXPECT_TRUE(view->Layout->LayoutExists());
+    OWL::TRect sweep;
+    EXPECT_TRUE(view->Layout->GetViewPosition("Sweep", sweep));
+    OWL::TRect zoomed;
+    EXPECT_TRUE(view->Layout->GetViewPosition("Zoom", zoomed));
+    EXPECT_TRUE(Enabled(*view, CM_DELETESCREENLAYOUT));
+    view->SendMessage(WM_COMMAND, CM_DELETESCREENLAYOUT);
+    EXPECT_FALSE(view->Layout->LayoutExists());
+    EXPECT_FALSE(Enabled(*ZoomOf(*view), clydocvw::CM_ZOOM));
+}
+
+TEST_F(EMGSweepViewTest, TheNoiseTestReportsTheHumAndChangesNothing) {
+    emgtest::ClenchSignal signal = Clenches();
+    signal.Clenches = {{0, 8000}};
+    signal.HumCounts = 800.0;
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, signal));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    CursorTo(*view, 2000);
+    RawDataFile& recording = *Document().GetData();
+    std::vector<unsigned short> before;
+    for (unsigned i = 0; i < recording.SampleCount() * recording.NumberOfChannels(); ++i)
+        before.push_back(recording[i]);
+
+    std::vector<std::string> texts;
+    auto previous = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        for (int id = TEMGNoiseDialog::FirstLabelId; id < TEMGNoiseDialog::FirstAmountId + 8; ++id)
+            texts.push_back(dynamic_cast<OWL::TStatic*>(dialog.ChildWithId(id))->GetText());
+        dialog.CloseWindow(IDOK);
+    });
+    PressKey(*view, Qt::Key_N);
+    OWL::SetDialogDriver(previous);
+
+    ASSERT_EQ(texts.size(), 16u);
+    EXPECT_EQ(texts[0], "TA-R");
+    EXPECT_EQ(texts[7], "SCM-L");
+    for (int k = 0; k < 8; ++k) {
+        const std::string& amount = texts[static_cast<std::size_t>(8 + k)];
+        EXPECT_EQ(amount.substr(amount.size() - 3), " \xB5V") << amount;
+        EXPECT_GT(std::atof(amount.c_str()), 0.0) << amount;
+    }
+    std::vector<unsigned short> after;
+    for (unsigned i = 0; i < recording.SampleCount() * recording.NumberOfChannels(); ++i)
+        after.push_back(recording[i]);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(view->GetSummaryDocument()->NumberOfMarkers(), 0);
+}
+
+TEST_F(EMGSweepViewTest, TheCutoffDialogStoresTheCutoffAndItsChannels) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(4000, Clenches()));
+    ASSERT_NE(view, nullptr);
+    std::string shown;
+    auto previous = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        auto* edit = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(TEMGCutoffDialog::CutoffId));
+        shown = edit->GetText();
+        edit->SetText("40");
+        dynamic_cast<OWL::TCheckBox*>(dialog.ChildWithId(TEMGCutoffDialog::FirstPairId + 1))
+            ->SetCheck(BST_CHECKED);
+        dialog.CloseWindow(IDOK);
+    });
+    view->SendMessage(WM_COMMAND, CM_SETFREQUENCYCUTOFF);
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(shown, "100"); // the default, written when missing
+    const TEMGCutoffSettings settings = TEMGCutoffSettings::Read(false);
+    EXPECT_EQ(settings.Cutoff, 40);
+    EXPECT_EQ(settings.Pairs, (std::array<bool, 4>{false, true, false, false}));
+    EXPECT_EQ(settings.Channels,
+              (std::array<bool, 8>{false, true, true, false, false, false, false, false}));
+}
+
+TEST_F(EMGSweepViewTest, RecordingsWithLittleToAnalyseShowMessagesOrEmptyGraphs) {
+    {
+        // No samples: no zoom, the message of the main program's strings.
+        SweepProbe* view = Open(emgtest::MakeClenchRecording(0, Clenches()));
+        ASSERT_NE(view, nullptr);
+        win::MessageBoxRecorder boxes;
+        EXPECT_FALSE(view->BeginZoom(true));
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  "There is not enough data in this trace for the Zoom operation.");
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Zoom Operation");
+        EXPECT_EQ(view->ZoomView, nullptr);
+        Document().SetDirty(false);
+    }
+    struct Case {
+        const char* what;
+        std::vector<emgtest::Muscle> muscles;
+        std::function<unsigned short(int, unsigned)> sample;
+        bool pauses;
+        unsigned frames = 4096;
+    };
+    const Case cases[] = {
+        {"no EMG channels",
+         {{0, "A/P"}, {1, "Vert"}},
+         [](int, unsigned f) { return static_cast<unsigned short>(f); },
+         false},
+        {"all zeros", emgtest::StandardMuscles(), [](int, unsigned) { return 0; }, false},
+        {"clipped", emgtest::StandardMuscles(),
+         [](int, unsigned f) { return static_cast<unsigned short>(f % 7 < 4 ? 65535 : 0); }, false},
+        {"pauses everywhere", emgtest::StandardMuscles(),
+         [](int m, unsigned f) { return Clenches().Sample(m, f); }, true},
+        {"one sample", emgtest::StandardMuscles(),
+         [](int m, unsigned f) { return Clenches().Sample(m, f); }, false, 1},
+    };
+    for (const Case& c : cases) {
+        auto recording = emgtest::MakeEmgRecording(c.muscles, c.frames, 1000, c.sample);
+        for (int p = 1; c.pauses && p <= 10; ++p)
+            recording->AddPause(p * 400);
+        SweepProbe* view = Open(std::move(recording));
+        ASSERT_NE(view, nullptr) << c.what;
+        ASSERT_TRUE(view->BeginZoom(true)) << c.what;
+        docviewtest::ProcessEvents();
+        CursorTo(*view, 1000);
+        view->EvMark();
+        auto previous =
+            OWL::SetDialogDriver([](OWL::TDialog& dialog) { dialog.CloseWindow(IDOK); });
+        view->CmNoiseTest();
+        OWL::SetDialogDriver(previous);
+        TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+        for (int m = 0; m < summary.NumberOfMarkers(); ++m) {
+            auto* record = dynamic_cast<TEMGRecord*>(summary.GetMark(static_cast<short>(m)));
+            for (int i = 0; i < summary.NumberOfChannels(); ++i)
+                EXPECT_TRUE(std::isfinite(record->Level(i))) << c.what;
+        }
+        Repaint(*view);
+        Repaint(*ZoomOf(*view));
+        std::string name = std::string("emg_sweep_") + c.what + ".png";
+        std::replace(name.begin(), name.end(), ' ', '_');
+        emgtest::SavePng(*view->GetBackBuffer(), name);
+        Document().SetDirty(false);
+        delete &Document();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EMGSweepViewTest, TheTriggerThresholdIsAskedInMicrovolts) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(4000, Clenches(500)));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    view->EvMark();
+    TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+    ASSERT_EQ(summary.NumberOfMarkers(), 1);
+    const int before = summary.Normals().Threshold;
+    std::string caption;
+    std::string shown;
+    auto previous = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        caption = dialog.GetCaption();
+        auto* edit = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(kNumberEditId));
+        shown = edit->GetText();
+        edit->SetText("25");
+        dialog.CloseWindow(IDOK);
+    });
+    view->SendMessage(WM_COMMAND, CM_TRIGGERTHRESHOLD);
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(caption, "Enter a new trigger threshold value in microvolts");
+    EXPECT_EQ(shown, std::to_string(before));
+    EXPECT_EQ(summary.Normals().Threshold, 25);
+    EXPECT_EQ(summary.NumberOfMarkers(), 0);
+}
+
+} // namespace

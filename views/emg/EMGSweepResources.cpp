@@ -1,0 +1,120 @@
+// The resources of the EMG sweep and zoom views: their menus, keys and
+// status-bar hints, and the noise dialogs.
+
+#include "views/emg/EMGViewModule.h"
+
+#include "views/emg/EMGNoiseDialogs.h"
+#include "views/emg/EMGSweepView.h"
+#include "views/emg/EMGZoomView.h"
+
+#include "docview/DocViewModule.h"
+#include "docview/InputDialogs.h"
+#include "platform/win/Resources.h"
+#include "platform/win/WinMessages.h"
+
+namespace clyemgvw {
+
+namespace {
+
+using win::MenuItemTemplate;
+using namespace clydocvw;
+
+MenuItemTemplate VerticalScales() {
+    return MenuItemTemplate::Popup("Vertical &Scale",
+                                   {MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
+                                    MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
+                                    MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
+                                    MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
+                                    MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)});
+}
+
+} // namespace
+
+void AddSweepViewResources(win::ResourceModule& r) {
+    r.AddMenu(
+        kEMGSweepViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
+             MenuItemTemplate::Item("&Grid", CM_GRID),
+             VerticalScales(),
+             MenuItemTemplate::Popup("S&low Redraw",
+                                     {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
+                                      MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
+                                      MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
+                                      MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
+             MenuItemTemplate::Item("Channels\tF8", CM_CHANNELS),
+             MenuItemTemplate::Separator(),
+             MenuItemTemplate::GrayedItem("Zoom &Width\tF5", CM_ZOOMWIDTH),
+             MenuItemTemplate::GrayedItem("&Zoom\tF6", CM_ZOOM),
+             MenuItemTemplate::GrayedItem("&Mark Window\tF7", CM_MARKWINDOW),
+             MenuItemTemplate::GrayedItem("Mark Window/&FFTs", CM_MARKFFTS),
+             MenuItemTemplate::GrayedItem("Mark Window/Cuto&ff", CM_MARKCUTOFF),
+             MenuItemTemplate::GrayedItem("&Mark Entire Trace\tCtrl+F7", CM_MARKENTIREWINDOW),
+             MenuItemTemplate::GrayedItem("Unmark &All", CM_UNMARKALL),
+             MenuItemTemplate::GrayedItem("&End Zoom\tF9", CM_ENDZOOM),
+             MenuItemTemplate::Separator(),
+             MenuItemTemplate::GrayedItem("&Average EMG\tF11", CM_EMGAVERAGE),
+             MenuItemTemplate::GrayedItem("EM&G Activity\tF2", CM_EMGACTIVITY),
+             MenuItemTemplate::GrayedItem("A&nimate Activity\tF3", CM_ANIMATEEMGACTIVITY),
+             MenuItemTemplate::GrayedItem("S&top Animation\tEsc", CM_STOPANIMATEEMGACTIVITY),
+             MenuItemTemplate::GrayedItem("Average EMG Ac&tivity\tF12", CM_EMGAVERAGEACTIVITY),
+             MenuItemTemplate::Separator(),
+             MenuItemTemplate::GrayedItem("&Noise Test...", CM_NOISETEST),
+             MenuItemTemplate::Item("Set Frequency Cutoff", CM_SETFREQUENCYCUTOFF),
+             MenuItemTemplate::Item("Trigger Threshold", CM_TRIGGERTHRESHOLD),
+             MenuItemTemplate::Popup(
+                 "Screen Layout", {MenuItemTemplate::Item("Save", CM_SAVESCREENLAYOUT),
+                                   MenuItemTemplate::Item("Delete", CM_DELETESCREENLAYOUT)})})}});
+    // F2, F3, Esc and F12 belong to the activity picture commands, which
+    // the view does not offer yet; the other keys go through EvKeyDown.
+    r.AddAccelerators(kEMGSweepViewAccelerators,
+                      {{FVIRTKEY, 'V', static_cast<WORD>(CM_MARKENTIREWINDOW)},
+                       {FVIRTKEY, VK_F11, static_cast<WORD>(CM_EMGAVERAGE)}});
+
+    r.AddMenu(kEMGZoomViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "&Options", {MenuItemTemplate::Item("&Grid", CM_GRID), VerticalScales(),
+                               MenuItemTemplate::Item("4X &Horizontal Scale", CM_HORIZONTALSCALE),
+                               MenuItemTemplate::Item("Start &Time\tF2", CM_STARTTIME)})}});
+    r.AddAccelerators(kEMGZoomViewAccelerators,
+                      {{FVIRTKEY, VK_F2, static_cast<WORD>(CM_STARTTIME)}});
+
+    r.AddStrings({
+        {CM_EMGACTIVITY, "Display the EMG Activity image"},
+        {CM_ANIMATEEMGACTIVITY, "Animate EMG activity indicators"},
+        {CM_STOPANIMATEEMGACTIVITY, "Stop the EMG activity animation"},
+        {CM_EMGAVERAGE, "Display an averaged EMG view"},
+        {CM_EMGAVERAGEACTIVITY, "Display EMG averages in an EMG Activity View"},
+        {CM_MARKFFTS, "Mark a window and display EMG frequency spectra"},
+        {CM_NOISETEST, "Estimate amount of 60 Hertz noise in each channel"},
+        {CM_MARKCUTOFF, "Mark a window and zero frequencies below the cutoff value"},
+        {CM_SETFREQUENCYCUTOFF, "Enter the frequency cutoff value"},
+        {IDS_TRIGGER_THRESHOLD_PROMPT, "Enter a new trigger threshold value in microvolts"},
+        {CM_VERTICALSCALE1, "Change vertical display scale to 1X"},
+        {CM_VERTICALSCALE2, "Change vertical display scale to 2X"},
+        {CM_VERTICALSCALE5, "Change vertical display scale to 5X"},
+        {CM_VERTICALSCALE10, "Change vertical display scale to 10X"},
+        {CM_VERTICALSCALEPOINT5, "Change vertical display scale to 0.5X"},
+        {CM_VERTICALSCALE20, "Change vertical display scale to 20X"},
+        {CM_SAVESCREENLAYOUT, "Save the screen layout"},
+        {CM_DELETESCREENLAYOUT, "Delete the saved screen layout"},
+    });
+    AddNoiseDialogs(r);
+
+    win::DialogTemplate threshold;
+    threshold.cx = 150;
+    threshold.cy = 62;
+    threshold.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    threshold.fontName = "MS Sans Serif";
+    threshold.fontPointSize = 8;
+    threshold.items = {
+        {"EDIT", "", kNumberEditId, 12, 12, 60, 12,
+         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        {"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    r.AddDialog(kThresholdDialog, std::move(threshold));
+}
+
+} // namespace clyemgvw

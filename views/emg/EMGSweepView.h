@@ -1,0 +1,176 @@
+#pragma once
+
+// TEMGSweepView: the sweep view of a recording's muscle channels (4 to 11)
+// and the centre of the EMG analysis. Zooming opens a group of views on
+// the same recording around it (zoomed view, EMG summary view, averaged
+// EMG view, hi-lo level view), each by its template key; marking the zoom
+// window adds a measured window (TEMGRecord) to the EMG summary document,
+// first cleaned of mains noise at high sample rates (or with Ctrl held).
+// Its noise operations (noise test, noise removal, spectra of a marked
+// window, frequency cutoff) are in EMGSweepNoise.cpp.
+//
+// The ZQV views derive from it: its public operations are their interface.
+
+#include "docview/SweepView.h"
+#include "shared/Export.h"
+
+#include <cstdint>
+
+class TEMGRecord;
+class TEMGSummaryDocument;
+class TScreenLayout;
+
+namespace clyemgvw {
+// ---- Commands of the view's menu (resource 306).
+constexpr UINT CM_EMGACTIVITY = 306;
+constexpr UINT CM_ANIMATEEMGACTIVITY = 308;
+constexpr UINT CM_STOPANIMATEEMGACTIVITY = 309;
+constexpr UINT CM_EMGAVERAGE = 310;
+constexpr UINT CM_EMGAVERAGEACTIVITY = 311;
+constexpr UINT CM_MARKFFTS = 312;
+constexpr UINT CM_NOISETEST = 313;
+constexpr UINT CM_MARKCUTOFF = 342;
+constexpr UINT CM_SETFREQUENCYCUTOFF = 343;
+constexpr UINT CM_CHANNELS = 379;
+constexpr UINT CM_MARKENTIREWINDOW = 393;
+constexpr UINT CM_SAVESCREENLAYOUT = 23590;
+constexpr UINT CM_DELETESCREENLAYOUT = 23591;
+constexpr UINT CM_TRIGGERTHRESHOLD = 23598;
+// Main program to sweep view: open the stored analysis numbered wParam.
+constexpr UINT WM_OPENANALYSIS = 0x8018;
+
+constexpr int kEMGSweepViewMenu = 306;         // popup "&Options"
+constexpr int kEMGSweepViewAccelerators = 306; // v, F11
+constexpr int kThresholdDialog = 24400;        // a whole number (edit 24401)
+
+// ---- Entries of the main program's string table.
+constexpr UINT IDS_EMG_SWEEP = 1031; // "EMG Sweep"
+constexpr UINT IDS_NOT_ENOUGH_DATA =
+    1044; // "There is not enough data in this trace for the Zoom operation."
+constexpr UINT IDS_ZOOM_OPERATION = 1045;        // "Zoom Operation"
+constexpr UINT IDS_EMG_FREQUENCY_SPECTRA = 1182; // "EMG Frequency Spectra"
+
+// ---- Entries of the library's string table.
+constexpr UINT IDS_TRIGGER_THRESHOLD_PROMPT =
+    389; // "Enter a new trigger threshold value in microvolts"
+} // namespace clyemgvw
+
+class CLY_EXPORT TEMGSweepView : public TSweepView {
+public:
+    TEMGSweepView(TDataDocument& doc, OWL::TWindow* parent = nullptr);
+    ~TEMGSweepView() override;
+
+    static const OWL::TResponseTable<TEMGSweepView> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+
+    // String 1031 of the application ("EMG Sweep").
+    static const char* StaticName();
+    const char* GetViewName() override;
+    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
+
+    // ---- Zoom.
+    void UpdateZoomWindow(unsigned x, unsigned width) override;
+    void MoveCursor(unsigned x) override;
+    bool BeginZoom(bool minimizeOthers) override;
+    void CmZoomWidth();
+    void CmZoomWidthEnable(OWL::TCommandEnabler& ce);
+
+    // ---- Marking.
+    void EvMark();
+    void MarkWindow() override;
+    void UnMarkWindow() override;
+    void UnMarkAll() override;
+    int NumberOfMarkers() override;
+    void CmMarkFFTs();
+    void CmMarkCutoff();
+    void CmMarkEntireWindow();
+    // Cleans the marker's window of mains noise and marks it again without
+    // the faded ends; the new record, or null when nothing was re-marked.
+    TEMGRecord* MarkAndNoisebust(TDataMarker* marker);
+    void JumpToMarker(short n);
+
+    // ---- Other commands.
+    void CmEMGInfo();
+    void CmEMGAverage();
+    void CmVerticalScale(unsigned id);
+    void CmChannels();
+    void CmTriggerThreshold();
+    void SaveScreenLayout();
+    void DeleteScreenLayout();
+
+    // ---- Noise (EMGSweepNoise.cpp).
+    // Rewrites the window's EMG samples without the mains noise (or the
+    // frequencies below the cutoff); returns the fade length, 32.
+    int RemoveNoise(double frequency, unsigned start, int count, bool useCutoff);
+    // results[k] = {level before, level after} of EMG channel k (µV) if the
+    // window were cleaned; the recording and the summary stay as they were.
+    bool TestForNoise(double frequency, unsigned start, int count, double results[][2]);
+    void CmNoiseTest();
+    void DisplayFFTGraphs(unsigned start, int count);
+    void CmSetFrequencyCutoff();
+
+    // ---- Messages and notifications.
+    void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+    void EvLButtonDown(UINT modKeys, const OWL::TPoint& point) override;
+    LRESULT EvOpenAnalysis(WPARAM analysis, LPARAM);
+    bool VnViewClosed(LPARAM view);
+    bool VnBringToFront(LPARAM group);
+    bool VnDataChanged(LPARAM);
+
+    // ---- Enablers.
+    void ZoomViewEnable(OWL::TCommandEnabler& ce);
+    void CmNoiseTestEnable(OWL::TCommandEnabler& ce);
+    void AlwaysEnable(OWL::TCommandEnabler& ce);
+    void CmDeleteScreenLayoutEnable(OWL::TCommandEnabler& ce);
+    void CmEMGActivityEnable(OWL::TCommandEnabler& ce);
+    void CmAnimateEMGActivityEnable(OWL::TCommandEnabler& ce);
+    void CmStopAnimateEMGActivityEnable(OWL::TCommandEnabler& ce);
+    void CmEMGAverageActivityEnable(OWL::TCommandEnabler& ce);
+
+    TEMGSummaryDocument* GetSummaryDocument() const { return SummaryDoc; }
+
+protected:
+    void SetupWindow() override;
+
+    // Whether the view still belongs to one of the recording's documents
+    // (the trace document or one of its child documents).
+    bool ViewAlive(OWL::TView* view) const;
+    // The frame (MDI child) of a view; null without one.
+    static OWL::TWindow* FrameOf(OWL::TView* view);
+    // A view from the template of `key` on `doc`; null without the template.
+    OWL::TView* OpenView(const char* key, OWL::TDocument& doc);
+    // The MDI client's client rectangle (empty outside an MDI frame).
+    OWL::TRect ClientArea() const;
+    void ActivateSweepFrame();
+    void CreateZoomCursor();
+    void MakeSummaryDocument();
+    bool BeginZoomFromLayout();
+    // The sample under the centre of the zoom cursor.
+    unsigned CursorCentreSample();
+
+    TEMGSummaryDocument* SummaryDoc = nullptr;
+    OWL::TView* SummaryView = nullptr;
+    OWL::TView* AverageView = nullptr;
+    OWL::TView* ActivityView = nullptr;
+    OWL::TView* LevelView = nullptr;
+    bool HighRate = false;
+    bool MarkWithFFTs = false;
+    bool MarkWithCutoff = false;
+    unsigned MaxZoomWidth = 0;
+    unsigned MinZoomWidth = 0;
+    bool LowGain = false;
+    int LevelPaneWidth = 0;
+    int ZoomPaneWidth = 0;
+    int EMGChannelCount = 0;
+    int ActivityScale = 0;
+    bool Animating = false;
+    TScreenLayout* Layout = nullptr;
+    int SingleChannel = -1;
+    int LevelWindow = 0;
+    std::uint64_t StartTime = 0;
+    std::uint64_t EndTime = 0;
+    bool TScanMode = false;
+
+private:
+    void ReadRecordingTimes();
+};
