@@ -1,9 +1,12 @@
 #include "views/emg/ActivityWindow.h"
 
 #include "views/emg/ActivityDialogs.h"
+#include "views/emg/ActivityIndicators.h"
 #include "views/emg/EMGSummaryResources.h"
 #include "views/emg/EMGViewModule.h"
 
+#include "platform/owl/Gdi.h"
+#include "platform/owl/GdiObjects.h"
 #include "shared/RegistryPaths.h"
 
 #include <algorithm>
@@ -75,7 +78,10 @@ TActivityWindow::TActivityWindow(OWL::TWindow* parent, const char* title, const 
         PictureSize = OWL::TSize(Dib->DIBWidth(), Dib->DIBHeight());
 }
 
-TActivityWindow::~TActivityWindow() { WriteLocations(); }
+TActivityWindow::~TActivityWindow() {
+    WriteLocations();
+    Indicators.clear();
+}
 
 void TActivityWindow::ReadSettings() {
     HKEY key = OpenActivityKey();
@@ -128,6 +134,33 @@ void TActivityWindow::SetupWindow() { TDIBWindow::SetupWindow(); }
 
 bool TActivityWindow::CreationOK() { return HasBitmap(); }
 
+void TActivityWindow::AddIndicator(clyemgvw::TIndicator* indicator) { Indicators.emplace_back(indicator); }
+
+void TActivityWindow::RenderPicture(OWL::TDC& dc) const {
+    if (!HasBitmap())
+        return;
+    const RECT dest{0, 0, PictureSize.cx, PictureSize.cy};
+    const RECT src{0, 0, Dib->DIBWidth(), Dib->DIBHeight()};
+    Dib->DIBPaint(dc, &dest, &src, Palette);
+}
+
+HBITMAP TActivityWindow::TakeBackground(OWL::TDC& picture, const OWL::TRect& square) const {
+    HBITMAP background = nullptr;
+    {
+        OWL::TScreenDC screen;
+        background = ::CreateCompatibleBitmap(screen, square.Width(), square.Height());
+    }
+    if (!background)
+        return nullptr;
+    OWL::TBitmap bitmap(background, OWL::NoAutoDelete);
+    OWL::TMemoryDC copy;
+    copy.SelectObject(bitmap);
+    copy.SetStretchBltMode(COLORONCOLOR);
+    copy.BitBlt(0, 0, square.Width(), square.Height(), picture, square.left, square.top, SRCCOPY);
+    copy.RestoreBitmap();
+    return background;
+}
+
 int TActivityWindow::IndicatorSide() const { return std::max(PictureSize.cx / 10, PictureSize.cy / 10); }
 
 OWL::TRect TActivityWindow::IndicatorSquare(int i) const {
@@ -147,17 +180,45 @@ void TActivityWindow::SetupAnimation(int count, bool resting, const char** label
     Count = std::clamp(count, 0, static_cast<int>(kMaxIndicators));
     Resting = resting;
     MaxLevel = maxLevel;
+    Indicators.clear();
     Squares.clear();
     SquareIndices.clear();
+    const float* thresholds = Resting ? &Thresholds[0] : &Thresholds[3];
+    // The picture off screen at its displayed size, for the backgrounds.
+    HBITMAP rendering = nullptr;
+    if (HasBitmap() && PictureSize.cx > 0 && PictureSize.cy > 0) {
+        OWL::TScreenDC screen;
+        rendering = ::CreateCompatibleBitmap(screen, PictureSize.cx, PictureSize.cy);
+    }
+    OWL::TMemoryDC picture;
+    std::unique_ptr<OWL::TBitmap> renderingBitmap;
+    if (rendering) {
+        renderingBitmap = std::make_unique<OWL::TBitmap>(rendering, OWL::NoAutoDelete);
+        picture.SelectObject(*renderingBitmap);
+        RenderPicture(picture);
+    }
     for (int i = 0; i < Count; ++i) {
-        Labels[static_cast<std::size_t>(i)] = labels ? labels[i] : nullptr;
+        const char* label = labels ? labels[i] : nullptr;
+        Labels[static_cast<std::size_t>(i)] = label;
         Positions[static_cast<std::size_t>(i)] =
             OWL::TPoint(static_cast<int>(Locations.X(i) * static_cast<float>(PictureSize.cx)),
                         static_cast<int>(Locations.Y(i) * static_cast<float>(PictureSize.cy)));
-        if (Pairs[static_cast<std::size_t>(i / 2)]) {
-            Squares.push_back(IndicatorSquare(i));
-            SquareIndices.push_back(i);
+        if (!Pairs[static_cast<std::size_t>(i / 2)])
+            continue;
+        const OWL::TRect square = IndicatorSquare(i);
+        Squares.push_back(square);
+        SquareIndices.push_back(i);
+        if (rendering) {
+            const RECT bounds{square.left, square.top, square.Width(), square.Height()};
+            AddIndicator(new clyemgvw::TZQVIndicator(bounds, TakeBackground(picture, square), Palette,
+                                                     static_cast<float>(maxLevel), label ? label : "",
+                                                     thresholds));
         }
+    }
+    if (rendering) {
+        picture.RestoreBitmap();
+        renderingBitmap.reset();
+        ::DeleteObject(rendering);
     }
 }
 
@@ -175,11 +236,20 @@ void TActivityWindow::UpdateDisplay(float* levels, OWL::TDC* dc) {
     }
     if (!dc && Mode != EMGModeDisplay)
         return;
-    for (std::size_t k = 0; k < Squares.size() && levels; ++k)
-        LastLevels[k] = levels[k];
-    // The level discs are drawn by the activity indicators, which join
-    // this window when that library part lands; until then the levels are
-    // kept and the picture shows without them.
+    if (!levels)
+        return;
+    std::unique_ptr<OWL::TClientDC> own;
+    if (!dc) {
+        if (!GetHandle())
+            return;
+        own = std::make_unique<OWL::TClientDC>(GetHandle());
+        dc = own.get();
+    }
+    for (std::size_t k = 0; k < Indicators.size() && k < LastLevels.size(); ++k) {
+        const float level = levels[k];
+        LastLevels[k] = level;
+        Indicators[k]->Draw(*dc, level);
+    }
 }
 
 void TActivityWindow::DrawOutline(OWL::TDC& dc, const OWL::TRect& square) {
@@ -263,6 +333,23 @@ void TActivityWindow::EvLButtonUp(UINT, const OWL::TPoint&) {
         return;
     const OWL::TRect square = Squares[static_cast<std::size_t>(DragIndex)];
     const int label = SquareIndices[static_cast<std::size_t>(DragIndex)];
+    // The indicator takes the picture under its new place.
+    if (static_cast<std::size_t>(DragIndex) < Indicators.size() && HasBitmap()) {
+        OWL::TScreenDC screen;
+        HBITMAP rendering = ::CreateCompatibleBitmap(screen, PictureSize.cx, PictureSize.cy);
+        if (rendering) {
+            {
+                OWL::TBitmap bitmap(rendering, OWL::NoAutoDelete);
+                OWL::TMemoryDC picture;
+                picture.SelectObject(bitmap);
+                RenderPicture(picture);
+                const RECT bounds{square.left, square.top, square.Width(), square.Height()};
+                Indicators[static_cast<std::size_t>(DragIndex)]->Move(bounds, TakeBackground(picture, square));
+                picture.RestoreBitmap();
+            }
+            ::DeleteObject(rendering);
+        }
+    }
     Dragging = false;
     EndDrag();
     if (PictureSize.cx > 0 && PictureSize.cy > 0)

@@ -17,6 +17,10 @@
 #include <memory>
 #include <vector>
 
+namespace clyemgvw {
+class TIndicator;
+}
+
 // Mode of the activity picture.
 enum EMGMode { EMGModeNone = 0, EMGModePositioning = 1, EMGModeDisplay = 2 };
 
@@ -47,6 +51,8 @@ public:
 
     // Whether the picture was loaded; callers delete the window otherwise.
     virtual bool CreationOK();
+    // Appends an indicator and takes it over.
+    virtual void AddIndicator(clyemgvw::TIndicator* indicator);
     // (Re)builds the indicators: `count` of them (at most 8) labelled by
     // `labels` (kept, not copied), judged by the resting or the functional
     // thresholds, with `maxLevel` as their full scale.
@@ -83,6 +89,7 @@ public:
     const std::vector<OWL::TRect>& IndicatorSquares() const { return Squares; }
     // Which label each square belongs to.
     const std::vector<int>& IndicatorIndices() const { return SquareIndices; }
+    const std::vector<std::shared_ptr<clyemgvw::TIndicator>>& GetIndicators() const { return Indicators; }
     int IndicatorCount() const { return Count; }
     bool IsResting() const { return Resting; }
     void SetResting(bool resting) { Resting = resting; }
@@ -106,6 +113,10 @@ private:
     void BeginDrag();
     void EndDrag();
     void DrawOutline(OWL::TDC& dc, const OWL::TRect& square);
+    // The picture drawn at its displayed size into a memory DC.
+    void RenderPicture(OWL::TDC& dc) const;
+    // A new bitmap of the picture (as rendered into `picture`) under the square.
+    HBITMAP TakeBackground(OWL::TDC& picture, const OWL::TRect& square) const;
 
     EMGMode Mode = EMGModeNone;
     int MaxLevel = 0;
@@ -118,6 +129,7 @@ private:
     OWL::TSize PictureSize;
     bool Resting = false;
     std::array<float, 6> Thresholds{1.5f, 2.5f, 4.0f, 5.0f, 100.0f, 500.0f};
+    std::vector<std::shared_ptr<clyemgvw::TIndicator>> Indicators;
     std::vector<OWL::TRect> Squares;
     std::vector<int> SquareIndices;
     std::unique_ptr<OWL::TClientDC> DragDC;

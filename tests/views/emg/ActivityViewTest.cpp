@@ -194,6 +194,36 @@ TEST_F(ActivityTest, ModeTransitions) {
     EXPECT_EQ(window.GetLastLevels()[7], 8.0f);
 }
 
+TEST_F(ActivityTest, IndicatorsShowTheLevelsAgainstTheThresholds) {
+    TActivityWindow& window = Window(8, false); // functional: 5, 100, 500
+    ASSERT_EQ(window.GetIndicators().size(), 8u);
+    window.SetMode(EMGModeDisplay);
+    float levels[8] = {800, 2.5f, 300, 0, 24, 100, 500, 5};
+    window.UpdateDisplay(levels, nullptr);
+    Repaint();
+    const QImage image = Image();
+    emgtest::SavePng(image, "activity-levels.png");
+    auto centre = [&window, &image](int k) {
+        const OWL::TRect square = window.IndicatorSquares()[static_cast<std::size_t>(k)];
+        return QColor(image.pixel((square.left + square.right) / 2, (square.top + square.bottom) / 2));
+    };
+    auto near = [](QColor c, int r, int g, int b) {
+        return std::abs(c.red() - r) <= 8 && std::abs(c.green() - g) <= 8 && std::abs(c.blue() - b) <= 8;
+    };
+    // Discs of alpha 192 over the muscle colour (196, 98, 92).
+    EXPECT_TRUE(near(centre(0), 240, 24, 23)) << centre(0).name().toStdString(); // red
+    EXPECT_TRUE(near(centre(1), 48, 216, 23)) << centre(1).name().toStdString(); // small green
+    // Two discs: the second over the first over the muscle.
+    EXPECT_TRUE(near(centre(2), 251, 53, 6)) << centre(2).name().toStdString(); // red over yellow
+    EXPECT_TRUE(near(centre(3), 196, 98, 92)) << centre(3).name().toStdString(); // no disc
+    EXPECT_TRUE(near(centre(4), 204, 245, 6)) << centre(4).name().toStdString(); // yellow over green
+    // A level of 0 leaves the picture under the square as it was.
+    const OWL::TRect quiet = window.IndicatorSquares()[3];
+    EXPECT_EQ(emgtest::CountColour(image, qRgb(0xC4, 0x62, 0x5C), QRect(quiet.left + 20, quiet.top + 20, 16, 16)), 256);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(window.GetLastLevels()[static_cast<std::size_t>(k)], levels[k]);
+}
+
 TEST_F(ActivityTest, DraggingAnIndicatorStoresItsFraction) {
     TActivityWindow& window = Window();
     window.SetMode(EMGModePositioning);
