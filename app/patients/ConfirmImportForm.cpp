@@ -126,7 +126,8 @@ TConfirmImportForm::TConfirmImportForm(HWND parent, const std::string& message,
         }
     };
     group("New Patient", 50, true, SFName, SInit, SLName, SDOB, SGender, SID, ImportedPatient);
-    group("Existing Patient", 160, false, DFName, DInit, DLName, DDOB, DGender, DID, ExistingPatient);
+    group("Existing Patient", 160, false, DFName, DInit, DLName, DDOB, DGender, DID,
+          ExistingPatient);
     for (QLineEdit* box : {SFName, SInit, SLName, SGender, SID}) {
         box->installEventFilter(filter_.get());
     }
@@ -134,7 +135,8 @@ TConfirmImportForm::TConfirmImportForm(HWND parent, const std::string& message,
     label("Select Copy to copy the new patient's data to the existing patient.", 18, 270, 400);
     label("Select Insert to insert the new patient.", 18, 286, 400);
     label("Select Skip to ignore the new patient.", 18, 302, 400);
-    CopyButton = TShellForm::AddButton("Copy", 60, 336, 88, 28, mrNone, false, [this] { CopyButtonClick(); });
+    CopyButton = TShellForm::AddButton("Copy", 60, 336, 88, 28, mrNone, false,
+                                       [this] { CopyButtonClick(); });
     AddButton = TShellForm::AddButton("Insert", 172, 336, 88, 28, mrNone, false,
                                       [this] { AddButtonClick(); });
     SkipButton = TShellForm::AddButton("Skip", 284, 336, 88, 28, mrNone, false,
@@ -154,7 +156,8 @@ void TConfirmImportForm::AddButtonClick() {
         r.Initial = FromQt(SInit->text());
         r.LastName = FromQt(SLName->text());
         const QDate date = SDOB->date();
-        r.SetBirthDate(static_cast<unsigned short>(date.year()), static_cast<unsigned short>(date.month()),
+        r.SetBirthDate(static_cast<unsigned short>(date.year()),
+                       static_cast<unsigned short>(date.month()),
                        static_cast<unsigned short>(date.day()));
         r.Sex = FromQt(SGender->text());
         r.PatientId = FromQt(SID->text());

@@ -23,8 +23,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -173,7 +173,8 @@ void TPatientEditForm::Build(HWND) {
     Edit_userdefined->setToolTip(QStringLiteral("Optional"));
     InactiveCheckbox = new QCheckBox(QStringLiteral("Inactive"), dialog);
     InactiveCheckbox->setGeometry(16, 170, 120, 20);
-    InactiveCheckbox->setToolTip(QStringLiteral("Checking this hides this patient in the Patient List."));
+    InactiveCheckbox->setToolTip(
+        QStringLiteral("Checking this hides this patient in the Patient List."));
     label("Notes", 16, 198, 100);
     Edit_Notes = new QPlainTextEdit(dialog);
     Edit_Notes->setGeometry(16, 216, 671, 200);
@@ -194,10 +195,11 @@ void TPatientEditForm::Build(HWND) {
     q.KeyLinks = {"PATNUM"};
     q.GeneratorLinks = {{"PATNUM", "PATNUM_GEN"}};
     q.DefaultValues = {{"PATINACTIVE", TIB_Value::Integer(0)}};
-    q.InsertSQL = "INSERT INTO PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, INITIAL, LNAME, PATIENTID, "
-                  "PATIMAGE, PATNOTES, PATINACTIVE, PATUSERDEFINED) VALUES (:PATNUM, :BIRTHDATE, "
-                  ":FNAME, :GENDER, :INITIAL, :LNAME, :PATIENTID, :PATIMAGE, :PATNOTES, :PATINACTIVE, "
-                  ":PATUSERDEFINED)";
+    q.InsertSQL =
+        "INSERT INTO PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, INITIAL, LNAME, PATIENTID, "
+        "PATIMAGE, PATNOTES, PATINACTIVE, PATUSERDEFINED) VALUES (:PATNUM, :BIRTHDATE, "
+        ":FNAME, :GENDER, :INITIAL, :LNAME, :PATIENTID, :PATIMAGE, :PATNOTES, :PATINACTIVE, "
+        ":PATUSERDEFINED)";
     q.EditSQL = "UPDATE PATIENT SET PATNUM = :PATNUM, BIRTHDATE = :BIRTHDATE, FNAME = :FNAME, "
                 "GENDER = :GENDER, INITIAL = :INITIAL, LNAME = :LNAME, PATIENTID = :PATIENTID, "
                 "PATIMAGE = :PATIMAGE, PATNOTES = :PATNOTES, PATINACTIVE = :PATINACTIVE, "
@@ -208,8 +210,8 @@ void TPatientEditForm::Build(HWND) {
     ImageQuery->MasterSource = PatientQuery.get();
     ImageQuery->MasterLinks = {{"PATIMAGE", "PATIENT.PATIMAGE"}};
 
-    PatientDBConnection.Protocol = !RemoteDatabase || !Server.empty() ? IBO::TIB_Protocol::TCP_IP
-                                                                      : IBO::TIB_Protocol::Local;
+    PatientDBConnection.Protocol =
+        !RemoteDatabase || !Server.empty() ? IBO::TIB_Protocol::TCP_IP : IBO::TIB_Protocol::Local;
     PatientDBConnection.BeforeConnect = [this] { PatientDBConnectionBeforeConnect(); };
     PatientDBConnection.Connect();
     PatientQuery->Open();
@@ -239,7 +241,8 @@ void TPatientEditForm::PatientDBConnectionBeforeConnect() {
 
 void TPatientEditForm::LoadUserDefinedLabel() {
     const std::string label =
-        calyra::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra\\PatientUserDefined")
+        calyra::RegistryKey::Create(HKEY_CURRENT_USER,
+                                    "Software\\Halvorstead\\Calyra\\PatientUserDefined")
             .ReadString("Label")
             .value_or("");
     if (!label.empty()) {
@@ -441,7 +444,8 @@ bool TPatientEditForm::CheckPatientFields() {
     }
     // Text pasted or handed over is not filtered key by key: a line break
     // or tab in a name or identifier would forge lines of the patient lists.
-    for (QLineEdit* box : {Edit_fname, Edit_init, Edit_lname, Edit_gender, Edit_id, Edit_userdefined}) {
+    for (QLineEdit* box :
+         {Edit_fname, Edit_init, Edit_lname, Edit_gender, Edit_id, Edit_userdefined}) {
         if (calyra::HasControlCharacter(FromQt(box->text()))) {
             return Fail(ControlCharacterMessage, box);
         }
@@ -479,7 +483,8 @@ void TPatientEditForm::StoreBoxes() {
     q.SetFieldValue("LNAME", TextOrNull(FromQt(Edit_lname->text())));
     SYSTEMTIME date{};
     if (calyra::ParseShortDateText(FromQt(Edit_DOB->text()), date)) {
-        q.SetFieldValue("BIRTHDATE", TIB_Value::Date(IBPP::Date(date.wYear, date.wMonth, date.wDay)));
+        q.SetFieldValue("BIRTHDATE",
+                        TIB_Value::Date(IBPP::Date(date.wYear, date.wMonth, date.wDay)));
     }
     q.SetFieldValue("GENDER", TextOrNull(FromQt(Edit_gender->text())));
     q.SetFieldValue("PATIENTID", TextOrNull(FromQt(Edit_id->text())));
@@ -499,9 +504,10 @@ bool TPatientEditForm::PatientQueryBeforePost() {
         IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
         tr->Start();
         // The values are bound, never written into the statement.
-        IBPP::Statement duplicates = IBPP::StatementFactory(
-            db, tr,
-            "select PATNUM from patient where FNAME = ? AND LNAME = ? AND GENDER = ? AND BIRTHDATE = ?");
+        IBPP::Statement duplicates =
+            IBPP::StatementFactory(db, tr,
+                                   "select PATNUM from patient where FNAME = ? AND LNAME = ? AND "
+                                   "GENDER = ? AND BIRTHDATE = ?");
         duplicates->Set(1, first);
         duplicates->Set(2, last);
         duplicates->Set(3, gender);
@@ -514,8 +520,9 @@ bool TPatientEditForm::PatientQueryBeforePost() {
                 continue;
             }
             GetDialog()->hide();
-            const int answer = MessageBox(nullptr, DuplicatePatientQuestion, "Duplicate Patient Warning",
-                                          MB_YESNO | MB_ICONEXCLAMATION);
+            const int answer =
+                MessageBox(nullptr, DuplicatePatientQuestion, "Duplicate Patient Warning",
+                           MB_YESNO | MB_ICONEXCLAMATION);
             GetDialog()->show();
             if (answer != IDYES) {
                 tr->Commit();
@@ -536,7 +543,8 @@ bool TPatientEditForm::PatientQueryBeforePost() {
                     GetDialog()->hide();
                     std::string message = DuplicateIdMessage;
                     message.replace(message.find("%s"), 2, id);
-                    MessageBox(nullptr, message.c_str(), "Duplicate Patient ID", MB_OK | MB_ICONEXCLAMATION);
+                    MessageBox(nullptr, message.c_str(), "Duplicate Patient ID",
+                               MB_OK | MB_ICONEXCLAMATION);
                     GetDialog()->show();
                     tr->Commit();
                     return false;

@@ -47,7 +47,8 @@ DateOrder UserDateOrder() {
     probe.wDay = 22;
     char text[64] = {};
     DateOrder order;
-    if (GetDateFormat(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &probe, nullptr, text, sizeof text) <= 1) {
+    if (GetDateFormat(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &probe, nullptr, text, sizeof text) <=
+        1) {
         return order;
     }
     const char* day = std::strstr(text, "22");

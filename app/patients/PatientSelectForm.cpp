@@ -22,8 +22,8 @@
 
 namespace {
 
-using IBO::TIB_Value;
 using calyra::RegistryKey;
+using IBO::TIB_Value;
 
 constexpr const char* ColumnsKey = "Software\\Halvorstead\\Calyra\\PatientGridColumns";
 constexpr const char* PositionsKey = "Software\\Halvorstead\\Calyra\\PatientGridColumnPositions";
@@ -60,7 +60,8 @@ std::string Text(const TIB_Value& value) {
     return value.IsNull() ? std::string() : value.AsString();
 }
 
-void ReplaceEntry(std::vector<std::string>& list, const std::string& name, const std::string& value) {
+void ReplaceEntry(std::vector<std::string>& list, const std::string& name,
+                  const std::string& value) {
     const std::string prefix = name + "=";
     for (std::string& entry : list) {
         if (entry.compare(0, prefix.size(), prefix) == 0) {
@@ -94,8 +95,8 @@ TPatientSelectForm::TPatientSelectForm(HWND parent, const std::string& server,
     }
 
     BuildControls(multiSelect);
-    PatientsDBConnection.Protocol = !RemoteDatabase || !Server.empty() ? IBO::TIB_Protocol::TCP_IP
-                                                                       : IBO::TIB_Protocol::Local;
+    PatientsDBConnection.Protocol =
+        !RemoteDatabase || !Server.empty() ? IBO::TIB_Protocol::TCP_IP : IBO::TIB_Protocol::Local;
     PatientsDBConnection.BeforeConnect = [this] { PatientsDBConnectionBeforeConnect(); };
     PatientsDBConnection.AfterConnect = [this] { PatientsDBConnectionAfterConnect(); };
     PatientQuery->SetParam("DISPLAY_INACTIVE", TIB_Value::Integer(showAll ? 1 : 0));
@@ -143,16 +144,16 @@ void TPatientSelectForm::BuildPatientQuery() {
                        {"Patient ID", "PATIENTID", "PATIENTID DESC"},
                        {"Last Appt.", "10", "10 DESC"},
                        {"User Defined", "PATUSERDEFINED", "PATUSERDEFINED DESC"}};
-    q.OrderingLinks = {{"LNAME", 1},     {"FNAME", 2},    {"BIRTHDATE", 3},      {"GENDER", 4},
+    q.OrderingLinks = {{"LNAME", 1},     {"FNAME", 2},    {"BIRTHDATE", 3},     {"GENDER", 4},
                        {"PATIENTID", 5}, {"LASTDATE", 6}, {"PATUSERDEFINED", 7}};
-    q.FieldsIndex = {"LNAME",     "FNAME",   "INITIAL", "BIRTHDATE", "GENDER",         "PATIENTID",
-                     "PATNUM",    "PATIMAGE", "PATNUM", "LASTDATE",  "PATUSERDEFINED", "PATINACTIVE"};
-    q.FieldsDisplayWidth = {"LNAME=160",    "FNAME=110",     "INITIAL=39",
-                            "BIRTHDATE=100", "GENDER=63",    "PATIENTID=172",
-                            "LASTDATE=100", "PATUSERDEFINED=172", "PATINACTIVE=43"};
-    q.FieldsDisplayLabel = {"LNAME=Last Name",   "FNAME=First Name",
-                            "INITIAL=Initial",   "BIRTHDATE=Birth Date",
-                            "GENDER=Gender",     "PATIENTID=Patient ID",
+    q.FieldsIndex = {"LNAME",  "FNAME",    "INITIAL", "BIRTHDATE", "GENDER",         "PATIENTID",
+                     "PATNUM", "PATIMAGE", "PATNUM",  "LASTDATE",  "PATUSERDEFINED", "PATINACTIVE"};
+    q.FieldsDisplayWidth = {"LNAME=160",     "FNAME=110",          "INITIAL=39",
+                            "BIRTHDATE=100", "GENDER=63",          "PATIENTID=172",
+                            "LASTDATE=100",  "PATUSERDEFINED=172", "PATINACTIVE=43"};
+    q.FieldsDisplayLabel = {"LNAME=Last Name",     "FNAME=First Name",
+                            "INITIAL=Initial",     "BIRTHDATE=Birth Date",
+                            "GENDER=Gender",       "PATIENTID=Patient ID",
                             "LASTDATE=Last Appt.", "PATUSERDEFINED=User Defined",
                             "PATINACTIVE=Inactive"};
     q.FieldsUpperCase = {"FNAME", "INITIAL", "LNAME", "GENDER", "PATIENTID"};
@@ -170,16 +171,16 @@ void TPatientSelectForm::BuildDetailQueries() {
         return query;
     };
     PatientInfoQuery = detail(calyra::PatientInfoSql);
-    PatientInfoQuery->FieldsIndex = {"NUMVISITS", "LASTDATE",  "TRACECOUNT", "EGNCOUNT",    "EMGCOUNT",
-                                     "JVACOUNT",  "MASTCOUNT", "TSCANCOUNT", "MATSCANCOUNT"};
-    PatientInfoQuery->FieldsDisplayWidth = {"NUMVISITS=41", "LASTDATE=71",  "TRACECOUNT=44",
-                                            "EGNCOUNT=37",  "EMGCOUNT=37",  "JVACOUNT=35",
+    PatientInfoQuery->FieldsIndex = {"NUMVISITS", "LASTDATE",   "TRACECOUNT",
+                                     "EGNCOUNT",  "EMGCOUNT",   "JVACOUNT",
+                                     "MASTCOUNT", "TSCANCOUNT", "MATSCANCOUNT"};
+    PatientInfoQuery->FieldsDisplayWidth = {"NUMVISITS=41", "LASTDATE=71",   "TRACECOUNT=44",
+                                            "EGNCOUNT=37",  "EMGCOUNT=37",   "JVACOUNT=35",
                                             "MASTCOUNT=40", "TSCANCOUNT=46", "MATSCANCOUNT=46"};
-    PatientInfoQuery->FieldsDisplayLabel = {"NUMVISITS=Visits", "LASTDATE=Last Visit",
-                                            "TRACECOUNT=Traces", "EGNCOUNT=EGN",
-                                            "EMGCOUNT=EMG",     "JVACOUNT=JVA",
-                                            "MASTCOUNT=Mast.",  "TSCANCOUNT=TScan",
-                                            "MATSCANCOUNT=MScan"};
+    PatientInfoQuery->FieldsDisplayLabel = {
+        "NUMVISITS=Visits", "LASTDATE=Last Visit", "TRACECOUNT=Traces",
+        "EGNCOUNT=EGN",     "EMGCOUNT=EMG",        "JVACOUNT=JVA",
+        "MASTCOUNT=Mast.",  "TSCANCOUNT=TScan",    "MATSCANCOUNT=MScan"};
     PatientInfoQuery->FieldsCentred = PatientInfoQuery->FieldsIndex;
 
     AnalysisQuery = detail(calyra::AnalysisCountSql);
@@ -187,14 +188,15 @@ void TPatientSelectForm::BuildDetailQueries() {
                                   "JVAACOUNT", "MASTACOUNT", "RMSACOUNT"};
     AnalysisQuery->FieldsDisplayWidth = {"EMGACOUNT=36", "EGNACOUNT=36",  "XYACOUNT=36",
                                          "JVAACOUNT=35", "MASTACOUNT=40", "RMSACOUNT=37"};
-    AnalysisQuery->FieldsDisplayLabel = {"EMGACOUNT=EMG", "EGNACOUNT=EGN",  "XYACOUNT=X/Y",
+    AnalysisQuery->FieldsDisplayLabel = {"EMGACOUNT=EMG", "EGNACOUNT=EGN",   "XYACOUNT=X/Y",
                                          "JVAACOUNT=JVA", "MASTACOUNT=Mast", "RMSACOUNT=RMS"};
     AnalysisQuery->FieldsCentred = AnalysisQuery->FieldsIndex;
 
     NotesQuery = detail(calyra::PatientNotesSql);
     ImageQuery = detail(calyra::PatientImageSql);
     ImageQuery->KeyLinks = {"PATIENT.PATNUM"};
-    ImageQuery->EditSQL = "UPDATE PATIENT SET PATIENT.PATIMAGE = :PATIMAGE WHERE PATNUM = :OLD_PATNUM";
+    ImageQuery->EditSQL =
+        "UPDATE PATIENT SET PATIENT.PATIMAGE = :PATIMAGE WHERE PATNUM = :OLD_PATNUM";
 }
 
 void TPatientSelectForm::BuildControls(bool multiSelect) {
@@ -205,7 +207,8 @@ void TPatientSelectForm::BuildControls(bool multiSelect) {
     PatientGrid->setGeometry(8, 8, 918, 360);
     PatientGrid->SetIndicateSelected(multiSelect);
     // The headings in cream.
-    PatientGrid->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #FFFBF0; }"));
+    PatientGrid->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: #FFFBF0; }"));
     QObject::connect(PatientGrid, &QAbstractItemView::doubleClicked,
                      [this] { PatientGridCellDblClick(); });
     QObject::connect(PatientGrid, &IBO::TIB_Grid::TitleRightClicked,
@@ -237,7 +240,8 @@ void TPatientSelectForm::BuildControls(bool multiSelect) {
     ShowAllCheckbox->setGeometry(680, 392, 100, 20);
     QObject::connect(ShowAllCheckbox, &QCheckBox::clicked, [this] { ShowAllCheckboxClick(); });
 
-    NewButton = AddButton("&Add Patient", 8, 470, 100, 28, mrNone, false, [this] { NewButtonClick(); });
+    NewButton =
+        AddButton("&Add Patient", 8, 470, 100, 28, mrNone, false, [this] { NewButtonClick(); });
     EditButton = AddButton("&Edit", 116, 470, 80, 28, mrNone, false, [this] { EditButtonClick(); });
     DeleteButton =
         AddButton("&Delete", 204, 470, 80, 28, mrNone, false, [this] { DeleteButtonClick(); });
@@ -274,7 +278,7 @@ void TPatientSelectForm::SetUserColumnHeading() {
     if (PatientGrid) {
         PatientGrid->Model().Rebuild();
         emit PatientGrid->Model().headerDataChanged(Qt::Horizontal, 0,
-                                                     PatientGrid->Model().columnCount() - 1);
+                                                    PatientGrid->Model().columnCount() - 1);
     }
 }
 
@@ -293,7 +297,8 @@ void TPatientSelectForm::LoadColumnLayout() {
     const RegistryKey positions = RegistryKey::Open(HKEY_CURRENT_USER, PositionsKey, false);
     if (positions.IsOpen()) {
         for (size_t j = 0; j < q.FieldsIndex.size(); ++j) {
-            const std::string name = positions.ReadString(("Col" + std::to_string(j)).c_str()).value_or("");
+            const std::string name =
+                positions.ReadString(("Col" + std::to_string(j)).c_str()).value_or("");
             if (!name.empty()) {
                 q.FieldsIndex[j] = name;
             }
@@ -316,7 +321,8 @@ void TPatientSelectForm::SaveColumnLayout() {
         for (const std::string& entry : q.FieldsDisplayWidth) {
             const size_t eq = entry.find('=');
             if (eq != std::string::npos) {
-                columns.WriteInteger(entry.substr(0, eq).c_str(), std::atoi(entry.c_str() + eq + 1));
+                columns.WriteInteger(entry.substr(0, eq).c_str(),
+                                     std::atoi(entry.c_str() + eq + 1));
             }
         }
     }
@@ -356,7 +362,8 @@ void TPatientSelectForm::GetSelection() {
         if (!birth.IsNull()) {
             int year = 0, month = 0, day = 0;
             birth.AsDate().GetDate(year, month, day);
-            Patient->SetBirthDate(static_cast<unsigned short>(year), static_cast<unsigned short>(month),
+            Patient->SetBirthDate(static_cast<unsigned short>(year),
+                                  static_cast<unsigned short>(month),
                                   static_cast<unsigned short>(day));
         }
         Patient->FirstName = Text(q.FieldByName("FNAME"));
@@ -367,7 +374,8 @@ void TPatientSelectForm::GetSelection() {
         Patient->PatientId = Text(q.FieldByName("PATIENTID"));
         Patient->UserDefined = Text(q.FieldByName("PATUSERDEFINED"));
         Patient->PatImage = static_cast<int>(q.FieldByName("PATIMAGE").AsInteger());
-        Patient->Notes = NotesQuery->Active() ? Text(NotesQuery->FieldByName("PATNOTES")) : std::string();
+        Patient->Notes =
+            NotesQuery->Active() ? Text(NotesQuery->FieldByName("PATNOTES")) : std::string();
     } catch (const IBPP::Exception&) {
         // The fields read so far keep their new values.
     }

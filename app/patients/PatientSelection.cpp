@@ -73,7 +73,8 @@ void CALYRAApp::CmPatientList() {
         }
     } catch (const IBPP::Exception& e) {
         MessageBeep(MB_ICONHAND);
-        MessageBox(frame ? frame->GetHandle() : nullptr, e.what(), "Database Error", MB_OK | MB_ICONHAND);
+        MessageBox(frame ? frame->GetHandle() : nullptr, e.what(), "Database Error",
+                   MB_OK | MB_ICONHAND);
     }
     PatientListOpen = false;
 }
@@ -82,7 +83,8 @@ void CALYRAApp::EnterNewPatient(PatientRecord* patient) {
     OWL::TFrameWindow* frame = GetMainWindow();
     try {
         TPatientEditForm form(frame ? frame->GetHandle() : nullptr, patient, DatabaseServer,
-                              DatabasePath, DatabaseUser, DatabasePassword, DatabaseType != 0, false);
+                              DatabasePath, DatabaseUser, DatabasePassword, DatabaseType != 0,
+                              false);
         if (form.ShowModal() == mrOk && !form.SavedPatientNumber.empty() && Database) {
             std::unique_ptr<PatientRecord> stored(
                 Database->FindPatientByNumber(form.SavedPatientNumber.c_str()));
@@ -117,7 +119,8 @@ void CALYRAApp::SelectExternalPatient(const PatientRecord& patient) {
             std::snprintf(text.data(), text.size(), format.c_str(), name.c_str(),
                           given.PatientId.c_str());
             MessageBeep(MB_ICONHAND);
-            MessageBox(nullptr, text.data(), LoadString(IDS_DUPLICATE_PATIENT).c_str(), MB_OK | MB_ICONHAND);
+            MessageBox(nullptr, text.data(), LoadString(IDS_DUPLICATE_PATIENT).c_str(),
+                       MB_OK | MB_ICONHAND);
             return;
         }
         SelectPatient(*byId);

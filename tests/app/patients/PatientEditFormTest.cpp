@@ -32,8 +32,8 @@ protected:
         setenv("LC_ALL", "C", 1); // dates month/day/year
     }
     std::unique_ptr<TPatientEditForm> Form(const std::string& number = "") {
-        auto form = std::make_unique<TPatientEditForm>(nullptr, number, "", path.string(), dbtest::User,
-                                                       dbtest::Password, false, false);
+        auto form = std::make_unique<TPatientEditForm>(
+            nullptr, number, "", path.string(), dbtest::User, dbtest::Password, false, false);
         form->PatientDataSourceGainFocus();
         return form;
     }
@@ -232,13 +232,15 @@ TEST_F(PatientEditFormTest, ARecordPrefillsTheNewRow) {
     record.SetBirthDate(1985, 6, 7);
     record.PatientId = "TS-9";
     record.Notes = "from the partner program";
-    TPatientEditForm form(nullptr, &record, "", path.string(), dbtest::User, dbtest::Password, false, false);
+    TPatientEditForm form(nullptr, &record, "", path.string(), dbtest::User, dbtest::Password,
+                          false, false);
     form.PatientDataSourceGainFocus();
     EXPECT_EQ(form.Edit_DOB->text(), QStringLiteral("06/07/1985"));
     EXPECT_EQ(form.Edit_Notes->toPlainText(), QStringLiteral("from the partner program"));
     form.OKButtonClick();
     ASSERT_EQ(form.GetModalResult(), mrOk);
-    std::unique_ptr<PatientRecord> stored(database->FindPatientByNumber(form.SavedPatientNumber.c_str()));
+    std::unique_ptr<PatientRecord> stored(
+        database->FindPatientByNumber(form.SavedPatientNumber.c_str()));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->PatientId, "TS-9");
     EXPECT_EQ(stored->FirstName, "EVA");

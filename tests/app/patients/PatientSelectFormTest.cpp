@@ -2,8 +2,8 @@
 // order, Show All, the record filled by OK, multi-selection, Esc, delete,
 // the column layout and label in the registry, and its picture.
 
-#include "app/patients/PatientEditForm.h"
 #include "app/patients/PatientSelectForm.h"
+#include "app/patients/PatientEditForm.h"
 #include "app/shell/PromptForms.h"
 #include "tests/app/patients/PatientFormsSupport.h"
 
@@ -28,7 +28,8 @@ protected:
     std::unique_ptr<TPatientSelectForm> Open(PatientRecord* record = nullptr, bool multi = false,
                                              int ordering = 1) {
         return std::make_unique<TPatientSelectForm>(nullptr, "", path.string(), dbtest::User,
-                                                    dbtest::Password, false, multi, record, ordering);
+                                                    dbtest::Password, false, multi, record,
+                                                    ordering);
     }
     static std::vector<std::string> Column(TPatientSelectForm& form, const char* name) {
         std::vector<std::string> values;
@@ -68,11 +69,12 @@ TEST_F(PatientSelectFormTest, HeadingsFollowTheLayoutAndHiddenColumnsStayHidden)
     IBO::TIB_GridModel& model = form->PatientGrid->Model();
     std::vector<std::string> headings;
     for (int c = 0; c < model.columnCount(); ++c) {
-        headings.push_back(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+        headings.push_back(
+            model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
     }
-    EXPECT_EQ(headings, (std::vector<std::string>{"Last Name", "First Name", "Initial", "Birth Date",
-                                                  "Gender", "Patient ID", "Last Appt.",
-                                                  "User Defined", "Inactive"}));
+    EXPECT_EQ(headings, (std::vector<std::string>{"Last Name", "First Name", "Initial",
+                                                  "Birth Date", "Gender", "Patient ID",
+                                                  "Last Appt.", "User Defined", "Inactive"}));
     EXPECT_EQ(form->PatientGrid->horizontalHeader()->sectionSize(0), 160);
 }
 
@@ -203,11 +205,13 @@ TEST_F(PatientSelectFormTest, LayoutShowAllAndLabelComeBackFromTheRegistry) {
     EXPECT_TRUE(again->ShowAllCheckbox->isChecked());
     EXPECT_EQ(Column(*again, "LNAME").size(), 2u);
     IBO::TIB_GridModel& model = again->PatientGrid->Model();
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Patient ID"));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Patient ID"));
     EXPECT_EQ(again->PatientGrid->horizontalHeader()->sectionSize(0), 210);
     bool labelShown = false;
     for (int c = 0; c < model.columnCount(); ++c) {
-        labelShown |= model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Referred by";
+        labelShown |=
+            model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Referred by";
     }
     EXPECT_TRUE(labelShown);
 }
@@ -263,7 +267,8 @@ TEST_F(PatientSelectFormTest, PictureShowsTheRowsAndTheHighlightedCurrentRow) {
     AddRow(2, "BOB", "ADAMS", "1955-07-08", "M", "ID-12");
     AddRow(3, "CARLA", "ZIMMER", "1980-11-30", "F", "");
     AddTrace(10, 1, "T1", "2011-03-07");
-    Execute("insert into ANALYSIS (ANALYSISNUM, TRACENUM, ANALYSISTYPE, ANALYSISDATE, ANALYSISTITLE) values "
+    Execute("insert into ANALYSIS (ANALYSISNUM, TRACENUM, ANALYSISTYPE, ANALYSISDATE, "
+            "ANALYSISTITLE) values "
             "(1, 10, 'EMG', '2011-03-07', 'S')");
     auto form = Open();
     ASSERT_TRUE(form->PatientQuery->Locate("LNAME", IBO::TIB_Value::Text("LEE")));
@@ -272,11 +277,15 @@ TEST_F(PatientSelectFormTest, PictureShowsTheRowsAndTheHighlightedCurrentRow) {
     // The current row (LEE, the second) is drawn in the highlight colour;
     // the first row is not.
     IBO::TIB_Grid& grid = *form->PatientGrid;
-    const QRect second = grid.visualRect(grid.Model().index(1, 0)).translated(grid.viewport()->mapTo(form->GetDialog(), QPoint()));
-    const QRect first = grid.visualRect(grid.Model().index(0, 0)).translated(grid.viewport()->mapTo(form->GetDialog(), QPoint()));
+    const QRect second = grid.visualRect(grid.Model().index(1, 0))
+                             .translated(grid.viewport()->mapTo(form->GetDialog(), QPoint()));
+    const QRect first = grid.visualRect(grid.Model().index(0, 0))
+                            .translated(grid.viewport()->mapTo(form->GetDialog(), QPoint()));
     const QColor highlight = grid.palette().color(QPalette::Active, QPalette::Highlight);
     auto near = [](QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue()) <
+               60;
     };
     EXPECT_TRUE(near(image.pixelColor(second.right() - 3, second.center().y()), highlight));
     EXPECT_FALSE(near(image.pixelColor(first.right() - 3, first.center().y()), highlight));

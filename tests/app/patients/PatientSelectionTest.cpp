@@ -143,7 +143,8 @@ TEST_F(PatientCommandsTest, AnIdOfAPatientWithAnotherNameSelectsNobody) {
     app->SelectExternalPatient(Record("MARY", "JONES", "F", "ID9"));
     ASSERT_EQ(boxes->Boxes().size(), 1u);
     EXPECT_EQ(boxes->Boxes()[0].caption, "Duplicate Patient");
-    EXPECT_EQ(boxes->Boxes()[0].text, "There is already a patient (JOHN SMITH) with the Patient Id 'ID9'.");
+    EXPECT_EQ(boxes->Boxes()[0].text,
+              "There is already a patient (JOHN SMITH) with the Patient Id 'ID9'.");
     EXPECT_FALSE(app->PatientSelected);
 }
 
@@ -170,7 +171,8 @@ TEST_F(PatientCommandsTest, TheImportQuestionSaysWhyThePatientsWerePaired) {
         {Record("A", "B", "M", "1"), Record("A", "B", "M", "2"), "The patient IDs don't match."},
         {Record("A", "B", "M", "1"), Record("C", "B", "M", "1"),
          "The new patient's ID has already been assigned to the patient below."},
-        {Record("A", "B", "M", ""), Record("A", "B", "M", ""), "The new patient matches an existing patient."},
+        {Record("A", "B", "M", ""), Record("A", "B", "M", ""),
+         "The new patient matches an existing patient."},
         {Record("A", "B", "M", ""), Record("A", "C", "M", ""), "Patient information mis-match."},
     };
     for (Case c : cases) {
