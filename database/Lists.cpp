@@ -15,6 +15,19 @@ namespace {
 
 const char* const BadQueryText = "Bad query format";
 
+// A stored text as a field of a list line. The lists are read line by line
+// and column by column (the practice-software link among their readers),
+// so a line break or tab inside a stored text would forge a line or a
+// column: every control character becomes a blank.
+std::string Field(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            c = ' ';
+    }
+    return text;
+}
+
 // Trace kind filter values and the summary kind codes.
 enum TraceKind {
     AnyTrace = 0,
@@ -112,9 +125,9 @@ void AppendPatient(std::string& line, IBPP::Statement& st, int idColumn, bool na
         st->Get(idColumn + 1, firstName);
         st->Get(idColumn + 2, initial);
         st->Get(idColumn + 3, lastName);
-        line += lastName + ", " + firstName + " " + initial + "\t";
+        line += Field(lastName) + ", " + Field(firstName) + " " + Field(initial) + "\t";
     } else {
-        line += "PatID: " + patientId + "\t";
+        line += "PatID: " + Field(patientId) + "\t";
     }
 }
 
@@ -190,7 +203,7 @@ bool FinishTraceLine(std::string& line, const TraceRow& row, int kind) {
     line += "\t";
     if (!AppendCategories(line, row, kind))
         return false;
-    line += row.comment + "\r\n";
+    line += Field(row.comment) + "\r\n";
     return true;
 }
 
@@ -231,9 +244,9 @@ bool FinishSummaryLine(std::string& line, const SummaryRow& row, int kind) {
         return false;
     AppendDate(line, row.date);
     line += "\t";
-    line += row.type + "\t";
+    line += Field(row.type) + "\t";
     if (!row.title.empty())
-        line += row.title + "\t";
+        line += Field(row.title) + "\t";
     line += "\r\n";
     return true;
 }
@@ -270,14 +283,15 @@ std::string FirebirdDatabase::GetPatientList(int patnum) {
         }
 
         line += std::to_string(number) + "\t";
-        line += "PatID: " + patientId + "\t";
-        line += lastName + ",\t" + firstName + " " + initial + "\t" + gender.substr(0, 1) + "\t";
+        line += "PatID: " + Field(patientId) + "\t";
+        line += Field(lastName) + ",\t" + Field(firstName) + " " + Field(initial) + "\t" +
+                Field(gender.substr(0, 1)) + "\t";
         if (!userDefined.empty())
-            line += userDefined + "\t";
+            line += Field(userDefined) + "\t";
         AppendDate(line, birthDate);
         line += "\t";
         if (onePatient)
-            line += notes;
+            line += Field(notes);
         line += "\r\n";
         return true;
     };

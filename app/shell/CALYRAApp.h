@@ -811,4 +811,33 @@ private:
     void LeaveHelpCursorMode();
     // Posts a command to the main window.
     void PostCommand(UINT id);
+
+public:
+    // ---- patient selection (app/patients/PatientSelection.cpp) ----
+
+    // Command 141: the patient list; a patient chosen with OK becomes the
+    // current one. Does nothing while the list is already open.
+    void CmPatientList();
+    // Command 142: closes the patient (ClosePatient).
+    void CmClosePatient();
+    // Command 200 and the hand-over: selects the command-line patient
+    // when no patient is selected.
+    void SelectCommandLinePatient();
+    // A patient handed over from outside: found by Patient Id and by name,
+    // confirmed, or entered as a new patient, and selected.
+    void SelectExternalPatient(const PatientRecord& patient);
+    // The new-patient form pre-filled from `patient`; the stored patient
+    // becomes the current one.
+    void EnterNewPatient(PatientRecord* patient);
+    // Asks what to do with an imported patient that resembles `existing`:
+    // IDYES copy into it, IDRETRY insert `incoming` (as edited), IDCANCEL skip.
+    int ConfirmPatientImport(PatientRecord& incoming, PatientRecord& existing);
+    // Commands 141, 145 and 149 need the database; 142 a selected patient.
+    void CeDatabaseOpen(OWL::TCommandEnabler& enabler);
+    void CePatientSelected(OWL::TCommandEnabler& enabler);
+
+private:
+    // Makes `patient` the current patient and enters its mode.
+    void SelectPatient(const PatientRecord& patient);
+    bool PatientListOpen = false;
 };

@@ -9,6 +9,7 @@
 #include "app/shell/ProgramStrings.h"
 #include "app/shell/RecordingLoader.h"
 #include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
 #include "data/RawDataFile.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/WindowFinder.h"
@@ -306,9 +307,22 @@ LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
         }
     }
     // A patient named on the line who does not match the current one
-    // (CommandLinePatientMatches) takes that one's place once patients can
-    // be selected; with the T-Scan link up and a recording time given,
-    // review mode follows.
+    // takes that one's place (ending a linked recording comes with the
+    // T-Scan link); with the link up and a recording time given, review
+    // mode follows.
+    bool patientNamed = false;
+    if (!CommandLinePatient.LastName.empty() || !CommandLinePatient.PatientId.empty()) {
+        if (!CommandLinePatientMatches(CommandLinePatient, CurrentPatient)) {
+            if (Mode != mdPatient) {
+                ClosePatient();
+            }
+            SelectCommandLinePatient();
+        }
+        patientNamed = true;
+    }
+    if (TScanActive() && patientNamed && LinkTime != 0) {
+        EnterReviewMode();
+    }
 
     // Exactly one of: the recording at the linked program's time (shown
     // once the link exists), the trace named on the line, or (with the

@@ -194,6 +194,11 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {1724, "Wavelet Transform View"},
         {3006, "Average Chewing Pattern Sweep"},
     });
+    // Patient selection.
+    resources.AddStrings({
+        {1232, "Duplicate Patient"},
+        {1233, "There is already a patient (%s) with the Patient Id '%s'."},
+    });
 }
 
 } // namespace calyra

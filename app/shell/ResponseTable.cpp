@@ -5,9 +5,8 @@
 // Commands and messages of the application that have no entry yet, by the
 // part of the program that brings their handler (each shows greyed, or
 // goes unanswered, until then):
-//   patient selection: 141 patient list, 142 close the patient, 145 copy
-//     an old patient disk, 225 move a trace, 200 select the patient named
-//     on the command line;
+//   patient selection: 145 copy an old patient disk (with the old trace
+//     folder import), 225 move a trace (with the move form);
 //   the document manager: 121 trace comments, 125 graph colours, 240 and
 //     8020-8027 the analysis views, message 0x8024 the views menu;
 //   the modes: 109 quit, 115 patient menu, 110 review mode, 111 record mode;
@@ -140,4 +139,10 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(236, &CALYRAApp::CmRestoreTrace),
         OWL::OnCommandEnable(236, &CALYRAApp::CeRestoreTrace),
         OWL::OnCommand(239, &CALYRAApp::CmStayOnTop),
+        // Patient selection.
+        OWL::OnCommand(141, &CALYRAApp::CmPatientList),
+        OWL::OnCommandEnable(141, &CALYRAApp::CeDatabaseOpen),
+        OWL::OnCommand(142, &CALYRAApp::CmClosePatient),
+        OWL::OnCommandEnable(142, &CALYRAApp::CePatientSelected),
+        OWL::OnCommand(200, &CALYRAApp::SelectCommandLinePatient),
     }};

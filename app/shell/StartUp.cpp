@@ -148,9 +148,9 @@ void CALYRAApp::CreateDocumentManager() {
 bool CALYRAApp::TakeUpCommandLine() {
     bool takenUp = false;
     if (!CommandLinePatient.LastName.empty() || !CommandLinePatient.PatientId.empty()) {
-        // Selecting the named patient follows once patients can be selected.
         ConnectDatabase();
         ShowDatabaseStatus();
+        SelectCommandLinePatient();
         takenUp = true;
     }
     if (!TraceToOpen.empty()) {

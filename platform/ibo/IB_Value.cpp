@@ -107,6 +107,25 @@ IBPP::Timestamp TIB_Value::AsTimestamp() const {
     return kind_ == Kind::Date || kind_ == Kind::Timestamp ? timestamp_ : IBPP::Timestamp();
 }
 
+namespace {
+
+// Whether parameter `param` of `st` is a blob: the client binds a blob there
+// and refuses a text.
+bool IsBlobParameter(IBPP::Statement& st, int param) {
+    if (st->ParameterLength(param) > 0) {
+        return false;
+    }
+    try {
+        st->SetNull(param);
+        st->Set(param, std::string());
+        return false;
+    } catch (const IBPP::WrongType&) {
+        return true;
+    }
+}
+
+} // namespace
+
 void TIB_Value::SetParameter(IBPP::Statement& st, int param) const {
     switch (kind_) {
     case Kind::Null:
@@ -119,6 +138,13 @@ void TIB_Value::SetParameter(IBPP::Statement& st, int param) const {
         st->Set(param, number_);
         break;
     case Kind::Text: {
+        if (IsBlobParameter(st, param)) {
+            // A text for a blob column (notes) goes in a blob of its own.
+            IBPP::Blob blob = IBPP::BlobFactory(st->DatabasePtr(), st->TransactionPtr());
+            blob->Save(text_);
+            st->Set(param, blob);
+            break;
+        }
         const int length = st->ParameterLength(param);
         if (length > 0 && text_.size() > static_cast<size_t>(length)) {
             st->Set(param, text_.substr(0, static_cast<size_t>(length)));

@@ -4,6 +4,7 @@
 // same rows through the client. The database is made once and kept in the
 // build folder beside this program.
 
+#include "app/patients/PatientListSql.h"
 #include "database/DatabaseCreation.h"
 #include "database/DatabaseScript.h"
 #include "platform/ibo/IB_Grid.h"
@@ -279,6 +280,75 @@ void BM_TraceGridOpen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TraceGridOpen)->Unit(benchmark::kMillisecond);
+
+
+// The patient selection's own statement (patient rows, with the last trace
+// date worked out for the fetched rows only): opening it in the grid until
+// the first rows show, beside a bare select of the same patient rows, and
+// one type-ahead step.
+void SelectionOrdering(IBO::TIB_Query& query) {
+    query.SetSQL(calyra::PatientListSql);
+    query.OrderingItems = {{"Last Name", "LNAME", "LNAME DESC"}};
+    query.OrderingLinks = {{"LNAME", 1}};
+    query.KeyLinks = {"PATNUM"};
+    query.SetOrderingItemNo(1);
+    query.SetParam("DISPLAY_INACTIVE", IBO::TIB_Value::Integer(0));
+}
+
+// The same statement, ordered alike, its first page fetched through the client.
+void BM_SelectionBareSelect(benchmark::State& state) {
+    Bench& space = Space();
+    IBPP::Database db = space.connection.Database();
+    for (auto _ : state) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
+        tr->Start();
+        std::string sql = calyra::PatientListSql;
+        sql.replace(sql.find("?DISPLAY_INACTIVE"), 17, "?");
+        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql + " ORDER BY LNAME");
+        st->Set(1, static_cast<int32_t>(0));
+        st->Execute();
+        int rows = 0;
+        std::string last;
+        while (rows < 100 && st->Fetch()) {
+            st->Get(6, last);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(last);
+        tr->Commit();
+    }
+}
+BENCHMARK(BM_SelectionBareSelect)->Unit(benchmark::kMillisecond);
+
+void BM_SelectionGridFirstRows(benchmark::State& state) {
+    Bench& space = Space();
+    for (auto _ : state) {
+        IBO::TIB_Query query(space.connection);
+        SelectionOrdering(query);
+        query.Open();
+        IBO::TIB_Grid grid(query);
+        grid.resize(900, 500);
+        benchmark::DoNotOptimize(grid.Model().data(grid.Model().index(0, 9), Qt::DisplayRole));
+    }
+}
+BENCHMARK(BM_SelectionGridFirstRows)->Unit(benchmark::kMillisecond);
+
+void BM_SelectionTypeAheadStep(benchmark::State& state) {
+    Bench& space = Space();
+    IBO::TIB_Query query(space.connection);
+    SelectionOrdering(query);
+    query.Open();
+    IBO::TIB_Grid grid(query);
+    grid.SearchKey('M');
+    const char* texts[] = {"MA", "MZ"};
+    int n = 0;
+    for (auto _ : state) {
+        grid.ClearSearch();
+        for (const char* c = texts[n++ % 2]; *c; ++c)
+            grid.SearchKey(*c);
+        benchmark::DoNotOptimize(query.RowNum());
+    }
+}
+BENCHMARK(BM_SelectionTypeAheadStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

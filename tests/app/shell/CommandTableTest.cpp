@@ -117,12 +117,13 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         {"notebook with a patient", 211, [](CALYRAApp& a) { a.PatientSelected = true; }, 1},
         // The recording's view is the active one after the start.
         {"restore trace on a recording's view", 236, nothing, 1},
+        // Patient selection: the list needs the database, closing a patient.
+        {"close patient without a patient", 142, [](CALYRAApp& a) { a.PatientSelected = false; }, 0},
+        {"close patient with a patient", 142, [](CALYRAApp& a) { a.PatientSelected = true; }, 1},
         // Handlers not built yet: greyed by the table's default.
-        {"patient list", 141, nothing, -1},
         {"amplifier gains", 138, nothing, -1},
         {"report notice", 231, nothing, -1},
         {"about box", 7003, nothing, -1},
-        {"patient selection", 142, nothing, -1},
         {"image library", 103, nothing, -1},
         {"next preset", 117, nothing, -1},
     };
@@ -130,6 +131,7 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         c.set(*app_);
         EXPECT_EQ(Enabled(c.id), c.enabled) << c.what << " (" << c.id << ")";
     }
+    EXPECT_EQ(Enabled(141), app_->Database ? 1 : 0) << "the patient list needs the database";
 }
 
 TEST_F(CommandTableTest, HelpCommandsAskForTheirFileCommandAndTopic) {

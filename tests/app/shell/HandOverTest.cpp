@@ -6,6 +6,7 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/shell/ClyDocManager.h"
+#include "app/shell/ShellForm.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/ShellTestSupport.h"
@@ -103,7 +104,11 @@ TEST(HandOverTest, ASecondStartHandsItsTraceToTheRunningInstance) {
     EXPECT_EQ(OpenDocuments(first), 0u);
     EXPECT_TRUE(fs::exists(environment.Folder() / "runtime" / "calyra" / "window-CALYRA_WINDOW"));
 
-    // A line that fits: the running instance opens the recording.
+    // A line that fits: the running instance opens the recording. The
+    // patient it names is not in the database; the new-patient form that
+    // offers to enter him is cancelled.
+    int patientForms = 0;
+    const TShellFormDriver previous = SetShellFormDriver([&](TShellForm&) { ++patientForms; });
     std::vector<std::string> line{"-L", "Smith"};
     std::string word;
     for (const char c : trace.string() + " ") {
@@ -117,7 +122,9 @@ TEST(HandOverTest, ASecondStartHandsItsTraceToTheRunningInstance) {
     status = RunSecondStart(line);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    SetShellFormDriver(previous);
     EXPECT_EQ(first.CommandLinePatient.LastName, "SMITH");
+    EXPECT_EQ(patientForms, 1);
     ASSERT_EQ(OpenDocuments(first), 1u);
     EXPECT_STREQ(first.GetDocManager()->GetDocList().front()->GetDocPath(), trace.c_str());
     for (const auto& box : boxes.Boxes()) {
