@@ -24,8 +24,8 @@
 //   the amplifier-gain form: 138;
 //   the sliding notice and the report thread: 231 the new-report notice;
 //   opening stored traces: message 0x8014 a trace for a view;
-//   patients, traces and database administration: 105, 114 copy trace
-//     files, 116 ASCII export, 128 database wizard, 149 export patients,
+//   patients, traces and database administration: 128 database wizard,
+//     149 export patients,
 //     212 patient images, 222 and 224 mail and send a trace, 223 e-mail
 //     address, message 0x801D the practice-management answer;
 //   acquisition and live recording: 106, 107, 108, 112, 135, 201, 202, 204-209,
@@ -138,4 +138,11 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(236, &CALYRAApp::CmRestoreTrace),
         OWL::OnCommandEnable(236, &CALYRAApp::CeRestoreTrace),
         OWL::OnCommand(239, &CALYRAApp::CmStayOnTop),
+        // Trace transfer: copying traces from and to folders, the ASCII export.
+        OWL::OnCommand(105, &CALYRAApp::CopyTracesFromFolder),
+        OWL::OnCommandEnable(105, &CALYRAApp::CeAlways),
+        OWL::OnCommand(114, &CALYRAApp::CopyTracesToFolder),
+        OWL::OnCommandEnable(114, &CALYRAApp::CeAlways),
+        OWL::OnCommand(116, &CALYRAApp::ConvertToAscii),
+        OWL::OnCommandEnable(116, &CALYRAApp::ConvertToAsciiEnable),
     }};
