@@ -59,6 +59,12 @@ void TOldPatientRecord::Sex(const char* text) {
     CopyAtMost(SexAt, text, 1);
 }
 
+void TOldPatientRecord::Assign(const char* bytes, std::size_t count) {
+    std::memset(bytes_, 0, Size);
+    if (bytes != nullptr)
+        std::memcpy(bytes_, bytes, count < Size ? count : Size);
+}
+
 void TOldPatientRecord::DOB(const char* text) {
     CopyAtMost(DOBAt, text, 13);
 }

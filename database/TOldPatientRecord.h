@@ -45,6 +45,9 @@ public:
 
     // The 78 stored bytes.
     const char* Bytes() const { return bytes_; }
+    // Takes the first `count` (at most 78) stored bytes as they stand; the
+    // rest of the record becomes zero.
+    void Assign(const char* bytes, std::size_t count);
 
     // Writes the 78 bytes; a short write marks the stream bad.
     friend CLY_EXPORT std::ostream& operator<<(std::ostream& out, const TOldPatientRecord* record);

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ class FirebirdDatabase;
 class TPreset;
 class TPresetBar;
 struct ChannelList;
+namespace calyra {
+struct ConvertOptions;
+} // namespace calyra
 
 // One file dropped on the main window: its path, where it was dropped (in
 // the main window's client coordinates) and whether that was inside the
@@ -757,6 +761,50 @@ private:
     void AttachTraceTabs(TScrollingTabControl* tabs);
     void AddOpenRecordingTabs();
     void DeleteReviewToolbar();
+
+public:
+    // ---- trace transfer: ASCII export, copying traces to and from folders ----
+    // (app/patients: AsciiExportCommand.cpp, TraceFolderCopy.cpp,
+    // DosTraceImport.cpp, FolderDialogs.cpp)
+
+    // The folder dialog: the folder the user chose, or nothing when the
+    // user cancelled.
+    std::optional<std::string> ChooseDirectory(const char* prompt, const char* initialFolder);
+    // A stop box of string `textId` (its "%s" filled with `path` when one is
+    // given) under caption `captionId`.
+    void ShowFileError(UINT textId, UINT captionId, const char* path = nullptr);
+    // Command 116: the current trace as a tab-separated text file.
+    void ConvertToAscii();
+    void ConvertToAsciiEnable(OWL::TCommandEnabler& enabler);
+    // Writes the export with the wait box up; true when every row was written.
+    bool WriteAsciiTrace(RawDataFile& trace, const std::string& path,
+                         const calyra::ConvertOptions& options);
+    // Command 114: chosen traces of the current patient into a folder.
+    void CopyTracesToFolder();
+    // Writes the chosen traces into `folder` (with its trailing '/'), each
+    // logged as sent and carrying its log number as patient name; false
+    // when the user gave up after a failed write.
+    bool CopyChosenTracesToFolder(const std::string& folder, const TTraceChoice& choice);
+    // Command 105: recordings of an old trace folder into the program.
+    void CopyTracesFromFolder();
+    // A folder of the DOS program: the chosen recordings open as new documents.
+    void ImportLegacyRecordings(const std::string& folder);
+    // A folder of an old installation: the chosen ".TRC" files become new
+    // traces of the current patient, each stored on its own.
+    void ImportDosTraces(const std::string& folder);
+    // The recording of a DOS program file, for the current patient; null
+    // when no filter translates it.
+    RawDataFile* TranslateDOSTrace(const std::string& path);
+
+    // The folder last copied from (without a trailing separator).
+    std::string ExternalDrivePath;
+
+private:
+    // The traces of the current patient to copy to a folder, chosen by the user.
+    bool SelectTracesToCopy(TTraceChoice& choice);
+    // Writes the current patient's "PATINFO.CLY" into `folder`; false
+    // (after "Disk full.", with nothing left behind) when it cannot.
+    bool WritePatientInfo(const std::string& folder);
 
 public:
     // ---- help, web pages, folders, notebook and the window's place ----

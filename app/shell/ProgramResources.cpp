@@ -1,5 +1,7 @@
 #include "app/shell/ProgramResources.h"
 
+#include "app/patients/FolderDialogs.h"
+#include "app/patients/ImportFileDialog.h"
 #include "app/shell/ListDialogs.h"
 #include "app/shell/MessageDialogs.h"
 #include "app/shell/ProgramIcons.h"
@@ -65,6 +67,9 @@ void AddProgramResources(win::ResourceModule& resources) {
     TOrderDialog::AddDialogResource(resources);
     TMessageDialog::AddDialogResource(resources);
     TEGNCalibrationDlg::AddDialogResource(resources);
+    // Trace transfer: the folder dialog and the list of an old trace folder.
+    TDirectoryDlg::AddDialogResource(resources);
+    TImportFileDialog::AddDialogResource(resources);
     AddCommentDialog(resources);
 }
 

@@ -193,6 +193,33 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {1723, "JVA Narrative"},
         {1724, "Wavelet Transform View"},
         {3006, "Average Chewing Pattern Sweep"},
+
+        // Trace transfer: the ASCII export, copying traces to and from
+        // folders, the old patient database and their file-error boxes.
+        {105, "Copy selected trace files from an external drive to the hard disk"},
+        {114, "Copy selected trace files to a folder"},
+        {116, "Convert this trace to an ASCII file"},
+        {1002, "An error occurred while attempting to read the file %s."},
+        {1007, "Disk full."},
+        {1016, "This disk is full. Put another disk in the drive and choose OK to continue."},
+        {1038, "Cannot access directory %s."},
+        {1053, "Could not open patient database in %s."},
+        {1071, "EMG"},
+        {1072, "EGN"},
+        {1073, "JVA"},
+        {1150, "Copy from an external drive"},
+        {1151, "Copy to an external drive"},
+        {1153, "Copying Patient Data..."},
+        {1173, "Not a valid file name."},
+        {1174, "Text Files(*.txt)|*.TXT|"},
+        {1177, "Pa"},
+        {1180, "Converting trace to text file %s.\nPlease wait..."},
+        {1189, "This disk already contains patient information.  Please insert a different disk and try again."},
+        {1190, "Select a patient before copying traces into the database."},
+        {1205, "The patient database was not found in %s. Create a new database?"},
+        {1241, "Warning: the patient database is write protected. You will not be able to save changes."},
+        {32507, "File write error."},
+        {32552, "Unable to write file %s to disk."},
     });
     // Patient selection.
     resources.AddStrings({

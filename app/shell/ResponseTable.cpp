@@ -23,9 +23,8 @@
 //   the amplifier-gain form: 138;
 //   the sliding notice and the report thread: 231 the new-report notice;
 //   opening stored traces: message 0x8014 a trace for a view;
-//   patients, traces and database administration: 105, 114 copy trace
-//     files, 116 ASCII export, 128 database wizard, 149 export patients,
-//     222 and 224 mail and send a trace, 223 e-mail
+//   patients, traces and database administration: 128 database wizard,
+//     149 export patients, 222 and 224 mail and send a trace, 223 e-mail
 //     address, message 0x801D the practice-management answer;
 //   acquisition and live recording: 106, 107, 108, 112, 135, 201, 202, 204-209,
 //     232, 237, 243, 346-348, 1310-1317, 1319,
@@ -145,4 +144,11 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(142, &CALYRAApp::CmClosePatient),
         OWL::OnCommandEnable(142, &CALYRAApp::CePatientSelected),
         OWL::OnCommand(200, &CALYRAApp::SelectCommandLinePatient),
+        // Trace transfer: copying traces from and to folders, the ASCII export.
+        OWL::OnCommand(105, &CALYRAApp::CopyTracesFromFolder),
+        OWL::OnCommandEnable(105, &CALYRAApp::CeAlways),
+        OWL::OnCommand(114, &CALYRAApp::CopyTracesToFolder),
+        OWL::OnCommandEnable(114, &CALYRAApp::CeAlways),
+        OWL::OnCommand(116, &CALYRAApp::ConvertToAscii),
+        OWL::OnCommandEnable(116, &CALYRAApp::ConvertToAsciiEnable),
     }};

@@ -81,16 +81,33 @@ void TListBoxData::AddString(const char* text, bool isSelected) {
     Strings.emplace_back(text ? text : "");
     if (isSelected) {
         SelIndex = static_cast<int>(Strings.size()) - 1;
+        SelIndices.assign(1, SelIndex);
     }
 }
 
 void TListBoxData::Select(int index) {
     SelIndex = index >= 0 && index < static_cast<int>(Strings.size()) ? index : -1;
+    SelIndices.clear();
+    if (SelIndex >= 0) {
+        SelIndices.push_back(SelIndex);
+    }
+}
+
+void TListBoxData::SelectAlso(int index) {
+    if (index < 0 || index >= static_cast<int>(Strings.size())) {
+        return;
+    }
+    const auto at = std::lower_bound(SelIndices.begin(), SelIndices.end(), index);
+    if (at == SelIndices.end() || *at != index) {
+        SelIndices.insert(at, index);
+    }
+    SelIndex = SelIndices.front();
 }
 
 void TListBoxData::Clear() {
     Strings.clear();
     SelIndex = -1;
+    SelIndices.clear();
 }
 
 std::string TListBoxData::GetSelString() const {
@@ -114,12 +131,28 @@ TListBox::TListBox(TWindow* parent, int resourceId, TModule* module)
 
 QWidget* TListBox::CreateWidget(QWidget* parentWidget) {
     auto* list = new ListWidget(*this, parentWidget);
-    QObject::connect(list, &QListWidget::currentRowChanged, [this](int row) {
-        if (row != Selection) {
-            Selection = row;
+    if (IsMultiple()) {
+        list->setSelectionMode((Attr.Style & LBS_EXTENDEDSEL) != 0
+                                   ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::MultiSelection);
+        QObject::connect(list, &QListWidget::itemSelectionChanged, [this, list]() {
+            MultiSelection.clear();
+            for (int i = 0; i < list->count(); ++i) {
+                if (list->item(i)->isSelected()) {
+                    MultiSelection.push_back(i);
+                }
+            }
+            Selection = list->currentRow();
             Notify(*this, LBN_SELCHANGE);
-        }
-    });
+        });
+    } else {
+        QObject::connect(list, &QListWidget::currentRowChanged, [this](int row) {
+            if (row != Selection) {
+                Selection = row;
+                Notify(*this, LBN_SELCHANGE);
+            }
+        });
+    }
     QObject::connect(list, &QListWidget::itemDoubleClicked,
                      [this](QListWidgetItem*) { Notify(*this, LBN_DBLCLK); });
     return list;
@@ -148,6 +181,48 @@ void TListBox::ShowItems() {
     if (Top >= 0 && Top < list->count()) {
         list->scrollToItem(list->item(Top), QAbstractItemView::PositionAtTop);
     }
+    ShowMultiSelection();
+}
+
+void TListBox::ShowMultiSelection() {
+    auto* list = dynamic_cast<QListWidget*>(GetWidget());
+    if (!list || !IsMultiple()) {
+        return;
+    }
+    const QSignalBlocker block(list);
+    for (int i = 0; i < list->count(); ++i) {
+        list->item(i)->setSelected(
+            std::binary_search(MultiSelection.begin(), MultiSelection.end(), i));
+    }
+}
+
+std::vector<int> TListBox::GetSelIndexes() const {
+    if (!IsMultiple()) {
+        return Selection >= 0 ? std::vector<int>{Selection} : std::vector<int>{};
+    }
+    return MultiSelection;
+}
+
+int TListBox::GetSelCount() const {
+    return static_cast<int>(GetSelIndexes().size());
+}
+
+int TListBox::SetSel(int index, bool select) {
+    if (index < 0 || index >= GetCount()) {
+        return LB_ERR;
+    }
+    if (!IsMultiple()) {
+        return SetSelIndex(select ? index : -1) == LB_ERR ? LB_ERR : 0;
+    }
+    const auto at = std::lower_bound(MultiSelection.begin(), MultiSelection.end(), index);
+    const bool present = at != MultiSelection.end() && *at == index;
+    if (select && !present) {
+        MultiSelection.insert(at, index);
+    } else if (!select && present) {
+        MultiSelection.erase(at);
+    }
+    ShowMultiSelection();
+    return 0;
 }
 
 int TListBox::GetCount() const {
@@ -197,6 +272,9 @@ int TListBox::InsertString(const char* text, int index) {
     if (Selection >= index) {
         ++Selection;
     }
+    for (int& selected : MultiSelection) {
+        selected += selected >= index ? 1 : 0;
+    }
     if (auto* list = dynamic_cast<QListWidget*>(GetWidget())) {
         const QSignalBlocker block(list);
         list->insertItem(index, detail::FromCp1252(Items[static_cast<std::size_t>(index)]));
@@ -215,6 +293,10 @@ int TListBox::DeleteString(int index) {
     } else if (Selection > index) {
         --Selection;
     }
+    std::erase(MultiSelection, index);
+    for (int& selected : MultiSelection) {
+        selected -= selected > index ? 1 : 0;
+    }
     if (auto* list = dynamic_cast<QListWidget*>(GetWidget())) {
         const QSignalBlocker block(list);
         delete list->takeItem(index);
@@ -229,6 +311,7 @@ int TListBox::DeleteString(int index) {
 void TListBox::ClearList() {
     Items.clear();
     Selection = -1;
+    MultiSelection.clear();
     Top = 0;
     ShowItems();
 }
@@ -309,11 +392,21 @@ UINT TListBox::Transfer(void* buffer, TTransferDirection direction) {
         const TListBoxData& data = **slot;
         Items.clear();
         Selection = -1;
+        MultiSelection.clear();
         Top = 0;
         for (const std::string& item : data.GetStrings()) {
             AddString(item.c_str());
         }
-        if (data.GetSelIndex() >= 0) {
+        if (IsMultiple()) {
+            // The indices address the caller's items as they stand (the
+            // list of several selected items is not sorted).
+            for (int index : data.GetSelIndices()) {
+                if (index >= 0 && index < GetCount()) {
+                    MultiSelection.push_back(index);
+                }
+            }
+            Selection = MultiSelection.empty() ? -1 : MultiSelection.front();
+        } else if (data.GetSelIndex() >= 0) {
             const auto at = std::find(Items.begin(), Items.end(), data.GetSelString());
             Selection = static_cast<int>(at - Items.begin());
         }
@@ -322,7 +415,13 @@ UINT TListBox::Transfer(void* buffer, TTransferDirection direction) {
         TListBoxData& data = **slot;
         data.Clear();
         for (int i = 0; i < GetCount(); ++i) {
-            data.AddString(Items[static_cast<std::size_t>(i)].c_str(), i == Selection);
+            data.AddString(Items[static_cast<std::size_t>(i)].c_str(),
+                           !IsMultiple() && i == Selection);
+        }
+        if (IsMultiple()) {
+            for (int index : MultiSelection) {
+                data.SelectAlso(index);
+            }
         }
     }
     return sizeof(TListBoxData*);

@@ -21,6 +21,8 @@
 
 constexpr UINT LBS_NOTIFY = 0x0001;
 constexpr UINT LBS_SORT = 0x0002;
+constexpr UINT LBS_MULTIPLESEL = 0x0008;
+constexpr UINT LBS_EXTENDEDSEL = 0x0800;
 constexpr int LB_ERR = -1;
 constexpr UINT LBN_SELCHANGE = 1;
 constexpr UINT LBN_DBLCLK = 2;
@@ -40,10 +42,16 @@ public:
     int GetSelCount() const { return SelIndex >= 0 ? 1 : 0; }
     // The selected text; empty without a selection.
     std::string GetSelString() const;
+    // The selection of a list of several selected items, in ascending
+    // order (the single selection is its first entry).
+    const std::vector<int>& GetSelIndices() const { return SelIndices; }
+    // Adds item `index` to the selection of several items.
+    void SelectAlso(int index);
 
 private:
     std::vector<std::string> Strings;
     int SelIndex = -1;
+    std::vector<int> SelIndices;
 };
 
 class CLY_EXPORT TListBox : public TControl {
@@ -82,6 +90,13 @@ public:
     int GetTopIndex() const;
     int SetTopIndex(int index);
 
+    // A list of several selected items: the selected indices in ascending
+    // order; SetSel adds item `index` to the selection or takes it out
+    // (LB_ERR when there is no such item).
+    std::vector<int> GetSelIndexes() const;
+    int SetSel(int index, bool select);
+    int GetSelCount() const;
+
     // Gives or takes the sort style; given, the items are sorted at once
     // (the selected item stays selected).
     void SetSorted(bool sorted);
@@ -95,6 +110,10 @@ protected:
 
 private:
     bool IsSorted() const { return (Attr.Style & LBS_SORT) != 0; }
+    bool IsMultiple() const { return (Attr.Style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0; }
+    // The selected items of a list of several selected items.
+    std::vector<int> MultiSelection;
+    void ShowMultiSelection();
     // The list as it stands before the widget is made (and after it goes).
     std::vector<std::string> Items;
     int Selection = -1;
