@@ -171,6 +171,8 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {1723, "JVA Narrative"},
         {1724, "Wavelet Transform View"},
         {3006, "Average Chewing Pattern Sweep"},
+        // The application's database operations.
+        {IDS_DATABASES_MUST_DIFFER, "Source and destination databases must be different."},
     });
 }
 
