@@ -12,6 +12,7 @@
 #include "database/TraceInflater.h"
 #include "database/Transactions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -36,7 +37,6 @@ bool StartReported(const IBPP::Database& db, IBPP::Transaction& tr) {
     }
 }
 
-using clyrdb::FilePtr;
 
 std::string InsertFailedText(RawDataFile* trace) {
     return clyrdb::FormatText("Could not insert trace %s in database.", trace->Description());
@@ -74,33 +74,6 @@ bool SaveRecording(RawDataFile* trace, const std::string& path) {
     return saved && !out.fail();
 }
 
-// Reads the recording file at `path` with the class its data width names;
-// null unless it reads completely.
-RawDataFile* ReadRecording(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    unsigned short width = 0;
-    {
-        RawDataFile header(in);
-        if (header.FileStatus() != RawDataFile::StatusGood)
-            return nullptr;
-        width = header.DataWidth();
-    }
-    in.clear();
-    in.seekg(0);
-    std::unique_ptr<RawDataFile> trace;
-    if (width == 8)
-        trace = std::make_unique<RawDataFile8>(in);
-    else if (width == 12)
-        trace = std::make_unique<RawDataFile12>(in);
-    else
-        trace = std::make_unique<RawDataFile16>(in);
-    if (trace->FileStatus() != RawDataFile::StatusGood)
-        return nullptr;
-    return trace.release();
-}
-
 } // namespace
 
 bool FirebirdDatabase::PutTraceInBlob(RawDataFile* trace, IBPP::Blob& blob) {
@@ -133,30 +106,24 @@ bool FirebirdDatabase::PutTraceInBlob(RawDataFile* trace, IBPP::Blob& blob) {
 }
 
 RawDataFile* FirebirdDatabase::GetTraceFromBlob(IBPP::Blob& blob) {
-    clyrdb::ScopedTempFile file("CLY");
-    if (!file.Valid())
-        return nullptr;
-    {
-        FilePtr out(std::fopen(file.Path().c_str(), "wb"));
-        if (!out)
-            return nullptr;
-        clyrdb::TraceInflater inflater(out.get());
-        bool usable = true;
-        blob->Open();
-        std::vector<char> buffer(TraceSegment);
-        while (usable) {
-            const int read = blob->Read(buffer.data(), TraceSegment);
-            if (read <= 0)
-                break;
-            usable = inflater.Feed(buffer.data(), static_cast<std::size_t>(read));
+    // The blob is inflated as the recording reads it: the header first,
+    // then the samples straight into the recording's own buffer.
+    blob->Open();
+    bool blobEnded = false;
+    clyrdb::TraceInflater inflater([&blob, &blobEnded](void* buffer, std::size_t size) {
+        if (blobEnded)
+            return std::size_t{0};
+        const int want = static_cast<int>(std::min<std::size_t>(size, TraceSegment));
+        const int read = blob->Read(buffer, want);
+        if (read <= 0) {
+            blobEnded = true;
+            return std::size_t{0};
         }
-        blob->Close();
-        if (!usable || !inflater.Finished())
-            return nullptr;
-        if (std::fclose(out.release()) != 0)
-            return nullptr;
-    }
-    return ReadRecording(file.Path());
+        return static_cast<std::size_t>(read);
+    });
+    RawDataFile* trace = clyrdb::ReadInflatedRecording(inflater);
+    blob->Close();
+    return trace;
 }
 
 int FirebirdDatabase::StoreTrace(RawDataFile* trace, int patnum, const char* traceId, bool replace,

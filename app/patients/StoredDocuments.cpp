@@ -6,17 +6,25 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/patients/DatabaseOperations.h"
 #include "app/shell/ClyDocManager.h"
+#include "app/shell/ExtendedErrorForm.h"
+#include "app/shell/ProgramStrings.h"
 #include "database/FirebirdDatabase.h"
 #include "docview/DataDocument.h"
 #include "docview/NotebookDocument.h"
 #include "image/ImageDocument.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <ctime>
 #include <string>
 
 namespace {
+
+// The help topic of a lost network connection.
+constexpr int kNetworkHelpContext = 3223;
 
 // The trace id of a trace file name: the name without folder and extension.
 std::string TraceIdOf(const char* path) {
@@ -30,33 +38,72 @@ std::string TraceIdOf(const char* path) {
     return name;
 }
 
-// The most new trace names one day offers a patient.
-constexpr int kMaxTracesADay = 99;
+// A day offers a patient at most this many new trace names.
+constexpr int kNamesADay = 100;
+constexpr int kCounterLimit = 99;
 
 } // namespace
 
 void CALYRAApp::AssignTraceId(TDataDocument* doc) {
-    // A stored recording keeps its name.
-    if (!doc || doc->GetTraceNumber() != 0 || !Database) {
+    if (!doc || !Database) {
         return;
     }
+    calyra::CheckDatabaseConnection(Database);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    TClyDocManager* manager = GetClyDocManager();
-    for (int running = 1; running <= kMaxTracesADay; ++running) {
-        char id[48];
-        std::snprintf(id, sizeof id, "%02d%02d%02d%02d", local.tm_year % 100, local.tm_mon + 1,
-                      local.tm_mday, running);
-        const std::string path = std::string(id) + ".TRC";
-        if (manager && manager->FindDocument(path.c_str()) &&
-            manager->FindDocument(path.c_str()) != doc) {
-            continue;
+    const int year = local.tm_year >= 100 ? local.tm_year - 100 : local.tm_year;
+    try {
+        IBPP::Database db = Database->GetDatabase();
+        // Only reads: never committed.
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        if (doc->GetTraceNumber() > 0) {
+            // A stored recording keeps its stored name.
+            st->Prepare("select TRACEID from TRACE where TRACENUM = ?");
+            st->Set(1, static_cast<int32_t>(doc->GetTraceNumber()));
+            st->Execute();
+            std::string id;
+            if (st->Fetch() && !st->Get(1, id)) {
+                if (id.find(".TRC") == std::string::npos) {
+                    id += ".TRC";
+                }
+                doc->SetDocPath(id.c_str());
+                return;
+            }
+            st->Close();
         }
-        if (Database->FindTrace(CurrentPatient.PatNum, id) == 0) {
-            doc->SetDocPath(path.c_str());
-            return;
+        std::set<std::string> used;
+        st->Prepare("select TRACEID from TRACE where PATNUM = ?");
+        st->Set(1, static_cast<int32_t>(CurrentPatient.PatNum));
+        st->Execute();
+        while (st->Fetch()) {
+            std::string id;
+            if (!st->Get(1, id)) {
+                used.insert(id);
+            }
         }
+        TClyDocManager* manager = GetClyDocManager();
+        for (int attempt = 0; attempt < kNamesADay; ++attempt) {
+            char id[48];
+            std::snprintf(id, sizeof id, "%02d%02d%02d%02d", year, local.tm_mon + 1, local.tm_mday,
+                          TraceSequence);
+            TraceSequence = TraceSequence >= kCounterLimit ? 0 : TraceSequence + 1;
+            const std::string path = std::string(id) + ".TRC";
+            // A name an open, unsaved recording already carries is taken too.
+            OWL::TDocument* open = manager ? manager->FindDocument(path.c_str()) : nullptr;
+            if (used.count(id) == 0 && (!open || open == doc)) {
+                doc->SetDocPath(path.c_str());
+                return;
+            }
+        }
+    } catch (const IBPP::Exception& error) {
+        ::MessageBeep(MB_ICONERROR);
+        TExtendedErrorForm form(FormOwner(), LoadString(calyra::IDS_DATABASE_ERROR),
+                                LoadString(calyra::IDS_NETWORK_UNAVAILABLE), error.what(), "",
+                                kNetworkHelpContext);
+        form.ShowModal();
     }
 }
 
@@ -64,21 +111,21 @@ bool CALYRAApp::StoreTrace(TDataDocument* doc) {
     if (!Database || !doc || !doc->GetData()) {
         return false;
     }
+    calyra::CheckDatabaseConnection(Database);
     if (!doc->GetDocPath()) {
         AssignTraceId(doc);
     }
     if (!doc->GetDocPath()) {
         return false;
     }
-    const unsigned int traceNumber = doc->GetTraceNumber();
+    // A recording that came from the database replaces the row of its
+    // trace id and patient; otherwise a new row is added.
     const int stored = Database->StoreTrace(doc->GetData(), CurrentPatient.PatNum,
-                                            TraceIdOf(doc->GetDocPath()).c_str(), traceNumber != 0,
-                                            static_cast<int>(traceNumber));
-    if (stored < 1) {
-        return false;
-    }
-    doc->SetDatabaseTrace(Database, static_cast<unsigned int>(stored));
-    return true;
+                                            TraceIdOf(doc->GetDocPath()).c_str(),
+                                            doc->GetTraceNumber() != 0, 0);
+    // A failed store leaves the number 0, so the next save inserts a row.
+    doc->SetDatabaseTrace(Database, static_cast<unsigned int>(std::max(stored, 0)));
+    return stored >= 1;
 }
 
 bool CALYRAApp::DeleteTrace(TDataDocument* doc) {

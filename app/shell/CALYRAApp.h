@@ -51,6 +51,9 @@ class TSmartToolbar;
 class TSplashDialog;
 class RawDataFile;
 class FirebirdDatabase;
+namespace calyra {
+struct TFormLogin;
+}
 class TPreset;
 class TPresetBar;
 struct ChannelList;
@@ -652,6 +655,30 @@ public:
     void CeAnalysisView(OWL::TCommandEnabler& enabler);
     // Command 125: the graph colours.
     void EditColorSchemes();
+
+    // ---- trace forms and the application's database operations ----
+
+    // The login the data-aware forms connect with: that of the program's
+    // own connection (the configuration's when there is none).
+    calyra::TFormLogin FormLogin() const;
+    HWND FormOwner() const;
+    // Message 0x8014 (wParam the contents mask, lParam the asking window):
+    // one stored trace, without views, answered with 0x8015 (lParam the
+    // document or 0).
+    LRESULT EvOpenTraceForView(WPARAM mask, LPARAM window);
+    // Command 221: the sent-traces log.
+    void CmTraceLog();
+    // Report requests and reports of the online report service.
+    bool StoreReportRequest(int traceNumber, const std::string& requestId,
+                            const std::string& patientName, bool clinician,
+                            const std::string& cost);
+    bool StoreReport(const std::string& path, const std::string& description,
+                     const std::string& requestId);
+    int GetOutstandingReportCount();
+    int GetUnreadReportCount();
+    void GetOutstandingReportIDs(std::vector<std::string>& ids);
+    // False, after saying so, when the two database paths name one file.
+    bool CheckDifferentDatabases(const std::string& source, const std::string& destination);
 
     // "TraceSortOrder" of the trace form (-1: none stored).
     int TraceSortOrder = -1;

@@ -225,6 +225,8 @@ void AddProgramStrings(win::ResourceModule& resources) {
     resources.AddStrings({
         {1232, "Duplicate Patient"},
         {1233, "There is already a patient (%s) with the Patient Id '%s'."},
+        // The application's database operations.
+        {IDS_DATABASES_MUST_DIFFER, "Source and destination databases must be different."},
     });
 }
 

@@ -82,6 +82,9 @@ constexpr UINT IDS_CREATE_DATABASE = 3242;         // "Create Database"
 constexpr UINT IDS_RESTORE_DEFAULTS_QUESTION = 1281; // "This will restore all program settings ..."
 constexpr UINT IDS_RESTORE_DEFAULT_SETTINGS = 1282;  // "Restore Default Settings"
 
+// The application's database operations.
+constexpr UINT IDS_DATABASES_MUST_DIFFER = 3224; // "Source and destination databases must be different."
+
 // Fills the program's string table.
 void AddProgramStrings(win::ResourceModule& resources);
 

@@ -10,7 +10,6 @@
 //   the document manager: 121 trace comments, 125 graph colours, 240 and
 //     8020-8027 the analysis views, message 0x8024 the views menu;
 //   the modes: 109 quit, 115 patient menu, 110 review mode, 111 record mode;
-//   the frame: 221 log of mailed traces;
 //   the About box: 7003;
 //   the reminders: message 0x8013;
 //   the demonstration animation: 23593-23596;
@@ -22,7 +21,6 @@
 //   presets: 117 and 118 next and previous preset (with the live modes);
 //   the amplifier-gain form: 138;
 //   the sliding notice and the report thread: 231 the new-report notice;
-//   opening stored traces: message 0x8014 a trace for a view;
 //   patients, traces and database administration: 128 database wizard,
 //     149 export patients, 222 and 224 mail and send a trace, 223 e-mail
 //     address, message 0x801D the practice-management answer;
@@ -101,6 +99,10 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         AnalysisViewEntry(240),
         OWL::OnCommandEnable(240, &CALYRAApp::CeAnalysisView),
         OWL::OnMessage(0x8024, &CALYRAApp::EvRebuildViewsMenu),
+        // Trace forms: the sent-traces log, a stored trace for a view.
+        OWL::OnCommand(221, &CALYRAApp::CmTraceLog),
+        OWL::OnCommandEnable(221, &CALYRAApp::CeAlways),
+        OWL::OnMessage(0x8014, &CALYRAApp::EvOpenTraceForView),
         // Modes and toolbars.
         OWL::OnCommand(111, &CALYRAApp::EnterRecordMode),
         OWL::OnCommand(110, &CALYRAApp::EnterReviewMode),

@@ -1,9 +1,9 @@
-// Opening stored traces and summaries from the patient database, the
+// Opening the stored traces chosen in the trace selection form (the
+// forms and their commands are in the patients side), the
 // analysis-views menu of the review toolbar, and the graph colour command.
 
 #include "app/shell/CALYRAApp.h"
 
-#include "app/patients/DatabaseLists.h"
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/ProgramStrings.h"
 #include "database/FirebirdDatabase.h"
@@ -77,16 +77,6 @@ int CALYRAApp::ViewKindOfText(const std::string& kind) const {
         return ZQVMode ? TClyDocManager::kViewEMGEGNSweep : TClyDocManager::kViewFromRecording;
     }
     return TClyDocManager::kViewFromRecording;
-}
-
-OWL::TDocument* CALYRAApp::OpenTrace(bool, unsigned short, bool, bool) {
-    const int stored = calyra::ReadDatabaseInteger("TraceSortOrder");
-    TraceSortOrder = stored == 0 ? -1 : stored;
-    // The traces are chosen in the trace selection form ("Select a Trace")
-    // of the patient and trace forms, which hands its choice to
-    // OpenChosenTraces; until that form exists there is nothing to choose
-    // from, and nothing is opened.
-    return nullptr;
 }
 
 OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool autoZoom,
@@ -172,13 +162,6 @@ OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool aut
         result = data;
     }
     return result;
-}
-
-int CALYRAApp::OpenSavedSummary(TDataDocument*) {
-    // The saved summaries are chosen in the summary selection form ("Open a
-    // Summary") of the patient and trace forms; until that form exists
-    // there is nothing to choose from.
-    return 0;
 }
 
 // ---- the analysis-views menu ----------------------------------------------------

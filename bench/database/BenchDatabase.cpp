@@ -1,6 +1,8 @@
-// Storing and reopening a 10-minute, 8-channel, 12-bit recording at 1000 Hz
-// through the database, next to gzip -6 and gzip -d of the same recording
-// file, and the patient list of 10,000 patients.
+// Storing a 10-minute, 8-channel, 12-bit recording at 1000 Hz through the
+// database next to gzip -6 of the same recording file; reopening stored
+// recordings of 1, 10 and 60 minutes next to gzip -d of the same bytes in
+// the same run (the counter x_gzip is the reopening's time over gzip -d's);
+// and the patient list of 10,000 patients.
 //
 // The database is made the way the program creates one: Firebird's isql
 // runs the creation script behind a CREATE DATABASE statement, then the
@@ -15,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,13 +44,14 @@ namespace {
 constexpr unsigned Channels = 8;
 constexpr unsigned Rate = 1000;
 constexpr unsigned Frames = 10 * 60 * Rate;
+constexpr unsigned FramesAMinute = 60 * Rate;
 constexpr int Patients = 10000;
 constexpr unsigned CopyBuffer = 16384;
 
 // EMG-like signals: a 12-bit baseline with noise and bursts of activity
 // that come and go, different on each channel.
-std::unique_ptr<RawDataFile12> MakeRecording() {
-    auto recording = std::make_unique<RawDataFile12>(Channels * Frames * 2);
+std::unique_ptr<RawDataFile12> MakeRecording(unsigned frames = Frames) {
+    auto recording = std::make_unique<RawDataFile12>(Channels * frames * 2);
     std::vector<ChannelRecord> channels;
     for (unsigned c = 0; c < Channels; ++c)
         channels.emplace_back(4 + static_cast<int>(c), 0, 1, "EMG");
@@ -59,7 +64,7 @@ std::unique_ptr<RawDataFile12> MakeRecording() {
     std::mt19937 random(12345);
     std::normal_distribution<double> noise(0.0, 6.0);
     std::vector<unsigned short> frame(Channels);
-    for (unsigned f = 0; f < Frames; ++f) {
+    for (unsigned f = 0; f < frames; ++f) {
         for (unsigned c = 0; c < Channels; ++c) {
             const bool burst = ((f / 700 + c) % 5) == 0;
             const double value = 2048.0 + noise(random) * (burst ? 25.0 : 1.0);
@@ -212,24 +217,72 @@ void BM_StoreTrace(benchmark::State& state) {
     benchmark::DoNotOptimize(stored);
 }
 
-void BM_GzipDecompressRecording(benchmark::State& state) {
+// A recording of `minutes`, its file, its gzip -6 copy and its stored
+// trace number, made once per length.
+struct Reopened {
+    fs::path compressed;
+    fs::path target;
+    std::string traceNumber;
+    unsigned frames = 0;
+};
+
+Reopened& ReopenedOf(int minutes) {
+    static std::map<int, Reopened> made;
+    auto found = made.find(minutes);
+    if (found != made.end())
+        return found->second;
     Workspace& space = Space();
-    const fs::path compressed = space.folder / "reopen.trc.gz";
-    CompressFile(space.recordingFile, compressed);
-    const fs::path target = space.folder / "reopen.trc";
-    for (auto _ : state)
-        DecompressFile(compressed, target);
+    Reopened entry;
+    entry.frames = static_cast<unsigned>(minutes) * FramesAMinute;
+    auto recording = MakeRecording(entry.frames);
+    const fs::path file = space.folder / ("reopen-" + std::to_string(minutes) + ".trc");
+    {
+        std::ofstream out(file, std::ios::binary);
+        recording->save(out);
+    }
+    entry.compressed = space.folder / ("reopen-" + std::to_string(minutes) + ".trc.gz");
+    CompressFile(file, entry.compressed);
+    entry.target = space.folder / ("reopen-" + std::to_string(minutes) + ".out");
+    const int number = space.database->StoreTrace(recording.get(), 1,
+                                                   ("OPEN" + std::to_string(minutes)).c_str(),
+                                                   false, 0);
+    entry.traceNumber = std::to_string(number);
+    return made.emplace(minutes, entry).first->second;
+}
+
+// Mean seconds of gzip -d per length, measured in this run.
+std::map<int, double>& GzipSeconds() {
+    static std::map<int, double> seconds;
+    return seconds;
+}
+
+void BM_GzipDecompressRecording(benchmark::State& state) {
+    const int minutes = static_cast<int>(state.range(0));
+    Reopened& entry = ReopenedOf(minutes);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        DecompressFile(entry.compressed, entry.target);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    GzipSeconds()[minutes] = total / static_cast<double>(state.iterations());
+    state.counters["MB"] = static_cast<double>(fs::file_size(entry.target)) / 1e6;
 }
 
 void BM_OpenTrace(benchmark::State& state) {
-    Workspace& space = Space();
-    const int number = space.database->StoreTrace(space.recording.get(), 1, "OPEN", false, 0);
-    const std::string text = std::to_string(number);
+    const int minutes = static_cast<int>(state.range(0));
+    Reopened& entry = ReopenedOf(minutes);
+    double total = 0;
     for (auto _ : state) {
-        std::unique_ptr<RawDataFile> opened(space.database->OpenTrace(text.c_str()));
-        if (opened == nullptr || opened->SampleCount() != Frames)
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<RawDataFile> opened(Space().database->OpenTrace(entry.traceNumber.c_str()));
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (opened == nullptr || opened->SampleCount() != entry.frames)
             state.SkipWithError("OpenTrace failed");
     }
+    const double mean = total / static_cast<double>(state.iterations());
+    if (GzipSeconds().count(minutes) != 0)
+        state.counters["x_gzip"] = mean / GzipSeconds()[minutes];
 }
 
 void BM_GetPatientListOf10000(benchmark::State& state) {
@@ -242,8 +295,13 @@ void BM_GetPatientListOf10000(benchmark::State& state) {
 
 BENCHMARK(BM_GzipCompressRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_StoreTrace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_GzipDecompressRecording)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenTrace)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each length: gzip -d first, then the reopening it is compared with.
+BENCHMARK(BM_GzipDecompressRecording)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenTrace)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GzipDecompressRecording)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenTrace)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GzipDecompressRecording)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenTrace)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPatientListOf10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -689,6 +689,14 @@ void TDocManager::RemoveDoc(TDocument& doc) {
     }
 }
 
+void TDocManager::ReleaseDoc(TDocument& doc) {
+    if (doc.DocManager != this || doc.GetParentDoc()) {
+        return;
+    }
+    PostEvent(dnClose, doc);
+    RemoveDoc(doc);
+}
+
 TDocument* TDocManager::CreateDoc(TDocTemplate* tpl, const char* path, TDocument* parent, long flags) {
     if (!tpl) {
         return nullptr;

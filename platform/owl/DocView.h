@@ -396,6 +396,9 @@ public:
     virtual UINT PostDocError(TDocument& doc, UINT sid, UINT choice = MB_OK);
     virtual void PostEvent(int id, TDocument& doc);
     virtual void PostEvent(int id, TView& view);
+    // Hands a document over to another owner: the manager no longer lists,
+    // closes or deletes it (dnClose tells the application it is gone).
+    void ReleaseDoc(TDocument& doc);
 
 private:
     friend class TDocument;

@@ -97,6 +97,12 @@ LRESULT TXYDualView::EvSecondDocument(WPARAM, LPARAM lParam) {
             SecondDocument->Close();
             delete SecondDocument;
         }
+        // The view owns its second recording: a document the main window
+        // registered with the document manager is taken out of it, so it
+        // is deleted once, by this view.
+        if (document->HasDocManager() && !document->GetParentDoc()) {
+            document->GetDocManager().ReleaseDoc(*document);
+        }
         SecondDocument = document;
         delete SecondGraph;
         SecondGraph = nullptr;
