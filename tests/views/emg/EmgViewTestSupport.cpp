@@ -14,18 +14,6 @@ HostWindow::HostWindow(int width, int height) : OWL::TWindow(nullptr, "Host") {
     Attr.H = height;
 }
 
-std::filesystem::path OutputFolder() {
-    const std::filesystem::path folder = docviewtest::OutputFolder().parent_path() / "emg";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-std::filesystem::path SavePng(const QImage& image, const std::string& name) {
-    const std::filesystem::path path = OutputFolder() / name;
-    image.save(QString::fromStdString(path.string()), "PNG");
-    return path;
-}
-
 std::string PdfText(const std::filesystem::path& pdf) {
     const std::filesystem::path txt = pdf.string() + ".txt";
     const std::string command = "pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'";

@@ -6,6 +6,7 @@
 
 #include "data/RawDataFile.h"
 #include "platform/owl/Window.h"
+#include "tests/views/emg/EmgTestRecordings.h"
 
 #include <QImage>
 
@@ -20,10 +21,6 @@ class HostWindow : public OWL::TWindow {
 public:
     HostWindow(int width, int height);
 };
-
-// test-output/emg/ (created).
-std::filesystem::path OutputFolder();
-std::filesystem::path SavePng(const QImage& image, const std::string& name);
 
 // The text of a PDF (pdftotext, layout kept); empty when it cannot be read.
 std::string PdfText(const std::filesystem::path& pdf);
