@@ -27,6 +27,10 @@
 
 #include <QImage>
 
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -69,7 +73,9 @@ class ActivityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         docviewtest::EnsureQtApp();
-        picture_ = (emgtest::OutputFolder() / "activity-picture.bmp").string();
+        // A picture of this process's own: tests running side by side
+        // would otherwise read one another's half-written file.
+        picture_ = (emgtest::OutputFolder() / ("activity-picture-" + std::to_string(getpid()) + ".bmp")).string();
         ASSERT_TRUE(WriteActivityPicture(picture_, false));
         host_ = std::make_unique<emgtest::HostWindow>(700, 450);
         ASSERT_TRUE(host_->Create());
@@ -77,6 +83,7 @@ protected:
     void TearDown() override {
         host_.reset();
         data_.reset();
+        std::filesystem::remove(picture_);
     }
     // The picture window at the picture's own size, set up with eight labels.
     TActivityWindow& Window(int count = 8, bool resting = false) {
