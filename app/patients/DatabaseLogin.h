@@ -17,15 +17,19 @@ struct TDatabaseLogin {
     bool RemoteDatabase = false;
 };
 
-// Gives `connection` the login data and its protocol: the local protocol
-// when the database is remote and has no server name, TCP/IP otherwise.
+// The local protocol when the database is remote and has no server name,
+// TCP/IP otherwise.
+inline IBO::TIB_Protocol LoginProtocol(const TDatabaseLogin& login) {
+    return login.RemoteDatabase && login.Server.empty() ? IBO::TIB_Protocol::Local : IBO::TIB_Protocol::TCP_IP;
+}
+
+// Gives `connection` the login data and its protocol (LoginProtocol).
 inline void ApplyLogin(IBO::TIB_Connection& connection, const TDatabaseLogin& login) {
     connection.Server = login.Server;
     connection.DatabaseName = login.DatabasePath;
     connection.Username = login.UserName;
     connection.Password = login.Password;
-    connection.Protocol = login.RemoteDatabase && login.Server.empty() ? IBO::TIB_Protocol::Local
-                                                                       : IBO::TIB_Protocol::TCP_IP;
+    connection.Protocol = LoginProtocol(login);
 }
 
 } // namespace calyra

@@ -2,12 +2,9 @@
 
 namespace calyra {
 
-IBO::TIB_Protocol FormProtocol(const TFormLogin& login) {
-    return login.Remote && login.Server.empty() ? IBO::TIB_Protocol::Local
-                                                : IBO::TIB_Protocol::TCP_IP;
-}
+IBO::TIB_Protocol FormProtocol(const TDatabaseLogin& login) { return LoginProtocol(login); }
 
-void ConnectForm(IBO::TIB_Connection& connection, const TFormLogin& login) {
+void ConnectForm(IBO::TIB_Connection& connection, const TDatabaseLogin& login) {
     connection.Protocol = FormProtocol(login);
     connection.CharSet = "UTF8";
     connection.BeforeConnect = [&connection, login] {

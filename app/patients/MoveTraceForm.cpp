@@ -49,7 +49,7 @@ std::string FormatPatientName(const PatientRecord& patient) {
 }
 
 TMoveTraceForm::TMoveTraceForm(HWND owner, FirebirdDatabase* database, int currentPatient,
-                               const TFormLogin& login)
+                               const TDatabaseLogin& login)
     : TShellForm(owner, 674, 362, "Move a Trace", false), Database(database),
       CurrentPatient(currentPatient), Login(login) {
     QLabel* label1 = AddLabel(16, 16, 642, 40, true);

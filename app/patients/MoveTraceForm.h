@@ -33,7 +33,7 @@ public:
     using TPatientPicker = std::function<bool(HWND owner, PatientRecord& patient)>;
 
     TMoveTraceForm(HWND owner, FirebirdDatabase* database, int currentPatient,
-                   const TFormLogin& login);
+                   const TDatabaseLogin& login);
 
     TPatientPicker SelectPatient;
 
@@ -73,7 +73,7 @@ private:
 
     FirebirdDatabase* Database;
     int CurrentPatient;
-    TFormLogin Login;
+    TDatabaseLogin Login;
 };
 
 } // namespace calyra

@@ -127,6 +127,11 @@ void NormaliseBirthDate(TOldPatientRecord& record) {
     }
     const long day = std::strtol(text.c_str() + daySlash + 1, nullptr, 10);
     const long month = std::strtol(text.c_str(), nullptr, 10);
+    // Numbers that do not fit "mm/dd/yyyy" leave the text as it was: the
+    // field holds 13 characters.
+    if (month < 0 || month > 99 || day < 0 || day > 99 || year < 0 || year > 9999) {
+        return;
+    }
     char normalised[64];
     std::snprintf(normalised, sizeof normalised, "%02ld/%02ld/%4ld", month, day, year);
     record.DOB(normalised);

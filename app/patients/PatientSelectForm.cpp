@@ -2,7 +2,9 @@
 
 #include "app/patients/DatabaseLists.h"
 #include "app/patients/PatientEditForm.h"
+#include "app/patients/PatientImageForms.h"
 #include "app/patients/PatientListSql.h"
+#include "app/patients/PatientReport.h"
 #include "app/patients/RegistryKey.h"
 #include "app/shell/PromptForms.h"
 #include "platform/win/MessageBox.h"
@@ -245,12 +247,10 @@ void TPatientSelectForm::BuildControls(bool multiSelect) {
     EditButton = AddButton("&Edit", 116, 470, 80, 28, mrNone, false, [this] { EditButtonClick(); });
     DeleteButton =
         AddButton("&Delete", 204, 470, 80, 28, mrNone, false, [this] { DeleteButtonClick(); });
-    // The picture choice and the printed list come with the patient images
-    // and the list report; until then their buttons stay greyed.
-    ImagesButton = AddButton("&Images", 292, 470, 80, 28, mrNone, false);
-    ImagesButton->setEnabled(false);
-    PrintButton = AddButton("&Print", 380, 470, 80, 28, mrNone, false);
-    PrintButton->setEnabled(false);
+    ImagesButton = AddButton("&Images", 292, 470, 80, 28, mrNone, false, [this] { ImagesButtonClick(); });
+    // The list goes to a printer or a PDF file, so it can be printed
+    // without a printer too.
+    PrintButton = AddButton("&Print", 380, 470, 80, 28, mrNone, false, [this] { PrintButtonClick(); });
     OkButton = AddButton("OK", 754, 470, 80, 28, mrOk, true, [this] { OkButtonClick(); });
     CancelButton =
         AddButton("Cancel", 846, 470, 80, 28, mrCancel, false, [this] { CancelButtonClick(); });
@@ -471,6 +471,60 @@ void TPatientSelectForm::EditButtonClick() {
         return;
     }
     RunEditForm(PatientQuery->FieldByName("PATNUM").AsString(), true);
+}
+
+calyra::TDatabaseLogin TPatientSelectForm::Login() const {
+    calyra::TDatabaseLogin login;
+    login.Server = Server;
+    login.DatabasePath = DatabasePath;
+    login.UserName = UserName;
+    login.Password = Password;
+    login.RemoteDatabase = RemoteDatabase;
+    return login;
+}
+
+void TPatientSelectForm::ImagesButtonClick() {
+    if (!PatientQuery->Active() || PatientQuery->RowNum() < 0) {
+        PatientGrid->setFocus();
+        return;
+    }
+    std::string name = PatientQuery->FieldByName("FNAME").AsString() + " ";
+    const IBO::TIB_Value initial = PatientQuery->FieldByName("INITIAL");
+    if (!initial.IsNull()) {
+        name += initial.AsString() + ". ";
+    }
+    name += PatientQuery->FieldByName("LNAME").AsString();
+    const int number = static_cast<int>(PatientQuery->FieldByName("PATNUM").AsInteger());
+
+    int result = mrCancel;
+    int chosen = 0;
+    {
+        calyra::TPatientImageForm images(number, name, Login());
+        result = images.ShowModal();
+        chosen = images.ChosenImage;
+    }
+    PatientGrid->setFocus();
+    if (result != mrOk || chosen <= 0) {
+        return;
+    }
+    try {
+        ImageQuery->Edit();
+        ImageQuery->SetFieldValue("PATIMAGE", IBO::TIB_Value::Text(std::to_string(chosen)));
+        ImageQuery->Post();
+        PatientQuery->Refresh();
+    } catch (const IBPP::Exception& e) {
+        ImageQuery->Cancel();
+        MessageBox(nullptr, e.what(), "Database Error", MB_OK | MB_ICONHAND);
+    }
+}
+
+void TPatientSelectForm::PrintButtonClick() {
+    try {
+        calyra::TPatientReport report(Login(), PatientQuery->OrderingItemNo(), ShowAllCheckbox->isChecked(), UserColumnLabel);
+        report.Run();
+    } catch (const IBPP::Exception& e) {
+        MessageBox(nullptr, e.what(), "Database Error", MB_OK | MB_ICONHAND);
+    }
 }
 
 void TPatientSelectForm::DeleteButtonClick() {

@@ -13,6 +13,7 @@
 
 #include "app/shell/ShellForm.h"
 #include "database/PatientRecord.h"
+#include "app/patients/DatabaseLogin.h"
 #include "platform/ibo/IB_Connection.h"
 #include "platform/ibo/IB_Grid.h"
 #include "platform/ibo/IB_Query.h"
@@ -49,9 +50,15 @@ public:
     void NewButtonClick();
     void EditButtonClick();
     void DeleteButtonClick();
+    // Chooses the patient's picture among their stored images.
+    void ImagesButtonClick();
+    // Prints the list in the grid's ordering, inactive patients with Show All.
+    void PrintButtonClick();
     void ShowAllCheckboxClick();
 
     void GetSelection();
+    // The login the form was given, for the forms it opens.
+    calyra::TDatabaseLogin Login() const;
     void LoadColumnLayout();
     void SaveColumnLayout();
 

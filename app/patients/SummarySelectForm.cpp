@@ -11,7 +11,7 @@ const char* const SummarySql =
     "ANALYSIS.ANALYSISTYPE from ANALYSIS where ANALYSIS.TRACENUM = :TRACENUM";
 } // namespace
 
-TSummarySelectForm::TSummarySelectForm(HWND owner, int traceNumber, const TFormLogin& login)
+TSummarySelectForm::TSummarySelectForm(HWND owner, int traceNumber, const TDatabaseLogin& login)
     : TShellForm(owner, 582, 185, "Open a Summary", true) {
     Summary_Query = std::make_unique<IBO::TIB_Query>(DB);
     IBO::TIB_Query& query = *Summary_Query;

@@ -18,7 +18,7 @@ namespace calyra {
 
 class TSummarySelectForm : public TShellForm {
 public:
-    TSummarySelectForm(HWND owner, int traceNumber, const TFormLogin& login);
+    TSummarySelectForm(HWND owner, int traceNumber, const TDatabaseLogin& login);
     ~TSummarySelectForm() override;
 
     std::string SummaryNumber;

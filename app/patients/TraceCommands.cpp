@@ -32,9 +32,9 @@ void ShowFormConnectError(HWND owner, const IBPP::Exception& error) {
 
 } // namespace
 
-calyra::TFormLogin CALYRAApp::FormLogin() const {
-    calyra::TFormLogin login;
-    login.Remote = DatabaseType != 0;
+calyra::TDatabaseLogin CALYRAApp::FormLogin() const {
+    calyra::TDatabaseLogin login;
+    login.RemoteDatabase = DatabaseType != 0;
     if (Database) {
         // The forms open the database the program is connected to.
         IBPP::Database db = Database->GetDatabase();

@@ -4,7 +4,7 @@
 
 namespace calyra {
 
-TTraceLogForm::TTraceLogForm(HWND owner, const TFormLogin& login)
+TTraceLogForm::TTraceLogForm(HWND owner, const TDatabaseLogin& login)
     : TShellForm(owner, 706, 325, "Trace E-Mail/Copy Log", false) {
     GetDialog()->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     IB_Query1 = std::make_unique<IBO::TIB_Query>(IB_Connection1);

@@ -17,7 +17,7 @@ namespace calyra {
 
 class TTraceLogForm : public TShellForm {
 public:
-    TTraceLogForm(HWND owner, const TFormLogin& login);
+    TTraceLogForm(HWND owner, const TDatabaseLogin& login);
     ~TTraceLogForm() override;
 
     // Deletes the current row; a failure leaves it without a message.

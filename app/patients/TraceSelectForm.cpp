@@ -1,5 +1,7 @@
 #include "app/patients/TraceSelectForm.h"
 
+#include "app/patients/TraceReport.h"
+
 #include "app/patients/RegistryKey.h"
 #include "shared/RegistryPaths.h"
 
@@ -112,7 +114,7 @@ bool SplitWidth(const std::string& entry, std::string& name, int& width) {
 const char* const TTraceSelectForm::WidthKey = "\\TraceGridColumns";
 
 TTraceSelectForm::TTraceSelectForm(HWND owner, bool openSummary, bool openReport,
-                                   int patientNumber, const TFormLogin& login, bool markSelection,
+                                   int patientNumber, const TDatabaseLogin& login, bool markSelection,
                                    bool egnOnly, int sortOrder)
     : TShellForm(owner, 853, 530, "Select a Trace", false), OpenSummary(openSummary),
       OpenReport(openReport), Login(login), PatientNumber(patientNumber) {
@@ -194,11 +196,10 @@ void TTraceSelectForm::BuildControls(bool markSelection) {
 
     AddButton("OK", 585, 496, 80, 26, mrOk, true, [this] { OK_ButtonClick(); });
     AddButton("Cancel", 675, 496, 80, 26, mrCancel, false);
-    // The trace list report is printed by the reports side; until it is
-    // there, the button stays disabled (the printing service supplies no
-    // printer object to the form).
-    PrintButton = AddButton("Print", 765, 496, 80, 26, mrNone, false);
-    PrintButton->setEnabled(false);
+    // The patient's trace list, oldest first when the list is in an
+    // ascending order.
+    PrintButton = AddButton("Print", 765, 496, 80, 26, mrNone, false,
+                            [this] { PrintTraceList(PatientNumber, Trace_Query->OrderingItemNo() >= 0, Login); });
 }
 
 void TTraceSelectForm::CollectSelection(bool summaryForced, bool reportForced) {

@@ -29,7 +29,7 @@ public:
     // traces can be chosen; `egnOnly`: only traces with jaw-tracking data;
     // `sortOrder`: the initial ordering item of the trace list.
     TTraceSelectForm(HWND owner, bool openSummary, bool openReport, int patientNumber,
-                     const TFormLogin& login, bool markSelection, bool egnOnly, int sortOrder);
+                     const TDatabaseLogin& login, bool markSelection, bool egnOnly, int sortOrder);
     ~TTraceSelectForm() override;
 
     // ---- results, read after ShowModal returned OK ----
@@ -84,7 +84,7 @@ private:
     // failure leaves the list as it is.
     static void DeleteCurrentRow(IBO::TIB_Query& query, bool reopen);
 
-    TFormLogin Login;
+    TDatabaseLogin Login;
     int PatientNumber;
     IBO::TIB_Connection DB;
     std::unique_ptr<IBO::TIB_Query> Trace_Query;

@@ -52,7 +52,7 @@ class TSplashDialog;
 class RawDataFile;
 class FirebirdDatabase;
 namespace calyra {
-struct TFormLogin;
+struct TDatabaseLogin;
 }
 class TPreset;
 class TPresetBar;
@@ -660,7 +660,7 @@ public:
 
     // The login the data-aware forms connect with: that of the program's
     // own connection (the configuration's when there is none).
-    calyra::TFormLogin FormLogin() const;
+    calyra::TDatabaseLogin FormLogin() const;
     HWND FormOwner() const;
     // Message 0x8014 (wParam the contents mask, lParam the asking window):
     // one stored trace, without views, answered with 0x8015 (lParam the

@@ -166,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, BirthDateTest,
                                            BirthDateCase{"3/4/1962", "03/04/1962"},
                                            BirthDateCase{"12/31/9", "12/31/   9"},
                                            BirthDateCase{"19620304", "19620304"},
-                                           BirthDateCase{"4/1962", "4/1962"}));
+                                           BirthDateCase{"4/1962", "4/1962"},
+                                           BirthDateCase{"12/31/9999999", "12/31/9999999"},
+                                           BirthDateCase{"123/4/1962", "123/4/1962"}));
 
 } // namespace

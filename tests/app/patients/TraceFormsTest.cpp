@@ -353,7 +353,7 @@ TEST_F(TraceFormsTest, ColumnWidthsComeFromTheRegistryAndAreWrittenBackOnClose) 
 }
 
 TEST_F(TraceFormsTest, AFormThatCannotConnectThrowsAndTheCommandSaysSo) {
-    TFormLogin login = program->App.FormLogin();
+    TDatabaseLogin login = program->App.FormLogin();
     login.DatabasePath = (program->Environment.Folder() / "missing.fdb").string();
     EXPECT_THROW(TTraceSelectForm(nullptr, false, false, patient, login, false, false, -1),
                  IBPP::Exception);
@@ -372,8 +372,8 @@ TEST(FormLoginTest, TheLocalProtocolOnlyForARemoteConfigurationWithoutServer) {
                           {true, "", IBO::TIB_Protocol::Local},
                           {true, "host", IBO::TIB_Protocol::TCP_IP}};
     for (const Case& c : cases) {
-        TFormLogin login;
-        login.Remote = c.remote;
+        TDatabaseLogin login;
+        login.RemoteDatabase = c.remote;
         login.Server = c.server;
         EXPECT_EQ(FormProtocol(login), c.protocol) << c.remote << " " << c.server;
     }
