@@ -111,6 +111,11 @@ bool ReadOldPatientRecord(std::istream& in, TOldPatientRecord& record) {
 
 void NormaliseBirthDate(TOldPatientRecord& record) {
     std::string text(record.DOB().substr(0, 13));
+    // A full field without its terminating zero keeps its first 13
+    // characters, whatever follows.
+    if (record.DOB().size() > text.size()) {
+        record.DOB(text.c_str());
+    }
     const std::size_t yearSlash = text.rfind('/');
     if (yearSlash == std::string::npos) {
         return;

@@ -168,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, BirthDateTest,
                                            BirthDateCase{"19620304", "19620304"},
                                            BirthDateCase{"4/1962", "4/1962"},
                                            BirthDateCase{"12/31/9999999", "12/31/9999999"},
-                                           BirthDateCase{"123/4/1962", "123/4/1962"}));
+                                           BirthDateCase{"123/4/1962", "123/4/1962"},
+                                           BirthDateCase{"''''''''''''''", "'''''''''''''"}));
 
 } // namespace
