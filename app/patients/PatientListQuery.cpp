@@ -1,21 +1,11 @@
 #include "app/patients/PatientListQuery.h"
 
+#include "app/patients/PatientListSql.h"
+
 namespace calyra {
 
-namespace {
-
-const char* const kPatientListSql =
-    "SELECT P.PATNUM , P.BIRTHDATE , P.FNAME , P.GENDER , P.INITIAL , P.LNAME , P.PATIENTID , "
-    "P.PATIMAGE , T.PATNUM , (SELECT MAX( T.RECORDDATE ) FROM TRACE T WHERE P.PATNUM = "
-    "T.PATNUM) AS LASTDATE , P.PATUSERDEFINED , P.PATINACTIVE FROM PATIENT P LEFT JOIN TRACE T "
-    "ON P.PATNUM = T.PATNUM WHERE ((P.PATINACTIVE = 0) OR (P.PATINACTIVE != 0 AND "
-    "(P.PATINACTIVE = ?DISPLAY_INACTIVE))) GROUP BY P.LNAME, P.PATNUM, P.FNAME, P.INITIAL, "
-    "P.GENDER, P.BIRTHDATE, P.PATIENTID, P.PATIMAGE, P.PATUSERDEFINED, P.PATINACTIVE, T.PATNUM";
-
-} // namespace
-
 void SetUpPatientListQuery(IBO::TIB_Query& query) {
-    query.SetSQL(kPatientListSql);
+    query.SetSQL(PatientListSql);
     query.OrderingItems = {
         {"Last Name", "LNAME", "LNAME DESC"},
         {"First Name", "FNAME", "FNAME DESC"},
