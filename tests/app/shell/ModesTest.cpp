@@ -53,6 +53,35 @@ public:
     }
     std::string DeviceInfo() const override { return A.info; }
     void DeviceName(char* buffer, int size) const override { std::snprintf(buffer, static_cast<std::size_t>(size), "USB-1608"); }
+    // The rest of the interface is not asked by the mode changes.
+    void Reset() override {}
+    int MaxChannels() const override { return 16; }
+    int InputRange() const override { return 10; }
+    void SetIdle(bool) override {}
+    int ReadChannel(int, int) override { return 0; }
+    void Configure(int, int, const ChannelRecord*, RawDataFile*, bool, bool, bool, int) override {}
+    double ReadChannelValue(int, int) override { return 0.0; }
+    void Start() override {}
+    void Restart() override {}
+    void Stop() override {}
+    void Pause() override {}
+    void Resume() override {}
+    bool ZeroAxis(int, int, int) override { return true; }
+    int DetectAxis(int, int) override { return 1; }
+    int TestAxis(int) override { return 1; }
+    bool FailedToZero(int) const override { return false; }
+    void RunServiceFunction() override {}
+    int ErrorCode() const override { return 0; }
+    std::string ErrorText() const override { return {}; }
+    bool IsAcquiring() const override { return false; }
+    int ActualSampleRate() const override { return 1000; }
+    int IsConfigured() const override { return 1; }
+    int MetronomePhase() const override { return 0; }
+    RawDataFile* SetDataFile(RawDataFile* file) override { return file; }
+    void SetMaxOpening(int) override {}
+    void SetAxisScale(const double*) override {}
+    void SetMagnetScale(double) override {}
+    void ClearStatus(int) override {}
 
 private:
     InterfaceAnswers A;
