@@ -3,6 +3,11 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/acquisition/Metronome.h"
+#include "app/acquisition/MetronomeSounds.h"
+#include "app/acquisition/RecordingResources.h"
+#include "data/RawDataFile.h"
+
 #include "app/settings/Preset.h"
 #include "app/settings/PresetEditor.h"
 #include "app/settings/PresetSheetRecord.h"
@@ -27,6 +32,8 @@
 #include "database/FirebirdDatabase.h"
 
 #include <QCoreApplication>
+
+#include <QTimer>
 
 #include <chrono>
 #include <clocale>
@@ -77,6 +84,7 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     calyra::AddProgramStrings(GetResources());
     calyra::AddProgramResources(GetResources());
     calyra::AddModeResources(GetResources());
+    calyra::AddRecordingResources(GetResources());
     calyra::AddPresetStrings(GetResources());
     AddPresetSheetResources(GetResources());
     SetClyModule(this);

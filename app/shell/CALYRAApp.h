@@ -24,6 +24,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,13 @@ struct TDatabaseLogin;
 }
 class TPreset;
 class TPresetBar;
+class RecordMDIChild;
+class TRealTimeWindow;
+class TRecordStatusDialog;
+class TMetronomeWindow;
+class TMetronomeThread;
+class TMetronomeSounds;
+class QTimer;
 struct ChannelList;
 namespace calyra {
 struct ConvertOptions;
@@ -98,7 +106,7 @@ public:
 
     bool IsPatientSelected() const override { return PatientSelected; }
     // True while the acquisition hardware streams.
-    bool IsAcquiring() const { return false; }
+    bool IsAcquiring() const { return RealTimeRunning; }
     // Whether another instance was already running when this one started.
     bool IsSecondStart() const { return SecondStart; }
     // The document manager as the program's own (null before start-up).
@@ -695,6 +703,151 @@ private:
         CALYRAApp& App;
         ~TLiveTimerStop();
     } LiveTimerStop{*this};
+
+
+public:
+    // ---- Recording control: arming a preset, the recording's life, its set-up and the metronome ----
+    // (app/acquisition: RecordingControl.cpp, RecordingSetup.cpp,
+    // RecordingFinish.cpp, Metronome.cpp)
+
+    // Message 0x8002 (wParam the preset's command id, lParam the preset):
+    // arms the preset, or posts the command of a special preset.
+    LRESULT OnSelectPreset(WPARAM id, LPARAM preset);
+    // Command 108 and key S in mode 3: starts a recording with the armed preset.
+    void StartRecording();
+    // Command 112: the armed preset in the preset editor; OK arms the edited copy.
+    void EditCurrentPreset();
+    // Messages 0x8003 (keep), 0x8004 (drop), 0x8005 (record again),
+    // 0x8006 (pause) and 0x8007 (resume).
+    LRESULT FinishRecording(WPARAM = 0, LPARAM = 0);
+    LRESULT AbandonRecording(WPARAM = 0, LPARAM = 0);
+    LRESULT RestartRecording(WPARAM = 0, LPARAM = 0);
+    LRESULT PauseRecording(WPARAM = 0, LPARAM = 0);
+    LRESULT ResumeRecording(WPARAM = 0, LPARAM = 0);
+    // Key Z while paused: drops the data back to the last pause mark.
+    void DeleteLastPause();
+    // Stops acquisition and closes the recording's windows.
+    void EndRecording();
+    // The idle check while acquiring: an interface error, a full file.
+    void MonitorRecording();
+    // Enablers of menu 54's Start (108) and Edit (112).
+    void CeStartRecording(OWL::TCommandEnabler& enabler);
+    void CeEditCurrentPreset(OWL::TCommandEnabler& enabler);
+
+    // Set-up: arms the interface with `preset` (with `test` it is configured
+    // and settled; without, only the channel list and the file are made and
+    // the result is false). True when the interface is ready to record.
+    bool StartAcquisition(TPreset* preset, bool test);
+    // A new recording file for the current preset at `rate`, of the
+    // interface's resolution (8, 12 or 16 bits).
+    std::unique_ptr<RawDataFile> CreateDataFile(int rate);
+    // The gain code of `channel` in Channels, 0 when it is not recorded.
+    int GetChannelGain(int channel) const;
+    // Patient name, date, start time and doctor into the document's recording.
+    void StampRecording(TDataDocument* doc);
+    // The practitioner's name for the recording stamp (at most 25 characters).
+    std::string GetDoctorName() const;
+    // The header of a finished recording: duration, statistics, jaw
+    // measurements, quick-scan values, name, trace type and section headers.
+    void CompleteRecordingHeader(RawDataFile& file);
+
+    // Metronome: fills WaveTable and the recording's Metronome field.
+    void PrepareMetronome();
+    // Message 0x8017: one tick of the metronome thread.
+    LRESULT OnMetronomeTick(WPARAM = 0, LPARAM = 0);
+
+    // The armed preset (a private copy) and the recording being filled.
+    std::unique_ptr<TPreset> CurrentPreset;
+    std::unique_ptr<RawDataFile> RecordingFile;
+    bool RealTimeRunning = false;
+    bool Paused = false;
+    bool RecordingStarting = false;
+    // The recording's windows (owned by their MDI children).
+    TRealTimeWindow* RealTimeWindow = nullptr;
+    RecordMDIChild* RecordChild = nullptr;
+    TRealTimeWindow* XYWindow = nullptr;
+    RecordMDIChild* XYChild = nullptr;
+    TMetronomeWindow* MetronomeWindow = nullptr;
+    OWL::TMDIChild* MetronomeChild = nullptr;
+    TRecordStatusDialog* RecordStatusDialog = nullptr;
+    FILETIME RecordingStartTime{};
+    // The record status dialog's text: 80 characters of prompt from the
+    // start, the preset's name (16 characters) from character 81.
+    std::array<char, 98> PresetPrompt{};
+    // Set by the T-Scan link while a recording is linked with its partner.
+    bool TScanRecordingLinked = false;
+
+    // The acquisition set-up derived from the preset. SampleTotal counts
+    // samples of all channels and is 64 bits wide: a long recording of many
+    // channels at a high rate passes 2^32.
+    int ChannelCount = 0;
+    int SampleRate = 0;
+    int SampleLength = 0;
+    std::uint64_t SampleTotal = 0;
+    bool RecordMusclesA = false;
+    bool RecordMusclesB = false;
+    bool RecordMusclesC = false;
+    bool RecordMusclesD = false;
+    bool RecordJawTracking = false;
+    bool RecordRotation = false;
+    bool RecordVibration = false;
+    bool RecordMetronome = false;
+    bool MetronomeWithoutJawData = false;
+    bool Continuous = false;
+    double JawZeroScale = 0.8;
+    // Measurements entered before a joint-vibration recording.
+    int MaxOpening = 0;
+    int LateralDeflection = 0;
+    int DeflectionSide = 0;
+    int LeftExcursion = -1;
+    int RightExcursion = -1;
+    int Protrusion = -1;
+    int ProtrusionDirection = 0;
+    bool QuickScanEntered = false;
+
+    // Metronome state on the user-interface side. The last phase is
+    // written by the timer's thread and read here.
+    std::atomic<int> MetronomeLastPhase{0};
+    int MetronomeSoundState = 0; // 0 waiting for the middle turn, 1 for the start turn
+    int MetronomeHalfWidth = 0;  // degrees either side of a turning point
+    bool MetronomeSoundDue = false;
+    int MetronomeDirection = 0;
+    std::unique_ptr<TMetronomeThread> MetronomeThread;
+    std::unique_ptr<TMetronomeSounds> MetronomeWaves;
+
+private:
+    // Steps of the recording's life.
+    void BeginRecording();
+    bool SetUpRecordingMeasurements(int& graphType);
+    void OpenRecordingWindows(int graphType);
+    void CloseRecordingWindows();
+    // The real-time windows: frozen while paused, started again from the
+    // file's start, or moved back to a frame (with `restart` from 0).
+    void FreezeDisplays(bool freeze);
+    void RestartDisplays();
+    void MoveDisplaysBack(unsigned int frame, bool restart);
+    // Pauses through the record status dialog (command 10008), so that its
+    // buttons follow; directly when there is no dialog.
+    void PauseFromStatusDialog();
+    // The idle check runs on a timer of the user-interface thread while a
+    // recording runs; the flag keeps its error prompt from nesting.
+    std::unique_ptr<QTimer> RecordingMonitor;
+    bool ErrorPromptOpen = false;
+    void StartMetronome();
+    void StopMetronome();
+    void ResetMetronomeState();
+    // The set-up steps of StartAcquisition.
+    void SetDataKinds(const TPreset& preset);
+    bool SettleInterface();
+    // Minimises every MDI child and activates the one that was active.
+    void MinimiseChildren();
+    // Greys (or enables again) the frame's Maximize, Minimize and Size.
+    void EnableFrameSizing(bool enable);
+    // The checks of FinishRecording; false when the user re-records.
+    bool CheckOpening(RawDataFile& file);
+    bool CheckLimiting(RawDataFile& file);
+    // Shows a "Record Error" box after a beep of `beep`.
+    int RecordError(const std::string& text, UINT type, UINT beep);
 
 
 public:

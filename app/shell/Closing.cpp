@@ -5,6 +5,10 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/acquisition/Metronome.h"
+#include "app/acquisition/MetronomeSounds.h"
+#include "data/RawDataFile.h"
+
 #include "app/settings/Preset.h"
 #include "app/settings/PresetSheetRecord.h"
 #include "app/shell/ClyDocManager.h"
@@ -14,6 +18,8 @@
 #include "platform/owl/Frame.h"
 #include "platform/owl/Harbor.h"
 #include "platform/win/Mutex.h"
+
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -65,6 +71,11 @@ void CALYRAApp::SaveSettingsOnClose() {
 }
 
 void CALYRAApp::StopRealTimeMode() {
+    // A recording still running stops here: the interface and the
+    // metronome are stopped before the windows go.
+    if (RealTimeRunning || RecordingStarting) {
+        EndRecording();
+    }
     if (Mode != kRealTimeMode) {
         return;
     }

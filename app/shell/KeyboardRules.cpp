@@ -210,6 +210,7 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     state.Calibrating3D = static_cast<bool>(LiveModeTicks[lm3DCalibration]);
     state.Demonstration = static_cast<bool>(LiveModeTicks[lmSkullAnimation]);
     state.Acquiring = IsAcquiring();
+    state.RecordingWindow = RecordStatusDialog != nullptr;
     state.LinkKind = LinkKind;
     state.FocusInEdit = Mode == 3 && FocusInEdit();
     const calyra::TKeyPress press{key, KeyDown(VK_CONTROL), KeyDown(VK_MENU), KeyDown(VK_SHIFT)};
@@ -242,6 +243,12 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
         return true;
     case calyra::TKeyAction::Save:
         PostCommand(calyra::kCmSave);
+        return true;
+    case calyra::TKeyAction::StartRecording:
+        StartRecording();
+        return true;
+    case calyra::TKeyAction::DeleteLastPause:
+        DeleteLastPause();
         return true;
     default:
         // No rule fired, the key is typed into an edit box, or its action

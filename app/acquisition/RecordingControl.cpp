@@ -1,0 +1,337 @@
+// Recording control: arming a preset, starting, pausing, resuming,
+// restarting, abandoning and ending a recording, and the idle check that
+// ends a full recording or reports an interface error. All of it runs on
+// the user-interface thread; the interface fills the recording file from a
+// thread of its own.
+
+#include "app/shell/CALYRAApp.h"
+
+#include "app/acquisition/Metronome.h"
+#include "app/acquisition/MetronomeSounds.h"
+#include "app/acquisition/MetronomeWindow.h"
+#include "app/acquisition/RecordingResources.h"
+#include "app/settings/Preset.h"
+#include "app/settings/PresetBar.h"
+#include "app/shell/ModeResources.h"
+#include "app/shell/ProgramStrings.h"
+#include "data/RawDataFile.h"
+#include "docview/DisplaySettings.h"
+#include "platform/hw/HardwareInterface.h"
+#include "platform/owl/DecoratedFrame.h"
+#include "platform/owl/Frame.h"
+#include "platform/owl/Harbor.h"
+#include "platform/owl/Menu.h"
+#include "platform/win/FileTime.h"
+#include "platform/win/MessageBox.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr UINT kCmStartRecording = 108;
+// The commands of the special presets, which have modes of their own.
+constexpr UINT kSpecialPresetCommands[] = {202, 207, 23562, 23569, 23594};
+
+// Hourglass on for the object's life.
+class TWaitCursor {
+public:
+    TWaitCursor() { Hourglass(true); }
+    ~TWaitCursor() { Hourglass(false); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+void CALYRAApp::MinimiseChildren() {
+    auto* frame = dynamic_cast<OWL::TMDIFrame*>(GetMainWindow());
+    OWL::TMDIClient* client = frame ? frame->GetClientWindow() : nullptr;
+    if (!client) {
+        return;
+    }
+    OWL::TMDIChild* active = client->GetActiveMDIChild();
+    for (OWL::TMDIChild* child : client->GetMDIChildren()) {
+        child->ShowWindow(SW_MINIMIZE);
+    }
+    if (active && active->IsWindow()) {
+        client->ActivateChild(active);
+    }
+}
+
+void CALYRAApp::EnableFrameSizing(bool enable) {
+    OWL::TFrameWindow* frame = GetMainWindow();
+    HMENU menu = frame && frame->IsWindow() ? frame->GetSystemMenu(false) : nullptr;
+    if (!menu) {
+        return;
+    }
+    for (UINT command : {SC_MAXIMIZE, SC_MINIMIZE, SC_SIZE}) {
+        ::EnableMenuItem(menu, command, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Arming a preset
+
+LRESULT CALYRAApp::OnSelectPreset(WPARAM id, LPARAM presetParam) {
+    if (DemoMode || IsAcquiring() || RecordingStarting) {
+        return 0;
+    }
+    // The preset travels as a pointer in a posted message: only a preset
+    // that is still offered is taken (the lists may have been read again
+    // since the message was posted).
+    auto* posted = reinterpret_cast<TPreset*>(presetParam);
+    TPreset* preset = nullptr;
+    for (TPreset* offered : OrderedPresets) {
+        if (offered == posted) {
+            preset = offered;
+        }
+    }
+    MinimiseChildren();
+    const UINT command = static_cast<UINT>(id);
+    if (std::find(std::begin(kSpecialPresetCommands), std::end(kSpecialPresetCommands), command) !=
+        std::end(kSpecialPresetCommands)) {
+        if (OWL::TFrameWindow* main = GetMainWindow()) {
+            main->PostMessage(WM_COMMAND, command, 0);
+        }
+        return 0;
+    }
+    if (!preset || !StartAcquisition(preset, true)) {
+        return 0;
+    }
+    Mode = mdRealTime;
+    if (PresetBar) {
+        if (DockedToolbars && Harbor) {
+            Harbor->Remove(*PresetBar);
+        }
+        PresetBar->Destroy();
+        delete PresetBar;
+        PresetBar = nullptr;
+    }
+    if (auto* frame = dynamic_cast<OWL::TFrameWindow*>(GetMainWindow())) {
+        frame->SetMenuDescr(OWL::TMenuDescr(calyra::IDM_RECORDING, 1, 1, 0, 0, 0, 1, this));
+        frame->LoadAcceleratorTable(calyra::IDM_RECORDING);
+        const std::string caption = LoadString(calyra::IDS_PROGRAM_NAME) + " - " +
+                                    LoadString(calyra::IDS_RECORD_MODE) + " [" + CurrentPreset->GetName() + "]";
+        frame->SetCaption(caption.c_str());
+        if (AutoRecord) {
+            frame->PostMessage(WM_COMMAND, kCmStartRecording, 0);
+        }
+    }
+    return 0;
+}
+
+void CALYRAApp::EditCurrentPreset() {
+    if (IsAcquiring() || RecordingStarting || !CurrentPreset) {
+        return;
+    }
+    TPreset copy(*CurrentPreset);
+    if (EditPreset(copy, false) == IDOK) {
+        // The edited copy is armed; the stored presets stay as they are.
+        TPreset* edited = new TPreset(copy);
+        CurrentPreset.reset(edited);
+        StartAcquisition(edited, true);
+    }
+}
+
+void CALYRAApp::CeStartRecording(OWL::TCommandEnabler& enabler) {
+    enabler.Enable(!DemoMode && AcquisitionInterface && CurrentPreset && !IsAcquiring() && !RecordingStarting);
+}
+
+void CALYRAApp::CeEditCurrentPreset(OWL::TCommandEnabler& enabler) {
+    enabler.Enable(CurrentPreset && !IsAcquiring() && !RecordingStarting);
+}
+
+// ---------------------------------------------------------------------------
+// Starting
+
+void CALYRAApp::StartRecording() {
+    if (DemoMode || !AcquisitionInterface) {
+        return;
+    }
+    if (HardwareChanged()) {
+        AcquisitionInterface.reset();
+        InterfaceReplaced = true;
+        EnterReviewMode();
+        return;
+    }
+    if (RecordingStarting || IsAcquiring() || AcquisitionInterface->IsAcquiring()) {
+        return;
+    }
+    TWaitCursor wait;
+    if (AcquisitionInterface->Status() & HardwareInterface::kStatusRateNotSupported) {
+        AcquisitionInterface->ClearStatus(HardwareInterface::kStatusRateNotSupported);
+    }
+    RecordingStarting = true;
+    MinimiseChildren();
+    EnableFrameSizing(false);
+    if (AcquisitionInterface->Status() == HardwareInterface::kStatusAbsent) {
+        RecordingStarting = false;
+    } else {
+        Paused = false;
+        if (StartAcquisition(CurrentPreset.get(), true)) {
+            BeginRecording();
+        } else {
+            RecordingStarting = false;
+        }
+    }
+    if (!RealTimeRunning) {
+        // Nothing started: the frame can be sized again.
+        EnableFrameSizing(true);
+        return;
+    }
+    if (AutoPause && !TScanRecordingLinked) {
+        PauseFromStatusDialog();
+    }
+}
+
+void CALYRAApp::BeginRecording() {
+    auto* frame = dynamic_cast<OWL::TMDIFrame*>(GetMainWindow());
+    if (!frame || !frame->GetClientWindow() || !AcquisitionInterface || !RecordingFile) {
+        RecordingStarting = false;
+        return;
+    }
+    AcquisitionInterface->Reset();
+    int graphType = 0;
+    if (!SetUpRecordingMeasurements(graphType)) {
+        RecordingStarting = false;
+        return;
+    }
+    OpenRecordingWindows(graphType);
+    RealTimeRunning = true;
+    RecordingStarting = false;
+    AcquisitionInterface->Start();
+    GetSystemTimeAsFileTime(&RecordingStartTime);
+}
+
+// ---------------------------------------------------------------------------
+// Pausing, resuming, restarting, moving back
+
+LRESULT CALYRAApp::PauseRecording(WPARAM, LPARAM) {
+    if (!AcquisitionInterface || !IsAcquiring() || Paused) {
+        return 0;
+    }
+    AcquisitionInterface->Pause();
+    Paused = true;
+    FreezeDisplays(true);
+    return 0;
+}
+
+LRESULT CALYRAApp::ResumeRecording(WPARAM, LPARAM) {
+    if (!AcquisitionInterface || !IsAcquiring() || !Paused || !RecordingFile) {
+        return 0;
+    }
+    if (!Continuous && ChannelCount > 0) {
+        const unsigned int frame = RecordingFile->DataEnd() / static_cast<unsigned int>(ChannelCount);
+        if (frame > 0) {
+            RecordingFile->AddPause(static_cast<int>(frame));
+        }
+    }
+    FreezeDisplays(false);
+    Paused = false;
+    AcquisitionInterface->Resume();
+    return 0;
+}
+
+LRESULT CALYRAApp::RestartRecording(WPARAM, LPARAM) {
+    if (!AcquisitionInterface || !IsAcquiring() || !RecordingFile) {
+        return 0;
+    }
+    RecordingFile->ClearPauses();
+    AcquisitionInterface->Restart();
+    RestartDisplays();
+    if (MetronomeWindow) {
+        ResetMetronomeState();
+    }
+    return 0;
+}
+
+void CALYRAApp::DeleteLastPause() {
+    if (!IsAcquiring() || !Paused || Continuous || !RecordingFile) {
+        return;
+    }
+    const int count = RecordingFile->NumberOfPauses();
+    const int frame = count > 0 ? RecordingFile->GetPause(count - 1) : 0;
+    if (count > 0) {
+        RecordingFile->DeleteLastPause();
+    }
+    MoveDisplaysBack(static_cast<unsigned int>(frame), count == 0);
+}
+
+// ---------------------------------------------------------------------------
+// Abandoning and ending
+
+LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
+    EndRecording();
+    Paused = false;
+    if (AcquisitionInterface && RecordJawTracking) {
+        AcquisitionInterface->SetIdle(true);
+    }
+    EnableFrameSizing(true);
+    return 0;
+}
+
+void CALYRAApp::EndRecording() {
+    if (AcquisitionInterface) {
+        AcquisitionInterface->Stop();
+    }
+    RealTimeRunning = false;
+    Paused = false;
+    if (AcquisitionInterface && RecordJawTracking) {
+        AcquisitionInterface->SetIdle(true);
+    }
+    CloseRecordingWindows();
+    if (CurrentPreset && CurrentPreset->GetClenchMetronome()) {
+        MaxOpening = 0;
+        LateralDeflection = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The idle check
+
+void CALYRAApp::MonitorRecording() {
+    if (!RealTimeRunning || !AcquisitionInterface || !RecordingFile) {
+        return;
+    }
+    HardwareInterface& hw = *AcquisitionInterface;
+    if (hw.IsAcquiring() && hw.Status() != 0) {
+        const int code = hw.ErrorCode();
+        if (code != HardwareInterface::kErrorNotReported) {
+            std::string caption = hw.ErrorText();
+            if (caption.empty()) {
+                char text[80];
+                std::snprintf(text, sizeof text, "An error occurred during recording (%d).", code);
+                caption = text;
+            }
+            // Everything recorded so far stays in the file: the recording is
+            // paused while the user decides.
+            PauseRecording();
+            ::MessageBeep(MB_ICONHAND);
+            OWL::TFrameWindow* main = GetMainWindow();
+            const int answer =
+                ::MessageBox(main ? main->GetHandle() : nullptr,
+                             "Click OK to keep the recording, or Cancel to try again.", caption.c_str(),
+                             MB_OKCANCEL | MB_ICONHAND);
+            if (answer == IDCANCEL) {
+                AbandonRecording();
+            } else {
+                FinishRecording();
+            }
+        }
+        hw.Reset();
+        return;
+    }
+    if (!Continuous && RecordingFile->full() && !LiveModeTicks[lmBiteRegistration]) {
+        if (!AutoPause || TScanRecordingLinked) {
+            if (OWL::TFrameWindow* main = GetMainWindow()) {
+                main->PostMessage(calyra::kMsgFinishRecording, 0, 0);
+            }
+        } else if (!Paused) {
+            PauseFromStatusDialog();
+        }
+    }
+}

@@ -1,0 +1,131 @@
+// Finishing a recording: the file's header is completed, the opening and
+// limiting checks may send the user back to record again, and a kept
+// recording becomes an open, changed data document in its first view. It
+// is stored when the user saves it (or agrees to at its close).
+
+#include "app/shell/CALYRAApp.h"
+
+#include "app/acquisition/RecordingChecks.h"
+#include "app/settings/Preset.h"
+#include "app/shell/ClyDocManager.h"
+#include "data/RawDataFile.h"
+#include "docview/DataDocument.h"
+#include "platform/hw/HardwareInterface.h"
+#include "platform/owl/DocView.h"
+#include "platform/owl/Frame.h"
+#include "platform/win/MessageBox.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kReRecordQuestion = "\n\nWould you like to re-record this trace?";
+
+// Closes a document that was never shown to be kept, with its recording.
+void DropDocument(OWL::TDocManager& manager, OWL::TDocument* doc) {
+    doc->SetDirty(false);
+    doc->Close();
+    manager.PostEvent(OWL::dnClose, *doc);
+    delete doc;
+}
+
+} // namespace
+
+LRESULT CALYRAApp::FinishRecording(WPARAM, LPARAM) {
+    if (!AcquisitionInterface) {
+        return 0;
+    }
+    EndRecording();
+    Paused = false;
+    if (RecordJawTracking) {
+        AcquisitionInterface->SetIdle(true);
+    }
+    EnableFrameSizing(true);
+
+    std::unique_ptr<RawDataFile> file = std::move(RecordingFile);
+    if (!file || file->SampleCount() == 0) {
+        return 0;
+    }
+    CompleteRecordingHeader(*file);
+    if (!CheckOpening(*file)) {
+        return 0;
+    }
+
+    TClyDocManager* manager = GetClyDocManager();
+    OWL::TDocTemplate* tpl = manager ? manager->FindTraceTemplate(*file, TClyDocManager::kViewFromRecording) : nullptr;
+    OWL::TDocument* doc = nullptr;
+    if (tpl) {
+        doc = tpl->ConstructDoc(nullptr);
+        if (doc) {
+            doc->SetTemplate(tpl);
+        }
+    } else if (manager) {
+        doc = manager->ChooseAndCreateDocument("*.TRC", OWL::dtNewDoc);
+    }
+    if (!doc) {
+        RecordError("Error creating trace document. Re-record trace.", MB_OK | MB_ICONHAND, MB_ICONHAND);
+        return 0;
+    }
+    auto* data = dynamic_cast<TDataDocument*>(doc);
+    if (!data) {
+        // Not a recording's document: the recording cannot be kept in it.
+        if (tpl) {
+            delete doc;
+        }
+        return 0;
+    }
+    data->AttachData(file.release());
+    data->SetDatabaseTrace(Database, 0);
+    StampRecording(data);
+    if (tpl) {
+        manager->PostEvent(OWL::dnCreate, *data);
+        manager->CreateView(*data);
+    }
+    if (!CheckLimiting(*data->GetData())) {
+        DropDocument(*manager, data);
+        return 0;
+    }
+    AssignTraceId(data);
+    // The kept recording stays changed until the user saves it.
+    data->SetDirty(true);
+    return 0;
+}
+
+bool CALYRAApp::CheckOpening(RawDataFile& file) {
+    const int display = CurrentPreset ? CurrentPreset->GetDisplayType() : 0;
+    const int vertical = file.GetChannelOrder(1);
+    if (!file.TranslationData() || vertical == 255 || file.ChannelMagnification(vertical) >= 5 || display == 'O' ||
+        display == 'M' || display == 'N') {
+        return true;
+    }
+    const unsigned short maximum = file.GetMaximum(1);
+    const unsigned int frame = file.GetOffset(1, maximum);
+    const double slant = file.GetSlant(frame);
+    const int opening = std::max(1, static_cast<int>(std::floor(slant + 0.5)));
+    if (MaxOpening < opening) {
+        MaxOpening = opening;
+        return true;
+    }
+    if (slant / MaxOpening < 0.9) {
+        const std::string text =
+            std::string("The patient did not open to within 10% of maximum opening.\n") + kReRecordQuestion;
+        if (RecordError(text, MB_YESNO | MB_ICONQUESTION, MB_ICONQUESTION) == IDYES) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CALYRAApp::CheckLimiting(RawDataFile& file) {
+    const std::vector<std::string> labels = calyra::LimitedChannelLabels(file);
+    if (labels.empty()) {
+        return true;
+    }
+    std::string text = "Limiting occurred on the following channel(s):\n";
+    for (const std::string& label : labels) {
+        text += " " + label + ",";
+    }
+    text.pop_back();
+    text += kReRecordQuestion;
+    return RecordError(text, MB_YESNO | MB_ICONQUESTION, MB_ICONQUESTION) != IDYES;
+}
