@@ -267,6 +267,9 @@ void CALYRAApp::DeleteLastPause() {
 LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
     EndRecording();
     Paused = false;
+    // The dropped samples go with the recording, so that a late "keep"
+    // cannot bring them back as a document.
+    RecordingFile.reset();
     if (AcquisitionInterface && RecordJawTracking) {
         AcquisitionInterface->SetIdle(true);
     }
@@ -294,11 +297,13 @@ void CALYRAApp::EndRecording() {
 // The idle check
 
 void CALYRAApp::MonitorRecording() {
-    if (!RealTimeRunning || !AcquisitionInterface || !RecordingFile) {
+    if (!RealTimeRunning || !AcquisitionInterface || !RecordingFile || ErrorPromptOpen) {
         return;
     }
     HardwareInterface& hw = *AcquisitionInterface;
-    if (hw.IsAcquiring() && hw.Status() != 0) {
+    // A board that failed may have stopped by itself: the recording's own
+    // state, not the board's, says whether the error is to be reported.
+    if (hw.Status() != 0) {
         const int code = hw.ErrorCode();
         if (code != HardwareInterface::kErrorNotReported) {
             std::string caption = hw.ErrorText();
@@ -312,10 +317,12 @@ void CALYRAApp::MonitorRecording() {
             PauseRecording();
             ::MessageBeep(MB_ICONHAND);
             OWL::TFrameWindow* main = GetMainWindow();
+            ErrorPromptOpen = true;
             const int answer =
                 ::MessageBox(main ? main->GetHandle() : nullptr,
                              "Click OK to keep the recording, or Cancel to try again.", caption.c_str(),
                              MB_OKCANCEL | MB_ICONHAND);
+            ErrorPromptOpen = false;
             if (answer == IDCANCEL) {
                 AbandonRecording();
             } else {

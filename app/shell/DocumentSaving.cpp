@@ -172,6 +172,8 @@ void TClyDocManager::CmSaveTrace() {
         const bool stored = app->StoreTrace(data);
         Hourglass(false);
         if (!stored) {
+            // The recording stays open with its changes; the user is told.
+            MessageBox(MainWindowHandle(), "Unable to save trace.", "Error", MB_OK);
             return;
         }
     }
