@@ -1,0 +1,627 @@
+#include "platform/hw/SimulatedBoard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "data/RawDataFile.h"
+
+namespace {
+
+// The fill thread wakes this often and writes what fell due meanwhile.
+constexpr auto kFillPeriod = std::chrono::milliseconds(5);
+
+// The jaw tracker's unit and the EMG and joint-sound unit.
+constexpr int kJawTrackerChannels[] = {0, 1, 2, 3, 12, 13};
+constexpr int kMuscleChannels[] = {4, 5, 6, 7, 8, 9, 10, 11};
+
+// Readings of the jaw tracker's magnet sensors with the magnet in place, in
+// volts (ReadChannelValue); the program checks them after zeroing.
+constexpr double kMagnetVertical = -1.2;
+constexpr double kMagnetAP = -0.3;
+constexpr double kMagnetLateral = 0.1;
+
+constexpr const char* kDeviceName = "Simulated acquisition board";
+
+} // namespace
+
+SimulatedBoard::SimulatedBoard(const std::array<float, 360>* metronomeTable)
+    : SimulatedBoard(metronomeTable, Setup{}) {}
+
+SimulatedBoard::SimulatedBoard(const std::array<float, 360>* metronomeTable, const Setup& setup)
+    : table_(metronomeTable), setup_(setup) {
+    if (setup_.Resolution != 8 && setup_.Resolution != 12) {
+        setup_.Resolution = 16;
+    }
+    setup_.InterfaceCount = std::clamp(setup_.InterfaceCount, 0, 2);
+    zeros_.fill(1 << (setup_.Resolution - 1));
+}
+
+SimulatedBoard::~SimulatedBoard() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    acquiring_ = false;
+    StopFillThread(lock);
+}
+
+// ---- Identity -----------------------------------------------------------------
+
+int SimulatedBoard::GetChannels(int unit, int* channels) const {
+    const int* first = nullptr;
+    int count = 0;
+    if (unit == 0) {
+        first = kJawTrackerChannels;
+        count = static_cast<int>(std::size(kJawTrackerChannels));
+    } else if (unit == 1) {
+        first = kMuscleChannels;
+        count = static_cast<int>(std::size(kMuscleChannels));
+    }
+    if (channels != nullptr && first != nullptr) {
+        std::copy(first, first + count, channels);
+    }
+    return count;
+}
+
+int SimulatedBoard::MaxChannels() const {
+    return setup_.MaxChannels;
+}
+
+int SimulatedBoard::InterfaceCount() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return setup_.InterfaceCount;
+}
+
+int SimulatedBoard::InterfaceId(int index) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (index < 0 || index >= setup_.InterfaceCount) {
+        return 0;
+    }
+    return setup_.InterfaceIds[static_cast<std::size_t>(index)];
+}
+
+std::string SimulatedBoard::DeviceInfo() const {
+    std::string info = "Simulated jaw tracker and EMG unit";
+    if (setup_.Calibration > 0) {
+        info += " HALVORSTEAD_CALIBRATION:" + std::to_string(setup_.Calibration);
+    }
+    return info;
+}
+
+int SimulatedBoard::InputRange() const {
+    return setup_.InputRange;
+}
+
+void SimulatedBoard::DeviceName(char* buffer, int size) const {
+    if (buffer == nullptr || size <= 0) {
+        return;
+    }
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
+    const std::size_t length = std::min(room, std::strlen(kDeviceName));
+    std::memcpy(buffer, kDeviceName, length);
+    buffer[length] = '\0';
+}
+
+bool SimulatedBoard::IsAutoConfigured() const {
+    return setup_.AutoConfigured;
+}
+int SimulatedBoard::GetResolution() const {
+    return setup_.Resolution;
+}
+int SimulatedBoard::DeviceType() const {
+    return setup_.DeviceType;
+}
+bool SimulatedBoard::SupportsDirectRead() const {
+    return true;
+}
+int SimulatedBoard::UnitCount() const {
+    return 2;
+}
+
+// ---- Status and errors --------------------------------------------------------
+
+int SimulatedBoard::Status() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return status_;
+}
+
+void SimulatedBoard::Reset() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    // The error state: a failure's bits and the request for more settling.
+    // Conditions of the hardware (absent, not configured, rate, ...) stay.
+    status_ &= ~(faultBits_ | kStatusNoResponse);
+    faultBits_ = 0;
+    errorCode_ = 0;
+    errorText_.clear();
+    failed_ = false;
+}
+
+void SimulatedBoard::ClearStatus(int bits) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    status_ ^= bits;
+}
+
+int SimulatedBoard::ErrorCode() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return errorCode_;
+}
+
+std::string SimulatedBoard::ErrorText() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return errorText_;
+}
+
+// ---- Configuration ------------------------------------------------------------
+
+void SimulatedBoard::Configure(int rate, int channelCount, const ChannelRecord* channels,
+                               RawDataFile* file, bool metronome, bool metronomeWithoutJaw,
+                               bool continuous, int filterWidth) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    acquiring_ = false;
+    StopFillThread(lock);
+    paused_ = false;
+    rate_ = rate;
+    metronome_ = metronome;
+    metronomeWithoutJaw_ = metronomeWithoutJaw;
+    continuous_ = continuous;
+    filterWidth_ = filterWidth;
+    channels_.clear();
+    const bool channelsFit =
+        channelCount > 0 && channelCount <= setup_.MaxChannels && channels != nullptr;
+    if (channelsFit) {
+        channels_.assign(channels, channels + channelCount);
+    }
+    const bool rateFits =
+        rate >= 1 && rate <= setup_.MaxRate &&
+        static_cast<long long>(rate) * std::max(channelCount, 1) <= setup_.MaxTotalRate;
+    if (rateFits) {
+        status_ &= ~kStatusRateNotSupported;
+    } else {
+        status_ |= kStatusRateNotSupported;
+    }
+    configured_ = channelsFit && !configureFails_;
+    ApplyConfiguration(file);
+}
+
+void SimulatedBoard::ApplyConfiguration(RawDataFile* file) {
+    file_ = file;
+    if (file_ != nullptr && !channels_.empty()) {
+        file_->InitializeSampling(static_cast<unsigned int>(channels_.size()), channels_.data(),
+                                  continuous_);
+    }
+    BuildSignals();
+}
+
+void SimulatedBoard::BuildSignals() {
+    hw::SignalGenerator::Setup signals;
+    signals.Rate = std::max(Rate(), 1);
+    signals.Resolution = setup_.Resolution;
+    for (const ChannelRecord& record : channels_) {
+        signals.Channels.push_back(record.ChannelNumber());
+    }
+    signals.JointSounds = file_ != nullptr && file_->VibrationData();
+    const int metronomeCycle = file_ != nullptr ? file_->Metronome() : 0;
+    if (metronome_ && metronomeCycle > 0) {
+        signals.CycleMilliseconds = metronomeCycle;
+        signals.Table = table_;
+    }
+    signals.Seed = setup_.Seed;
+    signals_ = std::make_unique<hw::SignalGenerator>(signals);
+    frameValues_.assign(channels_.size(), 0);
+}
+
+int SimulatedBoard::Rate() const {
+    return actualRate_ > 0 ? actualRate_ : rate_;
+}
+
+int SimulatedBoard::IsConfigured() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return configured_ ? 1 : 0;
+}
+
+int SimulatedBoard::ActualSampleRate() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return Rate();
+}
+
+RawDataFile* SimulatedBoard::SetDataFile(RawDataFile* file) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    RawDataFile* previous = file_;
+    file_ = file;
+    return previous;
+}
+
+void SimulatedBoard::SetMaxOpening(int threshold) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    maxOpening_ = threshold;
+}
+
+void SimulatedBoard::SetAxisScale(const double scales[6]) {
+    if (scales == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::copy(scales, scales + 6, scales_.begin());
+}
+
+void SimulatedBoard::SetMagnetScale(double scale) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    magnetScale_ = scale;
+}
+
+void SimulatedBoard::SetIdle(bool idle) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    idle_ = idle;
+}
+
+// ---- Acquisition --------------------------------------------------------------
+
+void SimulatedBoard::Start() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (acquiring_ || !configured_) {
+        return;
+    }
+    StopFillThread(lock);
+    clockUs_ = 0;
+    frame_ = 0;
+    written_ = 0;
+    phase_ = 0;
+    paused_ = false;
+    unsettledRun_ = unsettledStarts_ > 0;
+    if (unsettledRun_) {
+        --unsettledStarts_;
+    }
+    BuildSignals();
+    acquiring_ = true;
+    runStart_ = Clock::now();
+    runStartUs_ = 0;
+    if (!setup_.ManualClock) {
+        stopFill_ = false;
+        fill_ = std::thread(&SimulatedBoard::FillThread, this);
+    }
+}
+
+void SimulatedBoard::Stop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!acquiring_) {
+        return;
+    }
+    acquiring_ = false;
+    paused_ = false;
+    StopFillThread(lock);
+    if (unsettledRun_) {
+        status_ |= kStatusNoResponse;
+        unsettledRun_ = false;
+    }
+}
+
+void SimulatedBoard::Restart() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (file_ != nullptr) {
+        file_->rewrite();
+    }
+    clockUs_ = 0;
+    frame_ = 0;
+    written_ = 0;
+    phase_ = 0;
+    runStart_ = Clock::now();
+    runStartUs_ = 0;
+    if (signals_) {
+        BuildSignals();
+    }
+}
+
+void SimulatedBoard::Pause() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (acquiring_) {
+        paused_ = true;
+    }
+}
+
+void SimulatedBoard::Resume() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    paused_ = false;
+}
+
+bool SimulatedBoard::IsAcquiring() const {
+    return acquiring_;
+}
+
+int SimulatedBoard::MetronomePhase() const {
+    return phase_;
+}
+
+void SimulatedBoard::StopFillThread(std::unique_lock<std::mutex>& lock) {
+    if (!fill_.joinable()) {
+        return;
+    }
+    stopFill_ = true;
+    wake_.notify_all();
+    std::thread thread = std::move(fill_);
+    lock.unlock();
+    thread.join();
+    lock.lock();
+}
+
+void SimulatedBoard::FillThread() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopFill_) {
+        wake_.wait_for(lock, kFillPeriod, [this] { return stopFill_; });
+        if (stopFill_) {
+            break;
+        }
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - runStart_);
+        FillTo(runStartUs_ + static_cast<std::uint64_t>(elapsed.count()));
+    }
+}
+
+void SimulatedBoard::AdvanceMicroseconds(std::uint64_t microseconds) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!acquiring_ || !setup_.ManualClock) {
+        return;
+    }
+    FillTo(clockUs_ + microseconds);
+}
+
+void SimulatedBoard::AdvanceFrames(std::uint64_t frames) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!acquiring_ || !setup_.ManualClock || Rate() <= 0) {
+        return;
+    }
+    const auto rate = static_cast<std::uint64_t>(Rate());
+    // The first moment at which frame_ + frames frames are due.
+    const std::uint64_t target = frame_ + frames;
+    FillTo(std::max(clockUs_, (target * 1000000 + rate - 1) / rate));
+}
+
+void SimulatedBoard::FillTo(std::uint64_t microseconds) {
+    const int rate = Rate();
+    if (microseconds <= clockUs_ || rate <= 0 || !signals_) {
+        return;
+    }
+    clockUs_ = microseconds;
+    const std::uint64_t due = clockUs_ * static_cast<std::uint64_t>(rate) / 1000000;
+    if (due <= frame_) {
+        return;
+    }
+    const bool writing = !paused_ && file_ != nullptr && !channels_.empty();
+    void* buffer = writing ? file_->LockDataBuffer() : nullptr;
+    for (; frame_ < due; ++frame_) {
+        TriggerFaults(frame_);
+        if (buffer != nullptr && !failed_) {
+            WriteFrame(frame_);
+        }
+    }
+    if (buffer != nullptr) {
+        file_->UnlockDataBuffer();
+    }
+    if (metronome_) {
+        phase_ = signals_->PoseAt(frame_).Phase;
+    }
+}
+
+void SimulatedBoard::WriteFrame(std::uint64_t frame) {
+    unsigned short* values = frameValues_.data();
+    const std::size_t count = frameValues_.size();
+    if (setup_.CheckPattern) {
+        const std::uint64_t mask = (1u << setup_.Resolution) - 1;
+        for (std::size_t slot = 0; slot < count; ++slot) {
+            values[slot] = static_cast<unsigned short>((frame * count + slot) & mask);
+        }
+    } else {
+        signals_->Frame(frame, zeros_, scales_, values);
+    }
+    if (file_->write_sample(values, static_cast<int>(count))) {
+        ++written_;
+    }
+}
+
+void SimulatedBoard::TriggerFaults(std::uint64_t frame) {
+    for (auto it = faults_.begin(); it != faults_.end();) {
+        if (it->AtFrame <= frame) {
+            status_ |= it->StatusBits;
+            faultBits_ |= it->StatusBits;
+            errorCode_ = it->ErrorCode;
+            errorText_ = it->ErrorText;
+            failed_ = true;
+            it = faults_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---- Direct reads ---------------------------------------------------------------
+
+double SimulatedBoard::NeutralValue(int channel) const {
+    switch (channel) {
+    case hw::kChannelVertical:
+        return kMagnetVertical;
+    case hw::kChannelAP:
+        return kMagnetAP;
+    case hw::kChannelLateral:
+        return kMagnetLateral;
+    default:
+        return 0.0;
+    }
+}
+
+int SimulatedBoard::ReadChannel(int channel, int) {
+    // The patient holds still while the program reads: the jaw tracker's
+    // axes read their zero, every other channel the middle of the range.
+    std::lock_guard<std::mutex> guard(mutex_);
+    const int axis = hw::SignalGenerator::AxisOfChannel(channel);
+    return axis >= 0 ? zeros_[static_cast<std::size_t>(axis)] : 1 << (setup_.Resolution - 1);
+}
+
+double SimulatedBoard::ReadChannelValue(int channel, int) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto injected = channelValues_.find(channel);
+    return injected != channelValues_.end() ? injected->second : NeutralValue(channel);
+}
+
+// ---- Jaw tracker ------------------------------------------------------------------
+
+bool SimulatedBoard::ZeroAxis(int axis, int target, int) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (axis < 0 || axis > 2) {
+        return false;
+    }
+    const auto at = static_cast<std::size_t>(axis);
+    const int channel = hw::SignalGenerator::ChannelOfAxis(axis);
+    auto& flag = failedToZero_[static_cast<std::size_t>(channel)];
+    switch (axes_[at].Zero) {
+    case ZeroOutcome::Zeroes:
+        zeros_[at] = std::clamp(target, 0, (1 << setup_.Resolution) - 1);
+        flag = false;
+        return true;
+    case ZeroOutcome::FailsAndFlags:
+        flag = true;
+        return false;
+    case ZeroOutcome::FailsUnflagged:
+        flag = false;
+        return false;
+    }
+    return false;
+}
+
+int SimulatedBoard::DetectAxis(int axis, int) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return axis >= 0 && axis < 6 && axes_[static_cast<std::size_t>(axis)].Detected ? 1 : 0;
+}
+
+int SimulatedBoard::TestAxis(int axis) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return axis >= 0 && axis < 6 && axes_[static_cast<std::size_t>(axis)].LoopbackPasses ? 1 : 0;
+}
+
+bool SimulatedBoard::FailedToZero(int channel) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return channel >= 0 && channel < 16 && failedToZero_[static_cast<std::size_t>(channel)];
+}
+
+void SimulatedBoard::RunServiceFunction() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    ++serviceRuns_;
+}
+
+int SimulatedBoard::AxisChannel(int axis) const {
+    return hw::SignalGenerator::ChannelOfAxis(axis);
+}
+
+// ---- Injection ------------------------------------------------------------------------
+
+void SimulatedBoard::InjectStatus(int bits) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    status_ |= bits;
+}
+
+void SimulatedBoard::InjectFault(const Fault& fault) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    faults_.push_back(fault);
+    if (acquiring_ && fault.AtFrame <= frame_) {
+        TriggerFaults(frame_);
+    }
+}
+
+void SimulatedBoard::InjectUnsettledStarts(int starts) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    unsettledStarts_ = std::max(starts, 0);
+}
+
+void SimulatedBoard::InjectActualRate(int rate) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    actualRate_ = std::max(rate, 0);
+}
+
+void SimulatedBoard::InjectConfigureFailure(bool fails) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    configureFails_ = fails;
+    if (fails) {
+        configured_ = false;
+    }
+}
+
+void SimulatedBoard::InjectInterfaceIds(int count, int id0, int id1) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    setup_.InterfaceCount = std::clamp(count, 0, 2);
+    setup_.InterfaceIds = {id0, id1};
+}
+
+void SimulatedBoard::InjectAxis(int axis, const AxisBehaviour& behaviour) {
+    if (axis < 0 || axis >= 6) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(mutex_);
+    axes_[static_cast<std::size_t>(axis)] = behaviour;
+}
+
+void SimulatedBoard::InjectChannelValue(int channel, std::optional<double> value) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (value) {
+        channelValues_[channel] = *value;
+    } else {
+        channelValues_.erase(channel);
+    }
+}
+
+// ---- Observation ------------------------------------------------------------------------
+
+std::uint64_t SimulatedBoard::FramesWritten() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return written_;
+}
+
+std::uint64_t SimulatedBoard::CurrentFrame() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return frame_;
+}
+
+bool SimulatedBoard::IsPaused() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return paused_;
+}
+
+bool SimulatedBoard::IsIdle() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return idle_;
+}
+
+int SimulatedBoard::ConfiguredRate() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return rate_;
+}
+
+int SimulatedBoard::FilterWidth() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return filterWidth_;
+}
+
+int SimulatedBoard::MaxOpeningThreshold() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return maxOpening_;
+}
+
+std::array<double, 6> SimulatedBoard::AxisScales() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return scales_;
+}
+
+double SimulatedBoard::MagnetScale() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return magnetScale_;
+}
+
+int SimulatedBoard::AxisZero(int axis) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return axis >= 0 && axis < 6 ? zeros_[static_cast<std::size_t>(axis)] : 0;
+}
+
+int SimulatedBoard::ServiceFunctionRuns() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return serviceRuns_;
+}
+
+bool SimulatedBoard::RecordsMetronome() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return metronome_;
+}

@@ -1,0 +1,220 @@
+#include "platform/hw/SimulatedSignals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace hw {
+
+namespace {
+
+constexpr double kMillimetresSpan = 80.0; // translation: the whole range at gain code 0
+constexpr double kDegreesSpan = 160.0;    // rotation: the whole range at gain code 0
+
+// The simulated patient.
+constexpr double kFullOpeningMm = 40.0;
+constexpr double kApPerOpening = -0.3; // the chin moves back as the jaw opens
+constexpr double kLateralDeviationMm = 1.5;
+constexpr double kRotationDegrees[3] = {2.0, 3.0, 6.0}; // horizontal, frontal, sagittal
+
+// Clench bursts of the muscles: 1.5 s of clenching every 4 s.
+constexpr double kClenchPeriod = 4.0;
+constexpr double kClenchStart = 2.5;
+constexpr double kClenchRamp = 0.1;
+constexpr double kRestLevel = 0.02;
+constexpr double kClenchLevel = 0.4;
+
+// Joint clicks: a 250 Hz ring decaying in 3 ms, lasting 12 ms, at two
+// places of the opening.
+constexpr double kClickFrequency = 250.0;
+constexpr double kClickDecay = 0.003;
+constexpr double kClickLength = 0.012;
+constexpr double kClickPhaseRight = 70.0; // degrees of the cycle
+constexpr double kClickPhaseLeft = 95.0;
+constexpr double kClickLevelRight = 0.5;
+constexpr double kClickLevelLeft = 0.3;
+constexpr double kJointNoise = 0.005;
+
+constexpr int kChannelOfAxis[6] = {kChannelVertical, kChannelAP,         kChannelLateral,
+                                   kChannelFrontal,  kChannelHorizontal, kChannelSagittal};
+
+bool IsMuscleChannel(int channel) {
+    return channel >= 4 && channel <= 11;
+}
+
+} // namespace
+
+double NoiseSource::Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<double>(state_) / 2147483648.0 - 1.0;
+}
+
+double Biquad::Step(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
+// Butterworth sections by the bilinear transform (Q = 1/sqrt 2).
+Biquad Biquad::HighPass(double cutoff, double rate) {
+    const double w = 2 * std::numbers::pi * cutoff / rate;
+    const double alpha = std::sin(w) / std::numbers::sqrt2;
+    const double c = std::cos(w);
+    const double a0 = 1 + alpha;
+    Biquad q;
+    q.b0 = (1 + c) / 2 / a0;
+    q.b1 = -(1 + c) / a0;
+    q.b2 = (1 + c) / 2 / a0;
+    q.a1 = -2 * c / a0;
+    q.a2 = (1 - alpha) / a0;
+    return q;
+}
+
+Biquad Biquad::LowPass(double cutoff, double rate) {
+    const double w = 2 * std::numbers::pi * cutoff / rate;
+    const double alpha = std::sin(w) / std::numbers::sqrt2;
+    const double c = std::cos(w);
+    const double a0 = 1 + alpha;
+    Biquad q;
+    q.b0 = (1 - c) / 2 / a0;
+    q.b1 = (1 - c) / a0;
+    q.b2 = (1 - c) / 2 / a0;
+    q.a1 = -2 * c / a0;
+    q.a2 = (1 - alpha) / a0;
+    return q;
+}
+
+MuscleSignal::MuscleSignal(double rate, std::uint32_t seed)
+    : noise_(seed), highPass_(Biquad::HighPass(std::min(20.0, rate * 0.1), rate)),
+      lowPass_(Biquad::LowPass(std::min(450.0, rate * 0.45), rate)) {}
+
+double MuscleSignal::Next() {
+    return lowPass_.Step(highPass_.Step(noise_.Next())) * 1.5;
+}
+
+SignalGenerator::SignalGenerator(const Setup& setup)
+    : setup_(setup), maximum_((1 << std::clamp(setup.Resolution, 8, 16)) - 1),
+      middle_((maximum_ + 1) / 2.0) {
+    if (setup_.Rate < 1) {
+        setup_.Rate = 1;
+    }
+    if (setup_.CycleMilliseconds < 1) {
+        setup_.CycleMilliseconds = 3000;
+    }
+    muscles_.reserve(setup_.Channels.size());
+    for (std::size_t slot = 0; slot < setup_.Channels.size(); ++slot) {
+        muscles_.emplace_back(setup_.Rate, setup_.Seed * 7919u +
+                                               static_cast<std::uint32_t>(slot) * 104729u + 1u);
+    }
+}
+
+int SignalGenerator::AxisOfChannel(int channel) {
+    for (int axis = 0; axis < 6; ++axis) {
+        if (kChannelOfAxis[axis] == channel) {
+            return axis;
+        }
+    }
+    return -1;
+}
+
+int SignalGenerator::ChannelOfAxis(int axis) {
+    return axis >= 0 && axis < 6 ? kChannelOfAxis[axis] : -1;
+}
+
+JawPose SignalGenerator::PoseAt(std::uint64_t frame) const {
+    const std::uint64_t cycleFrames = std::max<std::uint64_t>(
+        1, static_cast<std::uint64_t>(setup_.CycleMilliseconds) * setup_.Rate / 1000);
+    const std::uint64_t within = frame % cycleFrames;
+    JawPose pose;
+    pose.Phase = static_cast<int>(within * 360 / cycleFrames);
+    pose.Opening = pose.Phase < 180;
+    pose.OpeningFraction =
+        setup_.Table != nullptr
+            ? static_cast<double>((*setup_.Table)[static_cast<std::size_t>(pose.Phase)])
+            : (std::cos((pose.Phase + 180) * std::numbers::pi / 180.0) + 1) * 0.5;
+    return pose;
+}
+
+double SignalGenerator::ClenchEnvelope(double seconds) const {
+    const double t = std::fmod(seconds, kClenchPeriod) - kClenchStart;
+    const double length = kClenchPeriod - kClenchStart;
+    if (t < 0) {
+        return kRestLevel;
+    }
+    const double ramp = std::min({1.0, t / kClenchRamp, (length - t) / kClenchRamp});
+    return kRestLevel + (kClenchLevel - kRestLevel) * std::max(0.0, ramp);
+}
+
+double SignalGenerator::ClickAt(std::uint64_t frame, int channel) const {
+    const double cycle = setup_.CycleMilliseconds / 1000.0;
+    const double seconds = static_cast<double>(frame) / setup_.Rate;
+    const bool right = channel == kChannelJointRight;
+    const double at = (right ? kClickPhaseRight : kClickPhaseLeft) / 360.0 * cycle;
+    const double since = std::fmod(seconds, cycle) - at;
+    if (since < 0 || since > kClickLength) {
+        return 0.0;
+    }
+    const double level = right ? kClickLevelRight : kClickLevelLeft;
+    return level * std::exp(-since / kClickDecay) *
+           std::sin(2 * std::numbers::pi * kClickFrequency * since);
+}
+
+unsigned short SignalGenerator::Clamp(double value) const {
+    return static_cast<unsigned short>(
+        std::clamp(std::lround(value), 0L, static_cast<long>(maximum_)));
+}
+
+void SignalGenerator::Frame(std::uint64_t frame, const std::array<int, 6>& zeros,
+                            const std::array<double, 6>& scales, unsigned short* values) {
+    const JawPose pose = PoseAt(frame);
+    const double range = maximum_ + 1.0;
+    const double opening = pose.OpeningFraction * kFullOpeningMm;
+    const double seconds = static_cast<double>(frame) / setup_.Rate;
+    const double swing = std::sin(pose.Phase * std::numbers::pi / 180.0);
+    for (std::size_t slot = 0; slot < setup_.Channels.size(); ++slot) {
+        const int channel = setup_.Channels[slot];
+        const int axis = AxisOfChannel(channel);
+        double value = middle_;
+        if (axis >= 0) {
+            const auto at = static_cast<std::size_t>(axis);
+            double motion = 0; // millimetres or degrees
+            switch (channel) {
+            case kChannelVertical:
+                motion = opening;
+                break;
+            case kChannelAP:
+                motion = kApPerOpening * opening;
+                break;
+            case kChannelLateral:
+                motion = kLateralDeviationMm * swing * pose.OpeningFraction;
+                break;
+            case kChannelHorizontal:
+                motion = kRotationDegrees[0] * swing * pose.OpeningFraction;
+                break;
+            case kChannelFrontal:
+                motion = kRotationDegrees[1] * swing * pose.OpeningFraction;
+                break;
+            default:
+                motion = kRotationDegrees[2] * pose.OpeningFraction;
+                break;
+            }
+            const double span = axis < 3 ? kMillimetresSpan : kDegreesSpan;
+            value = zeros[at] + motion * scales[at] * range / span;
+        } else if (setup_.JointSounds &&
+                   (channel == kChannelJointRight || channel == kChannelJointLeft)) {
+            value =
+                middle_ + middle_ * (ClickAt(frame, channel) + kJointNoise * muscles_[slot].Next());
+        } else if (IsMuscleChannel(channel)) {
+            const double strength = 0.7 + 0.1 * (channel % 4);
+            value = middle_ + middle_ * strength * ClenchEnvelope(seconds) * muscles_[slot].Next();
+        }
+        values[slot] = Clamp(value);
+    }
+}
+
+} // namespace hw
