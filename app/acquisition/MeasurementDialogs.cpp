@@ -1,0 +1,344 @@
+#include "app/acquisition/MeasurementDialogs.h"
+
+#include "app/acquisition/AcquisitionResources.h"
+#include "platform/owl/CheckBox.h"
+#include "platform/owl/Controls.h"
+#include "platform/owl/Validators.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Resources.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <QEvent>
+
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <cstring>
+
+using namespace OWL;
+
+// ---------------------------------------------------------------------------
+// Maximum opening
+
+int MaxOpenFromText(const char* text) {
+    if (!text) {
+        return 0;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    while (end && *end == ' ') {
+        ++end;
+    }
+    if (end == text || (end && *end) || value < 0 || value > 99) {
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+const TResponseTable<TMaxOpenDialog> TMaxOpenDialog::ResponseTable{{&TDialog::ResponseTable},
+                                                                   {OnCommand(IDOK, &TMaxOpenDialog::CmOk)}};
+
+void TMaxOpenDialog::AddDialogResource(win::ResourceModule& resources) {
+    win::DialogTemplate dialog;
+    dialog.caption = "Maximum Opening";
+    dialog.cx = 196;
+    dialog.cy = 76;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.items = {
+        {"STATIC", "Patient's maximum opening distance  :", -1, 8, 10, 136, 10, WS_CHILD | WS_VISIBLE},
+        {"EDIT", "", kEditId, 148, 8, 24, 13, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP},
+        {"STATIC", "(Boley gauge measurement + overbite)", -1, 8, 26, 160, 10, WS_CHILD | WS_VISIBLE},
+        {"BUTTON", "OK", IDOK, 40, 52, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "Cancel", IDCANCEL, 106, 52, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    };
+    resources.AddDialog(kDialogId, dialog);
+}
+
+TMaxOpenDialog::TMaxOpenDialog(TWindow* parent, TResId resId, TMaxOpenBuffer* buffer, TModule* module)
+    : TDialog(parent, resId, AcquisitionModule(parent, module)),
+      DistanceEdit(new TEdit(this, kEditId, sizeof(TMaxOpenBuffer::Text))), Buffer(buffer) {
+    DistanceEdit->SetValidator(new TRangeValidator(kMinimum, kMaximum));
+    DistanceEdit->EnableTransfer();
+    SetTransferBuffer(Buffer);
+}
+
+void TMaxOpenDialog::CmOk() {
+    QWidget* dialog = GetWidget();
+    QWidget* focus = dialog ? dialog->focusWidget() : nullptr;
+    bool okLike = !focus;
+    for (int id : {static_cast<int>(IDOK), kOkLikeIds[0], kOkLikeIds[1]}) {
+        if (TWindow* control = GetDlgItemWindow(id); control && control->GetWidget() == focus) {
+            okLike = true;
+        }
+    }
+    if (okLike) {
+        CloseWindow(IDOK);
+        return;
+    }
+    // Enter elsewhere goes on to the next control.
+    for (QWidget* next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain()) {
+        if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) &&
+            dialog->isAncestorOf(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool TMaxOpenDialog::CanClose() {
+    if (!TDialog::CanClose()) {
+        return false;
+    }
+    const int value = MaxOpenFromText(DistanceEdit->GetText().c_str());
+    return value >= kMinimum && value <= kMaximum;
+}
+
+// ---------------------------------------------------------------------------
+// Chewing information
+
+void TChewInfoDialog::AddDialogResource(win::ResourceModule& resources) {
+    win::DialogTemplate dialog;
+    dialog.caption = "Mastication Recording Information";
+    dialog.cx = 180;
+    dialog.cy = 96;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    const DWORD radio = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
+    dialog.items = {
+        {"STATIC", "Bolus:", -1, 8, 10, 40, 10, WS_CHILD | WS_VISIBLE},
+        {"EDIT", "", kBolusId, 52, 8, 116, 13, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP},
+        {"STATIC", "Chewing side:", -1, 8, 32, 60, 10, WS_CHILD | WS_VISIBLE},
+        {"BUTTON", "Left", kLeftId, 72, 31, 40, 12, radio | WS_GROUP},
+        {"BUTTON", "Right", kRightId, 120, 31, 40, 12, radio},
+        {"BUTTON", "OK", IDOK, 32, 72, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "Cancel", IDCANCEL, 98, 72, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    };
+    resources.AddDialog(kDialogId, dialog);
+}
+
+TChewInfoDialog::TChewInfoDialog(TWindow* parent, TResId resId, TChewInfo* info, TModule* module)
+    : TDialog(parent, resId, AcquisitionModule(parent, module)),
+      Bolus(new TEdit(this, kBolusId, TChewInfo::kBolusSize)), Left(new TRadioButton(this, kLeftId)),
+      Right(new TRadioButton(this, kRightId)) {
+    Bolus->EnableTransfer();
+    Left->EnableTransfer();
+    Right->EnableTransfer();
+    SetTransferBuffer(info);
+}
+
+// ---------------------------------------------------------------------------
+// Quick scan
+
+namespace {
+
+const char* const kCheckMaxOpening = "Check maximum opening distance measurement";
+const char* const kCheckDeflection = "Check lateral deflection measurement";
+const char* const kSelectSide = "Select deflection side";
+const char* const kCheckLeft = "Check left excursion measurement";
+const char* const kCheckRight = "Check right excursion measurement";
+const char* const kCheckProtrusion = "Check protrusion measurement";
+const char* const kSelectDirection = "Select protrusion direction";
+
+constexpr int kEditLength = 2;
+
+// An edit's number: false when it is empty or not a number.
+bool NumberOf(const QLineEdit* edit, int& value) {
+    bool ok = false;
+    const double number = edit->text().trimmed().toDouble(&ok);
+    if (!ok) {
+        return false;
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
+QLineEdit* AddEdit(QDialog* dialog, int x, int y) {
+    auto* edit = new QLineEdit(dialog);
+    edit->setGeometry(x, y, 40, 21);
+    edit->setMaxLength(kEditLength);
+    // Only digits and '.', as the keys the edits accept.
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
+    return edit;
+}
+
+QGroupBox* AddGroup(QDialog* dialog, const char* title, std::initializer_list<const char*> items, int x, int y,
+                    int w, QButtonGroup*& buttons) {
+    auto* group = new QGroupBox(QString::fromLatin1(title), dialog);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(0);
+    buttons = new QButtonGroup(group);
+    int id = 0;
+    for (const char* item : items) {
+        auto* button = new QRadioButton(QString::fromLatin1(item), group);
+        layout->addWidget(button);
+        buttons->addButton(button, id++);
+    }
+    group->setGeometry(x, y, w, 24 + 20 * static_cast<int>(items.size()));
+    group->hide();
+    return group;
+}
+
+// Runs the form's FormShow each time its dialog is shown.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(QObject* parent, std::function<void()> onShow) : QObject(parent), OnShow(std::move(onShow)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            OnShow();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> OnShow;
+};
+
+int CheckedIndex(const QButtonGroup* buttons) {
+    return buttons->checkedId();
+}
+
+void SetCheckedIndex(QButtonGroup* buttons, int index) {
+    if (QAbstractButton* button = buttons->button(index)) {
+        button->setChecked(true);
+        return;
+    }
+    // No item selected.
+    buttons->setExclusive(false);
+    for (QAbstractButton* button : buttons->buttons()) {
+        button->setChecked(false);
+    }
+    buttons->setExclusive(true);
+}
+
+} // namespace
+
+TQuickScanForm::TQuickScanForm(HWND owner) : TShellForm(owner, 322, 408, "Quick Scan Measurements", true) {
+    QDialog* dialog = GetDialog();
+    dialog->setFont(QFont(QStringLiteral("Tahoma"), 10));
+    auto label = [this](int x, int y, int w, const char* text) {
+        QLabel* l = AddLabel(x, y, w, 18, false);
+        l->setText(ToQt(text));
+        return l;
+    };
+    label(16, 16, 230, "Patient's maximum opening distance");
+    MaxOpenEdit = AddEdit(dialog, 256, 14);
+    label(16, 36, 230, "(Boley gauge measurement + overbite)");
+    label(16, 70, 230, "Lateral deflection at maximum opening");
+    DeflectionEdit = AddEdit(dialog, 256, 68);
+    DeflectionGroup = AddGroup(dialog, "Deflection side", {"Right", "Left"}, 16, 94, 140, DeflectionButtons);
+    label(16, 170, 230, "Left lateral excursion*");
+    LeftExcursionEdit = AddEdit(dialog, 256, 168);
+    label(16, 200, 230, "Right lateral excursion*");
+    RightExcursionEdit = AddEdit(dialog, 256, 198);
+    label(16, 230, 230, "Protrusion*");
+    ProtrusionEdit = AddEdit(dialog, 256, 228);
+    ProtrusionGroup =
+        AddGroup(dialog, "Protrusion Direction", {"Right", "Straight", "Left"}, 16, 254, 160, ProtrusionButtons);
+    label(16, 340, 290, "*Required when requesting a report");
+    Error = AddLabel(16, 356, 290, 18, false);
+    Error->setStyleSheet(QStringLiteral("color: red"));
+    Error->clear();
+    OKButton = AddButton("OK", 72, 378, 80, 25, mrNone, true, [this] { OKButtonClick(); });
+    CancelButton = AddButton("Cancel", 170, 378, 80, 25, mrCancel, false);
+    QObject::connect(DeflectionEdit, &QLineEdit::textChanged, [this] { DeflectionEditChange(); });
+    QObject::connect(ProtrusionEdit, &QLineEdit::textChanged, [this] { ProtrusionEditChange(); });
+    dialog->installEventFilter(new ShowWatcher(dialog, [this] { FormShow(); }));
+}
+
+int TQuickScanForm::DeflectionIndex() const { return CheckedIndex(DeflectionButtons); }
+void TQuickScanForm::SetDeflectionIndex(int index) { SetCheckedIndex(DeflectionButtons, index); }
+int TQuickScanForm::ProtrusionIndex() const { return CheckedIndex(ProtrusionButtons); }
+void TQuickScanForm::SetProtrusionIndex(int index) { SetCheckedIndex(ProtrusionButtons, index); }
+std::string TQuickScanForm::ErrorText() const { return FromQt(Error->text()); }
+
+void TQuickScanForm::FormShow() {
+    auto put = [](QLineEdit* edit, int value, int least) {
+        edit->setText(value >= least ? QString::number(value) : QString());
+    };
+    put(MaxOpenEdit, MaxOpening, 1);
+    put(DeflectionEdit, LateralDeflection, 0);
+    put(LeftExcursionEdit, LeftExcursion, 0);
+    put(RightExcursionEdit, RightExcursion, 0);
+    put(ProtrusionEdit, Protrusion, 0);
+    SetDeflectionIndex(DeflectionSide);
+    SetProtrusionIndex(ProtrusionDirection);
+    DeflectionEditChange();
+    ProtrusionEditChange();
+}
+
+void TQuickScanForm::DeflectionEditChange() {
+    int value = 0;
+    DeflectionGroup->setVisible(NumberOf(DeflectionEdit, value) && value >= 1);
+}
+
+void TQuickScanForm::ProtrusionEditChange() {
+    int value = 0;
+    ProtrusionGroup->setVisible(NumberOf(ProtrusionEdit, value) && value >= 1);
+}
+
+void TQuickScanForm::OKButtonClick() {
+    Error->clear();
+    auto fail = [this](const char* text) {
+        Error->setText(ToQt(text));
+        ::MessageBeep(MB_ICONEXCLAMATION);
+    };
+    int maxOpening = 0;
+    if (!NumberOf(MaxOpenEdit, maxOpening) || maxOpening < 1) {
+        fail(kCheckMaxOpening);
+        return;
+    }
+    int deflection = 0;
+    if (!NumberOf(DeflectionEdit, deflection) || deflection < 0 || deflection > 15) {
+        fail(kCheckDeflection);
+        return;
+    }
+    const int side = DeflectionIndex();
+    if (deflection != 0 && side < 0) {
+        fail(kSelectSide);
+        return;
+    }
+    // An excursion left empty keeps the value the field had.
+    int left = LeftExcursion;
+    if (!LeftExcursionEdit->text().trimmed().isEmpty() &&
+        (!NumberOf(LeftExcursionEdit, left) || left < 0 || left > 18)) {
+        fail(kCheckLeft);
+        return;
+    }
+    int right = RightExcursion;
+    if (!RightExcursionEdit->text().trimmed().isEmpty() &&
+        (!NumberOf(RightExcursionEdit, right) || right < 0 || right > 18)) {
+        fail(kCheckRight);
+        return;
+    }
+    int protrusion = Protrusion;
+    int direction = ProtrusionDirection;
+    if (!ProtrusionEdit->text().trimmed().isEmpty()) {
+        if (!NumberOf(ProtrusionEdit, protrusion) || protrusion < 0 || protrusion > 18) {
+            fail(kCheckProtrusion);
+            return;
+        }
+        direction = ProtrusionIndex();
+        if (protrusion > 0 && direction < 0) {
+            fail(kSelectDirection);
+            return;
+        }
+    }
+    MaxOpening = maxOpening;
+    LateralDeflection = deflection;
+    DeflectionSide = side;
+    LeftExcursion = left;
+    RightExcursion = right;
+    Protrusion = protrusion;
+    ProtrusionDirection = direction;
+    EndModal(mrOk);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// TRecordStatusDialog: the strip at the top of the screen during a
+// recording. It shows the preset's prompt and turns its buttons into the
+// private messages of the main window that drive the recording: Accept
+// keeps it (0x8003), Cancel or closing the strip drops it (0x8004),
+// Restart records again (0x8005), Pause and Resume (0x8006, 0x8007) share
+// one place. The S key (command 10008) resumes when paused and pauses
+// otherwise. Pause, Resume, Restart and S act only while the dialog is
+// enabled (not while the recording is linked with T-Scan).
+//
+// The application creates it modeless after the recording's windows,
+// shows it, sets its enabled flag and closes it with result 2 when the
+// recording ends.
+
+#include "platform/owl/Dialog.h"
+
+namespace OWL {
+class TButton;
+class TStatic;
+} // namespace OWL
+
+namespace win {
+class ResourceModule;
+}
+
+// The private messages of the main window that a recording is driven by.
+constexpr UINT WM_RECORD_FINISH = 0x8003;  // keep the recording
+constexpr UINT WM_RECORD_ABANDON = 0x8004; // drop it
+constexpr UINT WM_RECORD_RESTART = 0x8005; // record again from the start
+constexpr UINT WM_RECORD_PAUSE = 0x8006;
+constexpr UINT WM_RECORD_RESUME = 0x8007;
+
+// The preset text block the dialog shows: the prompt (80 characters and
+// its zero) and, from character 81 on, the preset's name (16 characters
+// and its zero).
+struct TPresetPromptBlock {
+    static constexpr int kPromptSize = 81;
+    static constexpr int kNameSize = 17;
+    char Text[kPromptSize + kNameSize] = {};
+
+    const char* Prompt() const { return Text; }
+    const char* Name() const { return Text + kPromptSize; }
+    // Copies at most 80 characters of the prompt and 16 of the name.
+    void Set(const char* name, const char* prompt);
+};
+
+class TRecordStatusDialog : public OWL::TDialog {
+public:
+    static constexpr int kDialogId = 2000;
+    static constexpr int kPromptId = 2009;
+    static constexpr int kAcceptId = 10001;
+    static constexpr int kPauseId = 10002;
+    static constexpr int kRestartId = 10003;
+    static constexpr int kResumeId = 10004;
+    static constexpr int kAcceleratorId = 10007;
+    static constexpr int kTogglePauseId = 10008;
+
+    // `presetText` (not owned) must outlive the dialog.
+    TRecordStatusDialog(OWL::TWindow* parent, OWL::TResId resId, const char* presetText,
+                        OWL::TModule* module = nullptr);
+
+    static const OWL::TResponseTable<TRecordStatusDialog> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+
+    // Whether Pause, Resume, Restart and S act.
+    void Enable(bool enabled) { Enabled = enabled; }
+    bool IsEnabledForPause() const { return Enabled; }
+    bool IsPaused() const { return Paused; }
+
+    void CmAccept();
+    void CmPause();
+    void CmResume();
+    void CmTogglePause();
+    void CmRestart();
+    void CmCancel() override;
+    void EvClose() override;
+
+    OWL::TButton* PauseButton() const { return Pause; }
+    OWL::TButton* ResumeButton() const { return Resume; }
+    OWL::TButton* RestartButton() const { return Restart; }
+    OWL::TStatic* PromptText() const { return Prompt; }
+
+    // Dialog 2000 and accelerator table 10007.
+    static void AddDialogResource(win::ResourceModule& resources);
+
+protected:
+    void SetupWindow() override;
+
+private:
+    // The window the recording's messages go to: the application's main
+    // window, else the parent.
+    HWND MessageTarget() const;
+    // Shows one of Pause and Resume (enabled, focused) and hides the other.
+    void ShowPauseButton(bool pause);
+
+    const char* PresetText;
+    OWL::TStatic* Prompt;
+    OWL::TButton* Pause;
+    OWL::TButton* Resume;
+    OWL::TButton* Restart;
+    OWL::TButton* Accept;
+    OWL::TButton* Cancel;
+    bool Paused = false;
+    bool Enabled = true;
+    bool MessagePosted = false;
+};
