@@ -154,9 +154,7 @@ bool CALYRAApp::StartAcquisition(TPreset* preset, bool test) {
         return false;
     }
 
-    const int filterWidth = SampleRate * EGN12BitRecordFilter / 1000;
-    hw.Configure(SampleRate, ChannelCount, Channels.data(), RecordingFile.get(), RecordMetronome,
-                 MetronomeWithoutJawData, Continuous, filterWidth);
+    ConfigureInterface();
     if (hw.Status() == HardwareInterface::kStatusJawTrackerMissing) {
         RecordError("The Jaw Tracker interface was not detected. Close Calyra, check all connections and run the "
                     "Instacal software.",
@@ -185,9 +183,17 @@ bool CALYRAApp::StartAcquisition(TPreset* preset, bool test) {
     if (RecordMetronome) {
         PrepareMetronome();
     }
-    hw.Configure(SampleRate, ChannelCount, Channels.data(), RecordingFile.get(), RecordMetronome,
-                 MetronomeWithoutJawData, Continuous, filterWidth);
+    ConfigureInterface();
     return true;
+}
+
+void CALYRAApp::ConfigureInterface() {
+    if (!AcquisitionInterface) {
+        return;
+    }
+    const int filterWidth = SampleRate * EGN12BitRecordFilter / 1000;
+    AcquisitionInterface->Configure(SampleRate, ChannelCount, Channels.data(), RecordingFile.get(), RecordMetronome,
+                                    MetronomeWithoutJawData, Continuous, filterWidth);
 }
 
 bool CALYRAApp::SettleInterface() {

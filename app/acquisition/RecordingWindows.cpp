@@ -7,7 +7,12 @@
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
 #include "app/acquisition/MetronomeWindow.h"
+#include "app/acquisition/MeasurementDialogs.h"
+#include "app/acquisition/RealTimeWindow.h"
+#include "app/acquisition/RecordStatusDialog.h"
 #include "app/acquisition/RecordingResources.h"
+#include "app/patients/RegistryKey.h"
+#include "app/shell/MDIFrame.h"
 #include "app/settings/Preset.h"
 #include "data/RawDataFile.h"
 #include "platform/hw/HardwareInterface.h"
@@ -15,17 +20,27 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
+
+// The record status dialog's text: the prompt's characters, and where
+// the name starts and how long it may be.
+constexpr std::size_t kPromptChars = 80;
+constexpr std::size_t kNameOffset = 81;
+constexpr std::size_t kNameChars = 16;
 
 // How often the idle check looks at a running recording (ms).
 constexpr int kMonitorInterval = 50;
 
-// Graph types of the real-time window.
-constexpr int kGraphSweep = 0;
-constexpr int kGraphXY = 1;
-constexpr int kGraphChewXY = 2;
-constexpr int kGraphAverageLevels = 3;
-constexpr int kGraphFilteredSweep = 4;
+// The jaw tracker's vertical channel and the factor that turns a maximum
+// opening in millimetres over the channel's calibration into a raw threshold.
+constexpr int kVerticalChannel = 1;
+constexpr int kNoSlot = 255;
+constexpr double kThresholdFactor = 0.0125;
+constexpr int kClenchOpening = 50;
 
 // EMG functions and EGN functions written into the recording.
 constexpr std::uint16_t kEMGClench = 1;
@@ -43,16 +58,22 @@ bool CALYRAApp::SetUpRecordingMeasurements(int& graphType) {
     RawDataFile& file = *RecordingFile;
     const TPreset& preset = *CurrentPreset;
     const int display = preset.GetDisplayType();
-    graphType = kGraphSweep;
+    graphType = SweepGraphType;
 
+    if (RecordVibration && !AskJointMeasurements()) {
+        return false;
+    }
+    if (RecordJawTracking && (display == 'M' || display == 'N') && !AskChewingInfo(file)) {
+        return false;
+    }
     if (RecordMusclesA || RecordMusclesB || RecordMusclesC || RecordMusclesD) {
         file.EMGFunction(preset.GetClench() ? kEMGClench : preset.GetSwallow() ? kEMGSwallow : kEMGOther);
     }
     if (RecordJawTracking || RecordRotation) {
         if (display == 'A') {
-            graphType = kGraphXY;
+            graphType = XYGraphType;
         } else if (display == 'M' || display == 'O') {
-            graphType = kGraphChewXY;
+            graphType = ChewXYGraphType;
         }
         std::uint16_t function = kEGNOther;
         if (preset.GetROM()) {
@@ -66,33 +87,153 @@ bool CALYRAApp::SetUpRecordingMeasurements(int& graphType) {
         }
         file.EGNFunction(function);
         file.SetEGNType(0);
+        ConfigureInterface();
     }
     if (display == 'F') {
-        graphType = kGraphAverageLevels;
+        graphType = AverageLevelsGraphType;
     } else if (display == 'E') {
-        graphType = kGraphFilteredSweep;
+        graphType = FilteredSweepGraphType;
     }
     return true;
 }
 
-void CALYRAApp::OpenRecordingWindows(int) {
+bool CALYRAApp::AskJointMeasurements() {
+    RawDataFile& file = *RecordingFile;
+    const int slot = file.GetChannelOrder(kVerticalChannel);
+    const double gain = slot != kNoSlot ? file.gain_as_float(slot) : 0.0;
+    auto threshold = [&](int opening) {
+        if (gain <= 0.0) {
+            return 0;
+        }
+        return std::min(static_cast<int>(opening / gain * kThresholdFactor), static_cast<int>(file.MaximumValue()));
+    };
+    OWL::TFrameWindow* main = GetMainWindow();
+    int raw = 0;
+    if (CurrentPreset->GetClenchMetronome()) {
+        MaxOpening = kClenchOpening;
+        LateralDeflection = 0;
+        raw = gain > 0.0 ? static_cast<int>(kClenchOpening / gain * kThresholdFactor) : 0;
+    } else {
+        if (file.QuickScan()) {
+            TQuickScanForm form(main ? main->GetHandle() : nullptr);
+            form.MaxOpening = MaxOpening;
+            form.LateralDeflection = QuickScanEntered ? std::abs(LateralDeflection) : LateralDeflection;
+            form.DeflectionSide = DeflectionSide;
+            form.LeftExcursion = LeftExcursion;
+            form.RightExcursion = RightExcursion;
+            form.Protrusion = Protrusion;
+            form.ProtrusionDirection = ProtrusionDirection;
+            if (form.ShowModal() != mrOk) {
+                return false;
+            }
+            MaxOpening = form.MaxOpening;
+            LateralDeflection = form.LateralDeflection;
+            DeflectionSide = form.DeflectionSide;
+            LeftExcursion = form.LeftExcursion;
+            RightExcursion = form.RightExcursion;
+            Protrusion = form.Protrusion;
+            ProtrusionDirection = form.ProtrusionDirection;
+            QuickScanEntered = true;
+            // A deflection to the right is stored as a negative number.
+            if (DeflectionSide == 0) {
+                LateralDeflection = -LateralDeflection;
+            }
+            file.LateralDeflection(static_cast<short>(LateralDeflection));
+        } else {
+            TMaxOpenBuffer buffer;
+            if (MaxOpening > 0) {
+                std::snprintf(buffer.Text, sizeof buffer.Text, "%2d", std::min(MaxOpening, 99));
+            }
+            TMaxOpenDialog dialog(main, TMaxOpenDialog::kDialogId, &buffer, this);
+            if (dialog.Execute() != IDOK) {
+                return false;
+            }
+            MaxOpening = MaxOpenFromText(buffer.Text);
+        }
+        raw = threshold(MaxOpening);
+    }
+    AcquisitionInterface->SetMaxOpening(raw);
+    file.MaximumOpening(static_cast<unsigned short>(MaxOpening));
+    ConfigureInterface();
+    return true;
+}
+
+bool CALYRAApp::AskChewingInfo(RawDataFile& file) {
+    const std::string key = SettingsKey + "\\CALYRA";
+    if (!ChewInfo) {
+        ChewInfo = std::make_unique<TChewInfo>();
+    }
+    if (ChewInfo->Bolus[0] == '\0') {
+        const calyra::RegistryKey settings = calyra::RegistryKey::Open(HKEY_CURRENT_USER, key, false);
+        const std::string bolus = settings.IsOpen() ? settings.ReadString("Bolus").value_or("Gum") : "Gum";
+        std::snprintf(ChewInfo->Bolus, sizeof ChewInfo->Bolus, "%s", bolus.c_str());
+    }
+    if (ChewInfo->Left == ChewInfo->Right) {
+        ChewInfo->Left = BST_CHECKED;
+        ChewInfo->Right = BST_UNCHECKED;
+    }
+    TChewInfo copy = *ChewInfo;
+    TChewInfoDialog dialog(GetMainWindow(), TChewInfoDialog::kDialogId, &copy, this);
+    if (dialog.Execute() != IDOK) {
+        return false;
+    }
+    *ChewInfo = copy;
+    // The recording keeps at most 10 characters of the bolus.
+    char bolus[11] = {};
+    std::string(ChewInfo->Bolus).copy(bolus, sizeof bolus - 1);
+    file.BolusType(bolus);
+    file.ChewingSide(ChewInfo->Left == BST_CHECKED ? 1 : 2);
+    const calyra::RegistryKey settings = calyra::RegistryKey::Create(HKEY_CURRENT_USER, key);
+    if (settings.IsOpen()) {
+        settings.WriteString("Bolus", ChewInfo->Bolus);
+    }
+    return true;
+}
+
+void CALYRAApp::OpenRecordingWindows(int graphType) {
     auto* frame = dynamic_cast<OWL::TMDIFrame*>(GetMainWindow());
     OWL::TMDIClient* client = frame ? frame->GetClientWindow() : nullptr;
-    if (!client) {
+    if (!client || !RecordingFile || !CurrentPreset) {
         return;
     }
-    if (RecordingFile && RecordingFile->Metronome() != 0) {
+    const TPreset& preset = *CurrentPreset;
+    OWL::TPoint origin(60, 35);
+    RealTimeWindow = new TRealTimeWindow(RecordingFile.get(), origin, static_cast<GraphType>(graphType), nullptr);
+    RecordChild = new RecordMDIChild(*client, preset.GetName().c_str(), RealTimeWindow, false, this);
+    RecordChild->Create();
+
+    if (RecordingFile->Metronome() != 0) {
         MetronomeWindow = new TMetronomeWindow(nullptr);
         MetronomeChild = new OWL::TMDIChild(*client, "Metronome", MetronomeWindow);
         MetronomeChild->Create();
         MetronomeWaves = std::make_unique<TMetronomeSounds>();
-        // The metronome takes the right fifth of the client area.
-        const OWL::TRect area = client->GetClientRect();
+    }
+
+    // The metronome takes the right fifth of the client area, the
+    // recording the rest.
+    const OWL::TRect area = client->GetClientRect();
+    int recordingWidth = area.Width();
+    if (MetronomeChild) {
         const int fifth = area.Width() / 5;
         MetronomeChild->MoveWindow(area.Width() - fifth, 0, fifth - 1, area.Height(), true);
         MetronomeChild->ShowWindow(SW_SHOWNORMAL);
-        StartMetronome();
+        recordingWidth -= fifth;
     }
+    RecordChild->MoveWindow(0, 0, recordingWidth, area.Height(), true);
+    RecordChild->ShowWindow(SW_SHOWNORMAL);
+
+    // The record status dialog: the prompt, and the name from character 81.
+    PresetPrompt.fill('\0');
+    preset.GetPrompt().copy(PresetPrompt.data(), kPromptChars);
+    preset.GetName().copy(PresetPrompt.data() + kNameOffset, kNameChars);
+    RecordStatusDialog = new TRecordStatusDialog(frame, TRecordStatusDialog::kDialogId, PresetPrompt.data());
+    RecordStatusDialog->Create();
+    RecordStatusDialog->ShowWindow(SW_SHOWNORMAL);
+    RecordStatusDialog->Enable(!TScanRecordingLinked);
+
+    RealTimeWindow->StartDisplay(preset.GetEraseAhead());
+    StartMetronome();
+
     RecordingMonitor = std::make_unique<QTimer>();
     RecordingMonitor->setInterval(kMonitorInterval);
     QObject::connect(RecordingMonitor.get(), &QTimer::timeout, [this] { MonitorRecording(); });
@@ -106,17 +247,68 @@ void CALYRAApp::CloseRecordingWindows() {
         RecordingMonitor->stop();
         RecordingMonitor.release()->deleteLater();
     }
+    if (RecordChild) {
+        if (RealTimeWindow) {
+            RealTimeWindow->EndDisplay();
+        }
+        RecordChild->Destroy();
+        delete RecordChild;
+        RecordChild = nullptr;
+        RealTimeWindow = nullptr;
+    }
     StopMetronome();
-}
-
-void CALYRAApp::FreezeDisplays(bool) {}
-
-void CALYRAApp::RestartDisplays() {}
-
-void CALYRAApp::MoveDisplaysBack(unsigned int frame, bool) {
-    if (RecordingFile) {
-        RecordingFile->SetOffset(frame);
+    if (XYChild) {
+        if (XYWindow) {
+            XYWindow->EndDisplay();
+        }
+        XYChild->Destroy();
+        delete XYChild;
+        XYChild = nullptr;
+        XYWindow = nullptr;
+    }
+    if (RecordStatusDialog) {
+        RecordStatusDialog->CloseWindow(IDCANCEL);
+        delete RecordStatusDialog;
+        RecordStatusDialog = nullptr;
     }
 }
 
-void CALYRAApp::PauseFromStatusDialog() { PauseRecording(); }
+void CALYRAApp::FreezeDisplays(bool freeze) {
+    for (TRealTimeWindow* window : {RealTimeWindow, XYWindow}) {
+        if (window) {
+            window->PauseDisplay(freeze);
+        }
+    }
+}
+
+void CALYRAApp::RestartDisplays() {
+    if (XYWindow && RealTimeWindow) {
+        RealTimeWindow->ReStartDisplay(false);
+        XYWindow->ReStartDisplay(false);
+    } else if (RealTimeWindow) {
+        RealTimeWindow->ReStartDisplay(CurrentPreset && CurrentPreset->GetEraseAhead());
+    }
+}
+
+void CALYRAApp::MoveDisplaysBack(unsigned int frame, bool restart) {
+    if (!RecordingFile) {
+        return;
+    }
+    if (!RealTimeWindow) {
+        RecordingFile->SetOffset(frame);
+        return;
+    }
+    RealTimeWindow->SetFileOffset(frame);
+    if (restart) {
+        RealTimeWindow->ReStartDisplay(CurrentPreset && CurrentPreset->GetEraseAhead());
+    }
+}
+
+void CALYRAApp::PauseFromStatusDialog() {
+    if (RecordStatusDialog && RecordStatusDialog->IsWindow() && RecordStatusDialog->IsEnabledForPause()) {
+        // Through the dialog, so that its Pause and Resume buttons follow.
+        RecordStatusDialog->CmTogglePause();
+    } else {
+        PauseRecording();
+    }
+}

@@ -64,6 +64,7 @@ class TMetronomeWindow;
 class TMetronomeThread;
 class TMetronomeSounds;
 class QTimer;
+struct TChewInfo;
 struct ChannelList;
 namespace calyra {
 struct ConvertOptions;
@@ -804,6 +805,8 @@ public:
     int Protrusion = -1;
     int ProtrusionDirection = 0;
     bool QuickScanEntered = false;
+    // The chewing information of the last mastication recording.
+    std::unique_ptr<TChewInfo> ChewInfo;
 
     // Metronome state on the user-interface side. The last phase is
     // written by the timer's thread and read here.
@@ -839,6 +842,13 @@ private:
     // The set-up steps of StartAcquisition.
     void SetDataKinds(const TPreset& preset);
     bool SettleInterface();
+    // Configure with the current set-up (rate, channels, file, metronome,
+    // wrap and the jaw-tracker filter's width).
+    void ConfigureInterface();
+    // The measurements before a joint-vibration recording and the chewing
+    // information before a mastication recording; false when cancelled.
+    bool AskJointMeasurements();
+    bool AskChewingInfo(RawDataFile& file);
     // Minimises every MDI child and activates the one that was active.
     void MinimiseChildren();
     // Greys (or enables again) the frame's Maximize, Minimize and Size.
