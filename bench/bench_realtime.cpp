@@ -12,7 +12,8 @@
 // as the machine goes: each step writes the frames of 50 ms and draws one
 // tick. RealTimeSpan runs the board's own fill thread and the window's own
 // precise timer for 20 s of wall time, and compares the process's CPU time
-// with a run of the board alone over the same span.
+// (and the user-interface thread's alone) with a run of the board alone over
+// the same span.
 //
 // Run: bench_realtime
 
@@ -205,13 +206,16 @@ void RealTimeSpan(benchmark::State& state) {
     for (auto _ : state) {
         // The board alone.
         double boardOnly = 0;
+        double loopOnly = 0;
         {
             Recording recording(kSeconds + 2, false);
             const double c0 = ProcessCpuSeconds();
+            const double t0 = ThreadCpuSeconds();
             recording.Board->Start();
             RunFor(kSeconds);
             recording.Board->Stop();
             boardOnly = ProcessCpuSeconds() - c0;
+            loopOnly = ThreadCpuSeconds() - t0;
         }
         // The board and the window.
         Recording recording(kSeconds + 2, false);
@@ -223,10 +227,12 @@ void RealTimeSpan(benchmark::State& state) {
         window.Create();
         window.StartDisplay(false);
         const double c0 = ProcessCpuSeconds();
+        const double t0 = ThreadCpuSeconds();
         recording.Board->Start();
         RunFor(kSeconds);
         recording.Board->Stop();
         const double withWindow = ProcessCpuSeconds() - c0;
+        const double loopWithWindow = ThreadCpuSeconds() - t0;
         window.EndDisplay();
 
         const unsigned long long frames = recording.Board->FramesWritten();
@@ -236,6 +242,8 @@ void RealTimeSpan(benchmark::State& state) {
         state.counters["tick_p99_ms"] = Percentile(window.Ticks, 0.99);
         state.counters["tick_max_ms"] = Percentile(window.Ticks, 1.0);
         state.counters["extra_cpu_pct_of_core"] = 100.0 * (withWindow - boardOnly) / kSeconds;
+        // The user-interface thread alone: ticks, repaints and the event loop.
+        state.counters["gui_thread_extra_pct_of_core"] = 100.0 * (loopWithWindow - loopOnly) / kSeconds;
         state.counters["board_cpu_pct_of_core"] = 100.0 * boardOnly / kSeconds;
         state.SetIterationTime(kSeconds);
     }

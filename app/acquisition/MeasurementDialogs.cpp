@@ -235,7 +235,6 @@ void SetCheckedIndex(QButtonGroup* buttons, int index) {
 
 TQuickScanForm::TQuickScanForm(HWND owner) : TShellForm(owner, 322, 408, "Quick Scan Measurements", true) {
     QDialog* dialog = GetDialog();
-    dialog->setFont(QFont(QStringLiteral("Tahoma"), 10));
     auto label = [this](int x, int y, int w, const char* text) {
         QLabel* l = AddLabel(x, y, w, 18, false);
         l->setText(ToQt(text));

@@ -322,10 +322,20 @@ TEST_F(RealTimeWindowTest, AnXYGraphOfAVelocityRecordingShowsVelocity) {
     for (const Case& c : {Case{5, true}, Case{1, false}, Case{2, false}, Case{3, false}}) {
         BoardRig rig({0, 1, 3}, 1000, 2000);
         rig.File->EGNFunction(c.Function);
+        rig.File->EnableTranslationData();
         auto window = MakeWindow(rig.File.get(), XYGraphType);
         window->StartDisplay(false);
         auto* graph = dynamic_cast<TXYGraph*>(window->GetGraph());
         ASSERT_NE(graph, nullptr);
         EXPECT_EQ(graph->VelocityChannel() != nullptr, c.Velocity) << c.Function;
+        if (c.Function == 5) {
+            const QImage frame = Picture(*window);
+            rig.Advance(1000);
+            acqtest::ManualClock::Advance(1000);
+            window->UpdateDisplay();
+            const QImage drawn = Picture(*window);
+            acqtest::SavePng(drawn, "realtime_xy_velocity_mid_recording.png");
+            EXPECT_NE(ChangedColumns(frame, drawn).first, -1);
+        }
     }
 }
