@@ -75,22 +75,33 @@ TMaxOpenDialog::TMaxOpenDialog(TWindow* parent, TResId resId, TMaxOpenBuffer* bu
 void TMaxOpenDialog::CmOk() {
     QWidget* dialog = GetWidget();
     QWidget* focus = dialog ? dialog->focusWidget() : nullptr;
+    auto holdsFocus = [focus](TWindow* control) {
+        QWidget* widget = control ? control->GetWidget() : nullptr;
+        return widget && focus && (widget == focus || widget->isAncestorOf(focus));
+    };
     bool okLike = !focus;
     for (int id : {static_cast<int>(IDOK), kOkLikeIds[0], kOkLikeIds[1]}) {
-        if (TWindow* control = GetDlgItemWindow(id); control && control->GetWidget() == focus) {
-            okLike = true;
-        }
+        okLike = okLike || holdsFocus(GetDlgItemWindow(id));
     }
-    if (okLike) {
+    const win::DialogTemplate* tpl =
+        Module ? Module->GetResources().FindDialog(static_cast<UINT>(GetResId().GetInt())) : nullptr;
+    if (okLike || !tpl) {
         CloseWindow(IDOK);
         return;
     }
-    // Enter elsewhere goes on to the next control.
-    for (QWidget* next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain()) {
-        if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) &&
-            dialog->isAncestorOf(next)) {
-            next->setFocus(Qt::TabFocusReason);
-            return;
+    // Enter elsewhere goes on to the next control that takes the focus.
+    const auto& items = tpl->items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].id <= 0 || !holdsFocus(GetDlgItemWindow(items[i].id))) {
+            continue;
+        }
+        for (std::size_t k = 1; k < items.size(); ++k) {
+            const auto& next = items[(i + k) % items.size()];
+            TWindow* control = next.id > 0 ? GetDlgItemWindow(next.id) : nullptr;
+            if (control && (next.style & WS_TABSTOP) && control->IsWindowEnabled()) {
+                control->SetFocus();
+                return;
+            }
         }
     }
 }
@@ -224,7 +235,6 @@ void SetCheckedIndex(QButtonGroup* buttons, int index) {
 
 TQuickScanForm::TQuickScanForm(HWND owner) : TShellForm(owner, 322, 408, "Quick Scan Measurements", true) {
     QDialog* dialog = GetDialog();
-    dialog->setFont(QFont(QStringLiteral("Tahoma"), 10));
     auto label = [this](int x, int y, int w, const char* text) {
         QLabel* l = AddLabel(x, y, w, 18, false);
         l->setText(ToQt(text));

@@ -70,7 +70,7 @@ int MaxOpenFromText(const char* text);
 // "Mastication Recording Information": the bolus and the chewing side.
 
 struct TChewInfo {
-    static constexpr int kBolusSize = 33;
+    static constexpr int kBolusSize = 32; // the text and its zero
     char Bolus[kBolusSize] = {};
     std::uint16_t Left = 0;  // BF_CHECKED when chewing on the left
     std::uint16_t Right = 0;

@@ -66,6 +66,11 @@ bool TRealTimeWindow::IsFrozen() const {
     return Frozen;
 }
 
+int TRealTimeWindow::LastElapsed() const {
+    std::lock_guard<std::recursive_mutex> guard(Lock);
+    return Elapsed;
+}
+
 bool TRealTimeWindow::HasPreciseTimer() const {
     return TickTimer && TickTimer->isActive();
 }
@@ -220,7 +225,8 @@ void TRealTimeWindow::UpdateDisplay() {
             stop = true;
         } else if (!Frozen && Graph && ClientDC) {
             const DWORD now = ::timeGetTime();
-            Graph->DrawData(*ClientDC, static_cast<int>(now - LastUpdate), 0);
+            Elapsed = static_cast<int>(now - LastUpdate);
+            Graph->DrawData(*ClientDC, Elapsed, 0);
             LastUpdate = now;
         }
     }

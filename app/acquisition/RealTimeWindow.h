@@ -87,6 +87,8 @@ public:
     // prompt (the WM_TIMER timer then runs instead) and after the end.
     bool HasPreciseTimer() const;
     bool HasFallbackTimer() const { return FallbackTimer; }
+    // The milliseconds the last drawing was given (-1 before the first).
+    int LastElapsed() const;
     // The display interval chosen for the file (averaging graphs).
     unsigned DisplayInterval() const;
 
@@ -106,6 +108,7 @@ private:
     std::unique_ptr<QTimer> TickTimer;
     bool FallbackTimer = false;
     DWORD LastUpdate = 0;
+    int Elapsed = -1;
     bool Running = false;
     bool Frozen = false;
     mutable std::recursive_mutex Lock;

@@ -1,0 +1,269 @@
+// A 10-minute recording of 16 channels at 4 kHz on the simulated board with
+// the real-time window drawing it (a sweep over 1200 x 800 pixels):
+//
+//  - no sample lost: the board writes its check pattern (every sample its
+//    running number), and afterwards every sample of the file is compared;
+//  - the 50 ms drawing tick: its 99th-percentile and largest time
+//    (target: under 10 ms);
+//  - the recording's extra CPU: the drawing's CPU time over the recording's
+//    length, in per cent of one core (target: under 25 %).
+//
+// TenMinutesOnTheInjectedClock runs the board on its manual clock, as fast
+// as the machine goes: each step writes the frames of 50 ms and draws one
+// tick. RealTimeSpan runs the board's own fill thread and the window's own
+// precise timer for 20 s of wall time, and compares the process's CPU time
+// (and the user-interface thread's alone) with a run of the board alone over
+// the same span.
+//
+// Run: bench_realtime
+
+#include <benchmark/benchmark.h>
+
+#include "app/acquisition/RealTimeWindow.h"
+#include "data/ChannelRecord.h"
+#include "data/RawDataFile.h"
+#include "platform/hw/SimulatedBoard.h"
+#include "platform/win/MultimediaClock.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = 16;
+constexpr int kRate = 4000;
+constexpr int kTickMs = 50;
+constexpr int kWidth = 1200;
+constexpr int kHeight = 800;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::array<float, 360> MetronomeTable() {
+    std::array<float, 360> table{};
+    for (int i = 0; i < 360; ++i) {
+        table[static_cast<std::size_t>(i)] = static_cast<float>((std::cos((i + 180) * M_PI / 180.0) + 1.0) * 0.5);
+    }
+    return table;
+}
+
+// The recording: 16 channels (jaw 0 to 3, EMG 4 to 11, sounds 12 to 15).
+struct Recording {
+    Recording(unsigned seconds, bool manualClock) {
+        for (int number = 0; number < kChannels; ++number) {
+            Channels.emplace_back(number, 0, 1, "CH");
+        }
+        Frames = static_cast<unsigned>(kRate) * seconds;
+        File = std::make_unique<RawDataFile16>(Frames * kChannels * 2);
+        SimulatedBoard::Setup setup;
+        setup.Resolution = 16;
+        setup.ManualClock = manualClock;
+        setup.CheckPattern = true;
+        Board = std::make_unique<SimulatedBoard>(&Table, setup);
+        Board->Configure(kRate, kChannels, Channels.data(), File.get(), false, true, false, 30);
+        File->SamplePeriod(seconds * 1000);
+    }
+
+    // Samples whose value is not their running number, and missing samples.
+    unsigned long long Lost(unsigned long long expectedFrames) const {
+        const unsigned long long expected = expectedFrames * kChannels;
+        const unsigned long long held = static_cast<unsigned long long>(File->SampleCount()) * kChannels;
+        unsigned long long lost = held < expected ? expected - held : 0;
+        const unsigned long long n = std::min(held, expected);
+        for (unsigned long long i = 0; i < n; ++i) {
+            if ((*File)[static_cast<unsigned>(i)] != static_cast<unsigned short>(i & 0xFFFF)) {
+                ++lost;
+            }
+        }
+        return lost;
+    }
+
+    std::array<float, 360> Table = MetronomeTable();
+    std::vector<ChannelRecord> Channels;
+    unsigned Frames = 0;
+    std::unique_ptr<RawDataFile> File;
+    std::unique_ptr<SimulatedBoard> Board;
+};
+
+std::unique_ptr<TRealTimeWindow> OpenWindow(RawDataFile* file) {
+    OWL::TPoint origin(60, 35);
+    auto window = std::make_unique<TRealTimeWindow>(file, origin, SweepGraphType, nullptr);
+    window->Attr.W = kWidth;
+    window->Attr.H = kHeight;
+    window->Attr.Style = WS_POPUP | WS_VISIBLE;
+    window->Create();
+    return window;
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
+    return values[std::min(at, values.size() - 1)];
+}
+
+std::atomic<DWORD> injectedNow{0};
+DWORD InjectedClock() { return injectedNow.load(); }
+
+void TenMinutesOnTheInjectedClock(benchmark::State& state) {
+    constexpr unsigned kSeconds = 600;
+    for (auto _ : state) {
+        Recording recording(kSeconds, true);
+        win::SetMillisecondClock(&InjectedClock);
+        auto window = OpenWindow(recording.File.get());
+        window->StartDisplay(false);
+        recording.Board->Start();
+
+        std::vector<double> ticks;
+        ticks.reserve(kSeconds * 1000 / kTickMs);
+        double boardCpu = 0;
+        double drawCpu = 0;
+        for (unsigned ms = 0; ms < kSeconds * 1000; ms += kTickMs) {
+            const double t0 = ThreadCpuSeconds();
+            recording.Board->AdvanceMilliseconds(kTickMs);
+            const double t1 = ThreadCpuSeconds();
+            injectedNow += kTickMs;
+            const auto start = std::chrono::steady_clock::now();
+            window->UpdateDisplay();
+            const auto end = std::chrono::steady_clock::now();
+            const double t2 = ThreadCpuSeconds();
+            boardCpu += t1 - t0;
+            drawCpu += t2 - t1;
+            ticks.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
+        recording.Board->Stop();
+        window->EndDisplay();
+        window->UpdateDisplay();
+        win::SetMillisecondClock(nullptr);
+
+        state.counters["frames"] = static_cast<double>(recording.File->SampleCount());
+        state.counters["lost_samples"] = static_cast<double>(recording.Lost(recording.Frames));
+        state.counters["tick_p99_ms"] = Percentile(ticks, 0.99);
+        state.counters["tick_max_ms"] = Percentile(ticks, 1.0);
+        state.counters["draw_cpu_pct_of_core"] = 100.0 * drawCpu / kSeconds;
+        state.counters["board_cpu_pct_of_core"] = 100.0 * boardCpu / kSeconds;
+        state.SetIterationTime(drawCpu + boardCpu);
+    }
+}
+
+// Runs the event loop for `seconds` of wall time.
+void RunFor(double seconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < static_cast<qint64>(seconds * 1000)) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+// A window that times each of its ticks.
+class TimedWindow : public TRealTimeWindow {
+public:
+    using TRealTimeWindow::TRealTimeWindow;
+    std::vector<double> Ticks;
+
+protected:
+    bool StartTickTimer() override {
+        Timer.setTimerType(Qt::PreciseTimer);
+        Timer.setInterval(static_cast<int>(kTickMilliseconds));
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            const auto start = std::chrono::steady_clock::now();
+            UpdateDisplay();
+            const auto end = std::chrono::steady_clock::now();
+            Ticks.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        });
+        Timer.start();
+        return Timer.isActive();
+    }
+
+private:
+    QTimer Timer;
+};
+
+void RealTimeSpan(benchmark::State& state) {
+    constexpr unsigned kSeconds = 20;
+    for (auto _ : state) {
+        // The board alone.
+        double boardOnly = 0;
+        double loopOnly = 0;
+        {
+            Recording recording(kSeconds + 2, false);
+            const double c0 = ProcessCpuSeconds();
+            const double t0 = ThreadCpuSeconds();
+            recording.Board->Start();
+            RunFor(kSeconds);
+            recording.Board->Stop();
+            boardOnly = ProcessCpuSeconds() - c0;
+            loopOnly = ThreadCpuSeconds() - t0;
+        }
+        // The board and the window.
+        Recording recording(kSeconds + 2, false);
+        OWL::TPoint origin(60, 35);
+        TimedWindow window(recording.File.get(), origin, SweepGraphType, nullptr);
+        window.Attr.W = kWidth;
+        window.Attr.H = kHeight;
+        window.Attr.Style = WS_POPUP | WS_VISIBLE;
+        window.Create();
+        window.StartDisplay(false);
+        const double c0 = ProcessCpuSeconds();
+        const double t0 = ThreadCpuSeconds();
+        recording.Board->Start();
+        RunFor(kSeconds);
+        recording.Board->Stop();
+        const double withWindow = ProcessCpuSeconds() - c0;
+        const double loopWithWindow = ThreadCpuSeconds() - t0;
+        window.EndDisplay();
+
+        const unsigned long long frames = recording.Board->FramesWritten();
+        state.counters["frames"] = static_cast<double>(frames);
+        state.counters["lost_samples"] = static_cast<double>(recording.Lost(frames));
+        state.counters["ticks"] = static_cast<double>(window.Ticks.size());
+        state.counters["tick_p99_ms"] = Percentile(window.Ticks, 0.99);
+        state.counters["tick_max_ms"] = Percentile(window.Ticks, 1.0);
+        state.counters["extra_cpu_pct_of_core"] = 100.0 * (withWindow - boardOnly) / kSeconds;
+        // The user-interface thread alone: ticks, repaints and the event loop.
+        state.counters["gui_thread_extra_pct_of_core"] = 100.0 * (loopWithWindow - loopOnly) / kSeconds;
+        state.counters["board_cpu_pct_of_core"] = 100.0 * boardOnly / kSeconds;
+        state.SetIterationTime(kSeconds);
+    }
+}
+
+BENCHMARK(TenMinutesOnTheInjectedClock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RealTimeSpan)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

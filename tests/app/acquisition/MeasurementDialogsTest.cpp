@@ -1,0 +1,244 @@
+// The measurements asked before a recording: maximum opening, the
+// quick-scan form and the chewing information.
+
+#include "app/acquisition/MeasurementDialogs.h"
+
+#include "platform/owl/CheckBox.h"
+#include "platform/owl/Controls.h"
+#include "platform/owl/Window.h"
+#include "platform/win/MessageBox.h"
+#include "tests/app/acquisition/AcquisitionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+class Parent : public OWL::TWindow {
+public:
+    Parent() : OWL::TWindow(nullptr, "Main") {
+        SetModule(&acqtest::TestModule());
+        Attr.W = 300;
+        Attr.H = 200;
+        Create();
+    }
+};
+
+// Runs a dialog with `drive` in the user's place.
+int RunDialog(OWL::TDialog& dialog, const std::function<void(OWL::TDialog&)>& drive) {
+    OWL::TDialogDriver previous = OWL::SetDialogDriver(drive);
+    const int result = dialog.Execute();
+    OWL::SetDialogDriver(previous);
+    return result;
+}
+
+int RunForm(TShellForm& form, const std::function<void(TShellForm&)>& drive) {
+    TShellFormDriver previous = SetShellFormDriver(drive);
+    const int result = form.ShowModal();
+    SetShellFormDriver(previous);
+    return result;
+}
+
+} // namespace
+
+TEST(MaxOpenDialogTest, AcceptsOnly1To80) {
+    struct Case {
+        const char* Text;
+        bool Accepted;
+    };
+    for (const Case& c : {Case{"0", false}, Case{"81", false}, Case{"", false}, Case{"1", true},
+                          Case{"80", true}, Case{"45", true}}) {
+        Parent parent;
+        win::MessageBoxRecorder boxes;
+        TMaxOpenBuffer buffer;
+        TMaxOpenDialog dialog(&parent, TMaxOpenDialog::kDialogId, &buffer);
+        bool closedAtOnce = false;
+        const int result = RunDialog(dialog, [&](OWL::TDialog& d) {
+            auto& max = static_cast<TMaxOpenDialog&>(d);
+            max.Edit()->SetText(c.Text);
+            max.CloseWindow(IDOK);
+            closedAtOnce = !max.IsWindow();
+        });
+        EXPECT_EQ(closedAtOnce, c.Accepted) << c.Text;
+        EXPECT_EQ(result == IDOK, c.Accepted) << c.Text;
+        if (c.Accepted) {
+            EXPECT_STREQ(buffer.Text, c.Text);
+            EXPECT_EQ(MaxOpenFromText(buffer.Text), std::atoi(c.Text));
+        }
+    }
+}
+
+TEST(MaxOpenDialogTest, EnterInTheEditGoesOnToOk) {
+    Parent parent;
+    TMaxOpenBuffer buffer;
+    std::strcpy(buffer.Text, "42");
+    TMaxOpenDialog dialog(&parent, TMaxOpenDialog::kDialogId, &buffer);
+    const int result = RunDialog(dialog, [&](OWL::TDialog& d) {
+        auto& max = static_cast<TMaxOpenDialog&>(d);
+        EXPECT_EQ(max.Edit()->GetText(), "42");
+        acqtest::SaveWidgetPng(*max.GetWidget(), "max_open_dialog.png");
+        max.Edit()->GetWidget()->setFocus();
+        max.CmOk();
+        ASSERT_TRUE(max.IsWindow());
+        EXPECT_EQ(max.GetWidget()->focusWidget(), max.GetDlgItemWindow(IDOK)->GetWidget());
+        max.CmOk();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_STREQ(buffer.Text, "42");
+}
+
+TEST(ChewInfoDialogTest, TransfersTheBolusAndTheSide) {
+    Parent parent;
+    TChewInfo info;
+    std::strcpy(info.Bolus, "Gum");
+    info.Left = BST_CHECKED;
+    TChewInfoDialog dialog(&parent, TChewInfoDialog::kDialogId, &info);
+    const int result = RunDialog(dialog, [&](OWL::TDialog& d) {
+        auto& chew = static_cast<TChewInfoDialog&>(d);
+        EXPECT_EQ(chew.BolusEdit()->GetText(), "Gum");
+        EXPECT_EQ(chew.LeftButton()->GetCheck(), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(chew.GetWidget()->windowTitle().toStdString(), "Mastication Recording Information");
+        acqtest::SaveWidgetPng(*chew.GetWidget(), "chew_info_dialog.png");
+        chew.BolusEdit()->SetText("Carrot");
+        chew.RightButton()->Check();
+        chew.LeftButton()->Uncheck();
+        chew.CloseWindow(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_STREQ(info.Bolus, "Carrot");
+    EXPECT_EQ(info.Left, BST_UNCHECKED);
+    EXPECT_EQ(info.Right, BST_CHECKED);
+}
+
+// ---------------------------------------------------------------------------
+// Quick scan
+
+namespace {
+
+struct Entries {
+    const char* MaxOpen;
+    const char* Deflection;
+    int Side;
+    const char* Left;
+    const char* Right;
+    const char* Protrusion;
+    int Direction;
+};
+
+void Fill(TQuickScanForm& form, const Entries& e) {
+    form.MaxOpenEdit->setText(QString::fromLatin1(e.MaxOpen));
+    form.DeflectionEdit->setText(QString::fromLatin1(e.Deflection));
+    form.SetDeflectionIndex(e.Side);
+    form.LeftExcursionEdit->setText(QString::fromLatin1(e.Left));
+    form.RightExcursionEdit->setText(QString::fromLatin1(e.Right));
+    form.ProtrusionEdit->setText(QString::fromLatin1(e.Protrusion));
+    form.SetProtrusionIndex(e.Direction);
+}
+
+} // namespace
+
+TEST(QuickScanFormTest, RefusesEachWrongEntryWithItsText) {
+    struct Case {
+        Entries In;
+        const char* Error; // null: accepted
+    };
+    const Case cases[] = {
+        {{"", "0", -1, "", "", "", -1}, "Check maximum opening distance measurement"},
+        {{"0", "0", -1, "", "", "", -1}, "Check maximum opening distance measurement"},
+        {{"45", "", -1, "", "", "", -1}, "Check lateral deflection measurement"},
+        {{"45", "16", 0, "", "", "", -1}, "Check lateral deflection measurement"},
+        {{"45", "4", -1, "", "", "", -1}, "Select deflection side"},
+        {{"45", "0", -1, "19", "", "", -1}, "Check left excursion measurement"},
+        {{"45", "0", -1, "8", "19", "", -1}, "Check right excursion measurement"},
+        {{"45", "0", -1, "8", "9", "19", -1}, "Check protrusion measurement"},
+        {{"45", "0", -1, "8", "9", "3", -1}, "Select protrusion direction"},
+        {{"45", "0", -1, "", "", "", -1}, nullptr},
+        {{"45", "15", 1, "18", "0", "0", -1}, nullptr},
+        {{"45", "4", 0, "8", "9", "3", 2}, nullptr},
+    };
+    for (const Case& c : cases) {
+        TQuickScanForm form(nullptr);
+        const unsigned beeps = win::MessageBeepCount();
+        const int result = RunForm(form, [&](TShellForm& f) {
+            auto& scan = static_cast<TQuickScanForm&>(f);
+            Fill(scan, c.In);
+            scan.OKButton->click();
+        });
+        if (c.Error) {
+            EXPECT_EQ(result, mrCancel) << c.Error;
+            EXPECT_EQ(form.ErrorText(), c.Error);
+            EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
+        } else {
+            EXPECT_EQ(result, mrOk) << c.In.MaxOpen << "/" << c.In.Deflection;
+            EXPECT_EQ(form.ErrorText(), "");
+            EXPECT_EQ(form.MaxOpening, 45);
+        }
+    }
+}
+
+TEST(QuickScanFormTest, TakesTheValuesAndKeepsThoseLeftEmpty) {
+    TQuickScanForm form(nullptr);
+    form.MaxOpening = 40;
+    form.LateralDeflection = 4;
+    form.DeflectionSide = 0;
+    form.LeftExcursion = 7;
+    form.RightExcursion = 6;
+    form.Protrusion = 5;
+    form.ProtrusionDirection = 1;
+    const int result = RunForm(form, [&](TShellForm& f) {
+        auto& scan = static_cast<TQuickScanForm&>(f);
+        // The fields are in the edits, the groups show for numbers of 1 or more.
+        EXPECT_EQ(scan.MaxOpenEdit->text(), "40");
+        EXPECT_EQ(scan.DeflectionEdit->text(), "4");
+        EXPECT_EQ(scan.DeflectionIndex(), 0);
+        EXPECT_TRUE(scan.DeflectionGroup->isVisible());
+        EXPECT_EQ(scan.ProtrusionIndex(), 1);
+        EXPECT_TRUE(scan.ProtrusionGroup->isVisible());
+        acqtest::SaveWidgetPng(*scan.GetDialog(), "quick_scan_form.png");
+        scan.DeflectionEdit->setText("0");
+        EXPECT_FALSE(scan.DeflectionGroup->isVisible());
+        scan.LeftExcursionEdit->clear();
+        scan.RightExcursionEdit->setText("9");
+        scan.ProtrusionEdit->clear();
+        scan.OKButton->click();
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(form.MaxOpening, 40);
+    EXPECT_EQ(form.LateralDeflection, 0);
+    EXPECT_EQ(form.LeftExcursion, 7);
+    EXPECT_EQ(form.RightExcursion, 9);
+    EXPECT_EQ(form.Protrusion, 5);
+    EXPECT_EQ(form.ProtrusionDirection, 1);
+}
+
+TEST(QuickScanFormTest, AnEmptyFormShowsNoNumbersAndHidesTheGroups) {
+    TQuickScanForm form(nullptr);
+    RunForm(form, [&](TShellForm& f) {
+        auto& scan = static_cast<TQuickScanForm&>(f);
+        EXPECT_EQ(scan.MaxOpenEdit->text(), "");
+        EXPECT_EQ(scan.DeflectionEdit->text(), "0");
+        EXPECT_EQ(scan.LeftExcursionEdit->text(), "");
+        EXPECT_FALSE(scan.DeflectionGroup->isVisible());
+        EXPECT_FALSE(scan.ProtrusionGroup->isVisible());
+        EXPECT_EQ(scan.ErrorText(), "");
+        // Only digits and '.' are taken, two at most.
+        scan.MaxOpenEdit->clear();
+        for (const char* key : {"4", "a", "5", "x", "7"}) {
+            scan.MaxOpenEdit->insert(QString::fromLatin1(key));
+        }
+        EXPECT_EQ(scan.MaxOpenEdit->text(), "45");
+        scan.MaxOpenEdit->clear();
+        scan.OKButton->click();
+        acqtest::SaveWidgetPng(*scan.GetDialog(), "quick_scan_form_error.png");
+    });
+}
