@@ -307,7 +307,9 @@ void CALYRAApp::MoveDisplaysBack(unsigned int frame, bool restart) {
 void CALYRAApp::PauseFromStatusDialog() {
     if (RecordStatusDialog && RecordStatusDialog->IsWindow() && RecordStatusDialog->IsEnabledForPause()) {
         // Through the dialog, so that its Pause and Resume buttons follow.
-        RecordStatusDialog->CmTogglePause();
+        // Its own pause, not its toggle: the recording may have been resumed
+        // by another way than the dialog, and must not be resumed here.
+        RecordStatusDialog->CmPause();
     } else {
         PauseRecording();
     }

@@ -5,12 +5,19 @@
 
 #include "tests/app/acquisition/RecordingTestSupport.h"
 
+#include "tests/app/acquisition/AcquisitionTestSupport.h"
+
+#include "app/acquisition/RealTimeWindow.h"
+#include "app/acquisition/RecordStatusDialog.h"
 #include "app/settings/Preset.h"
 #include "app/shell/ClyDocManager.h"
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "platform/owl/DocView.h"
 #include "platform/owl/Frame.h"
+
+#include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +34,7 @@ constexpr UINT kStart = 108;
 constexpr UINT kSave = 24333;
 
 TEST_F(RecordingTest, ARecordingIsMadeStoredAndOpenedAgain) {
+    acqtest::ManualClock clock;
     TPreset& preset = AddPreset(151, "Clench");
     SelectPatient();
     ASSERT_EQ(App->Mode, CALYRAApp::mdRecord);
@@ -44,6 +52,36 @@ TEST_F(RecordingTest, ARecordingIsMadeStoredAndOpenedAgain) {
     ASSERT_TRUE(Board->IsAcquiring());
     Board->AdvanceFrames(1500);
     EXPECT_EQ(App->RecordingFile->SampleCount(), 1500u);
+
+    // Mid-recording: the real-time window has drawn the sweep so far and
+    // the status dialog shows the preset.
+    ASSERT_NE(App->RealTimeWindow, nullptr);
+    ASSERT_NE(App->RecordStatusDialog, nullptr);
+    EXPECT_TRUE(App->RealTimeWindow->IsRunning());
+    acqtest::ManualClock::Advance(1500);
+    App->RealTimeWindow->UpdateDisplay();
+    const QImage* sweep = App->RealTimeWindow->GetBackBuffer();
+    ASSERT_NE(sweep, nullptr);
+    sweep->save(QString::fromStdString((OutputFolder() / "recording-window.png").string()));
+    // The traces cover the left three quarters (1500 of 2000 ms) and not the rest.
+    auto inkedColumns = [&](int from, int to) {
+        int inked = 0;
+        const QRgb background = sweep->pixel(sweep->width() - 2, sweep->height() / 2);
+        for (int x = from; x < to; x += 4) {
+            for (int y = 40; y < sweep->height() - 40; ++y) {
+                if (sweep->pixel(x, y) != background) {
+                    ++inked;
+                    break;
+                }
+            }
+        }
+        return inked;
+    };
+    EXPECT_GT(inkedColumns(sweep->width() / 8, sweep->width() / 2), sweep->width() / 16);
+    EXPECT_EQ(inkedColumns(sweep->width() * 13 / 16, sweep->width() - 8), 0);
+    QWidget* strip = App->RecordStatusDialog->GetWidget();
+    ASSERT_NE(strip, nullptr);
+    strip->grab().toImage().save(QString::fromStdString((OutputFolder() / "record-status.png").string()));
 
     Send(kFinish);
     EXPECT_FALSE(App->IsAcquiring());

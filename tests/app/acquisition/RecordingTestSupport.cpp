@@ -53,6 +53,7 @@ TPreset& RecordingTest::AddPreset(int id, const char* name, const std::function<
     preset->SetSampleRate(1000);
     preset->SetSampleLength(2000);
     preset->SetDisplayType('S');
+    preset->SetPrompt("Clench firmly, then relax");
     preset->SetMusclesA(true);
     preset->SetWrap(false);
     const char* labels[] = {"LTA", "RTA", "LMM", "RMM"};
