@@ -15,6 +15,7 @@
 #include "docview/DataDocument.h"
 #include "platform/owl/DocView.h"
 #include "platform/owl/Frame.h"
+#include "platform/owl/Menu.h"
 
 #include <QImage>
 #include <QWidget>
@@ -387,6 +388,39 @@ TEST_F(RecordingTest, DemoModeAndSpecialPresetsDoNotArm) {
     EXPECT_EQ(App->CurrentPreset, nullptr);
     App->StartRecording();
     EXPECT_FALSE(App->IsAcquiring());
+}
+
+} // namespace
+
+namespace {
+
+using rectest::RecordingTest;
+
+// Whether the frame's system menu offers Size (greyed while a recording runs).
+bool FrameCanBeSized(CALYRAApp& app) {
+    HMENU menu = app.GetMainWindow()->GetSystemMenu(false);
+    return menu && (OWL::TMenu(menu).GetMenuState(SC_SIZE, MF_BYCOMMAND) & MF_GRAYED) == 0;
+}
+
+TEST_F(RecordingTest, TheFrameCanBeSizedAgainWhenARecordingDoesNotStartOrEnds) {
+    TPreset& preset = AddPreset(151, "Clench");
+    SelectPatient();
+    Arm(preset);
+    ASSERT_TRUE(FrameCanBeSized(*App));
+    // The board is gone between arming and starting: nothing starts and the
+    // frame does not stay fixed.
+    Board->InjectStatus(HardwareInterface::kStatusAbsent);
+    Command(108);
+    EXPECT_FALSE(App->IsAcquiring());
+    EXPECT_FALSE(App->RecordingStarting);
+    EXPECT_TRUE(FrameCanBeSized(*App));
+    Board->ClearStatus(HardwareInterface::kStatusAbsent);
+    Command(108);
+    ASSERT_TRUE(App->IsAcquiring());
+    EXPECT_FALSE(FrameCanBeSized(*App));
+    Board->AdvanceFrames(10);
+    Send(0x8003);
+    EXPECT_TRUE(FrameCanBeSized(*App));
 }
 
 } // namespace
