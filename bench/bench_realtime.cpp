@@ -26,7 +26,7 @@
 #include "platform/win/MultimediaClock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -168,13 +168,11 @@ void TenMinutesOnTheInjectedClock(benchmark::State& state) {
     }
 }
 
-// Runs the event loop for `seconds` of wall time.
+// Runs the event loop for `seconds` of wall time, sleeping between events.
 void RunFor(double seconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < static_cast<qint64>(seconds * 1000)) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // A window that times each of its ticks.
@@ -182,15 +180,18 @@ class TimedWindow : public TRealTimeWindow {
 public:
     using TRealTimeWindow::TRealTimeWindow;
     std::vector<double> Ticks;
+    std::vector<double> TickCpu;
 
 protected:
     bool StartTickTimer() override {
         Timer.setTimerType(Qt::PreciseTimer);
         Timer.setInterval(static_cast<int>(kTickMilliseconds));
         QObject::connect(&Timer, &QTimer::timeout, [this] {
+            const double cpu = ThreadCpuSeconds();
             const auto start = std::chrono::steady_clock::now();
             UpdateDisplay();
             const auto end = std::chrono::steady_clock::now();
+            TickCpu.push_back((ThreadCpuSeconds() - cpu) * 1000.0);
             Ticks.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         });
         Timer.start();
@@ -241,6 +242,7 @@ void RealTimeSpan(benchmark::State& state) {
         state.counters["ticks"] = static_cast<double>(window.Ticks.size());
         state.counters["tick_p99_ms"] = Percentile(window.Ticks, 0.99);
         state.counters["tick_max_ms"] = Percentile(window.Ticks, 1.0);
+        state.counters["tick_cpu_p99_ms"] = Percentile(window.TickCpu, 0.99);
         state.counters["extra_cpu_pct_of_core"] = 100.0 * (withWindow - boardOnly) / kSeconds;
         // The user-interface thread alone: ticks, repaints and the event loop.
         state.counters["gui_thread_extra_pct_of_core"] = 100.0 * (loopWithWindow - loopOnly) / kSeconds;
