@@ -18,6 +18,7 @@
 #include "tests/app/acquisition/AcquisitionTestSupport.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/EnvironmentScope.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -520,6 +521,37 @@ TEST_F(JawTrackerTest, CalibrationPromptPicture) {
                                            [](QColor c) { return c.lightness() < 80; }));
     EXPECT_EQ(prompt.Instruction->GetText(), "with teeth together.");
     prompt.Destroy();
+}
+
+} // namespace
+
+namespace {
+
+// The program chooses the simulated board by the environment or by its
+// setting; without either, record mode stays a demonstration.
+TEST(AcquisitionBoardChoiceTest, TheEnvironmentGivesRecordModeTheSimulatedBoard) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment{"boardchoice"};
+    win::MessageBoxRecorder boxes;
+    {
+        calytest::EnvironmentScope board("CALYRA_ACQUISITION_BOARD", "simulated");
+        CALYRAApp app(shelltest::Arguments());
+        app.InitInstance();
+        ASSERT_TRUE(app.CreateAcquisitionInterface);
+        app.EnterRecordMode();
+        ASSERT_NE(app.AcquisitionInterface, nullptr);
+        EXPECT_NE(dynamic_cast<SimulatedBoard*>(app.AcquisitionInterface.get()), nullptr);
+        EXPECT_FALSE(app.DemoMode);
+        EXPECT_EQ(app.CalibrationValue, 350);
+    }
+    {
+        calytest::EnvironmentScope board("CALYRA_ACQUISITION_BOARD", "");
+        CALYRAApp app(shelltest::Arguments());
+        EXPECT_FALSE(app.CreateAcquisitionInterface);
+        app.AcquisitionBoard = "Simulated";
+        app.ChooseAcquisitionBoard();
+        EXPECT_TRUE(app.CreateAcquisitionInterface);
+    }
 }
 
 } // namespace
