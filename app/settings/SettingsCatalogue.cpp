@@ -186,6 +186,7 @@ void ReadHardware(CALYRAApp& app, VCL::TCustomIniFile& store) {
             store.ReadInteger(kHardware, Numbered("DAQInterface", i + 1), 0);
     }
     app.Magnet = store.ReadInteger(kHardware, "Magnet", 0);
+    app.AcquisitionBoard = store.ReadString(kHardware, "AcquisitionBoard", "");
     app.EMGRealTimeFilter = ReadSwitch(store, kHardware, "EMG_RT_Filter", false);
     // Limits stored before "JTLimitsUpdated" reached 3 were of an older
     // calibration: they give way to today's defaults.

@@ -108,6 +108,7 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     }
 
     LoadSettings(false);
+    ChooseAcquisitionBoard();
     SetColors(Colors.data());
 
     std::setlocale(LC_ALL, "");

@@ -65,6 +65,7 @@ class TMetronomeThread;
 class TMetronomeSounds;
 class QTimer;
 struct TChewInfo;
+class TBiteRegView;
 struct ChannelList;
 namespace calyra {
 struct ConvertOptions;
@@ -1078,4 +1079,52 @@ private:
     // Makes `patient` the current patient and enters its mode.
     void SelectPatient(const PatientRecord& patient);
     bool PatientListOpen = false;
+public:
+    // ---- Acquisition board, jaw-tracker zeroing, magnet strength, scaling and loopback test ----
+    // (app/acquisition: AcquisitionBoardChoice.cpp, JawTrackerZeroing.cpp,
+    // MagnetStrength.cpp, JawTrackerCommands.cpp)
+
+    // Sets CreateAcquisitionInterface to the board that the environment or
+    // the setting AcquisitionBoard chooses; without one record mode runs
+    // as a demonstration.
+    void ChooseAcquisitionBoard();
+    std::string AcquisitionBoard; // "AcquisitionBoard" of section HARDWARE: "Simulated" or nothing
+
+    // The calibration loop before a jaw-tracking recording (command 107,
+    // key Space or plus in bite registration): the calibration prompt
+    // until the jaw tracker is zeroed or the user cancels.
+    void RunEGNCalibration();
+    // Message 0x8009 from the prompt's OK: zeroes the jaw tracker.
+    LRESULT OnCalibrateEGN(WPARAM = 0, LPARAM = 0);
+    // Zeroes the axes, checks the magnet and measures the jaw's raw zero.
+    void CalibrateEGN();
+    // Drives each axis to its target (teeth together or at rest); false
+    // when an axis did not zero or none answers.
+    bool ZeroEGN(bool teethTogether);
+    // Command 237, and record mode when a new interface asks for it: the
+    // magnet strength form.
+    void ChooseMagnet();
+    // The magnet scale to the interface and the status bar's gadget 75.
+    void ApplyMagnet();
+    // Command 135: the loopback test dialog.
+    void CmEGNLoopbackTest();
+    // Command 106: the interface's service function.
+    void CmInterfaceService();
+    // Command 348: the jaw-tracker scaling form.
+    void EditJawTrackerScales();
+    void CmMagnetStrengthEnable(OWL::TCommandEnabler& enabler);
+    void CmEGNLoopbackTestEnable(OWL::TCommandEnabler& enabler);
+    void CmEditJawTrackerScalesEnable(OWL::TCommandEnabler& enabler);
+    // Waits `milliseconds`, dispatching every window message meanwhile.
+    void PumpMessagesFor(int milliseconds);
+
+    bool JawTrackerZeroed = false;
+    bool ZeroTeethTogether = true;
+    bool Zeroing = false;
+    bool AskMagnet = false;
+    // The jaw's raw zero of channels 1, 0 and 3.
+    std::array<unsigned short, 3> JawZero{};
+
+    // The bite-registration view while bite registration runs.
+    TBiteRegView* BiteRegView = nullptr;
 };

@@ -357,8 +357,10 @@ void CALYRAApp::ReadInterfaceSetup() {
         const int calibration = CalibrationFrom(hw->DeviceInfo());
         if (calibration > 0) {
             CalibrationValue = calibration;
-            // A replaced interface asks for the magnet strength here, once
-            // the acquisition layer offers its magnet dialog.
+            // A replaced interface asks for the magnet strength.
+            if (InterfaceReplaced || AskMagnet) {
+                ChooseMagnet();
+            }
         }
     }
 }

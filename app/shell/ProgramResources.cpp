@@ -1,5 +1,6 @@
 #include "app/shell/ProgramResources.h"
 
+#include "app/acquisition/EGNTestDialog.h"
 #include "app/patients/FolderDialogs.h"
 #include "app/patients/ImportFileDialog.h"
 #include "app/shell/ListDialogs.h"
@@ -67,6 +68,7 @@ void AddProgramResources(win::ResourceModule& resources) {
     TOrderDialog::AddDialogResource(resources);
     TMessageDialog::AddDialogResource(resources);
     TEGNCalibrationDlg::AddDialogResource(resources);
+    EGNTestDialog::AddDialogResource(resources);
     // Trace transfer: the folder dialog and the list of an old trace folder.
     TDirectoryDlg::AddDialogResource(resources);
     TImportFileDialog::AddDialogResource(resources);

@@ -130,6 +130,17 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {1039, "with teeth together."},
         {1040, "with teeth at rest."},
         {1043, "Error"},
+        // Jaw-tracker zeroing, the magnet check and the loopback test.
+        {1010, "Check magnet alignment:\n\n"},
+        {1013, "EGN Calibration Error"},
+        {1253, "Check the interface power connection (is the red light on?) and magnet position."},
+        {1254, "Check the magnet position and orientation."},
+        {1764, "FAIL"},
+        {1765, "PASS"},
+        {1766, "Testing Vertical..."},
+        {1767, "Testing A/P..."},
+        {1768, "Testing Lateral..."},
+        {5079, "Unable to detect the EGN. Please check the connection."},
 
         // Document manager.
         {IDS_DOCUMENT_TYPE, "--Document Type--"},

@@ -24,10 +24,10 @@
 //   patients, traces and database administration: 128 database wizard,
 //     149 export patients, 222 and 224 mail and send a trace, 223 e-mail
 //     address, message 0x801D the practice-management answer;
-//   acquisition and live recording: 106, 107, 135, 201, 202, 204-209,
-//     232, 237, 243, 346-348, 1310-1317, 1319,
+//   acquisition and live recording: 201, 202, 204-209,
+//     232, 243, 346, 347, 1310-1317, 1319,
 //     1330-1334, 23562-23573, 23575, 23578, 23586-23589, 23592, messages
-//     0x8009, 0x800D-0x8012, 0x801C, 0x8020, 0x8021
+//     0x800D-0x8012, 0x801C, 0x8020, 0x8021
 //     and the 28 registered T-Scan link messages;
 //   reports and online services: 129, 226 updates, 147 print templates,
 //     228, 229, 230 online reports.
@@ -165,4 +165,15 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnMessage(0x8006, &CALYRAApp::PauseRecording),
         OWL::OnMessage(0x8007, &CALYRAApp::ResumeRecording),
         OWL::OnMessage(0x8017, &CALYRAApp::OnMetronomeTick),
+        // Jaw-tracker zeroing, magnet strength, loopback test, service
+        // function and scaling.
+        OWL::OnCommand(107, &CALYRAApp::RunEGNCalibration),
+        OWL::OnMessage(0x8009, &CALYRAApp::OnCalibrateEGN),
+        OWL::OnCommand(237, &CALYRAApp::ChooseMagnet),
+        OWL::OnCommandEnable(237, &CALYRAApp::CmMagnetStrengthEnable),
+        OWL::OnCommand(135, &CALYRAApp::CmEGNLoopbackTest),
+        OWL::OnCommandEnable(135, &CALYRAApp::CmEGNLoopbackTestEnable),
+        OWL::OnCommand(106, &CALYRAApp::CmInterfaceService),
+        OWL::OnCommand(348, &CALYRAApp::EditJawTrackerScales),
+        OWL::OnCommandEnable(348, &CALYRAApp::CmEditJawTrackerScalesEnable),
     }};

@@ -5,6 +5,7 @@
 
 #include "app/settings/PresetBar.h"
 #include "app/settings/PresetSheetRecord.h"
+#include "app/shell/ShellForm.h"
 #include "app/shell/SmartToolbar.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Menu.h"
@@ -251,10 +252,17 @@ TEST_F(ModesTest, AReplacedInterfaceIsLookedForAgain) {
     EXPECT_FALSE(App->HardwareChanged());
     App->DAQInterface[0] = 1234; // what was remembered differs from what is there
     EXPECT_TRUE(App->HardwareChanged());
+    // The replaced interface's calibration value asks for the magnet strength.
+    std::vector<std::string> forms;
+    const TShellFormDriver previous =
+        SetShellFormDriver([&](TShellForm& form) { forms.push_back(form.GetCaption()); });
     App->EnterRecordMode();
+    SetShellFormDriver(previous);
     EXPECT_EQ(Created, 2);
     EXPECT_TRUE(App->InterfaceReplaced);
     EXPECT_EQ(App->DAQInterface[0], 4711);
+    EXPECT_EQ(forms, std::vector<std::string>{"Verify Magnet Strength"});
+    EXPECT_EQ(App->CalibrationValue, 35);
 }
 
 TEST_F(ModesTest, WithoutAnAcquisitionLayerRecordModeIsADemonstration) {
