@@ -7,6 +7,7 @@
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
 #include "app/acquisition/RecordingResources.h"
+#include "app/acquisition/LiveModeResources.h"
 #include "data/RawDataFile.h"
 
 #include "app/settings/Preset.h"
@@ -86,6 +87,7 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     calyra::AddProgramResources(GetResources());
     calyra::AddModeResources(GetResources());
     calyra::AddRecordingResources(GetResources());
+    calyra::AddLiveModeResources(GetResources());
     calyra::AddPresetStrings(GetResources());
     AddPresetSheetResources(GetResources());
     SetClyModule(this);

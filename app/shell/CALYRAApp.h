@@ -18,6 +18,7 @@
 #include "app/shell/TemplateRegistry.h"
 #include "data/ChannelRecord.h"
 #include "data/Filter.h"
+#include "data/RawDataReader.h"
 #include "database/PatientRecord.h"
 #include "platform/hw/HardwareInterface.h"
 #include "platform/owl/Printer.h"
@@ -65,7 +66,11 @@ class TMetronomeThread;
 class TMetronomeSounds;
 class QTimer;
 struct TChewInfo;
+// Live modes.
+class TActivityWindow;
 class TBiteRegView;
+class TLiveEMGView;
+class RawDataReader;
 struct ChannelList;
 namespace calyra {
 struct ConvertOptions;
@@ -954,6 +959,144 @@ private:
     void DeleteReviewToolbar();
 
 public:
+    // ---- Live modes: the live EMG monitor and ZQV commands, bite
+    // registration, EMG activity (app/acquisition: LiveEMGMonitor.cpp,
+    // ZQVCommands.cpp, BiteRegistration.cpp, EMGActivityMode.cpp) ----
+
+    // The live EMG monitor of ZQV mode: a continuous 250 Hz file of its
+    // own, shown across the bottom quarter of the MDI client while no
+    // recording samples; and the recording's own levels in the same place
+    // while one does.
+    void StartLiveEMG();
+    // Stops the monitor; `close` also closes its window and drops its file.
+    void StopLiveEMG(bool close);
+    void StartRecordingLiveEMG();
+    void CloseRecordingLiveEMG();
+    void UpdateLiveEMG();
+    void UpdateRecordingLiveEMG();
+    // Puts `view` (else the monitor's, else the recording's) across the
+    // bottom quarter of the MDI client.
+    void PlaceLiveEMGWindow(TLiveEMGView* view = nullptr);
+
+    TLiveEMGView* LiveEMGView = nullptr;
+    TDataDocument* LiveEMGDocument = nullptr; // owns LiveEMGFile
+    RawDataFile* LiveEMGFile = nullptr;
+    RecordMDIChild* LiveEMGWindow = nullptr;
+    bool LiveEMGRunning = false;
+    TLiveEMGView* RecordingLiveEMGView = nullptr;
+    TDataDocument* RecordingLiveEMGDocument = nullptr; // borrows RecordingFile
+    RecordMDIChild* RecordingLiveEMGChild = nullptr;
+    // The sample rate kept while the monitor runs, and the frames whose
+    // statistics the live averages last took (shared by both views).
+    int LiveEMGSavedSampleRate = 0;
+    unsigned LiveEMGFramesAveraged = 0;
+
+    // ZQV commands.
+    void MarkZQVPosition();
+    void MarkZQVEdgePosition();
+    void ZeroToZQVEdgePosition();
+    void EditZQVMarkers();
+    void ToggleZQVGoldenVertical();
+    void EditShimbashiMeasurements();
+    void RecalibrateAndRestart();
+    void RestartKeepingZero();
+    void ToggleRealtimeEMGFilter();
+    void EditSectionLabels();
+    void CmZQVLiveEnable(OWL::TCommandEnabler& enabler);
+    void CmZQVModeEnable(OWL::TCommandEnabler& enabler);
+    void CmRealtimeEMGFilterEnable(OWL::TCommandEnabler& enabler);
+
+    float ZQVToothWidth = 0;
+    float ShimbashiNumber = 0;
+    float ShimbashiScale = 1;
+    float ZQVGoldenVertical = 0;
+
+    // Bite registration (commands 23568-23592, 346, 1311, 1317; the
+    // special preset's command 23569).
+    void EnterBiteRegistration();
+    void CloseBiteRegistration();
+    void StartBiteRegistration();
+    void StopBiteRegistration();
+    void UpdateBiteRegistration();
+    void UpdateBiteRegistrationDirect();
+    void BuildBiteRegFilters();
+    // The resting EMG levels, from 750 ms of EMG alone unless the
+    // acquisition already runs; false when that acquisition could not start.
+    bool MeasureEMGBaseline();
+    void MarkUserPosition();
+    void MarkOpenPosition();
+    void MarkClosePosition();
+    void MarkForwardPosition();
+    void SetBiteRegTargetPoint();
+    void RefreshBiteRegView();
+    void ToggleBiteRegCursor();
+    void ClearBiteRegMarkings();
+    void ZeroToTarget();
+    void EditBiteRegFilters();
+    void EditRecordingFilter();
+    void EditBiteRegistrationPreset();
+    void CeBiteRegIdle(OWL::TCommandEnabler& enabler);
+    void CeBiteRegLive(OWL::TCommandEnabler& enabler);
+    void CeBiteRegView(OWL::TCommandEnabler& enabler);
+    void CeRealTimeTimerOff(OWL::TCommandEnabler& enabler);
+
+    TBiteRegView* BiteRegView = nullptr;
+    RecordMDIChild* BiteRegChild = nullptr;
+    // Its recording: jaw channels 1, 0 and 3 in that order (EGNChannels),
+    // the EMG channels 4 to 11 (EMGChannels, shared with EMG activity).
+    int BiteRegEMGCount = 0;
+    std::unique_ptr<RawDataReader> BiteRegReader;
+    int BiteRegTimerPeriod = 100;
+    // Set while the live display runs (the acquisition counts as running).
+    bool BiteRegAcquiring = false;
+    // Set while a refresh repaints the view: the ticks leave it alone.
+    bool BiteRegHoldUpdates = false;
+    // The three X/Y display options, switched off while the mode is open.
+    std::array<bool, 3> BiteRegSavedXYOptions{};
+
+    // EMG activity (commands 23562-23567).
+    void EnterEMGActivity();
+    void StartEMGActivity();
+    void StopEMGActivity();
+    void UpdateEMGActivity();
+    void MoveEMGIndicators();
+    void EditEMGActivityPreset();
+    void CloseEMGActivity();
+    void CeEMGActivityStart(OWL::TCommandEnabler& enabler);
+    void CeEMGActivityStop(OWL::TCommandEnabler& enabler);
+    void CeMoveEMGIndicators(OWL::TCommandEnabler& enabler);
+    void CeEMGActivityPreset(OWL::TCommandEnabler& enabler);
+    void CmEMGActivityF6() {}
+
+    TActivityWindow* EMGActivityWindow = nullptr; // owned by its MDI child
+    RecordMDIChild* EMGActivityChild = nullptr;
+    std::string EMGActivityCaption; // the frame's caption before the mode
+    std::array<std::string, 8> EMGActivityLabels;
+    std::array<const char*, 8> EMGActivityLabelTexts{};
+
+    // Shared by bite registration and EMG activity: the resting level and
+    // the latest level of each EMG channel, and microvolts per raw unit.
+    std::array<unsigned, 16> EMGBaseline{};
+    std::array<float, 16> EMGLevels{};
+    double EMGScale = 0;
+    // How long the resting levels are measured (ms).
+    int BaselineMilliseconds = 750;
+
+private:
+    // The live modes' shared steps.
+    void ShowLiveModeMenu(UINT menuId, const std::string& caption);
+    void RemovePresetBarForLiveMode();
+    HMENU FrameMenu() const;
+    // Each EMG channel's rectified deviation from its resting level into
+    // its moving average, then the averages in microvolts into EMGLevels.
+    void AddEMGSample(int index, unsigned short value);
+    void StoreEMGLevels();
+    // Lets waiting messages run for `milliseconds` (the baseline measurement).
+    void DispatchFor(int milliseconds);
+    // The live EMG monitor's MDI child and document, made once.
+
+
+public:
     // ---- trace transfer: ASCII export, copying traces to and from folders ----
     // (app/patients: AsciiExportCommand.cpp, TraceFolderCopy.cpp,
     // DosTraceImport.cpp, FolderDialogs.cpp)
@@ -1125,6 +1268,4 @@ public:
     // The jaw's raw zero of channels 1, 0 and 3.
     std::array<unsigned short, 3> JawZero{};
 
-    // The bite-registration view while bite registration runs.
-    TBiteRegView* BiteRegView = nullptr;
 };

@@ -209,7 +209,8 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     state.BiteRegistration = static_cast<bool>(LiveModeTicks[lmBiteRegistration]);
     state.Calibrating3D = static_cast<bool>(LiveModeTicks[lm3DCalibration]);
     state.Demonstration = static_cast<bool>(LiveModeTicks[lmSkullAnimation]);
-    state.Acquiring = IsAcquiring();
+    // A live bite registration counts as acquiring, read one channel at a time or not.
+    state.Acquiring = IsAcquiring() || BiteRegAcquiring;
     state.RecordingWindow = RecordStatusDialog != nullptr;
     state.LinkKind = LinkKind;
     state.FocusInEdit = Mode == 3 && FocusInEdit();
@@ -249,6 +250,52 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
         return true;
     case calyra::TKeyAction::DeleteLastPause:
         DeleteLastPause();
+        return true;
+    // Bite registration and the ZQV keys.
+    case calyra::TKeyAction::StopBiteRegistration:
+        StopBiteRegistration();
+        return true;
+    case calyra::TKeyAction::RefreshBiteRegView:
+        RefreshBiteRegView();
+        return true;
+    case calyra::TKeyAction::SetBiteRegTargetPoint:
+        SetBiteRegTargetPoint();
+        return true;
+    case calyra::TKeyAction::MarkUserPosition:
+        MarkUserPosition();
+        return true;
+    case calyra::TKeyAction::MarkClosePosition:
+        MarkClosePosition();
+        return true;
+    case calyra::TKeyAction::MarkOpenPosition:
+        MarkOpenPosition();
+        return true;
+    case calyra::TKeyAction::MarkForwardPosition:
+        MarkForwardPosition();
+        return true;
+    case calyra::TKeyAction::ToggleZQVGoldenVertical:
+        ToggleZQVGoldenVertical();
+        return true;
+    case calyra::TKeyAction::EditShimbashiMeasurements:
+        EditShimbashiMeasurements();
+        return true;
+    case calyra::TKeyAction::EditZQVMarkers:
+        EditZQVMarkers();
+        return true;
+    case calyra::TKeyAction::MarkZQVPosition:
+        MarkZQVPosition();
+        return true;
+    case calyra::TKeyAction::ZeroToZQVEdgePosition:
+        ZeroToZQVEdgePosition();
+        return true;
+    case calyra::TKeyAction::MarkZQVEdgePosition:
+        MarkZQVEdgePosition();
+        return true;
+    case calyra::TKeyAction::RecalibrateAndRestart:
+        RecalibrateAndRestart();
+        return true;
+    case calyra::TKeyAction::RestartKeepingZero:
+        RestartKeepingZero();
         return true;
     default:
         // No rule fired, the key is typed into an edit box, or its action

@@ -428,7 +428,12 @@ int CALYRAApp::RunInstaCal(UINT messageId) {
 // Review mode
 
 void CALYRAApp::EnterReviewMode() {
-    // (The live EMG monitor and EMG activity stop here once the live modes exist.)
+    if (ZQVMode) {
+        StopLiveEMG(true);
+    }
+    if (EMGActivityWindow) {
+        StopEMGActivity();
+    }
     if (Mode == mdPatient) {
         RemoveMainToolbar();
     }
@@ -500,10 +505,17 @@ void CALYRAApp::ExitCurrentMode() {
         break;
     case mdReview: ClosePatient(); break;
     case mdRealTime:
-        // (The live EMG monitor of ZQV mode and the running real-time mode
-        // close here once the live modes exist.)
+        if (ZQVMode) {
+            StopLiveEMG(true);
+        }
         if (IsAcquiring()) {
             return;
+        }
+        // The running live mode closes.
+        if (EMGActivityWindow) {
+            CloseEMGActivity();
+        } else if (BiteRegView) {
+            CloseBiteRegistration();
         }
         {
             OWL::TMDIChild* active = ActiveChild();

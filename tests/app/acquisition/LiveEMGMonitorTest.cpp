@@ -1,0 +1,163 @@
+// The live EMG monitor of ZQV mode on the simulated board (manual clock):
+// its own 250 Hz continuous file across the bottom quarter of the MDI
+// client, the averages renewed after a quarter second of frames, a stop
+// that keeps or closes its window, and a restart at the file's own rate.
+// Then the recording's own live levels, which only borrow the recording.
+
+#include "tests/app/acquisition/LiveModesTestSupport.h"
+
+#include "app/settings/Preset.h"
+#include "app/shell/MDIFrame.h"
+#include "data/RawDataFile.h"
+#include "platform/owl/Frame.h"
+#include "views/emg/LiveEMGView.h"
+
+#include <gtest/gtest.h>
+
+using acqtest::LiveModeApp;
+
+namespace {
+
+SimulatedBoard::Setup ManualBoard() {
+    SimulatedBoard::Setup setup;
+    setup.ManualClock = true;
+    return setup;
+}
+
+// A 1000 Hz preset of four EMG channels, or of display type `display`.
+TPreset MusclePreset(char display = 'E', bool muscles = true) {
+    TPreset preset(5, "Clench");
+    preset.SetSampleRate(1000);
+    preset.SetSampleLength(5000);
+    preset.SetDisplayType(display);
+    int slot = 0;
+    for (int number : {4, 5, 6, 7}) {
+        preset.SetChannel(slot++,
+                          ChannelRecord(number, 0, 1, ("M" + std::to_string(number)).c_str()));
+    }
+    if (!muscles) {
+        preset = TPreset(6, "Jaw");
+        preset.SetSampleRate(1000);
+        preset.SetSampleLength(5000);
+        preset.SetDisplayType(display);
+        preset.SetChannel(0, ChannelRecord(1, 0, 1, "Vert"));
+        preset.SetTranslationData(true);
+    }
+    preset.SetMusclesA(muscles);
+    preset.SetMusclesB(muscles);
+    return preset;
+}
+
+class LiveEMGMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        live_ = std::make_unique<LiveModeApp>("acq-live-emg", ManualBoard());
+        live_->App().ZQVMode = true;
+    }
+    void Arm(TPreset preset) {
+        ASSERT_TRUE(live_->App().StartAcquisition(&preset, true));
+        ASSERT_NE(live_->App().RecordingFile, nullptr);
+    }
+    std::unique_ptr<LiveModeApp> live_;
+};
+
+TEST_F(LiveEMGMonitorTest, RunsAt250HzAtTheBottomAndRestartsAtItsOwnRate) {
+    CALYRAApp& app = live_->App();
+    Arm(MusclePreset());
+    ASSERT_EQ(app.SampleRate, 1000);
+
+    app.StartLiveEMG();
+    ASSERT_NE(app.LiveEMGView, nullptr);
+    ASSERT_NE(app.LiveEMGFile, nullptr);
+    EXPECT_TRUE(app.LiveEMGRunning);
+    EXPECT_NE(app.RealTimeTimerId, 0u);
+    EXPECT_EQ(app.LiveEMGFile->SampleRate(), 250);
+    EXPECT_TRUE(app.LiveEMGFile->Continuous());
+    EXPECT_EQ(app.SampleRate, 250);
+    SimulatedBoard& board = *live_->Board();
+    EXPECT_EQ(board.ConfiguredRate(), 250);
+    EXPECT_TRUE(board.IsAcquiring());
+
+    // Across the bottom quarter of the MDI client.
+    auto* frame = dynamic_cast<OWL::TMDIFrame*>(app.GetMainWindow());
+    const OWL::TRect client = frame->GetClientWindow()->GetClientRect();
+    const OWL::TRect placed = app.LiveEMGWindow->GetWindowRect();
+    EXPECT_EQ(placed.Height(), client.Height() / 4);
+    EXPECT_EQ(placed.Width(), client.Width());
+
+    // 62 frames are not yet more than a quarter second at 250 Hz; 63 are.
+    board.AdvanceFrames(62);
+    app.UpdateLiveEMG();
+    EXPECT_EQ(app.LiveEMGFramesAveraged, 0u);
+    board.AdvanceFrames(1);
+    app.UpdateLiveEMG();
+    EXPECT_EQ(app.LiveEMGFramesAveraged, 63u);
+    board.AdvanceFrames(200);
+    app.UpdateLiveEMG();
+    live_->Process();
+    acqtest::SavePng(*app.LiveEMGView->GetBackBuffer(), "live-emg-monitor.png");
+
+    // Stopped with its window kept: the preset's rate is back, the file empty.
+    app.StopLiveEMG(false);
+    EXPECT_FALSE(app.LiveEMGRunning);
+    EXPECT_EQ(app.SampleRate, 1000);
+    EXPECT_EQ(app.LiveEMGFile->SampleCount(), 0u);
+    EXPECT_FALSE(board.IsAcquiring());
+    ASSERT_NE(app.LiveEMGView, nullptr);
+
+    // Started again: the monitor's file is a 250 Hz file, and so is the board.
+    app.StartLiveEMG();
+    EXPECT_TRUE(app.LiveEMGRunning);
+    EXPECT_EQ(board.ConfiguredRate(), 250);
+    EXPECT_EQ(app.SampleRate, 250);
+    board.AdvanceFrames(63);
+    app.UpdateLiveEMG();
+    EXPECT_EQ(app.LiveEMGFramesAveraged, 63u) << "a quarter second of the monitor's own rate";
+
+    app.StopLiveEMG(true);
+    EXPECT_EQ(app.LiveEMGView, nullptr);
+    EXPECT_EQ(app.LiveEMGFile, nullptr);
+    EXPECT_EQ(app.LiveEMGWindow, nullptr);
+    EXPECT_EQ(app.SampleRate, 1000);
+    EXPECT_EQ(app.RealTimeTimerId, 0u);
+}
+
+TEST_F(LiveEMGMonitorTest, NoMonitorForMasticationOrPresetsWithoutMuscles) {
+    CALYRAApp& app = live_->App();
+    Arm(MusclePreset('M'));
+    app.StartLiveEMG();
+    EXPECT_EQ(app.LiveEMGView, nullptr);
+    Arm(MusclePreset('A', false));
+    app.StartLiveEMG();
+    EXPECT_EQ(app.LiveEMGView, nullptr);
+    app.StartRecordingLiveEMG();
+    EXPECT_EQ(app.RecordingLiveEMGView, nullptr);
+}
+
+TEST_F(LiveEMGMonitorTest, TheRecordingsLevelsBorrowTheRecording) {
+    CALYRAApp& app = live_->App();
+    Arm(MusclePreset());
+    SimulatedBoard& board = *live_->Board();
+    board.Start();
+    app.StartRecordingLiveEMG();
+    ASSERT_NE(app.RecordingLiveEMGView, nullptr);
+    EXPECT_NE(app.RealTimeTimerId, 0u);
+
+    // 1000 Hz: renewed once more than 250 new frames are there.
+    board.AdvanceFrames(250);
+    app.UpdateRecordingLiveEMG();
+    EXPECT_EQ(app.LiveEMGFramesAveraged, 0u);
+    board.AdvanceFrames(1);
+    app.UpdateRecordingLiveEMG();
+    EXPECT_EQ(app.LiveEMGFramesAveraged, 251u);
+    live_->Process();
+    acqtest::SavePng(*app.RecordingLiveEMGView->GetBackBuffer(), "live-emg-recording.png");
+
+    app.CloseRecordingLiveEMG();
+    EXPECT_EQ(app.RecordingLiveEMGView, nullptr);
+    ASSERT_NE(app.RecordingFile, nullptr) << "the recording stays the application's";
+    EXPECT_EQ(app.RecordingFile->SampleCount(), 251u);
+    board.Stop();
+}
+
+} // namespace
