@@ -1,5 +1,7 @@
 #include "app/shell/ProgramResources.h"
 
+#include "app/reports/PageSetupDialog.h"
+
 #include "app/patients/FolderDialogs.h"
 #include "app/patients/ImportFileDialog.h"
 #include "app/shell/ListDialogs.h"
@@ -67,6 +69,8 @@ void AddProgramResources(win::ResourceModule& resources) {
     TOrderDialog::AddDialogResource(resources);
     TMessageDialog::AddDialogResource(resources);
     TEGNCalibrationDlg::AddDialogResource(resources);
+    // Printing: the page layout dialog.
+    TPageSetupDialog::AddDialogResource(resources);
     // Trace transfer: the folder dialog and the list of an old trace folder.
     TDirectoryDlg::AddDialogResource(resources);
     TImportFileDialog::AddDialogResource(resources);

@@ -234,7 +234,8 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
         return false;
     }
     printout.BeginDocument(fromPage, toPage, 0);
-    for (int page = fromPage; page <= toPage && printout.HasPage(page); ++page) {
+    int printed = 0;
+    for (int page = fromPage; page <= toPage && printout.HasPage(page); ++page, ++printed) {
         if (dc.StartPage() <= 0) {
             Fail(PageFailed, "Page " + std::to_string(page) + " could not be started.");
             break;
@@ -251,6 +252,9 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
         }
     }
     printout.EndDocument();
+    if (Error == NoError && printed == 0) {
+        Fail(NoPages, "There is nothing to print.");
+    }
     if (Error == NoError) {
         if (dc.EndDoc() <= 0) {
             Fail(WriteFailed, toFile ? "The file " + target + " cannot be written."

@@ -112,7 +112,7 @@ class CLY_EXPORT TPrinter {
 public:
     // What went wrong in the last Print (0 when it printed, or when the
     // user cancelled the print dialog).
-    enum TError { NoError = 0, NoOutput = -1, StartFailed = -2, PageFailed = -3, WriteFailed = -4 };
+    enum TError { NoError = 0, NoOutput = -1, StartFailed = -2, PageFailed = -3, WriteFailed = -4, NoPages = -5 };
 
     // The module is accepted for the class library's shape; the printer
     // does not load anything from it.
@@ -152,8 +152,9 @@ public:
     // choice of PDF file): cancelling it prints nothing and reports no
     // error. Without `prompt` the pages go to the output file, else to the
     // printer. False, with GetError() and GetErrorText() telling why, when
-    // there is nowhere to print or the document, a page or the file could
-    // not be written; a PDF file is then not left behind.
+    // there is nowhere to print, the printout has no page to print, or the
+    // document, a page or the file could not be written; nothing is then
+    // sent to the printer and no PDF file is left behind.
     virtual bool Print(TWindow* parent, TPrintout& printout, bool prompt = false);
     int GetError() const { return Error; }
     const std::string& GetErrorText() const { return ErrorText; }
