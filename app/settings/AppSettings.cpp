@@ -229,9 +229,4 @@ void CALYRAApp::CmRestoreDefaults() {
     }
 }
 
-std::unique_ptr<OWL::TPrinter> CreatePrinter() {
-    if (OWL::TPrinter::DefaultPrinterName().empty()) {
-        return nullptr;
-    }
-    return std::make_unique<OWL::TPrinter>();
-}
+std::unique_ptr<OWL::TPrinter> CreatePrinter() { return std::make_unique<OWL::TPrinter>(); }

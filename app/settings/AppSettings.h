@@ -9,8 +9,8 @@
 
 #include <memory>
 
-// A printer object for the default printer; null when no printer is
-// installed. The caller owns it.
+// A printer object for the default printer; with no printer installed it
+// prints to a PDF file of the user's choice. The caller owns it.
 std::unique_ptr<OWL::TPrinter> CreatePrinter();
 
 // True when the weekly web page is due on day `today` (a day number of

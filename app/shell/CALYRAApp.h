@@ -542,6 +542,12 @@ public:
     // ends; the end of the session clears it.
     bool InstallUpdateAtExit = false;
 
+    // Printing: the name that heads every printout ("Printed by ..."). Empty
+    // until the program is told one; the printout then names the user
+    // logged in to the system.
+    std::string DoctorName;
+    std::string GetDoctorName() const;
+
 private:
     // The closing steps of CanClose, in their order.
     void TellLinkedProgramWindowGone();

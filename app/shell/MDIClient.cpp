@@ -5,6 +5,9 @@
 namespace {
 
 constexpr UINT kCmSaveWorkspaceImage = 219;
+constexpr UINT kCmPrintAll = 24337;
+constexpr UINT kCmPrintSetup = 24346;
+constexpr UINT kCmPageLayout = 24342;
 
 } // namespace
 
@@ -12,6 +15,12 @@ const OWL::TResponseTable<CALYRAMDIClient> CALYRAMDIClient::ResponseTable{
     {&OWL::TMDIClient::ResponseTable},
     {
         OWL::OnCommand(kCmSaveWorkspaceImage, &CALYRAMDIClient::CmSaveWorkspaceImage),
+        OWL::OnCommand(kCmPrintAll, &CALYRAMDIClient::CmPrintAll),
+        OWL::OnCommandEnable(kCmPrintAll, &CALYRAMDIClient::CePrintAll),
+        OWL::OnCommand(kCmPrintSetup, &CALYRAMDIClient::CmPrintSetup),
+        OWL::OnCommandEnable(kCmPrintSetup, &CALYRAMDIClient::CePrintSetup),
+        OWL::OnCommand(kCmPageLayout, &CALYRAMDIClient::CmPageLayout),
+        OWL::OnCommandEnable(kCmPageLayout, &CALYRAMDIClient::CePrintSetup),
     }};
 
 CALYRAMDIClient::CALYRAMDIClient(OWL::TModule* module) : OWL::TMDIClient(module) {

@@ -24,6 +24,22 @@ public:
     // system's reason under "Image Save Error".
     void CmSaveWorkspaceImage();
 
+    // Printing. Prints the open views (24337): only the active child when it
+    // is maximized; with print templates in use the views of the active
+    // recording placed by the template that best fits them (opening the
+    // views it needs first); otherwise every child that is not minimized,
+    // in screen order, several to a page. The print dialog comes first; a
+    // failure shows its reason under "Print Error".
+    void CmPrintAll();
+    // Enabled with an active child and a printer ready to print.
+    void CePrintAll(OWL::TCommandEnabler& enabler);
+    // The printer's page set-up (24346).
+    void CmPrintSetup();
+    void CePrintSetup(OWL::TCommandEnabler& enabler);
+    // The page layout dialog over the print settings (24342); OK stores
+    // them in the application, Cancel changes nothing.
+    void CmPageLayout();
+
 protected:
     // Accepts dropped files.
     void SetupWindow() override;

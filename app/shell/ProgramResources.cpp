@@ -1,6 +1,8 @@
 #include "app/shell/ProgramResources.h"
 
 #include "app/acquisition/EGNTestDialog.h"
+#include "app/reports/PageSetupDialog.h"
+
 #include "app/patients/FolderDialogs.h"
 #include "app/patients/ImportFileDialog.h"
 #include "app/shell/ListDialogs.h"
@@ -69,6 +71,8 @@ void AddProgramResources(win::ResourceModule& resources) {
     TMessageDialog::AddDialogResource(resources);
     TEGNCalibrationDlg::AddDialogResource(resources);
     EGNTestDialog::AddDialogResource(resources);
+    // Printing: the page layout dialog.
+    TPageSetupDialog::AddDialogResource(resources);
     // Trace transfer: the folder dialog and the list of an old trace folder.
     TDirectoryDlg::AddDialogResource(resources);
     TImportFileDialog::AddDialogResource(resources);

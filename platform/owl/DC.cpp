@@ -7,6 +7,7 @@
 
 namespace OWL::detail {
 HDC CreatePrinterDc(const std::string& pdfPath, int dpi, double widthMm, double heightMm);
+HDC CreatePrinterDc(QPrinter& printer);
 }
 
 namespace OWL {
@@ -328,6 +329,8 @@ TPrintDC::TPrintDC(const std::string& pdfPath, int dpi, double pageWidthMm, doub
     Attach(detail::CreatePrinterDc(pdfPath, dpi, pageWidthMm, pageHeightMm));
 }
 
+TPrintDC::TPrintDC(QPrinter& printer) { Attach(detail::CreatePrinterDc(printer)); }
+
 TPrintDC::~TPrintDC() {
     RestoreObjects();
     ::EndDoc(Handle);
@@ -345,5 +348,6 @@ int TPrintDC::StartPage() { return ::StartPage(Handle); }
 int TPrintDC::EndPage() { return ::EndPage(Handle); }
 int TPrintDC::EndDoc() { return ::EndDoc(Handle); }
 int TPrintDC::AbortDoc() { return ::AbortDoc(Handle); }
+bool TPrintDC::ResetDC(const DEVMODE& mode) { return ::ResetDC(Handle, &mode) != nullptr; }
 
 } // namespace OWL

@@ -21,6 +21,7 @@
 #include <string>
 
 class QPainter;
+class QPrinter;
 
 namespace OWL {
 
@@ -218,14 +219,18 @@ public:
     ~TScreenDC() override;
 };
 
-// A printer DC writing a PDF file. Pages are A4 portrait at `dpi` device
-// units per inch unless given; GetDeviceCaps(TECHNOLOGY) answers
-// DT_RASPRINTER. Drawing happens between StartDoc/StartPage and
-// EndPage/EndDoc, as with a printer.
+// A printer DC writing a PDF file or printing on a printer of the system.
+// PDF pages are A4 portrait at `dpi` device units per inch unless given; a
+// printer's pages are its paper at its resolution. GetDeviceCaps(TECHNOLOGY)
+// answers DT_RASPRINTER. Drawing happens between StartDoc/StartPage and
+// EndPage/EndDoc, as with a printer. A PDF file appears under its name only
+// when EndDoc succeeds; AbortDoc (or a failed EndDoc) leaves no file.
 class CLY_EXPORT TPrintDC : public TDC {
 public:
     explicit TPrintDC(const std::string& pdfPath, int dpi = 300, double pageWidthMm = 210.0,
                       double pageHeightMm = 297.0);
+    // Prints on `printer` (set up by the caller; it outlives the DC).
+    explicit TPrintDC(QPrinter& printer);
     ~TPrintDC() override;
 
     int StartDoc(const char* docName, const char* output = nullptr);
@@ -233,6 +238,8 @@ public:
     int EndPage();
     int EndDoc();
     int AbortDoc();
+    // Pages started from now on take the mode's orientation (between pages).
+    bool ResetDC(const DEVMODE& mode);
 };
 
 } // namespace OWL

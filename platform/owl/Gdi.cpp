@@ -902,12 +902,31 @@ int EndDoc(HDC dc) {
     return printer && printer->EndDoc() ? 1 : 0;
 }
 
-int AbortDoc(HDC dc) { return EndDoc(dc); }
+int AbortDoc(HDC dc) {
+    PrinterSurface* printer = Printer(dc);
+    return printer && printer->AbortDoc() ? 1 : 0;
+}
+
+HDC ResetDC(HDC dc, const DEVMODE* mode) {
+    PrinterSurface* printer = Printer(dc);
+    if (!printer || !mode || printer->InPage()) {
+        return nullptr;
+    }
+    if (mode->dmFields & DM_ORIENTATION) {
+        printer->SetLandscape(mode->dmOrientation == DMORIENT_LANDSCAPE);
+    }
+    return dc;
+}
 
 namespace OWL::detail {
 
 HDC CreatePrinterDc(const std::string& pdfPath, int dpi, double widthMm, double heightMm) {
     auto surface = std::make_shared<PrinterSurface>(QString::fromStdString(pdfPath), dpi, widthMm, heightMm);
+    return RegisterDc(std::make_unique<DeviceContext>(DcKind::Printer, std::move(surface)));
+}
+
+HDC CreatePrinterDc(QPrinter& printer) {
+    auto surface = std::make_shared<PrinterSurface>(&printer);
     return RegisterDc(std::make_unique<DeviceContext>(DcKind::Printer, std::move(surface)));
 }
 

@@ -228,7 +228,8 @@ CLY_EXPORT int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
 CLY_EXPORT int GetClipBox(HDC dc, RECT* rect); // logical units
 
 // ---------------------------------------------------------------------------
-// Printing. A printer DC writes a PDF file (see OWL::TPrintDC).
+// Printing. A printer DC writes a PDF file or prints on a printer of the
+// system (see OWL::TPrintDC).
 
 struct DOCINFO {
     int cbSize = sizeof(DOCINFO);
@@ -243,3 +244,17 @@ CLY_EXPORT int StartPage(HDC dc);
 CLY_EXPORT int EndPage(HDC dc);
 CLY_EXPORT int EndDoc(HDC dc);
 CLY_EXPORT int AbortDoc(HDC dc);
+
+// A printer's device mode: what a printer DC is reset with between pages.
+// Only the orientation is carried.
+constexpr DWORD DM_ORIENTATION = 0x00000001;
+constexpr short DMORIENT_PORTRAIT = 1;
+constexpr short DMORIENT_LANDSCAPE = 2;
+struct DEVMODE {
+    char dmDeviceName[32] = {};
+    DWORD dmFields = DM_ORIENTATION;
+    short dmOrientation = DMORIENT_PORTRAIT;
+};
+// Pages started after the call take the mode's orientation; the page size
+// the DC reports follows. Null when `dc` is no printer DC or a page is open.
+CLY_EXPORT HDC ResetDC(HDC dc, const DEVMODE* mode);

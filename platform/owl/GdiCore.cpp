@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QScreen>
 
 #include <cmath>
@@ -104,35 +106,80 @@ void ImageSurface::Resize(int width, int height, const QColor& fill) {
 }
 
 PrinterSurface::PrinterSurface(const QString& path, int dpi, double widthMm, double heightMm)
-    : path_(path), dpi_(dpi), widthMm_(widthMm), heightMm_(heightMm) {}
+    : path_(path), dpi_(dpi > 0 ? dpi : 300), widthMm_(widthMm), heightMm_(heightMm) {}
+
+PrinterSurface::PrinterSurface(QPrinter* printer) : printer_(printer) {
+    printer_->setFullPage(true);
+    const QPageLayout layout = printer_->pageLayout();
+    const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
+    widthMm_ = size.width();
+    heightMm_ = size.height();
+    dpi_ = printer_->resolution() > 0 ? printer_->resolution() : 300;
+    landscape_ = layout.orientation() == QPageLayout::Landscape;
+}
 
 PrinterSurface::~PrinterSurface() {
     if (inDoc_) {
-        EndDoc();
+        Finish(false);
     }
 }
 
-QPaintDevice* PrinterSurface::Device() { return writer_.get(); }
+QPaintDevice* PrinterSurface::Device() { return PagedDevice(); }
+
+QPagedPaintDevice* PrinterSurface::PagedDevice() const {
+    if (printer_) {
+        return printer_;
+    }
+    return writer_.get();
+}
+
+QString PrinterSurface::PrinterName() const { return printer_ ? printer_->printerName() : QString(); }
+
+QSizeF PrinterSurface::PageSizeMm() const {
+    return landscape_ ? QSizeF(heightMm_, widthMm_) : QSizeF(widthMm_, heightMm_);
+}
 
 QSize PrinterSurface::PageSizePixels() const {
-    return {static_cast<int>(std::lround(widthMm_ / 25.4 * dpi_)),
-            static_cast<int>(std::lround(heightMm_ / 25.4 * dpi_))};
+    const QSizeF mm = PageSizeMm();
+    return {static_cast<int>(std::lround(mm.width() / 25.4 * dpi_)),
+            static_cast<int>(std::lround(mm.height() / 25.4 * dpi_))};
+}
+
+void PrinterSurface::SetLandscape(bool landscape) { landscape_ = landscape; }
+
+void PrinterSurface::ApplyOrientation() {
+    if (QPagedPaintDevice* device = PagedDevice()) {
+        device->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
+        device->setPageMargins(QMarginsF(0, 0, 0, 0));
+    }
 }
 
 bool PrinterSurface::BeginPainter(QPainter& painter) {
-    return writer_ && inPage_ && painter.begin(writer_.get());
+    QPaintDevice* device = Device();
+    return device && inPage_ && painter.begin(device);
 }
 
 bool PrinterSurface::StartDoc(const QString& title) {
     if (inDoc_) {
         return false;
     }
-    writer_ = std::make_unique<QPdfWriter>(path_);
-    writer_->setResolution(dpi_);
-    writer_->setPageSize(QPageSize(QSizeF(widthMm_, heightMm_), QPageSize::Millimeter));
-    writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer_->setTitle(title);
-    writer_->setCreator("Calyra");
+    if (printer_) {
+        printer_->setDocName(title);
+        printer_->setCreator("Calyra");
+    } else {
+        // The pages go to a temporary file beside the target, which takes
+        // the target's name only when the document is complete.
+        file_ = std::make_unique<QSaveFile>(path_);
+        if (!file_->open(QIODevice::WriteOnly)) {
+            file_.reset();
+            return false;
+        }
+        writer_ = std::make_unique<QPdfWriter>(file_.get());
+        writer_->setResolution(dpi_);
+        writer_->setPageSize(QPageSize(QSizeF(widthMm_, heightMm_), QPageSize::Millimeter));
+        writer_->setTitle(title);
+        writer_->setCreator("Calyra");
+    }
     inDoc_ = true;
     pages_ = 0;
     return true;
@@ -145,7 +192,13 @@ bool PrinterSurface::StartPage() {
     inPage_ = true;
     if (pages_ > 0) {
         Painter(nullptr); // the previous page exists even when nothing was drawn on it
-        writer_->newPage();
+        ApplyOrientation();
+        if (!PagedDevice()->newPage()) {
+            inPage_ = false;
+            return false;
+        }
+    } else {
+        ApplyOrientation();
     }
     ++pages_;
     return true;
@@ -155,29 +208,38 @@ bool PrinterSurface::EndPage() {
     if (!inPage_) {
         return false;
     }
-    // The painter stays active across pages: a QPdfWriter starts its page
+    // The painter stays active across pages: a paged device starts its page
     // with the painter and continues on newPage.
     inPage_ = false;
     return true;
 }
 
-bool PrinterSurface::EndDoc() {
-    if (!inDoc_) {
-        return false;
-    }
+bool PrinterSurface::EndDoc() { return inDoc_ && Finish(true); }
+
+bool PrinterSurface::AbortDoc() { return inDoc_ && Finish(false); }
+
+bool PrinterSurface::Finish(bool keep) {
     if (inPage_) {
         EndPage();
     }
-    // A document without any painting still gets its (empty) page.
-    if (!IsPainting()) {
+    if (keep && !IsPainting()) {
+        // A document without any painting still gets its (empty) page.
         inPage_ = true;
         Painter(nullptr);
         inPage_ = false;
     }
+    if (!keep && printer_) {
+        printer_->abort();
+    }
     EndPainting(true);
     writer_.reset();
+    bool written = true;
+    if (file_) {
+        written = keep && file_->commit();
+        file_.reset(); // an uncommitted save file removes its temporary file
+    }
     inDoc_ = false;
-    return true;
+    return keep ? written : true;
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,9 @@
 #include <vector>
 
 class QPdfWriter;
+class QPagedPaintDevice;
+class QPrinter;
+class QSaveFile;
 
 namespace OWL::detail {
 
@@ -83,21 +86,37 @@ private:
     int bitsPixel_;
 };
 
-// A PDF file, page by page.
+// A printed document, page by page: a PDF file written through a QSaveFile
+// (nothing appears under the file's name until the document ends well), or
+// a printer of the system's printing service. Each page takes the
+// orientation set before it starts.
 class PrinterSurface : public Surface {
 public:
+    // A PDF file of pages `widthMm` by `heightMm` (portrait) at `dpi`.
     PrinterSurface(const QString& path, int dpi, double widthMm, double heightMm);
+    // A printer set up by the caller (printer name, paper, resolution);
+    // the caller keeps it and it outlives the surface.
+    explicit PrinterSurface(QPrinter* printer);
     ~PrinterSurface() override;
     QPaintDevice* Device() override;
     bool IsPrinter() const override { return true; }
     int Dpi() const override { return dpi_; }
+    // The page in device pixels and millimetres, in the current orientation.
     QSize PageSizePixels() const;
-    QSizeF PageSizeMm() const { return {widthMm_, heightMm_}; }
+    QSizeF PageSizeMm() const;
+    bool Landscape() const { return landscape_; }
+    // Pages started from now on are landscape (or portrait).
+    void SetLandscape(bool landscape);
+    // The printer's name; empty for a PDF file.
+    QString PrinterName() const;
 
     bool StartDoc(const QString& title);
     bool StartPage();
     bool EndPage();
+    // Ends the document; false when the file could not be written.
     bool EndDoc();
+    // Ends the document without keeping it: no file is left behind.
+    bool AbortDoc();
     bool InDoc() const { return inDoc_; }
     bool InPage() const { return inPage_; }
 
@@ -105,10 +124,17 @@ protected:
     bool BeginPainter(QPainter& painter) override;
 
 private:
+    QPagedPaintDevice* PagedDevice() const;
+    void ApplyOrientation();
+    bool Finish(bool keep);
+
     QString path_;
     int dpi_;
     double widthMm_;
     double heightMm_;
+    bool landscape_ = false;
+    QPrinter* printer_ = nullptr;
+    std::unique_ptr<QSaveFile> file_;
     std::unique_ptr<QPdfWriter> writer_;
     bool inDoc_ = false;
     bool inPage_ = false;

@@ -2,10 +2,18 @@
 
 #include "platform/owl/Window.h"
 
+#include "platform/win/Cp1252.h"
+
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
 
 namespace OWL {
 
@@ -77,7 +85,21 @@ void TWindowPrintout::PrintPage(int, TRect& rect, unsigned) {
 
 // ---- TPrinter ----------------------------------------------------------------------------
 
-TPrinter::TPrinter(TModule*) : DeviceName(DefaultPrinterName()) {}
+namespace {
+
+std::mutex hookMutex;
+TPrinter::TPrintDialogHook dialogHook;
+
+TPrinter::TPrintDialogHook CurrentHook() {
+    const std::lock_guard<std::mutex> lock(hookMutex);
+    return dialogHook;
+}
+
+QWidget* ParentWidget(TWindow* parent) { return parent ? parent->GetWidget() : nullptr; }
+
+} // namespace
+
+TPrinter::TPrinter(TModule*) { Data.DeviceName = DefaultPrinterName(); }
 
 TPrinter::~TPrinter() = default;
 
@@ -87,51 +109,157 @@ void TPrinter::SetPage(double widthMm, double heightMm, int dpi) {
     Dpi = dpi;
 }
 
-bool TPrinter::Print(TWindow*, TPrintout& printout) {
-    Error = NoError;
-    if (OutputFile.empty()) {
-        Error = NoOutput;
+void TPrinter::SetPageSizes(const TPrintDC& dc) {
+    PageSize = TSize(dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+}
+
+QPrinter& TPrinter::SystemPrinter() {
+    if (!Device) {
+        Device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!Data.DeviceName.empty()) {
+            Device->setPrinterName(QString::fromStdString(Data.DeviceName));
+        } else {
+            Device->setOutputFormat(QPrinter::PdfFormat);
+            Device->setPageSize(QPageSize(QSizeF(PageWidthMm, PageHeightMm), QPageSize::Millimeter));
+        }
+    }
+    return *Device;
+}
+
+DEVMODE TPrinter::GetDevMode() const {
+    DEVMODE mode;
+    std::snprintf(mode.dmDeviceName, sizeof mode.dmDeviceName, "%s", Data.DeviceName.c_str());
+    mode.dmFields = DM_ORIENTATION;
+    const bool landscape = Device && Device->pageLayout().orientation() == QPageLayout::Landscape;
+    mode.dmOrientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    return mode;
+}
+
+void TPrinter::Setup(TWindow* parent) {
+    QPrinter& printer = SystemPrinter();
+    QPageSetupDialog dialog(&printer, ParentWidget(parent));
+    if (dialog.exec() != QDialog::Accepted || !Data.DeviceName.empty()) {
+        return;
+    }
+    // No printer: the chosen paper becomes the PDF page.
+    const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+    PageWidthMm = size.width();
+    PageHeightMm = size.height();
+}
+
+TPrinter::TPrintDialogHook TPrinter::SetPrintDialogHook(TPrintDialogHook hook) {
+    const std::lock_guard<std::mutex> lock(hookMutex);
+    return std::exchange(dialogHook, std::move(hook));
+}
+
+bool TPrinter::RunPrintDialog(TWindow* parent) {
+    if (TPrintDialogHook hook = CurrentHook()) {
+        return hook(Data);
+    }
+    QWidget* owner = ParentWidget(parent);
+    if (Data.DeviceName.empty()) {
+        // No printer installed: the pages go to a PDF file of the user's choice.
+        const QString file = QFileDialog::getSaveFileName(
+            owner, QStringLiteral("Print to PDF File"), QStringLiteral("Calyra.pdf"),
+            QStringLiteral("PDF File (*.pdf)"));
+        if (file.isEmpty()) {
+            return false;
+        }
+        Data.OutputFile = win::Utf8ToCp1252(file.toStdString());
+        return true;
+    }
+    QPrinter& printer = SystemPrinter();
+    printer.setOutputFileName(QString());
+    printer.setFromTo(0, 0);
+    QPrintDialog dialog(&printer, owner);
+    dialog.setMinMax(Data.MinPage, Data.MaxPage);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, Data.MaxPage > Data.MinPage);
+    if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
-    TPrintDC dc(OutputFile, Dpi, PageWidthMm, PageHeightMm);
-    const TSize pageSize(dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
-    printout.SetPrintParams(&dc, pageSize);
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        Data.FromPage = printer.fromPage();
+        Data.ToPage = printer.toPage() > 0 ? printer.toPage() : Data.MaxPage;
+    }
+    // "Print to file" in the dialog writes a PDF file.
+    Data.OutputFile = win::Utf8ToCp1252(printer.outputFileName().toStdString());
+    if (!Data.OutputFile.empty()) {
+        const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+        PageWidthMm = size.width();
+        PageHeightMm = size.height();
+    }
+    return true;
+}
 
-    int minPage = 1;
-    int maxPage = 1;
-    int fromPage = 1;
-    int toPage = 1;
-    printout.GetDialogInfo(minPage, maxPage, fromPage, toPage);
-    fromPage = std::max(fromPage, minPage);
-    toPage = std::min(toPage, maxPage);
+void TPrinter::Fail(int error, const std::string& text) {
+    Error = error;
+    if (ErrorText.empty()) {
+        ErrorText = text;
+    }
+}
+
+bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
+    Error = NoError;
+    ErrorText.clear();
+    int selFrom = 0;
+    int selTo = 0;
+    printout.GetDialogInfo(Data.MinPage, Data.MaxPage, selFrom, selTo);
+    Data.FromPage = selFrom > 0 ? selFrom : Data.MinPage;
+    Data.ToPage = selTo > 0 ? selTo : Data.MaxPage;
+    if (prompt && !RunPrintDialog(parent)) {
+        return false; // cancelled by the user
+    }
+    const bool toFile = !Data.OutputFile.empty();
+    if (!toFile && Data.DeviceName.empty()) {
+        Fail(NoOutput, "There is no printer to print on.");
+        return false;
+    }
+    const std::string target = toFile ? Data.OutputFile : Data.DeviceName;
+    std::unique_ptr<TPrintDC> dcHolder = toFile ? std::make_unique<TPrintDC>(Data.OutputFile, Dpi, PageWidthMm, PageHeightMm)
+                                                : std::make_unique<TPrintDC>(SystemPrinter());
+    TPrintDC& dc = *dcHolder;
+    SetPageSizes(dc);
+    printout.SetPrintParams(&dc, PageSize);
+
+    const int fromPage = std::max(Data.FromPage, Data.MinPage);
+    const int toPage = std::min(Data.ToPage, Data.MaxPage);
 
     printout.BeginPrinting();
     if (dc.StartDoc(printout.GetTitle().c_str()) <= 0) {
-        Error = StartFailed;
+        Fail(StartFailed, toFile ? "The file " + target + " cannot be written."
+                                 : "The printer " + target + " cannot start the document.");
         printout.EndPrinting();
         printout.SetPrintParams(nullptr, TSize());
         return false;
     }
     printout.BeginDocument(fromPage, toPage, 0);
-    for (int page = fromPage; page <= toPage && printout.HasPage(page); ++page) {
+    int printed = 0;
+    for (int page = fromPage; page <= toPage && printout.HasPage(page); ++page, ++printed) {
         if (dc.StartPage() <= 0) {
-            Error = PageFailed;
+            Fail(PageFailed, "Page " + std::to_string(page) + " could not be started.");
             break;
         }
         // Each page starts from the DC as the document began.
         const int saved = dc.SaveDC();
-        TRect area(0, 0, pageSize.cx, pageSize.cy);
+        TRect area(0, 0, PageSize.cx, PageSize.cy);
         printout.PrintPage(page, area, 0);
         dc.RestoreObjects();
         dc.RestoreDC(saved);
         if (dc.EndPage() <= 0) {
-            Error = PageFailed;
+            Fail(PageFailed, "Page " + std::to_string(page) + " could not be printed.");
             break;
         }
     }
     printout.EndDocument();
+    if (Error == NoError && printed == 0) {
+        Fail(NoPages, "There is nothing to print.");
+    }
     if (Error == NoError) {
-        dc.EndDoc();
+        if (dc.EndDoc() <= 0) {
+            Fail(WriteFailed, toFile ? "The file " + target + " cannot be written."
+                                     : "The document could not be sent to the printer " + target + ".");
+        }
     } else {
         dc.AbortDoc();
     }

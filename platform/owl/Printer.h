@@ -15,15 +15,19 @@
 // Paint therefore finds the page mapping already set, exactly as on the
 // screen it finds its client area, and prints unchanged.
 //
-// The printer DC writes a PDF file: the printer stands for the system's
-// default printer by name, and the pages go into the output file the
-// printer is given.
+// The printer DC prints on the system's default printer (through its
+// printing service) or writes a PDF file: into the output file the printer
+// is given, or the one the user picks when no printer is installed.
 
 #include "platform/owl/DC.h"
 #include "platform/win/WinGdiTypes.h"
 #include "shared/Export.h"
 
+#include <functional>
+#include <memory>
 #include <string>
+
+class QPrinter;
 
 namespace OWL {
 
@@ -87,43 +91,98 @@ protected:
     int MapMode = MM_ISOTROPIC;
 };
 
+// What the print dialog leaves for a job: the pages there are (from the
+// printout), the pages chosen, and where they go: the printer by name, or
+// a PDF file.
+struct TPrintDialogData {
+    int MinPage = 1;
+    int MaxPage = 1;
+    int FromPage = 1;
+    int ToPage = 1;
+    // The printer; empty when no printer is installed.
+    std::string DeviceName;
+    // The PDF file (code page 1252 path) the pages go to instead of the
+    // printer; empty to print on the printer.
+    std::string OutputFile;
+    // Non-zero when there is nothing to print on.
+    int Error = 0;
+};
+
 class CLY_EXPORT TPrinter {
 public:
-    // What went wrong in the last Print (0 when it printed).
-    enum TError { NoError = 0, NoOutput = -1, StartFailed = -2, PageFailed = -3 };
+    // What went wrong in the last Print (0 when it printed, or when the
+    // user cancelled the print dialog).
+    enum TError { NoError = 0, NoOutput = -1, StartFailed = -2, PageFailed = -3, WriteFailed = -4, NoPages = -5 };
 
     // The module is accepted for the class library's shape; the printer
     // does not load anything from it.
     explicit TPrinter(TModule* module = nullptr);
     virtual ~TPrinter();
+    TPrinter(const TPrinter&) = delete;
+    TPrinter& operator=(const TPrinter&) = delete;
 
     // Name of the printer (the default printer when the object was made;
-    // empty when there was none).
-    const std::string& GetDeviceName() const { return DeviceName; }
+    // empty when there was none: then the pages go to a PDF file).
+    const std::string& GetDeviceName() const { return Data.DeviceName; }
+    TPrintDialogData& GetSetup() { return Data; }
+    const TPrintDialogData& GetSetup() const { return Data; }
 
-    // The PDF file the pages go to, and the page in millimetres and dots
-    // per inch (A4 portrait at 300 dots per inch unless set).
-    void SetOutputFile(const std::string& path) { OutputFile = path; }
-    const std::string& GetOutputFile() const { return OutputFile; }
+    // The PDF file the pages go to in place of the printer (empty: the
+    // printer), and the PDF page in millimetres (portrait) and dots per
+    // inch (A4 at 300 dots per inch unless set).
+    void SetOutputFile(const std::string& path) { Data.OutputFile = path; }
+    const std::string& GetOutputFile() const { return Data.OutputFile; }
     void SetPage(double widthMm, double heightMm, int dpi);
 
-    // Prints the printout's pages (its selected range) into the output
-    // file. False, with GetError() telling why, when there is no output
-    // file or the document or a page could not be started.
-    virtual bool Print(TWindow* parent, TPrintout& printout);
+    // The page size of the job's DC in device units, and taking it again
+    // from a DC that was reset to another orientation.
+    TSize GetPageSize() const { return PageSize; }
+    void SetPageSizes(const TPrintDC& dc);
+
+    // The printer's device mode for its current settings (the device name
+    // and the orientation of its paper).
+    DEVMODE GetDevMode() const;
+
+    // The system's page set-up dialog for the printer (paper and
+    // orientation); with no printer it sets up the PDF page.
+    virtual void Setup(TWindow* parent);
+
+    // Prints the printout's pages. With `prompt` the print dialog comes
+    // first (the system's print dialog when there is a printer, else a
+    // choice of PDF file): cancelling it prints nothing and reports no
+    // error. Without `prompt` the pages go to the output file, else to the
+    // printer. False, with GetError() and GetErrorText() telling why, when
+    // there is nowhere to print, the printout has no page to print, or the
+    // document, a page or the file could not be written; nothing is then
+    // sent to the printer and no PDF file is left behind.
+    virtual bool Print(TWindow* parent, TPrintout& printout, bool prompt = false);
     int GetError() const { return Error; }
+    const std::string& GetErrorText() const { return ErrorText; }
+
+    // Answers the print dialog in place of the user (tests): the data
+    // holds the page range and the printer; the answer may change the range
+    // and set an output file; false cancels. Returns the previous hook; an
+    // empty hook brings the dialog back.
+    using TPrintDialogHook = std::function<bool(TPrintDialogData& data)>;
+    static TPrintDialogHook SetPrintDialogHook(TPrintDialogHook hook);
 
     // The system's default printer, empty when none is installed or when
     // the process has no GUI application to reach the printing system.
     static std::string DefaultPrinterName();
 
 private:
-    std::string DeviceName;
-    std::string OutputFile;
+    bool RunPrintDialog(TWindow* parent);
+    QPrinter& SystemPrinter();
+    void Fail(int error, const std::string& text);
+
+    TPrintDialogData Data;
+    std::unique_ptr<QPrinter> Device;
     double PageWidthMm = 210.0;
     double PageHeightMm = 297.0;
     int Dpi = 300;
+    TSize PageSize;
     int Error = NoError;
+    std::string ErrorText;
 };
 
 } // namespace OWL

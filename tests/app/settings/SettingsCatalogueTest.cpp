@@ -88,9 +88,10 @@ TEST_F(SettingsCatalogueTest, EverySectionRoundTripsThroughTheStore) {
     app->UseTemplates = false;
     app->PrintOrientation = 1;
     TPrintTemplate sheet("Two views");
-    sheet.PageOrientations = {{1, 'P'}, {2, 'L'}};
-    sheet.Regions.emplace_back("EMG Sweep, left", 1, 0, 50);
-    sheet.Regions.emplace_back("Zoom", 2, 50, 50);
+    sheet.AddPageOrientation(TPageOrientation(1, 1));
+    sheet.AddPageOrientation(TPageOrientation(2, 2));
+    sheet.AddRegion(TPrintRegion("EMG Sweep", 1, 1, 1));
+    sheet.AddRegion(TPrintRegion("Zoom", 2, 1, 2));
     app->PrintTemplates = {sheet};
     app->ColorScheme.SetName("Mine");
     app->ColorScheme.SetCount(27);
@@ -180,10 +181,7 @@ TEST_F(SettingsCatalogueTest, EverySectionRoundTripsThroughTheStore) {
     EXPECT_EQ(back->PrintOrientation, 1);
     ASSERT_EQ(back->PrintTemplates.size(), 1u);
     EXPECT_EQ(back->PrintTemplates[0].GetName(), "Two views");
-    EXPECT_EQ(back->PrintTemplates[0].PageOrientations, sheet.PageOrientations);
-    ASSERT_EQ(back->PrintTemplates[0].GetRegionCount(), 2);
-    EXPECT_EQ(back->PrintTemplates[0].GetRegion(0).GetName(), "EMG Sweep, left");
-    EXPECT_EQ(back->PrintTemplates[0].GetRegion(1).Position, 50);
+    EXPECT_EQ(back->PrintTemplates[0], sheet);
     EXPECT_EQ(back->ColorScheme.GetName(), "Mine");
     EXPECT_EQ(back->Colors[26], OWL::TColor(26, 52, 78));
     EXPECT_EQ(Noisebust_Frequency(), 50);

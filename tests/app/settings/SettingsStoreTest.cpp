@@ -288,13 +288,11 @@ TEST_F(SettingsStoreTest, SaveSettingsLetsStoreErrorsPass) {
     EXPECT_THROW(app->SaveSettings(), VCL::EIniFileException);
 }
 
-TEST_F(SettingsStoreTest, PrinterExistsOnlyWithADefaultPrinter) {
+TEST_F(SettingsStoreTest, ThePrinterIsTheDefaultPrinterOrAPdfFile) {
     const std::unique_ptr<OWL::TPrinter> printer = CreatePrinter();
+    ASSERT_NE(printer, nullptr);
     const QPrinterInfo system = QPrinterInfo::defaultPrinter();
-    EXPECT_EQ(printer != nullptr, !system.isNull());
-    if (printer) {
-        EXPECT_EQ(printer->GetDeviceName(), system.printerName().toStdString());
-    }
+    EXPECT_EQ(printer->GetDeviceName(), system.isNull() ? std::string() : system.printerName().toStdString());
 }
 
 } // namespace

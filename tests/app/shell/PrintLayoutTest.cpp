@@ -74,8 +74,9 @@ TEST(PrintLayoutTest, TheStampIsTheTimeOfDayWhenSequenceNumbersAreOn) {
 
 TPrintTemplate Template(const std::string& name, const std::vector<std::string>& regions) {
     TPrintTemplate tpl(name);
+    int row = 0;
     for (const std::string& region : regions) {
-        tpl.Regions.emplace_back(region, 1, 0, 1);
+        tpl.AddRegion(TPrintRegion(region, 1, ++row, 1));
     }
     return tpl;
 }

@@ -10,6 +10,9 @@
 
 #include <QPdfDocument>
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 using namespace OWL;
@@ -186,4 +189,125 @@ TEST(PrintTest, PrintingNeedsAnOutputFile) {
     EXPECT_FALSE(printer.Print(nullptr, printout));
     EXPECT_EQ(printer.GetError(), TPrinter::NoOutput);
     EXPECT_EQ(window.Paints, 0);
+}
+
+namespace {
+
+// Turns every second page to landscape before it starts, as a printout
+// with pages of their own orientation does.
+class TurningPrintout : public RepeatingPrintout {
+public:
+    using RepeatingPrintout::RepeatingPrintout;
+    bool HasPage(int page) override {
+        if (page > Pages) {
+            return false;
+        }
+        DEVMODE mode;
+        mode.dmOrientation = page % 2 == 0 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        EXPECT_TRUE(GetDC()->ResetDC(mode));
+        Sizes.push_back(TSize(GetDC()->GetDeviceCaps(HORZRES), GetDC()->GetDeviceCaps(VERTRES)));
+        return true;
+    }
+    std::vector<TSize> Sizes;
+};
+
+} // namespace
+
+TEST(PrintTest, EachPageTakesTheOrientationTheDcWasResetToBeforeIt) {
+    YUpWindow window;
+    ASSERT_TRUE(window.Create());
+    const auto pdf = owltest::OutputDir() / "owl-turning-printout.pdf";
+    TPrinter printer;
+    printer.SetOutputFile(pdf.string());
+    printer.SetPage(210.0, 297.0, 100);
+    TurningPrintout printout(&window, 3);
+    ASSERT_TRUE(printer.Print(nullptr, printout));
+    ASSERT_EQ(printout.Sizes.size(), 3u);
+    EXPECT_EQ(printout.Sizes[0], TSize(827, 1169));
+    EXPECT_EQ(printout.Sizes[1], TSize(1169, 827));
+    EXPECT_EQ(printout.Sizes[2], TSize(827, 1169));
+
+    QPdfDocument document;
+    ASSERT_EQ(document.load(QString::fromStdString(pdf.string())), QPdfDocument::Error::None);
+    ASSERT_EQ(document.pageCount(), 3);
+    EXPECT_LT(document.pagePointSize(0).width(), document.pagePointSize(0).height());
+    EXPECT_GT(document.pagePointSize(1).width(), document.pagePointSize(1).height());
+    EXPECT_LT(document.pagePointSize(2).width(), document.pagePointSize(2).height());
+    // The landscape page is drawn upright: its box is in the lower-left
+    // quarter of the window's area, which spans the page's width.
+    const auto pages = calytest::RasterisePdf(pdf, 30, owltest::OutputDir() / "owl-turning-printout");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_GT(pages[1].width(), pages[1].height());
+    EXPECT_GT(calytest::InkIn(pages[1], QRect(20, 70, 90, 40)), 3400);
+    EXPECT_EQ(calytest::InkIn(pages[1], QRect(200, 70, 100, 40)), 0);
+}
+
+TEST(PrintTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothingBehind) {
+    YUpWindow window;
+    ASSERT_TRUE(window.Create());
+    const auto folder = owltest::OutputDir() / "no-such-folder";
+    std::filesystem::remove_all(folder);
+    const auto pdf = folder / "printout.pdf";
+    TPrinter printer;
+    printer.SetOutputFile(pdf.string());
+    TWindowPrintout printout("Unwritable", &window);
+    EXPECT_FALSE(printer.Print(nullptr, printout));
+    EXPECT_EQ(printer.GetError(), TPrinter::StartFailed);
+    EXPECT_NE(printer.GetErrorText().find(pdf.string()), std::string::npos) << printer.GetErrorText();
+    EXPECT_EQ(window.Paints, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST(PrintTest, AnAbortedDocumentLeavesNoFileAndDoesNotReplaceAnOldOne) {
+    const auto pdf = owltest::OutputDir() / "owl-aborted.pdf";
+    {
+        std::ofstream old(pdf, std::ios::binary);
+        old << "previous";
+    }
+    {
+        TPrintDC dc(pdf.string(), 72);
+        ASSERT_GT(dc.StartDoc("Aborted"), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        TBrush black(TColor::Black);
+        dc.FillRect(TRect(0, 0, 100, 100), black);
+        ASSERT_GT(dc.EndPage(), 0);
+        ASSERT_GT(dc.AbortDoc(), 0);
+    }
+    std::ifstream back(pdf, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "previous");
+    for (const auto& entry : std::filesystem::directory_iterator(owltest::OutputDir())) {
+        EXPECT_EQ(entry.path().filename().string().find("owl-aborted.pdf."), std::string::npos)
+            << "temporary file left: " << entry.path();
+    }
+}
+
+TEST(PrintTest, ThePrintDialogChoosesTheFileAndThePagesOrCancelsTheJob) {
+    YUpWindow window;
+    ASSERT_TRUE(window.Create());
+    const auto pdf = owltest::OutputDir() / "owl-dialog-printout.pdf";
+    std::filesystem::remove(pdf);
+    TPrinter printer;
+    printer.SetPage(210.0, 297.0, 50);
+    std::vector<std::pair<int, int>> offered;
+    auto previous = TPrinter::SetPrintDialogHook([&](TPrintDialogData& data) {
+        offered.emplace_back(data.MinPage, data.MaxPage);
+        data.FromPage = data.ToPage = 2;
+        data.OutputFile = pdf.string();
+        return true;
+    });
+    RepeatingPrintout printout(&window, 3);
+    EXPECT_TRUE(printer.Print(nullptr, printout, true));
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], std::make_pair(1, 3));
+    EXPECT_EQ(window.Paints, 1);
+    QPdfDocument document;
+    ASSERT_EQ(document.load(QString::fromStdString(pdf.string())), QPdfDocument::Error::None);
+    EXPECT_EQ(document.pageCount(), 1);
+
+    TPrinter::SetPrintDialogHook([](TPrintDialogData&) { return false; });
+    EXPECT_FALSE(printer.Print(nullptr, printout, true));
+    EXPECT_EQ(printer.GetError(), TPrinter::NoError);
+    EXPECT_EQ(window.Paints, 1);
+    TPrinter::SetPrintDialogHook(std::move(previous));
 }
