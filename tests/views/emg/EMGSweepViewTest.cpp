@@ -5,6 +5,7 @@
 // recordings that hold little or nothing to analyse.
 
 #include "views/emg/EMGSweepView.h"
+#include "views/emg/EMGFrequencyView.h"
 #include "views/emg/EMGNoiseDialogs.h"
 #include "views/emg/EMGNoiseRemoval.h"
 #include "views/emg/EMGSummaryDocument.h"
@@ -22,10 +23,12 @@
 #include "shared/RegistryPaths.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/emg/EmgTestRecordings.h"
+#include "tests/views/emg/EmgViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -113,6 +116,26 @@ protected:
     using EMGZoomTemplate = OWL::TDocTemplateT<TDataDocument, ZoomProbe>;
     EMGSweepTemplate emgSweep_{"EMGSweep", "EMGSWP", nullptr, nullptr, OWL::dtHidden};
     EMGZoomTemplate emgZoom_{"EMG Zoom", "ZOOMEM", nullptr, nullptr, OWL::dtHidden};
+};
+
+// The sweep view with the frequency view of the summary for the spectra of
+// a marked window.
+class EMGSpectraTest : public EMGSweepViewTest {
+protected:
+    void SetUp() override {
+        EMGSweepViewTest::SetUp();
+        app_->GetDocManager()->AttachTemplate(emgFft_);
+    }
+    // The frequency views on the summary document.
+    static std::vector<TEMGFrequencyView*> SpectraViews(TEMGSummaryDocument& summary) {
+        std::vector<TEMGFrequencyView*> views;
+        for (OWL::TView* v = summary.GetViewList(); v; v = summary.NextView(v))
+            if (auto* f = dynamic_cast<TEMGFrequencyView*>(v))
+                views.push_back(f);
+        return views;
+    }
+    using EMGFftTemplate = OWL::TDocTemplateT<TEMGSummaryDocument, TEMGFrequencyView>;
+    EMGFftTemplate emgFft_{"EMG Frequency Spectra", "EMGFFT", nullptr, nullptr, OWL::dtHidden};
 };
 
 TEST_F(EMGSweepViewTest, ZoomWidthsFollowTheRecordingsLength) {
@@ -523,3 +546,58 @@ TEST_F(EMGSweepViewTest, TheTriggerThresholdIsAskedInMicrovolts) {
 }
 
 } // namespace
+
+// Marking with spectra asks for channel pairs and shows each ticked pair's
+// two spectra in a frequency view of its own.
+TEST_F(EMGSpectraTest, MarkingWithSpectraShowsTheTickedPairs) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches()));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    CursorTo(*view, 1500);
+    RawDataFile& recording = *Document().GetData();
+    const std::array<TEMGSpectrumPair, 4> pairs = EMGSpectrumPairs(recording);
+    int asked = 0;
+    OWL::TDialogDriver previous = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        ++asked;
+        EXPECT_EQ(dialog.GetCaption(), std::string("EMG Frequency Display"));
+        for (int k = 0; k < 4; ++k) {
+            auto* box = dynamic_cast<OWL::TCheckBox*>(dialog.GetDlgItemWindow(106 + k));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->GetCaption(), pairs[static_cast<std::size_t>(k)].Caption) << k;
+            box->SetCheck(k < 2 ? BST_CHECKED : BST_UNCHECKED);
+        }
+        dialog.CloseWindow(IDOK);
+    });
+    view->SendMessage(WM_COMMAND, CM_MARKFFTS);
+    OWL::SetDialogDriver(previous);
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(asked, 1);
+    TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+    EXPECT_EQ(summary.NumberOfMarkers(), 1);
+
+    const std::vector<TEMGFrequencyView*> spectra = SpectraViews(summary);
+    ASSERT_EQ(spectra.size(), 2u);
+    const QRgb magenta = qRgb(255, 0, 255);
+    for (std::size_t i = 0; i < spectra.size(); ++i) {
+        TEMGFrequencyView& fft = *spectra[i];
+        SizeClient(fft, 600, 300);
+        docviewtest::ProcessEvents();
+        Repaint(fft);
+        const QImage image = *fft.GetBackBuffer();
+        emgtest::SavePng(image, "emg_marked_spectra_" + std::to_string(i) + ".png");
+        ASSERT_NE(fft.GetLeftGraph(), nullptr) << i;
+        ASSERT_NE(fft.GetRightGraph(), nullptr) << i;
+        // Each half draws its channel's spectrum.
+        EXPECT_GT(emgtest::CountColour(image, magenta, QRect(0, 0, 300, 300)), 100) << i;
+        EXPECT_GT(emgtest::CountColour(image, magenta, QRect(300, 0, 300, 300)), 100) << i;
+    }
+
+    // Cancelling the pairs still marks, and opens no view.
+    CursorTo(*view, 4500);
+    previous = OWL::SetDialogDriver([](OWL::TDialog& dialog) { dialog.CloseWindow(IDCANCEL); });
+    view->SendMessage(WM_COMMAND, CM_MARKFFTS);
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(summary.NumberOfMarkers(), 2);
+    EXPECT_EQ(SpectraViews(summary).size(), 2u);
+}
