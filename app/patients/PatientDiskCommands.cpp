@@ -185,7 +185,7 @@ void CALYRAApp::CmMoveTrace() {
     // The destination is chosen in the patient list, owned by the move form.
     form.SelectPatient = [login](HWND owner, PatientRecord& chosen) {
         TPatientSelectForm list(owner, login.Server, login.DatabasePath, login.UserName,
-                                        login.Password, login.RemoteDatabase, false, &chosen, 1);
+                                login.Password, login.RemoteDatabase, false, &chosen, 1);
         return list.ShowModal() == mrOk;
     };
     form.ShowModal();
