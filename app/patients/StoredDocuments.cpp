@@ -7,11 +7,13 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/patients/DatabaseOperations.h"
+#include "app/patients/PatientImageForms.h"
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/ExtendedErrorForm.h"
 #include "app/shell/ProgramStrings.h"
 #include "database/FirebirdDatabase.h"
 #include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
 #include "docview/NotebookDocument.h"
 #include "image/ImageDocument.h"
 
@@ -25,6 +27,8 @@ namespace {
 
 // The help topic of a lost network connection.
 constexpr int kNetworkHelpContext = 3223;
+constexpr UINT kIdsAddImage = 1266;    // "Add Image"
+constexpr UINT kIdsTitlePrompt = 1267; // "Enter a title and description for the image."
 
 // The trace id of a trace file name: the name without folder and extension.
 std::string TraceIdOf(const char* path) {
@@ -167,21 +171,41 @@ int CALYRAApp::LogSentTrace(const std::string& name, const std::string& descript
 }
 
 bool CALYRAApp::StorePatientImage(TImageDocument* doc) {
-    fipWinImage* image = doc ? doc->GetImage() : nullptr;
-    if (!Database || !image) {
+    if (!doc || !Database) {
         return false;
     }
-    // The form that asks for a missing title comes with the patient image
-    // forms; until then the document's title names the picture.
-    std::string title = doc->GetImageTitle();
-    if (title.empty()) {
-        title = doc->GetTitle();
+    if (doc->GetImageTitle().empty()) {
+        // A picture is stored under a title: the user gives one (and a
+        // description) before it goes in.
+        calyra::TImageSelectForm form(LoadString(kIdsAddImage), LoadString(kIdsTitlePrompt), "",
+                                      "", false);
+        if (form.ShowModal() != IDOK) {
+            return false;
+        }
+        doc->SetImageTitle(form.ImageTitle.c_str());
+        doc->SetDescription(form.ImageDescription.c_str());
+        doc->SetDirty(false);
     }
-    if (!Database->StorePatientImage(image, CurrentPatient.PatNum, title, doc->GetDescription())) {
-        return false;
+    Hourglass(true);
+    const std::string title = doc->GetImageTitle();
+    const std::string description = doc->GetDescription();
+    const char* path = doc->GetDocPath();
+    bool stored = false;
+    if (path && *path) {
+        stored = Database->StorePatientImage(path, CurrentPatient.PatNum, title, description);
+    } else if (fipWinImage* image = doc->GetImage()) {
+        stored = Database->StorePatientImage(image, CurrentPatient.PatNum, title, description);
     }
-    doc->SetDirty(false);
-    return true;
+    // The picture stored before is replaced only once the new one is in,
+    // so a failed store never loses it.
+    if (stored && doc->GetImageNumber() != 0) {
+        Database->DeletePatientImage(std::to_string(doc->GetImageNumber()).c_str());
+    }
+    Hourglass(false);
+    if (stored) {
+        doc->SetDirty(false);
+    }
+    return stored;
 }
 
 bool CALYRAApp::UpdatePatientNotes(TNotebookDocument* doc) {

@@ -8,6 +8,7 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/patients/DosTraceFolder.h"
+#include "app/patients/TraceSelectForm.h"
 #include "app/patients/TransferStrings.h"
 #include "app/shell/MessageDialogs.h"
 #include "data/RawDataFile.h"
@@ -67,11 +68,25 @@ bool CALYRAApp::WritePatientInfo(const std::string& folder) {
     return true;
 }
 
-bool CALYRAApp::SelectTracesToCopy(TTraceChoice&) {
-    // The traces are chosen in the trace selection form ("Select a Trace")
-    // of the patient and trace forms, several at a time; until that form
-    // exists there is nothing to choose from, and nothing is copied.
-    return false;
+bool CALYRAApp::SelectTracesToCopy(TTraceChoice& choice) {
+    // The trace list of the current patient, several traces at a time,
+    // newest first; neither a summary nor a report is opened from here.
+    std::unique_ptr<calyra::TTraceSelectForm> form;
+    try {
+        form = std::make_unique<calyra::TTraceSelectForm>(
+            FormOwner(), false, false, CurrentPatient.PatNum, FormLogin(), true, false, -1);
+    } catch (const IBPP::Exception& error) {
+        ::MessageBeep(MB_ICONHAND);
+        ::MessageBox(FormOwner(), error.ErrorMessage(), "Database Connect Error",
+                     MB_OK | MB_ICONHAND);
+        return false;
+    }
+    if (form->ShowModal() != mrOk) {
+        return false;
+    }
+    choice.TraceNumbers = form->TraceNumbers;
+    choice.TraceNames = form->TraceIds;
+    return !choice.TraceNumbers.empty();
 }
 
 void CALYRAApp::CopyTracesToFolder() {

@@ -1274,4 +1274,24 @@ public:
     // The jaw's raw zero of channels 1, 0 and 3.
     std::array<unsigned short, 3> JawZero{};
 
+
+public:
+    // ---- patient disk copy and moving a trace (app/patients/PatientDiskCommands.cpp) ----
+
+    // Command 145: the patient of an old patient disk is found or added and
+    // selected, and the disk's recordings become its traces.
+    void CmCopyPatientDisk();
+    // Command 225: the move form, for a trace of the current patient.
+    void CmMoveTrace();
+
+private:
+    // The patient of the disk folder `folder` (with its trailing '/'), from
+    // "PAT.FIL" (then `dosDisk`), "PATIENT.INF" or "PATINFO.CLY"; false
+    // when none names a last name.
+    bool ReadPatientDisk(const std::string& folder, PatientRecord& patient, bool& dosDisk);
+    // The database number of the disk's patient, found (and confirmed) or
+    // added; 0 when the user cancelled or the patient could not be stored.
+    int FindOrAddDiskPatient(PatientRecord& patient);
+    // Stores every recording of the folder as a trace of the current patient.
+    void CopyDiskRecordings(const std::string& folder, bool dosDisk);
 };

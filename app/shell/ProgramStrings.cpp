@@ -239,6 +239,12 @@ void AddProgramStrings(win::ResourceModule& resources) {
         // The application's database operations.
         {IDS_DATABASES_MUST_DIFFER, "Source and destination databases must be different."},
     });
+    // Copying an old patient disk; the title of a patient image being stored.
+    resources.AddStrings({
+        {1152, "Patient information file not found."},
+        {1266, "Add Image"},
+        {1267, "Enter a title and description for the image."},
+    });
 }
 
 } // namespace calyra

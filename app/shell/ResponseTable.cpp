@@ -5,8 +5,6 @@
 // Commands and messages of the application that have no entry yet, by the
 // part of the program that brings their handler (each shows greyed, or
 // goes unanswered, until then):
-//   patient selection: 145 copy an old patient disk (with the old trace
-//     folder import), 225 move a trace (with the move form);
 //   the document manager: 121 trace comments, 125 graph colours, 240 and
 //     8020-8027 the analysis views, message 0x8024 the views menu;
 //   the modes: 109 quit, 115 patient menu, 110 review mode, 111 record mode;
@@ -236,4 +234,8 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(106, &CALYRAApp::CmInterfaceService),
         OWL::OnCommand(348, &CALYRAApp::EditJawTrackerScales),
         OWL::OnCommandEnable(348, &CALYRAApp::CmEditJawTrackerScalesEnable),
+        // An old patient disk into the database; a trace moved to another patient.
+        OWL::OnCommand(145, &CALYRAApp::CmCopyPatientDisk),
+        OWL::OnCommandEnable(145, &CALYRAApp::CeDatabaseOpen),
+        OWL::OnCommand(225, &CALYRAApp::CmMoveTrace),
     }};

@@ -363,12 +363,26 @@ int TEMGSummaryDocument::GetMedianFrequency(int channelNumber, unsigned start, i
     // would be mapped, faulted in and unmapped every time.
     std::vector<complex>& bins = Scratch;
     bins.resize(n);
+    // The transform takes n frames from `start` on. Frames past the end of
+    // the recording hold nothing: they are filled with the mean of the
+    // frames read, so that the window does not seem to drop to zero there
+    // (a step whose spectrum would give a median where the signal has none).
+    const std::uint64_t frames = data->SampleCount();
+    double sum = 0.0;
+    int read = 0;
     for (int i = 0; i < n; ++i) {
-        std::uint64_t index = (static_cast<std::uint64_t>(start) + i) * channels + slot;
-        // Samples past the buffer read as 0 through the recording's access.
-        double value = index <= 0xFFFFFFFFu ? (*data)[static_cast<unsigned>(index)] : 0.0;
+        const std::uint64_t frame = static_cast<std::uint64_t>(start) + i;
+        const std::uint64_t index = frame * channels + slot;
+        if (frame >= frames || index > 0xFFFFFFFFu)
+            break;
+        const double value = (*data)[static_cast<unsigned>(index)];
         bins[i] = complex{value, 0.0};
+        sum += value;
+        ++read;
     }
+    const double fill = read > 0 ? sum / read : 0.0;
+    for (int i = read; i < n; ++i)
+        bins[i] = complex{fill, 0.0};
     FFT::Transform(0, n, bins.data());
     const double binWidth = static_cast<double>(data->SampleRate()) / n;
     const int cleared = std::min(n - 1, static_cast<int>(std::floor(5.0 * binWidth + 0.5)));

@@ -5,6 +5,7 @@
 
 #include "views/emg/EMGSweepView.h"
 
+#include "views/emg/ActivityWindow.h"
 #include "views/emg/EMGInfoDialog.h"
 #include "views/emg/EMGNoiseRemoval.h"
 #include "views/emg/EMGSummaryDocument.h"
@@ -43,6 +44,30 @@ void TEMGSweepView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
         return;
     }
     switch (key) {
+    case VK_ESCAPE:
+        if (Animating) {
+            CmStopAnimateEMGActivity();
+            return;
+        }
+        break;
+    case VK_F2:
+        if (ViewAlive(ActivityView)) {
+            MessageBeep(MB_ICONWARNING);
+        } else {
+            CmEMGActivity();
+        }
+        return;
+    case VK_F3:
+        // The animation needs the zoom cursor it moves.
+        if (ZoomCursor && ViewAlive(ActivityView) && !Animating) {
+            CmAnimateEMGActivity();
+        } else {
+            MessageBeep(MB_ICONWARNING);
+        }
+        return;
+    case VK_F12:
+        CmEMGAverageActivity();
+        return;
     case 'N':
         CmNoiseTest();
         break;
@@ -77,6 +102,12 @@ void TEMGSweepView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
 }
 
 void TEMGSweepView::EvLButtonDown(UINT modKeys, const OWL::TPoint& point) {
+    // A click ends the placing of the picture's indicators.
+    if (TActivityWindow* picture = ActivityPicture();
+        picture && picture->GetMode() == EMGModePositioning) {
+        SetUpActivityPicture(!LowGain);
+        picture->SetMode(EMGModeDisplay);
+    }
     if (!Animating) {
         TSweepView::EvLButtonDown(modKeys, point);
     }
@@ -152,6 +183,7 @@ void TEMGSweepView::CmVerticalScale(unsigned id) {
         scale = 1.0;
     }
     ActivityScale = static_cast<int>((recording->MaximumValue() / 4) / scale);
+    SetUpActivityPicture(!LowGain);
 }
 
 void TEMGSweepView::CmChannels() {
@@ -317,7 +349,7 @@ bool TEMGSweepView::VnViewClosed(LPARAM item) {
     } else if (view == LevelView) {
         LevelView = nullptr;
     } else if (view == ActivityView) {
-        Animating = false;
+        CmStopAnimateEMGActivity();
         ActivityView = nullptr;
         Invalidate(false);
     } else {
@@ -370,18 +402,4 @@ void TEMGSweepView::AlwaysEnable(OWL::TCommandEnabler& ce) {
 
 void TEMGSweepView::CmDeleteScreenLayoutEnable(OWL::TCommandEnabler& ce) {
     ce.Enable(Layout && Layout->LayoutExists() && !TScanMode);
-}
-
-// The activity picture commands wait for the activity views: greyed.
-void TEMGSweepView::CmEMGActivityEnable(OWL::TCommandEnabler& ce) {
-    ce.Enable(false);
-}
-void TEMGSweepView::CmAnimateEMGActivityEnable(OWL::TCommandEnabler& ce) {
-    ce.Enable(false);
-}
-void TEMGSweepView::CmStopAnimateEMGActivityEnable(OWL::TCommandEnabler& ce) {
-    ce.Enable(false);
-}
-void TEMGSweepView::CmEMGAverageActivityEnable(OWL::TCommandEnabler& ce) {
-    ce.Enable(false);
 }

@@ -4,6 +4,8 @@
 
 #include "views/emg/EMGSweepView.h"
 
+#include "views/emg/ActivityDialogs.h"
+#include "views/emg/EMGFrequencyView.h"
 #include "views/emg/EMGNoiseDialogs.h"
 #include "views/emg/EMGNoiseRemoval.h"
 #include "views/emg/EMGSummaryDocument.h"
@@ -11,10 +13,13 @@
 
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
+#include "docview/Spectrum.h"
 #include "docview/DocViewModule.h"
 #include "docview/SweepGraph.h"
 #include "docview/ZoomView.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -106,12 +111,69 @@ void TEMGSweepView::CmNoiseTest() {
     dialog.Execute();
 }
 
-void TEMGSweepView::DisplayFFTGraphs(unsigned, int) {
-    // The spectra of a marked window are shown in frequency views on the
-    // summary, one per channel pair (EMGSpectrumPairs) the user picks in
-    // the channel-pair dialog, each spectrum made by EMGWindowSpectrum.
-    // Neither that dialog nor the frequency view is part of the library
-    // yet; until they are, marking with spectra marks the window only.
+namespace {
+
+// The library's channel-pair dialog ("EMG Frequency Display"), also the
+// activity picture's muscles dialog.
+constexpr int kChannelPairDialog = 100;
+
+// A channel's label as the frequency view shows it: at most 10 characters.
+std::string ShortLabel(RawDataFile& recording, int slot) {
+    const char* label = recording.ChannelLabel(slot);
+    return std::string(label ? label : "").substr(0, 10);
+}
+
+// The smoothed spectrum of one channel's window, as the view takes it over.
+FFT_Results* WindowSpectrum(RawDataFile& recording, int slot, unsigned start, int count) {
+    const std::vector<double> values = EMGWindowSpectrum(recording, slot, start, count);
+    auto* spectrum = new FFT_Results(static_cast<int>(values.size()));
+    std::copy(values.begin(), values.end(), spectrum->Values());
+    return spectrum;
+}
+
+} // namespace
+
+void TEMGSweepView::DisplayFFTGraphs(unsigned start, int count) {
+    RawDataFile* recording = Document->GetData();
+    if (!recording || !SummaryDoc) {
+        return;
+    }
+    // The pairs to show, ticked in the channel-pair dialog.
+    const std::array<TEMGSpectrumPair, 4> pairs = EMGSpectrumPairs(*recording);
+    ActivityChannelBuffer buffer;
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        std::snprintf(buffer.Texts[p], sizeof buffer.Texts[p], "%s", pairs[p].Caption.c_str());
+    }
+    TEMGChannelDialog dialog(this, &buffer, "EMG Frequency Display", kChannelPairDialog,
+                             &clyemgvw::Module());
+    if (dialog.Execute() != IDOK || !GetDocument().HasDocManager()) {
+        return;
+    }
+    OWL::TDocManager& manager = GetDocument().GetDocManager();
+    OWL::TDocTemplate* tpl = manager.MatchTemplate("EMGFFT");
+    if (!tpl) {
+        return;
+    }
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        const int a = pairs[p].First;
+        const int b = pairs[p].Second;
+        if (buffer.Checks[p] == 0 || a == 0 || b == 0) {
+            continue;
+        }
+        auto* view = dynamic_cast<TEMGFrequencyView*>(manager.CreateView(*SummaryDoc, tpl));
+        if (!view) {
+            continue;
+        }
+        const int slotA = recording->GetChannelOrder(a);
+        const int slotB = recording->GetChannelOrder(b);
+        view->SetFFTData(b, ShortLabel(*recording, slotB).c_str(),
+                         WindowSpectrum(*recording, slotB, start, count), a,
+                         ShortLabel(*recording, slotA).c_str(),
+                         WindowSpectrum(*recording, slotA, start, count));
+        if (OWL::TWindow* window = view->GetWindow()) {
+            window->Invalidate(true);
+        }
+    }
 }
 
 void TEMGSweepView::CmSetFrequencyCutoff() {

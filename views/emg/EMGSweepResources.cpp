@@ -66,11 +66,12 @@ void AddSweepViewResources(win::ResourceModule& r) {
              MenuItemTemplate::Popup(
                  "Screen Layout", {MenuItemTemplate::Item("Save", CM_SAVESCREENLAYOUT),
                                    MenuItemTemplate::Item("Delete", CM_DELETESCREENLAYOUT)})})}});
-    // F2, F3, Esc and F12 belong to the activity picture commands, which
-    // the view does not offer yet; the other keys go through EvKeyDown.
+    // F2 and F3 go through EvKeyDown, which warns when they cannot act.
     r.AddAccelerators(kEMGSweepViewAccelerators,
                       {{FVIRTKEY, 'V', static_cast<WORD>(CM_MARKENTIREWINDOW)},
-                       {FVIRTKEY, VK_F11, static_cast<WORD>(CM_EMGAVERAGE)}});
+                       {FVIRTKEY, VK_ESCAPE, static_cast<WORD>(CM_STOPANIMATEEMGACTIVITY)},
+                       {FVIRTKEY, VK_F11, static_cast<WORD>(CM_EMGAVERAGE)},
+                       {FVIRTKEY, VK_F12, static_cast<WORD>(CM_EMGAVERAGEACTIVITY)}});
 
     r.AddMenu(kEMGZoomViewMenu,
               {{MenuItemTemplate::Popup(

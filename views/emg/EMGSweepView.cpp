@@ -74,6 +74,10 @@ const OWL::TResponseTable<TEMGSweepView> TEMGSweepView::ResponseTable{
         OWL::OnCommand(CM_SAVESCREENLAYOUT, &TEMGSweepView::SaveScreenLayout),
         OWL::OnCommand(CM_DELETESCREENLAYOUT, &TEMGSweepView::DeleteScreenLayout),
         OWL::OnCommand(CM_TRIGGERTHRESHOLD, &TEMGSweepView::CmTriggerThreshold),
+        OWL::OnCommand(CM_EMGACTIVITY, &TEMGSweepView::CmEMGActivity),
+        OWL::OnCommand(CM_ANIMATEEMGACTIVITY, &TEMGSweepView::CmAnimateEMGActivity),
+        OWL::OnCommand(CM_STOPANIMATEEMGACTIVITY, &TEMGSweepView::CmStopAnimateEMGActivity),
+        OWL::OnCommand(CM_EMGAVERAGEACTIVITY, &TEMGSweepView::CmEMGAverageActivity),
         OWL::OnCommandEnable(CM_EMGACTIVITY, &TEMGSweepView::CmEMGActivityEnable),
         OWL::OnCommandEnable(CM_ANIMATEEMGACTIVITY, &TEMGSweepView::CmAnimateEMGActivityEnable),
         OWL::OnCommandEnable(CM_STOPANIMATEEMGACTIVITY,
@@ -143,6 +147,7 @@ TEMGSweepView::TEMGSweepView(TDataDocument& doc, OWL::TWindow* parent) : TSweepV
 }
 
 TEMGSweepView::~TEMGSweepView() {
+    CmStopAnimateEMGActivity();
     delete Layout;
     Layout = nullptr;
 }
@@ -258,7 +263,7 @@ bool TEMGSweepView::BeginZoom(bool minimizeOthers) {
     }
     delete ZoomCursor;
     ZoomCursor = nullptr;
-    Animating = false;
+    DestroyActivityView();
 
     const unsigned count = recording->SampleCount();
     const double rate = recording->SampleRate();
@@ -362,6 +367,19 @@ bool TEMGSweepView::BeginZoom(bool minimizeOthers) {
     if (OWL::TWindow* f = FrameOf(LevelView); f && client) {
         f->SetWindowPos(nullptr, ZoomPaneWidth, h / 2, LevelPaneWidth, h / 2,
                         SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+    }
+    // The activity picture, when it can be shown, takes the averaged view's place.
+    if (ViewAlive(AverageView)) {
+        CmEMGActivity();
+        if (ViewAlive(ActivityView)) {
+            if (OWL::TWindow* f = FrameOf(ActivityView); f && client) {
+                const int x = ZoomPaneWidth + LevelPaneWidth;
+                f->SetWindowPos(nullptr, x, h / 2, w - x, h / 2,
+                                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+            }
+            delete AverageView->GetWindow();
+            AverageView = nullptr;
+        }
     }
     ActivateSweepFrame();
     return true;
@@ -486,6 +504,9 @@ void TEMGSweepView::UpdateZoomWindow(unsigned x, unsigned width) {
 
 void TEMGSweepView::MoveCursor(unsigned x) {
     TSweepView::MoveCursor(x);
+    if (ZoomCursor && ViewAlive(ActivityView)) {
+        UpdateIndicators();
+    }
 }
 
 // ---------------------------------------------------------------------------

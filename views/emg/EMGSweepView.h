@@ -15,7 +15,9 @@
 #include "shared/Export.h"
 
 #include <cstdint>
+#include <string>
 
+class TActivityWindow;
 class TEMGRecord;
 class TEMGSummaryDocument;
 class TScreenLayout;
@@ -129,6 +131,21 @@ public:
 
     TEMGSummaryDocument* GetSummaryDocument() const { return SummaryDoc; }
 
+    // ---- Activity picture (EMGSweepActivity.cpp).
+    // Opens the picture of the muscles' levels around the zoom window.
+    void CmEMGActivity();
+    // Runs the zoom window along the recording, 5 pixels every 250 ms.
+    void CmAnimateEMGActivity();
+    void CmStopAnimateEMGActivity();
+    // The picture of the marked windows' average levels.
+    void CmEMGAverageActivity();
+    // The picture's indicators show the levels around the zoom window's centre.
+    void UpdateIndicators();
+    // An animation step while animating.
+    void EvTimer(UINT timerId) override;
+    // The open activity picture; null without one.
+    TActivityWindow* ActivityPicture() const;
+
 protected:
     void SetupWindow() override;
 
@@ -171,6 +188,24 @@ protected:
     std::uint64_t EndTime = 0;
     bool TScanMode = false;
 
+    // The activity picture's channel table: EMGChannelCount entries of the
+    // recording's EMG channels in slot order.
+    int ActivityChannelNumbers[8] = {};
+    int ActivitySlots[8] = {};
+    int ActivityBaselines[8] = {};
+    const char* ActivityLabels[8] = {};
+    std::string ActivityLabelTexts[8];
+    UINT_PTR AnimationTimer = 0;
+
 private:
+    // Fills the activity channel table and EMGChannelCount.
+    void BuildActivityTable();
+    // The activity view of template `key` on the summary, placed below the
+    // sweep; null (and no view left) when its picture cannot be loaded.
+    OWL::TView* OpenActivityView(const char* key);
+    void DestroyActivityView();
+    // The picture set up again with the current thresholds and scale.
+    void SetUpActivityPicture(bool resting);
+
     void ReadRecordingTimes();
 };

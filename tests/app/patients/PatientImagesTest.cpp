@@ -429,3 +429,91 @@ TEST_F(PatientImagesTest, CommandWithoutADatabaseFileSaysItCannotConnect) {
 }
 
 } // namespace
+
+// ---- storing an image document as a patient image ------------------------------------
+
+class StoreImageDocumentTest : public PatientImagesTest {
+protected:
+    void SetUp() override {
+        PatientImagesTest::SetUp();
+        app = std::make_unique<CALYRAApp>(shelltest::Arguments());
+        app->InitInstance();
+        MSG timer;
+        timer.message = WM_TIMER;
+        timer.wParam = app->SplashTimer;
+        app->ProcessAppMsg(timer);
+        ASSERT_NE(app->Database, nullptr);
+        database = app->DatabasePath;
+        login.DatabasePath = database.string();
+        Execute("insert into PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME) values "
+                "(1, '1960-01-01', 'ANN', 'F', 'LEE')");
+        app->CurrentPatient.PatNum = 1;
+    }
+    void TearDown() override { app.reset(); }
+
+    // A picture document held in memory, with no path.
+    std::unique_ptr<TImageDocument> Document(const char* title, int number) {
+        auto image = std::make_unique<fipWinImage>();
+        EXPECT_TRUE(image->load(Picture("doc.png", Qt::magenta).string().c_str()));
+        auto doc = std::make_unique<TImageDocument>();
+        doc->SetDocImage(image.release(), title, "", number);
+        doc->SetDirty(true);
+        return doc;
+    }
+    std::string Count() { return Query("select count(*) from IMAGE"); }
+
+    shelltest::ProgramEnvironment environment{"store-image"};
+    std::unique_ptr<CALYRAApp> app;
+};
+
+TEST_F(StoreImageDocumentTest, AnUntitledImageAsksForItsTitleAndDescriptionFirst) {
+    auto doc = Document("", 0);
+    int asked = 0;
+    FormDriver driver([&](TDatabaseForm& form) {
+        auto& select = dynamic_cast<TImageSelectForm&>(form);
+        ++asked;
+        EXPECT_EQ(select.Caption, "Add Image");
+        EXPECT_EQ(select.Prompt, "Enter a title and description for the image.");
+        EXPECT_FALSE(select.ShowFile);
+        select.EditTitle = "Smile";
+        select.EditDescription = "Front view";
+        return select.OKButtonClick() ? IDOK : IDCANCEL;
+    });
+    ASSERT_TRUE(app->StorePatientImage(doc.get()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(doc->GetImageTitle(), "Smile");
+    EXPECT_EQ(doc->GetDescription(), "Front view");
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_EQ(Query("select IMAGETITLE from IMAGE where PATNUM = 1"), "Smile");
+    EXPECT_EQ(Query("select IMAGEDESC from IMAGE where PATNUM = 1"), "Front view");
+
+    // A titled image goes in without the question.
+    auto titled = Document("Profile", 0);
+    ASSERT_TRUE(app->StorePatientImage(titled.get()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Count(), "2");
+}
+
+TEST_F(StoreImageDocumentTest, CancellingTheTitleStoresNothing) {
+    auto doc = Document("", 0);
+    FormDriver driver([](TDatabaseForm&) { return IDCANCEL; });
+    EXPECT_FALSE(app->StorePatientImage(doc.get()));
+    EXPECT_EQ(Count(), "0");
+    EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(StoreImageDocumentTest, AStoredImageIsReplacedOnlyWhenTheNewOneIsIn) {
+    AddRow(70, 1, "Old", ReadBytes(Picture("old.png", Qt::red)), false);
+    auto doc = Document("Old", 70);
+    // The store fails (no such patient): the picture stored before stays.
+    app->CurrentPatient.PatNum = 999;
+    EXPECT_FALSE(app->StorePatientImage(doc.get()));
+    EXPECT_EQ(Query("select IMAGETITLE from IMAGE where IMAGENUM = 70"), "Old");
+    EXPECT_EQ(Count(), "1");
+    // Now it goes in and takes the old one's place.
+    app->CurrentPatient.PatNum = 1;
+    ASSERT_TRUE(app->StorePatientImage(doc.get()));
+    EXPECT_EQ(Query("select IMAGETITLE from IMAGE where IMAGENUM = 70"), "<none>");
+    EXPECT_EQ(Query("select IMAGETITLE from IMAGE where PATNUM = 1"), "Old");
+    EXPECT_EQ(Count(), "1");
+}

@@ -6,6 +6,7 @@
 #include "app/patients/DatabaseOperations.h"
 #include "app/patients/FormLogin.h"
 #include "app/patients/MoveTraceForm.h"
+#include "app/patients/PatientSelectForm.h"
 #include "app/patients/SummarySelectForm.h"
 #include "app/patients/TraceLogForm.h"
 #include "app/patients/TraceSelectForm.h"
@@ -726,3 +727,53 @@ TEST_F(TraceFormsTest, TheDualViewOwnsTheSecondRecordingAndItIsDeletedOnce) {
 }
 
 } // namespace
+
+// ---- command 225 from the menu ------------------------------------------------------
+
+TEST_F(MoveTraceTest, TheMenuCommandMovesATraceThroughTheTraceAndPatientLists) {
+    std::vector<std::string> shown;
+    FormDriver driver([&](TShellForm& form) {
+        if (auto* move = dynamic_cast<TMoveTraceForm*>(&form)) {
+            shown.push_back("move");
+            Click(form, "Select Trace");
+            Click(form, "Select Patient");
+            EXPECT_TRUE(move->MoveButton->isEnabled());
+            Click(form, "Move Trace");
+            EXPECT_EQ(move->Instructions->text().toStdString(), TMoveTraceForm::MovedText);
+            Click(form, "Done");
+        } else if (auto* traces = dynamic_cast<TTraceSelectForm*>(&form)) {
+            shown.push_back("traces");
+            ASSERT_TRUE(traces->TraceQuery().Locate("TRACEID", IBO::TIB_Value::Text("24051601")));
+            Click(form, "OK");
+        } else if (auto* patients = dynamic_cast<TPatientSelectForm*>(&form)) {
+            shown.push_back("patients");
+            ASSERT_TRUE(patients->PatientQuery->Locate("PATNUM", IBO::TIB_Value::Integer(other)));
+            Click(form, "OK");
+        } else {
+            ADD_FAILURE() << "unexpected form " << form.GetCaption();
+        }
+    });
+    program->App.GetMainWindow()->SendMessage(WM_COMMAND, 225, 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"move", "traces", "patients"}));
+    EXPECT_EQ(PatnumOf(third), other);
+    EXPECT_EQ(StoredPatientName(third), "Bob  Stone");
+    EXPECT_EQ(PatnumOf(first), patient);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(MoveTraceTest, CancellingThePatientListMovesNothing) {
+    FormDriver driver([&](TShellForm& form) {
+        if (dynamic_cast<TMoveTraceForm*>(&form)) {
+            Click(form, "Select Trace");
+            Click(form, "Select Patient");
+            Click(form, "Cancel");
+        } else if (auto* traces = dynamic_cast<TTraceSelectForm*>(&form)) {
+            ASSERT_TRUE(traces->TraceQuery().Locate("TRACEID", IBO::TIB_Value::Text("24051601")));
+            Click(form, "OK");
+        } else if (dynamic_cast<TPatientSelectForm*>(&form)) {
+            Click(form, "Cancel");
+        }
+    });
+    program->App.GetMainWindow()->SendMessage(WM_COMMAND, 225, 0);
+    EXPECT_EQ(PatnumOf(third), patient);
+}

@@ -4,9 +4,13 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/patients/ConfirmImportForm.h"
+#include "app/patients/DosPatientFile.h"
 #include "app/patients/DosTraceFolder.h"
 #include "app/patients/FolderDialogs.h"
 #include "app/patients/ImportFileDialog.h"
+#include "app/patients/TraceSelectForm.h"
+#include "app/shell/ShellForm.h"
 #include "app/shell/ClyDocManager.h"
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
@@ -20,7 +24,9 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QDialog>
 #include <QListWidget>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -111,6 +117,28 @@ std::size_t Colours(const QImage& picture, const QRect& area) {
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs `answer` on every shell form shown while it is installed.
+class ShellFormAnswer {
+public:
+    explicit ShellFormAnswer(TShellFormDriver answer)
+        : previous_(SetShellFormDriver(std::move(answer))) {}
+    ~ShellFormAnswer() { SetShellFormDriver(previous_); }
+
+private:
+    TShellFormDriver previous_;
+};
+
+// Clicks the shell form's button with this caption, as the user does.
+void ClickButton(TShellForm& form, const char* caption) {
+    for (QPushButton* button : form.GetDialog()->findChildren<QPushButton*>()) {
+        if (button->text() == QString::fromUtf8(caption)) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << caption;
 }
 
 // Answers the folder dialog with `path` (or Cancel when it is null).
@@ -243,8 +271,10 @@ TEST(TraceFolderCopyTest, TheCommandChecksThePatientFileOfTheFolder) {
     boxes.Clear();
     calytest::ScratchFolder disk;
 
-    // An empty folder gets the current patient's information.
+    // An empty folder gets the current patient's information (the trace
+    // list that follows is cancelled).
     const std::string empty = (disk.Path() / "empty").string();
+    ShellFormAnswer cancel([](TShellForm& form) { ClickButton(form, "Cancel"); });
     OWL::TDialogDriver previous = OWL::SetDialogDriver(AnswerFolder(empty.c_str()));
     program.App.CopyTracesToFolder();
     EXPECT_EQ(boxes.Count(), 0u);
@@ -280,6 +310,256 @@ TEST(TraceFolderCopyTest, TheCommandChecksThePatientFileOfTheFolder) {
     EXPECT_EQ(boxes.Boxes()[0].text, "Cannot access directory " + blocked + ".");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Error loading file.");
     OWL::SetDialogDriver(previous);
+}
+
+TEST(TraceFolderCopyTest, TheCommandCopiesTheTracesMarkedInTheTraceList) {
+    win::MessageBoxRecorder boxes;
+    StartedProgram program("copy-list");
+    ASSERT_NE(program.App.Database, nullptr);
+    program.StoreTrace("24051401", "Open and close");
+    program.StoreTrace("24051402", "Clench");
+    program.StoreTrace("24051403", "Left at home");
+    boxes.Clear();
+    calytest::ScratchFolder disk;
+    const std::string folder = (disk.Path() / "usb").string();
+
+    int lists = 0;
+    ShellFormAnswer answer([&](TShellForm& form) {
+        auto* list = dynamic_cast<calyra::TTraceSelectForm*>(&form);
+        ASSERT_NE(list, nullptr);
+        ++lists;
+        // Newest first: rows 1 and 2 are the first two traces.
+        IBO::TIB_Query& traces = list->TraceQuery();
+        traces.FetchAll();
+        traces.SetSelected(traces.BookmarkOf(1), true);
+        traces.SetSelected(traces.BookmarkOf(2), true);
+        ClickButton(form, "OK");
+    });
+    OWL::TDialogDriver previous = OWL::SetDialogDriver(AnswerFolder(folder.c_str()));
+    program.App.GetMainWindow()->SendMessage(WM_COMMAND, 114, 0);
+    OWL::SetDialogDriver(previous);
+
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(folder) / "PATINFO.CLY"));
+    const auto first = calyra::ReadTraceFile(folder + "/24051401.TRC");
+    const auto second = calyra::ReadTraceFile(folder + "/24051402.TRC");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "24051403.TRC"));
+    EXPECT_STREQ(first->Description(), "Open and close");
+    EXPECT_GT(std::atoi(first->PatientName()), 0);
+}
+
+// ---- copying an old patient disk (command 145) ----------------------------------------
+
+TEST(DosPatientFileTest, TheNameLineGivesFirstNameInitialAndLastName) {
+    struct Case {
+        const char* line;
+        const char* first;
+        const char* initial;
+        const char* last;
+    } cases[] = {
+        {"Smith, John A", "John", "A", "Smith"},
+        {"John A Smith", "John", "A", "Smith"},
+        {"John Smith", "John", "", "Smith"},
+        {"Smith", "", "", "Smith"},
+        {"Smith,John", "John", "", "Smith"},
+        {"  ", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const calyra::TDosPatientName name = calyra::SplitDosPatientName(c.line);
+        EXPECT_EQ(name.FirstName, c.first) << c.line;
+        EXPECT_EQ(name.Initial, c.initial) << c.line;
+        EXPECT_EQ(name.LastName, c.last) << c.line;
+    }
+}
+
+TEST(DosPatientFileTest, BirthDateAndUpperCaseIdComeFromLinesFourAndSix) {
+    std::istringstream whole("Smith, John A\r\nunused\r\nunused\r\n3/4/1962\r\nunused\r\nab12\r\n");
+    const PatientRecord patient = calyra::ReadDosPatientFile(whole);
+    EXPECT_EQ(patient.FirstName, "John");
+    EXPECT_EQ(patient.Initial, "A");
+    EXPECT_EQ(patient.LastName, "Smith");
+    EXPECT_EQ(patient.PatientId, "AB12");
+    EXPECT_EQ(patient.BirthDate.wYear, 1962);
+    EXPECT_EQ(patient.BirthDate.wMonth, 3);
+    EXPECT_EQ(patient.BirthDate.wDay, 4);
+    // A file that stops early leaves the rest empty.
+    std::istringstream shortFile("Jones\n");
+    const PatientRecord only = calyra::ReadDosPatientFile(shortFile);
+    EXPECT_EQ(only.LastName, "Jones");
+    EXPECT_EQ(only.PatientId, "");
+    EXPECT_EQ(only.BirthDate.wYear, 0);
+}
+
+namespace {
+
+// The TRACE rows of a patient: their descriptions, oldest first.
+std::vector<std::string> DescriptionsOf(CALYRAApp& app, int patnum) {
+    std::vector<std::string> found;
+    IBPP::Database db = app.Database->GetDatabase();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Prepare("select TRACENUM from TRACE where PATNUM = ? order by TRACENUM");
+    st->Set(1, patnum);
+    st->Execute();
+    std::vector<int> numbers;
+    while (st->Fetch()) {
+        int number = 0;
+        st->Get(1, number);
+        numbers.push_back(number);
+    }
+    tr->Commit();
+    for (int number : numbers) {
+        std::unique_ptr<RawDataFile> recording(app.Database->OpenTrace(std::to_string(number).c_str()));
+        found.push_back(recording ? recording->Description() : "<unreadable>");
+    }
+    return found;
+}
+
+void WriteRecording(const fs::path& path, const char* description) {
+    docviewtest::RecordingOptions options;
+    options.frames = 300;
+    options.description = description;
+    auto recording = docviewtest::MakeRecording(options);
+    ASSERT_TRUE(docviewtest::WriteRecordingFile(*recording, path));
+}
+
+} // namespace
+
+TEST(PatientDiskCopyTest, ANewPatientIsAddedSelectedAndGetsEveryRecordingOfTheDisk) {
+    win::MessageBoxRecorder boxes;
+    StartedProgram program("disk-new");
+    ASSERT_NE(program.App.Database, nullptr);
+    calytest::ScratchFolder disk;
+    const fs::path folder = disk.Path();
+    PatientRecord incoming;
+    incoming.FirstName = "Carl";
+    incoming.LastName = "Dahl";
+    incoming.Sex = "M";
+    incoming.PatientId = "D-9";
+    incoming.SetBirthDate(1955, 2, 3);
+    std::ofstream(folder / "patinfo.cly") << incoming;
+    WriteRecording(folder / "A.TRC", "First visit");
+    WriteRecording(folder / "b.trc", "Second visit");
+    WriteFile(folder / "C.TRC", "not a recording");
+    WriteRecording(folder / "D.DAT", "Not a trace file name");
+    boxes.Clear();
+
+    ShellFormAnswer noForm([](TShellForm& form) {
+        ADD_FAILURE() << "no question expected: " << form.GetCaption();
+    });
+    const std::string path = folder.string() + "/";
+    OWL::TDialogDriver previous = OWL::SetDialogDriver(AnswerFolder(path.c_str()));
+    program.App.GetMainWindow()->SendMessage(WM_COMMAND, 145, 0);
+    OWL::SetDialogDriver(previous);
+
+    EXPECT_EQ(program.App.CurrentPatient.LastName, "Dahl");
+    EXPECT_EQ(program.App.CurrentPatient.PatientId, "D-9");
+    ASSERT_GT(program.App.CurrentPatient.PatNum, 0);
+    EXPECT_TRUE(program.App.PatientSelected);
+    EXPECT_EQ(program.App.ImportFolder, folder.string() + "/");
+    EXPECT_EQ(DescriptionsOf(program.App, program.App.CurrentPatient.PatNum),
+              (std::vector<std::string>{"First visit", "Second visit"}));
+    // Selecting enters record mode, which may only warn that this machine
+    // has no acquisition interface.
+    for (const auto& box : boxes.Boxes()) {
+        EXPECT_EQ(box.caption, "Record Error") << box.text;
+    }
+}
+
+TEST(PatientDiskCopyTest, ADosDiskIsTranslatedForThePatientOfItsPatFil) {
+    win::MessageBoxRecorder boxes;
+    StartedProgram program("disk-dos");
+    ASSERT_NE(program.App.Database, nullptr);
+    calytest::ScratchFolder disk;
+    const fs::path folder = disk.Path();
+    WriteFile(folder / "PAT.FIL", "Smith, John A\r\n\r\n\r\n3/4/1962\r\n\r\nab12\r\n");
+    std::string data(1200, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<char>((i * 7) & 0xFF);
+    }
+    WriteFile(folder / "ABCDEFB.CLY", data);
+    WriteFile(folder / "abcdefb.dat", "Morning session\r\n"
+                                      "3 PROTOCOL 1200 TRUE TRUE TRUE\r\n"
+                                      "1 2 5 10\r\n100\r\n20 40 100 200\r\n4\r\n0 0 0 0\r\n"
+                                      "X Y 1 2 3 4 5 6 7 8 9 10\r\n");
+    WriteFile(folder / "NOTES.TXT", "x");
+    boxes.Clear();
+
+    const std::string path = folder.string();
+    OWL::TDialogDriver previous = OWL::SetDialogDriver(AnswerFolder(path.c_str()));
+    program.App.GetMainWindow()->SendMessage(WM_COMMAND, 145, 0);
+    OWL::SetDialogDriver(previous);
+
+    const PatientRecord& patient = program.App.CurrentPatient;
+    EXPECT_EQ(patient.FirstName, "John");
+    EXPECT_EQ(patient.Initial, "A");
+    EXPECT_EQ(patient.LastName, "Smith");
+    EXPECT_EQ(patient.PatientId, "AB12");
+    ASSERT_GT(patient.PatNum, 0);
+    EXPECT_EQ(DescriptionsOf(program.App, patient.PatNum),
+              std::vector<std::string>{"Morning session"});
+}
+
+TEST(PatientDiskCopyTest, AKnownPatientIsAskedAboutAndSkippingCopiesNothing) {
+    win::MessageBoxRecorder boxes;
+    StartedProgram program("disk-known");
+    ASSERT_NE(program.App.Database, nullptr);
+    const int current = program.App.CurrentPatient.PatNum;
+    calytest::ScratchFolder disk;
+    const fs::path folder = disk.Path();
+    std::ofstream(folder / "PATINFO.CLY") << program.App.CurrentPatient;
+    WriteRecording(folder / "A.TRC", "From the disk");
+    const std::string path = folder.string();
+    OWL::TDialogDriver previous = OWL::SetDialogDriver(AnswerFolder(path.c_str()));
+
+    // Skip: nothing is copied.
+    int asked = 0;
+    {
+        ShellFormAnswer skip([&](TShellForm& form) {
+            ASSERT_NE(dynamic_cast<TConfirmImportForm*>(&form), nullptr);
+            ++asked;
+            ClickButton(form, "Skip");
+        });
+        program.App.CmCopyPatientDisk();
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(DescriptionsOf(program.App, current).empty());
+
+    // Copy: the disk's traces join the patient found.
+    {
+        ShellFormAnswer copy([&](TShellForm& form) { ClickButton(form, "Copy"); });
+        program.App.CmCopyPatientDisk();
+    }
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(program.App.CurrentPatient.PatNum, current);
+    EXPECT_EQ(DescriptionsOf(program.App, current), std::vector<std::string>{"From the disk"});
+}
+
+TEST(PatientDiskCopyTest, AFolderWithoutPatientFileOrAccessSaysSo) {
+    win::MessageBoxRecorder boxes;
+    StartedProgram program("disk-none");
+    calytest::ScratchFolder disk;
+    WriteRecording(disk.Path() / "A.TRC", "Nobody's");
+    const std::string path = disk.Path().string();
+    OWL::TDialogDriver previous = OWL::SetDialogDriver(AnswerFolder(path.c_str()));
+    boxes.Clear();
+    program.App.CmCopyPatientDisk();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Patient information file not found.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Error loading file.");
+
+    const std::string missing = (disk.Path() / "gone").string();
+    OWL::SetDialogDriver(AnswerFolder(missing.c_str()));
+    boxes.Clear();
+    program.App.CmCopyPatientDisk();
+    OWL::SetDialogDriver(previous);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Cannot access directory " + missing + ".");
+    EXPECT_EQ(program.App.CurrentPatient.LastName, "Berg");
 }
 
 // ---- importing old trace folders ----------------------------------------------------

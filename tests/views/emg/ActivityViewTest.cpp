@@ -28,6 +28,8 @@
 #include <QImage>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -122,6 +124,32 @@ TEST_F(ActivityTest, TheArtworkShadesTheMusclesUnderTheDefaultPlaces) {
             const QPoint centre((square.left + square.right) / 2, (square.top + square.bottom) / 2);
             EXPECT_EQ(image.pixel(centre) & 0xFFFFFF, kActivityMuscleRgb) << i << (female ? " female" : " male");
         }
+        window_->Destroy();
+        delete window_;
+        window_ = nullptr;
+    }
+}
+
+// The build puts both face pictures beside the programs, drawn from the
+// same artwork; a picture window opened on one shows the shaded muscles.
+TEST_F(ActivityTest, TheFacePicturesBesideTheProgramAreTheArtwork) {
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    for (bool female : {false, true}) {
+        const std::filesystem::path path = folder / (female ? "fface.bmp" : "mface.bmp");
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_TRUE(bytes == ActivityPictureFile(female)) << path;
+
+        window_ = new TActivityWindow(host_.get(), "EMG Activity", path.string().c_str());
+        ASSERT_TRUE(window_->Create());
+        EXPECT_TRUE(window_->CreationOK());
+        window_->MoveWindow(0, 0, kActivityPictureWidth, kActivityPictureHeight, true);
+        window_->SetupAnimation(8, false, kLabels, 100);
+        Repaint();
+        const OWL::TRect square = window_->IndicatorSquare(1);
+        const QPoint centre((square.left + square.right) / 2, (square.top + square.bottom) / 2);
+        EXPECT_EQ(Image().pixel(centre) & 0xFFFFFF, kActivityMuscleRgb) << path;
         window_->Destroy();
         delete window_;
         window_ = nullptr;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 using emgtest::MakeEmgRecording;
@@ -70,6 +71,36 @@ TEST_F(EMGSummaryTest, SineGivesItsMedianFrequency) {
         EXPECT_NEAR(record->MedianFrequency(m), 60 + 40 * m, 2) << m;
     // 500 frames use a 512-point transform (bin width 1.953 Hz).
     EXPECT_NEAR(summary.GetMedianFrequency(4, 100, 500), 60, 2);
+}
+
+// A window that ends with the recording is measured on the recording alone:
+// the transform's frames past the end do not read as a drop to zero.
+TEST_F(EMGSummaryTest, AWindowAtTheRecordingsEndHasTheMedianOfItsOwnSignal) {
+    struct Case {
+        const char* name;
+        std::function<unsigned short(int, unsigned)> sample;
+        int median;
+    } cases[] = {
+        {"constant full scale", [](int, unsigned) { return static_cast<unsigned short>(65535); },
+         0},
+        {"constant middle", [](int, unsigned) { return kMid; }, 0},
+        {"120 Hz sine", [](int, unsigned f) {
+             return static_cast<unsigned short>(
+                 kMid + 3000.0 * std::sin(2.0 * std::numbers::pi * 120.0 * f / 1000.0));
+         }, 120},
+    };
+    for (const Case& c : cases) {
+        auto& summary = Summary(MakeEmgRecording(StandardMuscles(), 2000, 1000, c.sample));
+        // 1000 frames take a 1024-point transform: the last 24 lie past the end.
+        TEMGRecord* first = summary.MarkWindow(0, 1000);
+        TEMGRecord* last = summary.MarkWindow(1000, 1000);
+        ASSERT_NE(first, nullptr) << c.name;
+        ASSERT_NE(last, nullptr) << c.name;
+        for (int m = 0; m < 8; ++m) {
+            EXPECT_NEAR(first->MedianFrequency(m), c.median, 2) << c.name << " muscle " << m;
+            EXPECT_NEAR(last->MedianFrequency(m), c.median, 2) << c.name << " muscle " << m;
+        }
+    }
 }
 
 TEST_F(EMGSummaryTest, OnsetsAreRelativeToTheEarliestMuscle) {

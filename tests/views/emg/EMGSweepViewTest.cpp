@@ -5,6 +5,12 @@
 // recordings that hold little or nothing to analyse.
 
 #include "views/emg/EMGSweepView.h"
+#include "views/emg/ActivityArtwork.h"
+#include "views/emg/ActivityView.h"
+#include "views/emg/ActivityWindow.h"
+#include "views/emg/EMGAverageDocument.h"
+#include "views/emg/EMGAverageView.h"
+#include "views/emg/EMGFrequencyView.h"
 #include "views/emg/EMGNoiseDialogs.h"
 #include "views/emg/EMGNoiseRemoval.h"
 #include "views/emg/EMGSummaryDocument.h"
@@ -22,11 +28,16 @@
 #include "shared/RegistryPaths.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/emg/EmgTestRecordings.h"
+#include "tests/views/emg/EmgViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +63,10 @@ public:
     using TEMGSweepView::ZoomRequest;
     using TEMGSweepView::ZoomView;
     using TEMGSweepView::ZoomWidth;
+    using TEMGSweepView::Animating;
+    using TEMGSweepView::CursorCentreSample;
+    using TEMGSweepView::EMGChannelCount;
+    using TEMGSweepView::LevelWindow;
 };
 
 class ZoomProbe : public TEMGZoomView {
@@ -113,6 +128,26 @@ protected:
     using EMGZoomTemplate = OWL::TDocTemplateT<TDataDocument, ZoomProbe>;
     EMGSweepTemplate emgSweep_{"EMGSweep", "EMGSWP", nullptr, nullptr, OWL::dtHidden};
     EMGZoomTemplate emgZoom_{"EMG Zoom", "ZOOMEM", nullptr, nullptr, OWL::dtHidden};
+};
+
+// The sweep view with the frequency view of the summary for the spectra of
+// a marked window.
+class EMGSpectraTest : public EMGSweepViewTest {
+protected:
+    void SetUp() override {
+        EMGSweepViewTest::SetUp();
+        app_->GetDocManager()->AttachTemplate(emgFft_);
+    }
+    // The frequency views on the summary document.
+    static std::vector<TEMGFrequencyView*> SpectraViews(TEMGSummaryDocument& summary) {
+        std::vector<TEMGFrequencyView*> views;
+        for (OWL::TView* v = summary.GetViewList(); v; v = summary.NextView(v))
+            if (auto* f = dynamic_cast<TEMGFrequencyView*>(v))
+                views.push_back(f);
+        return views;
+    }
+    using EMGFftTemplate = OWL::TDocTemplateT<TEMGSummaryDocument, TEMGFrequencyView>;
+    EMGFftTemplate emgFft_{"EMG Frequency Spectra", "EMGFFT", nullptr, nullptr, OWL::dtHidden};
 };
 
 TEST_F(EMGSweepViewTest, ZoomWidthsFollowTheRecordingsLength) {
@@ -342,8 +377,8 @@ TEST_F(EMGSweepViewTest, CommandsAreEnabledWhenTheirViewsExist) {
         {CM_SAVESCREENLAYOUT, true, true},
         {CM_TRIGGERTHRESHOLD, true, true},
         {CM_DELETESCREENLAYOUT, false, false},
-        // The activity picture commands wait for the activity views.
-        {CM_EMGACTIVITY, false, false},
+        // The activity picture: no template here, so never open.
+        {CM_EMGACTIVITY, true, true},
         {CM_ANIMATEEMGACTIVITY, false, false},
         {CM_STOPANIMATEEMGACTIVITY, false, false},
         {CM_EMGAVERAGEACTIVITY, false, false},
@@ -523,3 +558,236 @@ TEST_F(EMGSweepViewTest, TheTriggerThresholdIsAskedInMicrovolts) {
 }
 
 } // namespace
+
+// Marking with spectra asks for channel pairs and shows each ticked pair's
+// two spectra in a frequency view of its own.
+TEST_F(EMGSpectraTest, MarkingWithSpectraShowsTheTickedPairs) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches()));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    CursorTo(*view, 1500);
+    RawDataFile& recording = *Document().GetData();
+    const std::array<TEMGSpectrumPair, 4> pairs = EMGSpectrumPairs(recording);
+    int asked = 0;
+    OWL::TDialogDriver previous = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        ++asked;
+        EXPECT_EQ(dialog.GetCaption(), std::string("EMG Frequency Display"));
+        for (int k = 0; k < 4; ++k) {
+            auto* box = dynamic_cast<OWL::TCheckBox*>(dialog.GetDlgItemWindow(106 + k));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->GetCaption(), pairs[static_cast<std::size_t>(k)].Caption) << k;
+            box->SetCheck(k < 2 ? BST_CHECKED : BST_UNCHECKED);
+        }
+        dialog.CloseWindow(IDOK);
+    });
+    view->SendMessage(WM_COMMAND, CM_MARKFFTS);
+    OWL::SetDialogDriver(previous);
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(asked, 1);
+    TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+    EXPECT_EQ(summary.NumberOfMarkers(), 1);
+
+    const std::vector<TEMGFrequencyView*> spectra = SpectraViews(summary);
+    ASSERT_EQ(spectra.size(), 2u);
+    const QRgb magenta = qRgb(255, 0, 255);
+    for (std::size_t i = 0; i < spectra.size(); ++i) {
+        TEMGFrequencyView& fft = *spectra[i];
+        SizeClient(fft, 600, 300);
+        docviewtest::ProcessEvents();
+        Repaint(fft);
+        const QImage image = *fft.GetBackBuffer();
+        emgtest::SavePng(image, "emg_marked_spectra_" + std::to_string(i) + ".png");
+        ASSERT_NE(fft.GetLeftGraph(), nullptr) << i;
+        ASSERT_NE(fft.GetRightGraph(), nullptr) << i;
+        // Each half draws its channel's spectrum.
+        EXPECT_GT(emgtest::CountColour(image, magenta, QRect(0, 0, 300, 300)), 100) << i;
+        EXPECT_GT(emgtest::CountColour(image, magenta, QRect(300, 0, 300, 300)), 100) << i;
+    }
+
+    // Cancelling the pairs still marks, and opens no view.
+    CursorTo(*view, 4500);
+    previous = OWL::SetDialogDriver([](OWL::TDialog& dialog) { dialog.CloseWindow(IDCANCEL); });
+    view->SendMessage(WM_COMMAND, CM_MARKFFTS);
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(summary.NumberOfMarkers(), 2);
+    EXPECT_EQ(SpectraViews(summary).size(), 2u);
+}
+
+// ---- the activity picture ------------------------------------------------------------
+
+class EMGActivityTest : public EMGSweepViewTest {
+protected:
+    void SetUp() override {
+        EMGSweepViewTest::SetUp();
+        app_->GetDocManager()->AttachTemplate(activity_);
+        app_->GetDocManager()->AttachTemplate(averageActivity_);
+        app_->GetDocManager()->AttachTemplate(average_);
+        // A picture of this process's own, as the program finds its face picture.
+        picture_ = (emgtest::OutputFolder() / ("sweep-activity-" + std::to_string(getpid()) + ".bmp")).string();
+        ASSERT_TRUE(WriteActivityPicture(picture_, true));
+        EMGActivityImage(picture_);
+    }
+    void TearDown() override {
+        EMGActivityImage("");
+        std::filesystem::remove(picture_);
+        EMGSweepViewTest::TearDown();
+    }
+    // The activity view of the summary (of either kind); null without one.
+    static TActivityView* ActivityOf(SweepProbe& view) {
+        TEMGSummaryDocument* summary = view.GetSummaryDocument();
+        if (!summary)
+            return nullptr;
+        for (OWL::TView* v = summary->GetViewList(); v; v = summary->NextView(v))
+            if (auto* a = dynamic_cast<TActivityView*>(v))
+                return a;
+        return nullptr;
+    }
+    // The levels the picture should show around the zoom window's centre.
+    std::vector<float> ExpectedLevels(SweepProbe& view) {
+        RawDataFile& recording = *Document().GetData();
+        const std::vector<EMGChannelSlot> channels = EMGChannels(recording);
+        const unsigned c = view.CursorCentreSample();
+        const unsigned half = static_cast<unsigned>(view.LevelWindow) / 2;
+        const unsigned first = c > half ? c - half : 0;
+        const unsigned end = std::min(c + half, recording.SampleCount());
+        std::vector<float> levels;
+        for (const EMGChannelSlot& ch : channels) {
+            const double g = static_cast<float>(recording.gain_as_float(ch.Slot) * 1600.0);
+            double sum = 0.0;
+            for (unsigned f = first; f < end; ++f)
+                sum += std::abs(static_cast<int>(recording[f * recording.NumberOfChannels() + ch.Slot]) -
+                                recording.GetAverage(ch.Number)) * g;
+            levels.push_back(static_cast<float>(sum / (end - first)));
+        }
+        return levels;
+    }
+    static void ExpectLevels(const TActivityWindow& picture, const std::vector<float>& expected) {
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            EXPECT_NEAR(picture.GetLastLevels()[k], expected[k], 1e-3 * (1.0 + expected[k])) << k;
+    }
+
+    using ActivityTemplate = OWL::TDocTemplateT<TEMGSummaryDocument, TActivityView>;
+    using AverageActivityTemplate = OWL::TDocTemplateT<TEMGSummaryDocument, TAverageActivityView>;
+    using AverageTemplate = OWL::TDocTemplateT<TEMGAverageDocument, TEMGAverageView>;
+    AverageTemplate average_{"EMG Average", "EMGAVE", nullptr, nullptr, OWL::dtHidden};
+    ActivityTemplate activity_{"EMG Activity", "EMGACT", nullptr, nullptr, OWL::dtHidden};
+    AverageActivityTemplate averageActivity_{"Average EMG Activity", "AVEACT", nullptr, nullptr,
+                                             OWL::dtHidden};
+    std::string picture_;
+};
+
+TEST_F(EMGActivityTest, ThePictureFollowsTheZoomWindowAndTheAnimationRunsItAlong) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches()));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Enabled(*view, CM_EMGACTIVITY));
+    // Zooming opens the picture in the averaged view's place.
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    TActivityView* activity = ActivityOf(*view);
+    ASSERT_NE(activity, nullptr);
+    EXPECT_EQ(activity->GetMode(), EMGModeDisplay);
+    EXPECT_EQ(view->EMGChannelCount, 8);
+    EXPECT_EQ(activity->IndicatorCount(), 8);
+    EXPECT_TRUE(activity->IsResting());
+    EXPECT_FALSE(Enabled(*view, CM_EMGACTIVITY));
+    EXPECT_TRUE(Enabled(*view, CM_ANIMATEEMGACTIVITY));
+    EXPECT_FALSE(Enabled(*view, CM_STOPANIMATEEMGACTIVITY));
+    for (const OWL::TDocument* child : Document().GetChildDocs())
+        for (OWL::TView* v = child->GetViewList(); v; v = child->NextView(v))
+            EXPECT_EQ(dynamic_cast<TEMGAverageView*>(v), nullptr) << "the averaged view stays open";
+
+    // Quiet, then over the first clench: the levels are the mean rectified
+    // deviation from each channel's stored average, in microvolts.
+    CursorTo(*view, 300);
+    ExpectLevels(*activity, ExpectedLevels(*view));
+    const float quiet = activity->GetLastLevels()[0];
+    CursorTo(*view, 1600);
+    ExpectLevels(*activity, ExpectedLevels(*view));
+    EXPECT_GT(activity->GetLastLevels()[0], 4 * quiet);
+    // The clench's indicator is drawn: its square differs from the bare artwork.
+    SizeClient(*activity, kActivityPictureWidth, kActivityPictureHeight);
+    docviewtest::ProcessEvents();
+    Repaint(*activity);
+    const QImage shown = *activity->GetBackBuffer();
+    emgtest::SavePng(shown, "emg_sweep_activity.png");
+    QImage artwork;
+    const std::vector<BYTE> file = ActivityPictureFile(true);
+    ASSERT_TRUE(artwork.loadFromData(file.data(), static_cast<int>(file.size()), "BMP"));
+    const OWL::TRect square = activity->IndicatorSquare(0);
+    int changed = 0;
+    for (int y = square.top; y < square.bottom; ++y)
+        for (int x = square.left; x < square.right; ++x)
+            if ((shown.pixel(x, y) & 0xFFFFFF) != (artwork.scaled(shown.size()).pixel(x, y) & 0xFFFFFF))
+                ++changed;
+    EXPECT_GT(changed, square.Width() * square.Height() / 10);
+
+    // The animation moves the zoom window 5 pixels a step and starts again
+    // at the left at the end; Esc stops it.
+    view->SendMessage(WM_COMMAND, CM_ANIMATEEMGACTIVITY);
+    EXPECT_TRUE(view->Animating);
+    EXPECT_FALSE(Enabled(*view, CM_ANIMATEEMGACTIVITY));
+    EXPECT_TRUE(Enabled(*view, CM_STOPANIMATEEMGACTIVITY));
+    const unsigned before = view->ZoomCursor->GetPosition();
+    view->EvTimer(1);
+    EXPECT_EQ(view->ZoomCursor->GetPosition(), before + 5);
+    ExpectLevels(*activity, ExpectedLevels(*view));
+    for (int step = 0; step < 400 && view->ZoomCursor->GetPosition() >= before; ++step)
+        view->EvTimer(1);
+    EXPECT_EQ(view->ZoomCursor->GetPosition(), static_cast<unsigned>(view->Origin.x));
+    PressKey(*view, Qt::Key_Escape);
+    EXPECT_FALSE(view->Animating);
+    const unsigned stopped = view->ZoomCursor->GetPosition();
+    view->EvTimer(1);
+    EXPECT_EQ(view->ZoomCursor->GetPosition(), stopped);
+
+    // F2 with the picture open only warns.
+    PressKey(*view, Qt::Key_F2);
+    EXPECT_EQ(ActivityOf(*view), activity);
+}
+
+TEST_F(EMGActivityTest, TheAveragePictureShowsTheMarkedWindowsGrandAverages) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches()));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(Enabled(*view, CM_EMGAVERAGEACTIVITY));
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    CursorTo(*view, 1500);
+    PressKey(*view, Qt::Key_F7);
+    CursorTo(*view, 4500);
+    PressKey(*view, Qt::Key_F7);
+    TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+    ASSERT_EQ(summary.NumberOfMarkers(), 2);
+    EXPECT_TRUE(Enabled(*view, CM_EMGAVERAGEACTIVITY));
+
+    PressKey(*view, Qt::Key_F12);
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(view->ZoomView, nullptr);
+    EXPECT_EQ(view->ZoomCursor, nullptr);
+    TActivityView* average = ActivityOf(*view);
+    ASSERT_NE(average, nullptr);
+    EXPECT_NE(dynamic_cast<TAverageActivityView*>(average), nullptr);
+    for (int k = 0; k < view->EMGChannelCount; ++k) {
+        EXPECT_NEAR(average->GetLastLevels()[static_cast<std::size_t>(k)], summary.Mean(k), 1e-3) << k;
+        EXPECT_GT(summary.Mean(k), 0.0) << k;
+    }
+    // Closing the picture forgets it; F2 opens the plain picture again.
+    delete average->GetWindow();
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(ActivityOf(*view), nullptr);
+    EXPECT_TRUE(Enabled(*view, CM_EMGACTIVITY));
+}
+
+TEST_F(EMGActivityTest, WithoutThePictureFileTheCommandsOpenNothing) {
+    EMGActivityImage((emgtest::OutputFolder() / "no-such-face.bmp").string());
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches()));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(ActivityOf(*view), nullptr);
+    PressKey(*view, Qt::Key_F2);
+    EXPECT_EQ(ActivityOf(*view), nullptr);
+    // F3 without a picture only warns.
+    PressKey(*view, Qt::Key_F3);
+    EXPECT_FALSE(view->Animating);
+}
