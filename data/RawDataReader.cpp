@@ -61,8 +61,11 @@ int RawDataReader::read(int n, unsigned short* values) {
 }
 
 int RawDataReader::ReadFrames(int n, int frames, unsigned short* values) {
-    const unsigned int count = Data->SampleCount();
-    const unsigned int end = Data->DataEnd();
+    return ReadFrames(n, frames, values, Data->SampleCount(), Data->DataEnd());
+}
+
+int RawDataReader::ReadFrames(int n, int frames, unsigned short* values, unsigned int count,
+                              unsigned int end) {
     const unsigned int maxIndex = Data->MaxIndex();
     const bool continuous = Data->Continuous();
     RawDataFile& data = *Data;
