@@ -28,6 +28,10 @@ public:
     int Count() const { return count_; }
 
 private:
+    // The window position after `position`, round the ring (no division:
+    // the filters run once per drawn point).
+    int Next(int position) const { return position + 1 == width_ ? 0 : position + 1; }
+
     int width_;
     T* window_;
     int writePosition_ = 0;
@@ -52,11 +56,11 @@ void Filter<T>::Add(T value) {
         weight_ = 1.0 / count_;
     } else {
         sum_ -= static_cast<double>(window_[oldestPosition_]);
-        oldestPosition_ = (oldestPosition_ + 1) % width_;
+        oldestPosition_ = Next(oldestPosition_);
     }
     sum_ += static_cast<double>(value);
     window_[writePosition_] = value;
-    writePosition_ = (writePosition_ + 1) % width_;
+    writePosition_ = Next(writePosition_);
 }
 
 template <typename T>
@@ -74,7 +78,7 @@ void Filter<T>::DropOldest() {
         return;
     }
     sum_ -= static_cast<double>(window_[oldestPosition_]);
-    oldestPosition_ = (oldestPosition_ + 1) % width_;
+    oldestPosition_ = Next(oldestPosition_);
     --count_;
     weight_ = 1.0 / count_;
 }

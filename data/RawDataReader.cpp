@@ -9,7 +9,9 @@ namespace {
 constexpr unsigned int MaxSlots = 16;
 } // namespace
 
-RawDataReader::RawDataReader(RawDataFile* data) : Data(data) { reset(); }
+RawDataReader::RawDataReader(RawDataFile* data) : Data(data) {
+    reset();
+}
 
 RawDataReader::~RawDataReader() = default;
 
@@ -59,12 +61,34 @@ int RawDataReader::read(int n, unsigned short* values) {
 }
 
 int RawDataReader::ReadFrames(int n, int frames, unsigned short* values) {
-    const unsigned int count = Data->SampleCount();
-    const unsigned int end = Data->DataEnd();
+    return ReadFrames(n, frames, values, Data->SampleCount(), Data->DataEnd());
+}
+
+int RawDataReader::ReadFrames(int n, int frames, unsigned short* values, unsigned int count,
+                              unsigned int end) {
     const unsigned int maxIndex = Data->MaxIndex();
     const bool continuous = Data->Continuous();
     RawDataFile& data = *Data;
-    for (int f = 0; f < frames; ++f) {
+    int f = 0;
+    // The frames before the kept one are stepped over in one go when the
+    // frame loop below would step over each of them whole: none runs past
+    // the buffer's end, none starts at the write position, and the frame
+    // counter stays within it.
+    if (count != 0 && maxIndex != 0 && n > 0 && frames > 1) {
+        const unsigned long long skipped = static_cast<unsigned long long>(frames - 1);
+        const unsigned long long span = skipped * static_cast<unsigned>(n);
+        const bool fits = SampleIndex + span <= maxIndex;
+        const bool meetsEnd = end >= SampleIndex && end - SampleIndex < span &&
+                              (end - SampleIndex) % static_cast<unsigned>(n) == 0;
+        const bool counted =
+            static_cast<long long>(end) >= FrameCount + static_cast<long long>(skipped);
+        if (fits && !meetsEnd && counted) {
+            SampleIndex += static_cast<unsigned>(span);
+            FrameCount += frames - 1;
+            f = frames - 1;
+        }
+    }
+    for (; f < frames; ++f) {
         if (count == 0) {
             return 0;
         }
@@ -80,7 +104,8 @@ int RawDataReader::ReadFrames(int n, int frames, unsigned short* values) {
         // Only the last frame's values are kept, so only they are fetched;
         // a frame that does not reach the buffer's end is stepped over whole.
         const bool keep = f == frames - 1;
-        if (!keep && n > 0 && SampleIndex < maxIndex && maxIndex - SampleIndex >= static_cast<unsigned>(n)) {
+        if (!keep && n > 0 && SampleIndex < maxIndex &&
+            maxIndex - SampleIndex >= static_cast<unsigned>(n)) {
             SampleIndex += static_cast<unsigned>(n);
             ++FrameCount;
             if (static_cast<long long>(end) < FrameCount) {
@@ -118,7 +143,9 @@ void RawDataReader::skip(unsigned int frames) {
     FrameCount = static_cast<int>(static_cast<unsigned int>(FrameCount) + frames);
 }
 
-bool RawDataReader::empty() { return SampleIndex == Data->DataEnd(); }
+bool RawDataReader::empty() {
+    return SampleIndex == Data->DataEnd();
+}
 
 void RawDataReader::SetOffset(unsigned int frame) {
     const unsigned int channels = Data->NumberOfChannels();

@@ -35,6 +35,10 @@ public:
     // running meanwhile shows its frames at the next call: for whole passes
     // over a recording that no one is writing.
     int ReadFrames(int n, int frames, unsigned short* values);
+    // The same with the recording's frame count and write position as the
+    // caller took them once before a whole pass.
+    int ReadFrames(int n, int frames, unsigned short* values, unsigned int sampleCount,
+                   unsigned int dataEnd);
 
     // Moves the cursor on by `frames` frames, wrapping round the ring.
     void skip(unsigned int frames);

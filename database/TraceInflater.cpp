@@ -3,8 +3,12 @@
 #include "data/RawDataFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace clyrdb {
 
@@ -18,6 +22,29 @@ constexpr int GzipWindowBits = 15 + 16;
 constexpr unsigned char GzipMagic0 = 0x1f;
 constexpr unsigned char GzipMagic1 = 0x8b;
 constexpr unsigned char FormatMark = 0x7F;
+// Reads into the caller's buffer at least this large have it made ready first.
+constexpr std::size_t PrepareAtLeast = std::size_t{1} << 20;
+
+// Has the system back the whole pages of [data, data + size) with memory
+// ready to be written, in one call: the samples of a long recording are
+// inflated into a fresh buffer, whose pages would otherwise fault one by one
+// as the output reaches them. The contents stay as they are; a system
+// without the call simply faults as before.
+void PrepareForWriting(char* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    if (size < PrepareAtLeast)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t end = (begin + size) / page * page;
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
 } // namespace
 
 TraceInflater::TraceInflater(Source source, std::uint64_t ceiling)
@@ -237,6 +264,7 @@ std::streamsize TraceInflateBuf::xsgetn(char* s, std::streamsize n) {
         return done;
     }
     direct_ = true;
+    PrepareForWriting(s + done, static_cast<std::size_t>(n - done));
     const std::size_t made = inflater_.Read(s + done, static_cast<std::size_t>(n - done));
     done += static_cast<std::streamsize>(made);
     MoveTo(position + made);

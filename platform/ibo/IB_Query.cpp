@@ -5,6 +5,7 @@
 #include "platform/win/MessageBox.h"
 
 #include <algorithm>
+#include <array>
 
 namespace IBO {
 namespace {
@@ -15,15 +16,29 @@ std::string BareName(const std::string& name) {
     return detail::UpperName(dot == std::string::npos ? name : name.substr(dot + 1));
 }
 
+// The sort key of each code page 1252 byte: the Unicode code point of its
+// upper-case letter.
+const std::array<char32_t, 256>& UpperKeys() {
+    static const std::array<char32_t, 256> keys = [] {
+        std::array<char32_t, 256> made{};
+        for (int c = 0; c < 256; ++c) {
+            made[static_cast<size_t>(c)] =
+                win::Cp1252ToCodePoint(win::Cp1252ToUpper(static_cast<unsigned char>(c)));
+        }
+        return made;
+    }();
+    return keys;
+}
+
 // Compares code page 1252 texts by the Unicode order of their upper-case
-// letters (the order of the database's UTF8 collation for upper-case text).
+// letters (the order of the database's UTF8 collation for upper-case text),
+// at most `limit` characters of each.
 int CompareNoCase(const std::string& a, const std::string& b, size_t limit) {
+    const std::array<char32_t, 256>& keys = UpperKeys();
     const size_t n = std::min({a.size(), b.size(), limit});
     for (size_t i = 0; i < n; ++i) {
-        const char32_t ca =
-            win::Cp1252ToCodePoint(win::Cp1252ToUpper(static_cast<unsigned char>(a[i])));
-        const char32_t cb =
-            win::Cp1252ToCodePoint(win::Cp1252ToUpper(static_cast<unsigned char>(b[i])));
+        const char32_t ca = keys[static_cast<unsigned char>(a[i])];
+        const char32_t cb = keys[static_cast<unsigned char>(b[i])];
         if (ca != cb) {
             return ca < cb ? -1 : 1;
         }
@@ -145,6 +160,9 @@ void TIB_Query::Execute() {
     buffer_.clear();
     modified_ = false;
     lastSearchRow_ = -1;
+    orderedField_ = -1;
+    orderedRows_ = 0;
+    orderedRunBroken_ = false;
     state_ = TIB_DatasetState::Browse;
 
     std::vector<std::string> names;
@@ -195,6 +213,9 @@ void TIB_Query::Close() {
     rows_.clear();
     fieldNames_.clear();
     rowNum_ = -1;
+    orderedField_ = -1;
+    orderedRows_ = 0;
+    orderedRunBroken_ = false;
     buffer_.clear();
     modified_ = false;
     state_ = TIB_DatasetState::Inactive;
@@ -395,6 +416,42 @@ void TIB_Query::Refresh() {
     emit CurrentRowChanged(rowNum_);
 }
 
+const std::string& TIB_Query::CellText(int row, int field, std::string& scratch) const {
+    const TIB_Value& cell = rows_[static_cast<size_t>(row)][static_cast<size_t>(field)];
+    if (const std::string* text = cell.TextPointer()) {
+        return *text;
+    }
+    scratch = cell.AsString();
+    return scratch;
+}
+
+void TIB_Query::ExtendOrderedRun(int field, bool descending) {
+    if (field != orderedField_ || descending != orderedDescending_) {
+        orderedField_ = field;
+        orderedDescending_ = descending;
+        orderedRows_ = 0;
+        orderedRunBroken_ = false;
+    }
+    if (orderedRunBroken_) {
+        return;
+    }
+    const int fetched = FetchedCount();
+    if (orderedRows_ == 0 && fetched > 0) {
+        orderedRows_ = 1;
+    }
+    std::string previousScratch;
+    std::string currentScratch;
+    for (; orderedRows_ < fetched; ++orderedRows_) {
+        const std::string& previous = CellText(orderedRows_ - 1, field, previousScratch);
+        const std::string& current = CellText(orderedRows_, field, currentScratch);
+        const int order = CompareNoCase(previous, current, std::string::npos);
+        if (descending ? order < 0 : order > 0) {
+            orderedRunBroken_ = true; // the rows after this are searched one by one
+            return;
+        }
+    }
+}
+
 int TIB_Query::SearchIncremental(const std::string& text) {
     std::string column = OrderingColumn();
     int field = column.empty() ? 0 : FieldIndex(column);
@@ -409,25 +466,47 @@ int TIB_Query::SearchIncremental(const std::string& text) {
         text.compare(0, lastSearch_.size(), lastSearch_) == 0) {
         row = lastSearchRow_;
     }
+    // The answer is the first row from `row` on that begins with the text
+    // or comes after it in the ordering. Over rows that stand in the
+    // search's own order (by CompareNoCase) that test is false, then true,
+    // so it is found by halving; rows out of that order are tried one by
+    // one. Further pages are fetched only when every fetched row is before
+    // the text.
     std::string scratch;
-    for (;; ++row) {
-        if (!FetchTo(row)) {
-            row = FetchedCount() - 1; // past the end: the last row is nearest
+    auto reached = [&](int candidate) {
+        const int prefix = CompareNoCase(CellText(candidate, field, scratch), text, text.size());
+        return descending ? prefix <= 0 : prefix >= 0;
+    };
+    for (;;) {
+        ExtendOrderedRun(field, descending);
+        if (row < orderedRows_) {
+            int low = row;
+            int high = orderedRows_;
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (reached(middle)) {
+                    high = middle;
+                } else {
+                    low = middle + 1;
+                }
+            }
+            if (low < orderedRows_) {
+                row = low;
+                break;
+            }
+            row = orderedRows_; // every ordered row from `row` on is before the text
+        }
+        if (row >= FetchedCount()) {
+            if (!FetchPage()) {
+                row = FetchedCount() - 1; // past the end: the last row is nearest
+                break;
+            }
+            continue; // the new page may carry the ordered rows on
+        }
+        if (reached(row)) {
             break;
         }
-        const TIB_Value& cell = rows_[static_cast<size_t>(row)][static_cast<size_t>(field)];
-        const std::string* value = cell.TextPointer();
-        if (value == nullptr) {
-            scratch = cell.AsString();
-            value = &scratch;
-        }
-        const int prefix = CompareNoCase(*value, text, text.size());
-        if (prefix == 0 && value->size() >= text.size()) {
-            break; // begins with the text
-        }
-        if (descending ? prefix < 0 : prefix > 0) {
-            break; // the nearest row in the ordering
-        }
+        ++row;
     }
     lastSearch_ = text;
     lastSearchRow_ = row;

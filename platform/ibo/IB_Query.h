@@ -177,6 +177,11 @@ private:
     void RunWrite(const std::string& sql, const std::vector<TIB_Value>& buffer,
                   const std::vector<TIB_Value>& old);
     int RowOfKey(const std::vector<TIB_Value>& key);
+    // The text of a cell (`scratch` holds it when the value is not text).
+    const std::string& CellText(int row, int field, std::string& scratch) const;
+    // Carries the run of leading fetched rows whose `field` stands in the
+    // incremental search's own order over the rows fetched since.
+    void ExtendOrderedRun(int field, bool descending);
     std::vector<TIB_Value> KeyOf(const std::vector<TIB_Value>& row) const;
 
     TIB_Connection& connection_;
@@ -198,6 +203,14 @@ private:
     // after its row.
     std::string lastSearch_;
     int lastSearchRow_ = -1;
+    // Rows [0, orderedRows_) of column orderedField_ stand in the search's
+    // order (ascending unless orderedDescending_), so the search halves
+    // them; once a row breaks the order (orderedRunBroken_) the rows after
+    // it are searched one by one.
+    int orderedField_ = -1;
+    bool orderedDescending_ = false;
+    int orderedRows_ = 0;
+    bool orderedRunBroken_ = false;
     QMetaObject::Connection masterReset_;
     QMetaObject::Connection masterRow_;
     TIB_Query* connectedMaster_ = nullptr;

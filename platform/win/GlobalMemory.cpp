@@ -1,10 +1,13 @@
 #include "platform/win/GlobalMemory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_set>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -31,6 +34,26 @@ Block* Find(HGLOBAL handle) {
     return Blocks().count(block) ? block : nullptr;
 }
 
+// Blocks of this size and more (recordings' sample buffers) are laid out on
+// 2 MiB boundaries and backed by huge pages where the system allows: their
+// first writes (a recording read from a file or the database fills its whole
+// buffer at once) then fault once per 2 MiB instead of once per 4 KiB page.
+constexpr std::size_t LargeBlock = std::size_t{8} << 20;
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+unsigned char* AllocateLarge(std::size_t bytes) {
+    if (bytes > SIZE_MAX - HugePage) {
+        return nullptr;
+    }
+    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void* data = std::aligned_alloc(HugePage, rounded);
+    if (data != nullptr) {
+        // Only advice: without huge pages the block works all the same.
+        madvise(data, rounded, MADV_HUGEPAGE);
+    }
+    return static_cast<unsigned char*>(data);
+}
+
 } // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
@@ -39,8 +62,13 @@ HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
         return nullptr;
     }
     if (bytes > 0) {
-        block->data = static_cast<unsigned char*>((flags & GMEM_ZEROINIT) ? std::calloc(bytes, 1)
-                                                                          : std::malloc(bytes));
+        if (flags & GMEM_ZEROINIT) {
+            block->data = static_cast<unsigned char*>(std::calloc(bytes, 1));
+        } else if (bytes >= LargeBlock) {
+            block->data = AllocateLarge(bytes);
+        } else {
+            block->data = static_cast<unsigned char*>(std::malloc(bytes));
+        }
         if (!block->data) {
             delete block;
             return nullptr;

@@ -116,13 +116,17 @@ void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
     }
 
     unsigned short frame[MaxChannels];
+    // A whole drawing takes the recording's frame count and write position
+    // once (see below).
+    const unsigned int sampleCount = batch ? data.SampleCount() : 0;
+    const unsigned int dataEnd = batch ? data.DataEnd() : 0;
     bool stop = false;
     while (!stop) {
         bool complete = true;
         if (batch) {
             // Nothing writes to the recording during a whole drawing: the
             // step's frames are read in one go.
-            complete = ReadFrames(channels, step, frame) != 0;
+            complete = ReadFrames(channels, step, frame, sampleCount, dataEnd) != 0;
         } else {
             for (int i = 0; i < step; ++i) {
                 if (read(channels, frame) == 0) {

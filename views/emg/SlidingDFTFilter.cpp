@@ -56,9 +56,11 @@ FFTFilter::FFTFilter(int n, int rate, int noiseFrequency, const complex* twiddle
         for (double f = noiseFrequency; N / 2 > f; f += noiseFrequency) {
             int bin = static_cast<int>(std::floor(f * binsPerHertz + 0.5));
             for (int centre : {bin, N - bin}) {
-                auto [first, last] = CutBins(std::clamp(centre - halfWidth, 0, N),
-                                             std::clamp(centre + halfWidth, 0, N), N);
-                std::fill(cut.begin() + first, cut.begin() + last + 1, 1);
+                const int first = std::clamp(centre - halfWidth, 0, N);
+                const int end = std::clamp(centre + halfWidth, 0, N);
+                auto [low, high] = CutBins(first, end, N);
+                std::fill(cut.begin() + low, cut.begin() + high + 1, 1);
+                mainsCuts.push_back(MainsCut{first, end, low, high, 0});
             }
         }
     }
@@ -117,6 +119,14 @@ void FFTFilter::Pack(const std::vector<complex>& values, const std::vector<compl
         twiddleIm[m] = twiddles[k].im;
         sign[m] = (k % 2 == 0) ? 1.0 : -1.0;
     }
+    PlaceMainsCuts();
+}
+
+void FFTFilter::PlaceMainsCuts() {
+    // Every bin a mains cut touches is tracked from the start, and slots
+    // follow the bins' order, so each cut's bins have consecutive slots.
+    for (MainsCut& cut : mainsCuts)
+        cut.base = slotOf[cut.low] - cut.low;
 }
 
 void FFTFilter::Track(int first, int last) {
@@ -196,23 +206,28 @@ void FFTFilter::SDFT() {
     double* im = binIm.data();
     const double* tRePtr = twiddleRe.data();
     const double* tImPtr = twiddleIm.data();
-    // Every tracked bin slides: X[k] = (X[k] + d) x twiddle[k].
-    for (int m = 0; m < size; m += 2) {
-        const Pair tRe = LoadPair(tRePtr + m), tIm = LoadPair(tImPtr + m);
-        const Pair sRe = LoadPair(re + m) + dRe, sIm = LoadPair(im + m) + dIm;
-        StorePair(re + m, sRe * tRe - sIm * tIm);
-        StorePair(im + m, sRe * tIm + sIm * tRe);
-    }
-    if (everyBin)
+    if (everyBin) {
+        // Every bin slides: X[k] = (X[k] + d) x twiddle[k].
+        for (int m = 0; m < size; m += 2) {
+            const Pair tRe = LoadPair(tRePtr + m), tIm = LoadPair(tImPtr + m);
+            const Pair sRe = LoadPair(re + m) + dRe, sIm = LoadPair(im + m) + dIm;
+            StorePair(re + m, sRe * tRe - sIm * tIm);
+            StorePair(im + m, sRe * tIm + sIm * tRe);
+        }
         return;
-    // The change the cuts made rotates with its bin (it takes no input);
-    // its alternating-sign sum is gathered on the way.
+    }
+    // Each tracked bin slides, and the change the cuts made to it rotates
+    // with it (it takes no input); the changes' alternating-sign sum is
+    // gathered on the way. One pass, so each twiddle is loaded once.
     double* cRePtr = changeRe.data();
     double* cImPtr = changeIm.data();
     const double* signPtr = sign.data();
     Pair sumRe = {0.0, 0.0}, sumIm = {0.0, 0.0};
     for (int m = 0; m < size; m += 2) {
         const Pair tRe = LoadPair(tRePtr + m), tIm = LoadPair(tImPtr + m);
+        const Pair sRe = LoadPair(re + m) + dRe, sIm = LoadPair(im + m) + dIm;
+        StorePair(re + m, sRe * tRe - sIm * tIm);
+        StorePair(im + m, sRe * tIm + sIm * tRe);
         const Pair cRe = LoadPair(cRePtr + m), cIm = LoadPair(cImPtr + m);
         const Pair rRe = cRe * tRe - cIm * tIm, rIm = cRe * tIm + cIm * tRe;
         StorePair(cRePtr + m, rRe);
@@ -228,14 +243,54 @@ void FFTFilter::RemoveMainsHarmonics() {
     // Without a mains frequency the harmonics never end: nothing to cut.
     if (noiseFrequency <= 0)
         return;
-    int halfWidth = static_cast<int>(std::floor(5.0 * binsPerHertz + 0.5));
-    // The limit compares the bin count N/2 with the frequency in hertz; the
-    // two agree when N equals the sample rate.
-    for (double f = noiseFrequency; N / 2 > f; f += noiseFrequency) {
-        int bin = static_cast<int>(std::floor(f * binsPerHertz + 0.5));
-        RemoveNoise(bin, halfWidth);
-        RemoveNoise(N - bin, halfWidth);
+    // The cuts were worked out with the filter (see the constructor): for
+    // each harmonic below N/2 hertz (the limit compares the bin count N/2
+    // with the frequency in hertz; the two agree when N equals the sample
+    // rate) its bin, then its mirror N - bin.
+    for (const MainsCut& cut : mainsCuts)
+        CutPeak(cut);
+}
+
+void FFTFilter::CutPeak(const MainsCut& cut) {
+    // RemoveNoise's steps, with the range and its slots known beforehand.
+    const int base = cut.base;
+    const double* re = binRe.data() + base; // indexed by bin
+    const double* im = binIm.data() + base;
+    int peak = 0;
+    double best = -1.0;
+    for (int k = cut.first; k < cut.end; ++k) {
+        const double power = re[k] * re[k] + im[k] * im[k];
+        const bool stronger = power > best;
+        best = stronger ? power : best;
+        peak = stronger ? k : peak;
     }
+    const int mi = std::max(peak - 2, 0) + base;
+    const int mj = std::min(peak + 2, N - 1) + base;
+    double* bRe = binRe.data();
+    double* bIm = binIm.data();
+    const double edgeRe = (bRe[mi] + bRe[mj]) / 2.0;
+    const double edgeIm = (bIm[mi] + bIm[mj]) / 2.0;
+    if (everyBin) {
+        for (int m = mi; m <= mj; ++m) {
+            bRe[m] = edgeRe;
+            bIm[m] = edgeIm;
+        }
+        return;
+    }
+    double* cRe = changeRe.data();
+    double* cIm = changeIm.data();
+    const double* s = sign.data();
+    double sumRe = 0.0, sumIm = 0.0;
+    for (int m = mi; m <= mj; ++m) {
+        const double stepRe = edgeRe - bRe[m], stepIm = edgeIm - bIm[m];
+        cRe[m] += stepRe;
+        cIm[m] += stepIm;
+        sumRe += s[m] * stepRe;
+        sumIm += s[m] * stepIm;
+        bRe[m] = edgeRe;
+        bIm[m] = edgeIm;
+    }
+    changeSum = complex{changeSum.re + sumRe, changeSum.im + sumIm};
 }
 
 void FFTFilter::RemoveNoise(int bin, int halfWidth) {

@@ -67,7 +67,18 @@ public:
                              std::vector<complex>& inverseTwiddles);
 
 private:
+    // One cut of the mains loop: the peak is searched in bins [first, end)
+    // and flattened inside bins [low, high], which are tracked in
+    // consecutive slots from `base` + bin on.
+    struct MainsCut {
+        int first, end, low, high, base;
+    };
+
     void RemoveMainsHarmonics();
+    // RemoveNoise for a cut whose bins are known to be tracked.
+    void CutPeak(const MainsCut& cut);
+    // The slot bases of the mains cuts, after the slots were laid out.
+    void PlaceMainsCuts();
     // Starts sliding bins [first, last] (clamped), each from the exact
     // transform of the window as it stands.
     void Track(int first, int last);
@@ -104,6 +115,8 @@ private:
     // and its sign in the alternating sum (0 for the padding).
     std::vector<double> binRe, binIm, changeRe, changeIm, twiddleRe, twiddleIm, sign;
     std::vector<int> binOfSlot;
+    // The cuts of the mains loop, in the order the loop makes them.
+    std::vector<MainsCut> mainsCuts;
     // The alternating-sign sum of the changes, kept up to date by the slide
     // and the cuts.
     complex changeSum{0.0, 0.0};
