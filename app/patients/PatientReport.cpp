@@ -1,27 +1,11 @@
 #include "app/patients/PatientReport.h"
 
 #include "app/patients/PatientListQuery.h"
-#include "platform/win/MessageBox.h"
+#include "app/reports/QueryReport.h"
 
 #include <utility>
 
 namespace calyra {
-
-namespace {
-
-// A date column in the user's short date format; empty for NULL.
-std::string DateText(const IBO::TIB_Value& value) {
-    if (value.IsNull()) {
-        return {};
-    }
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    value.AsDate().GetDate(year, month, day);
-    return ReportDateText(QDate(year, month, day));
-}
-
-} // namespace
 
 TReportLayout TPatientReport::Layout(const std::string& userColumnLabel) {
     TReportLayout layout;
@@ -99,29 +83,18 @@ TTabularReport TPatientReport::MakeReport() {
     for (int r = 0; r < rows; ++r) {
         report.Rows.push_back({q.Value(r, lname).AsString(), q.Value(r, fname).AsString(),
                                q.Value(r, initial).AsString(), q.Value(r, gender).AsString(),
-                               DateText(q.Value(r, birth)), q.Value(r, id).AsString(),
-                               DateText(q.Value(r, last)), q.Value(r, user).AsString()});
+                               ReportDateText(q.Value(r, birth)), q.Value(r, id).AsString(),
+                               ReportDateText(q.Value(r, last)), q.Value(r, user).AsString()});
     }
     return report;
 }
 
 bool TPatientReport::Run() {
-    TReportOutput output;
-    return ChooseReportOutput("PatientList.pdf", output) && Run(output);
+    return PrintQueryReport("PatientList.pdf", [this] { return MakeReport(); });
 }
 
 bool TPatientReport::Run(const TReportOutput& output) {
-    std::string error;
-    bool printed = false;
-    try {
-        printed = MakeReport().Print(output, error);
-    } catch (const IBPP::Exception& e) {
-        error = e.what();
-    }
-    if (!printed) {
-        MessageBox(nullptr, error.c_str(), "Print Error", MB_OK | MB_ICONSTOP);
-    }
-    return printed;
+    return PrintQueryReport([this] { return MakeReport(); }, output);
 }
 
 } // namespace calyra

@@ -1,5 +1,6 @@
 #include "app/patients/TraceReport.h"
 
+#include "app/reports/QueryReport.h"
 #include "platform/win/MessageBox.h"
 
 #include <memory>
@@ -14,17 +15,6 @@ const char* const kTraceListSql =
     "join patient P ON P.patnum = T.patnum where P.patnum = :PATNUM GROUP BY P.FNAME, P.LNAME, "
     "P.INITIAL, T.TRACENUM, T.DATAEMG, T.DATAEGN, T.DATAJVA, T.DATAMAST, T.DATATSCAN, "
     "T.TRACECOMMENT, T.DATAMATSCAN, T.RECORDDATE";
-
-std::string DateText(const IBO::TIB_Value& value) {
-    if (value.IsNull()) {
-        return {};
-    }
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    value.AsDate().GetDate(year, month, day);
-    return ReportDateText(QDate(year, month, day));
-}
 
 // The T-Scan and MatScan flags (0 or 1) as a mark.
 std::string FlagText(const IBO::TIB_Value& value) {
@@ -109,7 +99,7 @@ TTabularReport TTraceReport::MakeReport() {
     }
     TTabularReport report(Layout(name));
     for (int r = 0; r < rows; ++r) {
-        report.Rows.push_back({DateText(field(r, "RECORDDATE")), field(r, "DATAJVA").AsString(),
+        report.Rows.push_back({ReportDateText(field(r, "RECORDDATE")), field(r, "DATAJVA").AsString(),
                                field(r, "DATAEMG").AsString(), field(r, "DATAEGN").AsString(),
                                field(r, "DATAMAST").AsString(), FlagText(field(r, "DATATSCAN")),
                                FlagText(field(r, "DATAMATSCAN")),
@@ -119,22 +109,11 @@ TTabularReport TTraceReport::MakeReport() {
 }
 
 bool TTraceReport::Print() {
-    TReportOutput output;
-    return ChooseReportOutput("TraceList.pdf", output) && Print(output);
+    return PrintQueryReport("TraceList.pdf", [this] { return MakeReport(); });
 }
 
 bool TTraceReport::Print(const TReportOutput& output) {
-    std::string error;
-    bool printed = false;
-    try {
-        printed = MakeReport().Print(output, error);
-    } catch (const IBPP::Exception& e) {
-        error = e.what();
-    }
-    if (!printed) {
-        MessageBox(nullptr, error.c_str(), "Print Error", MB_OK | MB_ICONSTOP);
-    }
-    return printed;
+    return PrintQueryReport([this] { return MakeReport(); }, output);
 }
 
 namespace {

@@ -1294,4 +1294,14 @@ private:
     int FindOrAddDiskPatient(PatientRecord& patient);
     // Stores every recording of the folder as a trace of the current patient.
     void CopyDiskRecordings(const std::string& folder, bool dosDisk);
+
+public:
+    // ---- reports: the database report ----
+
+    // Builds the database report (kind 0 traces, 1 summaries, 2 totals; for
+    // one patient or all; on a day or over days when `useDates`) and opens
+    // it in a report window ("REPORT"). Nothing without a database.
+    // Database errors leave as IBPP::Exception, for the caller to show.
+    void ShowDatabaseReport(int kind, const std::string& patientId, int kindFilter, bool useDates,
+                            const SYSTEMTIME& from, const SYSTEMTIME& to);
 };

@@ -1,5 +1,8 @@
 #include "app/shell/TemplateRegistry.h"
 
+#include "app/reports/PDFView.h"
+#include "app/reports/ReportDocument.h"
+#include "app/reports/ReportView.h"
 #include "app/shell/ClyDocTemplate.h"
 #include "app/shell/ProgramStrings.h"
 
@@ -82,6 +85,11 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                             kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TNotebookDocument, TNotebookView>>("Notebook", "NOTES", nullptr, "PNB",
                                                                   kTemplateHiddenSingleView, &program);
+    // The report windows: a report's text, and a PDF report.
+    list.Add<OWL::TDocTemplateT<TReportDocument, TReportView>>("Report", "REPORT", nullptr, "TXT",
+                                                              kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TPDFDocument, TPDFView>>("PDF", "PDF", nullptr, "PDF",
+                                                        kTemplateHiddenSingleView, &program);
 
     // The summary group: the jaw-tracking summaries and their narrative.
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNSummaryView>>("EGN Summary", "EGNSUM", nullptr, "EGN",

@@ -15,7 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QValidator>
 
@@ -401,6 +403,44 @@ void TEdit::UnlockBuffer(const char* buffer, bool updateHandle) {
         SetText(std::string(Buffer.data(), strnlen(Buffer.data(), Buffer.size())).c_str());
     }
     Buffer.clear();
+}
+
+bool TEdit::GetLine(char* text, int size, int lineNumber) const {
+    if (!text || size <= 0 || lineNumber < 0) {
+        return false;
+    }
+    QString line;
+    bool found = false;
+    if (auto* single = qobject_cast<QLineEdit*>(GetWidget())) {
+        found = lineNumber == 0;
+        line = single->text();
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        QAbstractTextDocumentLayout* layout = multi->document()->documentLayout();
+        int first = 0;
+        for (QTextBlock block = multi->document()->begin(); block.isValid() && !found;
+             block = block.next()) {
+            // Asking for the block's extent lays it out at the edit's width.
+            layout->blockBoundingRect(block);
+            const QTextLayout* lines = block.layout();
+            const int count = lines ? std::max(1, lines->lineCount()) : 1;
+            if (lineNumber < first + count) {
+                found = true;
+                if (lines && lines->lineCount() > 0) {
+                    const QTextLine piece = lines->lineAt(lineNumber - first);
+                    line = block.text().mid(piece.textStart(), piece.textLength());
+                }
+            }
+            first += count;
+        }
+    }
+    if (!found) {
+        return false;
+    }
+    const std::string bytes = detail::ToCp1252(line);
+    const std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(text, bytes.data(), n);
+    text[n] = '\0';
+    return true;
 }
 
 bool TEdit::IsModified() const {

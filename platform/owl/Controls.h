@@ -116,6 +116,12 @@ public:
     bool IsModified() const;
     void ClearModify();
 
+    // Line `lineNumber` (0-based) as the edit shows it: a multi-line edit
+    // that wraps counts each wrapped piece as a line (EM_GETLINE). At most
+    // `size` - 1 characters are copied, with a terminating zero. False when
+    // there is no such line.
+    bool GetLine(char* text, int size, int lineNumber) const;
+
     // The selection in text positions (a line end counts two).
     void SetSelection(int startPos, int endPos);
     void GetSelection(int& startPos, int& endPos) const;

@@ -27,14 +27,27 @@ std::string FindProgram(const std::string& name) {
 
 std::vector<QImage> RasterisePdf(const std::filesystem::path& pdf, int dpi,
                                  const std::filesystem::path& pngPrefix) {
-    // Pages of an earlier run with the same prefix must not count.
+    // Pages of an earlier run with the same prefix must not count. A page
+    // is "<prefix>-<digits>.png" exactly: another prefix that merely starts
+    // the same way ("list" and "list-long") names another test's pages,
+    // which may be written at this moment by a test running alongside.
     const std::string stem = pngPrefix.filename().string() + "-";
     const std::filesystem::path folder = pngPrefix.parent_path();
+    auto isPageOfThisPrefix = [&stem](const std::string& name) {
+        const std::string suffix = ".png";
+        if (name.size() <= stem.size() + suffix.size() || name.rfind(stem, 0) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+            return false;
+        }
+        const std::string number =
+            name.substr(stem.size(), name.size() - stem.size() - suffix.size());
+        return std::all_of(number.begin(), number.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
     auto pagesOnDisk = [&] {
         std::vector<std::filesystem::path> pages;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind(stem, 0) == 0 && entry.path().extension() == ".png") {
+            if (isPageOfThisPrefix(entry.path().filename().string())) {
                 pages.push_back(entry.path());
             }
         }

@@ -52,6 +52,8 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"EMGHILO", "EMG Levels", 0x52000000, false},
         {"IMAGE", "Image", 0x52000000, false},
         {"NOTES", "Notebook", 0x52000000, false},
+        {"REPORT", "Report", 0x52000000, false},
+        {"PDF", "PDF", 0x52000000, false},
         {"EGNSUM", "EGN Summary", 0x52000000, false},
         {"EGNNAR", "EGN Narrative", 0x52000000, false},
         {"XYSUM", "X-Y Summary", 0x52000000, false},
