@@ -287,14 +287,6 @@ int CALYRAApp::GetChannelGain(int channel) const {
     return 0;
 }
 
-std::string CALYRAApp::GetDoctorName() const {
-    std::string name = ::DoctorName() ? ::DoctorName() : "";
-    if (name.size() > kDoctorNameChars) {
-        name.resize(kDoctorNameChars);
-    }
-    return name;
-}
-
 void CALYRAApp::StampRecording(TDataDocument* doc) {
     RawDataFile* file = doc ? doc->GetData() : nullptr;
     if (!file) {
@@ -309,7 +301,7 @@ void CALYRAApp::StampRecording(TDataDocument* doc) {
     file->Date(date);
     FILETIME start = RecordingStartTime;
     file->SetTime(start);
-    file->DoctorName(GetDoctorName().c_str());
+    file->DoctorName(GetDoctorName().substr(0, kDoctorNameChars).c_str());
 }
 
 void CALYRAApp::CompleteRecordingHeader(RawDataFile& file) {

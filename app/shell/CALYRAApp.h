@@ -542,10 +542,9 @@ public:
     // ends; the end of the session clears it.
     bool InstallUpdateAtExit = false;
 
-    // Printing: the name that heads every printout ("Printed by ..."). Empty
-    // until the program is told one; the printout then names the user
-    // logged in to the system.
-    std::string DoctorName;
+    // The practitioner's name: the one of the preferences; without one, the
+    // user logged in to the system. It heads every printout ("Printed by
+    // ...") and stamps every recording.
     std::string GetDoctorName() const;
 
 private:
@@ -758,8 +757,6 @@ public:
     int GetChannelGain(int channel) const;
     // Patient name, date, start time and doctor into the document's recording.
     void StampRecording(TDataDocument* doc);
-    // The practitioner's name for the recording stamp (at most 25 characters).
-    std::string GetDoctorName() const;
     // The header of a finished recording: duration, statistics, jaw
     // measurements, quick-scan values, name, trace type and section headers.
     void CompleteRecordingHeader(RawDataFile& file);

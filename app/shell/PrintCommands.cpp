@@ -11,6 +11,7 @@
 #include "app/shell/PrintLayout.h"
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
@@ -60,8 +61,8 @@ std::string Caption(OWL::TWindow* window) {
 } // namespace
 
 std::string CALYRAApp::GetDoctorName() const {
-    if (!DoctorName.empty()) {
-        return DoctorName;
+    if (const char* preferred = ::DoctorName(); preferred && *preferred) {
+        return preferred;
     }
     // The user's full name from the account (the part before the first
     // comma of its comment field), else the login name.

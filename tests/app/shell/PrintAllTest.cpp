@@ -4,7 +4,8 @@
 
 #include "ShellTestSupport.h"
 
-#include "app/reports/PageSetupDialog.h"
+#include "docview/DisplaySettings.h"
+#include "app//reports/PageSetupDialog.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/MDIClient.h"
 #include "app/shell/MDIFrame.h"
@@ -65,9 +66,12 @@ protected:
         app->PrintOrientation = 1;
         app->PrintTile = 4;
         app->PrintMargins = {0.5f, 0.5f, 0.5f, 0.5f, 0.2f};
-        app->DoctorName = "Dr. Example";
+        ::DoctorName(std::string("Dr. Example"));
     }
-    void TearDown() override { OWL::TPrinter::SetPrintDialogHook(nullptr); }
+    void TearDown() override {
+        OWL::TPrinter::SetPrintDialogHook(nullptr);
+        ::DoctorName(std::string());
+    }
 
     HalvesView* AddChild(const char* title, int x, int y) {
         auto* view = new HalvesView;
