@@ -84,10 +84,4 @@ std::filesystem::path OutputFolder() {
     return folder;
 }
 
-std::filesystem::path SavePng(const QImage& image, const std::string& name) {
-    const std::filesystem::path path = OutputFolder() / name;
-    image.save(QString::fromStdString(path.string()), "PNG");
-    return path;
-}
-
 } // namespace acqtest

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/app/acquisition/AcquisitionTestSupport.h"
+
 namespace acqtest {
 
 class ReadingBoard : public SimulatedBoard {
@@ -52,6 +54,5 @@ private:
 
 // $CALYRA_TEST_OUTPUT/acquisition/ (created).
 std::filesystem::path OutputFolder();
-std::filesystem::path SavePng(const QImage& image, const std::string& name);
 
 } // namespace acqtest
