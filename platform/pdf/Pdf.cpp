@@ -77,12 +77,14 @@ void TPdf::SetPageNumber(int page) {
     }
 }
 
+// A page box written with its corners the other way round ([0 0 -200 100])
+// gives a negative extent; the page is as large either way.
 double TPdf::GetPageWidth() const {
-    return Active ? Document->pagePointSize(PageNumber - 1).width() : 0.0;
+    return Active ? std::abs(Document->pagePointSize(PageNumber - 1).width()) : 0.0;
 }
 
 double TPdf::GetPageHeight() const {
-    return Active ? Document->pagePointSize(PageNumber - 1).height() : 0.0;
+    return Active ? std::abs(Document->pagePointSize(PageNumber - 1).height()) : 0.0;
 }
 
 QImage TPdf::RenderPage(int width, int height) const {

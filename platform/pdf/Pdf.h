@@ -47,7 +47,8 @@ public:
     // the pages there are) raises OnPageChange when active.
     int GetPageNumber() const { return Active ? PageNumber : 0; }
     void SetPageNumber(int page);
-    // The current page's size in points (1/72 inch); 0 while inactive.
+    // The current page's size in points (1/72 inch), never negative; 0
+    // while inactive.
     double GetPageWidth() const;
     double GetPageHeight() const;
 

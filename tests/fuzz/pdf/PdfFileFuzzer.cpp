@@ -37,6 +37,13 @@ std::string ScratchFile() {
 
 } // namespace
 
+// Qt PDF (6.4) keeps a few small loader objects of each load that failed
+// (allocated in QPdfDocumentPrivate::initiateAsyncLoadWithTotalSizeKnown);
+// that is the library's own and not the reader's, so it is not reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Pdf.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     App();
     static const std::string file = ScratchFile();
