@@ -30,7 +30,7 @@ class TDC;
 }
 
 // The kind of graph a real-time window draws.
-enum GraphType {
+enum GraphType : int {
     SweepGraphType = 0,         // TSweepGraph (also any unknown value)
     XYGraphType = 1,            // TXYGraph
     ChewXYGraphType = 2,        // TChew_XYGraph
