@@ -1,5 +1,7 @@
 #include "app/acquisition/MagnetForm.h"
 
+#include "app/shell/ShowWatcher.h"
+
 #include "platform/win/MessageBox.h"
 
 #include <QDialog>
@@ -13,24 +15,6 @@
 #include <string>
 
 namespace {
-
-// Calls `onShow` each time the watched form is shown.
-class ShowWatcher : public QObject {
-public:
-    ShowWatcher(QObject* parent, std::function<void()> onShow)
-        : QObject(parent), OnShow(std::move(onShow)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            OnShow();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> OnShow;
-};
 
 // The whole text as a decimal integer; the reason when it is none.
 bool ParseInteger(const std::string& text, int& value, std::string& problem) {

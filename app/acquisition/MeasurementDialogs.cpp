@@ -1,5 +1,7 @@
 #include "app/acquisition/MeasurementDialogs.h"
 
+#include "app/shell/ShowWatcher.h"
+
 #include "app/acquisition/AcquisitionResources.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Controls.h"
@@ -198,21 +200,6 @@ QGroupBox* AddGroup(QDialog* dialog, const char* title, std::initializer_list<co
     group->hide();
     return group;
 }
-
-// Runs the form's FormShow each time its dialog is shown.
-class ShowWatcher : public QObject {
-public:
-    ShowWatcher(QObject* parent, std::function<void()> onShow) : QObject(parent), OnShow(std::move(onShow)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched == parent()) {
-            OnShow();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> OnShow;
-};
 
 int CheckedIndex(const QButtonGroup* buttons) {
     return buttons->checkedId();

@@ -1,32 +1,12 @@
 #include "app/shell/PromptForms.h"
 
+#include "app/shell/ShowWatcher.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-// Calls `onShow` each time the watched form is shown.
-class ShowWatcher : public QObject {
-public:
-    ShowWatcher(QObject* parent, std::function<void()> onShow)
-        : QObject(parent), OnShow(std::move(onShow)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            OnShow();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> OnShow;
-};
-
-} // namespace
 
 TTextForm::TTextForm(HWND parent, const std::string& caption, const std::string& prompt)
     : TShellForm(parent, 355, 190, caption, false) {
