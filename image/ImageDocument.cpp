@@ -1,5 +1,7 @@
 #include "image/ImageDocument.h"
 
+#include "platform/freeimage/PictureFile.h"
+
 #include <utility>
 
 TImageDocument::TImageDocument(OWL::TDocument* parent) : OWL::TFileDocument(parent) {}
@@ -45,7 +47,7 @@ bool TImageDocument::Open(int, const char*) {
     }
     const char* path = GetDocPath();
     if (path && *path) {
-        Image->load(path);
+        freeimage::LoadPictureFile(path, *Image);
         SetTitle(path);
     }
     return Image->isValid();

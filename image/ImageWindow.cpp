@@ -1,6 +1,7 @@
 #include "image/ImageWindow.h"
 
 #include "image/ImageModule.h"
+#include "platform/freeimage/PictureFile.h"
 #include "platform/owl/Menu.h"
 
 #include <cstdlib>
@@ -28,7 +29,7 @@ TImageWindow::TImageWindow(OWL::TWindow* parent, const char* title, const char* 
       Description(description ? description : "") {
     Init();
     if (fileName) {
-        Image->load(fileName);
+        freeimage::LoadPictureFile(fileName, *Image);
     }
 }
 
@@ -60,7 +61,7 @@ void TImageWindow::LoadImageFile(const char* fileName) {
     delete Image;
     Image = new fipWinImage(FIT_BITMAP);
     if (fileName) {
-        Image->load(fileName);
+        freeimage::LoadPictureFile(fileName, *Image);
     }
     RestoreSize();
     Invalidate(false);

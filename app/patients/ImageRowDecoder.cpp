@@ -8,11 +8,7 @@ bool DecodeImageFile(const std::string& path, bool compressed, fipImage& picture
     if (compressed && !file_uncompress(path.c_str(), limit)) {
         return false;
     }
-    if (!picture.load(path.c_str()) || !picture.isValid()) {
-        picture.clear();
-        return false;
-    }
-    return true;
+    return freeimage::LoadPictureFile(path.c_str(), picture, limit);
 }
 
 } // namespace calyra

@@ -5,7 +5,7 @@
 // bytes, then any picture format the image library reads.
 
 #include "database/FileCompression.h"
-#include "platform/freeimage/FreeImageHeaders.h"
+#include "platform/freeimage/PictureFile.h"
 
 #include <cstdint>
 #include <string>

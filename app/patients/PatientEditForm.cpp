@@ -4,7 +4,7 @@
 #include "app/patients/RegistryKey.h"
 #include "database/FileCompression.h"
 #include "database/ShortDate.h"
-#include "platform/freeimage/FreeImageHeaders.h"
+#include "platform/freeimage/PictureFile.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/DateFormat.h"
 #include "platform/win/MessageBox.h"
@@ -349,11 +349,7 @@ void TPatientEditForm::LoadPicture() {
         !file_uncompress(file.Path().c_str(), kMaxImageFileBytes)) {
         return;
     }
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(file.Path().c_str(), 0);
-    if (format == FIF_UNKNOWN) {
-        return;
-    }
-    FIBITMAP* bitmap = FreeImage_Load(format, file.Path().c_str(), 0);
+    FIBITMAP* bitmap = freeimage::LoadPictureBitmap(file.Path().c_str());
     if (!bitmap) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "app/patients/ImageRowDecoder.h"
 
 #include "database/FileCompression.h"
+#include "platform/freeimage/PictureFile.h"
 #include "platform/freeimage/fipWinImage.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/Focus.h"
@@ -375,7 +376,7 @@ void TPatientImageForm::AddClick() {
     // The image readers go no further than 256 MiB; a bigger file could
     // never be shown again.
     fipWinImage probe;
-    if (FileSize(path) > kMaxImageFileBytes || !probe.load(path.c_str()) || !probe.isValid()) {
+    if (FileSize(path) > kMaxImageFileBytes || !freeimage::LoadPictureFile(path.c_str(), probe)) {
         MessageBox(GetFocus(), "Unsupported image format.", "Error opening image",
                    MB_OK | MB_ICONWARNING);
         return;

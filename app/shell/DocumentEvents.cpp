@@ -9,10 +9,9 @@
 #include "app/shell/ProgramStrings.h"
 #include "docview/DataDocument.h"
 #include "image/ImageDocument.h"
+#include "platform/freeimage/PictureFile.h"
 #include "platform/owl/DropInfo.h"
 #include "platform/win/MessageBox.h"
-
-#include <FreeImagePlus.h>
 
 #include <strings.h>
 
@@ -145,7 +144,7 @@ void CALYRAApp::OpenDroppedFiles(const std::vector<TFileDrop>& files) {
             continue;
         }
         fipImage image;
-        if (image.load(drop.FileName.c_str()) && image.isValid()) {
+        if (freeimage::LoadPictureFile(drop.FileName.c_str(), image)) {
             auto* doc = new TImageDocument();
             OWL::TDocTemplate* imageTpl = manager ? manager->FindTemplateByKey("IMAGE") : nullptr;
             if (!imageTpl) {
