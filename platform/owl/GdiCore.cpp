@@ -553,15 +553,6 @@ void DeviceContext::AfterDraw(const QRect& deviceRect) {
     }
 }
 
-QFont DeviceContext::CurrentFont() const {
-    auto* font = LookupAs<FontObject>(state.font, ObjectKind::Font);
-    LOGFONT log{};
-    if (font) {
-        log = font->log;
-    }
-    return MakeQFont(log, ScaleY(), surface_ ? surface_->Device() : nullptr);
-}
-
 QColor DeviceContext::TextColor() const { return ToQColor(state.textColor); }
 
 // ---------------------------------------------------------------------------
