@@ -48,6 +48,18 @@ public:
     // The DC whose painter is active, if any.
     const DeviceContext* PaintingUser() const { return user_; }
 
+    // What BeginDraw left on the active painter, so that the next one sets
+    // only what changed: a paged device writes every change of clip,
+    // transform or hints into the page again. Unknown after the painter
+    // begins and after anyone else changed its clip, hints or view
+    // (ForgetPainterSetup).
+    struct PainterSetup {
+        bool known = false;
+        std::optional<QRegion> clip; // none: clipping off
+    };
+    PainterSetup& Setup() { return setup_; }
+    void ForgetPainterSetup() { setup_ = {}; }
+
     virtual QPaintDevice* Device() = 0;
     // The pixels, for image surfaces (painting ended); null otherwise.
     virtual QImage* Image() { return nullptr; }
@@ -64,6 +76,7 @@ protected:
 private:
     QPainter painter_;
     const DeviceContext* user_ = nullptr;
+    PainterSetup setup_;
 };
 
 // A QImage in ARGB32 premultiplied format (opaque pixels only).
@@ -303,6 +316,9 @@ public:
 
     // Drawing helpers.
     QPainter* BeginDraw(int rop2);
+    // Says that the painter BeginDraw gave was changed in ways it does not
+    // put back by itself (clip, hints, view).
+    void PainterChanged();
     QRegion EffectiveClip() const;
     bool HasClip() const { return state.clip.has_value() || hasSystemClip; }
     void AfterDraw(const QRect& deviceRect);

@@ -68,6 +68,7 @@ double DrawLine(DeviceContext& d, QPointF origin, const QString& text, UINT alig
     }
     if (clipRect) {
         p->setClipRect(*clipRect, d.HasClip() ? Qt::IntersectClip : Qt::ReplaceClip);
+        d.PainterChanged();
     }
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->translate(std::round(origin.x()), std::round(origin.y()));
