@@ -99,9 +99,17 @@ struct Workspace {
     std::vector<std::unique_ptr<OWL::TWindow>> views;
 };
 
-Workspace& Shared() {
-    static Workspace workspace;
+// The views are windows: they go before the application does (see main).
+std::unique_ptr<Workspace>& SharedSlot() {
+    static std::unique_ptr<Workspace> workspace;
     return workspace;
+}
+
+Workspace& Shared() {
+    if (!SharedSlot()) {
+        SharedSlot() = std::make_unique<Workspace>();
+    }
+    return *SharedSlot();
 }
 
 double& ScreenMs() {
@@ -162,5 +170,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SharedSlot().reset();
     return 0;
 }

@@ -170,12 +170,14 @@ void TDataChannel::BeginBatch() {
 void TDataChannel::FlushBatch() {
     if (BatchPoints.size() >= 2 && BatchDc) {
         const HPEN old = ::SelectObject(*BatchDc, BatchPen);
-        // Polylines of moderate length: a wide pen's round joins and caps
-        // give the pixels of the single lines, and short paths keep the
-        // stroking cheap.
-        constexpr std::size_t kChunk = 32;
-        for (std::size_t first = 0; first + 1 < BatchPoints.size(); first += kChunk) {
-            const std::size_t count = std::min(kChunk + 1, BatchPoints.size() - first);
+        // On a picture, polylines of moderate length: a wide pen's round
+        // joins and caps give the pixels of the single lines, and short
+        // paths keep the stroking cheap. Paper gets the run as one
+        // polyline: the printer strokes it, and each path it is sent costs
+        // the document the pen again.
+        const std::size_t chunk = BatchOnPaper ? BatchPoints.size() : 32;
+        for (std::size_t first = 0; first + 1 < BatchPoints.size(); first += chunk) {
+            const std::size_t count = std::min(chunk + 1, BatchPoints.size() - first);
             BatchDc->Polyline(BatchPoints.data() + first, static_cast<int>(count));
         }
         ::SelectObject(*BatchDc, old);

@@ -16,6 +16,8 @@ QPainter* BeginForeignDraw(HDC dc, QTransform& logicalToDevice) {
         return nullptr;
     }
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The caller may set its own clip, hints or view on the painter.
+    d->PainterChanged();
     const QPointF origin = d->ToDevice(0, 0);
     const QPointF xAxis = d->ToDevice(1, 0) - origin;
     const QPointF yAxis = d->ToDevice(0, 1) - origin;

@@ -41,9 +41,12 @@ QPainter* Surface::Painter(const DeviceContext* user) {
     if (painter_.isActive() && !IsPrinter()) {
         painter_.end();
     }
-    if (!painter_.isActive() && !BeginPainter(painter_)) {
-        user_ = nullptr;
-        return nullptr;
+    if (!painter_.isActive()) {
+        setup_ = {};
+        if (!BeginPainter(painter_)) {
+            user_ = nullptr;
+            return nullptr;
+        }
     }
     user_ = user;
     return &painter_;
@@ -52,6 +55,7 @@ QPainter* Surface::Painter(const DeviceContext* user) {
 void Surface::EndPainting(bool evenPrinter) {
     if (painter_.isActive() && (evenPrinter || !IsPrinter())) {
         painter_.end();
+        setup_ = {};
     }
     user_ = nullptr;
 }
@@ -190,6 +194,7 @@ bool PrinterSurface::StartPage() {
         return false;
     }
     inPage_ = true;
+    ForgetPainterSetup();
     if (pages_ > 0) {
         Painter(nullptr); // the previous page exists even when nothing was drawn on it
         ApplyOrientation();
@@ -514,14 +519,29 @@ QPainter* DeviceContext::BeginDraw(int rop2) {
     if (!p) {
         return nullptr;
     }
-    p->resetTransform();
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setRenderHint(QPainter::TextAntialiasing, true);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Only what differs from what the painter has is set again (see
+    // Surface::PainterSetup).
+    Surface::PainterSetup& setup = surface_->Setup();
+    if (!setup.known || !p->transform().isIdentity()) {
+        p->resetTransform();
+    }
+    if (!setup.known) {
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setRenderHint(QPainter::TextAntialiasing, true);
+        p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+    std::optional<QRegion> clip;
     if (HasClip()) {
-        p->setClipRegion(EffectiveClip());
-    } else {
-        p->setClipping(false);
+        clip = EffectiveClip();
+    }
+    if (!setup.known || setup.clip != clip) {
+        if (clip) {
+            p->setClipRegion(*clip);
+        } else {
+            p->setClipping(false);
+        }
+        setup.clip = std::move(clip);
+        setup.known = true;
     }
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     if (!surface_->IsPrinter()) {
@@ -547,19 +567,16 @@ QPainter* DeviceContext::BeginDraw(int rop2) {
     return p;
 }
 
+void DeviceContext::PainterChanged() {
+    if (surface_) {
+        surface_->ForgetPainterSetup();
+    }
+}
+
 void DeviceContext::AfterDraw(const QRect& deviceRect) {
     if (surface_ && !deviceRect.isEmpty()) {
         surface_->Changed(deviceRect);
     }
-}
-
-QFont DeviceContext::CurrentFont() const {
-    auto* font = LookupAs<FontObject>(state.font, ObjectKind::Font);
-    LOGFONT log{};
-    if (font) {
-        log = font->log;
-    }
-    return MakeQFont(log, ScaleY(), surface_ ? surface_->Device() : nullptr);
 }
 
 QColor DeviceContext::TextColor() const { return ToQColor(state.textColor); }

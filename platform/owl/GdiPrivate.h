@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -47,6 +48,18 @@ public:
     // The DC whose painter is active, if any.
     const DeviceContext* PaintingUser() const { return user_; }
 
+    // What BeginDraw left on the active painter, so that the next one sets
+    // only what changed: a paged device writes every change of clip,
+    // transform or hints into the page again. Unknown after the painter
+    // begins and after anyone else changed its clip, hints or view
+    // (ForgetPainterSetup).
+    struct PainterSetup {
+        bool known = false;
+        std::optional<QRegion> clip; // none: clipping off
+    };
+    PainterSetup& Setup() { return setup_; }
+    void ForgetPainterSetup() { setup_ = {}; }
+
     virtual QPaintDevice* Device() = 0;
     // The pixels, for image surfaces (painting ended); null otherwise.
     virtual QImage* Image() { return nullptr; }
@@ -63,6 +76,7 @@ protected:
 private:
     QPainter painter_;
     const DeviceContext* user_ = nullptr;
+    PainterSetup setup_;
 };
 
 // A QImage in ARGB32 premultiplied format (opaque pixels only).
@@ -222,6 +236,25 @@ void Release(HGDIOBJ handle);
 
 enum class DcKind { Window, Paint, Memory, Screen, Printer };
 
+// A DC's selected font as Qt draws and measures it on the DC's surface:
+// the Qt font, its fractional metrics and GDI's whole-pixel vertical
+// metrics (a line is ascent plus descent pixels high). Made for one font
+// description, one vertical scale of the mapping and one resolution.
+struct TextFont {
+    TextFont(const LOGFONT& log, double scaleY, int dpi, const QPaintDevice* device);
+    // Whether this was made for the same font, scale and resolution.
+    bool Matches(const LOGFONT& log, double scaleY, int dpi) const;
+
+    LOGFONT log;
+    double scaleY;
+    int dpi; // the surface's resolution; 0 without a surface
+    QFont font;
+    QFontMetricsF metrics;
+    int ascent = 0;
+    int descent = 0;
+    int leading = 0;
+};
+
 struct DcState {
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
@@ -283,15 +316,24 @@ public:
 
     // Drawing helpers.
     QPainter* BeginDraw(int rop2);
+    // Says that the painter BeginDraw gave was changed in ways it does not
+    // put back by itself (clip, hints, view).
+    void PainterChanged();
     QRegion EffectiveClip() const;
     bool HasClip() const { return state.clip.has_value() || hasSystemClip; }
     void AfterDraw(const QRect& deviceRect);
-    QFont CurrentFont() const;
+    // The selected font. Qt looks a font up again for every new QFont and
+    // metrics object, so the DC keeps the last one it made for as long as
+    // the font's description, the mapping's vertical scale and the
+    // surface's resolution stay the same (a font deleted and another made
+    // with the same handle is told apart by its description).
+    const TextFont& CurrentTextFont() const;
     QColor TextColor() const;
 
 private:
     DcKind kind_;
     std::shared_ptr<Surface> surface_;
+    mutable std::optional<TextFont> textFont_;
 };
 
 DeviceContext* LookupDc(HDC dc);

@@ -21,26 +21,6 @@ namespace {
 
 DeviceContext* Dc(HDC dc) { return LookupDc(dc); }
 
-QFontMetricsF Metrics(const DeviceContext& d, const QFont& font) {
-    Surface* s = d.GetSurface();
-    return s && s->Device() ? QFontMetricsF(font, s->Device()) : QFontMetricsF(font);
-}
-
-// Whole-pixel vertical metrics, as GDI gives them: a line is ascent plus
-// descent pixels high.
-struct LineMetrics {
-    int ascent;
-    int descent;
-    int leading;
-    int Height() const { return ascent + descent; }
-};
-
-LineMetrics Vertical(const DeviceContext& d, const QFont& font) {
-    Surface* s = d.GetSurface();
-    const QFontMetrics fm = s && s->Device() ? QFontMetrics(font, s->Device()) : QFontMetrics(font);
-    return {fm.ascent(), fm.descent(), std::max(0, fm.leading())};
-}
-
 double Escapement(const DeviceContext& d) {
     auto* font = LookupAs<FontObject>(d.state.font, ObjectKind::Font);
     return font ? font->log.lfEscapement / 10.0 : 0.0;
@@ -55,8 +35,8 @@ int Length(const char* text, int count) {
 double DrawLine(DeviceContext& d, QPointF origin, const QString& text, UINT align,
                 const QRectF* opaqueRect = nullptr, const QRectF* clipRect = nullptr,
                 const std::vector<double>* advances = nullptr) {
-    const QFont font = d.CurrentFont();
-    const QFontMetricsF fm = Metrics(d, font);
+    const TextFont font = d.CurrentTextFont();
+    const QFontMetricsF& fm = font.metrics;
     double width = 0;
     if (advances) {
         for (double a : *advances) {
@@ -65,9 +45,8 @@ double DrawLine(DeviceContext& d, QPointF origin, const QString& text, UINT alig
     } else {
         width = fm.horizontalAdvance(text);
     }
-    const LineMetrics vm = Vertical(d, font);
-    const double ascent = vm.ascent;
-    const double descent = vm.descent;
+    const double ascent = font.ascent;
+    const double descent = font.descent;
     double dx = 0;
     if ((align & TA_CENTER) == TA_CENTER) {
         dx = -width / 2.0;
@@ -89,6 +68,7 @@ double DrawLine(DeviceContext& d, QPointF origin, const QString& text, UINT alig
     }
     if (clipRect) {
         p->setClipRect(*clipRect, d.HasClip() ? Qt::IntersectClip : Qt::ReplaceClip);
+        d.PainterChanged();
     }
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->translate(std::round(origin.x()), std::round(origin.y()));
@@ -100,7 +80,7 @@ double DrawLine(DeviceContext& d, QPointF origin, const QString& text, UINT alig
     if (d.state.bkMode == OPAQUE && !opaqueRect) {
         p->fillRect(cell, ToQColor(d.state.bkColor));
     }
-    p->setFont(font);
+    p->setFont(font.font);
     p->setPen(d.TextColor());
     if (advances) {
         double x = dx;
@@ -178,6 +158,39 @@ QStringList WrapWords(const QString& paragraph, const QFontMetricsF& fm, double 
 
 } // namespace
 
+TextFont::TextFont(const LOGFONT& log_, double scaleY_, int dpi_, const QPaintDevice* device)
+    : log(log_), scaleY(scaleY_), dpi(dpi_), font(MakeQFont(log_, scaleY_, device)),
+      metrics(device ? QFontMetricsF(font, device) : QFontMetricsF(font)) {
+    const QFontMetrics whole = device ? QFontMetrics(font, device) : QFontMetrics(font);
+    ascent = whole.ascent();
+    descent = whole.descent();
+    leading = std::max(0, whole.leading());
+}
+
+bool TextFont::Matches(const LOGFONT& other, double otherScaleY, int otherDpi) const {
+    return scaleY == otherScaleY && dpi == otherDpi && log.lfHeight == other.lfHeight &&
+           log.lfWidth == other.lfWidth && log.lfEscapement == other.lfEscapement &&
+           log.lfOrientation == other.lfOrientation && log.lfWeight == other.lfWeight &&
+           log.lfItalic == other.lfItalic && log.lfUnderline == other.lfUnderline &&
+           log.lfStrikeOut == other.lfStrikeOut && log.lfCharSet == other.lfCharSet &&
+           log.lfOutPrecision == other.lfOutPrecision &&
+           log.lfClipPrecision == other.lfClipPrecision && log.lfQuality == other.lfQuality &&
+           log.lfPitchAndFamily == other.lfPitchAndFamily &&
+           std::strncmp(log.lfFaceName, other.lfFaceName, LF_FACESIZE) == 0;
+}
+
+const TextFont& DeviceContext::CurrentTextFont() const {
+    auto* object = LookupAs<FontObject>(state.font, ObjectKind::Font);
+    const LOGFONT log = object ? object->log : LOGFONT{};
+    const QPaintDevice* device = surface_ ? surface_->Device() : nullptr;
+    const int dpi = device ? device->logicalDpiY() : 0;
+    const double scaleY = ScaleY();
+    if (!textFont_ || !textFont_->Matches(log, scaleY, dpi)) {
+        textFont_.emplace(log, scaleY, dpi, device);
+    }
+    return *textFont_;
+}
+
 BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
     DeviceContext* d = Dc(dc);
     if (!d || !text) {
@@ -252,11 +265,11 @@ int DrawText(HDC dc, const char* text, int count, RECT* rect, UINT format) {
     if (!(format & DT_NOPREFIX)) {
         s = StripPrefixes(s);
     }
-    const QFont font = d->CurrentFont();
-    const QFontMetricsF fm = Metrics(*d, font);
+    const TextFont font = d->CurrentTextFont();
+    const QFontMetricsF& fm = font.metrics;
     const QRect box = d->ToDeviceRect(rect->left, rect->top, rect->right, rect->bottom);
-    const LineMetrics vm = Vertical(*d, font);
-    const double lineHeight = vm.Height() + ((format & DT_EXTERNALLEADING) ? vm.leading : 0);
+    const double lineHeight =
+        font.ascent + font.descent + ((format & DT_EXTERNALLEADING) ? font.leading : 0);
 
     QStringList lines;
     if (format & DT_SINGLELINE) {
@@ -322,11 +335,10 @@ BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size) {
     if (!d || !size || (!text && count > 0)) {
         return FALSE;
     }
-    const QFont font = d->CurrentFont();
-    const QFontMetricsF fm = Metrics(*d, font);
+    const TextFont& font = d->CurrentTextFont();
     const QString s = text ? FromCp1252(text, Length(text, count)) : QString();
-    size->cx = static_cast<LONG>(std::lround(fm.horizontalAdvance(s) / d->ScaleX()));
-    size->cy = static_cast<LONG>(std::lround(Vertical(*d, font).Height() / d->ScaleY()));
+    size->cx = static_cast<LONG>(std::lround(font.metrics.horizontalAdvance(s) / d->ScaleX()));
+    size->cy = static_cast<LONG>(std::lround((font.ascent + font.descent) / d->ScaleY()));
     return TRUE;
 }
 
@@ -335,21 +347,21 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
     if (!d || !metrics) {
         return FALSE;
     }
-    const QFont font = d->CurrentFont();
-    const QFontMetricsF fm = Metrics(*d, font);
+    const TextFont& font = d->CurrentTextFont();
+    const QFontMetricsF& fm = font.metrics;
     const double sx = d->ScaleX();
     const double sy = d->ScaleY();
     auto ly = [sy](double v) { return static_cast<LONG>(std::lround(v / sy)); };
     auto lx = [sx](double v) { return static_cast<LONG>(std::lround(v / sx)); };
-    const LineMetrics vm = Vertical(*d, font);
-    metrics->tmAscent = ly(vm.ascent);
-    metrics->tmDescent = ly(vm.descent);
+    metrics->tmAscent = ly(font.ascent);
+    metrics->tmDescent = ly(font.descent);
     metrics->tmHeight = metrics->tmAscent + metrics->tmDescent;
-    metrics->tmInternalLeading = std::max<LONG>(0, ly(vm.Height() - font.pixelSize()));
-    metrics->tmExternalLeading = ly(vm.leading);
+    metrics->tmInternalLeading =
+        std::max<LONG>(0, ly(font.ascent + font.descent - font.font.pixelSize()));
+    metrics->tmExternalLeading = ly(font.leading);
     metrics->tmAveCharWidth = lx(fm.averageCharWidth());
     metrics->tmMaxCharWidth = lx(fm.maxWidth());
-    metrics->tmWeight = font.weight();
+    metrics->tmWeight = font.font.weight();
     return TRUE;
 }
 
