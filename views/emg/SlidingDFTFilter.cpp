@@ -184,8 +184,13 @@ complex FFTFilter::WindowSample(int back) const {
     // While an update slides, the newest sample is not yet in the history.
     if (sliding && back == 0)
         return newest;
-    int newestIndex = sliding ? position : (position + N - 1) % N;
-    return input[((newestIndex - back) % N + N) % N];
+    // `back` lies within the window (0 .. N-1), so one wrap either way
+    // suffices; no division on the per-sample path.
+    const int newestIndex = sliding ? position : (position == 0 ? N - 1 : position - 1);
+    int index = newestIndex - back;
+    index += index < 0 ? N : 0;
+    index -= index >= N ? N : 0;
+    return input[index];
 }
 
 complex FFTFilter::WindowBin(int k) const {
