@@ -318,7 +318,7 @@ void TEMGAverageView::CmFilterWidth() {
     std::string prompt = clyemgvw::Module().LoadString(clyemgvw::IDS_FILTER_WIDTH_PROMPT);
     std::vector<char> caption(prompt.begin(), prompt.end());
     caption.push_back('\0');
-    TIntegerDialog dialog(this, clyemgvw::kFilterWidthDialog, caption.data(), 1, 300, &buffer);
+    TIntegerDialog dialog(this, clyemgvw::kNumberDialog, caption.data(), 1, 300, &buffer);
     dialog.SetModule(&clyemgvw::Module());
     if (dialog.Execute() == IDOK) {
         ApplyFilterWidth(buffer.text);

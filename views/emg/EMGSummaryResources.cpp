@@ -110,7 +110,7 @@ void AddThresholdDialogs(win::ResourceModule& r) {
         Ok(58, 176),
         Cancel(122, 176),
     };
-    r.AddDialog(kThresholdDialog, std::move(d));
+    r.AddDialog(kEMGThresholdDialog, std::move(d));
 
     DialogTemplate z = Dialog("ZQV Thresholds", 170, 100);
     z.items = {

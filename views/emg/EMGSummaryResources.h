@@ -14,7 +14,7 @@ namespace clyemgvw {
 // ---- Summary view.
 constexpr int kSummaryViewMenu = 320;          // popup "&Options"
 constexpr int kSummaryViewAccelerators = 320;  // Ctrl+Insert copies
-constexpr int kThresholdDialog = 390;          // "EMG Threshold Values"
+constexpr int kEMGThresholdDialog = 390;       // "EMG Threshold Values"
 constexpr int kZQVThresholdDialog = 417;       // "ZQV Thresholds"
 constexpr UINT CM_HELP = 9;                    // the Help button
 constexpr UINT CM_NARRATIVE = 213;

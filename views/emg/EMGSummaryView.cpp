@@ -519,7 +519,7 @@ void TEMGSummaryView::CmThresholds() {
         return;
     TEMGSummaryDocument::Ranges ranges = SummaryDoc->Normals();
     TEMGThresholdBuffer buffer = ThresholdBufferFor(ranges);
-    TEMGThresholdDialog dialog(DialogParent(), &buffer, kThresholdDialog, &clyemgvw::Module());
+    TEMGThresholdDialog dialog(DialogParent(), &buffer, kEMGThresholdDialog, &clyemgvw::Module());
     if (dialog.Execute() != IDOK)
         return;
     ApplyThresholdBuffer(buffer, ranges);

@@ -222,7 +222,7 @@ void TEMGSweepView::CmTriggerThreshold() {
     NumberStruct buffer;
     std::snprintf(buffer.text, sizeof buffer.text, "%d", SummaryDoc->Normals().Threshold);
     std::string prompt = clyemgvw::Module().LoadString(IDS_TRIGGER_THRESHOLD_PROMPT);
-    TIntegerDialog dialog(this, kThresholdDialog, prompt.data(), 1, 200, &buffer);
+    TIntegerDialog dialog(this, clyemgvw::kNumberDialog, prompt.data(), 1, 200, &buffer);
     // The dialog's template is the library's own.
     dialog.SetModule(&clyemgvw::Module());
     if (dialog.Execute() != IDOK) {

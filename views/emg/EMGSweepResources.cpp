@@ -102,20 +102,6 @@ void AddSweepViewResources(win::ResourceModule& r) {
         {CM_DELETESCREENLAYOUT, "Delete the saved screen layout"},
     });
     AddNoiseDialogs(r);
-
-    win::DialogTemplate threshold;
-    threshold.cx = 150;
-    threshold.cy = 62;
-    threshold.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    threshold.fontName = "MS Sans Serif";
-    threshold.fontPointSize = 8;
-    threshold.items = {
-        {"EDIT", "", kNumberEditId, 12, 12, 60, 12,
-         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-        {"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-        {"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
-    };
-    r.AddDialog(kThresholdDialog, std::move(threshold));
 }
 
 } // namespace clyemgvw

@@ -43,7 +43,6 @@ constexpr UINT WM_OPENANALYSIS = 0x8018;
 
 constexpr int kEMGSweepViewMenu = 306;         // popup "&Options"
 constexpr int kEMGSweepViewAccelerators = 306; // v, F11
-constexpr int kThresholdDialog = 24400;        // a whole number (edit 24401)
 
 // ---- Entries of the main program's string table.
 constexpr UINT IDS_EMG_SWEEP = 1031; // "EMG Sweep"

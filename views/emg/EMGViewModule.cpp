@@ -3,6 +3,7 @@
 #include "views/emg/EMGInfoDialog.h"
 #include "views/emg/EMGSummaryResources.h"
 
+#include "docview/InputDialogs.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 
@@ -45,20 +46,24 @@ void AddAverageViewResources(win::ResourceModule& r) {
                                MenuItemTemplate::Item("&Copy to Clipboard", 24323),
                                MenuItemTemplate::Item("&Filter Width", CM_FILTERWIDTH)})}});
     r.AddString(IDS_FILTER_WIDTH_PROMPT, "Enter the filter width (in milliseconds)");
+}
+
+// One whole number; the caller's prompt becomes the caption.
+void AddNumberDialog(win::ResourceModule& r) {
     DialogTemplate d;
-    d.caption = "Filter Width";
-    d.cx = 160;
+    d.cx = 150;
     d.cy = 62;
-    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    d.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     d.fontName = "MS Sans Serif";
     d.fontPointSize = 8;
     d.items = {
-        DialogItemTemplate{"EDIT", "", 24401, 50, 12, 60, 12, kChild | WS_BORDER | WS_TABSTOP},
-        DialogItemTemplate{"BUTTON", "OK", IDOK, 24, 38, 50, 14,
-                           kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 86, 38, 50, 14, kChild | WS_TABSTOP},
+        DialogItemTemplate{"EDIT", "", kNumberEditId, 12, 12, 60, 12,
+                           ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        DialogItemTemplate{"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14,
+                           BS_PUSHBUTTON | WS_TABSTOP},
     };
-    r.AddDialog(kFilterWidthDialog, std::move(d));
+    r.AddDialog(kNumberDialog, std::move(d));
 }
 
 } // namespace
@@ -66,6 +71,7 @@ void AddAverageViewResources(win::ResourceModule& r) {
 OWL::TModule& Module() {
     static OWL::TModule module("CLYEMGVW", [](win::ResourceModule& r) {
         AddInfoDialog(r);
+        AddNumberDialog(r);
         AddAverageViewResources(r);
         AddSummaryViewResources(r);
         AddSweepViewResources(r);

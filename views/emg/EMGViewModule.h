@@ -15,7 +15,11 @@ constexpr int kEMGInfoDialog = 500; // "Functional EMG Type"
 constexpr int kEMGAverageViewMenu = 510;
 constexpr unsigned CM_FILTERWIDTH = 511;           // "&Filter Width"
 constexpr unsigned IDS_FILTER_WIDTH_PROMPT = 385;  // "Enter the filter width (in milliseconds)"
-constexpr int kFilterWidthDialog = 24400;          // edit 24401
+
+// The library's one-number dialog (edit kNumberEditId), run with a prompt
+// as its caption: the sweep view's trigger threshold and the averaged
+// view's filter width.
+constexpr int kNumberDialog = 24400;
 // The EMG sweep and zoom views' menus, keys, hints and noise dialogs.
 void AddSweepViewResources(win::ResourceModule& resources);
 

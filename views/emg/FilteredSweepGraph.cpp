@@ -20,8 +20,15 @@ TFilteredSweepDataSet::TFilteredSweepDataSet(RawDataFile* data, double* scales, 
             continue;
         }
         channelSlots[channelCount++] = data->GetChannelOrder(number);
-        filters.push_back(std::make_unique<FFTFilter>(N, data->SampleRate(), Noisebust_Frequency(),
-                                                      twiddles.data(), inverseTwiddles.data()));
+        // The channels' filters are copies of the first, sharing its bin
+        // layout and twiddles.
+        if (filters.empty()) {
+            filters.push_back(std::make_unique<FFTFilter>(N, data->SampleRate(),
+                                                          Noisebust_Frequency(), twiddles.data(),
+                                                          inverseTwiddles.data()));
+        } else {
+            filters.push_back(std::make_unique<FFTFilter>(*filters.front()));
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "views/emg/SlidingDFTFilter.h"
 
+#include "views/emg/SlidingBins.h"
+
 #include "data/RawDataFile.h"
 #include "docview/DisplaySettings.h"
 
@@ -18,6 +20,12 @@ complex Add(const complex& a, const complex& b) {
     return complex{a.re + b.re, a.im + b.im};
 }
 
+// The sign of bin k in the alternating output sum; without a branch, as
+// the parity of a cut's first bin follows the data.
+double SignOf(int k) {
+    return static_cast<double>(1 - 2 * (k & 1));
+}
+
 // The bins [first, last] that cutting the peak searched in [first, end)
 // reads and writes: the search range and two bins either side of it; an
 // empty search range gives the peak index 0, so bins 0 to 2.
@@ -27,30 +35,18 @@ std::pair<int, int> CutBins(int first, int end, int n) {
     return {std::max(first - 2, 0), std::min(end - 1 + 2, n - 1)};
 }
 
-// Two doubles handled in one step (SSE2 on x86-64, NEON elsewhere).
-using Pair = double __attribute__((vector_size(16)));
-
-Pair LoadPair(const double* p) {
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void StorePair(double* p, Pair v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 } // namespace
 
 FFTFilter::FFTFilter(int n, int rate, int noiseFrequency, const complex* twiddles,
                      const complex* inverseTwiddles)
     : N(std::max(n, 1)), rate(rate), noiseFrequency(noiseFrequency),
       binsPerHertz(rate > 0 ? static_cast<double>(std::max(n, 1)) / rate : 0.0), twiddles(twiddles),
-      inverseTwiddles(inverseTwiddles), input(N), output(N), slotOf(N, -1) {
+      inverseTwiddles(inverseTwiddles), input(N), output(N) {
     // The bins the mains cuts can touch are known from the start: the same
     // harmonic loop as RemoveMainsHarmonics. The window is empty now, so
     // every bin starts at zero, tracked or not.
     std::vector<char> cut(N, 0);
+    std::vector<MainsCut> cuts;
     if (noiseFrequency > 0) {
         int halfWidth = static_cast<int>(std::floor(5.0 * binsPerHertz + 0.5));
         for (double f = noiseFrequency; N / 2 > f; f += noiseFrequency) {
@@ -60,20 +56,16 @@ FFTFilter::FFTFilter(int n, int rate, int noiseFrequency, const complex* twiddle
                 const int end = std::clamp(centre + halfWidth, 0, N);
                 auto [low, high] = CutBins(first, end, N);
                 std::fill(cut.begin() + low, cut.begin() + high + 1, 1);
-                mainsCuts.push_back(MainsCut{first, end, low, high, 0});
+                cuts.push_back(MainsCut{first, end, low, high, 0});
             }
         }
     }
     int cutCount = static_cast<int>(std::count(cut.begin(), cut.end(), 1));
     // The delayed-sample identity needs an even N; a cut set over half the
     // spectrum saves nothing.
-    everyBin = N % 2 != 0 || 2 * cutCount > N;
-    trackedCount = 0;
-    for (int k = 0; k < N; ++k)
-        if (everyBin || cut[k])
-            slotOf[k] = trackedCount++;
+    const bool everyBin = N % 2 != 0 || 2 * cutCount > N;
     std::vector<complex> zeros(N, complex{0.0, 0.0});
-    Pack(zeros, zeros);
+    Relayout(MakeLayout(cut, everyBin, std::move(cuts)), zeros, zeros);
     InitFilter();
 }
 
@@ -101,66 +93,104 @@ void FFTFilter::InitFilter() {
     sliding = false;
 }
 
-void FFTFilter::Pack(const std::vector<complex>& values, const std::vector<complex>& changes) {
-    const int size = trackedCount + trackedCount % 2;
-    for (auto* array : {&binRe, &binIm, &changeRe, &changeIm, &twiddleRe, &twiddleIm, &sign})
-        array->assign(size, 0.0);
-    binOfSlot.assign(size, -1);
+std::shared_ptr<const FFTFilter::BinLayout>
+FFTFilter::MakeLayout(const std::vector<char>& tracked, bool everyBin,
+                      std::vector<MainsCut> cuts) const {
+    auto next = std::make_shared<BinLayout>();
+    next->everyBin = everyBin;
+    next->slotOf.assign(N, -1);
+    for (int k = 0; k < N; ++k)
+        if (everyBin || tracked[k])
+            next->slotOf[k] = next->trackedCount++;
+    const int blocks = (next->trackedCount + slidingbins::kBlock - 1) / slidingbins::kBlock;
+    next->slotCount = std::max(blocks, 1) * slidingbins::kBlock;
+    next->binOfSlot.assign(next->slotCount, -1);
+    next->twiddleRe.assign(next->slotCount, 0.0);
+    next->twiddleIm.assign(next->slotCount, 0.0);
     for (int k = 0; k < N; ++k) {
-        int m = slotOf[k];
+        const int m = next->slotOf[k];
         if (m < 0)
             continue;
-        binOfSlot[m] = k;
-        binRe[m] = values[k].re;
-        binIm[m] = values[k].im;
-        changeRe[m] = changes[k].re;
-        changeIm[m] = changes[k].im;
-        twiddleRe[m] = twiddles[k].re;
-        twiddleIm[m] = twiddles[k].im;
-        sign[m] = (k % 2 == 0) ? 1.0 : -1.0;
+        next->binOfSlot[m] = k;
+        next->twiddleRe[m] = twiddles[k].re;
+        next->twiddleIm[m] = twiddles[k].im;
     }
-    PlaceMainsCuts();
+    // Every bin a mains cut touches is tracked, and slots follow the bins'
+    // order, so each cut's bins have consecutive slots.
+    for (MainsCut& cut : cuts)
+        cut.base = next->slotOf[cut.low] - cut.low;
+    // The cuts' bins are apart when no two cuts share a bin.
+    std::vector<char> taken(N, 0);
+    next->cutsApart = true;
+    for (const MainsCut& cut : cuts)
+        for (int k = cut.low; k <= cut.high; ++k) {
+            next->cutsApart = next->cutsApart && !taken[k];
+            taken[k] = 1;
+        }
+    next->mainsCuts = std::move(cuts);
+    return next;
 }
 
-void FFTFilter::PlaceMainsCuts() {
-    // Every bin a mains cut touches is tracked from the start, and slots
-    // follow the bins' order, so each cut's bins have consecutive slots.
-    for (MainsCut& cut : mainsCuts)
-        cut.base = slotOf[cut.low] - cut.low;
+void FFTFilter::Relayout(std::shared_ptr<const BinLayout> next, const std::vector<complex>& values,
+                         const std::vector<complex>& changes) {
+    layout = std::move(next);
+    for (auto* array : {&binRe, &binIm, &changeRe, &changeIm})
+        array->assign(layout->slotCount, 0.0);
+    for (int k = 0; k < N; ++k) {
+        const int m = layout->slotOf[k];
+        if (m < 0)
+            continue;
+        binRe[m] = values[k].re;
+        binIm[m] = values[k].im;
+        changeRe[m] = SignOf(k) * changes[k].re;
+        changeIm[m] = SignOf(k) * changes[k].im;
+    }
+}
+
+complex FFTFilter::Change(int k) const {
+    const int m = layout->slotOf[k];
+    if (m < 0)
+        return complex{0.0, 0.0};
+    return complex{SignOf(k) * changeRe[m], SignOf(k) * changeIm[m]};
 }
 
 void FFTFilter::Track(int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, N - 1);
-    if (slotOf[first] >= 0 && slotOf[last] >= 0 && slotOf[last] - slotOf[first] == last - first)
-        return; // every bin of the range is tracked already
+    const std::vector<int>& slotOf = layout->slotOf;
     bool missing = false;
     for (int k = first; k <= last; ++k)
         missing = missing || slotOf[k] < 0;
     if (!missing)
         return;
+    std::vector<char> tracked(N, 0);
     std::vector<complex> values(N), changes(N, complex{0.0, 0.0});
     for (int k = 0; k < N; ++k) {
         if (slotOf[k] >= 0) {
+            tracked[k] = 1;
             values[k] = Bin(k);
-            changes[k] = complex{changeRe[slotOf[k]], changeIm[slotOf[k]]};
+            changes[k] = Change(k);
         } else if (k >= first && k <= last) {
+            tracked[k] = 1;
             values[k] = WindowBin(k);
         }
     }
-    trackedCount = 0;
-    for (int k = 0; k < N; ++k)
-        if (slotOf[k] >= 0 || (k >= first && k <= last))
-            slotOf[k] = trackedCount++;
-    Pack(values, changes);
+    // Copies of this filter keep the layout they share; this filter gets
+    // its own.
+    Relayout(MakeLayout(tracked, layout->everyBin, layout->mainsCuts), values, changes);
 }
 
 complex FFTFilter::WindowSample(int back) const {
     // While an update slides, the newest sample is not yet in the history.
     if (sliding && back == 0)
         return newest;
-    int newestIndex = sliding ? position : (position + N - 1) % N;
-    return input[((newestIndex - back) % N + N) % N];
+    // `back` lies within the window (0 .. N-1), so one wrap either way
+    // suffices; no division on the per-sample path.
+    const int newestIndex = sliding ? position : (position == 0 ? N - 1 : position - 1);
+    int index = newestIndex - back;
+    index += index < 0 ? N : 0;
+    index -= index >= N ? N : 0;
+    return input[index];
 }
 
 complex FFTFilter::WindowBin(int k) const {
@@ -176,7 +206,7 @@ complex FFTFilter::WindowBin(int k) const {
 std::vector<complex> FFTFilter::Spectrum() const {
     std::vector<complex> bins(N);
     for (int k = 0; k < N; ++k)
-        bins[k] = slotOf[k] >= 0 ? Bin(k) : WindowBin(k);
+        bins[k] = layout->slotOf[k] >= 0 ? Bin(k) : WindowBin(k);
     return bins;
 }
 
@@ -199,44 +229,22 @@ complex FFTFilter::UpdateFilter(complex x) {
 
 void FFTFilter::SDFT() {
     sliding = true;
-    const Pair dRe = {newest.re - oldest.re, newest.re - oldest.re};
-    const Pair dIm = {newest.im - oldest.im, newest.im - oldest.im};
-    const int size = static_cast<int>(binRe.size());
-    double* re = binRe.data();
-    double* im = binIm.data();
-    const double* tRePtr = twiddleRe.data();
-    const double* tImPtr = twiddleIm.data();
-    if (everyBin) {
+    const complex d{newest.re - oldest.re, newest.im - oldest.im};
+    const slidingbins::Slots slots{.re = binRe.data(),
+                                   .im = binIm.data(),
+                                   .changeRe = changeRe.data(),
+                                   .changeIm = changeIm.data(),
+                                   .twiddleRe = layout->twiddleRe.data(),
+                                   .twiddleIm = layout->twiddleIm.data(),
+                                   .count = layout->slotCount};
+    if (layout->everyBin) {
         // Every bin slides: X[k] = (X[k] + d) x twiddle[k].
-        for (int m = 0; m < size; m += 2) {
-            const Pair tRe = LoadPair(tRePtr + m), tIm = LoadPair(tImPtr + m);
-            const Pair sRe = LoadPair(re + m) + dRe, sIm = LoadPair(im + m) + dIm;
-            StorePair(re + m, sRe * tRe - sIm * tIm);
-            StorePair(im + m, sRe * tIm + sIm * tRe);
-        }
+        slidingbins::SlideBinsOnly(slots, d);
         return;
     }
     // Each tracked bin slides, and the change the cuts made to it rotates
-    // with it (it takes no input); the changes' alternating-sign sum is
-    // gathered on the way. One pass, so each twiddle is loaded once.
-    double* cRePtr = changeRe.data();
-    double* cImPtr = changeIm.data();
-    const double* signPtr = sign.data();
-    Pair sumRe = {0.0, 0.0}, sumIm = {0.0, 0.0};
-    for (int m = 0; m < size; m += 2) {
-        const Pair tRe = LoadPair(tRePtr + m), tIm = LoadPair(tImPtr + m);
-        const Pair sRe = LoadPair(re + m) + dRe, sIm = LoadPair(im + m) + dIm;
-        StorePair(re + m, sRe * tRe - sIm * tIm);
-        StorePair(im + m, sRe * tIm + sIm * tRe);
-        const Pair cRe = LoadPair(cRePtr + m), cIm = LoadPair(cImPtr + m);
-        const Pair rRe = cRe * tRe - cIm * tIm, rIm = cRe * tIm + cIm * tRe;
-        StorePair(cRePtr + m, rRe);
-        StorePair(cImPtr + m, rIm);
-        const Pair s = LoadPair(signPtr + m);
-        sumRe += s * rRe;
-        sumIm += s * rIm;
-    }
-    changeSum = complex{sumRe[0] + sumRe[1], sumIm[0] + sumIm[1]};
+    // with it (it takes no input); the changes' sum is gathered on the way.
+    changeSum = slidingbins::Slide(slots, d);
 }
 
 void FFTFilter::RemoveMainsHarmonics() {
@@ -247,48 +255,76 @@ void FFTFilter::RemoveMainsHarmonics() {
     // each harmonic below N/2 hertz (the limit compares the bin count N/2
     // with the frequency in hertz; the two agree when N equals the sample
     // rate) its bin, then its mirror N - bin.
-    for (const MainsCut& cut : mainsCuts)
-        CutPeak(cut);
+    const std::vector<MainsCut>& cuts = layout->mainsCuts;
+    if (!layout->cutsApart) {
+        for (const MainsCut& cut : cuts)
+            CutPeak(cut);
+        return;
+    }
+    // No cut reads what another writes, so the peak searches go first, all
+    // together (they do not wait on one another), then the flattening, in
+    // the loop's order.
+    peaks.resize(cuts.size());
+    for (std::size_t c = 0; c < cuts.size(); ++c)
+        peaks[c] = MainsPeak(cuts[c]);
+    for (std::size_t c = 0; c < cuts.size(); ++c) {
+        const int i = std::max(peaks[c] - 2, 0);
+        const int j = std::min(peaks[c] + 2, N - 1);
+        Flatten(i, i + cuts[c].base, j + cuts[c].base);
+    }
+}
+
+int FFTFilter::MainsPeak(const MainsCut& cut) const {
+    return slidingbins::StrongestBin(binRe.data() + cut.base, binIm.data() + cut.base, cut.first,
+                                     cut.end);
 }
 
 void FFTFilter::CutPeak(const MainsCut& cut) {
     // RemoveNoise's steps, with the range and its slots known beforehand.
-    const int base = cut.base;
-    const double* re = binRe.data() + base; // indexed by bin
-    const double* im = binIm.data() + base;
-    int peak = 0;
-    double best = -1.0;
-    for (int k = cut.first; k < cut.end; ++k) {
-        const double power = re[k] * re[k] + im[k] * im[k];
-        const bool stronger = power > best;
-        best = stronger ? power : best;
-        peak = stronger ? k : peak;
-    }
-    const int mi = std::max(peak - 2, 0) + base;
-    const int mj = std::min(peak + 2, N - 1) + base;
-    double* bRe = binRe.data();
-    double* bIm = binIm.data();
+    const int peak = MainsPeak(cut);
+    const int i = std::max(peak - 2, 0);
+    const int j = std::min(peak + 2, N - 1);
+    Flatten(i, i + cut.base, j + cut.base);
+}
+
+void FFTFilter::Flatten(int i, int mi, int mj) {
+    // The five bins around the peak become the mean of the outer two.
+    double* __restrict bRe = binRe.data();
+    double* __restrict bIm = binIm.data();
     const double edgeRe = (bRe[mi] + bRe[mj]) / 2.0;
     const double edgeIm = (bIm[mi] + bIm[mj]) / 2.0;
-    if (everyBin) {
+    if (layout->everyBin) {
         for (int m = mi; m <= mj; ++m) {
             bRe[m] = edgeRe;
             bIm[m] = edgeIm;
         }
         return;
     }
-    double* cRe = changeRe.data();
-    double* cIm = changeIm.data();
-    const double* s = sign.data();
+    // The cut's change against the exact transform, signed for the output
+    // sum, and its share of that sum. Five bins (the peak inside the
+    // spectrum) are the rule, so they go without a loop.
+    double* __restrict cRe = changeRe.data();
+    double* __restrict cIm = changeIm.data();
     double sumRe = 0.0, sumIm = 0.0;
-    for (int m = mi; m <= mj; ++m) {
-        const double stepRe = edgeRe - bRe[m], stepIm = edgeIm - bIm[m];
+    auto flattenOne = [&](int m, double sign) {
+        const double stepRe = sign * (edgeRe - bRe[m]), stepIm = sign * (edgeIm - bIm[m]);
         cRe[m] += stepRe;
         cIm[m] += stepIm;
-        sumRe += s[m] * stepRe;
-        sumIm += s[m] * stepIm;
+        sumRe += stepRe;
+        sumIm += stepIm;
         bRe[m] = edgeRe;
         bIm[m] = edgeIm;
+    };
+    const double sign = SignOf(i);
+    if (mj - mi == 4) {
+        flattenOne(mi, sign);
+        flattenOne(mi + 1, -sign);
+        flattenOne(mi + 2, sign);
+        flattenOne(mi + 3, -sign);
+        flattenOne(mi + 4, sign);
+    } else {
+        for (int m = mi; m <= mj; ++m)
+            flattenOne(m, (m - mi) % 2 == 0 ? sign : -sign);
     }
     changeSum = complex{changeSum.re + sumRe, changeSum.im + sumIm};
 }
@@ -299,54 +335,35 @@ void FFTFilter::RemoveNoise(int bin, int halfWidth) {
     const int end = std::clamp(bin + halfWidth, 0, N);
     const auto [low, high] = CutBins(first, end, N);
     // Tracked bins of a range have consecutive slots.
-    if (slotOf[low] < 0 || slotOf[high] < 0 || slotOf[high] - slotOf[low] != high - low)
+    const std::vector<int>* slotOf = &layout->slotOf;
+    if ((*slotOf)[low] < 0 || (*slotOf)[high] < 0 ||
+        (*slotOf)[high] - (*slotOf)[low] != high - low) {
         Track(low, high);
-    const double* re = binRe.data();
-    const double* im = binIm.data();
-    const int base = slotOf[low] - low; // slot = bin + base inside the range
+        slotOf = &layout->slotOf;
+    }
+    const int base = (*slotOf)[low] - low; // slot = bin + base inside the range
     // The strongest bin of the range, the earlier of equal powers (the rule
     // of FindPeakFrequencyAndAmplitude; an empty range gives bin 0).
-    int peak = 0;
-    double best = -1.0;
-    for (int k = first; k < end; ++k) {
-        const double power = re[k + base] * re[k + base] + im[k + base] * im[k + base];
-        if (power > best) {
-            best = power;
-            peak = k;
-        }
-    }
-    // The five bins around the peak are flattened to the mean of the outer
-    // two.
+    const int peak =
+        slidingbins::StrongestBin(binRe.data() + base, binIm.data() + base, first, end);
     const int i = std::max(peak - 2, 0);
     const int j = std::min(peak + 2, N - 1);
-    const int mi = slotOf[i], mj = slotOf[j];
-    const double edgeRe = (binRe[mi] + binRe[mj]) / 2.0;
-    const double edgeIm = (binIm[mi] + binIm[mj]) / 2.0;
-    double sumRe = 0.0, sumIm = 0.0;
-    for (int m = mi; m <= mj; ++m) {
-        if (!everyBin) {
-            // The cut's change against the exact transform, and its share of
-            // the alternating sum.
-            const double stepRe = edgeRe - binRe[m], stepIm = edgeIm - binIm[m];
-            changeRe[m] += stepRe;
-            changeIm[m] += stepIm;
-            sumRe += sign[m] * stepRe;
-            sumIm += sign[m] * stepIm;
-        }
-        binRe[m] = edgeRe;
-        binIm[m] = edgeIm;
-    }
-    changeSum = complex{changeSum.re + sumRe, changeSum.im + sumIm};
+    Flatten(i, (*slotOf)[i], (*slotOf)[j]);
 }
 
 complex FFTFilter::InverseSDFT() const {
-    if (everyBin) {
+    if (layout->everyBin) {
         // Alternating signs pick the sample N/2 - 1 positions before the
         // newest.
         double re = 0.0, im = 0.0;
-        for (int m = 0; m < trackedCount; ++m) {
-            re += sign[m] * binRe[m];
-            im += sign[m] * binIm[m];
+        for (int m = 0; m < layout->trackedCount; ++m) {
+            if (m % 2 == 0) {
+                re += binRe[m];
+                im += binIm[m];
+            } else {
+                re -= binRe[m];
+                im -= binIm[m];
+            }
         }
         return complex{re / N, im / N};
     }
@@ -366,8 +383,14 @@ SFFTDataHandler::SFFTDataHandler(RawDataFile* file, int n)
         if (!file->ChannelPresent(number))
             continue;
         channelSlots[channelCount++] = file->GetChannelOrder(number);
-        filters.push_back(std::make_unique<FFTFilter>(N, file->SampleRate(), Noisebust_Frequency(),
-                                                      twiddles.data(), inverseTwiddles.data()));
+        // The channels' filters are copies of the first, sharing its bin
+        // layout and twiddles.
+        if (filters.empty())
+            filters.push_back(std::make_unique<FFTFilter>(N, file->SampleRate(),
+                                                          Noisebust_Frequency(), twiddles.data(),
+                                                          inverseTwiddles.data()));
+        else
+            filters.push_back(std::make_unique<FFTFilter>(*filters.front()));
     }
     InitializeFilters();
 }

@@ -28,6 +28,10 @@ class RawDataFile;
 // The cost per sample follows the number of cut bins, not N. An odd N, or a
 // cut set covering most of the spectrum, slides every bin as the plain
 // sliding DFT does.
+//
+// A copy of a filter shares its bin layout (which bins slide, their
+// twiddles, the mains cuts) with the original; the filters of the channels
+// of one recording are made as copies of one another.
 class CLY_EXPORT FFTFilter {
 public:
     // `twiddles` holds e^(+j2πk/N) and `inverseTwiddles` e^(-j2πk(N-1)/N) for
@@ -60,7 +64,9 @@ public:
     // touches are computed from the window on demand: O(N) each).
     std::vector<complex> Spectrum() const;
     // Number of bins slid with every sample (N when every bin is).
-    int TrackedBins() const { return trackedCount; }
+    int TrackedBins() const { return layout->trackedCount; }
+    // This filter and `other` slide their bins with one shared layout.
+    bool SharesLayoutWith(const FFTFilter& other) const { return layout == other.layout; }
 
     // The two tables of an N-point filter.
     static void MakeTwiddles(int n, std::vector<complex>& twiddles,
@@ -74,18 +80,53 @@ private:
         int first, end, low, high, base;
     };
 
+    // Which bins slide and where: fixed once the filter is made, shared by
+    // its copies, and replaced (for this filter alone) only when RemoveNoise
+    // is asked to cut bins outside it.
+    struct BinLayout {
+        // Every bin is slid (odd N, or cuts over most of the spectrum).
+        bool everyBin = false;
+        int trackedCount = 0;
+        // Slots in the sliding arrays: tracked bins in ascending order,
+        // padded to whole blocks.
+        int slotCount = 0;
+        // Index of each bin in the sliding arrays, -1 when not tracked.
+        std::vector<int> slotOf;
+        std::vector<int> binOfSlot;
+        // The twiddle of each slot (0 for the padding).
+        std::vector<double> twiddleRe, twiddleIm;
+        // The cuts of the mains loop, in the order the loop makes them.
+        std::vector<MainsCut> mainsCuts;
+        // No mains cut reads a bin that another cut writes, so all peaks
+        // can be found before any is flattened.
+        bool cutsApart = false;
+    };
+
     void RemoveMainsHarmonics();
     // RemoveNoise for a cut whose bins are known to be tracked.
     void CutPeak(const MainsCut& cut);
-    // The slot bases of the mains cuts, after the slots were laid out.
-    void PlaceMainsCuts();
+    // The peak of a mains cut's search range.
+    int MainsPeak(const MainsCut& cut) const;
+    // Flattens slots [mi, mj] (bins [i, j]) to the mean of the outer two and
+    // books the change.
+    void Flatten(int i, int mi, int mj);
     // Starts sliding bins [first, last] (clamped), each from the exact
     // transform of the window as it stands.
     void Track(int first, int last);
-    // Lays the tracked bins out in ascending order in the sliding arrays,
-    // padded to an even count; `values` and `changes` hold every bin.
-    void Pack(const std::vector<complex>& values, const std::vector<complex>& changes);
-    complex Bin(int k) const { return complex{binRe[slotOf[k]], binIm[slotOf[k]]}; }
+    // A layout tracking the bins marked in `tracked` (every bin when
+    // `everyBin`), with these mains cuts.
+    std::shared_ptr<const BinLayout> MakeLayout(const std::vector<char>& tracked, bool everyBin,
+                                                std::vector<MainsCut> cuts) const;
+    // Moves to `next` and fills the sliding arrays from `values` and
+    // `changes` (every bin; changes as against the exact transform).
+    void Relayout(std::shared_ptr<const BinLayout> next, const std::vector<complex>& values,
+                  const std::vector<complex>& changes);
+    complex Bin(int k) const {
+        const int m = layout->slotOf[k];
+        return complex{binRe[m], binIm[m]};
+    }
+    // The change bin k carries, as against the exact transform.
+    complex Change(int k) const;
     // The exact transform bin k of the current window.
     complex WindowBin(int k) const;
     // The window sample `back` samples before the newest.
@@ -97,26 +138,21 @@ private:
     int noiseFrequency;
     double binsPerHertz;
     bool full = false;
-    // Every bin is slid (odd N, or cuts over most of the spectrum).
-    bool everyBin = false;
     // Between SDFT and the end of an update: `newest` is in the spectrum but
     // not yet in the input history.
     bool sliding = false;
     const complex* twiddles;
     const complex* inverseTwiddles;
+    std::shared_ptr<const BinLayout> layout;
     std::vector<complex> input;
     std::vector<complex> output;
-    // Index of each bin in the sliding arrays, -1 when not tracked.
-    std::vector<int> slotOf;
-    int trackedCount = 0;
-    // The sliding arrays, one entry per tracked bin (real and imaginary
-    // parts apart, so two bins go through each step together): the bin, the
-    // change the cuts made to it against the exact transform, its twiddle
-    // and its sign in the alternating sum (0 for the padding).
-    std::vector<double> binRe, binIm, changeRe, changeIm, twiddleRe, twiddleIm, sign;
-    std::vector<int> binOfSlot;
-    // The cuts of the mains loop, in the order the loop makes them.
-    std::vector<MainsCut> mainsCuts;
+    // The sliding arrays, one entry per slot of the layout (real and
+    // imaginary parts apart): the bin, and the change the cuts made to it
+    // against the exact transform times the bin's sign in the alternating
+    // output sum (+1 even, -1 odd), so the output needs only their sum.
+    std::vector<double> binRe, binIm, changeRe, changeIm;
+    // The peaks the mains cuts found in this update.
+    std::vector<int> peaks;
     // The alternating-sign sum of the changes, kept up to date by the slide
     // and the cuts.
     complex changeSum{0.0, 0.0};

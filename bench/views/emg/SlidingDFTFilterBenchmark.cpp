@@ -1,10 +1,15 @@
 // The sliding-DFT mains filter as the live views run it: 8 EMG channels at
 // 4000 samples per second, one 50 ms block (200 frames) per iteration, with
 // full windows (the mains bins are cut on every sample). Only the bins the
-// mains cuts touch are slid; the rest of the output is the delayed sample
-// itself. Two window lengths show what the cost follows: the number of cut
-// bins (counter tracked_bins), which the harmonic loop makes grow with N
-// (harmonics below N/2 Hz, 5 Hz of bins either side of each).
+// mains cuts touch are slid (four at a time with AVX); the rest of the
+// output is the delayed sample itself. The eight filters share one bin
+// layout and twiddle table.
+//
+// Two window lengths show what the cost follows: the number of cut bins
+// (counter tracked_bins). Every cut searches its bins for the peak on every
+// sample, so each of them must be slid on every sample; the harmonic loop
+// makes their number grow with N (harmonics below N/2 Hz, 5 Hz of bins
+// either side of each), so the cost per sample does too.
 //
 // Run: bench_emgfilter
 
@@ -32,10 +37,12 @@ void BM_SlidingDFTBlock(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<complex> twiddles, inverse;
     FFTFilter::MakeTwiddles(n, twiddles, inverse);
+    // One filter per channel, copies of the first sharing its bin layout,
+    // as the live handler makes them.
     std::vector<std::unique_ptr<FFTFilter>> filters;
-    for (int c = 0; c < kChannels; ++c)
-        filters.push_back(
-            std::make_unique<FFTFilter>(n, kRate, 60, twiddles.data(), inverse.data()));
+    filters.push_back(std::make_unique<FFTFilter>(n, kRate, 60, twiddles.data(), inverse.data()));
+    for (int c = 1; c < kChannels; ++c)
+        filters.push_back(std::make_unique<FFTFilter>(*filters.front()));
     long i = 0;
     for (; i < n; ++i) // fill the windows first
         for (int c = 0; c < kChannels; ++c)

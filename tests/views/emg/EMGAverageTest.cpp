@@ -4,6 +4,7 @@
 
 #include "views/emg/EMGAverageDocument.h"
 #include "views/emg/EMGAverageView.h"
+#include "views/emg/EMGViewModule.h"
 
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/emg/EmgTestRecordings.h"
@@ -12,7 +13,10 @@
 #include "data/RawDataFile.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/InputDialogs.h"
 #include "docview/SweepGraph.h"
+#include "platform/owl/Controls.h"
+#include "platform/owl/Dialog.h"
 #include "shared/RegistryPaths.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +154,31 @@ TEST_F(EMGAverageTest, BadSettingsGiveThirtyTwoMillisecondsAndANewWidthIsKept) {
     average->FilterWidth(64);
     EXPECT_EQ(TEMGAverageDocument::ReadFilterWidthSetting(), 40);
     EXPECT_FALSE(average->IsDirty());
+}
+
+TEST_F(EMGAverageTest, TheFilterWidthIsAskedInTheNumberDialog) {
+    WriteFilterSetting("32");
+    TEMGAverageView* view = OpenView(BurstTrace());
+    ASSERT_NE(view, nullptr);
+    int resource = 0;
+    std::string caption, shown;
+    OWL::TDialogDriver previous = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        resource = dialog.GetResId().GetInt();
+        caption = dialog.GetCaption();
+        auto* edit = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(kNumberEditId));
+        ASSERT_NE(edit, nullptr);
+        shown = edit->GetText();
+        edit->SetText("50");
+        dialog.CloseWindow(IDOK);
+    });
+    view->SendMessage(WM_COMMAND, clyemgvw::CM_FILTERWIDTH);
+    OWL::SetDialogDriver(previous);
+    // The library's one-number dialog (the trigger threshold's too), with
+    // the prompt as its caption.
+    EXPECT_EQ(resource, 24400);
+    EXPECT_EQ(caption, "Enter the filter width (in milliseconds)");
+    EXPECT_EQ(shown, "32");
+    EXPECT_EQ(dynamic_cast<TEMGAverageDocument&>(view->GetDocument()).GetFilterWidthMs(), 50);
 }
 
 TEST_F(EMGAverageTest, NothingToAverageGivesNoPointsAndNoNumbers) {

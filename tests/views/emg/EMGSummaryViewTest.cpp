@@ -292,8 +292,12 @@ TEST_F(EMGSummaryViewTest, TheThresholdDialogShowsAndTakesTheRanges) {
     EXPECT_STREQ(std::string(shown.RestingLow, 5).c_str(), "1.5");
     EXPECT_STREQ(std::string(shown.ClenchHigh, 4).c_str(), "300");
 
-    // The user types 50 for the synergy low value and 2.5 resting high.
+    // The user types 50 for the synergy low value and 2.5 resting high, in
+    // the library's "EMG Threshold Values" dialog (not the number dialog the
+    // sweep view asks the trigger threshold with).
     OWL::TDialogDriver previous = OWL::SetDialogDriver([](OWL::TDialog& dialog) {
+        EXPECT_EQ(dialog.GetResId().GetInt(), 390);
+        EXPECT_EQ(dialog.GetCaption(), std::string("EMG Threshold Values"));
         Type(dialog, 393, "50");
         Type(dialog, 392, "2.5");
         dialog.CloseWindow(IDOK);

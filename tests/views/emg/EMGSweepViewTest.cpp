@@ -542,7 +542,9 @@ TEST_F(EMGSweepViewTest, TheTriggerThresholdIsAskedInMicrovolts) {
     const int before = summary.Normals().Threshold;
     std::string caption;
     std::string shown;
+    int resource = 0;
     auto previous = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        resource = dialog.GetResId().GetInt();
         caption = dialog.GetCaption();
         auto* edit = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(kNumberEditId));
         shown = edit->GetText();
@@ -551,6 +553,8 @@ TEST_F(EMGSweepViewTest, TheTriggerThresholdIsAskedInMicrovolts) {
     });
     view->SendMessage(WM_COMMAND, CM_TRIGGERTHRESHOLD);
     OWL::SetDialogDriver(previous);
+    // The library's one-number dialog, with the prompt as its caption.
+    EXPECT_EQ(resource, 24400);
     EXPECT_EQ(caption, "Enter a new trigger threshold value in microvolts");
     EXPECT_EQ(shown, std::to_string(before));
     EXPECT_EQ(summary.Normals().Threshold, 25);

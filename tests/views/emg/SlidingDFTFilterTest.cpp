@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -171,8 +172,8 @@ TEST(SlidingDFTFilter, MatchesThePlainSlidingTransformSampleBySample) {
     // on hum, harmonics, a signal and a step.
     struct Case {
         int n, rate, mains;
-    } cases[] = {{400, 4000, 60}, {4000, 4000, 60}, {1000, 1000, 50}, {250, 1000, 60},
-                 {1024, 2000, 60}, {201, 1000, 60}, {200, 4000, 60}, {64, 100, 60}};
+    } cases[] = {{400, 4000, 60},  {4000, 4000, 60}, {1000, 1000, 50}, {250, 1000, 60},
+                 {1024, 2000, 60}, {201, 1000, 60},  {200, 4000, 60},  {64, 100, 60}};
     for (const Case& c : cases) {
         Tables tables(c.n);
         FFTFilter filter(c.n, c.rate, c.mains, tables.forward.data(), tables.inverse.data());
@@ -195,6 +196,41 @@ TEST(SlidingDFTFilter, MatchesThePlainSlidingTransformSampleBySample) {
     Tables tables(4000);
     FFTFilter filter(4000, 4000, 60, tables.forward.data(), tables.inverse.data());
     EXPECT_EQ(filter.TrackedBins(), 33 * 2 * 14);
+}
+
+TEST(SlidingDFTFilter, CopiesShareTheLayoutAndFilterLikeAFilterOfTheirOwn) {
+    // The channels' filters are copies of one another: they share which bins
+    // slide and their twiddles, and must give the very bits a filter made on
+    // its own gives.
+    const int n = 400, rate = 4000;
+    Tables tables(n);
+    FFTFilter original(n, rate, 60, tables.forward.data(), tables.inverse.data());
+    FFTFilter copy(original);
+    FFTFilter own(n, rate, 60, tables.forward.data(), tables.inverse.data());
+    EXPECT_TRUE(copy.SharesLayoutWith(original));
+    EXPECT_FALSE(own.SharesLayoutWith(original));
+    auto input = [&](int i) {
+        return complex{2048.0 + Hum(i, rate) + 0.3 * Hum(3 * i, rate) + Signal(i, rate), 0.0};
+    };
+    auto same = [](complex a, complex b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int i = 0;
+    for (; i < 3 * n; ++i) {
+        const complex a = original.UpdateFilter(input(i));
+        const complex b = copy.UpdateFilter(input(i));
+        const complex c = own.UpdateFilter(input(i));
+        ASSERT_TRUE(same(a, c) && same(b, c)) << "sample " << i;
+    }
+    // Cutting bins outside the mains set gives the copy a layout of its
+    // own; the original and its other filters go on as before.
+    copy.RemoveNoise(n / 3, 4);
+    EXPECT_FALSE(copy.SharesLayoutWith(original));
+    EXPECT_GT(copy.TrackedBins(), original.TrackedBins());
+    for (; i < 4 * n; ++i) {
+        const complex a = original.UpdateFilter(input(i));
+        const complex c = own.UpdateFilter(input(i));
+        ASSERT_TRUE(same(a, c)) << "sample " << i;
+        copy.UpdateFilter(input(i));
+    }
 }
 
 // An 8-channel EMG recording whose muscle channels carry hum plus a signal.
