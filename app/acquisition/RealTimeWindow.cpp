@@ -24,12 +24,6 @@ const char* const kNoTimerText =
 constexpr unsigned short kAllChannels = 0xFFFF;
 constexpr double kMultiplier = 4.0;
 
-// The EGN functions that fix the X-Y graph's options.
-constexpr EGNFunctionType kRangeOfMotion = 1;
-constexpr EGNFunctionType kJTTENS = 2;
-constexpr EGNFunctionType kFreewaySpace = 3;
-constexpr EGNFunctionType kVelocity = 5;
-
 std::string ErrorCaption(TWindow& window) {
     char caption[64] = {};
     if (TModule* module = window.GetModule()) {
@@ -138,16 +132,16 @@ std::unique_ptr<TGraph> TRealTimeWindow::BuildGraph(TRect& client, bool eraseAhe
         bool velocity = DisplayXYVelocity();
         bool horizontal = DisplayXYHorizontal();
         switch (File->EGNFunction()) {
-        case kRangeOfMotion:
+        case calyra::recording::kEGNRangeOfMotion:
             velocity = false;
             horizontal = true;
             break;
-        case kJTTENS:
-        case kFreewaySpace:
+        case calyra::recording::kEGNTENS:
+        case calyra::recording::kEGNFreewaySpace:
             velocity = false;
             horizontal = false;
             break;
-        case kVelocity:
+        case calyra::recording::kEGNVelocity:
             velocity = true;
             horizontal = false;
             break;

@@ -15,6 +15,7 @@
 // When no timer can be started the user is asked to retry; after Cancel
 // the window still draws, from an ordinary WM_TIMER timer of its own.
 
+#include "app/acquisition/RecordingCodes.h"
 #include "platform/owl/Window.h"
 #include "platform/win/WinTypes.h"
 
@@ -29,15 +30,6 @@ namespace OWL {
 class TDC;
 }
 
-// The kind of graph a real-time window draws.
-enum GraphType : int {
-    SweepGraphType = 0,         // TSweepGraph (also any unknown value)
-    XYGraphType = 1,            // TXYGraph
-    ChewXYGraphType = 2,        // TChew_XYGraph
-    AverageLevelsGraphType = 3, // TAverageLevelsGraph
-    FilteredSweepGraphType = 4, // TFilteredSweepGraph
-    TENSSweepGraphType = 5,     // TTENSSweepGraph
-};
 
 class TRealTimeWindow : public OWL::TWindow {
 public:

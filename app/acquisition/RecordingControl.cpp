@@ -9,6 +9,7 @@
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
 #include "app/acquisition/MetronomeWindow.h"
+#include "app/acquisition/RecordingCodes.h"
 #include "app/acquisition/RecordingResources.h"
 #include "app/settings/Preset.h"
 #include "app/settings/PresetBar.h"
@@ -23,6 +24,7 @@
 #include "platform/owl/Menu.h"
 #include "platform/win/FileTime.h"
 #include "platform/win/MessageBox.h"
+#include "views/emg/LiveEMGView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,7 +79,14 @@ void CALYRAApp::EnableFrameSizing(bool enable) {
 // Arming a preset
 
 LRESULT CALYRAApp::OnSelectPreset(WPARAM id, LPARAM presetParam) {
-    if (DemoMode || IsAcquiring() || RecordingStarting) {
+    if (DemoMode) {
+        return 0;
+    }
+    // The monitor of ZQV mode was made for the old preset's channels.
+    if (ZQVMode) {
+        StopLiveEMG(true);
+    }
+    if (IsAcquiring() || RecordingStarting) {
         return 0;
     }
     // The preset travels as a pointer in a posted message: only a preset
@@ -115,16 +124,23 @@ LRESULT CALYRAApp::OnSelectPreset(WPARAM id, LPARAM presetParam) {
         frame->SetMenuDescr(OWL::TMenuDescr(calyra::IDM_RECORDING, 1, 1, 0, 0, 0, 1, this));
         frame->LoadAcceleratorTable(calyra::IDM_RECORDING);
         const std::string caption = LoadString(calyra::IDS_PROGRAM_NAME) + " - " +
-                                    LoadString(calyra::IDS_RECORD_MODE) + " [" + CurrentPreset->GetName() + "]";
+                                    LoadString(calyra::IDS_RECORD_MODE) + " [" +
+                                    CurrentPreset->GetName() + "]";
         frame->SetCaption(caption.c_str());
         if (AutoRecord) {
             frame->PostMessage(WM_COMMAND, kCmStartRecording, 0);
         }
     }
+    if (ZQVMode) {
+        StartLiveEMG();
+    }
     return 0;
 }
 
 void CALYRAApp::EditCurrentPreset() {
+    if (ZQVMode) {
+        StopLiveEMG(false);
+    }
     if (IsAcquiring() || RecordingStarting || !CurrentPreset) {
         return;
     }
@@ -134,11 +150,19 @@ void CALYRAApp::EditCurrentPreset() {
         TPreset* edited = new TPreset(copy);
         CurrentPreset.reset(edited);
         StartAcquisition(edited, true);
+        // The monitor is made again for the edited channels.
+        if (ZQVMode) {
+            StopLiveEMG(true);
+        }
+    }
+    if (ZQVMode) {
+        StartLiveEMG();
     }
 }
 
 void CALYRAApp::CeStartRecording(OWL::TCommandEnabler& enabler) {
-    enabler.Enable(!DemoMode && AcquisitionInterface && CurrentPreset && !IsAcquiring() && !RecordingStarting);
+    enabler.Enable(!DemoMode && AcquisitionInterface && CurrentPreset && !IsAcquiring() &&
+                   !RecordingStarting);
 }
 
 void CALYRAApp::CeEditCurrentPreset(OWL::TCommandEnabler& enabler) {
@@ -152,6 +176,11 @@ void CALYRAApp::StartRecording() {
     if (DemoMode || !AcquisitionInterface) {
         return;
     }
+    // The recording takes the interface from the monitor of ZQV mode.
+    const bool monitorWasRunning = LiveEMGRunning;
+    if (ZQVMode) {
+        StopLiveEMG(false);
+    }
     if (HardwareChanged()) {
         AcquisitionInterface.reset();
         InterfaceReplaced = true;
@@ -162,13 +191,13 @@ void CALYRAApp::StartRecording() {
         return;
     }
     TWaitCursor wait;
-    if (AcquisitionInterface->Status() & HardwareInterface::kStatusRateNotSupported) {
-        AcquisitionInterface->ClearStatus(HardwareInterface::kStatusRateNotSupported);
+    if (AcquisitionInterface->Status() & calyra::recording::kStatusRateNotSupported) {
+        AcquisitionInterface->ClearStatus(calyra::recording::kStatusRateNotSupported);
     }
     RecordingStarting = true;
     MinimiseChildren();
     EnableFrameSizing(false);
-    if (AcquisitionInterface->Status() == HardwareInterface::kStatusAbsent) {
+    if (AcquisitionInterface->Status() == calyra::recording::kStatusAbsent) {
         RecordingStarting = false;
     } else {
         Paused = false;
@@ -179,8 +208,12 @@ void CALYRAApp::StartRecording() {
         }
     }
     if (!RealTimeRunning) {
-        // Nothing started: the frame can be sized again.
+        // Nothing started: the frame can be sized again, and the monitor
+        // the start stopped samples again.
         EnableFrameSizing(true);
+        if (ZQVMode && monitorWasRunning) {
+            StartLiveEMG();
+        }
         return;
     }
     if (AutoPause && !TScanRecordingLinked) {
@@ -195,13 +228,16 @@ void CALYRAApp::BeginRecording() {
         return;
     }
     AcquisitionInterface->Reset();
-    int graphType = 0;
+    GraphType graphType = SweepGraphType;
     if (!SetUpRecordingMeasurements(graphType)) {
         RecordingStarting = false;
         return;
     }
     OpenRecordingWindows(graphType);
     RealTimeRunning = true;
+    if (ZQVMode && !AutoPause) {
+        StartRecordingLiveEMG();
+    }
     RecordingStarting = false;
     AcquisitionInterface->Start();
     GetSystemTimeAsFileTime(&RecordingStartTime);
@@ -217,6 +253,10 @@ LRESULT CALYRAApp::PauseRecording(WPARAM, LPARAM) {
     AcquisitionInterface->Pause();
     Paused = true;
     FreezeDisplays(true);
+    // While the recording waits, the monitor shows the muscles again.
+    if (ZQVMode) {
+        StartLiveEMG();
+    }
     return 0;
 }
 
@@ -224,8 +264,18 @@ LRESULT CALYRAApp::ResumeRecording(WPARAM, LPARAM) {
     if (!AcquisitionInterface || !IsAcquiring() || !Paused || !RecordingFile) {
         return 0;
     }
+    const bool monitorWasRunning = LiveEMGRunning;
+    if (monitorWasRunning) {
+        TakeInterfaceFromMonitor(true);
+        StartRecordingLiveEMG();
+    }
+    // A full recording of ZQV mode cannot take more: it waits to be kept.
+    if (ZQVMode && !Continuous && RecordingFile->full()) {
+        return 0;
+    }
     if (!Continuous && ChannelCount > 0) {
-        const unsigned int frame = RecordingFile->DataEnd() / static_cast<unsigned int>(ChannelCount);
+        const unsigned int frame =
+            RecordingFile->DataEnd() / static_cast<unsigned int>(ChannelCount);
         if (frame > 0) {
             RecordingFile->AddPause(static_cast<int>(frame));
         }
@@ -240,11 +290,21 @@ LRESULT CALYRAApp::RestartRecording(WPARAM, LPARAM) {
     if (!AcquisitionInterface || !IsAcquiring() || !RecordingFile) {
         return 0;
     }
+    if (LiveEMGRunning) {
+        TakeInterfaceFromMonitor(true);
+    }
     RecordingFile->ClearPauses();
     AcquisitionInterface->Restart();
     RestartDisplays();
     if (MetronomeWindow) {
         ResetMetronomeState();
+    }
+    if (ZQVMode) {
+        if (Paused) {
+            StartLiveEMG();
+        } else if (RecordingLiveEMGView) {
+            RecordingLiveEMGView->ResetIndicators();
+        }
     }
     return 0;
 }
@@ -265,6 +325,9 @@ void CALYRAApp::DeleteLastPause() {
 // Abandoning and ending
 
 LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
+    if (LiveEMGRunning) {
+        TakeInterfaceFromMonitor(false);
+    }
     EndRecording();
     Paused = false;
     // The dropped samples go with the recording, so that a late "keep"
@@ -274,12 +337,18 @@ LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
         AcquisitionInterface->SetIdle(true);
     }
     EnableFrameSizing(true);
+    if (ZQVMode) {
+        StartLiveEMG();
+    }
     return 0;
 }
 
 void CALYRAApp::EndRecording() {
     if (AcquisitionInterface) {
         AcquisitionInterface->Stop();
+        // The file goes to a document or is dropped: the interface must
+        // not keep it.
+        AcquisitionInterface->SetDataFile(nullptr);
     }
     RealTimeRunning = false;
     Paused = false;
@@ -287,9 +356,32 @@ void CALYRAApp::EndRecording() {
         AcquisitionInterface->SetIdle(true);
     }
     CloseRecordingWindows();
+    // The recording's own live levels borrow its file: they go before it.
+    CloseRecordingLiveEMG();
     if (CurrentPreset && CurrentPreset->GetClenchMetronome()) {
         MaxOpening = 0;
         LateralDeflection = 0;
+    }
+}
+
+void CALYRAApp::TakeInterfaceFromMonitor(bool sample) {
+    StopLiveEMG(false);
+    if (!AcquisitionInterface || !RecordingFile) {
+        return;
+    }
+    // The monitor set the interface up for its own file and rate. The
+    // recording's set-up comes back without a file, so that the samples
+    // already recorded stay, and then the recording file is given back:
+    // the interface goes on filling it from its end.
+    HardwareInterface& hw = *AcquisitionInterface;
+    hw.Configure(SampleRate, ChannelCount, Channels.data(), nullptr, RecordMetronome,
+                 MetronomeWithoutJawData, Continuous, SampleRate * EGN12BitRecordFilter / 1000);
+    hw.SetDataFile(RecordingFile.get());
+    if (sample) {
+        hw.Start();
+        if (Paused) {
+            hw.Pause();
+        }
     }
 }
 
@@ -320,8 +412,8 @@ void CALYRAApp::MonitorRecording() {
             ErrorPromptOpen = true;
             const int answer =
                 ::MessageBox(main ? main->GetHandle() : nullptr,
-                             "Click OK to keep the recording, or Cancel to try again.", caption.c_str(),
-                             MB_OKCANCEL | MB_ICONHAND);
+                             "Click OK to keep the recording, or Cancel to try again.",
+                             caption.c_str(), MB_OKCANCEL | MB_ICONHAND);
             ErrorPromptOpen = false;
             if (answer == IDCANCEL) {
                 AbandonRecording();

@@ -35,6 +35,9 @@ LRESULT CALYRAApp::FinishRecording(WPARAM, LPARAM) {
     if (!AcquisitionInterface) {
         return 0;
     }
+    if (LiveEMGRunning) {
+        StopLiveEMG(false);
+    }
     EndRecording();
     Paused = false;
     if (RecordJawTracking) {
@@ -43,16 +46,31 @@ LRESULT CALYRAApp::FinishRecording(WPARAM, LPARAM) {
     EnableFrameSizing(true);
 
     std::unique_ptr<RawDataFile> file = std::move(RecordingFile);
-    if (!file || file->SampleCount() == 0) {
+    if (!file) {
         return 0;
     }
+    // A recording without samples is dropped without a word.
+    if (file->SampleCount() > 0 && !KeepRecording(std::move(file))) {
+        // The user records again, or no document could be made: the
+        // monitor waits for the next start.
+        return 0;
+    }
+    // The monitor of ZQV mode shows the muscles again until the next start.
+    if (ZQVMode) {
+        StartLiveEMG();
+    }
+    return 0;
+}
+
+bool CALYRAApp::KeepRecording(std::unique_ptr<RawDataFile> file) {
     CompleteRecordingHeader(*file);
     if (!CheckOpening(*file)) {
-        return 0;
+        return false;
     }
 
     TClyDocManager* manager = GetClyDocManager();
-    OWL::TDocTemplate* tpl = manager ? manager->FindTraceTemplate(*file, TClyDocManager::kViewFromRecording) : nullptr;
+    OWL::TDocTemplate* tpl =
+        manager ? manager->FindTraceTemplate(*file, TClyDocManager::kViewFromRecording) : nullptr;
     OWL::TDocument* doc = nullptr;
     if (tpl) {
         doc = tpl->ConstructDoc(nullptr);
@@ -63,8 +81,9 @@ LRESULT CALYRAApp::FinishRecording(WPARAM, LPARAM) {
         doc = manager->ChooseAndCreateDocument("*.TRC", OWL::dtNewDoc);
     }
     if (!doc) {
-        RecordError("Error creating trace document. Re-record trace.", MB_OK | MB_ICONHAND, MB_ICONHAND);
-        return 0;
+        RecordError("Error creating trace document. Re-record trace.", MB_OK | MB_ICONHAND,
+                    MB_ICONHAND);
+        return false;
     }
     auto* data = dynamic_cast<TDataDocument*>(doc);
     if (!data) {
@@ -72,7 +91,7 @@ LRESULT CALYRAApp::FinishRecording(WPARAM, LPARAM) {
         if (tpl) {
             delete doc;
         }
-        return 0;
+        return true;
     }
     data->AttachData(file.release());
     data->SetDatabaseTrace(Database, 0);
@@ -83,19 +102,19 @@ LRESULT CALYRAApp::FinishRecording(WPARAM, LPARAM) {
     }
     if (!CheckLimiting(*data->GetData())) {
         DropDocument(*manager, data);
-        return 0;
+        return true;
     }
     AssignTraceId(data);
     // The kept recording stays changed until the user saves it.
     data->SetDirty(true);
-    return 0;
+    return true;
 }
 
 bool CALYRAApp::CheckOpening(RawDataFile& file) {
     const int display = CurrentPreset ? CurrentPreset->GetDisplayType() : 0;
     const int vertical = file.GetChannelOrder(1);
-    if (!file.TranslationData() || vertical == 255 || file.ChannelMagnification(vertical) >= 5 || display == 'O' ||
-        display == 'M' || display == 'N') {
+    if (!file.TranslationData() || vertical == 255 || file.ChannelMagnification(vertical) >= 5 ||
+        display == 'O' || display == 'M' || display == 'N') {
         return true;
     }
     const unsigned short maximum = file.GetMaximum(1);
@@ -108,7 +127,8 @@ bool CALYRAApp::CheckOpening(RawDataFile& file) {
     }
     if (slant / MaxOpening < 0.9) {
         const std::string text =
-            std::string("The patient did not open to within 10% of maximum opening.\n") + kReRecordQuestion;
+            std::string("The patient did not open to within 10% of maximum opening.\n") +
+            kReRecordQuestion;
         if (RecordError(text, MB_YESNO | MB_ICONQUESTION, MB_ICONQUESTION) == IDYES) {
             return false;
         }

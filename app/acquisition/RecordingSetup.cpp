@@ -5,6 +5,7 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/acquisition/RecordingCodes.h"
 #include "app/settings/Preset.h"
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
@@ -155,7 +156,7 @@ bool CALYRAApp::StartAcquisition(TPreset* preset, bool test) {
     }
 
     ConfigureInterface();
-    if (hw.Status() == HardwareInterface::kStatusJawTrackerMissing) {
+    if (hw.Status() == calyra::recording::kStatusJawTrackerMissing) {
         RecordError("The Jaw Tracker interface was not detected. Close Calyra, check all connections and run the "
                     "Instacal software.",
                     MB_OK | MB_ICONEXCLAMATION, MB_ICONHAND);
@@ -201,7 +202,7 @@ bool CALYRAApp::SettleInterface() {
     if (RecordJawTracking) {
         hw.SetIdle(false);
     }
-    while (hw.Status() != HardwareInterface::kStatusNotConfigured && SettleTime <= kMaxSettleTime) {
+    while (hw.Status() != calyra::recording::kStatusNotConfigured && SettleTime <= kMaxSettleTime) {
         hw.Reset();
         hw.Start();
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(SettleTime);
@@ -209,7 +210,7 @@ bool CALYRAApp::SettleInterface() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         hw.Stop();
-        if ((hw.Status() & HardwareInterface::kStatusNoResponse) == 0) {
+        if ((hw.Status() & calyra::recording::kStatusNoResponse) == 0) {
             break;
         }
         SettleTime *= 2;
@@ -217,12 +218,12 @@ bool CALYRAApp::SettleInterface() {
     const int status = hw.Status();
     const char* text = nullptr;
     UINT beep = MB_ICONEXCLAMATION;
-    if (status & HardwareInterface::kStatusNotConfigured) {
+    if (status & calyra::recording::kStatusNotConfigured) {
         text = "The data acquisition interface is not configured properly. Close Calyra and check all connections.";
         beep = MB_ICONHAND;
-    } else if (status & HardwareInterface::kStatusNoResponse) {
+    } else if (status & calyra::recording::kStatusNoResponse) {
         text = "The data acquisition interface did not respond. Close and restart Calyra.";
-    } else if (status & HardwareInterface::kStatusRateNotSupported) {
+    } else if (status & calyra::recording::kStatusRateNotSupported) {
         text = "The data acquisition interface does not support this sample rate.";
     }
     if (text) {

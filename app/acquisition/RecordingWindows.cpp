@@ -4,16 +4,17 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/acquisition/MeasurementDialogs.h"
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
 #include "app/acquisition/MetronomeWindow.h"
-#include "app/acquisition/MeasurementDialogs.h"
 #include "app/acquisition/RealTimeWindow.h"
 #include "app/acquisition/RecordStatusDialog.h"
+#include "app/acquisition/RecordingCodes.h"
 #include "app/acquisition/RecordingResources.h"
 #include "app/patients/RegistryKey.h"
-#include "app/shell/MDIFrame.h"
 #include "app/settings/Preset.h"
+#include "app/shell/MDIFrame.h"
 #include "data/RawDataFile.h"
 #include "platform/hw/HardwareInterface.h"
 #include "platform/owl/Frame.h"
@@ -42,19 +43,9 @@ constexpr int kNoSlot = 255;
 constexpr double kThresholdFactor = 0.0125;
 constexpr int kClenchOpening = 50;
 
-// EMG functions and EGN functions written into the recording.
-constexpr std::uint16_t kEMGClench = 1;
-constexpr std::uint16_t kEMGSwallow = 2;
-constexpr std::uint16_t kEMGOther = 3;
-constexpr std::uint16_t kEGNRangeOfMotion = 1;
-constexpr std::uint16_t kEGNTENS = 2;
-constexpr std::uint16_t kEGNFreewaySpace = 3;
-constexpr std::uint16_t kEGNOther = 4;
-constexpr std::uint16_t kEGNVelocity = 5;
-
 } // namespace
 
-bool CALYRAApp::SetUpRecordingMeasurements(int& graphType) {
+bool CALYRAApp::SetUpRecordingMeasurements(GraphType& graphType) {
     RawDataFile& file = *RecordingFile;
     const TPreset& preset = *CurrentPreset;
     const int display = preset.GetDisplayType();
@@ -67,23 +58,35 @@ bool CALYRAApp::SetUpRecordingMeasurements(int& graphType) {
         return false;
     }
     if (RecordMusclesA || RecordMusclesB || RecordMusclesC || RecordMusclesD) {
-        file.EMGFunction(preset.GetClench() ? kEMGClench : preset.GetSwallow() ? kEMGSwallow : kEMGOther);
+        file.EMGFunction(preset.GetClench()    ? calyra::recording::kEMGClench
+                         : preset.GetSwallow() ? calyra::recording::kEMGSwallow
+                                               : calyra::recording::kEMGOther);
     }
     if (RecordJawTracking || RecordRotation) {
-        if (display == 'A') {
+        if (ZQVMode && RecordMusclesB && preset.GetJTTENS()) {
+            // A ZQV TENS recording: the jaw's TENS sweep beside its X-Y
+            // picture, with the patient's Shimbashi measurements.
+            graphType = TENSSweepGraphType;
+            if (ShimbashiNumber == 0) {
+                EditShimbashiMeasurements();
+            }
+            file.SetZQVToothWidth(ZQVToothWidth);
+            file.SetShimbashiNumber(ShimbashiNumber);
+            file.SetZQVGoldenVertical(ZQVGoldenVertical);
+        } else if (display == 'A') {
             graphType = XYGraphType;
         } else if (display == 'M' || display == 'O') {
             graphType = ChewXYGraphType;
         }
-        std::uint16_t function = kEGNOther;
+        std::uint16_t function = calyra::recording::kEGNOther;
         if (preset.GetROM()) {
-            function = kEGNRangeOfMotion;
+            function = calyra::recording::kEGNRangeOfMotion;
         } else if (preset.GetJTTENS()) {
-            function = kEGNTENS;
+            function = calyra::recording::kEGNTENS;
         } else if (preset.GetFreewaySpace()) {
-            function = kEGNFreewaySpace;
+            function = calyra::recording::kEGNFreewaySpace;
         } else if (preset.GetVelocity()) {
-            function = kEGNVelocity;
+            function = calyra::recording::kEGNVelocity;
         }
         file.EGNFunction(function);
         file.SetEGNType(0);
@@ -105,7 +108,8 @@ bool CALYRAApp::AskJointMeasurements() {
         if (gain <= 0.0) {
             return 0;
         }
-        return std::min(static_cast<int>(opening / gain * kThresholdFactor), static_cast<int>(file.MaximumValue()));
+        return std::min(static_cast<int>(opening / gain * kThresholdFactor),
+                        static_cast<int>(file.MaximumValue()));
     };
     OWL::TFrameWindow* main = GetMainWindow();
     int raw = 0;
@@ -117,7 +121,8 @@ bool CALYRAApp::AskJointMeasurements() {
         if (file.QuickScan()) {
             TQuickScanForm form(main ? main->GetHandle() : nullptr);
             form.MaxOpening = MaxOpening;
-            form.LateralDeflection = QuickScanEntered ? std::abs(LateralDeflection) : LateralDeflection;
+            form.LateralDeflection =
+                QuickScanEntered ? std::abs(LateralDeflection) : LateralDeflection;
             form.DeflectionSide = DeflectionSide;
             form.LeftExcursion = LeftExcursion;
             form.RightExcursion = RightExcursion;
@@ -164,8 +169,10 @@ bool CALYRAApp::AskChewingInfo(RawDataFile& file) {
         ChewInfo = std::make_unique<TChewInfo>();
     }
     if (ChewInfo->Bolus[0] == '\0') {
-        const calyra::RegistryKey settings = calyra::RegistryKey::Open(HKEY_CURRENT_USER, key, false);
-        const std::string bolus = settings.IsOpen() ? settings.ReadString("Bolus").value_or("Gum") : "Gum";
+        const calyra::RegistryKey settings =
+            calyra::RegistryKey::Open(HKEY_CURRENT_USER, key, false);
+        const std::string bolus =
+            settings.IsOpen() ? settings.ReadString("Bolus").value_or("Gum") : "Gum";
         std::snprintf(ChewInfo->Bolus, sizeof ChewInfo->Bolus, "%s", bolus.c_str());
     }
     if (ChewInfo->Left == ChewInfo->Right) {
@@ -190,7 +197,7 @@ bool CALYRAApp::AskChewingInfo(RawDataFile& file) {
     return true;
 }
 
-void CALYRAApp::OpenRecordingWindows(int graphType) {
+void CALYRAApp::OpenRecordingWindows(GraphType graphType) {
     auto* frame = dynamic_cast<OWL::TMDIFrame*>(GetMainWindow());
     OWL::TMDIClient* client = frame ? frame->GetClientWindow() : nullptr;
     if (!client || !RecordingFile || !CurrentPreset) {
@@ -198,8 +205,9 @@ void CALYRAApp::OpenRecordingWindows(int graphType) {
     }
     const TPreset& preset = *CurrentPreset;
     OWL::TPoint origin(60, 35);
-    RealTimeWindow = new TRealTimeWindow(RecordingFile.get(), origin, static_cast<GraphType>(graphType), nullptr);
-    RecordChild = new RecordMDIChild(*client, preset.GetName().c_str(), RealTimeWindow, false, this);
+    RealTimeWindow = new TRealTimeWindow(RecordingFile.get(), origin, graphType, nullptr);
+    RecordChild =
+        new RecordMDIChild(*client, preset.GetName().c_str(), RealTimeWindow, false, this);
     RecordChild->Create();
 
     if (RecordingFile->Metronome() != 0) {
@@ -207,26 +215,44 @@ void CALYRAApp::OpenRecordingWindows(int graphType) {
         MetronomeChild = new OWL::TMDIChild(*client, "Metronome", MetronomeWindow);
         MetronomeChild->Create();
         MetronomeWaves = std::make_unique<TMetronomeSounds>();
+    } else if (graphType == TENSSweepGraphType) {
+        // The jaw of a ZQV TENS recording is also drawn as an X-Y picture.
+        XYWindow = new TRealTimeWindow(RecordingFile.get(), origin, XYGraphType, nullptr);
+        XYChild = new RecordMDIChild(*client, "X-Y", XYWindow, false, this);
+        XYChild->Create();
     }
 
-    // The metronome takes the right fifth of the client area, the
-    // recording the rest.
+    // The metronome takes the right fifth of the client area, or the X-Y
+    // picture the right half; the recording the rest. The live EMG window
+    // of ZQV mode keeps the bottom quarter below them.
     const OWL::TRect area = client->GetClientRect();
     int recordingWidth = area.Width();
+    int height = area.Height();
+    if (LiveEMGWindow && LiveEMGWindow->IsWindow()) {
+        PlaceLiveEMGWindow(LiveEMGView);
+        height -= area.Height() / 4;
+    }
     if (MetronomeChild) {
         const int fifth = area.Width() / 5;
         MetronomeChild->MoveWindow(area.Width() - fifth, 0, fifth - 1, area.Height(), true);
         MetronomeChild->ShowWindow(SW_SHOWNORMAL);
         recordingWidth -= fifth;
+    } else if (XYChild) {
+        const int half = area.Width() / 2;
+        XYChild->MoveWindow(area.Width() - half, 0, half, height, true);
+        XYChild->ShowWindow(SW_SHOWNORMAL);
+        recordingWidth -= half;
+        XYWindow->StartDisplay(preset.GetEraseAhead());
     }
-    RecordChild->MoveWindow(0, 0, recordingWidth, area.Height(), true);
+    RecordChild->MoveWindow(0, 0, recordingWidth, height, true);
     RecordChild->ShowWindow(SW_SHOWNORMAL);
 
     // The record status dialog: the prompt, and the name from character 81.
     PresetPrompt.fill('\0');
     preset.GetPrompt().copy(PresetPrompt.data(), kPromptChars);
     preset.GetName().copy(PresetPrompt.data() + kNameOffset, kNameChars);
-    RecordStatusDialog = new TRecordStatusDialog(frame, TRecordStatusDialog::kDialogId, PresetPrompt.data());
+    RecordStatusDialog =
+        new TRecordStatusDialog(frame, TRecordStatusDialog::kDialogId, PresetPrompt.data());
     RecordStatusDialog->Create();
     RecordStatusDialog->ShowWindow(SW_SHOWNORMAL);
     RecordStatusDialog->Enable(!TScanRecordingLinked);
@@ -305,7 +331,8 @@ void CALYRAApp::MoveDisplaysBack(unsigned int frame, bool restart) {
 }
 
 void CALYRAApp::PauseFromStatusDialog() {
-    if (RecordStatusDialog && RecordStatusDialog->IsWindow() && RecordStatusDialog->IsEnabledForPause()) {
+    if (RecordStatusDialog && RecordStatusDialog->IsWindow() &&
+        RecordStatusDialog->IsEnabledForPause()) {
         // Through the dialog, so that its Pause and Resume buttons follow.
         // Its own pause, not its toggle: the recording may have been resumed
         // by another way than the dialog, and must not be resumed here.

@@ -60,6 +60,7 @@ class TPreset;
 class TPresetBar;
 class RecordMDIChild;
 class TRealTimeWindow;
+enum GraphType : int;
 class TRecordStatusDialog;
 class TMetronomeWindow;
 class TMetronomeThread;
@@ -830,8 +831,8 @@ public:
 private:
     // Steps of the recording's life.
     void BeginRecording();
-    bool SetUpRecordingMeasurements(int& graphType);
-    void OpenRecordingWindows(int graphType);
+    bool SetUpRecordingMeasurements(GraphType& graphType);
+    void OpenRecordingWindows(GraphType graphType);
     void CloseRecordingWindows();
     // The real-time windows: frozen while paused, started again from the
     // file's start, or moved back to a frame (with `restart` from 0).
@@ -867,6 +868,30 @@ private:
     bool CheckLimiting(RawDataFile& file);
     // Shows a "Record Error" box after a beep of `beep`.
     int RecordError(const std::string& text, UINT type, UINT beep);
+
+public:
+    // ---- The recording beside the live EMG monitor of ZQV mode, and the
+    // preset sequence (app/acquisition: RecordingControl.cpp,
+    // RecordingFinish.cpp, PresetSequence.cpp) ----
+
+    // Commands 117 (F9) and 118 (F8) in mode 3: arms the preset after or
+    // before the current one in the offered order; past either end the
+    // real-time mode is left.
+    void SelectNextPreset();
+    void SelectPreviousPreset();
+
+private:
+    // Whether the hardware streams for any real-time use: a recording,
+    // the live EMG monitor or another live mode.
+    bool HardwareStreams() const;
+    // Stops the monitor (its window stays) and sets the interface up for
+    // the recording again, on the recording's file from its end; with
+    // `sample` it samples again (held paused while the recording is).
+    void TakeInterfaceFromMonitor(bool sample);
+    // Steps of FinishRecording after the end: the header, the checks and
+    // the document. False when the user records again or no document
+    // could be made.
+    bool KeepRecording(std::unique_ptr<RawDataFile> file);
 
 
 public:

@@ -248,6 +248,12 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     case calyra::TKeyAction::StartRecording:
         StartRecording();
         return true;
+    case calyra::TKeyAction::NextPreset:
+        SelectNextPreset();
+        return true;
+    case calyra::TKeyAction::PreviousPreset:
+        SelectPreviousPreset();
+        return true;
     case calyra::TKeyAction::DeleteLastPause:
         DeleteLastPause();
         return true;
@@ -300,8 +306,7 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     default:
         // No rule fired, the key is typed into an edit box, or its action
         // belongs to a part of the program that is not built yet (image
-        // paste, database wizard, game, recording, presets of the live
-        // mode, bite registration): the key goes on to the windows.
+        // paste, database wizard, game): the key goes on to the windows.
         return false;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/acquisition/RecordingCodes.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/PresetBar.h"
 #include "app/settings/PresetSheetRecord.h"
@@ -42,10 +43,6 @@ constexpr std::size_t kProgramNameChars = 160;
 constexpr std::size_t kModeNameChars = 40;
 constexpr std::size_t kConvertChars = 20;
 constexpr int kDeviceNameChars = 200;
-// Statuses of the acquisition interface.
-constexpr int kStatusNotConfigured = 1;
-constexpr int kStatusAbsent = 16;
-constexpr int kStatusTwoInterfaces = 1024;
 // The device text's calibration entry.
 constexpr const char* kCalibrationTag = "HALVORSTEAD_CALIBRATION:";
 // The jaw tracker's channels that mark an acquisition unit as its own.
@@ -252,7 +249,7 @@ bool CALYRAApp::FindAcquisitionInterface() {
             }
             DAQInterfaceType = hw.DeviceType();
         }
-        if (status == kStatusTwoInterfaces) {
+        if (status == calyra::recording::kStatusIncompatibleUnits) {
             message = LoadString(calyra::IDS_TWO_INTERFACES);
         }
         if (!message.empty()) {
@@ -313,18 +310,20 @@ bool CALYRAApp::CheckInterfaceStatus() {
     HWND owner = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
     if (!DemoMode) {
         const int status = AcquisitionInterface->Status();
-        if (status == kStatusNotConfigured || status == kStatusAbsent || status == kStatusTwoInterfaces) {
+        if (status == calyra::recording::kStatusAbsent || status == calyra::recording::kStatusNotConfigured ||
+            status == calyra::recording::kStatusIncompatibleUnits) {
             if (Mode != mdReview) {
                 EnterReviewMode();
             }
             const UINT message =
-                status == kStatusTwoInterfaces ? calyra::IDS_INSTACAL_TWO_INTERFACES : calyra::IDS_INSTACAL_PLUG_IN;
+                status == calyra::recording::kStatusIncompatibleUnits ? calyra::IDS_INSTACAL_TWO_INTERFACES
+                                                                      : calyra::IDS_INSTACAL_PLUG_IN;
             if (RunInstaCal(message) == IDOK) {
                 AcquisitionInterface.reset();
                 return false;
             }
         }
-        if (AcquisitionInterface->Status() == kStatusAbsent) {
+        if (AcquisitionInterface->Status() == calyra::recording::kStatusNotConfigured) {
             ShowRecordMessage(owner, LoadString(calyra::IDS_INTERFACE_NOT_PRESENT),
                               LoadString(calyra::IDS_RECORD_ERROR), MB_ICONINFORMATION);
         }

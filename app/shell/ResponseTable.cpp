@@ -16,7 +16,6 @@
 //   images: 103 and 32778 the reference-image library, 24330 paste an image,
 //     WM_QUERYNEWPALETTE and WM_PALETTECHANGED;
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
-//   presets: 117 and 118 next and previous preset (with the live modes);
 //   the amplifier-gain form: 138;
 //   the sliding notice and the report thread: 231 the new-report notice;
 //   patients, traces and database administration: 128 database wizard,
@@ -223,6 +222,9 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnMessage(0x8006, &CALYRAApp::PauseRecording),
         OWL::OnMessage(0x8007, &CALYRAApp::ResumeRecording),
         OWL::OnMessage(0x8017, &CALYRAApp::OnMetronomeTick),
+        // The preset sequence of the recording menu.
+        OWL::OnCommand(117, &CALYRAApp::SelectNextPreset),
+        OWL::OnCommand(118, &CALYRAApp::SelectPreviousPreset),
         // Jaw-tracker zeroing, magnet strength, loopback test, service
         // function and scaling.
         OWL::OnCommand(107, &CALYRAApp::RunEGNCalibration),
