@@ -8,6 +8,7 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/acquisition/BiteRegDialogs.h"
+#include "app/acquisition/EGNSlider.h"
 #include "app/acquisition/LiveLevels.h"
 #include "app/acquisition/LiveModeResources.h"
 #include "app/settings/Preset.h"
@@ -173,6 +174,7 @@ void CALYRAApp::EnterBiteRegistration() {
     RemovePresetBarForLiveMode();
     ShowLiveModeMenu(ZQVMode ? calyra::IDM_BITE_REGISTRATION_ZQV : calyra::IDM_BITE_REGISTRATION,
                      "");
+    ShowBiteRegSlider();
 
     BiteRegChild = new RecordMDIChild(*client, caption.c_str(), BiteRegView);
     BiteRegChild->Create();
@@ -206,6 +208,7 @@ void CALYRAApp::CloseBiteRegistration() {
         delete BiteRegChild;
         BiteRegChild = nullptr;
     }
+    RemoveBiteRegSlider();
 }
 
 // ---------------------------------------------------------------------------
@@ -293,7 +296,14 @@ void CALYRAApp::StartBiteRegistration() {
                                LoadString(calyra::IDS_STOP));
     calyra::GrayMenuCommand(menu, calyra::CM_QUIT, true);
     calyra::RemoveMenuCommand(menu, calyra::CM_PRINT);
-    // The jaw tracker is zeroed here once its calibration exists.
+    // The jaw tracker is zeroed before the display runs; cancelled or
+    // failed, the display runs on the zero the tracker had.
+    RunEGNCalibration();
+    // The mode may have been left while the prompt let messages run.
+    if (!BiteRegView) {
+        hw.SetIdle(true);
+        return;
+    }
     StartRealTimeTimer(BiteRegTimerPeriod);
     if (streaming) {
         hw.Start();
@@ -468,6 +478,9 @@ void CALYRAApp::EditBiteRegFilters() {
     }
     EGN12BitBiteRegFilter = std::max(1, std::atoi(data.EGNWidth));
     EMGBiteRegFilter = std::max(1, std::atoi(data.EMGWidth));
+    if (BiteRegSlider) {
+        BiteRegSlider->SetPosition(EGN12BitBiteRegFilter);
+    }
 }
 
 void CALYRAApp::EditRecordingFilter() {

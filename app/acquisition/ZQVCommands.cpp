@@ -102,7 +102,7 @@ void CALYRAApp::RecalibrateAndRestart() {
     }
     AcquisitionInterface->Restart();
     RecordingFile->ClearPauses();
-    // The jaw tracker is zeroed again here once its calibration exists.
+    RunEGNCalibration();
     RestartDisplays();
     if (monitor) {
         StartLiveEMG();

@@ -38,6 +38,7 @@ class TDocument;
 class THarbor;
 class TMDIChild;
 class TMutex;
+class TStatic;
 class TStatusBar;
 class TView;
 } // namespace OWL
@@ -70,6 +71,7 @@ struct TChewInfo;
 // Live modes.
 class TActivityWindow;
 class TBiteRegView;
+class TEGNSlider;
 class TLiveEMGView;
 class RawDataReader;
 struct ChannelList;
@@ -1296,6 +1298,21 @@ public:
     // The jaw's raw zero of channels 1, 0 and 3.
     std::array<unsigned short, 3> JawZero{};
 
+public:
+    // ---- Bite registration's filter slider (app/acquisition/BiteRegSlider.cpp) ----
+
+    // Puts the label "EGN Filter" and the filter-width slider (control 83,
+    // 1 to 1000, at EGN12BitBiteRegFilter) at the top of the main window;
+    // keys other than the slider's own go to the bite-registration view.
+    void ShowBiteRegSlider();
+    // Destroys the slider and its label.
+    void RemoveBiteRegSlider();
+    // The slider moved (its scroll codes 0 to 8, passed on by the main
+    // window): its position becomes the jaw filter width, and a live
+    // display restarts with filters of that width.
+    void ChangeBiteRegFilter();
+    TEGNSlider* BiteRegSlider = nullptr;
+    OWL::TStatic* BiteRegSliderLabel = nullptr;
 
 public:
     // ---- patient disk copy and moving a trace (app/patients/PatientDiskCommands.cpp) ----

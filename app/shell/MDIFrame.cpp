@@ -60,6 +60,23 @@ LRESULT TCALYRAMDIFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return OWL::TDecoratedMDIFrame::WindowProc(msg, wParam, lParam);
 }
 
+void TCALYRAMDIFrame::EvHScroll(UINT scrollCode, UINT thumbPos, HWND hWndCtl) {
+    OWL::TWindow* control = hWndCtl ? OWL::TWindow::FromHandle(hWndCtl) : nullptr;
+    if (control && control->GetParentO() == this && control->GetId() == kBiteRegSliderId) {
+        EvBiteRegSliderNotify(scrollCode);
+        return;
+    }
+    OWL::TDecoratedMDIFrame::EvHScroll(scrollCode, thumbPos, hWndCtl);
+}
+
+void TCALYRAMDIFrame::EvBiteRegSliderNotify(UINT code) {
+    constexpr UINT kLastSliderCode = SB_ENDSCROLL; // 8
+    auto* app = dynamic_cast<CALYRAApp*>(GetApplication());
+    if (app && code <= kLastSliderCode) {
+        app->ChangeBiteRegFilter();
+    }
+}
+
 void TCALYRAMDIFrame::EvSize(UINT sizeType, const OWL::TSize& size) {
     OWL::TDecoratedMDIFrame::EvSize(sizeType, size);
     if (sizeType == SIZE_MINIMIZED) {

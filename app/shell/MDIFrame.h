@@ -57,6 +57,13 @@ public:
     bool EvQueryEndSession();
     void EvEndSession(bool ending);
 
+    // Scroll notifications of child control 83, the bite-registration
+    // filter slider: codes 0 to 8 change the filter width
+    // (CALYRAApp::ChangeBiteRegFilter); larger codes are ignored.
+    void EvHScroll(UINT scrollCode, UINT thumbPos, HWND hWndCtl) override;
+    void EvBiteRegSliderNotify(UINT code);
+    static constexpr int kBiteRegSliderId = 83;
+
 private:
     void RememberPlace();
 };

@@ -23,6 +23,13 @@ constexpr double kMagnetLateral = 0.1;
 
 constexpr const char* kDeviceName = "Simulated acquisition board";
 
+// Direct reads on a board of this input range (volts) go through the 8-volt
+// span of the converter: 1.25 times the sampled value.
+constexpr int kDirectScaledRange = 10;
+constexpr double kDirectReadGain = 1.25;
+// The rate of the signals read directly before the board is configured.
+constexpr int kUnconfiguredRate = 1000;
+
 } // namespace
 
 SimulatedBoard::SimulatedBoard(const std::array<float, 360>* metronomeTable)
@@ -356,10 +363,13 @@ void SimulatedBoard::FillThread() {
 
 void SimulatedBoard::AdvanceMicroseconds(std::uint64_t microseconds) {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!acquiring_ || !setup_.ManualClock) {
+    if (!setup_.ManualClock) {
         return;
     }
-    FillTo(clockUs_ + microseconds);
+    patientUs_ += microseconds;
+    if (acquiring_) {
+        FillTo(clockUs_ + microseconds);
+    }
 }
 
 void SimulatedBoard::AdvanceFrames(std::uint64_t frames) {
@@ -370,7 +380,9 @@ void SimulatedBoard::AdvanceFrames(std::uint64_t frames) {
     const auto rate = static_cast<std::uint64_t>(Rate());
     // The first moment at which frame_ + frames frames are due.
     const std::uint64_t target = frame_ + frames;
+    const std::uint64_t before = clockUs_;
     FillTo(std::max(clockUs_, (target * 1000000 + rate - 1) / rate));
+    patientUs_ += clockUs_ - before;
 }
 
 void SimulatedBoard::FillTo(std::uint64_t microseconds) {
@@ -445,12 +457,46 @@ double SimulatedBoard::NeutralValue(int channel) const {
     }
 }
 
+const hw::SignalGenerator& SimulatedBoard::DirectSignals() {
+    if (signals_ && Rate() > 0) {
+        return *signals_;
+    }
+    if (!unconfiguredSignals_) {
+        hw::SignalGenerator::Setup signals;
+        signals.Rate = kUnconfiguredRate;
+        signals.Resolution = setup_.Resolution;
+        signals.Seed = setup_.Seed;
+        unconfiguredSignals_ = std::make_unique<hw::SignalGenerator>(signals);
+    }
+    return *unconfiguredSignals_;
+}
+
+std::uint64_t SimulatedBoard::DirectMicroseconds() const {
+    if (acquiring_) {
+        if (setup_.ManualClock) {
+            return clockUs_;
+        }
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - runStart_);
+        return runStartUs_ + static_cast<std::uint64_t>(elapsed.count());
+    }
+    if (setup_.ManualClock) {
+        return patientUs_;
+    }
+    const auto alive = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - made_);
+    return static_cast<std::uint64_t>(alive.count());
+}
+
 int SimulatedBoard::ReadChannel(int channel, int) {
-    // The patient holds still while the program reads: the jaw tracker's
-    // axes read their zero, every other channel the middle of the range.
     std::lock_guard<std::mutex> guard(mutex_);
-    const int axis = hw::SignalGenerator::AxisOfChannel(channel);
-    return axis >= 0 ? zeros_[static_cast<std::size_t>(axis)] : 1 << (setup_.Resolution - 1);
+    const hw::SignalGenerator& signals = DirectSignals();
+    const std::uint64_t frame =
+        DirectMicroseconds() * static_cast<std::uint64_t>(signals.Rate()) / 1000000;
+    double value = signals.Reading(channel, frame, zeros_, scales_);
+    if (setup_.InputRange == kDirectScaledRange) {
+        value *= kDirectReadGain;
+    }
+    return static_cast<int>(std::clamp(std::lround(value), 0L, (1L << setup_.Resolution) - 1));
 }
 
 double SimulatedBoard::ReadChannelValue(int channel, int) {
@@ -624,4 +670,9 @@ int SimulatedBoard::ServiceFunctionRuns() const {
 bool SimulatedBoard::RecordsMetronome() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return metronome_;
+}
+
+std::uint64_t SimulatedBoard::DirectReadMicroseconds() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return DirectMicroseconds();
 }

@@ -11,6 +11,16 @@
 // (AdvanceMicroseconds, AdvanceFrames) and the frames that fall due are
 // written at once on the caller's thread, so a test gets exact counts.
 //
+// Direct reads (ReadChannel) give the same signals at the board's current
+// time: while acquiring, the time of the frames being written; otherwise the
+// patient goes on moving by a clock of the board's own (the steady clock
+// since the board was made, or the manual clock, which runs on whether or
+// not the board acquires). The direct path has the 8-volt span of the
+// board's converter where the sampled path has the input range's 10 volts,
+// so on a 10-volt board a direct reading is 1.25 times the sampled value of
+// the same moment (limited to the range); the program scales it back (the
+// jaw by 0.8, the EMG resting level by 1.25).
+//
 // Writing honours the file's mode: a continuous file wraps round, another
 // one takes frames until it is full and then no more (the board goes on
 // acquiring, as a real board does, until it is stopped). While paused the
@@ -141,7 +151,9 @@ public:
     void ClearStatus(int bits) override;
 
     // ---- The manual clock (Setup::ManualClock) ----
-    // Moves the board's time on and writes the frames that fall due.
+    // Moves the board's time on and writes the frames that fall due; the
+    // time of direct reads runs on as well, also while the board is not
+    // acquiring.
     void AdvanceMicroseconds(std::uint64_t microseconds);
     void AdvanceMilliseconds(std::uint64_t milliseconds) {
         AdvanceMicroseconds(milliseconds * 1000);
@@ -183,6 +195,9 @@ public:
     int AxisZero(int axis) const;
     int ServiceFunctionRuns() const;
     bool RecordsMetronome() const;
+    // The moment, in microseconds, that a direct read now reads: of the
+    // acquisition while acquiring, else of the board's own clock.
+    std::uint64_t DirectReadMicroseconds() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -199,6 +214,12 @@ private:
     void TriggerFaults(std::uint64_t frame);
     int Rate() const; // the actual rate, lock held
     double NeutralValue(int channel) const;
+    // The signals direct reads come from: the configured ones, or a board's
+    // own at 1000 Hz before any configuration. Lock held.
+    const hw::SignalGenerator& DirectSignals();
+    // The moment of a direct read, in microseconds of the signals' time.
+    // Lock held.
+    std::uint64_t DirectMicroseconds() const;
 
     const std::array<float, 360>* table_;
     Setup setup_;
@@ -217,6 +238,7 @@ private:
     bool continuous_ = false;
     int filterWidth_ = 0;
     std::unique_ptr<hw::SignalGenerator> signals_;
+    std::unique_ptr<hw::SignalGenerator> unconfiguredSignals_;
 
     // Acquisition.
     std::atomic<bool> acquiring_{false};
@@ -229,6 +251,8 @@ private:
     std::uint64_t written_ = 0; // frames written into the file
     Clock::time_point runStart_{};
     std::uint64_t runStartUs_ = 0;
+    Clock::time_point made_ = Clock::now();
+    std::uint64_t patientUs_ = 0; // the manual clock's time for direct reads
     std::atomic<int> phase_{0};
     std::thread fill_;
     bool stopFill_ = false;

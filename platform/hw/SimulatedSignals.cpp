@@ -17,11 +17,13 @@ constexpr double kApPerOpening = -0.3; // the chin moves back as the jaw opens
 constexpr double kLateralDeviationMm = 1.5;
 constexpr double kRotationDegrees[3] = {2.0, 3.0, 6.0}; // horizontal, frontal, sagittal
 
-// Clench bursts of the muscles: 1.5 s of clenching every 4 s.
+// Clench bursts of the muscles: 1.5 s of clenching every 4 s. On a 16-bit
+// board a resting muscle reads about 1 microvolt (rectified and averaged, as
+// the live modes show it), a clenching one well above 100.
 constexpr double kClenchPeriod = 4.0;
 constexpr double kClenchStart = 2.5;
 constexpr double kClenchRamp = 0.1;
-constexpr double kRestLevel = 0.02;
+constexpr double kRestLevel = 0.003;
 constexpr double kClenchLevel = 0.4;
 
 // Joint clicks: a 250 Hz ring decaying in 3 ms, lasting 12 ms, at two
@@ -40,6 +42,21 @@ constexpr int kChannelOfAxis[6] = {kChannelVertical, kChannelAP,         kChanne
 
 bool IsMuscleChannel(int channel) {
     return channel >= 4 && channel <= 11;
+}
+
+// Band-limiting a single reading: the filters run over this much of the
+// noise before it (about six time constants of the high pass).
+constexpr double kReadingHistorySeconds = 0.05;
+constexpr std::uint64_t kReadingHistoryMinimum = 32;
+
+// A white noise value in [-1, 1) drawn from a counter (splitmix64), so any
+// sample of it can be had without those before it.
+double CounterNoise(std::uint64_t key) {
+    std::uint64_t z = key + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) / 4503599627370496.0 - 1.0; // 2^52
 }
 
 } // namespace
@@ -94,7 +111,11 @@ MuscleSignal::MuscleSignal(double rate, std::uint32_t seed)
       lowPass_(Biquad::LowPass(std::min(450.0, rate * 0.45), rate)) {}
 
 double MuscleSignal::Next() {
-    return lowPass_.Step(highPass_.Step(noise_.Next())) * 1.5;
+    return Step(noise_.Next());
+}
+
+double MuscleSignal::Step(double white) {
+    return lowPass_.Step(highPass_.Step(white)) * 1.5;
 }
 
 SignalGenerator::SignalGenerator(const Setup& setup)
@@ -169,49 +190,92 @@ unsigned short SignalGenerator::Clamp(double value) const {
         std::clamp(std::lround(value), 0L, static_cast<long>(maximum_)));
 }
 
+bool SignalGenerator::CarriesJointSounds(int channel) const {
+    return setup_.JointSounds && (channel == kChannelJointRight || channel == kChannelJointLeft);
+}
+
+double SignalGenerator::JawValue(int channel, int axis, const JawPose& pose,
+                                 const std::array<int, 6>& zeros,
+                                 const std::array<double, 6>& scales) const {
+    const auto at = static_cast<std::size_t>(axis);
+    const double opening = pose.OpeningFraction * kFullOpeningMm;
+    const double swing = std::sin(pose.Phase * std::numbers::pi / 180.0);
+    double motion = 0; // millimetres or degrees
+    switch (channel) {
+    case kChannelVertical:
+        motion = opening;
+        break;
+    case kChannelAP:
+        motion = kApPerOpening * opening;
+        break;
+    case kChannelLateral:
+        motion = kLateralDeviationMm * swing * pose.OpeningFraction;
+        break;
+    case kChannelHorizontal:
+        motion = kRotationDegrees[0] * swing * pose.OpeningFraction;
+        break;
+    case kChannelFrontal:
+        motion = kRotationDegrees[1] * swing * pose.OpeningFraction;
+        break;
+    default:
+        motion = kRotationDegrees[2] * pose.OpeningFraction;
+        break;
+    }
+    const double span = axis < 3 ? kMillimetresSpan : kDegreesSpan;
+    return zeros[at] + motion * scales[at] * (maximum_ + 1.0) / span;
+}
+
+double SignalGenerator::MuscleLevel(int channel, double seconds) const {
+    const double strength = 0.7 + 0.1 * (channel % 4);
+    return strength * ClenchEnvelope(seconds);
+}
+
+double SignalGenerator::MuscleNoiseAt(int channel, std::uint64_t frame) const {
+    const std::uint64_t history = std::max<std::uint64_t>(
+        kReadingHistoryMinimum, static_cast<std::uint64_t>(setup_.Rate * kReadingHistorySeconds));
+    const std::uint64_t first = frame >= history ? frame - history : 0;
+    const std::uint64_t key = (static_cast<std::uint64_t>(setup_.Seed) << 40) ^
+                              (static_cast<std::uint64_t>(channel) << 32);
+    MuscleSignal filter(setup_.Rate, 1);
+    double value = 0;
+    for (std::uint64_t n = first; n <= frame; ++n) {
+        value = filter.Step(CounterNoise(key + n));
+    }
+    return value;
+}
+
+double SignalGenerator::Reading(int channel, std::uint64_t frame, const std::array<int, 6>& zeros,
+                                const std::array<double, 6>& scales) const {
+    const int axis = AxisOfChannel(channel);
+    if (axis >= 0) {
+        return JawValue(channel, axis, PoseAt(frame), zeros, scales);
+    }
+    if (CarriesJointSounds(channel)) {
+        return middle_ +
+               middle_ * (ClickAt(frame, channel) + kJointNoise * MuscleNoiseAt(channel, frame));
+    }
+    if (IsMuscleChannel(channel)) {
+        const double seconds = static_cast<double>(frame) / setup_.Rate;
+        return middle_ + middle_ * MuscleLevel(channel, seconds) * MuscleNoiseAt(channel, frame);
+    }
+    return middle_;
+}
+
 void SignalGenerator::Frame(std::uint64_t frame, const std::array<int, 6>& zeros,
                             const std::array<double, 6>& scales, unsigned short* values) {
     const JawPose pose = PoseAt(frame);
-    const double range = maximum_ + 1.0;
-    const double opening = pose.OpeningFraction * kFullOpeningMm;
     const double seconds = static_cast<double>(frame) / setup_.Rate;
-    const double swing = std::sin(pose.Phase * std::numbers::pi / 180.0);
     for (std::size_t slot = 0; slot < setup_.Channels.size(); ++slot) {
         const int channel = setup_.Channels[slot];
         const int axis = AxisOfChannel(channel);
         double value = middle_;
         if (axis >= 0) {
-            const auto at = static_cast<std::size_t>(axis);
-            double motion = 0; // millimetres or degrees
-            switch (channel) {
-            case kChannelVertical:
-                motion = opening;
-                break;
-            case kChannelAP:
-                motion = kApPerOpening * opening;
-                break;
-            case kChannelLateral:
-                motion = kLateralDeviationMm * swing * pose.OpeningFraction;
-                break;
-            case kChannelHorizontal:
-                motion = kRotationDegrees[0] * swing * pose.OpeningFraction;
-                break;
-            case kChannelFrontal:
-                motion = kRotationDegrees[1] * swing * pose.OpeningFraction;
-                break;
-            default:
-                motion = kRotationDegrees[2] * pose.OpeningFraction;
-                break;
-            }
-            const double span = axis < 3 ? kMillimetresSpan : kDegreesSpan;
-            value = zeros[at] + motion * scales[at] * range / span;
-        } else if (setup_.JointSounds &&
-                   (channel == kChannelJointRight || channel == kChannelJointLeft)) {
+            value = JawValue(channel, axis, pose, zeros, scales);
+        } else if (CarriesJointSounds(channel)) {
             value =
                 middle_ + middle_ * (ClickAt(frame, channel) + kJointNoise * muscles_[slot].Next());
         } else if (IsMuscleChannel(channel)) {
-            const double strength = 0.7 + 0.1 * (channel % 4);
-            value = middle_ + middle_ * strength * ClenchEnvelope(seconds) * muscles_[slot].Next();
+            value = middle_ + middle_ * MuscleLevel(channel, seconds) * muscles_[slot].Next();
         }
         values[slot] = Clamp(value);
     }

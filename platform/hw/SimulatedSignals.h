@@ -17,7 +17,11 @@
 //   vibrations): short damped clicks while the jaw opens.
 //
 // Everything is a function of the frame number, the rate and the seed, so a
-// test gets the same samples every time.
+// test gets the same samples every time. A single reading of one channel
+// (Reading) is a function of the frame alone: the muscles' noise is drawn
+// from a counter rather than from the running generator, and band-limited
+// over the few frames before it, so a reading at any moment needs no
+// history and repeats exactly.
 
 #include <array>
 #include <cstdint>
@@ -63,6 +67,9 @@ public:
     MuscleSignal(double rate, std::uint32_t seed);
     // The next sample, about -1 to 1 at full envelope.
     double Next();
+    // The next sample of the filtered `white` noise value (-1 to 1) given by
+    // the caller in place of the channel's own.
+    double Step(double white);
 
 private:
     NoiseSource noise_;
@@ -98,8 +105,15 @@ public:
     // each axis' motion.
     void Frame(std::uint64_t frame, const std::array<int, 6>& zeros,
                const std::array<double, 6>& scales, unsigned short* values);
+    // The raw value of `channel` at frame `frame`, before it is limited to
+    // the range: the same jaw, muscle and joint-sound signals as Frame
+    // gives (muscle noise of another draw), whether or not the channel is
+    // one of the configured slots.
+    double Reading(int channel, std::uint64_t frame, const std::array<int, 6>& zeros,
+                   const std::array<double, 6>& scales) const;
     // The pose at frame `frame`.
     JawPose PoseAt(std::uint64_t frame) const;
+    int Rate() const { return setup_.Rate; }
     // The largest raw value.
     int MaximumValue() const { return maximum_; }
 
@@ -112,6 +126,15 @@ public:
 private:
     double ClenchEnvelope(double seconds) const;
     double ClickAt(std::uint64_t frame, int channel) const;
+    bool CarriesJointSounds(int channel) const;
+    // The jaw tracker's value of `channel` (of `axis`) at `pose`.
+    double JawValue(int channel, int axis, const JawPose& pose, const std::array<int, 6>& zeros,
+                    const std::array<double, 6>& scales) const;
+    // The envelope of muscle `channel` at `seconds` (0 to 1).
+    double MuscleLevel(int channel, double seconds) const;
+    // Counter-drawn muscle noise of `channel` at `frame`, band-limited like
+    // MuscleSignal's.
+    double MuscleNoiseAt(int channel, std::uint64_t frame) const;
     unsigned short Clamp(double value) const;
 
     Setup setup_;

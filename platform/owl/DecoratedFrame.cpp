@@ -21,6 +21,36 @@ Qt::ToolBarArea ToolBarArea(TAbsLocation location) {
     }
 }
 
+// A fixed row along `area` of `frame` that holds `widget` alone, at the
+// window's made height (or width, on the left and right).
+void PlaceInRow(QMainWindow& frame, QWidget& widget, const TWindowAttr& attr,
+                Qt::ToolBarArea area) {
+    auto* row = new QToolBar(&frame);
+    row->setMovable(false);
+    row->setFloatable(false);
+    row->setContextMenuPolicy(Qt::PreventContextMenu);
+    row->layout()->setContentsMargins(0, 0, 0, 0);
+    row->layout()->setSpacing(0);
+    const bool across = area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea;
+    if (across) {
+        widget.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (attr.H > 0) {
+            widget.setFixedHeight(attr.H);
+        }
+    } else {
+        row->setOrientation(Qt::Vertical);
+        widget.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        if (attr.W > 0) {
+            widget.setFixedWidth(attr.W);
+        }
+    }
+    row->addWidget(&widget);
+    frame.addToolBarBreak(area);
+    frame.addToolBar(area, row);
+    row->show();
+    QObject::connect(&widget, &QObject::destroyed, row, &QObject::deleteLater);
+}
+
 } // namespace
 
 TDecoratedMDIFrame::TDecoratedMDIFrame(const char* title, TResId menuResId, TMDIClient* client,
@@ -82,6 +112,8 @@ void TDecoratedMDIFrame::ChildWidgetCreated(TWindow* child) {
         toolBar->setFloatable(false);
         frame->addToolBar(ToolBarArea(it->second.Location), toolBar);
         toolBar->show();
+    } else if (it->second.Location != alNone) {
+        PlaceInRow(*frame, *child->GetWidget(), child->Attr, ToolBarArea(it->second.Location));
     }
 }
 

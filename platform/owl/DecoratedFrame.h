@@ -35,6 +35,10 @@ public:
 
     // Puts `decoration` (made with this frame as parent, or adopted) at a
     // side: a status bar at the bottom, a tool bar at the given side, fixed.
+    // Any other window (a label, a slider) fills a row of its own along
+    // the side, as high as it was made (as wide, on the left or right),
+    // nearer the client than the decorations inserted before it; the row
+    // goes when the window is destroyed.
     void Insert(TWindow& decoration, TLocation location = Top);
     // The first message bar among the decorations (null when none).
     TMessageBar* GetMessageBar() const;

@@ -30,6 +30,11 @@ UINT ScrollCode(int action) {
     }
 }
 
+void ApplyRuler(QSlider& slider, int tickGap) {
+    slider.setTickPosition(tickGap > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
+    slider.setTickInterval(std::max(tickGap, 0));
+}
+
 } // namespace
 
 THSlider::THSlider(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
@@ -43,6 +48,7 @@ QWidget* THSlider::CreateWidget(QWidget* parentWidget) {
     slider->setValue(Position);
     slider->setPageStep(std::max(1, (Maximum - Minimum) / 5));
     slider->setFocusPolicy(Qt::StrongFocus);
+    ApplyRuler(*slider, TickGap);
     QObject::connect(slider, &QAbstractSlider::actionTriggered, [this](int action) {
         PendingCode = action == QAbstractSlider::SliderMove ? static_cast<int>(SB_THUMBTRACK)
                                                             : static_cast<int>(ScrollCode(action));
@@ -101,6 +107,13 @@ void THSlider::SetPosition(int position, bool) {
 
 int THSlider::GetPosition() const {
     return Position;
+}
+
+void THSlider::SetRuler(int tickGap) {
+    TickGap = std::max(tickGap, 0);
+    if (auto* slider = qobject_cast<QSlider*>(GetWidget())) {
+        ApplyRuler(*slider, TickGap);
+    }
 }
 
 } // namespace OWL

@@ -23,6 +23,9 @@ public:
     void GetRange(int& minimum, int& maximum) const;
     void SetPosition(int position, bool redraw = true);
     int GetPosition() const;
+    // A ruler below the slider with a tick every `tickGap` positions; the
+    // thumb does not snap to the ticks.
+    void SetRuler(int tickGap);
 
 protected:
     QWidget* CreateWidget(QWidget* parentWidget) override;
@@ -33,6 +36,7 @@ private:
     int Minimum = 0;
     int Maximum = 100;
     int Position = 0;
+    int TickGap = 0;      // 0: no ruler
     int PendingCode = -1; // the user's action whose move is due
 };
 

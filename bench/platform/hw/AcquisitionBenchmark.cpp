@@ -9,6 +9,11 @@
 // SignalsOneSecond: one second of the believable signals (jaw, rotation,
 // muscles, joint sounds) of 16 channels at 4 kHz into a continuous file: the
 // time per iteration is the board's own CPU time per second of recording.
+//
+// DirectReadsOfATick: what one 10 ms tick of the EMG activity mode asks of
+// an idle board configured at 2000 Hz: a direct read of each of eight
+// muscle channels (each band-limits 50 ms of counter-drawn noise). The time
+// per iteration must stay a small part of the tick.
 
 #include <benchmark/benchmark.h>
 
@@ -106,5 +111,29 @@ void SignalsOneSecond(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 BENCHMARK(SignalsOneSecond)->Unit(benchmark::kMillisecond);
+
+void DirectReadsOfATick(benchmark::State& state) {
+    const auto table = MetronomeTable();
+    std::vector<ChannelRecord> muscles;
+    for (int number = 4; number <= 11; ++number) {
+        muscles.emplace_back(number, 0, 1, "EMG");
+    }
+    SimulatedBoard::Setup setup;
+    setup.ManualClock = true;
+    SimulatedBoard board(&table, setup);
+    RawDataFile16 file(2000 * 8);
+    board.Configure(2000, 8, muscles.data(), &file, false, false, false, 30);
+    long long sum = 0;
+    for (auto _ : state) {
+        board.AdvanceMilliseconds(10);
+        for (const ChannelRecord& channel : muscles) {
+            sum += board.ReadChannel(channel.ChannelNumber(), 0);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["reads_per_second"] = benchmark::Counter(
+        8.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DirectReadsOfATick)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,20 +1,32 @@
 // Bite registration on the simulated board: entering on the current
-// jaw-tracking recording (a 12-bit one shown as its 16-bit copy), the live
-// display fed from the board's direct readings, Esc and leaving the mode,
-// and the commands that act only while live.
+// jaw-tracking recording (a 12-bit one shown as its 16-bit copy), the
+// jaw-tracker zeroing as the live display starts, the live display fed
+// from the board's direct readings (set ones, and the simulated patient's
+// own), the filter slider, Esc and leaving the mode, and the commands that
+// act only while live.
 
 #include "tests/app/acquisition/LiveModesTestSupport.h"
 
+#include "app/acquisition/EGNSlider.h"
 #include "app/settings/Preset.h"
 #include "app/shell/MDIFrame.h"
+#include "app/shell/MessageDialogs.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
+#include "platform/owl/Controls.h"
 #include "platform/owl/DocView.h"
 #include "platform/owl/Frame.h"
+#include "tests/app/acquisition/JawTrackerTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "views/egn/BiteRegView.h"
 
+#include <QLabel>
+#include <QSlider>
+#include <QToolBar>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using acqtest::LiveModeApp;
 using acqtest::ReadingBoard;
@@ -40,8 +52,36 @@ constexpr UINT kPrint = 24337;
 
 class BiteRegistrationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        live_ = std::make_unique<LiveModeApp>("acq-bite-registration");
+    void SetUp() override { StartApp({}); }
+    void TearDown() override {
+        document_.reset();
+        live_.reset();
+        OWL::SetDialogDriver(previousDriver_);
+    }
+
+    // The application in record mode on a board of `setup`. The jaw-tracker
+    // calibration prompt that starting the live display shows is answered
+    // from `answers_` in turn, Cancel once they run out.
+    void StartApp(const SimulatedBoard::Setup& setup) {
+        document_.reset();
+        live_.reset();
+        prompts_.clear();
+        live_ = std::make_unique<LiveModeApp>("acq-bite-registration", setup);
+        const auto previous = OWL::SetDialogDriver([this](OWL::TDialog& dialog) {
+            auto* prompt = dynamic_cast<TEGNCalibrationDlg*>(&dialog);
+            ASSERT_NE(prompt, nullptr) << "only the calibration prompt is expected";
+            const std::size_t turn = prompts_.size();
+            prompts_.push_back(prompt->GetText());
+            if (turn < answers_.size() && answers_[turn] == IDOK) {
+                prompt->CmOk();
+            } else {
+                prompt->CloseWindow(IDCANCEL);
+            }
+        });
+        if (!driverSet_) {
+            previousDriver_ = previous;
+            driverSet_ = true;
+        }
         CALYRAApp& app = live_->App();
         app.BaselineMilliseconds = 300;
         ASSERT_EQ(app.Mode, CALYRAApp::mdRecord);
@@ -78,6 +118,10 @@ protected:
 
     std::unique_ptr<LiveModeApp> live_;
     std::unique_ptr<TDataDocument> document_;
+    std::vector<int> answers_;
+    std::vector<std::string> prompts_;
+    OWL::TDialogDriver previousDriver_;
+    bool driverSet_ = false;
 };
 
 TEST_F(BiteRegistrationTest, LiveJawAndEMGReadingsReachTheViewUntilEscAndLeaving) {
@@ -233,6 +277,217 @@ TEST_F(BiteRegistrationTest, MarksAndTheFilterDialogs) {
     app.MarkOpenPosition();
     EXPECT_EQ(live_->Boxes().Count(), 0u);
     app.ExitCurrentMode();
+}
+
+// ---- The jaw-tracker zeroing as the live display starts ----------------------
+
+struct ZeroingCase {
+    const char* name;
+    std::vector<int> answers;
+    bool failingAxis;     // the vertical axis fails to zero (and says so)
+    std::size_t prompts;  // calibration prompts shown
+    bool zeroed;          // CALYRAApp::JawTrackerZeroed afterwards
+    std::size_t messages; // message boxes shown
+};
+
+TEST_F(BiteRegistrationTest, StartingTheLiveDisplayZeroesTheJawTrackerWhateverTheOutcome) {
+    const std::vector<ZeroingCase> cases{
+        {"OK zeroes the tracker", {IDOK}, false, 1, true, 0},
+        {"a failed zero asks again until Cancel", {IDOK, IDCANCEL}, true, 2, false, 1},
+        {"Cancel leaves the tracker as it was", {IDCANCEL}, false, 1, false, 0},
+    };
+    for (const ZeroingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers_ = c.answers;
+        StartApp({});
+        CALYRAApp& app = live_->App();
+        OpenEGNRecording();
+        app.EnterBiteRegistration();
+        ASSERT_NE(app.BiteRegView, nullptr);
+        ReadingBoard& board = *live_->Board();
+        const int untouched = board.AxisZero(0);
+        if (c.failingAxis) {
+            board.InjectAxis(0, {true, SimulatedBoard::ZeroOutcome::FailsAndFlags, true});
+        }
+        EXPECT_TRUE(prompts_.empty()) << "entering the mode zeroes nothing";
+
+        app.StartBiteRegistration();
+        ASSERT_EQ(prompts_.size(), c.prompts);
+        EXPECT_EQ(prompts_[0], "with teeth together.");
+        EXPECT_EQ(app.JawTrackerZeroed, c.zeroed);
+        const auto boxes = live_->Boxes().Boxes();
+        ASSERT_EQ(boxes.size(), c.messages);
+        if (c.messages > 0) {
+            EXPECT_EQ(boxes[0].caption, "EGN Calibration Error");
+            EXPECT_EQ(boxes[0].text.rfind("Check magnet alignment:\n\n ", 0), 0u) << boxes[0].text;
+        }
+        if (c.zeroed) {
+            // The axes went to record mode's targets of a 16-bit board, the
+            // vertical one for the teeth together.
+            EXPECT_EQ(board.AxisZero(0), app.ZeroTargets[0][0]);
+            EXPECT_EQ(board.AxisZero(0), 16384);
+            EXPECT_EQ(board.AxisZero(1), 32768);
+        } else {
+            EXPECT_EQ(board.AxisZero(0), untouched);
+        }
+        // Zeroed or not, the display runs.
+        EXPECT_NE(app.RealTimeTimerId, 0u);
+        EXPECT_TRUE(app.BiteRegAcquiring);
+        EXPECT_TRUE(app.BiteRegView->IsLive());
+        EXPECT_FALSE(board.IsIdle());
+        app.ExitCurrentMode();
+    }
+}
+
+// ---- The filter slider ---------------------------------------------------------
+
+// The slider as the user moves it: the action reaches the main window as
+// scroll notifications, as a key or a drag would.
+void MoveSlider(TEGNSlider& slider, QAbstractSlider::SliderAction action) {
+    auto* widget = qobject_cast<QSlider*>(slider.GetWidget());
+    ASSERT_NE(widget, nullptr);
+    widget->triggerAction(action);
+}
+
+TEST_F(BiteRegistrationTest, TheFilterSliderAboveTheViewSetsTheJawFilterWidth) {
+    CALYRAApp& app = live_->App();
+    OpenEGNRecording();
+    auto* frame = dynamic_cast<OWL::TMDIFrame*>(app.GetMainWindow());
+    const auto rowsBefore = frame->GetWidget()->findChildren<QToolBar*>().size();
+    app.EGN12BitBiteRegFilter = 12;
+    app.EnterBiteRegistration();
+    ASSERT_NE(app.BiteRegSlider, nullptr);
+    ASSERT_NE(app.BiteRegSliderLabel, nullptr);
+    TEGNSlider& slider = *app.BiteRegSlider;
+    EXPECT_EQ(slider.GetId(), 83);
+    int minimum = 0;
+    int maximum = 0;
+    slider.GetRange(minimum, maximum);
+    EXPECT_EQ(minimum, 1);
+    EXPECT_EQ(maximum, 1000);
+    EXPECT_EQ(slider.GetPosition(), 12);
+    EXPECT_EQ(app.BiteRegSliderLabel->GetText(), "EGN Filter");
+
+    // The label, then the slider, across the frame above the view.
+    live_->Process();
+    QWidget* window = frame->GetWidget();
+    auto placeOf = [window](QWidget* widget) {
+        return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    };
+    const QRect label = placeOf(app.BiteRegSliderLabel->GetWidget());
+    const QRect bar = placeOf(slider.GetWidget());
+    const QRect client = placeOf(frame->GetClientWindow()->GetWidget());
+    EXPECT_EQ(label.height(), 16);
+    EXPECT_EQ(bar.height(), 20);
+    EXPECT_LE(label.bottom(), bar.top());
+    EXPECT_LE(bar.bottom(), client.top());
+    EXPECT_GT(bar.width(), client.width() * 9 / 10) << "the slider spans the frame";
+    const QImage picture = window->grab().toImage();
+    acqtest::SavePng(picture, "bite-registration-slider.png");
+    // The label's text is drawn in dark ink on its row.
+    EXPECT_TRUE(
+        acquisitiontest::HasColour(picture, label, [](QColor c) { return c.lightness() < 80; }));
+
+    // While the display is not live the slider sets the width only.
+    MoveSlider(slider, QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(app.EGN12BitBiteRegFilter, 13);
+
+    // While live the jaw's filters start again at the slider's width.
+    app.StartBiteRegistration();
+    ASSERT_TRUE(app.BiteRegAcquiring);
+    for (int tick = 0; tick < 5; ++tick) {
+        app.UpdateBiteRegistration();
+    }
+    MoveSlider(slider, QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(app.EGN12BitBiteRegFilter, 14);
+    ASSERT_EQ(app.EGNFilters.size(), 3u);
+    EXPECT_EQ(app.EGNFilters[0]->Width(), 14);
+    EXPECT_EQ(app.EGNFilters[0]->Count(), 0) << "new filters, empty";
+    EXPECT_NE(app.RealTimeTimerId, 0u);
+    EXPECT_TRUE(app.BiteRegAcquiring);
+    EXPECT_TRUE(app.BiteRegView->IsLive());
+    MoveSlider(slider, QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(app.EGNFilters[0]->Width(), 1000);
+    EXPECT_EQ(prompts_.size(), 1u) << "a width change does not zero the tracker again";
+
+    // The filter dialog moves the slider to the width it takes.
+    app.StopBiteRegistration();
+    const auto previous = OWL::SetDialogDriver([](OWL::TDialog& dialog) {
+        dialog.SetDlgItemText(1811, "40");
+        dialog.CloseWindow(IDOK);
+    });
+    app.EditBiteRegFilters();
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(slider.GetPosition(), 40);
+
+    // Leaving the mode takes the slider, its label and their rows away.
+    app.ExitCurrentMode();
+    EXPECT_EQ(app.BiteRegSlider, nullptr);
+    EXPECT_EQ(app.BiteRegSliderLabel, nullptr);
+    live_->Process();
+    EXPECT_EQ(window->findChildren<QToolBar*>().size(), rowsBefore);
+    for (QLabel* text : window->findChildren<QLabel*>()) {
+        EXPECT_NE(text->text(), "EGN Filter");
+    }
+}
+
+// ---- The live display on the simulated patient ---------------------------------
+
+class BiteRegSimulatorTest : public BiteRegistrationTest {
+protected:
+    void SetUp() override {
+        SimulatedBoard::Setup setup;
+        setup.ManualClock = true;
+        StartApp(setup);
+    }
+};
+
+// The mean of the two EMG levels after `ticks` ticks of 25 ms each.
+float TickAndLevel(CALYRAApp& app, SimulatedBoard& board, int ticks) {
+    for (int tick = 0; tick < ticks; ++tick) {
+        board.AdvanceMilliseconds(25);
+        app.UpdateBiteRegistration();
+    }
+    return (app.EMGLevels[0] + app.EMGLevels[1]) / 2;
+}
+
+TEST_F(BiteRegSimulatorTest, TheSimulatedPatientsClenchAndOpeningReachTheView) {
+    CALYRAApp& app = live_->App();
+    OpenEGNRecording();
+    app.EnterBiteRegistration();
+    ASSERT_NE(app.BiteRegView, nullptr);
+    const int outlines = FilledBarPixels(Picture());
+    ReadingBoard& board = *live_->Board();
+    {
+        // The resting levels are measured while the board's time runs.
+        acqtest::BoardClockDriver clock(board, 5);
+        answers_ = {IDOK};
+        app.StartBiteRegistration();
+    }
+    ASSERT_TRUE(app.BiteRegAcquiring);
+    ASSERT_TRUE(app.JawTrackerZeroed);
+    app.StopRealTimeTimer(); // the test ticks by the board's clock
+
+    // The patient rests from 0 s to 2.5 s of every 4 s and opens and closes
+    // every 3 s. Rest with the jaw closed: the display's last 0.8 s up to
+    // 6 s (1.2 s to 2 s of the clench cycle, closed at 6 s).
+    acqtest::AdvanceToPhase(board, 12000, 5200);
+    const float rest = TickAndLevel(app, board, 32);
+    const QImage closed = Picture();
+    acqtest::SavePng(closed, "bite-registration-simulated-rest.png");
+
+    // Clenching with the jaw wide open: up to 7.5 s (2.7 s to 3.5 s of the
+    // clench cycle, half the opening cycle at 7.5 s).
+    acqtest::AdvanceToPhase(board, 12000, 6700);
+    const float clench = TickAndLevel(app, board, 32);
+    const QImage clenched = Picture();
+    acqtest::SavePng(clenched, "bite-registration-simulated-clench.png");
+
+    EXPECT_GT(clench, 5 * rest) << "rest " << rest << ", clench " << clench;
+    EXPECT_GT(FilledBarPixels(clenched), outlines + 1500) << "the bars fill while clenching";
+    EXPECT_LT(FilledBarPixels(closed), FilledBarPixels(clenched));
+    EXPECT_NE(closed, clenched) << "the jaw moved";
+    app.StopBiteRegistration();
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // EMG activity mode on the simulated board: entering measures the resting
-// levels and starts the live display, the direct readings reach the
-// activity picture's indicators, Stop/Start/Move change the menu and the
-// timer, a window closed by hand ends the display, and leaving puts the
-// frame back.
+// levels and starts the live display, the direct readings (set ones, and
+// the simulated patient's own) reach the activity picture's indicators, Stop/Start/Move change the
+// menu and the timer, a window closed by hand ends the display, and leaving puts the frame back.
 
 #include "tests/app/acquisition/LiveModesTestSupport.h"
 
@@ -25,7 +24,9 @@ constexpr UINT kStart = 23566;
 class EMGActivityModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        live_ = std::make_unique<LiveModeApp>("acq-emg-activity");
+        SimulatedBoard::Setup setup;
+        setup.ManualClock = manualClock_;
+        live_ = std::make_unique<LiveModeApp>("acq-emg-activity", setup);
         CALYRAApp& app = live_->App();
         app.BaselineMilliseconds = 300;
         picture_ = acqtest::OutputFolder() / ("face-" + std::to_string(getpid()) + ".bmp");
@@ -65,6 +66,7 @@ protected:
 
     std::unique_ptr<LiveModeApp> live_;
     std::filesystem::path picture_;
+    bool manualClock_ = false;
 };
 
 TEST_F(EMGActivityModeTest, LiveLevelsReachTheIndicatorsAndLeavingRestoresTheFrame) {
@@ -165,6 +167,59 @@ TEST_F(EMGActivityModeTest, WithoutAnInterfaceTheModeIsNotEntered) {
     app.EnterEMGActivity();
     EXPECT_EQ(app.EMGActivityWindow, nullptr);
     EXPECT_EQ(app.Mode, CALYRAApp::mdRecord);
+}
+
+// ---- The simulated patient's own signals ----------------------------------------
+
+class EMGActivitySimulatorTest : public EMGActivityModeTest {
+protected:
+    void SetUp() override {
+        manualClock_ = true;
+        EMGActivityModeTest::SetUp();
+    }
+    // The level of `slot` after `ticks` ticks of 10 ms each.
+    float TickAndLevel(int slot, int ticks) {
+        CALYRAApp& app = live_->App();
+        for (int tick = 0; tick < ticks; ++tick) {
+            live_->Board()->AdvanceMilliseconds(10);
+            app.UpdateEMGActivity();
+        }
+        return app.EMGLevels[static_cast<std::size_t>(slot)];
+    }
+};
+
+TEST_F(EMGActivitySimulatorTest, TheSimulatedPatientsClenchLightsTheIndicators) {
+    CALYRAApp& app = live_->App();
+    ReadingBoard& board = *live_->Board();
+    {
+        // The resting levels are measured while the board's time runs.
+        acqtest::BoardClockDriver clock(board, 5);
+        app.EnterEMGActivity();
+    }
+    ASSERT_NE(app.EMGActivityWindow, nullptr);
+    app.StopRealTimeTimer(); // the test ticks by the board's clock
+    const int slot = SlotOf(4);
+    ASSERT_GE(slot, 0);
+
+    // The patient rests from 0 s to 2.5 s of every 4 s: the last 0.3 s of
+    // readings up to 2 s.
+    acqtest::AdvanceToPhase(board, 4000, 1600);
+    const float rest = TickAndLevel(slot, 40);
+    live_->Process();
+    const QRgb resting = IndicatorCentre(slot);
+    acqtest::SavePng(*app.EMGActivityWindow->GetBackBuffer(), "emg-activity-simulated-rest.png");
+
+    // And clenches from 2.5 s to 4 s: readings up to 3.4 s.
+    acqtest::AdvanceToPhase(board, 4000, 3000);
+    const float clench = TickAndLevel(slot, 40);
+    live_->Process();
+    const QRgb clenching = IndicatorCentre(slot);
+    acqtest::SavePng(*app.EMGActivityWindow->GetBackBuffer(), "emg-activity-simulated-clench.png");
+
+    EXPECT_GT(clench, 5 * rest) << "rest " << rest << ", clench " << clench;
+    EXPECT_GT(clench, 50.0f) << "microvolts of a firm clench";
+    EXPECT_NE(resting, clenching) << "the clenching muscle's indicator lights up";
+    app.ExitCurrentMode();
 }
 
 } // namespace

@@ -102,10 +102,11 @@ TEST_F(JawTrackerTest, ZeroingDrivesEachAxisToItsTargetAndMeasuresTheJawZero) {
     EXPECT_EQ(Board->AxisZero(0), 1024);
     EXPECT_EQ(Board->AxisZero(1), 2048);
     EXPECT_EQ(Board->AxisZero(2), 2048);
-    // Twenty raw readings of each axis, times 0.8 and 0.05.
-    EXPECT_EQ(App->JawZero[0], 819); // 1024 x 0.8
-    EXPECT_EQ(App->JawZero[1], 1638);
-    EXPECT_EQ(App->JawZero[2], 1638);
+    // Twenty raw readings of each axis, times 0.8 and 0.05: the direct path
+    // reads 1.25 times the zero, so the jaw zero is the target itself.
+    EXPECT_EQ(App->JawZero[0], 1024); // 1280 x 0.8
+    EXPECT_EQ(App->JawZero[1], 2048);
+    EXPECT_EQ(App->JawZero[2], 2048);
 
     App->ZeroTeethTogether = false;
     App->CalibrateEGN();

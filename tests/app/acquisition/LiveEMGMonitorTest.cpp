@@ -2,17 +2,21 @@
 // its own 250 Hz continuous file across the bottom quarter of the MDI
 // client, the averages renewed after a quarter second of frames, a stop
 // that keeps or closes its window, and a restart at the file's own rate.
-// Then the recording's own live levels, which only borrow the recording.
+// Then the recording's own live levels, which only borrow the recording,
+// and the restart of a paused recording with a new jaw-tracker zero.
 
 #include "tests/app/acquisition/LiveModesTestSupport.h"
 
 #include "app/settings/Preset.h"
 #include "app/shell/MDIFrame.h"
+#include "app/shell/MessageDialogs.h"
 #include "data/RawDataFile.h"
 #include "platform/owl/Frame.h"
 #include "views/emg/LiveEMGView.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using acqtest::LiveModeApp;
 
@@ -158,6 +162,72 @@ TEST_F(LiveEMGMonitorTest, TheRecordingsLevelsBorrowTheRecording) {
     ASSERT_NE(app.RecordingFile, nullptr) << "the recording stays the application's";
     EXPECT_EQ(app.RecordingFile->SampleCount(), 251u);
     board.Stop();
+}
+
+// A paused ZQV recording of the jaw and two muscles, restarted with the
+// calibration prompt answered by `answer`.
+struct RecalibrationCase {
+    const char* name;
+    int answer;
+    bool zeroed;
+};
+
+TEST_F(LiveEMGMonitorTest, RecalibratingARestartZeroesTheJawTrackerBeforeTheDisplaysRestart) {
+    for (const RecalibrationCase& c :
+         {RecalibrationCase{"OK", IDOK, true}, RecalibrationCase{"Cancel", IDCANCEL, false}}) {
+        SCOPED_TRACE(c.name);
+        live_.reset();
+        SetUp();
+        CALYRAApp& app = live_->App();
+        TPreset preset(7, "Jaw and muscles");
+        preset.SetSampleRate(1000);
+        preset.SetSampleLength(5000);
+        preset.SetDisplayType('E');
+        int slot = 0;
+        for (const auto& [number, label] : std::vector<std::pair<int, const char*>>{
+                 {1, "Vert"}, {0, "A/P"}, {3, "Lat"}, {4, "M4"}, {5, "M5"}}) {
+            preset.SetChannel(slot++, ChannelRecord(number, 0, 1, label));
+        }
+        preset.SetTranslationData(true);
+        preset.SetMusclesA(true);
+        Arm(preset);
+        app.Mode = CALYRAApp::mdRealTime;
+        ASSERT_TRUE(app.RecordJawTracking);
+        SimulatedBoard& board = *live_->Board();
+        board.Start();
+        board.AdvanceFrames(300);
+        board.Pause();
+        app.RecordingFile->AddPause(200);
+        ASSERT_GT(app.RecordingFile->SampleCount(), 0u);
+
+        int prompts = 0;
+        const auto previous = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+            auto& prompt = dynamic_cast<TEGNCalibrationDlg&>(dialog);
+            ++prompts;
+            // The recording starts again from its beginning before the zero.
+            EXPECT_EQ(app.RecordingFile->SampleCount(), 0u);
+            if (c.answer == IDOK && prompts == 1) {
+                prompt.CmOk();
+            } else {
+                prompt.CloseWindow(IDCANCEL);
+            }
+        });
+        app.RecalibrateAndRestart();
+        OWL::SetDialogDriver(previous);
+
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(app.JawTrackerZeroed, c.zeroed);
+        EXPECT_EQ(board.AxisZero(0), c.zeroed ? 16384 : 32768);
+        EXPECT_EQ(app.RecordingFile->NumberOfPauses(), 0);
+        EXPECT_TRUE(board.IsAcquiring());
+        EXPECT_TRUE(live_->Boxes().Boxes().empty());
+
+        // Restarting with the zero kept asks nothing.
+        board.Pause();
+        app.RestartKeepingZero();
+        EXPECT_EQ(prompts, 1);
+        board.Stop();
+    }
 }
 
 } // namespace

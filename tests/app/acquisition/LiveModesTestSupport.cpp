@@ -76,6 +76,26 @@ void LiveModeApp::Process() {
     docviewtest::ProcessEvents();
 }
 
+BoardClockDriver::BoardClockDriver(SimulatedBoard& board, int stepMilliseconds) {
+    Timer_.setInterval(stepMilliseconds);
+    QObject::connect(&Timer_, &QTimer::timeout, [&board, stepMilliseconds] {
+        board.AdvanceMilliseconds(static_cast<std::uint64_t>(stepMilliseconds));
+    });
+    Timer_.start();
+}
+
+BoardClockDriver::~BoardClockDriver() {
+    Timer_.stop();
+}
+
+void AdvanceToPhase(SimulatedBoard& board, int periodMilliseconds, int offsetMilliseconds) {
+    const std::uint64_t period = static_cast<std::uint64_t>(periodMilliseconds) * 1000;
+    const std::uint64_t offset = static_cast<std::uint64_t>(offsetMilliseconds) * 1000;
+    const std::uint64_t now = board.DirectReadMicroseconds();
+    const std::uint64_t within = now % period;
+    board.AdvanceMicroseconds(within <= offset ? offset - within : period - within + offset);
+}
+
 std::filesystem::path OutputFolder() {
     const char* root = std::getenv("CALYRA_TEST_OUTPUT");
     std::filesystem::path folder =

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the live modes' tests share: a simulated board whose direct
-// readings the test sets channel by channel (the simulated board reads the
-// jaw at rest and the EMG at mid-range), and an application in record mode
-// on that board, with a patient, in a private world of its own.
+// readings the test may set channel by channel (else the simulated
+// patient's signals are read), an application in record mode on that
+// board, with a patient, in a private world of its own, and a driver of a
+// manual-clock board's time while events run.
 
 #include "app/shell/CALYRAApp.h"
 #include "platform/hw/SimulatedBoard.h"
@@ -11,6 +12,7 @@
 #include "tests/app/shell/ShellTestSupport.h"
 
 #include <QImage>
+#include <QTimer>
 
 #include <filesystem>
 #include <map>
@@ -51,6 +53,26 @@ private:
     win::MessageBoxRecorder Boxes_;
     std::unique_ptr<CALYRAApp> App_;
 };
+
+// Moves a manual-clock board's time on by `stepMilliseconds` each time that
+// much real time passes while events are processed, so that measurements
+// which wait in an event loop (the EMG resting levels) get samples.
+class BoardClockDriver {
+public:
+    BoardClockDriver(SimulatedBoard& board, int stepMilliseconds);
+    ~BoardClockDriver();
+    BoardClockDriver(const BoardClockDriver&) = delete;
+    BoardClockDriver& operator=(const BoardClockDriver&) = delete;
+
+private:
+    QTimer Timer_;
+};
+
+// Moves a manual-clock board's time on to the next moment that lies
+// `offsetMilliseconds` into a period of `periodMilliseconds` of its direct
+// reads' clock (the simulated patient clenches from 2.5 s to 4 s of every
+// 4 s, and opens and closes every 3 s without a metronome).
+void AdvanceToPhase(SimulatedBoard& board, int periodMilliseconds, int offsetMilliseconds);
 
 // $CALYRA_TEST_OUTPUT/acquisition/ (created).
 std::filesystem::path OutputFolder();

@@ -303,7 +303,7 @@ TEST(SimulatedBoardTest, AxesAnswerDetectionZeroingAndLoopbackAsInjected) {
     EXPECT_EQ(rig.board.AxisChannel(2), 3);
 
     EXPECT_TRUE(rig.board.ZeroAxis(0, 1024, 0));
-    EXPECT_EQ(rig.board.ReadChannel(1, 0), 1024);
+    EXPECT_EQ(rig.board.ReadChannel(1, 0), 1280) << "the zero on the direct path's scale";
     EXPECT_FALSE(rig.board.FailedToZero(1));
 
     rig.board.InjectAxis(1, {true, SimulatedBoard::ZeroOutcome::FailsAndFlags, true});
