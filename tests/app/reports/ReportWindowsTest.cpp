@@ -641,6 +641,31 @@ TEST_F(ReportPrintAllTest, AnActiveReportViewPrintsItsTextPageByPage) {
     }
 }
 
+TEST_F(ReportPrintAllTest, LinesThatWrapAtThePageWidthAreAllPrinted) {
+    // Each line wraps at the page's width; counting line feeds alone
+    // would leave the last lines off.
+    std::string text;
+    for (int line = 1; line <= 70; ++line) {
+        text += "Long line " + std::to_string(line);
+        for (int word = 0; word < 40; ++word) {
+            text += " wrapping";
+        }
+        text += " end" + std::to_string(line) + "\r\n";
+    }
+    TReportView* report = OpenReport(text);
+    ASSERT_NE(report, nullptr);
+    const fs::path pdf = OutputFolder() / "print-all-wrapped.pdf";
+    PrintAllTo(ChildOf(report), pdf);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_GT(report->CountPrintedLines(), 2 * 70);
+    const auto pages = calytest::RasterisePdf(pdf, 50, OutputFolder() / "print-all-wrapped");
+    ASSERT_EQ(static_cast<int>(pages.size()), app->Printer->GetSetup().MaxPage);
+    EXPECT_GT(calytest::InkIn(pages.back(), QRect(0, 0, 150, 40)), 20);
+    const std::string printed = calytest::PdfText(pdf);
+    EXPECT_NE(printed.find("end70"), std::string::npos) << printed.substr(printed.size() - 300);
+    EXPECT_LT(printed.find("end69"), printed.find("end70"));
+}
+
 TEST_F(ReportPrintAllTest, AReportThatCannotBeWrittenShowsThePrintError) {
     TReportView* report = OpenReport("One line\r\n");
     ASSERT_NE(report, nullptr);
