@@ -639,6 +639,11 @@ TEST_F(ReportPrintAllTest, AnActiveReportViewPrintsItsTextPageByPage) {
         // Right side up: the lines begin at the top of the page.
         EXPECT_GT(calytest::InkIn(page, QRect(0, 0, 150, 40)), 20);
     }
+    // The first line lands at the origin of the printer's page (the whole
+    // sheet of a PDF), with no margin: its first letter within three pixels
+    // of the left edge and within the first line's height (8 pixels at 50
+    // dots per inch) of the top.
+    EXPECT_GT(calytest::InkIn(pages[0], QRect(0, 0, 3, 8)), 5);
 }
 
 TEST_F(ReportPrintAllTest, LinesThatWrapAtThePageWidthAreAllPrinted) {
