@@ -7,6 +7,7 @@
 #include "docview/TextLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -150,6 +151,34 @@ bool TReportView::FormatText(OWL::TDC& dc, const char* text, OWL::TRect rect, bo
     return FormatNarrativeText(dc, text, rect, draw);
 }
 
+int TReportView::CountPrintedLines() const {
+    // The edit answers for its lines one at a time: find the first line
+    // it does not have by doubling and halving.
+    char line[kLineBufferSize];
+    auto has = [&](int index) { return GetLine(line, sizeof line, index); };
+    if (!has(0)) {
+        return 0;
+    }
+    int present = 0; // a line that exists
+    int missing = 1; // a line that may not
+    while (has(missing)) {
+        present = missing;
+        if (missing > INT_MAX / 2) {
+            return missing;
+        }
+        missing *= 2;
+    }
+    while (missing - present > 1) {
+        const int middle = present + (missing - present) / 2;
+        (has(middle) ? present : missing) = middle;
+    }
+    int count = missing;
+    while (count > 0 && has(count - 1) && line[strspn(line, " \t\r\n")] == '\0') {
+        --count;
+    }
+    return count;
+}
+
 void TReportView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     if (GetParentO() && GetParentO()->IsIconic()) {
         DefWindowProc(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetHDC()), 0);
@@ -176,8 +205,12 @@ void TReportView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     // Ten lines fewer than fit. The view's count of pages governs the job.
     const int linesPerPage = MulDiv(rect.Height(), 1, lineHeight) - 10;
     if (linesPerPage != 0) {
+        // The pages the edit's lines fill: wrapped lines count, and a page
+        // would hold nothing but the empty line after the last line feed
+        // is not printed.
         data.MinPage = 1;
-        data.MaxPage = CountLineFeeds(Text) / linesPerPage + 1;
+        const int lines = CountPrintedLines();
+        data.MaxPage = linesPerPage > 0 && lines > 0 ? (lines + linesPerPage - 1) / linesPerPage : 1;
         const int first = data.FromPage == -1 ? 1 : data.FromPage;
         const int last = data.ToPage == -1 ? 1 : data.ToPage;
         char line[kLineBufferSize];

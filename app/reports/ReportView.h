@@ -55,6 +55,10 @@ public:
 
     TReportDocument* GetReportDocument() const { return ReportDoc; }
 
+    // The lines the printout prints: the edit's lines as wrapped at its
+    // width, without the empty lines after the last line of text.
+    int CountPrintedLines() const;
+
 protected:
     void SetupWindow() override;
 

@@ -1343,4 +1343,12 @@ public:
     // Database errors leave as IBPP::Exception, for the caller to show.
     void ShowDatabaseReport(int kind, const std::string& patientId, int kindFilter, bool useDates,
                             const SYSTEMTIME& from, const SYSTEMTIME& to);
+
+    // ---- reports: received PDF reports ----
+
+    // Opens a PDF report file (a temporary file the program wrote, which
+    // the report document then owns and deletes) in a report window,
+    // titled as and owned by the recording's document. Nothing opens
+    // without the MDI client or the "PDF" template.
+    void OpenPDFReport(std::string path, TDataDocument* document);
 };

@@ -24,8 +24,9 @@ public:
     // system's reason under "Image Save Error".
     void CmSaveWorkspaceImage();
 
-    // Printing. Prints the open views (24337): only the active child when it
-    // is maximized; with print templates in use the views of the active
+    // Printing. Prints the open views (24337). A report view prints its
+    // text page by page, a PDF report its pages (each after its print
+    // dialog). Otherwise only the active child when it is maximized; with print templates in use the views of the active
     // recording placed by the template that best fits them (opening the
     // views it needs first); otherwise every child that is not minimized,
     // in screen order, several to a page. The print dialog comes first; a
@@ -43,4 +44,9 @@ public:
 protected:
     // Accepts dropped files.
     void SetupWindow() override;
+
+private:
+    // Makes the child that was active before printing active again, when
+    // it is still open.
+    void ReactivateChild(OWL::TMDIChild* child);
 };

@@ -4,7 +4,10 @@
 #include "app/shell/MDIClient.h"
 
 #include "app/reports/ClyPrintOut.h"
+#include "app/reports/PDFView.h"
 #include "app/reports/PageSetupDialog.h"
+#include "app/reports/ReportView.h"
+#include "app/reports/TxtPrintout.h"
 #include "app/settings/AppSettings.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/PageLayout.h"
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -49,6 +53,24 @@ void CollectViewFrames(OWL::TDocument& doc, std::vector<OWL::TWindow*>& list) {
     }
     for (OWL::TDocument* child : doc.GetChildDocs()) {
         CollectViewFrames(*child, list);
+    }
+}
+
+// Prints a printout after the print dialog, with the print-all flag set
+// while it prints (the views paint onto the printer only then). A failure
+// shows `problem` under "Print Error", or the printer's own reason when
+// the printout gave none; a cancelled dialog shows nothing.
+void PrintFlagged(CALYRAApp& app, OWL::TWindow& parent, OWL::TPrintout& printout,
+                  const std::function<std::string()>& problem) {
+    app.PrintingAll = true;
+    const bool printed = app.Printer->Print(&parent, printout, true);
+    app.PrintingAll = false;
+    if (!printed && app.Printer->GetError() != OWL::TPrinter::NoError) {
+        std::string reason = problem ? problem() : std::string();
+        if (reason.empty()) {
+            reason = app.Printer->GetErrorText();
+        }
+        MessageBox(parent.GetHandle(), reason.c_str(), "Print Error", MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
@@ -89,6 +111,20 @@ void CALYRAMDIClient::CmPrintAll() {
         return;
     }
     const bool onlyMaximized = active->IsZoomed();
+
+    // A report's text prints page by page through its view; a PDF report
+    // prints its own pages.
+    if (auto* report = dynamic_cast<TReportView*>(active->GetClientWindow())) {
+        TTxtPrintout printout(app->Printer.get(), title.c_str(), report, true);
+        PrintFlagged(*app, *this, printout, nullptr);
+        ReactivateChild(active);
+        return;
+    }
+    if (auto* pdf = dynamic_cast<TPDFView*>(active->GetClientWindow())) {
+        pdf->PrintDocument();
+        ReactivateChild(active);
+        return;
+    }
 
     // The recording the active view shows, if any.
     auto* view = dynamic_cast<OWL::TView*>(active->GetClientWindow());
@@ -152,18 +188,16 @@ void CALYRAMDIClient::CmPrintAll() {
                                                   std::max(app->PrintTile, 1), app->SinglePageReports, stamp.c_str());
     }
 
-    app->PrintingAll = true;
-    const bool printed = app->Printer->Print(this, *printout, true);
-    app->PrintingAll = false;
-    if (!printed && app->Printer->GetError() != OWL::TPrinter::NoError) {
-        const std::string reason =
-            printout->GetProblem().empty() ? app->Printer->GetErrorText() : printout->GetProblem();
-        MessageBox(GetHandle(), reason.c_str(), "Print Error", MB_OK | MB_ICONEXCLAMATION);
-    }
+    TClyPrintOut& views = *printout;
+    PrintFlagged(*app, *this, views, [&views] { return views.GetProblem(); });
     printout.reset();
+    ReactivateChild(active);
+}
+
+void CALYRAMDIClient::ReactivateChild(OWL::TMDIChild* child) {
     const auto children = GetMDIChildren();
-    if (active && std::find(children.begin(), children.end(), active) != children.end()) {
-        ActivateChild(active);
+    if (child && std::find(children.begin(), children.end(), child) != children.end()) {
+        ActivateChild(child);
     }
 }
 

@@ -156,8 +156,13 @@ OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool aut
                     window->SendMessage(kMsgOpenSavedSummary, static_cast<WPARAM>(summary), 0);
                 }
             }
-            // A report chosen with a single trace opens in the PDF report
-            // view of the reports side, which does not exist yet.
+            // A report chosen with a single trace opens beside it.
+            if (single && !IsAorD(traceType) && std::atoi(choice.ReportNumber.c_str()) > 0) {
+                const std::string report = GetReport(std::atoi(choice.ReportNumber.c_str()));
+                if (!report.empty()) {
+                    OpenPDFReport(report, data);
+                }
+            }
         }
         result = data;
     }

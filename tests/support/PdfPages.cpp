@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace calytest {
@@ -69,6 +71,20 @@ std::vector<QImage> RasterisePdf(const std::filesystem::path& pdf, int dpi,
         images.emplace_back(QString::fromStdString(page.string()));
     }
     return images;
+}
+
+std::string PdfText(const std::filesystem::path& pdf) {
+    // The text goes to a file beside the PDF, so that no shell reads the path.
+    std::filesystem::path textFile = pdf;
+    textFile += ".txt";
+    std::filesystem::remove(textFile);
+    ChildProcess extract(FindProgram("pdftotext"), {"-layout", pdf.string(), textFile.string()});
+    extract.CloseInput();
+    if (extract.Wait() != 0) {
+        return {};
+    }
+    std::ifstream in(textFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool IsInk(QRgb pixel) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The pages of a PDF as pictures: pdftoppm (poppler-utils) renders each
-// page to a PNG, which is loaded back so a test can probe where the ink is.
+// page to a PNG, which is loaded back so a test can probe where the ink is;
+// pdftotext gives its words back.
 
 #include <QImage>
 
@@ -15,6 +16,10 @@ namespace calytest {
 // and returns them in page order; empty when pdftoppm fails.
 std::vector<QImage> RasterisePdf(const std::filesystem::path& pdf, int dpi,
                                  const std::filesystem::path& pngPrefix);
+
+// The words of a PDF's text as pdftotext lays them out (-layout); empty
+// when pdftotext fails.
+std::string PdfText(const std::filesystem::path& pdf);
 
 // Whether a pixel carries ink: not white (nor transparent).
 bool IsInk(QRgb pixel);

@@ -45,21 +45,6 @@ QRect Inches(double left, double top, double width, double height) {
                  static_cast<int>(width * kDpi), static_cast<int>(height * kDpi));
 }
 
-// The words of a PDF's text, as pdftotext reads them.
-std::string PdfText(const fs::path& pdf) {
-    const std::string command = "pdftotext -layout '" + pdf.string() + "' -";
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            text.append(buffer, read);
-        }
-        ::pclose(pipe);
-    }
-    return text;
-}
-
 IBPP::Date DateOf(const std::string& text) {
     return IBPP::Date(std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)),
                       std::stoi(text.substr(8, 2)));
@@ -170,7 +155,7 @@ TEST_F(ReportTest, PatientListFirstPageHasTitleHeadingsAndRows) {
     EXPECT_GT(calytest::InkIn(page, Inches(0.3, 0.8, 2.0, 0.2)), 20);
     EXPECT_GT(calytest::InkIn(page, Inches(7.2, 0.8, 1.0, 0.2)), 20);
 
-    const std::string text = PdfText(pdf);
+    const std::string text = calytest::PdfText(pdf);
     EXPECT_NE(text.find("Calyra Patient List"), std::string::npos) << text;
     EXPECT_NE(text.find("Printed on "), std::string::npos);
     EXPECT_NE(text.find("Page 1 of 1"), std::string::npos);
@@ -219,7 +204,7 @@ TEST_F(ReportTest, LongPatientListBreaksPagesAndRepeatsTheHeadings) {
     ASSERT_TRUE(report.Run(TReportOutput::ToPdf(pdf.string())));
     const auto pages = calytest::RasterisePdf(pdf, kDpi, OutputFolder() / "patient-list-long");
     ASSERT_EQ(pages.size(), 3u);
-    const std::string text = PdfText(pdf);
+    const std::string text = calytest::PdfText(pdf);
     for (const char* pageLine : {"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"}) {
         EXPECT_NE(text.find(pageLine), std::string::npos) << pageLine;
     }
@@ -317,7 +302,7 @@ TEST_F(ReportTest, TraceListShowsThePatientHeadingsAndTracesByDate) {
         EXPECT_GT(calytest::InkIn(page, Inches(0.3, firstRow + 0.2 * r, 1.0, 0.2)), 20) << r;
     }
     EXPECT_EQ(calytest::InkIn(page, Inches(0.3, firstRow + 0.6, 7.9, 1.0)), 0);
-    const std::string text = PdfText(pdf);
+    const std::string text = calytest::PdfText(pdf);
     for (const char* word : {"LEE, ANN Q", "Date Recorded", "MatScan", "Comment", "oldest"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
     }
@@ -345,9 +330,9 @@ TEST_F(ReportTest, TheUserChoosesWhereTheReportGoes) {
     EXPECT_EQ(boxes.Count(), 0u);
     answer = true;
     EXPECT_TRUE(report.Run());
-    EXPECT_NE(PdfText(pdf).find("Calyra Patient List"), std::string::npos);
+    EXPECT_NE(calytest::PdfText(pdf).find("Calyra Patient List"), std::string::npos);
     EXPECT_TRUE(calyra::PrintTraceList(1, true, login));
-    EXPECT_NE(PdfText(pdf).find("LEE, ANN Q"), std::string::npos);
+    EXPECT_NE(calytest::PdfText(pdf).find("LEE, ANN Q"), std::string::npos);
     calyra::SetReportOutputChooser(previous);
     EXPECT_EQ(suggested, (std::vector<std::string>{"PatientList.pdf", "TraceList.pdf",
                                                    "PatientList.pdf", "TraceList.pdf"}));

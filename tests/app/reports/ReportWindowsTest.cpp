@@ -11,8 +11,11 @@
 #include "app/reports/ReportView.h"
 #include "app/reports/TxtPrintout.h"
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/MDIClient.h"
 #include "app/shell/MDIFrame.h"
+#include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
+#include "docview/DataDocument.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
@@ -31,7 +34,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -44,20 +46,6 @@ fs::path OutputFolder() {
     const fs::path folder = fs::path(CALYRA_TEST_OUTPUT_DIR) / "printing";
     fs::create_directories(folder);
     return folder;
-}
-
-std::string PdfText(const fs::path& pdf) {
-    const std::string command = "pdftotext -layout '" + pdf.string() + "' -";
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            text.append(buffer, read);
-        }
-        ::pclose(pipe);
-    }
-    return text;
 }
 
 // A PDF of `pages` pages, each with a black bar at its top left and its
@@ -176,7 +164,7 @@ TEST_F(ReportWindowsTest, TheTextPrintoutPrintsEveryPageOfTheReportAndRestoresTh
     ASSERT_EQ(static_cast<int>(pages.size()), data.MaxPage);
     // Text starts at the page's top left; nothing beyond the page.
     EXPECT_GT(calytest::InkIn(pages[0], QRect(0, 0, 100, 30)), 20);
-    const std::string printed = PdfText(pdf);
+    const std::string printed = calytest::PdfText(pdf);
     EXPECT_NE(printed.find("Line 1 "), std::string::npos) << printed.substr(0, 400);
     EXPECT_NE(printed.find("Line 150"), std::string::npos);
     EXPECT_LT(printed.find("Line 1 "), printed.find('\f'));
@@ -447,7 +435,7 @@ TEST_F(ReportWindowsTest, APdfReportNavigatesZoomsAndPrintsEveryPage) {
         EXPECT_GT(calytest::InkIn(page, QRect(10, 10, 50, 10)), 100);
         EXPECT_EQ(calytest::InkIn(page, QRect(10, page.height() - 40, 50, 30)), 0);
     }
-    const std::string text = PdfText(printed);
+    const std::string text = calytest::PdfText(printed);
     EXPECT_EQ(text.find("Page 3"), std::string::npos); // printed as pictures
 }
 
@@ -489,6 +477,233 @@ TEST_F(ReportWindowsTest, AFileThatIsNoReadablePdfOpensAnEmptyViewWithAClearMess
         app->Printer->SetOutputFile((folder / "never.pdf").string());
         view->PrintDocument();
         EXPECT_FALSE(fs::exists(folder / "never.pdf"));
+    }
+}
+
+// ---- received reports ----------------------------------------------------------
+
+// The PDF report window that belongs to `doc`, or null.
+TPDFView* PdfViewOf(OWL::TDocument& doc) {
+    for (OWL::TDocument* child : doc.GetChildDocs()) {
+        if (auto* pdf = dynamic_cast<TPDFDocument*>(child)) {
+            return dynamic_cast<TPDFView*>(pdf->GetViewList());
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(DatabaseReportWindowTest, AReportChosenWithItsTraceOpensBesideItAndGoesWithIt) {
+    AddPatient(1, "LEE", "ANN", "ID1");
+    auto recording = docviewtest::MakeRecording();
+    const int trace = app->Database->StoreTrace(recording.get(), 1, "24051401", false, 0);
+    ASSERT_GT(trace, 0);
+    const fs::path received = environment.Folder() / "received.pdf";
+    WritePdf(received, 2);
+    ASSERT_GT(app->Database->StoreReportRequest(trace, "LEE, ANN", "REQ-1", false, ""), 0);
+    const int report = app->Database->StoreReport(received.string(), "Findings", "REQ-1");
+    ASSERT_GT(report, 0);
+    ASSERT_EQ(app->Database->GetUnreadReportCount(), 1);
+    boxes.Clear();
+
+    CALYRAApp::TTraceChoice choice;
+    choice.TraceNumbers = {std::to_string(trace)};
+    choice.TraceNames = {"24051401"};
+    choice.ReportNumber = std::to_string(report);
+    auto* data = dynamic_cast<TDataDocument*>(app->OpenChosenTraces(choice, true, 255, true));
+    ASSERT_NE(data, nullptr);
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Boxes()[0].text : "");
+
+    // The report opens in its window, titled as the recording, and is read.
+    TPDFView* view = PdfViewOf(*data);
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->GetDocument().GetTitle(), data->GetTitle());
+    EXPECT_EQ(view->GetForm()->LabelPageNumber->text().toStdString(), "1 of 2");
+    EXPECT_NE(view->GetParentO(), nullptr) << "an MDI child of its own";
+    EXPECT_EQ(app->Database->GetUnreadReportCount(), 0);
+    const std::string extracted = dynamic_cast<TPDFDocument&>(view->GetDocument()).GetPath();
+    ASSERT_TRUE(fs::exists(extracted));
+    EXPECT_NE(fs::path(extracted), received);
+
+    // Closing the recording closes the report and deletes its file.
+    ASSERT_TRUE(app->GetClyDocManager()->CloseDocument(data));
+    docviewtest::ProcessEvents();
+    EXPECT_FALSE(fs::exists(extracted));
+
+    // No report number, or one that is not stored: the trace alone.
+    for (const std::string& number : {std::string(), std::to_string(report + 100)}) {
+        choice.ReportNumber = number;
+        data = dynamic_cast<TDataDocument*>(app->OpenChosenTraces(choice, true, 255, true));
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(PdfViewOf(*data), nullptr) << number;
+        ASSERT_TRUE(app->GetClyDocManager()->CloseDocument(data));
+        docviewtest::ProcessEvents();
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ReportWindowsTest, OpenPdfReportMakesTheReportAChildOfTheRecording) {
+    auto* data = new TDataDocument(nullptr);
+    data->SetTitle("Clench test");
+    const fs::path file = environment.Folder() / "opened.pdf";
+    WritePdf(file, 1);
+    app->OpenPDFReport(file.string(), data);
+    docviewtest::ProcessEvents();
+    TPDFView* view = PdfViewOf(*data);
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->GetDocument().GetTitle(), "Clench test");
+    EXPECT_EQ(view->GetForm()->LabelPageNumber->text().toStdString(), "1 of 1");
+    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_TRUE(app->GetClyDocManager()->CloseDocument(data));
+    docviewtest::ProcessEvents();
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// ---- print-all of a report window ------------------------------------------------
+
+// The print command of the MDI client on the report windows: the active
+// child is made active, then printed to a PDF file chosen in the print
+// dialog.
+class ReportPrintAllTest : public ReportWindowsTest {
+protected:
+    void SetUp() override {
+        ReportWindowsTest::SetUp();
+        auto* frame = dynamic_cast<OWL::TMDIFrame*>(app->GetMainWindow());
+        ASSERT_NE(frame, nullptr);
+        client = dynamic_cast<CALYRAMDIClient*>(frame->GetClientWindow());
+        ASSERT_NE(client, nullptr);
+    }
+    void TearDown() override {
+        OWL::TPrinter::SetPrintDialogHook(nullptr);
+        ReportWindowsTest::TearDown();
+    }
+    OWL::TMDIChild* ChildOf(OWL::TWindow* view) {
+        return dynamic_cast<OWL::TMDIChild*>(view->GetParentO());
+    }
+    // Print-all with `child` active; the dialog picks `pdf`.
+    void PrintAllTo(OWL::TMDIChild* child, const fs::path& pdf) {
+        client->ActivateChild(child);
+        docviewtest::ProcessEvents();
+        ASSERT_EQ(client->GetActiveMDIChild(), child);
+        fs::remove(pdf);
+        OWL::TPrinter::SetPrintDialogHook([pdf, this](OWL::TPrintDialogData& data) {
+            data.OutputFile = pdf.string();
+            flagWhileDialog = app->PrintingAll;
+            ++dialogs;
+            return true;
+        });
+        app->Printer = std::make_unique<OWL::TPrinter>();
+        app->Printer->SetPage(210.0, 297.0, 100);
+        client->CmPrintAll();
+        docviewtest::ProcessEvents();
+    }
+
+    CALYRAMDIClient* client = nullptr;
+    bool flagWhileDialog = false;
+    int dialogs = 0;
+};
+
+TEST_F(ReportPrintAllTest, AnActiveReportViewPrintsItsTextPageByPage) {
+    std::string text;
+    for (int line = 1; line <= 120; ++line) {
+        text += "Report line " + std::to_string(line) + "\r\n";
+    }
+    TReportView* report = OpenReport(text);
+    ASSERT_NE(report, nullptr);
+    // Another view opened later lies on top; the report is made active.
+    TPDFView* other = OpenPdf(environment.Folder() / "missing.pdf");
+    ASSERT_NE(other, nullptr);
+    boxes.Clear();
+    const OWL::TRect frameBefore = report->GetWindowRect();
+
+    const fs::path pdf = OutputFolder() / "print-all-report.pdf";
+    PrintAllTo(ChildOf(report), pdf);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(flagWhileDialog) << "the view prints only under the print-all flag";
+    EXPECT_FALSE(app->PrintingAll);
+    EXPECT_EQ(client->GetActiveMDIChild(), ChildOf(report));
+    EXPECT_EQ(report->GetWindowRect().Width(), frameBefore.Width());
+    EXPECT_EQ(report->GetWindowRect().Height(), frameBefore.Height());
+
+    // The report's lines, not a picture of the window: every line, in
+    // order, over the pages the view counted.
+    const auto pages = calytest::RasterisePdf(pdf, 50, OutputFolder() / "print-all-report");
+    ASSERT_EQ(static_cast<int>(pages.size()), app->Printer->GetSetup().MaxPage);
+    ASSERT_GE(pages.size(), 2u);
+    const std::string printed = calytest::PdfText(pdf);
+    EXPECT_LT(printed.find("Report line 1\n"), printed.find("Report line 2\n"));
+    EXPECT_NE(printed.find("Report line 120"), std::string::npos);
+    EXPECT_GT(printed.find("Report line 120"), printed.find('\f'));
+    for (const QImage& page : pages) {
+        // Right side up: the lines begin at the top of the page.
+        EXPECT_GT(calytest::InkIn(page, QRect(0, 0, 150, 40)), 20);
+    }
+    // The first line lands at the origin of the printer's page (the whole
+    // sheet of a PDF), with no margin: its first letter within three pixels
+    // of the left edge and within the first line's height (8 pixels at 50
+    // dots per inch) of the top.
+    EXPECT_GT(calytest::InkIn(pages[0], QRect(0, 0, 3, 8)), 5);
+}
+
+TEST_F(ReportPrintAllTest, LinesThatWrapAtThePageWidthAreAllPrinted) {
+    // Each line wraps at the page's width; counting line feeds alone
+    // would leave the last lines off.
+    std::string text;
+    for (int line = 1; line <= 70; ++line) {
+        text += "Long line " + std::to_string(line);
+        for (int word = 0; word < 40; ++word) {
+            text += " wrapping";
+        }
+        text += " end" + std::to_string(line) + "\r\n";
+    }
+    TReportView* report = OpenReport(text);
+    ASSERT_NE(report, nullptr);
+    const fs::path pdf = OutputFolder() / "print-all-wrapped.pdf";
+    PrintAllTo(ChildOf(report), pdf);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_GT(report->CountPrintedLines(), 2 * 70);
+    const auto pages = calytest::RasterisePdf(pdf, 50, OutputFolder() / "print-all-wrapped");
+    ASSERT_EQ(static_cast<int>(pages.size()), app->Printer->GetSetup().MaxPage);
+    EXPECT_GT(calytest::InkIn(pages.back(), QRect(0, 0, 150, 40)), 20);
+    const std::string printed = calytest::PdfText(pdf);
+    EXPECT_NE(printed.find("end70"), std::string::npos) << printed.substr(printed.size() - 300);
+    EXPECT_LT(printed.find("end69"), printed.find("end70"));
+}
+
+TEST_F(ReportPrintAllTest, AReportThatCannotBeWrittenShowsThePrintError) {
+    TReportView* report = OpenReport("One line\r\n");
+    ASSERT_NE(report, nullptr);
+    const fs::path pdf = environment.Folder() / "no-such-folder" / "report.pdf";
+    PrintAllTo(ChildOf(report), pdf);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Print Error");
+    EXPECT_EQ(boxes.Boxes()[0].text, app->Printer->GetErrorText());
+    EXPECT_FALSE(boxes.Boxes()[0].text.empty());
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_FALSE(app->PrintingAll);
+}
+
+TEST_F(ReportPrintAllTest, AnActivePdfViewPrintsEveryPageOfItsReport) {
+    const fs::path report = environment.Folder() / "received.pdf";
+    WritePdf(report, 2);
+    TPDFView* view = OpenPdf(report);
+    ASSERT_NE(view, nullptr);
+    OpenReport("A later window\r\n");
+    const fs::path pdf = OutputFolder() / "print-all-pdf-report.pdf";
+    PrintAllTo(ChildOf(view), pdf);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(client->GetActiveMDIChild(), ChildOf(view));
+    EXPECT_EQ(view->GetForm()->GetPdf().GetPageNumber(), 1);
+
+    // The report's own pages, whole and right side up: the black bar at
+    // the top left of each, nothing at the bottom.
+    const auto pages = calytest::RasterisePdf(pdf, 30, OutputFolder() / "print-all-pdf-report");
+    ASSERT_EQ(pages.size(), 2u);
+    for (const QImage& page : pages) {
+        EXPECT_GT(calytest::InkIn(page, QRect(10, 10, 50, 10)), 100);
+        EXPECT_EQ(calytest::InkIn(page, QRect(10, page.height() - 40, 50, 30)), 0);
     }
 }
 

@@ -1,5 +1,6 @@
-// One QApplication for every printing test, made before the
-// first test runs (headless: the offscreen platform unless one is set).
+// One QApplication for every test of a program that links this object
+// library, made before the first test runs (headless: the offscreen
+// platform unless one is set), with the window layer's Qt services.
 
 #include "platform/owl/Application.h"
 
@@ -26,7 +27,7 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[16] = "print_tests";
+    char name_[16] = "calyra_tests";
     char* argv_[2] = {name_, nullptr};
     QApplication* app_ = nullptr;
 };
