@@ -594,6 +594,14 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
         (d->HasClip() && !d->EffectiveClip().contains(p))) {
         return CLR_INVALID;
     }
+    // A pixel takes its colour whatever the raster operation; on a
+    // picture it is written straight in.
+    ScanlineTarget target;
+    if (target.Open(*d, 1, false, ToQColor(color).rgba(), R2_COPYPEN)) {
+        target.Pixels({p});
+        d->AfterDraw(target.Touched());
+        return color & 0x00FFFFFF;
+    }
     QPainter* painter = d->BeginDraw(R2_COPYPEN);
     if (!painter) {
         return CLR_INVALID;

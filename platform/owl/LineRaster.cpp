@@ -136,10 +136,13 @@ PointMapping::PointMapping(const DeviceContext& dc) : dc_(dc) {
 // ScanlineTarget.
 
 bool ScanlineTarget::Open(DeviceContext& dc, int width, bool styled, QRgb color) {
+    return Open(dc, width, styled, color, dc.state.rop2);
+}
+
+bool ScanlineTarget::Open(DeviceContext& dc, int width, bool styled, QRgb color, int rop2) {
     if (!DirectLineDrawing() || styled || qAlpha(color) != 255 || (width != 1 && width != 2)) {
         return false;
     }
-    const int rop2 = dc.state.rop2;
     if (rop2 == R2_NOP || (width == 2 && rop2 != R2_COPYPEN)) {
         return false;
     }

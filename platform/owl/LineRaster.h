@@ -69,6 +69,8 @@ public:
     // other kinds, printers, styled pens, two-pixel pens in other modes, or
     // direct drawing switched off.
     bool Open(DeviceContext& dc, int width, bool styled, QRgb color);
+    // The same with the raster operation `rop2` instead of the DC's.
+    bool Open(DeviceContext& dc, int width, bool styled, QRgb color, int rop2);
 
     // The pixels of a one-pixel line from a to b, b excluded.
     void ThinLine(QPoint a, QPoint b);

@@ -7,6 +7,7 @@
 #include "platform/owl/DC.h"
 #include "platform/owl/Gdi.h"
 #include "platform/owl/GdiObjects.h"
+#include "platform/owl/LineRaster.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,41 @@ TEST(DirectDrawTest, OtherMixModesStillGoThroughThePainter) {
         c.Dc.MoveTo(10, 20);
         c.Dc.LineTo(30, 20);
         EXPECT_EQ(Count(c, RGB(255, 255, 0), 0, 0, 40, 40), pass == 0 ? 44 : 0);
+    }
+}
+
+// Single pixels take their colour whatever the mix mode, keep to the clip
+// area and a y-up mapping, and match what the painter writes.
+TEST(DirectDrawTest, SetPixelWritesItsColourAsThePainterDoes) {
+    auto draw = [](Canvas& c) {
+        c.Dc.SetROP2(R2_XORPEN);
+        c.Dc.IntersectClipRect(TRect(0, 0, 30, 40));
+        for (int i = 0; i < 40; ++i) {
+            c.Dc.SetPixel(i, i, TColor(10 * (i % 25), 200, 255 - 5 * i));
+        }
+        c.Dc.SetPixel(5, 30, TColor(0, 0, 255));
+        c.Dc.SetPixel(5, 30, TColor(0, 0, 255)); // the same colour twice stays
+        ::SelectClipRgn(c.Dc, nullptr);
+        c.Dc.SetMapMode(MM_ANISOTROPIC);
+        c.Dc.SetWindowExt(TSize(40, -40));
+        c.Dc.SetViewportExt(TSize(40, 40));
+        c.Dc.SetViewportOrg(TPoint(0, 39));
+        c.Dc.SetPixel(35, 2, TColor(255, 0, 0)); // device (35, 37)
+    };
+    Canvas direct(40, 40);
+    draw(direct);
+    Canvas painter(40, 40);
+    detail::SetDirectLineDrawing(false);
+    draw(painter);
+    detail::SetDirectLineDrawing(true);
+    EXPECT_EQ(direct.At(3, 3), RGB(30, 200, 240));
+    EXPECT_EQ(direct.At(5, 30), kBlue);
+    EXPECT_EQ(direct.At(35, 35), kWhite); // outside the clip
+    EXPECT_EQ(direct.At(35, 37), RGB(255, 0, 0));
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(direct.At(x, y), painter.At(x, y)) << x << "," << y;
+        }
     }
 }
 
