@@ -1,84 +1,98 @@
 #include "app/acquisition/ToothWidthForm.h"
 
+#include "app/shell/ShowWatcher.h"
 #include "platform/win/MessageBox.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QDialog>
+#include <QFont>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace calyra {
 
 namespace {
 
-std::string Number(float value) {
+constexpr float kMinimumToothWidth = 2.0f;
+constexpr float kShortestShimbashi = 5.0f;
+constexpr float kLongestShimbashi = 30.0f;
+constexpr float kSmallestScale = 1.0f;
+
+QString Formatted(float value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
+    std::snprintf(text, sizeof text, "%3.1f", static_cast<double>(value));
+    return QString::fromLatin1(text);
 }
 
-// The number of `text`, or 0 when it is not a number above 0.
-float Positive(const std::string& text) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !(value > 0.0)) {
-        return 0.0f;
+// The whole text as a number (blanks around it allowed); false when it is
+// none.
+bool ReadNumber(const QString& text, float& value) {
+    const std::string trimmed = text.trimmed().toStdString();
+    if (trimmed.empty()) {
+        return false;
     }
-    return static_cast<float>(value);
+    char* end = nullptr;
+    const double number = std::strtod(trimmed.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(number)) {
+        return false;
+    }
+    value = static_cast<float>(number);
+    return true;
 }
 
 } // namespace
 
-TToothWidthForm::TToothWidthForm(float scale, float shimbashiNumber, float toothWidth)
-    : TSettingsForm("Shimbashi Measurements", 260, 140, "Tahoma", 11), Scale(scale),
-      ShimbashiNumber(shimbashiNumber), ToothWidth(toothWidth), ScaleText(Number(scale)),
-      ShimbashiText(Number(shimbashiNumber)), ToothWidthText(Number(toothWidth)) {}
-
-bool TToothWidthForm::OKButtonClick() {
-    const float scale = Positive(ScaleText);
-    const float shimbashi = Positive(ShimbashiText);
-    const float width = Positive(ToothWidthText);
-    if (scale == 0.0f || shimbashi == 0.0f || width == 0.0f) {
-        MessageBox(nullptr, "Please enter numbers above 0.", Caption.c_str(),
-                   MB_OK | MB_ICONEXCLAMATION);
-        return false;
+TToothWidthForm::TToothWidthForm(float toothWidth, float shimbashi, float scale)
+    : TShellForm(nullptr, 332, 203, "Enter Shimbashi Measurements", false), ToothWidth(toothWidth),
+      Shimbashi(shimbashi), Ratio(100.0f / (scale == 0.0f ? kUsualScale : scale)) {
+    QFont font("Tahoma");
+    font.setPixelSize(13);
+    GetDialog()->setFont(font);
+    const char* labels[] = {"Shimbashi Measurement (mm)", "Tooth Width (mm)",
+                            "Height to Width Percentage"};
+    QLineEdit** edits[] = {&ShimbashiEdit, &WidthEdit, &RatioEdit};
+    for (int row = 0; row < 3; ++row) {
+        const int y = 24 + row * 40;
+        QLabel* label = AddLabel(20, y + 4, 206, 18, false);
+        label->setText(labels[row]);
+        *edits[row] = new QLineEdit(GetDialog());
+        (*edits[row])->setGeometry(232, y, 80, 26);
     }
-    Scale = scale;
-    ShimbashiNumber = shimbashi;
-    ToothWidth = width;
-    return true;
-}
-
-std::unique_ptr<QDialog> TToothWidthForm::CreateDialog() {
-    std::unique_ptr<QDialog> dialog = NewDialog();
-    QDialog* d = dialog.get();
-    auto* layout = new QFormLayout(d);
-    auto addEdit = [layout](const char* label, std::string& text) {
-        auto* edit = new QLineEdit(ToQt(text));
-        QObject::connect(edit, &QLineEdit::textChanged,
-                         [&text](const QString& value) { text = FromQt(value); });
-        layout->addRow(label, edit);
-    };
-    addEdit("Scale", ScaleText);
-    addEdit("Shimbashi Number", ShimbashiText);
-    addEdit("Tooth Width (mm)", ToothWidthText);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton("OK");
-    auto* cancel = new QPushButton("Cancel");
-    QObject::connect(ok, &QPushButton::clicked, [this, d] {
+    OKButton = AddButton("OK", 72, 156, 75, 27, mrNone, true, [this] {
         if (OKButtonClick()) {
-            d->accept();
+            EndModal(mrOk);
         }
     });
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addRow(buttons);
-    return dialog;
+    CancelButton = AddButton("Cancel", 184, 156, 75, 27, mrCancel, false);
+    GetDialog()->installEventFilter(new ShowWatcher(GetDialog(), [this] { FormShow(); }));
+}
+
+void TToothWidthForm::FormShow() {
+    ShimbashiEdit->setText(Shimbashi > 0.0f ? Formatted(Shimbashi) : QString());
+    WidthEdit->setText(ToothWidth > 0.0f ? Formatted(ToothWidth) : QString());
+    RatioEdit->setText(Formatted(Ratio));
+}
+
+bool TToothWidthForm::OKButtonClick() {
+    bool valid = ReadNumber(WidthEdit->text(), ToothWidth);
+    valid = ReadNumber(ShimbashiEdit->text(), Shimbashi) && valid;
+    float percentage = 0.0f;
+    if (ReadNumber(RatioEdit->text(), percentage) && percentage > 0.0f) {
+        Ratio = 100.0f / percentage;
+    } else {
+        valid = false;
+    }
+    if (valid && ToothWidth > kMinimumToothWidth && Shimbashi > kShortestShimbashi &&
+        Shimbashi < kLongestShimbashi && Ratio > kSmallestScale) {
+        return true;
+    }
+    MessageBeep(MB_ICONASTERISK);
+    return false;
 }
 
 } // namespace calyra

@@ -71,13 +71,13 @@ void CALYRAApp::EditShimbashiMeasurements() {
         number = recording->GetShimbashiNumber();
         width = recording->GetZQVToothWidth();
     }
-    calyra::TToothWidthForm form(ShimbashiScale, number, width);
-    if (form.ShowModal() != IDOK) {
+    calyra::TToothWidthForm form(width, number, ShimbashiScale);
+    if (form.ShowModal() != mrOk) {
         return;
     }
     ZQVToothWidth = form.ToothWidth;
-    ShimbashiNumber = form.ShimbashiNumber;
-    ShimbashiScale = form.Scale;
+    ShimbashiNumber = form.Shimbashi;
+    ShimbashiScale = form.Ratio;
     ZQVGoldenVertical = static_cast<float>(ShimbashiScale * kGoldenRatio * ZQVToothWidth);
     if (recording) {
         recording->SetShimbashiNumber(ShimbashiNumber);

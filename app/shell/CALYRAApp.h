@@ -1038,7 +1038,9 @@ public:
 
     float ZQVToothWidth = 0;
     float ShimbashiNumber = 0;
-    float ShimbashiScale = 1;
+    // 0 until the Shimbashi form was accepted: the form then shows the
+    // usual height-to-width percentage.
+    float ShimbashiScale = 0;
     float ZQVGoldenVertical = 0;
 
     // Bite registration (commands 23568-23592, 346, 1311, 1317; the

@@ -31,20 +31,17 @@ TEST(PresetStepTargetTest, StepsWithinTheOrderAndLeavesPastEitherEnd) {
         int target;
     };
     const Case cases[] = {
-        {1, 3, true, 1},           // first: on to the second
-        {2, 3, true, 2},           // on to the last
-        {3, 3, true, kLeaveMode},  // the last: F9 leaves the mode
-        {3, 3, false, 1},          // back from the last
-        {2, 3, false, 0},          // back to the first
-        {1, 3, false, kLeaveMode}, // the first: F8 leaves the mode
-        {0, 3, false, kLeaveMode}, // a preset outside the order
-        {0, 3, true, 0},
-        {1, 1, true, kLeaveMode},  // the only preset
-        {1, 1, false, kLeaveMode},
-        {1, 0, true, kLeaveMode},  // nothing offered
-        {5, 0, false, kStay},      // an order the shorter list no longer holds
-        {5, 3, false, kStay},
-        {5, 3, true, kLeaveMode},
+        {1, 3, true, 1},                                     // first: on to the second
+        {2, 3, true, 2},                                     // on to the last
+        {3, 3, true, kLeaveMode},                            // the last: F9 leaves the mode
+        {3, 3, false, 1},                                    // back from the last
+        {2, 3, false, 0},                                    // back to the first
+        {1, 3, false, kLeaveMode},                           // the first: F8 leaves the mode
+        {0, 3, false, kLeaveMode},                           // a preset outside the order
+        {0, 3, true, 0},           {1, 1, true, kLeaveMode}, // the only preset
+        {1, 1, false, kLeaveMode}, {1, 0, true, kLeaveMode}, // nothing offered
+        {5, 0, false, kStay}, // an order the shorter list no longer holds
+        {5, 3, false, kStay},      {5, 3, true, kLeaveMode},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PresetStepTarget(c.order, c.offered, c.next), c.target)

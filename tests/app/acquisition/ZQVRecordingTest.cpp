@@ -13,7 +13,6 @@
 #include "app/acquisition/ToothWidthForm.h"
 #include "app/settings/Preset.h"
 #include "app/settings/PresetEditor.h"
-#include "app/settings/SettingsForm.h"
 #include "app/shell/MDIFrame.h"
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
@@ -22,7 +21,10 @@
 #include "platform/owl/PropertySheet.h"
 #include "views/emg/LiveEMGView.h"
 
+#include <QDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +78,8 @@ protected:
         const unsigned before = App->LiveEMGFile->DataEnd();
         const unsigned recorded = App->RecordingFile ? App->RecordingFile->SampleCount() : 0;
         Board->AdvanceFrames(50);
-        EXPECT_EQ(App->LiveEMGFile->DataEnd(), before + 50 * static_cast<unsigned>(App->ChannelCount))
+        EXPECT_EQ(App->LiveEMGFile->DataEnd(),
+                  before + 50 * static_cast<unsigned>(App->ChannelCount))
             << "the monitor's own file fills";
         if (App->RecordingFile) {
             EXPECT_EQ(App->RecordingFile->SampleCount(), recorded) << "the recording waits";
@@ -280,7 +283,8 @@ TEST_F(ZQVRecordingTest, EditingTheArmedPresetRestartsTheMonitorWhateverTheAnswe
     ExpectMonitorSamples();
 }
 
-TEST_F(ZQVRecordingTest, ATENSRecordingAsksTheShimbashiMeasurementsAndDrawsASweepBesideAnXYPicture) {
+TEST_F(ZQVRecordingTest,
+       ATENSRecordingAsksTheShimbashiMeasurementsAndDrawsASweepBesideAnXYPicture) {
     acqtest::ManualClock clock;
     TPreset& tens = AddTENSPreset();
     SelectPatient();
@@ -289,23 +293,21 @@ TEST_F(ZQVRecordingTest, ATENSRecordingAsksTheShimbashiMeasurementsAndDrawsASwee
     ASSERT_EQ(App->ShimbashiNumber, 0.0f);
 
     int formsShown = 0;
-    const calyra::TSettingsFormDriver previous =
-        calyra::SetSettingsFormDriver([&](calyra::TSettingsForm& shown) {
-            auto* form = dynamic_cast<calyra::TToothWidthForm*>(&shown);
-            if (!form) {
-                return IDCANCEL;
-            }
-            ++formsShown;
-            form->ShimbashiText = "20";
-            form->ToothWidthText = "8.5";
-            return form->OKButtonClick() ? IDOK : IDCANCEL;
-        });
+    const TShellFormDriver previous = SetShellFormDriver([&](TShellForm& shown) {
+        auto& form = dynamic_cast<calyra::TToothWidthForm&>(shown);
+        ++formsShown;
+        form.ShimbashiEdit->setText("20");
+        form.WidthEdit->setText("8.5");
+        form.OKButton->click();
+    });
     Command(kStart);
-    calyra::SetSettingsFormDriver(previous);
+    SetShellFormDriver(previous);
     ASSERT_TRUE(App->RealTimeRunning);
     EXPECT_EQ(formsShown, 1);
     EXPECT_FLOAT_EQ(App->ShimbashiNumber, 20.0f);
     EXPECT_FLOAT_EQ(App->ZQVToothWidth, 8.5f);
+    // The usual percentage 77.5: golden vertical = 100 / 77.5 x 1.618 x width.
+    EXPECT_NEAR(App->ZQVGoldenVertical, 100.0 / 77.5 * 1.618 * 8.5, 1e-3);
 
     // The recording carries the measurements.
     RawDataFile& file = *App->RecordingFile;
@@ -375,13 +377,9 @@ TEST_F(ZQVRecordingTest, ATENSRecordingAsksTheShimbashiMeasurementsAndDrawsASwee
 
     // The measurements are known now: the next start does not ask again.
     formsShown = 0;
-    const calyra::TSettingsFormDriver again =
-        calyra::SetSettingsFormDriver([&](calyra::TSettingsForm&) {
-            ++formsShown;
-            return IDCANCEL;
-        });
+    const TShellFormDriver again = SetShellFormDriver([&](TShellForm&) { ++formsShown; });
     Command(kStart);
-    calyra::SetSettingsFormDriver(again);
+    SetShellFormDriver(again);
     EXPECT_TRUE(App->RealTimeRunning);
     EXPECT_EQ(formsShown, 0);
     Send(kAbandon);

@@ -109,6 +109,8 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         {"edit a preset", 113, nothing, 1},
         {"delete a preset", 102, nothing, 1},
         {"change the preset order", 136, nothing, 1},
+        {"next preset", 117, nothing, 1},
+        {"previous preset", 118, nothing, 1},
         {"stay on top", 239, nothing, 1},
         {"movie library with a folder", 210, [](CALYRAApp& a) { a.MovieFolder = "/srv/movies"; },
          1},
@@ -125,7 +127,6 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         {"report notice", 231, nothing, -1},
         {"about box", 7003, nothing, -1},
         {"image library", 103, nothing, -1},
-        {"next preset", 117, nothing, -1},
     };
     for (const Case& c : cases) {
         c.set(*app_);
