@@ -48,6 +48,15 @@ void PlaceInRow(QMainWindow& frame, QWidget& widget, const TWindowAttr& attr,
     frame.addToolBarBreak(area);
     frame.addToolBar(area, row);
     row->show();
+    // The window's creation goes on to size it as it was made; the row lays
+    // it out again afterwards.
+    QMetaObject::invokeMethod(
+        row,
+        [row] {
+            row->layout()->invalidate();
+            row->layout()->activate();
+        },
+        Qt::QueuedConnection);
     QObject::connect(&widget, &QObject::destroyed, row, &QObject::deleteLater);
 }
 
@@ -112,7 +121,7 @@ void TDecoratedMDIFrame::ChildWidgetCreated(TWindow* child) {
         toolBar->setFloatable(false);
         frame->addToolBar(ToolBarArea(it->second.Location), toolBar);
         toolBar->show();
-    } else if (it->second.Location != alNone) {
+    } else if (!it->second.Movable && it->second.Location != alNone) {
         PlaceInRow(*frame, *child->GetWidget(), child->Attr, ToolBarArea(it->second.Location));
     }
 }

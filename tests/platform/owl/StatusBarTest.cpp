@@ -3,8 +3,10 @@
 
 #include "TestSupport.h"
 
+#include "platform/owl/Controls.h"
 #include "platform/owl/DecoratedFrame.h"
 #include "platform/owl/Harbor.h"
+#include "platform/owl/Slider.h"
 #include "platform/owl/StatusBar.h"
 
 #include <QAction>
@@ -226,6 +228,46 @@ TEST(HarborTest, DocksToolBarsMovablyAndDecorationsFixed) {
     plain->Create();
     EXPECT_FALSE(harbor.Insert(*plain, alTop));
     EXPECT_FALSE(harbor.Insert(*new TWindow(frame, "later"), alTop));
+    delete frame;
+    owltest::Drain();
+}
+
+TEST(DecoratedFrameTest, OtherWindowsFillRowsOfTheirOwnBetweenTheToolBarsAndTheClient) {
+    auto* frame = new TDecoratedMDIFrame("Calyra", 50, new TMDIClient, true, &FrameModule());
+    auto* tools = new ToolBarWindow(frame);
+    frame->Insert(*tools, TDecoratedMDIFrame::Top);
+    ASSERT_TRUE(frame->Create());
+    QWidget* window = frame->GetWidget();
+    window->resize(600, 400);
+    const auto rowsBefore = window->findChildren<QToolBar*>().size();
+
+    // Inserted after the frame exists, as a mode adds them.
+    auto* label = new TStatic(frame, -1, "EGN Filter", 0, 0, 100, 16);
+    frame->Insert(*label, TDecoratedMDIFrame::Top);
+    auto* slider = new THSlider(frame, 83, 0, 0, 100, 20);
+    frame->Insert(*slider, TDecoratedMDIFrame::Top);
+    window->show();
+    owltest::Drain();
+    auto placeOf = [window](QWidget* widget) {
+        return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    };
+    const QRect bar = placeOf(tools->GetWidget());
+    const QRect text = placeOf(label->GetWidget());
+    const QRect track = placeOf(slider->GetWidget());
+    const QRect client = placeOf(frame->GetClientWindow()->GetWidget());
+    EXPECT_EQ(text.height(), 16);
+    EXPECT_EQ(track.height(), 20);
+    EXPECT_LE(bar.bottom(), text.top());
+    EXPECT_LE(text.bottom(), track.top());
+    EXPECT_LE(track.bottom(), client.top());
+    EXPECT_GT(track.width(), 500) << "a row spans the frame";
+    EXPECT_EQ(slider->GetParentO(), frame) << "notifications still go to the frame";
+
+    // A destroyed window takes its row with it.
+    delete slider;
+    delete label;
+    owltest::Drain();
+    EXPECT_EQ(window->findChildren<QToolBar*>().size(), rowsBefore);
     delete frame;
     owltest::Drain();
 }
