@@ -561,6 +561,14 @@ private:
 
 public:
 
+    // ---- print-template editor ----
+
+    // Command 147: the user picks one of the templates with a meaning
+    // elsewhere (at once when there is only one) and edits it; on OK the
+    // edited template takes its place in PrintTemplates, which reaches the
+    // settings store when the settings are saved.
+    void CmEditPrintTemplates();
+
     // ---- live modes' timers ----
 
     // The live modes, in the order the real-time timer's tick asks them.

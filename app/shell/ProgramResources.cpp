@@ -2,6 +2,7 @@
 
 #include "app/acquisition/EGNTestDialog.h"
 #include "app/reports/PageSetupDialog.h"
+#include "app/reports/TemplateDialog.h"
 
 #include "app/patients/FolderDialogs.h"
 #include "app/patients/ImportFileDialog.h"
@@ -73,6 +74,8 @@ void AddProgramResources(win::ResourceModule& resources) {
     EGNTestDialog::AddDialogResource(resources);
     // Printing: the page layout dialog.
     TPageSetupDialog::AddDialogResource(resources);
+    // Printing: the print-template editor.
+    TTemplateDialog::AddDialogResource(resources);
     // Trace transfer: the folder dialog and the list of an old trace folder.
     TDirectoryDlg::AddDialogResource(resources);
     TImportFileDialog::AddDialogResource(resources);

@@ -204,6 +204,21 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {1723, "JVA Narrative"},
         {1724, "Wavelet Transform View"},
         {3006, "Average Chewing Pattern Sweep"},
+        // The print-template editor: the views it offers, the template
+        // names and the hint of its command.
+        {147, "Edit print templates"},
+        {1083, "JVA Summary"},
+        {1094, "X-Y"},
+        {1095, "Superimposed Vibrations"},
+        {1097, "Chewing Motion"},
+        {1194, "Segmented X-Y"},
+        {1197, "Average Chewing Pattern"},
+        {1200, "Average Chewing Cycle"},
+        {1271, "EMG RMS Sweep"},
+        {1272, "EMG RMS Zoomed View"},
+        {1274, "RMS Superimposed View"},
+        {5087, "T-Scan"},
+        {5098, "EGN X-Y"},
 
         // Trace transfer: the ASCII export, copying traces to and from
         // folders, the old patient database and their file-error boxes.

@@ -26,7 +26,7 @@
 //     1330-1334, 23562-23573, 23575, 23578, 23586-23589, 23592, messages
 //     0x800D-0x8012, 0x801C, 0x8020, 0x8021
 //     and the 28 registered T-Scan link messages;
-//   reports and online services: 129, 226 updates, 147 print templates,
+//   reports and online services: 129, 226 updates,
 //     228, 229, 230 online reports.
 
 #include "app/shell/CALYRAApp.h"
@@ -72,6 +72,9 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnMessage(WM_DROPFILES, &CALYRAApp::EvDropFiles),
         OWL::OnMessage(WM_COPYDATA, &CALYRAApp::EvCopyData),
         OWL::OnMessage(WM_TIMER, &CALYRAApp::EvTimer),
+        // The print-template editor.
+        OWL::OnCommand(147, &CALYRAApp::CmEditPrintTemplates),
+        OWL::OnCommandEnable(147, &CALYRAApp::CeAlways),
         OWL::OnCommand(0x8019, &CALYRAApp::CmSelectTraceTab),
         OWL::OnMessage(0x801A, &CALYRAApp::EvViewActivated),
         OWL::OnMessage(0x800C, &CALYRAApp::ReceiveCommandLine),

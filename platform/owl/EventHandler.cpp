@@ -23,7 +23,8 @@ TResponseTableBase::TResponseTableBase(std::initializer_list<const TResponseTabl
 const TResponseTableEntry* TResponseTableBase::Find(TEntryKind kind, UINT id, UINT notifyCode) const {
     for (const auto& entry : Entries) {
         if (entry.Kind == kind && entry.Id == id &&
-            (kind != TEntryKind::ChildNotify || entry.NotifyCode == notifyCode)) {
+            (kind != TEntryKind::ChildNotify || entry.NotifyCode == notifyCode ||
+             entry.NotifyCode == kAllNotifyCodes)) {
             return &entry;
         }
     }
@@ -60,7 +61,7 @@ bool TEventHandler::DispatchChildNotify(UINT id, UINT notifyCode) {
     if (!entry) {
         return false;
     }
-    entry->Invoke(*this, 0, 0);
+    entry->Invoke(*this, notifyCode, 0);
     return true;
 }
 

@@ -160,6 +160,18 @@ TResponseTableEntry OnChildNotify(UINT id, UINT notifyCode, void (T::*handler)()
             }};
 }
 
+// Every notification code from child control `id`: the handler gets the
+// code. An entry for one code of the same control, in the same table, is
+// found before it when it comes first.
+constexpr UINT kAllNotifyCodes = 0xFFFFFFFFu;
+template <class T>
+TResponseTableEntry OnChildNotifyAllCodes(UINT id, void (T::*handler)(UINT notifyCode)) {
+    return {TEntryKind::ChildNotify, id, kAllNotifyCodes, [handler](TEventHandler& h, WPARAM code, LPARAM) {
+                (dynamic_cast<T&>(h).*handler)(static_cast<UINT>(code));
+                return LRESULT{0};
+            }};
+}
+
 // A document's notification `event` (NotifyViews); the handler gets the item.
 template <class T>
 TResponseTableEntry OnViewNotify(UINT event, bool (T::*handler)(LPARAM)) {

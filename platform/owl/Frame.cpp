@@ -364,6 +364,18 @@ void TMDIClient::ActivateChild(TMDIChild* child) {
     }
 }
 
+LRESULT TMDIClient::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
+    if (!hWndCtl) {
+        if (DispatchCommand(id)) {
+            return 0;
+        }
+        if (TApplication* app = GetApplication(); app && app->RouteCommand(id)) {
+            return 0;
+        }
+    }
+    return TWindow::EvCommand(id, hWndCtl, notifyCode);
+}
+
 LRESULT TMDIClient::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_MDIACTIVATE) {
         ActivateChild(dynamic_cast<TMDIChild*>(TWindow::FromHandle(reinterpret_cast<HWND>(wParam))));

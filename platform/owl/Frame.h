@@ -79,6 +79,10 @@ public:
     // Activates a child (also what WM_MDIACTIVATE with the child's handle does).
     void ActivateChild(TMDIChild* child);
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // A command (not a control's notification) that the client's own table
+    // does not take goes on to the application, as one sent to the client
+    // by a dialog it owns.
+    LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
     void CascadeChildren();
     void TileChildren();
 
