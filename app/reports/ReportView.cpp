@@ -210,7 +210,8 @@ void TReportView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
         // is not printed.
         data.MinPage = 1;
         const int lines = CountPrintedLines();
-        data.MaxPage = linesPerPage > 0 && lines > 0 ? (lines + linesPerPage - 1) / linesPerPage : 1;
+        data.MaxPage =
+            linesPerPage > 0 && lines > 0 ? (lines + linesPerPage - 1) / linesPerPage : 1;
         const int first = data.FromPage == -1 ? 1 : data.FromPage;
         const int last = data.ToPage == -1 ? 1 : data.ToPage;
         char line[kLineBufferSize];

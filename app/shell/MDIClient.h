@@ -25,12 +25,12 @@ public:
     void CmSaveWorkspaceImage();
 
     // Printing. Prints the open views (24337). A report view prints its
-    // text page by page, a PDF report its pages (each after its print
-    // dialog). Otherwise only the active child when it is maximized; with print templates in use the views of the active
-    // recording placed by the template that best fits them (opening the
-    // views it needs first); otherwise every child that is not minimized,
-    // in screen order, several to a page. The print dialog comes first; a
-    // failure shows its reason under "Print Error".
+    // text page by page, a PDF report its pages. Otherwise only the active
+    // child when it is maximized; with print templates in use the views of
+    // the active recording placed by the template that best fits them
+    // (opening the views it needs first); otherwise every child that is
+    // not minimized, in screen order, several to a page. The print dialog
+    // comes first; a failure shows its reason under "Print Error".
     void CmPrintAll();
     // Enabled with an active child and a printer ready to print.
     void CePrintAll(OWL::TCommandEnabler& enabler);

@@ -18,10 +18,10 @@
 #include "docview/DataDocument.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/owl/Frame.h"
+#include "platform/pdf/PdfView.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
-#include "platform/pdf/PdfView.h"
 #include "tests/support/PdfPages.h"
 
 #include <QComboBox>
