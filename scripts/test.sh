@@ -17,7 +17,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 # Fuzz targets: a separate clang build with libFuzzer and the sanitizers.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-20}"
+  -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-20}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 echo "All tests passed."

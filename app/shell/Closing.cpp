@@ -14,6 +14,7 @@
 #include "app/settings/PresetSheetRecord.h"
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/EndSession.h"
+#include "app/shell/SplashDialog.h"
 #include "database/FirebirdDatabase.h"
 #include "docview/DisplaySettings.h"
 #include "platform/owl/Frame.h"
@@ -84,6 +85,9 @@ void CALYRAApp::StopRealTimeMode() {
 }
 
 CALYRAApp::~CALYRAApp() {
+    // A splash still open (the program ends before it closed) goes first,
+    // while its main window still holds it.
+    TSplashDialog::Remove(SplashDialog, SplashTimer);
     // The documents and their views go first: they may still use the
     // database, the presets and this module.
     delete SetDocManager(nullptr);

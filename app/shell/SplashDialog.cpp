@@ -5,10 +5,12 @@
 #include "platform/owl/DC.h"
 #include "platform/owl/Gdi.h"
 #include "platform/owl/GdiObjects.h"
+#include "platform/owl/MessageLoop.h"
 
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace OWL;
@@ -71,6 +73,16 @@ void TSplashDialog::AddDialogResource(win::ResourceModule& resources) {
     dialog.items.push_back({"STATIC", "", kVersionControlId, 0, 30, 10, 8, WS_CHILD | WS_VISIBLE | SS_LEFT});
     dialog.items.push_back({"STATIC", "", kNoticeControlId, 0, 200, 10, 8, WS_CHILD | WS_VISIBLE | SS_LEFT});
     resources.AddDialog(kDialogId, dialog);
+}
+
+void TSplashDialog::Remove(TSplashDialog*& splash, UINT_PTR& timer) {
+    if (timer != 0) {
+        ::KillTimer(nullptr, std::exchange(timer, 0));
+    }
+    if (splash) {
+        splash->Destroy(2);
+        delete std::exchange(splash, nullptr);
+    }
 }
 
 TSplashDialog::TSplashDialog(TWindow* parent, TResId resId, int pictureId, TModule* module)

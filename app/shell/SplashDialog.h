@@ -46,6 +46,12 @@ public:
     // The splash's dialog resource (a borderless popup with the picture control).
     static void AddDialogResource(win::ResourceModule& resources);
 
+    // Ends the splash `splash` and its thread timer `timer`, whichever of
+    // them is still there, and clears both. The application does this when
+    // the splash closes, and at its end if it never closed, so that neither
+    // outlives the application.
+    static void Remove(TSplashDialog*& splash, UINT_PTR& timer);
+
 protected:
     void SetupWindow() override;
     QWidget* CreateWidget(QWidget* parentWidget) override;

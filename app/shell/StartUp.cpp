@@ -207,12 +207,7 @@ bool CALYRAApp::ProcessAppMsg(MSG& msg) {
 }
 
 void CALYRAApp::CloseSplash() {
-    ::KillTimer(nullptr, SplashTimer);
-    SplashTimer = 0;
-    SplashDialog->Destroy(2);
-    delete SplashDialog;
-    SplashDialog = nullptr;
-
+    TSplashDialog::Remove(SplashDialog, SplashTimer);
     if (OWL::TFrameWindow* frame = GetMainWindow()) {
         frame->PostMessage(kMsgRemindersCheck, 0, 0);
     }

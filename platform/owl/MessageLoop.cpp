@@ -6,19 +6,30 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
-#include <memory>
+#include <vector>
 
 namespace {
 
 // The thread timers of the user-interface thread, by id. Windows numbers
 // them itself; ids start high so they are not mistaken for small window
-// timer ids.
+// timer ids. Each QTimer is a child of the Qt application that was running
+// when it was set, so whatever a program leaves behind goes with that
+// application; the table only points at them.
 struct ThreadTimers {
-    std::map<UINT_PTR, std::unique_ptr<QTimer>> Timers;
+    std::map<UINT_PTR, QPointer<QTimer>> Timers;
     UINT_PTR NextId = 0x7F00;
+    // The timers whose WM_TIMER is being handled now, outermost first (a
+    // handler may run a modal loop in which other timers fire).
+    std::vector<UINT_PTR> Delivering;
+
+    bool IsDelivering(UINT_PTR id) const {
+        return std::find(Delivering.begin(), Delivering.end(), id) != Delivering.end();
+    }
 };
 
 ThreadTimers& Timers() {
@@ -26,13 +37,21 @@ ThreadTimers& Timers() {
     return timers;
 }
 
+// Marks a timer as being handled for as long as it lives.
+class DeliveringMark {
+public:
+    explicit DeliveringMark(UINT_PTR id) { Timers().Delivering.push_back(id); }
+    ~DeliveringMark() { Timers().Delivering.pop_back(); }
+    DeliveringMark(const DeliveringMark&) = delete;
+    DeliveringMark& operator=(const DeliveringMark&) = delete;
+};
+
 void DeliverThreadTimer(UINT_PTR id, TIMERPROC proc) {
     const auto now = static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch());
+    const DeliveringMark mark(id);
     if (proc) {
         proc(nullptr, WM_TIMER, id, now);
-        return;
-    }
-    if (OWL::TApplication* app = OWL::TApplication::Current()) {
+    } else if (OWL::TApplication* app = OWL::TApplication::Current()) {
         MSG msg;
         msg.message = WM_TIMER;
         msg.wParam = id;
@@ -49,16 +68,17 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         OWL::TWindow* w = OWL::TWindow::FromHandle(window);
         return w ? w->SetTimer(id, elapse) : 0;
     }
-    if (!QCoreApplication::instance()) {
+    QCoreApplication* qtApp = QCoreApplication::instance();
+    if (!qtApp) {
         return 0;
     }
     ThreadTimers& timers = Timers();
     const UINT_PTR newId = timers.NextId++;
-    auto timer = std::make_unique<QTimer>();
+    auto* timer = new QTimer(qtApp);
     timer->setInterval(static_cast<int>(elapse < 1 ? 1 : elapse));
-    QObject::connect(timer.get(), &QTimer::timeout, [newId, proc] { DeliverThreadTimer(newId, proc); });
+    QObject::connect(timer, &QTimer::timeout, [newId, proc] { DeliverThreadTimer(newId, proc); });
     timer->start();
-    timers.Timers[newId] = std::move(timer);
+    timers.Timers[newId] = timer;
     return newId;
 }
 
@@ -67,16 +87,23 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
         OWL::TWindow* w = OWL::TWindow::FromHandle(window);
         return w && w->KillTimer(id) ? TRUE : FALSE;
     }
-    auto& map = Timers().Timers;
-    auto it = map.find(id);
-    if (it == map.end()) {
+    ThreadTimers& timers = Timers();
+    auto it = timers.Timers.find(id);
+    if (it == timers.Timers.end()) {
         return FALSE;
     }
-    // The timer may be the one whose timeout is running now: let Qt
-    // delete it once that has returned.
-    it->second->stop();
-    it->second.release()->deleteLater();
-    map.erase(it);
+    QPointer<QTimer> timer = it->second;
+    timers.Timers.erase(it);
+    if (!timer) {
+        return FALSE; // went with the Qt application that ran it
+    }
+    timer->stop();
+    if (timers.IsDelivering(id)) {
+        // Its timeout is running now: Qt deletes it once that has returned.
+        timer->deleteLater();
+    } else {
+        delete timer.data();
+    }
     return TRUE;
 }
 

@@ -48,8 +48,14 @@ public:
     bool SwallowKeys = false;
 };
 
+// The thread timers alive now: each is a child of the Qt application.
+qsizetype ThreadTimerCount() {
+    return QCoreApplication::instance()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size();
+}
+
 TEST(MessageLoopTest, RunReturnsTheQuitCodeOfAThreadTimersQuit) {
     docviewtest::EnsureQtApp();
+    const qsizetype timersBefore = ThreadTimerCount();
     RecordingApp app;
     app.QuitCode = 100;
     app.QuitTimer = ::SetTimer(nullptr, 0, 20, nullptr);
@@ -60,6 +66,20 @@ TEST(MessageLoopTest, RunReturnsTheQuitCodeOfAThreadTimersQuit) {
     EXPECT_EQ(app.Seen.back().hwnd, nullptr);
     EXPECT_FALSE(::KillTimer(nullptr, app.QuitTimer)); // already stopped
     EXPECT_TRUE(app.GetMainWindow()->IsWindow());
+    // Killed in its own timeout, it was freed once that had returned.
+    EXPECT_EQ(ThreadTimerCount(), timersBefore);
+}
+
+TEST(MessageLoopTest, AThreadTimerKilledOutsideItsTimeoutIsFreedAtOnce) {
+    docviewtest::EnsureQtApp();
+    const qsizetype timersBefore = ThreadTimerCount();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 1000, nullptr);
+    ASSERT_NE(timer, 0u);
+    EXPECT_EQ(ThreadTimerCount(), timersBefore + 1);
+    // No event loop runs after this: nothing may be left for one to free.
+    EXPECT_TRUE(::KillTimer(nullptr, timer));
+    EXPECT_EQ(ThreadTimerCount(), timersBefore);
+    EXPECT_FALSE(::KillTimer(nullptr, timer));
 }
 
 TEST(MessageLoopTest, AQuitPostedBeforeTheLoopEndsItAtOnce) {

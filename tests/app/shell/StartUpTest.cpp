@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -212,6 +213,40 @@ TEST(StartUpTest, TheSplashClosesOnItsOwnTimerOnly) {
     EXPECT_FALSE(app.ProcessAppMsg(own)); // handled as usual afterwards
     EXPECT_EQ(app.SplashDialog, nullptr);
     EXPECT_TRUE(app.CanClose());
+}
+
+TEST(StartUpTest, TheSplashLeavesNoTimerBehindWhetherItClosesOrTheProgramEnds) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("start-splash-ends");
+    win::MessageBoxRecorder boxes;
+    const auto threadTimers = [] {
+        return QCoreApplication::instance()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size();
+    };
+    const qsizetype timersBefore = threadTimers();
+    {
+        // Closed by its timer's message, with no event loop running after it.
+        CALYRAApp app(shelltest::Arguments());
+        app.InitInstance();
+        ASSERT_NE(app.SplashDialog, nullptr);
+        EXPECT_EQ(threadTimers(), timersBefore + 1);
+        MSG own;
+        own.message = WM_TIMER;
+        own.wParam = app.SplashTimer;
+        app.ProcessAppMsg(own);
+        EXPECT_EQ(threadTimers(), timersBefore);
+        EXPECT_TRUE(app.CanClose());
+    }
+    UINT_PTR splashTimer = 0;
+    {
+        // The program ends while the splash still shows.
+        CALYRAApp app(shelltest::Arguments());
+        app.InitInstance();
+        ASSERT_NE(app.SplashDialog, nullptr);
+        splashTimer = app.SplashTimer;
+        EXPECT_TRUE(app.CanClose());
+    }
+    EXPECT_FALSE(::KillTimer(nullptr, splashTimer));
+    EXPECT_EQ(threadTimers(), timersBefore);
 }
 
 TEST(StartUpTest, ASecondStartBringsTheRunningOneForwardAndEndsWithZero) {
