@@ -14,6 +14,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,5 +59,10 @@ std::filesystem::path SaveWidgetPng(QWidget& widget, const std::string& name);
 
 // Runs the event loop for about `ms` milliseconds.
 void RunEvents(int ms);
+
+// Runs the event loop until `done` holds or `maxMs` milliseconds have passed;
+// whether it holds. Timer tests wait for what they expect, not for a fixed
+// time, so a loaded machine only makes them slower.
+bool RunEventsUntil(const std::function<bool()>& done, int maxMs = 10000);
 
 } // namespace acqtest

@@ -290,10 +290,10 @@ TEST_F(RealTimeWindowTest, ThePreciseTickDrawsOnTheEventLoop) {
     const QImage before = Picture(*window);
     rig.Advance(400);
     acqtest::ManualClock::Advance(400);
-    acqtest::RunEvents(150);
-    // The first tick took the 400 ms; the clock stood still for the others.
-    EXPECT_EQ(window->LastElapsed(), 0);
-    EXPECT_NE(ChangedColumns(before, Picture(*window)).first, -1);
+    // The first tick takes the 400 ms; the clock stands still for the others.
+    EXPECT_TRUE(acqtest::RunEventsUntil([&] {
+        return window->LastElapsed() == 0 && ChangedColumns(before, Picture(*window)).first != -1;
+    }));
 }
 
 TEST_F(RealTimeWindowTest, RestartingDrawsAgainFromTheFileStart) {
