@@ -7,10 +7,7 @@
 
 namespace OWL {
 
-namespace {
-
-// The scroll code of a Qt slider action; -1 for none.
-int ScrollCode(int action) {
+int ScrollCodeOfAction(int action) {
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub:
         return SB_LINEUP;
@@ -30,8 +27,6 @@ int ScrollCode(int action) {
         return -1;
     }
 }
-
-} // namespace
 
 TScrollBar::TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool isHScrollBar,
                        TModule* module)
@@ -53,7 +48,7 @@ QWidget* TScrollBar::CreateWidget(QWidget* parentWidget) {
     // Qt has moved the slider's position by its own steps when it reports
     // the action; the control's own rule decides where the thumb goes.
     QObject::connect(bar, &QAbstractSlider::actionTriggered, [this, bar](int action) {
-        const int code = ScrollCode(action);
+        const int code = ScrollCodeOfAction(action);
         if (code < 0) {
             return;
         }

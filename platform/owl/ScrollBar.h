@@ -22,6 +22,11 @@ constexpr DWORD SBS_VERT = 0x0001;
 
 namespace OWL {
 
+// The scroll code (SB_LINEUP … SB_THUMBTRACK) of a Qt slider action
+// (QAbstractSlider::SliderAction); -1 for an action that has none. Scroll
+// bars and sliders report their users' actions with it.
+CLY_EXPORT int ScrollCodeOfAction(int action);
+
 class CLY_EXPORT TScrollBar : public TControl {
 public:
     TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool isHScrollBar,

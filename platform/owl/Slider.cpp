@@ -1,5 +1,6 @@
 #include "platform/owl/Slider.h"
 
+#include "platform/owl/ScrollBar.h"
 #include "platform/owl/WindowPrivate.h"
 
 #include <QAbstractSlider>
@@ -11,23 +12,11 @@ namespace OWL {
 
 namespace {
 
+// A slider reports any action without a scroll code of its own (a drag) as
+// thumb tracking.
 UINT ScrollCode(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return SB_LINEUP;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return SB_LINEDOWN;
-    case QAbstractSlider::SliderPageStepSub:
-        return SB_PAGEUP;
-    case QAbstractSlider::SliderPageStepAdd:
-        return SB_PAGEDOWN;
-    case QAbstractSlider::SliderToMinimum:
-        return SB_TOP;
-    case QAbstractSlider::SliderToMaximum:
-        return SB_BOTTOM;
-    default:
-        return SB_THUMBTRACK;
-    }
+    const int code = ScrollCodeOfAction(action);
+    return code < 0 ? static_cast<UINT>(SB_THUMBTRACK) : static_cast<UINT>(code);
 }
 
 void ApplyRuler(QSlider& slider, int tickGap) {
