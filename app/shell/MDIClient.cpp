@@ -1,6 +1,9 @@
 #include "app/shell/MDIClient.h"
 
+#include "app/shell/MDIFrame.h"
 #include "docview/PictureExport.h"
+
+#include <vector>
 
 namespace {
 
@@ -8,6 +11,7 @@ constexpr UINT kCmSaveWorkspaceImage = 219;
 constexpr UINT kCmPrintAll = 24337;
 constexpr UINT kCmPrintSetup = 24346;
 constexpr UINT kCmPageLayout = 24342;
+constexpr UINT kCmCloseAllViews = OWL::CM_CLOSECHILDREN;
 
 } // namespace
 
@@ -21,6 +25,7 @@ const OWL::TResponseTable<CALYRAMDIClient> CALYRAMDIClient::ResponseTable{
         OWL::OnCommandEnable(kCmPrintSetup, &CALYRAMDIClient::CePrintSetup),
         OWL::OnCommand(kCmPageLayout, &CALYRAMDIClient::CmPageLayout),
         OWL::OnCommandEnable(kCmPageLayout, &CALYRAMDIClient::CePrintSetup),
+        OWL::OnCommand(kCmCloseAllViews, &CALYRAMDIClient::CmCloseAllViews),
     }};
 
 CALYRAMDIClient::CALYRAMDIClient(OWL::TModule* module) : OWL::TMDIClient(module) {
@@ -40,6 +45,16 @@ LRESULT CALYRAMDIClient::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return frame ? frame->SendMessage(msg, wParam, lParam) : 0;
     }
     return OWL::TMDIClient::WindowProc(msg, wParam, lParam);
+}
+
+void CALYRAMDIClient::CmCloseAllViews() {
+    std::vector<OWL::TMDIChild*> views;
+    for (OWL::TMDIChild* child : GetMDIChildren()) {
+        if (!dynamic_cast<RecordMDIChild*>(child)) {
+            views.push_back(child);
+        }
+    }
+    CloseChildren(views);
 }
 
 void CALYRAMDIClient::CmSaveWorkspaceImage() { SaveAsImage(GetHandle(), this, "Calyra"); }

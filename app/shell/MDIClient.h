@@ -41,6 +41,10 @@ public:
     // them in the application, Cancel changes nothing.
     void CmPageLayout();
 
+    // Close all views (24365): every child but the recording's own windows,
+    // which close only with the recording or the live mode that made them.
+    void CmCloseAllViews();
+
 protected:
     // Accepts dropped files.
     void SetupWindow() override;

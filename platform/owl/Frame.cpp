@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -270,7 +271,18 @@ void TFrameWindow::RebuildMenuBar(const TMenuDescr* merged) {
 // ---------------------------------------------------------------------------
 // TMDIClient
 
-const TResponseTable<TMDIClient> TMDIClient::ResponseTable{{&TWindow::ResponseTable}, {}};
+const TResponseTable<TMDIClient> TMDIClient::ResponseTable{
+    {&TWindow::ResponseTable},
+    {
+        OnCommand(CM_CASCADECHILDREN, &TMDIClient::CmCascadeChildren),
+        OnCommandEnable(CM_CASCADECHILDREN, &TMDIClient::CmChildActionEnable),
+        OnCommand(CM_TILECHILDREN, &TMDIClient::CmTileChildren),
+        OnCommandEnable(CM_TILECHILDREN, &TMDIClient::CmChildActionEnable),
+        OnCommand(CM_TILECHILDRENHORIZ, &TMDIClient::CmTileChildrenHoriz),
+        OnCommandEnable(CM_TILECHILDRENHORIZ, &TMDIClient::CmChildActionEnable),
+        OnCommand(CM_CLOSECHILDREN, &TMDIClient::CmCloseChildren),
+        OnCommandEnable(CM_CLOSECHILDREN, &TMDIClient::CmChildActionEnable),
+    }};
 
 TMDIClient::TMDIClient(TModule* module) : TWindow(nullptr, nullptr, module) {
     Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
@@ -395,6 +407,55 @@ void TMDIClient::TileChildren() {
         area->tileSubWindows();
     }
 }
+
+void TMDIClient::TileChildrenHorizontally() {
+    auto* area = qobject_cast<QMdiArea*>(GetWidget());
+    if (!area) {
+        return;
+    }
+    // Minimized children keep their icons; the others share the height.
+    QList<QMdiSubWindow*> strips;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isVisible() && !sub->isMinimized()) {
+            strips.append(sub);
+        }
+    }
+    if (strips.isEmpty()) {
+        return;
+    }
+    const QSize room = area->viewport()->size();
+    const int height = std::max(1, room.height() / static_cast<int>(strips.size()));
+    int top = 0;
+    for (QMdiSubWindow* sub : strips) {
+        if (sub->isMaximized()) {
+            sub->showNormal();
+        }
+        sub->setGeometry(0, top, room.width(), height);
+        top += height;
+    }
+}
+
+bool TMDIClient::CloseChildren() { return CloseChildren(GetMDIChildren()); }
+
+bool TMDIClient::CloseChildren(const std::vector<TMDIChild*>& children) {
+    for (TMDIChild* child : children) {
+        if (child->IsWindow() && !child->CanClose()) {
+            return false;
+        }
+    }
+    for (TMDIChild* child : children) {
+        // Closing one child can take others with it (a document closing
+        // with its last view): only a child still open is closed here.
+        const std::vector<TMDIChild*> open = GetMDIChildren();
+        if (std::find(open.begin(), open.end(), child) != open.end() && child->IsWindow()) {
+            child->Destroy();
+            detail::Condemn(child);
+        }
+    }
+    return true;
+}
+
+void TMDIClient::CmChildActionEnable(TCommandEnabler& enabler) { enabler.Enable(!GetMDIChildren().empty()); }
 
 // ---------------------------------------------------------------------------
 // TMDIFrame

@@ -21,6 +21,13 @@ namespace OWL {
 
 class TMDIChild;
 
+// The MDI client's own commands: the Window menu's arrangements and the
+// close-all-views button.
+constexpr UINT CM_CASCADECHILDREN = 24361;
+constexpr UINT CM_TILECHILDREN = 24362;
+constexpr UINT CM_TILECHILDRENHORIZ = 24363;
+constexpr UINT CM_CLOSECHILDREN = 24365;
+
 class CLY_EXPORT TFrameWindow : public TWindow {
 public:
     TFrameWindow(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr,
@@ -84,7 +91,21 @@ public:
     // by a dialog it owns.
     LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
     void CascadeChildren();
+    // Children in a grid.
     void TileChildren();
+    // Children one above the other, each the client's full width.
+    void TileChildrenHorizontally();
+    // Closes `children` (all of them by default) when every one of them can
+    // close; otherwise closes none and answers false.
+    bool CloseChildren();
+    bool CloseChildren(const std::vector<TMDIChild*>& children);
+
+    void CmCascadeChildren() { CascadeChildren(); }
+    void CmTileChildren() { TileChildren(); }
+    void CmTileChildrenHoriz() { TileChildrenHorizontally(); }
+    void CmCloseChildren() { CloseChildren(); }
+    // The arrangements and the close-all need at least one child.
+    void CmChildActionEnable(TCommandEnabler& enabler);
 
 protected:
     QWidget* CreateWidget(QWidget* parentWidget) override;

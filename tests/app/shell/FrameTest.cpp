@@ -284,6 +284,29 @@ TEST(FrameTest, ARecordChildCannotBeSizedMinimizedMaximizedClosedOrDragged) {
     EXPECT_TRUE(app.CanClose());
 }
 
+TEST(FrameTest, CloseAllViewsLeavesTheRecordingsOwnWindows) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("frame-close-all");
+    win::MessageBoxRecorder boxes;
+    CALYRAApp app(shelltest::Arguments());
+    app.InitInstance();
+    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    OWL::TMDIClient& client = *frame->GetClientWindow();
+    auto* ordinary = new CALYRAMDIChild(client, "View", new RecordingWindow, false, &app);
+    auto* record = new RecordMDIChild(client, "Recording", new RecordingWindow, false, &app);
+    ASSERT_TRUE(ordinary->Create());
+    ASSERT_TRUE(record->Create());
+    docviewtest::ProcessEvents();
+
+    frame->SendMessage(WM_COMMAND, OWL::CM_CLOSECHILDREN);
+    docviewtest::ProcessEvents();
+    const std::vector<OWL::TMDIChild*> left = client.GetMDIChildren();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front(), record);
+    EXPECT_TRUE(record->IsWindow());
+    EXPECT_TRUE(app.CanClose());
+}
+
 TEST(FrameTest, TheEndOfTheSessionInstallsNoUpdateAtExit) {
     docviewtest::EnsureQtApp();
     shelltest::ProgramEnvironment environment("frame-query-end");

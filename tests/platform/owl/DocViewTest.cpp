@@ -274,6 +274,64 @@ TEST_F(DocViewTest, AChangedDocumentAsksBeforeClosing) {
     EXPECT_EQ(boxes.Boxes()[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
 }
 
+// The Window menu's arrangements and the close-all button reach the MDI
+// client through the frame, as menu commands do.
+TEST_F(DocViewTest, TheClientArrangesItsChildrenAndClosesThemAllOrNone) {
+    PictureTemplate images("Images", "*.bmp", nullptr, "bmp", dtAutoDelete);
+    Manager().AttachTemplate(images);
+    TMDIClient& client = *frame_->GetClientWindow();
+    TCommandEnabler none(CM_CLOSECHILDREN);
+    client.CmChildActionEnable(none);
+    EXPECT_FALSE(none.GetEnabled());
+
+    std::vector<PictureDocument*> docs;
+    for (int i = 0; i < 3; ++i) {
+        docs.push_back(static_cast<PictureDocument*>(Manager().CreateDoc(&images, nullptr, nullptr, dtNewDoc)));
+        ASSERT_NE(docs.back(), nullptr);
+    }
+    owltest::Drain();
+    TCommandEnabler some(CM_CLOSECHILDREN);
+    client.CmChildActionEnable(some);
+    EXPECT_TRUE(some.GetEnabled());
+
+    const QSize room = Area()->viewport()->size();
+    frame_->SendMessage(WM_COMMAND, CM_TILECHILDRENHORIZ);
+    owltest::Drain();
+    const QList<QMdiSubWindow*> subs = Area()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(subs.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(subs[i]->geometry(), QRect(0, i * (room.height() / 3), room.width(), room.height() / 3)) << i;
+    }
+    frame_->SendMessage(WM_COMMAND, CM_CASCADECHILDREN);
+    owltest::Drain();
+    EXPECT_LT(subs[0]->geometry().top(), subs[1]->geometry().top());
+    EXPECT_LT(subs[0]->geometry().left(), subs[1]->geometry().left());
+    frame_->SendMessage(WM_COMMAND, CM_TILECHILDREN);
+    owltest::Drain();
+    for (QMdiSubWindow* a : subs) {
+        for (QMdiSubWindow* b : subs) {
+            EXPECT_TRUE(a == b || !a->geometry().intersects(b->geometry()));
+        }
+    }
+
+    // One changed document whose save question is cancelled keeps every child.
+    docs[1]->SetPictureTitle("X-ray");
+    win::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(IDCANCEL);
+    frame_->SendMessage(WM_COMMAND, CM_CLOSECHILDREN);
+    owltest::Drain();
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(Area()->subWindowList().size(), 3);
+    EXPECT_EQ(Manager().GetDocList().size(), 3u);
+
+    // Answered No, all three go, and their documents with them.
+    boxes.QueueAnswer(IDNO);
+    frame_->SendMessage(WM_COMMAND, CM_CLOSECHILDREN);
+    owltest::Drain();
+    EXPECT_TRUE(Area()->subWindowList().isEmpty());
+    EXPECT_TRUE(Manager().GetDocList().empty());
+}
+
 TEST_F(DocViewTest, FileDocumentsOpenTheirFileAndReportProperties) {
     const auto path = std::filesystem::temp_directory_path() / ("owl-doc-" + std::to_string(::getpid()) + ".bmp");
     {
