@@ -64,6 +64,10 @@ void TChew_XYGraph::DataLimits(unsigned int first, unsigned int count, bool /*fl
     }
 }
 
+void TChew_XYGraph::SetOffset(unsigned int frame, OWL::TDC* /*dc*/) {
+    DataSet->SetOffset(frame);
+}
+
 void TChew_XYGraph::InitializeData(OWL::TDC& dc, bool recalculate) {
     DataSet->StartDisplay(dc, recalculate);
 }

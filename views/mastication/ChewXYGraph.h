@@ -30,6 +30,9 @@ public:
     // Limits the drawing to `count` frames from `first`; a count of 0
     // changes nothing.
     void DataLimits(unsigned int first, unsigned int count, bool flag) override;
+    // Follows a growing recording cut back to `frame` frames: the drawing
+    // goes on from the new end.
+    void SetOffset(unsigned int frame, OWL::TDC* dc) override;
     // The legend line and the dotted graticules of the four plots.
     void DrawGrid(OWL::TDC& dc) override;
     // Plots the recording (see TChew_XYDataSet::Display).

@@ -180,6 +180,42 @@ TEST_F(RealTimeWindowTest, TheChewingGraphShowsFourPlotsGrowingDuringTheRecordin
     EXPECT_TRUE(window->IsRunning());
 }
 
+TEST_F(RealTimeWindowTest, TheChewingGraphGoesOnDrawingAfterTheFileIsCutBack) {
+    BoardRig rig({0, 1, 3}, 1000, 4000);
+    rig.File->SampleRate(1000);
+    auto window = MakeWindow(rig.File.get(), ChewXYGraphType);
+    window->StartDisplay(false);
+    auto tick = [&] {
+        rig.Advance(50);
+        acqtest::ManualClock::Advance(50);
+        window->UpdateDisplay();
+    };
+    for (int i = 0; i < 40; ++i) {
+        tick();
+    }
+    // Back to the first second; the next half second is drawn at once.
+    window->SetFileOffset(1000);
+    const QImage before = Picture(*window);
+    for (int i = 0; i < 10; ++i) {
+        tick();
+    }
+    EXPECT_EQ(rig.File->SampleCount(), 1500u);
+    const QImage after = Picture(*window);
+    acqtest::SavePng(after, "realtime_chew_xy_cut_back.png");
+    EXPECT_GT(ChangedColumns(before, after).first, -1);
+    // The new frames are drawn, not what the buffer holds beyond the file's
+    // new end: the frontal path opens downward from its origin (device
+    // y 45) and never rises well above it.
+    int strayRed = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < 33; ++y) {
+            const QRgb p = after.pixel(x, y);
+            strayRed += qRed(p) == 255 && qGreen(p) == 0 && qBlue(p) == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(strayRed, 0);
+}
+
 TEST_F(RealTimeWindowTest, AveragesRefreshEvery500MsUpTo10SecondsElse2000) {
     struct Case {
         unsigned Period;
