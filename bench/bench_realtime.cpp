@@ -15,6 +15,10 @@
 // (and the user-interface thread's alone) with a run of the board alone over
 // the same span.
 //
+// ChewingTicksOnTheInjectedClock draws the same board's recording with the
+// chewing X-Y graph of mastication recordings: its tick's 99th-percentile
+// and largest time (target: under 10 ms, as the sweep's).
+//
 // Run: bench_realtime
 
 #include <benchmark/benchmark.h>
@@ -69,7 +73,7 @@ std::array<float, 360> MetronomeTable() {
 
 // The recording: 16 channels (jaw 0 to 3, EMG 4 to 11, sounds 12 to 15).
 struct Recording {
-    Recording(unsigned seconds, bool manualClock) {
+    Recording(unsigned seconds, bool manualClock, bool checkPattern = true) {
         for (int number = 0; number < kChannels; ++number) {
             Channels.emplace_back(number, 0, 1, "CH");
         }
@@ -78,7 +82,7 @@ struct Recording {
         SimulatedBoard::Setup setup;
         setup.Resolution = 16;
         setup.ManualClock = manualClock;
-        setup.CheckPattern = true;
+        setup.CheckPattern = checkPattern;
         Board = std::make_unique<SimulatedBoard>(&Table, setup);
         Board->Configure(kRate, kChannels, Channels.data(), File.get(), false, true, false, 30);
         File->SamplePeriod(seconds * 1000);
@@ -105,9 +109,9 @@ struct Recording {
     std::unique_ptr<SimulatedBoard> Board;
 };
 
-std::unique_ptr<TRealTimeWindow> OpenWindow(RawDataFile* file) {
+std::unique_ptr<TRealTimeWindow> OpenWindow(RawDataFile* file, GraphType type = SweepGraphType) {
     OWL::TPoint origin(60, 35);
-    auto window = std::make_unique<TRealTimeWindow>(file, origin, SweepGraphType, nullptr);
+    auto window = std::make_unique<TRealTimeWindow>(file, origin, type, nullptr);
     window->Attr.W = kWidth;
     window->Attr.H = kHeight;
     window->Attr.Style = WS_POPUP | WS_VISIBLE;
@@ -165,6 +169,45 @@ void TenMinutesOnTheInjectedClock(benchmark::State& state) {
         state.counters["draw_cpu_pct_of_core"] = 100.0 * drawCpu / kSeconds;
         state.counters["board_cpu_pct_of_core"] = 100.0 * boardCpu / kSeconds;
         state.SetIterationTime(drawCpu + boardCpu);
+    }
+}
+
+// A mastication recording's chewing X-Y graph (graph type 2) on the same
+// board and clock, with the board's own jaw paths: each 50 ms tick reads
+// the new frames and draws five 10 ms steps into the four plots.
+void ChewingTicksOnTheInjectedClock(benchmark::State& state) {
+    constexpr unsigned kSeconds = 600;
+    for (auto _ : state) {
+        Recording recording(kSeconds, true, false);
+        recording.File->SampleRate(kRate);
+        win::SetMillisecondClock(&InjectedClock);
+        auto window = OpenWindow(recording.File.get(), ChewXYGraphType);
+        window->StartDisplay(false);
+        recording.Board->Start();
+
+        std::vector<double> ticks;
+        ticks.reserve(kSeconds * 1000 / kTickMs);
+        double drawCpu = 0;
+        for (unsigned ms = 0; ms < kSeconds * 1000; ms += kTickMs) {
+            recording.Board->AdvanceMilliseconds(kTickMs);
+            injectedNow += kTickMs;
+            const double t0 = ThreadCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            window->UpdateDisplay();
+            const auto end = std::chrono::steady_clock::now();
+            drawCpu += ThreadCpuSeconds() - t0;
+            ticks.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
+        recording.Board->Stop();
+        window->EndDisplay();
+        window->UpdateDisplay();
+        win::SetMillisecondClock(nullptr);
+
+        state.counters["frames"] = static_cast<double>(recording.File->SampleCount());
+        state.counters["tick_p99_ms"] = Percentile(ticks, 0.99);
+        state.counters["tick_max_ms"] = Percentile(ticks, 1.0);
+        state.counters["draw_cpu_pct_of_core"] = 100.0 * drawCpu / kSeconds;
+        state.SetIterationTime(drawCpu);
     }
 }
 
@@ -253,6 +296,7 @@ void RealTimeSpan(benchmark::State& state) {
 
 BENCHMARK(TenMinutesOnTheInjectedClock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RealTimeSpan)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ChewingTicksOnTheInjectedClock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

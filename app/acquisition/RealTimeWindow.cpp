@@ -10,6 +10,7 @@
 #include "views/egn/XYGraph.h"
 #include "views/emg/FilteredSweepGraph.h"
 #include "views/emg/TENSSweepGraph.h"
+#include "views/mastication/ChewXYGraph.h"
 
 #include <QTimer>
 
@@ -23,6 +24,9 @@ const char* const kNoTimerText =
 
 constexpr unsigned short kAllChannels = 0xFFFF;
 constexpr double kMultiplier = 4.0;
+// The chewing X-Y graph's magnification and axis unit.
+constexpr double kChewScaleFactor = 1.0;
+constexpr int kChewUnits = 2;
 
 std::string ErrorCaption(TWindow& window) {
     char caption[64] = {};
@@ -153,10 +157,12 @@ std::unique_ptr<TGraph> TRealTimeWindow::BuildGraph(TRect& client, bool eraseAhe
         graph->Grid(true);
         return graph;
     }
-    case ChewXYGraphType:
-        // The mastication X-Y graph is not available yet: the recording is
-        // taken without a live picture.
-        return nullptr;
+    case ChewXYGraphType: {
+        auto graph = std::make_unique<TChew_XYGraph>(0, 0, Origin.x, Origin.y, width, height, File, magnifications,
+                                                     colours, kChewScaleFactor, kChewUnits);
+        graph->Grid(true);
+        return graph;
+    }
     case AverageLevelsGraphType: {
         auto graph = std::make_unique<TAverageLevelsGraph>(0, 0, Origin.x, Origin.y, width, height, File,
                                                            magnifications, colours, kAllChannels, kMultiplier);

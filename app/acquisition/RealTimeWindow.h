@@ -90,8 +90,7 @@ protected:
     void StopTickTimer();
 
 private:
-    // Builds the graph of the window's type over `client`; null for a type
-    // whose graph is not available.
+    // Builds the graph of the window's type over `client`.
     std::unique_ptr<TGraph> BuildGraph(OWL::TRect& client, bool eraseAhead);
     // Starts the tick, asking the user to retry while none is available.
     void StartTicking();

@@ -33,6 +33,7 @@
 #include "views/emg/EMGSummaryView.h"
 #include "views/emg/EMGSweepView.h"
 #include "views/emg/EMGZoomView.h"
+#include "views/mastication/ChewXYView.h"
 
 namespace calyra {
 
@@ -107,6 +108,10 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                                         kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TAverageActivityView>>(
         "Average EMG Activity", "AVEACT", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+
+    // The mastication group: the chewing X-Y view of a recording.
+    list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
+                                                             kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

@@ -8,6 +8,7 @@
 // black.
 
 #include "platform/win/WinTypes.h"
+#include "shared/Export.h"
 
 #include <vector>
 
@@ -18,9 +19,9 @@ std::vector<BYTE> PlusCursorFile();
 // A circle about 22 pixels across with a cross hair 30 pixels across.
 std::vector<BYTE> CircleCursorFile();
 // Faces; the profile looks to the left (anterior), the top view has the
-// nose on the left.
-std::vector<BYTE> ProfileFaceFile(bool female);
-std::vector<BYTE> FrontFaceFile(bool female);
-std::vector<BYTE> TopFaceFile(bool female);
+// nose on the left. The mastication views carry the same faces.
+CLY_EXPORT std::vector<BYTE> ProfileFaceFile(bool female);
+CLY_EXPORT std::vector<BYTE> FrontFaceFile(bool female);
+CLY_EXPORT std::vector<BYTE> TopFaceFile(bool female);
 
 } // namespace clyegnvw

@@ -12,6 +12,7 @@
 #include "views/egn/XYGraph.h"
 #include "views/emg/FilteredSweepGraph.h"
 #include "views/emg/TENSSweepGraph.h"
+#include "views/mastication/ChewXYGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,7 @@ TEST_F(RealTimeWindowTest, EachGraphTypeBuildsItsGraph) {
     const Case cases[] = {
         {SweepGraphType, &typeid(TSweepGraph)},
         {XYGraphType, &typeid(TXYGraph)},
+        {ChewXYGraphType, &typeid(TChew_XYGraph)},
         {AverageLevelsGraphType, &typeid(TAverageLevelsGraph)},
         {FilteredSweepGraphType, &typeid(TFilteredSweepGraph)},
         {TENSSweepGraphType, &typeid(TTENSSweepGraph)},
@@ -115,14 +117,103 @@ TEST_F(RealTimeWindowTest, EachGraphTypeBuildsItsGraph) {
     }
 }
 
-TEST_F(RealTimeWindowTest, TheChewingGraphWaitsAndTheRecordingStillRuns) {
-    BoardRig rig({0, 1, 3}, 1000, 2000);
+TEST_F(RealTimeWindowTest, TheChewingGraphShowsFourPlotsGrowingDuringTheRecording) {
+    BoardRig rig({0, 1, 3}, 1000, 4000);
+    rig.File->SampleRate(1000); // as the recording's set-up gives it
     auto window = MakeWindow(rig.File.get(), ChewXYGraphType);
     window->StartDisplay(false);
-    EXPECT_EQ(window->GetGraph(), nullptr);
-    rig.Advance(500);
-    window->UpdateDisplay();
+    auto* graph = dynamic_cast<TChew_XYGraph*>(window->GetGraph());
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->Grid());
+    EXPECT_EQ(graph->GetScaleFactor(), 1.0);
+    EXPECT_EQ(graph->GetUnits(), 2);
+
+    // The plots fill the area right of and above the origin (60, 35): their
+    // side is the smaller of a third of 540 and half of 365.
+    ASSERT_EQ(graph->GetDataSet()->PlotSize(), 180);
+    const OWL::TColor magenta(255, 0, 255);
+    const OWL::TColor cyan(0, 255, 255);
+    const OWL::TColor red(255, 0, 0);
+    const OWL::TColor green(0, 255, 0);
+    // Device rectangles (y down) of the three upright plots: the plot row
+    // lies 45 pixels below the top edge.
+    const QRect velocityPlot(60, 45, 180, 180);
+    const QRect frontalPlot(240, 45, 180, 180);
+    const QRect sagittalPlot(375, 45, 180, 180);
+    auto count = [](const QImage& image, const OWL::TColor& colour, const QRect& area) {
+        int n = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                const QRgb p = image.pixel(x, y);
+                n += OWL::TColor(qRed(p), qGreen(p), qBlue(p)) == colour ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const QImage frame = Picture(*window);
+    EXPECT_GT(count(frame, magenta, frontalPlot), 200);
+    EXPECT_EQ(count(frame, red, frontalPlot), 0);
+
+    // Two seconds into the recording: the paths of the first two seconds.
+    for (int tick = 0; tick < 40; ++tick) {
+        rig.Advance(50);
+        acqtest::ManualClock::Advance(50);
+        window->UpdateDisplay();
+    }
+    const QImage mid = Picture(*window);
+    acqtest::SavePng(mid, "realtime_chew_xy_mid_recording.png");
+    const int frontalMid = count(mid, red, frontalPlot);
+    EXPECT_GT(frontalMid, 40);
+    EXPECT_GT(count(mid, cyan, velocityPlot), 20);
+    EXPECT_GT(count(mid, green, sagittalPlot), 20);
+
+    // The rest of the recording adds to the paths.
+    for (int tick = 0; tick < 40; ++tick) {
+        rig.Advance(50);
+        acqtest::ManualClock::Advance(50);
+        window->UpdateDisplay();
+    }
+    const QImage full = Picture(*window);
+    acqtest::SavePng(full, "realtime_chew_xy_full.png");
+    EXPECT_GT(ChangedColumns(mid, full).first, -1);
+    EXPECT_GE(count(full, red, frontalPlot), frontalMid);
     EXPECT_TRUE(window->IsRunning());
+}
+
+TEST_F(RealTimeWindowTest, TheChewingGraphGoesOnDrawingAfterTheFileIsCutBack) {
+    BoardRig rig({0, 1, 3}, 1000, 4000);
+    rig.File->SampleRate(1000);
+    auto window = MakeWindow(rig.File.get(), ChewXYGraphType);
+    window->StartDisplay(false);
+    auto tick = [&] {
+        rig.Advance(50);
+        acqtest::ManualClock::Advance(50);
+        window->UpdateDisplay();
+    };
+    for (int i = 0; i < 40; ++i) {
+        tick();
+    }
+    // Back to the first second; the next half second is drawn at once.
+    window->SetFileOffset(1000);
+    const QImage before = Picture(*window);
+    for (int i = 0; i < 10; ++i) {
+        tick();
+    }
+    EXPECT_EQ(rig.File->SampleCount(), 1500u);
+    const QImage after = Picture(*window);
+    acqtest::SavePng(after, "realtime_chew_xy_cut_back.png");
+    EXPECT_GT(ChangedColumns(before, after).first, -1);
+    // The new frames are drawn, not what the buffer holds beyond the file's
+    // new end: the frontal path opens downward from its origin (device
+    // y 45) and never rises well above it.
+    int strayRed = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < 33; ++y) {
+            const QRgb p = after.pixel(x, y);
+            strayRed += qRed(p) == 255 && qGreen(p) == 0 && qBlue(p) == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(strayRed, 0);
 }
 
 TEST_F(RealTimeWindowTest, AveragesRefreshEvery500MsUpTo10SecondsElse2000) {
@@ -139,7 +230,8 @@ TEST_F(RealTimeWindowTest, AveragesRefreshEvery500MsUpTo10SecondsElse2000) {
             EXPECT_EQ(window->DisplayInterval(), c.Interval);
             auto* graph = dynamic_cast<TAverageLevelsGraph*>(window->GetGraph());
             ASSERT_NE(graph, nullptr);
-            EXPECT_EQ(graph->GetAverageDataSet()->GetInterval(), static_cast<int>(c.Interval)) << c.Period;
+            EXPECT_EQ(graph->GetAverageDataSet()->GetInterval(), static_cast<int>(c.Interval))
+                << c.Period;
         }
     }
 }
@@ -250,7 +342,9 @@ TEST_F(RealTimeWindowTest, TheTimerPromptRetriesAndCancelStillDrawsOnWmTimer) {
 
     ASSERT_EQ(boxes.Count(), 2u);
     for (const auto& box : boxes.Boxes()) {
-        EXPECT_EQ(box.text, "System unable to start real-time display: no system timers currently available.");
+        EXPECT_EQ(
+            box.text,
+            "System unable to start real-time display: no system timers currently available.");
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.type & MB_TYPEMASK, static_cast<UINT>(MB_RETRYCANCEL));
     }

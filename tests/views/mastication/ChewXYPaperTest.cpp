@@ -1,0 +1,126 @@
+// The chewing X-Y graph on paper: a white page, the paths in their paper
+// colours, grey graticule dots and black legend text.
+
+#include "tests/docview/core/TestRecordings.h"
+#include "tests/support/PdfPages.h"
+#include "tests/views/egn/EgnTestSupport.h"
+#include "tests/views/mastication/MasticationTestSupport.h"
+
+#include "data/RawDataFile.h"
+#include "docview/DataChannel.h"
+#include "docview/DisplaySettings.h"
+#include "platform/owl/DC.h"
+#include "views/mastication/ChewXYGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using OWL::TColor;
+using OWL::TPoint;
+
+constexpr unsigned short kBase = 30000;
+constexpr int kWidth = 900;
+constexpr int kHeight = 600;
+
+std::unique_ptr<RawDataFile> Chewing() {
+    constexpr unsigned frames = 2000;
+    auto recording = egntest::MakeJawRecording(true, false, frames, kBase, 1000);
+    for (unsigned f = 0; f < frames; ++f) {
+        const double t = f / 1000.0;
+        const double opening = 0.5 * (1.0 - std::cos(2.0 * M_PI * t));
+        egntest::SetSample(*recording, 1, f, static_cast<unsigned short>(kBase + 16000 * opening));
+        egntest::SetSample(*recording, 0, f, static_cast<unsigned short>(kBase + 8000 * opening));
+        egntest::SetSample(*recording, 3, f,
+                           static_cast<unsigned short>(kBase + 8000 * std::sin(2.0 * M_PI * t)));
+    }
+    recording->CalculateStatistics(frames, true);
+    return recording;
+}
+
+// Whether a page pixel is near the colour (antialiasing of the renderer).
+bool Near(QRgb p, const TColor& c) {
+    return std::abs(qRed(p) - c.Red()) < 40 && std::abs(qGreen(p) - c.Green()) < 40 &&
+           std::abs(qBlue(p) - c.Blue()) < 40;
+}
+
+int CountNear(const QImage& page, const TColor& c, const QRect& area) {
+    int n = 0;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            n += Near(page.pixel(x, y), c) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TEST(ChewXYPaperTest, PrintsOnWhiteWithPaperColours) {
+    docviewtest::EnsureQtApp();
+    docviewtest::AppStringsScope strings;
+    SetColors(const_cast<TColor*>(DefaultGraphColors()));
+    AnteriorToLeft(true);
+    FacesOn(false);
+    SetBackgroundColor(TColor::Black);
+    auto recording = Chewing();
+
+    // Three dots a unit at 300 dots per inch: one pixel a unit at 100.
+    const auto pdf = chewtest::OutputFolder() / "chew-xy-paper.pdf";
+    TPoint frontal;
+    TPoint horizontal;
+    {
+        OWL::TPrintDC dc(pdf.string(), 300);
+        ASSERT_GT(dc.StartDoc("Chewing X-Y"), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(OWL::TSize(kWidth, kHeight));
+        dc.SetViewportExt(OWL::TSize(3 * kWidth, 3 * kHeight));
+        OWL::TRect area(0, 0, kWidth, kHeight);
+        SetupDC(dc, area);
+        double scales[16];
+        for (int slot = 0; slot < 16; ++slot) {
+            scales[slot] = recording->ChannelMagnification(slot);
+        }
+        TChew_XYGraph graph(0, 0, 0, 0, kWidth, kHeight, recording.get(), scales,
+                            GlobalGraphColors(), 1.0, 2);
+        graph.Grid(true);
+        graph.Show(dc);
+        graph.InitializeData(dc, true);
+        graph.DrawData(dc, 0, 0);
+        frontal = graph.FrontalChannel()->Origin();
+        horizontal = graph.HorizontalChannel()->Origin();
+        ASSERT_GT(dc.EndPage(), 0);
+        ASSERT_GT(dc.EndDoc(), 0);
+    }
+    const auto pages = calytest::RasterisePdf(pdf, 100, chewtest::OutputFolder() / "chew-xy-paper");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& page = pages.front();
+    chewtest::SavePng(page, "chew_xy_paper.png");
+
+    // The graph's logical y grows upward from the bottom of its area.
+    auto row = [](int y) { return kHeight - y; };
+    const QRect drawing(0, 0, std::min(kWidth, page.width()), kHeight);
+    // No black background: the page stays white away from the drawing.
+    EXPECT_EQ(calytest::InkIn(page, QRect(240, 320, 120, 230)), 0);
+    EXPECT_EQ(calytest::InkIn(page, QRect(0, kHeight + 10, page.width(), 100)), 0);
+    // The frontal path in red below its origin.
+    EXPECT_GT(
+        CountNear(page, TColor(255, 0, 0), QRect(frontal.x - 100, row(frontal.y) + 5, 200, 150)),
+        50);
+    // The horizontal path's yellow becomes orange on paper.
+    EXPECT_GT(CountNear(page, TColor(255, 128, 64),
+                        QRect(horizontal.x - 100, row(horizontal.y) - 60, 200, 55)),
+              30);
+    EXPECT_EQ(CountNear(page, TColor(255, 255, 0), drawing), 0);
+    // Grey graticule dots (no magenta on paper).
+    EXPECT_GT(CountNear(page, TColor(192, 192, 192), drawing), 500);
+    EXPECT_EQ(CountNear(page, TColor(255, 0, 255), drawing), 0);
+    // The legend's white text prints black.
+    EXPECT_GT(CountNear(page, TColor(0, 0, 0), QRect(10, row(34), 490, 16)), 50);
+}
+
+} // namespace

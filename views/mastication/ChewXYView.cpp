@@ -1,0 +1,246 @@
+#include "views/mastication/ChewXYView.h"
+
+#include "data/RawDataFile.h"
+#include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
+#include "docview/DocViewModule.h"
+#include "docview/PictureExport.h"
+#include "docview/SweepView.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Menu.h"
+#include "platform/win/Registry.h"
+#include "platform/win/WinMessages.h"
+#include "shared/RegistryPaths.h"
+#include "views/mastication/ChewXYGraph.h"
+#include "views/mastication/MasticationViewModule.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace clychwvw;
+
+namespace {
+
+// The graph's magnification and axis unit in this view.
+constexpr double kScaleFactor = 1.0;
+constexpr int kUnits = 2;
+
+std::string ViewSettingsKey(const char* viewName) {
+    return RegistryRootKey + ViewsSubKey + (viewName ? viewName : "");
+}
+
+void Check(OWL::TCommandEnabler& ce, bool on) {
+    ce.SetCheck(on ? OWL::TCommandEnabler::Checked : OWL::TCommandEnabler::Unchecked);
+}
+
+HWND MdiClientOf(OWL::TWindow* frame) {
+    return frame ? frame->GetParent() : nullptr;
+}
+
+} // namespace
+
+const OWL::TResponseTable<TChew_XYView> TChew_XYView::ResponseTable{
+    {&OWL::TWindowView::ResponseTable},
+    {
+        OWL::OnViewNotify(vnDataChanged, &TChew_XYView::VnDataChanged),
+        OWL::OnViewNotify(OWL::vnCommit, &TChew_XYView::VnCommit),
+        OWL::OnViewNotify(OWL::vnRevert, &TChew_XYView::VnRevert),
+        OWL::OnMessage(clydocvw::WM_MOVEZOOM, &TChew_XYView::EvMoveZoom),
+        OWL::OnCommand(clydocvw::CM_SAVEASIMAGE, &TChew_XYView::CmSaveAsImage),
+        OWL::OnCommand(CM_CHEWXY_GRID, &TChew_XYView::CmGrid),
+        OWL::OnCommandEnable(CM_CHEWXY_GRID, &TChew_XYView::CeGrid),
+        OWL::OnCommand(CM_CHEWXY_FACES, &TChew_XYView::CmFaces),
+        OWL::OnCommandEnable(CM_CHEWXY_FACES, &TChew_XYView::CeFaces),
+        OWL::OnCommand(clydocvw::CM_EDITCOPY, &TChew_XYView::CmCopy),
+        OWL::OnCommandEnable(clydocvw::CM_EDITCOPY, &TChew_XYView::CeCopy),
+    }};
+
+TChew_XYView::TChew_XYView(TDataDocument& doc, OWL::TWindow* parent)
+    : OWL::TWindowView(doc, parent), Doc(&doc) {
+    SetViewMenu(new OWL::TMenuDescr(kChewXYViewMenu, 0, 0, 1, 0, 0, 0, &clychwvw::Module()));
+}
+
+TChew_XYView::~TChew_XYView() {
+    delete Graph;
+    Graph = nullptr;
+}
+
+const char* TChew_XYView::StaticName() {
+    static char name[41];
+    const std::string text = clychwvw::Module().LoadString(IDS_CHEW_XY_VIEW_NAME);
+    std::strncpy(name, text.c_str(), 40);
+    name[40] = '\0';
+    return name;
+}
+
+const char* TChew_XYView::GetViewName() {
+    return StaticName();
+}
+
+void TChew_XYView::SetupWindow() {
+    OWL::TWindowView::SetupWindow();
+    LoadAcceleratorTable(kChewXYViewAccelerators, clychwvw::Module());
+    GetGridSetting();
+}
+
+bool TChew_XYView::CanClose() {
+    return Doc->CanClose();
+}
+
+void TChew_XYView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
+    if (IsIconic()) {
+        return;
+    }
+    OWL::TRect client = GetClientRect();
+    SetupDC(dc, client);
+    Show(dc);
+}
+
+void TChew_XYView::Show(OWL::TDC& dc) {
+    const OWL::TRect client = GetClientRect();
+    RawDataFile* data = Doc->GetData();
+    if (!Graph && data) {
+        double scales[16];
+        for (int i = 0; i < 16; ++i) {
+            scales[i] = Doc->Scale(i);
+        }
+        Graph = new TChew_XYGraph(0, 0, GraphOrigin.x, GraphOrigin.y, client.right, client.bottom,
+                                  data, scales, GlobalGraphColors(), kScaleFactor, kUnits);
+        Graph->DataLimits(static_cast<unsigned>(LimitStart), static_cast<unsigned>(LimitLength),
+                          true);
+    }
+    if (!Graph) {
+        return;
+    }
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    Graph->Grid(ShowGrid);
+    Graph->Show(dc);
+    Graph->InitializeData(dc, true);
+    Graph->DrawData(dc, 0, 0);
+    dc.SetBkMode(oldMode);
+}
+
+// ---- Events ------------------------------------------------------------------------------
+
+bool TChew_XYView::EvEraseBkgnd(HDC) {
+    return true;
+}
+
+void TChew_XYView::EvSize(UINT sizeType, const OWL::TSize& size) {
+    if (size.cx == 0 && size.cy == 0) {
+        return;
+    }
+    OWL::TWindow::EvSize(sizeType, size);
+    if (sizeType == SIZE_MINIMIZED ||
+        (size.cx == ClientRect.right && size.cy == ClientRect.bottom)) {
+        return;
+    }
+    delete Graph;
+    Graph = nullptr;
+    ClientRect = GetClientRect();
+    InvalidateRect(ClientRect, false);
+}
+
+LRESULT TChew_XYView::EvMoveZoom(WPARAM, LPARAM lParam) {
+    const auto* request = reinterpret_cast<const TSweepView::TZoomRequest*>(lParam);
+    if (!request) {
+        return 0;
+    }
+    LimitStart = static_cast<int>(request->FirstSample);
+    LimitLength = static_cast<int>(request->Width);
+    if (Graph) {
+        Graph->DataLimits(static_cast<unsigned>(LimitStart), static_cast<unsigned>(LimitLength),
+                          true);
+    }
+    Invalidate(false);
+    return 0;
+}
+
+// ---- Notifications -----------------------------------------------------------------------
+
+bool TChew_XYView::VnDataChanged(LPARAM) {
+    Invalidate(false);
+    return true;
+}
+
+bool TChew_XYView::VnCommit(LPARAM) {
+    return true;
+}
+
+bool TChew_XYView::VnRevert(LPARAM) {
+    Invalidate(false);
+    return true;
+}
+
+// ---- Commands ----------------------------------------------------------------------------
+
+void TChew_XYView::CmSaveAsImage() {
+    SaveAsImage(MdiClientOf(Parent), this, GetViewName());
+}
+
+void TChew_XYView::CmGrid() {
+    ShowGrid = !ShowGrid;
+    if (Graph) {
+        Graph->Grid(ShowGrid);
+    }
+    SaveGridSetting();
+    Invalidate(false);
+}
+
+void TChew_XYView::CeGrid(OWL::TCommandEnabler& ce) {
+    Check(ce, ShowGrid);
+}
+
+void TChew_XYView::CmFaces() {
+    FacesOn(!FacesOn());
+    Invalidate(false);
+}
+
+void TChew_XYView::CeFaces(OWL::TCommandEnabler& ce) {
+    Check(ce, FacesOn());
+}
+
+void TChew_XYView::CmCopy() {
+    Hourglass(true);
+    CopyViewToClipboard(GetHandle(), this, 0, 0);
+    Hourglass(false);
+}
+
+void TChew_XYView::CeCopy(OWL::TCommandEnabler& ce) {
+    ce.Enable(Graph != nullptr);
+}
+
+// ---- Settings ----------------------------------------------------------------------------
+
+void TChew_XYView::GetGridSetting() {
+    ShowGrid = true;
+    HKEY key = nullptr;
+    const std::string path = ViewSettingsKey(GetViewName());
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_READ, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    char buffer[20] = {};
+    DWORD size = sizeof(buffer) - 1; // the text always ends in a zero
+    if (RegQueryValueEx(key, "Grid", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
+        ERROR_SUCCESS) {
+        ShowGrid = std::atol(buffer) != 0;
+    }
+    RegCloseKey(key);
+}
+
+void TChew_XYView::SaveGridSetting() {
+    HKEY key = nullptr;
+    const std::string path = ViewSettingsKey(GetViewName());
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", ShowGrid ? 1 : 0);
+    RegSetValueEx(key, "Grid", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                  static_cast<DWORD>(std::strlen(text)));
+    RegCloseKey(key);
+}

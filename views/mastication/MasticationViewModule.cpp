@@ -1,0 +1,53 @@
+#include "views/mastication/MasticationViewModule.h"
+
+#include "docview/DocViewModule.h"
+#include "platform/win/Resources.h"
+#include "platform/win/WinMessages.h"
+#include "views/egn/XYArtwork.h"
+
+#include <vector>
+
+namespace clychwvw {
+namespace {
+
+using win::MenuItemTemplate;
+
+void AddFaces(win::ResourceModule& r) {
+    const auto addBitmap = [&r](UINT id, const std::vector<BYTE>& file) {
+        r.AddBitmapFile(id, file.data(), file.size());
+    };
+    addBitmap(kMaleProfileBitmap, clyegnvw::ProfileFaceFile(false));
+    addBitmap(kMaleFrontBitmap, clyegnvw::FrontFaceFile(false));
+    addBitmap(kMaleTopBitmap, clyegnvw::TopFaceFile(false));
+    addBitmap(kFemaleProfileBitmap, clyegnvw::ProfileFaceFile(true));
+    addBitmap(kFemaleFrontBitmap, clyegnvw::FrontFaceFile(true));
+    addBitmap(kFemaleTopBitmap, clyegnvw::TopFaceFile(true));
+}
+
+void AddChewXYViewResources(win::ResourceModule& r) {
+    r.AddMenu(
+        kChewXYViewMenu,
+        {{MenuItemTemplate::Popup("&Options", {MenuItemTemplate::Item("&Grid", CM_CHEWXY_GRID)})}});
+    r.AddAccelerators(kChewXYViewAccelerators, {{static_cast<BYTE>(FVIRTKEY | FCONTROL), 'C',
+                                                 static_cast<WORD>(clydocvw::CM_EDITCOPY)}});
+    r.AddStrings({
+        {IDS_CHEW_XY_VIEW_NAME, "Mastication XY"},
+        {CM_CHEWXY_GRID, "Toggle the graticule (grid) on or off"},
+        {CM_CHEWXY_FACES, "Draw orientation faces on graph"},
+        {clydocvw::CM_SAVEASIMAGE, "Save view as an image file"},
+    });
+}
+
+void FillResources(win::ResourceModule& r) {
+    AddFaces(r);
+    AddChewXYViewResources(r);
+}
+
+} // namespace
+
+OWL::TModule& Module() {
+    static OWL::TModule module("CLYCHWVW", FillResources);
+    return module;
+}
+
+} // namespace clychwvw
