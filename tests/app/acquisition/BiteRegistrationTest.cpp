@@ -205,13 +205,23 @@ TEST_F(BiteRegistrationTest, LiveJawAndEMGReadingsReachTheViewUntilEscAndLeaving
     EXPECT_EQ(DisplayXYHorizontal(), horizontal);
 }
 
-TEST_F(BiteRegistrationTest, LeavingWhileLiveStopsTheDisplayFirst) {
+TEST_F(BiteRegistrationTest, LeavingWaitsUntilTheLiveDisplayStops) {
     CALYRAApp& app = live_->App();
     OpenEGNRecording();
     app.EnterBiteRegistration();
     ASSERT_NE(app.BiteRegView, nullptr);
     app.StartBiteRegistration();
     ASSERT_TRUE(app.BiteRegAcquiring);
+    // While the display is live the hardware counts as acquiring: leaving
+    // the mode does nothing.
+    EXPECT_TRUE(app.IsAcquiring());
+    app.ExitCurrentMode();
+    EXPECT_NE(app.BiteRegView, nullptr);
+    EXPECT_TRUE(app.BiteRegAcquiring);
+    EXPECT_EQ(app.Mode, CALYRAApp::mdRealTime);
+
+    app.StopBiteRegistration();
+    EXPECT_FALSE(app.IsAcquiring());
     app.ExitCurrentMode();
     EXPECT_EQ(app.BiteRegView, nullptr);
     EXPECT_EQ(app.RealTimeTimerId, 0u);
