@@ -66,6 +66,10 @@ bool CALYRAApp::PresetStepAllowed() const {
     return Mode == mdRealTime && !emgActivityLive && (ZQVMode || !IsAcquiring());
 }
 
-void CALYRAApp::SelectNextPreset() { StepPreset(*this, true, PresetStepAllowed()); }
+void CALYRAApp::SelectNextPreset() {
+    StepPreset(*this, true, PresetStepAllowed());
+}
 
-void CALYRAApp::SelectPreviousPreset() { StepPreset(*this, false, PresetStepAllowed()); }
+void CALYRAApp::SelectPreviousPreset() {
+    StepPreset(*this, false, PresetStepAllowed());
+}

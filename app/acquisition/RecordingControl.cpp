@@ -181,8 +181,8 @@ void CALYRAApp::EditCurrentPreset() {
 // Start and Edit stop the monitor of ZQV mode themselves, so they stay
 // usable while only the monitor samples.
 void CALYRAApp::CeStartRecording(OWL::TCommandEnabler& enabler) {
-    enabler.Enable(!DemoMode && AcquisitionInterface && CurrentPreset && !AcquiringBesidesMonitor() &&
-                   !RecordingStarting);
+    enabler.Enable(!DemoMode && AcquisitionInterface && CurrentPreset &&
+                   !AcquiringBesidesMonitor() && !RecordingStarting);
 }
 
 void CALYRAApp::CeEditCurrentPreset(OWL::TCommandEnabler& enabler) {

@@ -919,7 +919,6 @@ public:
     // document manager's commands (LiveEMGMonitor.cpp).
     bool IsLiveDocument(const OWL::TDocument& doc) const override;
 
-
 public:
     // ---- Modes and toolbars ----
 
