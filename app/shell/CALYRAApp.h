@@ -904,20 +904,22 @@ private:
     // could be made.
     bool KeepRecording(std::unique_ptr<RawDataFile> file);
 
-    // ---- What streams while a recording starts and the live views'
-    // documents (app/acquisition: RecordingControl.cpp) ----
+public:
+    // ---- What streams beside a recording, and the live views' documents
+    // (app/acquisition: RecordingControl.cpp, PresetSequence.cpp,
+    // LiveEMGMonitor.cpp) ----
 
+    // The live EMG monitor's document and the recording's live levels
+    // document: the program's own, never saved, closed or deleted by the
+    // document manager's commands.
+    bool IsLiveDocument(const OWL::TDocument& doc) const override;
+
+private:
     // Whether the hardware streams for something other than the live EMG
     // monitor: a recording or a live real-time mode.
     bool AcquiringBesidesMonitor() const;
-    // Whether F8/F9 may step through the presets now (PresetSequence.cpp).
+    // Whether F8/F9 may step through the presets now.
     bool PresetStepAllowed() const;
-
-public:
-    // The live EMG monitor's document and the recording's live levels
-    // document: the program's own, never saved, closed or deleted by the
-    // document manager's commands (LiveEMGMonitor.cpp).
-    bool IsLiveDocument(const OWL::TDocument& doc) const override;
 
 public:
     // ---- Modes and toolbars ----
