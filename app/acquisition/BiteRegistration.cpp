@@ -286,6 +286,12 @@ void CALYRAApp::StartBiteRegistration() {
         if (!armed || !RecordingFile) {
             return;
         }
+        // The special preset's file holds 10 s; the live display reads it
+        // as it fills, so it wraps round and the display runs on for as
+        // long as it is live.
+        Continuous = true;
+        RecordingFile->Continuous(true);
+        ConfigureInterface();
         BiteRegReader = std::make_unique<RawDataReader>(RecordingFile.get());
     }
     JawZeroScale = jawScale;

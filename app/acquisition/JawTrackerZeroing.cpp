@@ -88,7 +88,10 @@ void CALYRAApp::CalibrateEGN() {
     }
     HWND owner = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
     const std::string caption = LoadString(calyra::IDS_EGN_CALIBRATION_ERROR);
-    const bool wasAcquiring = AcquisitionInterface->IsAcquiring();
+    // A sampling interface is held still while the axes are zeroed and
+    // samples again afterwards. A recording that waits paused stays paused:
+    // resuming it here would fill its file behind the user's back.
+    const bool wasAcquiring = AcquisitionInterface->IsAcquiring() && !(RealTimeRunning && Paused);
     if (wasAcquiring) {
         AcquisitionInterface->Pause();
     }

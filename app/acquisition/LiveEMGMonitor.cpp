@@ -43,6 +43,11 @@ void Reactivate(OWL::TMDIClient& client, OWL::TMDIChild* child) {
 
 } // namespace
 
+bool CALYRAApp::IsLiveDocument(const OWL::TDocument& doc) const {
+    return (LiveEMGDocument && &doc == LiveEMGDocument) ||
+           (RecordingLiveEMGDocument && &doc == RecordingLiveEMGDocument);
+}
+
 void CALYRAApp::StartLiveEMG() {
     OWL::TMDIClient* client = ClientOf(GetMainWindow());
     if (MasticationPreset(CurrentPreset.get()) || !AcquisitionInterface || !client) {

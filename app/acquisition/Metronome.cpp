@@ -140,7 +140,7 @@ void CALYRAApp::StopMetronome() {
 
 LRESULT CALYRAApp::OnMetronomeTick(WPARAM, LPARAM) {
     const int phase = MetronomeLastPhase.load();
-    if (!IsAcquiring() || phase < 0 || phase > 359) {
+    if (!RealTimeRunning || phase < 0 || phase > 359) {
         return 0;
     }
     MetronomeDirection = phase < 181 ? 0 : 1;

@@ -30,12 +30,6 @@ int PresetStepTarget(int order, std::size_t offered, bool next) {
 
 } // namespace calyra
 
-bool CALYRAApp::HardwareStreams() const {
-    return IsAcquiring() || LiveEMGRunning || BiteRegAcquiring ||
-           static_cast<bool>(LiveModeTicks[lmEMGActivity]) ||
-           static_cast<bool>(LiveModeTicks[lm3DCalibration]);
-}
-
 namespace {
 
 // One step through the offered presets from the current one.
@@ -63,10 +57,19 @@ void StepPreset(CALYRAApp& app, bool next, bool allowed) {
 
 // Only while a real-time mode runs; while the hardware streams only in ZQV
 // mode, where the monitor streams whenever a preset is armed.
+// Stepping is refused while the hardware streams (outside ZQV mode) and
+// while EMG activity reads live: arming a preset under its running timer
+// would take the interface from it.
+bool CALYRAApp::PresetStepAllowed() const {
+    const bool emgActivityLive =
+        RealTimeTimerId != 0 && static_cast<bool>(LiveModeTicks[lmEMGActivity]);
+    return Mode == mdRealTime && !emgActivityLive && (ZQVMode || !IsAcquiring());
+}
+
 void CALYRAApp::SelectNextPreset() {
-    StepPreset(*this, true, Mode == mdRealTime && (ZQVMode || !HardwareStreams()));
+    StepPreset(*this, true, PresetStepAllowed());
 }
 
 void CALYRAApp::SelectPreviousPreset() {
-    StepPreset(*this, false, Mode == mdRealTime && (ZQVMode || !HardwareStreams()));
+    StepPreset(*this, false, PresetStepAllowed());
 }

@@ -47,6 +47,24 @@ public:
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Whether the hardware streams
+
+bool CALYRAApp::IsAcquiring() const {
+    return LiveEMGRunning || AcquiringBesidesMonitor();
+}
+
+bool CALYRAApp::AcquiringBesidesMonitor() const {
+    // Bite registration and 3D calibration mark the acquisition running
+    // while they are live; 3D calibration keeps its tick while it waits
+    // stopped, so it is live while the real-time timer runs. EMG activity
+    // reads single values from an idle interface and leaves through Quit
+    // while live: it does not count.
+    const bool calibrating3D =
+        RealTimeTimerId != 0 && static_cast<bool>(LiveModeTicks[lm3DCalibration]);
+    return RealTimeRunning || BiteRegAcquiring || calibrating3D;
+}
+
+// ---------------------------------------------------------------------------
 // Helpers
 
 void CALYRAApp::MinimiseChildren() {
@@ -160,13 +178,15 @@ void CALYRAApp::EditCurrentPreset() {
     }
 }
 
+// Start and Edit stop the monitor of ZQV mode themselves, so they stay
+// usable while only the monitor samples.
 void CALYRAApp::CeStartRecording(OWL::TCommandEnabler& enabler) {
-    enabler.Enable(!DemoMode && AcquisitionInterface && CurrentPreset && !IsAcquiring() &&
-                   !RecordingStarting);
+    enabler.Enable(!DemoMode && AcquisitionInterface && CurrentPreset &&
+                   !AcquiringBesidesMonitor() && !RecordingStarting);
 }
 
 void CALYRAApp::CeEditCurrentPreset(OWL::TCommandEnabler& enabler) {
-    enabler.Enable(CurrentPreset && !IsAcquiring() && !RecordingStarting);
+    enabler.Enable(CurrentPreset && !AcquiringBesidesMonitor() && !RecordingStarting);
 }
 
 // ---------------------------------------------------------------------------
@@ -229,7 +249,9 @@ void CALYRAApp::BeginRecording() {
     }
     AcquisitionInterface->Reset();
     GraphType graphType = SweepGraphType;
-    if (!SetUpRecordingMeasurements(graphType)) {
+    // The measurement forms and the zeroing prompt run modal loops: the
+    // interface or the file may have gone meanwhile (the program closing).
+    if (!SetUpRecordingMeasurements(graphType) || !AcquisitionInterface || !RecordingFile) {
         RecordingStarting = false;
         return;
     }
@@ -247,7 +269,7 @@ void CALYRAApp::BeginRecording() {
 // Pausing, resuming, restarting, moving back
 
 LRESULT CALYRAApp::PauseRecording(WPARAM, LPARAM) {
-    if (!AcquisitionInterface || !IsAcquiring() || Paused) {
+    if (!AcquisitionInterface || !RealTimeRunning || Paused) {
         return 0;
     }
     AcquisitionInterface->Pause();
@@ -261,7 +283,7 @@ LRESULT CALYRAApp::PauseRecording(WPARAM, LPARAM) {
 }
 
 LRESULT CALYRAApp::ResumeRecording(WPARAM, LPARAM) {
-    if (!AcquisitionInterface || !IsAcquiring() || !Paused || !RecordingFile) {
+    if (!AcquisitionInterface || !RealTimeRunning || !Paused || !RecordingFile) {
         return 0;
     }
     const bool monitorWasRunning = LiveEMGRunning;
@@ -287,7 +309,7 @@ LRESULT CALYRAApp::ResumeRecording(WPARAM, LPARAM) {
 }
 
 LRESULT CALYRAApp::RestartRecording(WPARAM, LPARAM) {
-    if (!AcquisitionInterface || !IsAcquiring() || !RecordingFile) {
+    if (!AcquisitionInterface || !RealTimeRunning || !RecordingFile) {
         return 0;
     }
     if (LiveEMGRunning) {
@@ -310,7 +332,7 @@ LRESULT CALYRAApp::RestartRecording(WPARAM, LPARAM) {
 }
 
 void CALYRAApp::DeleteLastPause() {
-    if (!IsAcquiring() || !Paused || Continuous || !RecordingFile) {
+    if (!RealTimeRunning || !Paused || Continuous || !RecordingFile) {
         return;
     }
     const int count = RecordingFile->NumberOfPauses();

@@ -43,6 +43,19 @@ constexpr int kNoSlot = 255;
 constexpr double kThresholdFactor = 0.0125;
 constexpr int kClenchOpening = 50;
 
+// Whether the jaw tracker is zeroed with the teeth together before a
+// jaw-tracking recording. Only a freeway-space recording shown as 'B' or
+// 'C' measures from the jaw at rest; a ZQV TENS recording, a
+// joint-vibration recording and every other one zero with the teeth
+// together.
+bool ZeroesWithTeethTogether(const TPreset& preset, bool zqvTENS, bool vibration) {
+    if (zqvTENS || vibration) {
+        return true;
+    }
+    const int display = preset.GetDisplayType();
+    return !(preset.GetFreewaySpace() && (display == 'B' || display == 'C'));
+}
+
 } // namespace
 
 bool CALYRAApp::SetUpRecordingMeasurements(GraphType& graphType) {
@@ -63,7 +76,9 @@ bool CALYRAApp::SetUpRecordingMeasurements(GraphType& graphType) {
                                                : calyra::recording::kEMGOther);
     }
     if (RecordJawTracking || RecordRotation) {
-        if (ZQVMode && RecordMusclesB && preset.GetJTTENS()) {
+        const bool zqvTENS = ZQVMode && RecordMusclesB && preset.GetJTTENS();
+        ZeroTeethTogether = ZeroesWithTeethTogether(preset, zqvTENS, RecordVibration);
+        if (zqvTENS) {
             // A ZQV TENS recording: the jaw's TENS sweep beside its X-Y
             // picture, with the patient's Shimbashi measurements.
             graphType = TENSSweepGraphType;
@@ -90,6 +105,9 @@ bool CALYRAApp::SetUpRecordingMeasurements(GraphType& graphType) {
         }
         file.EGNFunction(function);
         file.SetEGNType(0);
+        // The user may cancel the zeroing: the recording then starts
+        // without a confirmed zero.
+        RunEGNCalibration();
         ConfigureInterface();
     }
     if (display == 'F') {

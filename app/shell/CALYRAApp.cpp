@@ -140,7 +140,7 @@ void CALYRAApp::KeepUnsavedDocuments() {
         return;
     }
     for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(manager->GetDocList())) {
-        if (!doc->IsDirty()) {
+        if (!doc->IsDirty() || IsLiveDocument(*doc)) {
             continue;
         }
         auto* trace = dynamic_cast<TDataDocument*>(doc);

@@ -115,8 +115,12 @@ public:
     bool CanClose() override;
 
     bool IsPatientSelected() const override { return PatientSelected; }
-    // True while the acquisition hardware streams.
-    bool IsAcquiring() const { return RealTimeRunning; }
+    // True while the acquisition hardware streams: a recording (paused or
+    // not), the live EMG monitor of ZQV mode, or a real-time mode that
+    // marks the acquisition running while live (bite registration, 3D
+    // calibration).
+    // Whether a recording runs is RealTimeRunning (RecordingControl.cpp).
+    bool IsAcquiring() const;
     // Whether another instance was already running when this one started.
     bool IsSecondStart() const { return SecondStart; }
     // The document manager as the program's own (null before start-up).
@@ -891,9 +895,6 @@ public:
     void SelectPreviousPreset();
 
 private:
-    // Whether the hardware streams for any real-time use: a recording,
-    // the live EMG monitor or another live mode.
-    bool HardwareStreams() const;
     // Stops the monitor (its window stays) and sets the interface up for
     // the recording again, on the recording's file from its end; with
     // `sample` it samples again (held paused while the recording is).
@@ -903,6 +904,22 @@ private:
     // could be made.
     bool KeepRecording(std::unique_ptr<RawDataFile> file);
 
+public:
+    // ---- What streams beside a recording, and the live views' documents
+    // (app/acquisition: RecordingControl.cpp, PresetSequence.cpp,
+    // LiveEMGMonitor.cpp) ----
+
+    // The live EMG monitor's document and the recording's live levels
+    // document: the program's own, never saved, closed or deleted by the
+    // document manager's commands.
+    bool IsLiveDocument(const OWL::TDocument& doc) const override;
+
+private:
+    // Whether the hardware streams for something other than the live EMG
+    // monitor: a recording or a live real-time mode.
+    bool AcquiringBesidesMonitor() const;
+    // Whether F8/F9 may step through the presets now.
+    bool PresetStepAllowed() const;
 
 public:
     // ---- Modes and toolbars ----

@@ -212,8 +212,25 @@ bool TClyDocManager::HasTraceViewTemplates() const {
     return false;
 }
 
+OWL::TDocument* TClyDocManager::GetCurrentDoc() const {
+    OWL::TDocument* doc = OWL::TDocManager::GetCurrentDoc();
+    OWL::TDocument* root = doc;
+    while (root && root->GetParentDoc()) {
+        root = root->GetParentDoc();
+    }
+    return root && IsLiveDocument(*root) ? nullptr : doc;
+}
+
+bool TClyDocManager::IsLiveDocument(const OWL::TDocument& doc) const {
+    const TDocManagerHost* app = GetHost();
+    return app && app->IsLiveDocument(doc);
+}
+
 OWL::TDocument* TClyDocManager::FindDocument(const char* path) const {
     for (OWL::TDocument* doc : GetDocList()) {
+        if (IsLiveDocument(*doc)) {
+            continue;
+        }
         const char* docPath = doc->GetDocPath();
         if (path ? (docPath && std::strcmp(docPath, path) == 0) : docPath == nullptr) {
             return doc;

@@ -55,6 +55,13 @@ public:
     virtual int OpenSavedSummary(TDataDocument* doc) = 0;
     // The text of the main window's status bar, when it has one.
     virtual void ShowStatusText(const char* text) = 0;
+    // True for a document of a live view (the live EMG monitor's, the
+    // running recording's levels): the application owns it and its file,
+    // so the manager's commands neither save, close nor delete it.
+    virtual bool IsLiveDocument(const OWL::TDocument& doc) const {
+        (void)doc;
+        return false;
+    }
 };
 
 class TClyDocManager : public OWL::TDocManager {
@@ -96,6 +103,12 @@ public:
     // The first open document whose path is exactly `path` (case matters);
     // with no path, the first document without one; null when none.
     OWL::TDocument* FindDocument(const char* path) const;
+
+    // The active MDI child's document; null when there is none or it is a
+    // live view's (which no command of the manager may act on).
+    OWL::TDocument* GetCurrentDoc() const override;
+    // Whether the application holds `doc` for a live view.
+    bool IsLiveDocument(const OWL::TDocument& doc) const;
 
     // Document and view events go on to the application object.
     void PostEvent(int id, OWL::TDocument& doc) override;

@@ -296,7 +296,7 @@ void TClyDocManager::CeSaveAll(OWL::TCommandEnabler& ce) {
     TDocManagerHost* app = GetHost();
     int dirty = 0;
     for (OWL::TDocument* doc : GetDocList()) {
-        if (doc->IsDirty()) {
+        if (doc->IsDirty() && !IsLiveDocument(*doc)) {
             ++dirty;
         }
     }

@@ -191,7 +191,7 @@ void TClyDocManager::CmSaveAll() {
     }
     bool result = true;
     for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(GetDocList())) {
-        if (!doc->IsDirty()) {
+        if (!doc->IsDirty() || IsLiveDocument(*doc)) {
             continue;
         }
         if (auto* data = dynamic_cast<TDataDocument*>(doc)) {
@@ -345,6 +345,10 @@ void TClyDocManager::CmDiscardAll() {
         return;
     }
     for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(GetDocList())) {
+        // A live view's document goes with its view, not with the others.
+        if (IsLiveDocument(*doc)) {
+            continue;
+        }
         if (doc->IsDirty()) {
             doc->Revert(true);
         }

@@ -209,8 +209,9 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     state.BiteRegistration = static_cast<bool>(LiveModeTicks[lmBiteRegistration]);
     state.Calibrating3D = static_cast<bool>(LiveModeTicks[lm3DCalibration]);
     state.Demonstration = static_cast<bool>(LiveModeTicks[lmSkullAnimation]);
-    // A live bite registration counts as acquiring, read one channel at a time or not.
-    state.Acquiring = IsAcquiring() || BiteRegAcquiring;
+    state.Acquiring = IsAcquiring();
+    // Space and C restart a paused recording of ZQV mode.
+    state.LiveTrace = RealTimeRunning && Paused;
     state.RecordingWindow = RecordStatusDialog != nullptr;
     state.LinkKind = LinkKind;
     state.FocusInEdit = Mode == 3 && FocusInEdit();

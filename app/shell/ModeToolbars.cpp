@@ -258,7 +258,7 @@ void CALYRAApp::AttachTraceTabs(TScrollingTabControl* tabs) {
 void CALYRAApp::AddOpenRecordingTabs() {
     if (OWL::TDocManager* manager = GetDocManager()) {
         for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(manager->GetDocList())) {
-            if (dynamic_cast<TDataDocument*>(doc)) {
+            if (dynamic_cast<TDataDocument*>(doc) && !IsLiveDocument(*doc)) {
                 AddTraceTab(*doc);
             }
         }

@@ -530,11 +530,15 @@ bool CALYRAApp::ClosePatient() {
     OWL::TDocManager* manager = GetDocManager();
     if (manager) {
         for (OWL::TDocument* doc : manager->GetDocList()) {
-            if (!doc->CanClose()) {
+            if (!IsLiveDocument(*doc) && !doc->CanClose()) {
                 return false;
             }
         }
         for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(manager->GetDocList())) {
+            // A live view's document goes with its view.
+            if (IsLiveDocument(*doc)) {
+                continue;
+            }
             doc->Close();
             manager->PostEvent(OWL::dnClose, *doc);
             delete doc;

@@ -117,7 +117,7 @@ int SimulatedBoard::DeviceType() const {
     return setup_.DeviceType;
 }
 bool SimulatedBoard::SupportsDirectRead() const {
-    return true;
+    return setup_.DirectRead;
 }
 int SimulatedBoard::UnitCount() const {
     return 2;

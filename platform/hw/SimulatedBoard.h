@@ -73,6 +73,10 @@ public:
         // Every sample is its running number (frame x channels + slot)
         // modulo 2^Resolution, so a lost or doubled sample shows.
         bool CheckPattern = false;
+        // Whether the board reads single channels on request
+        // (SupportsDirectRead); without it the live modes take their
+        // samples from the stream.
+        bool DirectRead = true;
     };
 
     // How an axis answers ZeroAxis.

@@ -11,6 +11,7 @@
 #include "app/settings/Preset.h"
 #include "app/shell/MDIFrame.h"
 #include "app/shell/MessageDialogs.h"
+#include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "platform/owl/Controls.h"
@@ -25,6 +26,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -205,13 +208,23 @@ TEST_F(BiteRegistrationTest, LiveJawAndEMGReadingsReachTheViewUntilEscAndLeaving
     EXPECT_EQ(DisplayXYHorizontal(), horizontal);
 }
 
-TEST_F(BiteRegistrationTest, LeavingWhileLiveStopsTheDisplayFirst) {
+TEST_F(BiteRegistrationTest, LeavingWaitsUntilTheLiveDisplayStops) {
     CALYRAApp& app = live_->App();
     OpenEGNRecording();
     app.EnterBiteRegistration();
     ASSERT_NE(app.BiteRegView, nullptr);
     app.StartBiteRegistration();
     ASSERT_TRUE(app.BiteRegAcquiring);
+    // While the display is live the hardware counts as acquiring: leaving
+    // the mode does nothing.
+    EXPECT_TRUE(app.IsAcquiring());
+    app.ExitCurrentMode();
+    EXPECT_NE(app.BiteRegView, nullptr);
+    EXPECT_TRUE(app.BiteRegAcquiring);
+    EXPECT_EQ(app.Mode, CALYRAApp::mdRealTime);
+
+    app.StopBiteRegistration();
+    EXPECT_FALSE(app.IsAcquiring());
     app.ExitCurrentMode();
     EXPECT_EQ(app.BiteRegView, nullptr);
     EXPECT_EQ(app.RealTimeTimerId, 0u);
@@ -488,6 +501,61 @@ TEST_F(BiteRegSimulatorTest, TheSimulatedPatientsClenchAndOpeningReachTheView) {
     EXPECT_LT(FilledBarPixels(closed), FilledBarPixels(clenched));
     EXPECT_NE(closed, clenched) << "the jaw moved";
     app.StopBiteRegistration();
+}
+
+// A board that only streams: the live display reads the special preset's
+// recording as the board fills it.
+class BiteRegStreamingTest : public BiteRegistrationTest {
+protected:
+    void SetUp() override {
+        SimulatedBoard::Setup setup;
+        setup.ManualClock = true;
+        setup.DirectRead = false;
+        StartApp(setup);
+    }
+};
+
+TEST_F(BiteRegStreamingTest, TheStreamedDisplayRunsOnPastTheTenSecondsOfItsFile) {
+    CALYRAApp& app = live_->App();
+    // A stored special preset may have its wrap-round switched off.
+    app.BiteRegistrationPreset->SetWrap(false);
+    OpenEGNRecording();
+    app.EnterBiteRegistration();
+    ASSERT_NE(app.BiteRegView, nullptr);
+    ReadingBoard& board = *live_->Board();
+    ASSERT_FALSE(board.SupportsDirectRead());
+    EXPECT_EQ(app.BiteRegTimerPeriod, 100);
+    {
+        acqtest::BoardClockDriver clock(board, 5);
+        app.StartBiteRegistration();
+    }
+    ASSERT_TRUE(app.BiteRegAcquiring);
+    ASSERT_NE(app.RecordingFile, nullptr);
+    app.StopRealTimeTimer(); // the test ticks by the board's clock
+    EXPECT_TRUE(board.IsAcquiring());
+    EXPECT_TRUE(app.RecordingFile->Continuous()) << "the 10 s file wraps round";
+
+    // 15 s of ticks; the patient opens and closes every 3 s. The vertical
+    // jaw value follows in the first 10 s and after them alike.
+    std::vector<int> vertical;
+    for (int tick = 0; tick < 150; ++tick) {
+        board.AdvanceMilliseconds(100);
+        app.UpdateBiteRegistration();
+        ASSERT_TRUE(app.BiteRegAcquiring) << "tick " << tick;
+        vertical.push_back(app.EGNFilters[0]->Output());
+    }
+    const auto range = [&](int from, int to) {
+        const auto [low, high] =
+            std::minmax_element(vertical.begin() + from, vertical.begin() + to);
+        return *high - *low;
+    };
+    const int early = range(40, 100);
+    const int late = range(110, 150);
+    EXPECT_GT(early, 100) << "the jaw moves in the first 10 s";
+    EXPECT_GT(late, early / 2) << "and goes on moving after them (" << late << ")";
+    acqtest::SavePng(Picture(), "bite-registration-streamed.png");
+    app.StopBiteRegistration();
+    EXPECT_FALSE(board.IsAcquiring());
 }
 
 } // namespace

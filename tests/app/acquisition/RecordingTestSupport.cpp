@@ -1,12 +1,15 @@
 #include "tests/app/acquisition/RecordingTestSupport.h"
 
 #include "app/settings/Preset.h"
+#include "app/shell/MessageDialogs.h"
 #include "docview/DataDocument.h"
 #include "platform/owl/DocView.h"
 #include "platform/owl/Frame.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QCoreApplication>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -16,6 +19,21 @@ void RecordingTest::SetUp() {
     dbtest::DatabaseTest::SetUp();
     docviewtest::EnsureQtApp();
     Boxes = std::make_unique<win::MessageBoxRecorder>();
+    PreviousDialogDriver = OWL::SetDialogDriver([this](OWL::TDialog& dialog) {
+        auto* prompt = dynamic_cast<TEGNCalibrationDlg*>(&dialog);
+        if (!prompt) {
+            ADD_FAILURE() << "an unexpected dialog";
+            dialog.CloseWindow(IDCANCEL);
+            return;
+        }
+        const std::size_t turn = CalibrationPrompts.size();
+        CalibrationPrompts.push_back(prompt->GetText());
+        if (turn < CalibrationAnswers.size() && CalibrationAnswers[turn] == IDOK) {
+            prompt->CmOk();
+        } else {
+            prompt->CloseWindow(IDCANCEL);
+        }
+    });
     BoardSetup.ManualClock = true;
     BoardSetup.Resolution = 12;
     App = std::make_unique<CALYRAApp>(shelltest::Arguments());
@@ -45,6 +63,7 @@ void RecordingTest::TearDown() {
         App.reset();
     }
     Boxes.reset();
+    OWL::SetDialogDriver(PreviousDialogDriver);
     dbtest::DatabaseTest::TearDown();
 }
 

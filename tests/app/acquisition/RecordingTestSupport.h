@@ -5,6 +5,7 @@
 
 #include "app/shell/CALYRAApp.h"
 #include "platform/hw/SimulatedBoard.h"
+#include "platform/owl/Dialog.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/database/DatabaseFixture.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TDataDocument;
@@ -44,6 +46,14 @@ protected:
     // $CALYRA_TEST_OUTPUT/acquisition/ (created).
     static std::filesystem::path OutputFolder();
 
+    // The jaw-tracker zeroing prompt that starts a jaw-tracking recording
+    // is answered from CalibrationAnswers in turn, Cancel once they run
+    // out; CalibrationPrompts keeps the instruction each one showed. Any
+    // other dialog fails the test (a test that expects one drives dialogs
+    // itself).
+    std::vector<int> CalibrationAnswers;
+    std::vector<std::string> CalibrationPrompts;
+
     shelltest::ProgramEnvironment Environment{"acquisition"};
     std::unique_ptr<win::MessageBoxRecorder> Boxes;
     std::unique_ptr<CALYRAApp> App;
@@ -51,6 +61,9 @@ protected:
     SimulatedBoard* Board = nullptr;
     int BoardsMade = 0;
     std::vector<std::shared_ptr<TPreset>> OwnPresets;
+
+private:
+    OWL::TDialogDriver PreviousDialogDriver;
 };
 
 } // namespace rectest
