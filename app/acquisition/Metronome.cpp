@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace calyra {
 
@@ -129,12 +130,11 @@ void CALYRAApp::StopMetronome() {
         MetronomeThread->Terminate();
         MetronomeThread.reset();
     }
-    if (MetronomeChild) {
-        MetronomeChild->Destroy();
-        delete MetronomeChild;
-        MetronomeChild = nullptr;
-    }
     MetronomeWindow = nullptr;
+    if (OWL::TMDIChild* child = std::exchange(MetronomeChild, nullptr)) {
+        child->Destroy();
+        delete child;
+    }
     MetronomeWaves.reset();
 }
 

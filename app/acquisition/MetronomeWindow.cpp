@@ -4,6 +4,7 @@
 #include "platform/owl/GdiObjects.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,13 @@ const OWL::TColor kArrow(192, 0, 0);
 } // namespace
 
 TMetronomeWindow::TMetronomeWindow(OWL::TWindow* parent) : OWL::TWindow(parent, "Metronome") {}
+
+void TMetronomeWindow::CleanupWindow() {
+    if (auto handler = std::exchange(ClosedHandler, nullptr)) {
+        handler();
+    }
+    OWL::TWindow::CleanupWindow();
+}
 
 void TMetronomeWindow::StartDisplay() { UpdateDisplay(Opening, 0.0f); }
 

@@ -7,6 +7,8 @@
 
 #include "platform/owl/Window.h"
 
+#include <functional>
+
 class TMetronomeWindow : public OWL::TWindow {
 public:
     enum ArrowDirection { Opening = 0, Closing = 1 };
@@ -23,7 +25,15 @@ public:
 
     void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
 
+    // Called once when the window goes, whoever closes it: the user may
+    // close the metronome's child while the recording runs on.
+    void SetClosedHandler(std::function<void()> handler) { ClosedHandler = std::move(handler); }
+
+protected:
+    void CleanupWindow() override;
+
 private:
+    std::function<void()> ClosedHandler;
     int Direction = Opening;
     float Position = 0.0f;
 };

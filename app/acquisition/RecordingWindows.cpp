@@ -230,6 +230,12 @@ void CALYRAApp::OpenRecordingWindows(GraphType graphType) {
 
     if (RecordingFile->Metronome() != 0) {
         MetronomeWindow = new TMetronomeWindow(nullptr);
+        // A child the user closes is gone: the recording forgets it and
+        // clicks on without a window.
+        MetronomeWindow->SetClosedHandler([this] {
+            MetronomeWindow = nullptr;
+            MetronomeChild = nullptr;
+        });
         MetronomeChild = new OWL::TMDIChild(*client, "Metronome", MetronomeWindow);
         MetronomeChild->Create();
         MetronomeWaves = std::make_unique<TMetronomeSounds>();

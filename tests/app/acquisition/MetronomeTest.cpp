@@ -191,6 +191,38 @@ TEST_F(MetronomeRecordingTest, WithoutATimerTheRecordingRunsAndEndsWithoutWaitin
     EXPECT_EQ(App->MetronomeThread, nullptr);
 }
 
+// The metronome's window is an ordinary child: the user may close it, alone
+// or with every view, while the recording goes on.
+TEST_F(MetronomeRecordingTest, ClosingTheMetronomeWindowLeavesTheRecordingRunning) {
+    for (bool closeAll : {false, true}) {
+        SCOPED_TRACE(closeAll ? "close all views" : "the window's close box");
+        TPreset& preset = MetronomePreset();
+        SelectPatient();
+        Arm(preset);
+        Command(108);
+        ASSERT_TRUE(App->RealTimeRunning);
+        ASSERT_NE(App->MetronomeChild, nullptr);
+        if (closeAll) {
+            App->GetMainWindow()->SendMessage(WM_COMMAND, OWL::CM_CLOSECHILDREN);
+        } else {
+            App->MetronomeChild->SendMessage(WM_CLOSE);
+        }
+        Pump();
+        EXPECT_EQ(App->MetronomeChild, nullptr);
+        EXPECT_EQ(App->MetronomeWindow, nullptr);
+        EXPECT_TRUE(App->RealTimeRunning);
+        // The clicks go on without the window.
+        Tick(175);
+        Tick(178);
+        EXPECT_EQ(App->MetronomeWaves->PlayCount(TMetronomeSounds::kMiddleWave), 1);
+        Send(0x8005);
+        Board->AdvanceFrames(100);
+        Send(0x8004);
+        EXPECT_FALSE(App->RealTimeRunning);
+        EXPECT_EQ(App->MetronomeThread, nullptr);
+    }
+}
+
 TEST(MetronomeSoundsTest, TheTwoClicksDifferAndPlayWithoutADevice) {
     docviewtest::EnsureQtApp();
     TMetronomeSounds sounds;
