@@ -12,16 +12,13 @@
 #include <QApplication>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "app/reports/ClyPrintOut.h"
-#include "data/ChannelRecord.h"
-#include "data/RawDataFile.h"
+#include "bench/support/EMGRecording.h"
 #include "docview/DataDocument.h"
 #include "docview/SweepView.h"
 #include "docview/ZoomView.h"
@@ -35,40 +32,15 @@ namespace {
 
 constexpr unsigned kRate = 1000;
 constexpr unsigned kFrames = 600 * kRate;
-constexpr unsigned kChannels = 8;
 // The client size of a view in a quarter of the page (2 x 2 on A4 portrait
 // with half-inch margins, a fifth of an inch between views and the header
 // line), at screen resolution.
 constexpr int kPrintedWidth = 339;
 constexpr int kPrintedHeight = 468;
 
-std::unique_ptr<RawDataFile> MakeRecording() {
-    auto recording = std::make_unique<RawDataFile16>(kFrames * kChannels * 2);
-    std::vector<ChannelRecord> records;
-    const char* labels[] = {"TA-R", "TA-L", "MM-R", "MM-L", "DA-R", "DA-L", "SCM-R", "SCM-L"};
-    for (unsigned c = 0; c < kChannels; ++c) {
-        records.emplace_back(static_cast<int>(4 + c), 0, 10, labels[c]);
-    }
-    recording->InitializeSampling(kChannels, records.data(), false);
-    recording->SampleRate(kRate);
-    std::vector<unsigned short> frame(kChannels);
-    for (unsigned f = 0; f < kFrames; ++f) {
-        // Clench bursts of 2 s every 10 s over a low background.
-        const double envelope = (f / kRate) % 10 < 2 ? 3000.0 : 100.0;
-        for (unsigned c = 0; c < kChannels; ++c) {
-            frame[c] = static_cast<unsigned short>(
-                32768.0 + envelope * std::sin(2.0 * std::numbers::pi * (80.0 + 15.0 * c) * f / kRate) *
-                              std::sin(0.37 * f + c));
-        }
-        recording->write_sample(frame.data(), kChannels);
-    }
-    recording->CalculateStatistics(recording->SampleCount(), true);
-    return recording;
-}
-
 struct Workspace {
     Workspace() {
-        data.AttachData(MakeRecording().release());
+        data.AttachData(benchrec::MakeClenchRecording(kRate, kFrames).release());
         summary = new TEMGSummaryDocument(&data); // owned by the trace document
         for (int i = 0; i < 3; ++i) {
             Add(new TEMGSweepView(data), "EMG Sweep");

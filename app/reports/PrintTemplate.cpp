@@ -8,8 +8,8 @@
 
 namespace {
 
-// Longest stored texts taken: a region's value, the orientation list, and
-// a number within a region.
+// Longest stored texts a reader takes: a region's value, the orientation
+// list, and a number within a region.
 constexpr std::size_t kMaxRegionText = 79;
 constexpr std::size_t kMaxOrientationText = 119;
 constexpr std::size_t kMaxNumberText = 9;
@@ -164,19 +164,30 @@ void TPrintTemplate::CompactPages() {
     }
 }
 
-void TPrintTemplate::Write(VCL::TCustomIniFile& store, const std::string& section) const {
+bool TPrintTemplate::Write(VCL::TCustomIniFile& store, const std::string& section) const {
     store.WriteString(section, "Name", Name);
+    // Whole entries only, and no more than a reader takes back: an entry
+    // that does not fit is left out, never cut in half.
     std::string pages;
+    bool whole = true;
     for (const auto& entry : PageOrientations) {
-        pages += std::to_string(entry.Page) + (entry.Orientation == 1 ? 'P' : 'L') + ",";
+        const std::string text = std::to_string(entry.Page) + (entry.Orientation == 1 ? 'P' : 'L') + ",";
+        if (pages.size() + text.size() > kMaxOrientationText) {
+            whole = false;
+            break;
+        }
+        pages += text;
     }
-    store.WriteString(section, "PageOrientations", pages.substr(0, kMaxRegionText));
+    store.WriteString(section, "PageOrientations", pages);
+    // A region's value always fits its limit: the name is at most 39
+    // characters and each number at most 11.
     for (std::size_t i = 0; i < Regions.size(); ++i) {
         const TPrintRegion& r = Regions[i];
         const std::string value = r.GetName() + "," + std::to_string(r.GetPage()) + "," +
                                   std::to_string(r.GetRow()) + "," + std::to_string(r.GetColumn());
-        store.WriteString(section, "Region" + std::to_string(i + 1), value.substr(0, kMaxRegionText));
+        store.WriteString(section, "Region" + std::to_string(i + 1), value);
     }
+    return whole;
 }
 
 void TPrintTemplate::Read(VCL::TCustomIniFile& store, const std::string& section) {

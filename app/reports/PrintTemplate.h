@@ -91,8 +91,10 @@ public:
 
     // Writes "Name", "PageOrientations" ("%d%c," per entry, P or L) and
     // "Region%d" ("%s,%d,%d,%d" per region) into `section`. The caller
-    // erases the section first.
-    void Write(VCL::TCustomIniFile& store, const std::string& section) const;
+    // erases the section first. The orientation list holds as many whole
+    // entries as a reader takes back (119 characters); false when entries
+    // past that were left out.
+    bool Write(VCL::TCustomIniFile& store, const std::string& section) const;
     // Adds the orientation entries and regions found in `section` (the
     // name is not read here).
     void Read(VCL::TCustomIniFile& store, const std::string& section);

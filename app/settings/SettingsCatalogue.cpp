@@ -529,12 +529,21 @@ void SaveImageLibraries(const CALYRAApp& app, VCL::TCustomIniFile& store) {
     }
 }
 
-void SavePrintTemplates(const CALYRAApp& app, VCL::TCustomIniFile& store) {
+bool SavePrintTemplates(const CALYRAApp& app, VCL::TCustomIniFile& store) {
+    bool whole = true;
     for (std::size_t i = 0; i < app.PrintTemplates.size(); ++i) {
         const std::string section = Numbered("PrintTemplate", static_cast<int>(i + 1));
         store.EraseSection(section);
-        app.PrintTemplates[i].Write(store, section);
+        if (!app.PrintTemplates[i].Write(store, section)) {
+            std::fprintf(
+                stderr,
+                "Calyra: print template \"%s\" has more page orientations than its settings hold; "
+                "the last ones were not saved\n",
+                app.PrintTemplates[i].GetName().c_str());
+            whole = false;
+        }
     }
+    return whole;
 }
 
 void SaveFonts(VCL::TCustomIniFile& store) {

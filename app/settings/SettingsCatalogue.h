@@ -53,7 +53,10 @@ void SaveTextList(VCL::TCustomIniFile& store, const std::string& section, const 
 void SaveProgramSwitches(const CALYRAApp& app, VCL::TCustomIniFile& store);
 void SaveMargins(const CALYRAApp& app, VCL::TCustomIniFile& store);
 void SaveImageLibraries(const CALYRAApp& app, VCL::TCustomIniFile& store);
-void SavePrintTemplates(const CALYRAApp& app, VCL::TCustomIniFile& store);
+// Each template into "PrintTemplate<n>" (erased first). A template with
+// more page orientations than its section holds is stored without the
+// last ones and named on the standard error; false then.
+bool SavePrintTemplates(const CALYRAApp& app, VCL::TCustomIniFile& store);
 void SaveFonts(VCL::TCustomIniFile& store);
 
 } // namespace calyra

@@ -20,23 +20,17 @@
 #include <numbers>
 #include <vector>
 
-#include "data/ChannelRecord.h"
+#include "bench/support/EMGRecording.h"
 #include "data/RawDataFile.h"
 #include "docview/Spectrum.h"
 #include "views/emg/EMGNoiseRemoval.h"
 
 namespace {
 
-constexpr unsigned kChannels = 8;
+constexpr unsigned kChannels = benchrec::kMuscles;
 
 std::unique_ptr<RawDataFile> MakeRecording(unsigned rate, unsigned frames) {
-    auto recording = std::make_unique<RawDataFile16>(frames * kChannels * 2);
-    std::vector<ChannelRecord> records;
-    const char* labels[] = {"TA-R", "TA-L", "MM-R", "MM-L", "DA-R", "DA-L", "SCM-R", "SCM-L"};
-    for (unsigned c = 0; c < kChannels; ++c)
-        records.emplace_back(static_cast<int>(4 + c), 0, 10, labels[c]);
-    recording->InitializeSampling(kChannels, records.data(), false);
-    recording->SampleRate(static_cast<unsigned short>(rate));
+    auto recording = benchrec::NewMuscleRecording(rate, frames);
     std::vector<unsigned short> frame(kChannels);
     for (unsigned f = 0; f < frames; ++f) {
         const double t = static_cast<double>(f) / rate;

@@ -16,10 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <numbers>
 #include <vector>
 
-#include "data/ChannelRecord.h"
+#include "bench/support/EMGRecording.h"
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "docview/Spectrum.h"
@@ -30,36 +29,13 @@ namespace {
 
 constexpr unsigned kRate = 1000;
 constexpr unsigned kFrames = 600 * kRate;
-constexpr unsigned kChannels = 8;
+constexpr unsigned kChannels = benchrec::kMuscles;
 constexpr unsigned kWindows = 30;
 constexpr unsigned kWidth = kFrames / kWindows;
 
-std::unique_ptr<RawDataFile> MakeRecording() {
-    auto recording = std::make_unique<RawDataFile16>(kFrames * kChannels * 2);
-    std::vector<ChannelRecord> records;
-    const char* labels[] = {"TA-R", "TA-L", "MM-R", "MM-L", "DA-R", "DA-L", "SCM-R", "SCM-L"};
-    for (unsigned c = 0; c < kChannels; ++c)
-        records.emplace_back(static_cast<int>(4 + c), 0, 10, labels[c]);
-    recording->InitializeSampling(kChannels, records.data(), false);
-    recording->SampleRate(kRate);
-    std::vector<unsigned short> frame(kChannels);
-    for (unsigned f = 0; f < kFrames; ++f) {
-        // Clench bursts of 2 s every 10 s over a low background.
-        const double envelope = (f / kRate) % 10 < 2 ? 3000.0 : 100.0;
-        for (unsigned c = 0; c < kChannels; ++c)
-            frame[c] = static_cast<unsigned short>(
-                32768.0 + envelope *
-                              std::sin(2.0 * std::numbers::pi * (80.0 + 15.0 * c) * f / kRate) *
-                              std::sin(0.37 * f + c));
-        recording->write_sample(frame.data(), kChannels);
-    }
-    recording->CalculateStatistics(recording->SampleCount(), true);
-    return recording;
-}
-
 struct Fixture {
     Fixture() {
-        data.AttachData(MakeRecording().release());
+        data.AttachData(benchrec::MakeClenchRecording(kRate, kFrames).release());
         summary = new TEMGSummaryDocument(&data); // owned by the trace document
     }
     TDataDocument data;

@@ -16,12 +16,7 @@ namespace {
 using calyra::kLeaveMode;
 using calyra::kStay;
 using calyra::PresetStepTarget;
-using rectest::RecordingTest;
-
-constexpr UINT kNextPreset = 117;
-constexpr UINT kPreviousPreset = 118;
-constexpr UINT kStart = 108;
-constexpr UINT kAbandon = 0x8004;
+using namespace rectest;
 
 TEST(PresetStepTargetTest, StepsWithinTheOrderAndLeavesPastEitherEnd) {
     struct Case {

@@ -24,15 +24,7 @@
 
 namespace {
 
-using rectest::RecordingTest;
-
-constexpr UINT kFinish = 0x8003;
-constexpr UINT kAbandon = 0x8004;
-constexpr UINT kRestart = 0x8005;
-constexpr UINT kPause = 0x8006;
-constexpr UINT kResume = 0x8007;
-constexpr UINT kStart = 108;
-constexpr UINT kSave = 24333;
+using namespace rectest;
 
 TEST_F(RecordingTest, ARecordingIsMadeStoredAndOpenedAgain) {
     acqtest::ManualClock clock;
@@ -394,7 +386,7 @@ TEST_F(RecordingTest, DemoModeAndSpecialPresetsDoNotArm) {
 
 namespace {
 
-using rectest::RecordingTest;
+using namespace rectest;
 
 // Whether the frame's system menu offers Size (greyed while a recording runs).
 bool FrameCanBeSized(CALYRAApp& app) {

@@ -3,6 +3,7 @@
 // A program with a patient database, a selected patient and the simulated
 // acquisition board on a manual clock, for the recording's tests.
 
+#include "app/acquisition/RecordingResources.h"
 #include "app/shell/CALYRAApp.h"
 #include "platform/hw/SimulatedBoard.h"
 #include "platform/owl/Dialog.h"
@@ -20,6 +21,19 @@ class TDataDocument;
 class TPreset;
 
 namespace rectest {
+
+// The main window's messages that end or pause a recording, and the
+// recording menu's commands, as the tests send them.
+constexpr UINT kFinish = calyra::kMsgFinishRecording;
+constexpr UINT kAbandon = calyra::kMsgAbandonRecording;
+constexpr UINT kRestart = calyra::kMsgRestartRecording;
+constexpr UINT kPause = calyra::kMsgPauseRecording;
+constexpr UINT kResume = calyra::kMsgResumeRecording;
+constexpr UINT kStart = calyra::kCmStart;
+constexpr UINT kSave = calyra::kCmSave;
+constexpr UINT kEditPreset = calyra::kCmEditArmedPreset;
+constexpr UINT kNextPreset = calyra::kCmNextPreset;
+constexpr UINT kPreviousPreset = calyra::kCmPreviousPreset;
 
 class RecordingTest : public dbtest::DatabaseTest {
 protected:

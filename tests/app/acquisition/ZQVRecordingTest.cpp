@@ -30,15 +30,7 @@
 
 namespace {
 
-using rectest::RecordingTest;
-
-constexpr UINT kFinish = 0x8003;
-constexpr UINT kAbandon = 0x8004;
-constexpr UINT kRestart = 0x8005;
-constexpr UINT kPause = 0x8006;
-constexpr UINT kResume = 0x8007;
-constexpr UINT kStart = 108;
-constexpr UINT kEditPreset = 112;
+using namespace rectest;
 
 class ZQVRecordingTest : public RecordingTest {
 protected:

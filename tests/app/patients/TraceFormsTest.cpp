@@ -21,7 +21,7 @@
 #include "platform/win/MessageBox.h"
 #include "shared/RegistryPaths.h"
 #include "tests/app/patients/PatientsTestSupport.h"
-#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/shell/StartedProgram.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "views/egn/DualXYView.h"
 
@@ -78,23 +78,9 @@ private:
 };
 
 // A started program with a patient of its own in its fresh database.
-struct StartedProgram {
+struct StartedProgram : shelltest::StartedProgramWithPatient {
     explicit StartedProgram(const std::string& name)
-        : Environment(name), App(shelltest::Arguments()) {
-        docviewtest::EnsureQtApp();
-        App.InitInstance();
-        MSG timer;
-        timer.message = WM_TIMER;
-        timer.wParam = App.SplashTimer;
-        App.ProcessAppMsg(timer);
-        App.PatientSelected = true;
-        App.CurrentPatient = Patient("Ann", "Q", "Lee");
-        App.CurrentPatient.PatNum = App.Database ? App.Database->InsertPatient(&App.CurrentPatient) : 0;
-    }
-    ~StartedProgram() {
-        App.PatientSelected = false;
-        App.CanClose();
-    }
+        : StartedProgramWithPatient(name, Patient("Ann", "Q", "Lee")) {}
 
     static PatientRecord Patient(const char* first, const char* initial, const char* last) {
         PatientRecord patient;
@@ -152,9 +138,6 @@ struct StartedProgram {
     }
 
     TClyDocManager& Manager() { return *App.GetClyDocManager(); }
-
-    shelltest::ProgramEnvironment Environment;
-    CALYRAApp App;
 };
 
 class TraceFormsTest : public ::testing::Test {

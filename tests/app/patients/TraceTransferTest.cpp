@@ -18,7 +18,7 @@
 #include "docview/DataDocument.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
-#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/shell/StartedProgram.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QApplication>
@@ -42,27 +42,18 @@ namespace {
 
 // A started program whose splash has been closed, with a current patient
 // stored in its database.
-struct StartedProgram {
-    explicit StartedProgram(const std::string& name)
-        : Environment(name), App(shelltest::Arguments()) {
-        docviewtest::EnsureQtApp();
-        App.InitInstance();
-        MSG timer;
-        timer.message = WM_TIMER;
-        timer.wParam = App.SplashTimer;
-        App.ProcessAppMsg(timer);
-        App.PatientSelected = true;
-        App.CurrentPatient.FirstName = "Ann";
-        App.CurrentPatient.Initial = "B";
-        App.CurrentPatient.LastName = "Berg";
-        App.CurrentPatient.Sex = "F";
-        App.CurrentPatient.PatientId = "P-17";
-        App.CurrentPatient.SetBirthDate(1970, 5, 14);
-        App.CurrentPatient.PatNum = App.Database ? App.Database->InsertPatient(&App.CurrentPatient) : 0;
-    }
-    ~StartedProgram() {
-        App.PatientSelected = false;
-        App.CanClose();
+struct StartedProgram : shelltest::StartedProgramWithPatient {
+    explicit StartedProgram(const std::string& name) : StartedProgramWithPatient(name, Patient()) {}
+
+    static PatientRecord Patient() {
+        PatientRecord patient;
+        patient.FirstName = "Ann";
+        patient.Initial = "B";
+        patient.LastName = "Berg";
+        patient.Sex = "F";
+        patient.PatientId = "P-17";
+        patient.SetBirthDate(1970, 5, 14);
+        return patient;
     }
 
     int StoreTrace(const std::string& id, const std::string& description) {
@@ -85,9 +76,6 @@ struct StartedProgram {
         }
         return found;
     }
-
-    shelltest::ProgramEnvironment Environment;
-    CALYRAApp App;
 };
 
 std::string ReadFile(const fs::path& path) {

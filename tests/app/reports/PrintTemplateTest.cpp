@@ -50,7 +50,7 @@ TEST(PrintTemplateTest, WritingAndReadingGiveTheSameTemplate) {
     emg.AddRegion(TPrintRegion("EMG Summary", 1, 2, 1));
     emg.AddRegion(TPrintRegion("EMG Sweep", 1, 1, 1));
     MemoryIni store;
-    emg.Write(store, "PrintTemplate1");
+    EXPECT_TRUE(emg.Write(store, "PrintTemplate1"));
     EXPECT_EQ(store.Values["PrintTemplate1\\Name"], "EMG");
     EXPECT_EQ(store.Values["PrintTemplate1\\PageOrientations"], "1P,2L,");
     EXPECT_EQ(store.Values["PrintTemplate1\\Region1"], "EMG Sweep,1,1,1");
@@ -61,6 +61,44 @@ TEST(PrintTemplateTest, WritingAndReadingGiveTheSameTemplate) {
     TPrintTemplate back("EMG");
     back.Read(store, "PrintTemplate1");
     EXPECT_EQ(back, emg);
+}
+
+TEST(PrintTemplateTest, EveryOrientationAReaderTakesBackIsWrittenAndNoneIsCut) {
+    // Pages 1 to 9 take 3 characters each, pages 10 to 99 take 4: 25 pages
+    // make 91 characters, 32 pages exactly the 119 a reader takes.
+    struct Case {
+        int pages;
+        bool whole;
+        int pagesBack;
+    };
+    const Case cases[] = {{9, true, 9}, {25, true, 25}, {32, true, 32}, {33, false, 32}, {40, false, 32}};
+    for (const Case& c : cases) {
+        TPrintTemplate tpl("Long");
+        for (int page = 1; page <= c.pages; ++page) {
+            tpl.AddPageOrientation(TPageOrientation(page, page % 2 == 1 ? 1 : 2));
+            tpl.AddRegion(TPrintRegion("EMG Sweep", page, 1, 1));
+        }
+        MemoryIni store;
+        EXPECT_EQ(tpl.Write(store, "S"), c.whole) << c.pages;
+        const std::string& text = store.Values["S\\PageOrientations"];
+        EXPECT_LE(text.size(), 119u) << c.pages;
+        EXPECT_TRUE(text.ends_with(std::to_string(c.pagesBack) + (c.pagesBack % 2 == 1 ? "P," : "L,"))) << text;
+
+        TPrintTemplate back("Long");
+        back.Read(store, "S");
+        EXPECT_EQ(back.GetRegionCount(), c.pages) << c.pages;
+        std::vector<std::pair<int, short>> entries;
+        for (const TPageOrientation& e : back.GetPageOrientations()) {
+            entries.emplace_back(e.Page, e.Orientation);
+        }
+        ASSERT_EQ(entries.size(), static_cast<std::size_t>(c.pagesBack)) << c.pages;
+        for (int page = 1; page <= c.pagesBack; ++page) {
+            EXPECT_EQ(entries[static_cast<std::size_t>(page - 1)], std::make_pair(page, short(page % 2 == 1 ? 1 : 2)));
+        }
+        if (c.whole) {
+            EXPECT_EQ(back, tpl) << c.pages;
+        }
+    }
 }
 
 TEST(PrintTemplateTest, ReadingSortsRegionsLetsTheLastOfACellWinAndStopsAtAGap) {

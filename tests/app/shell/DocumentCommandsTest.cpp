@@ -22,7 +22,7 @@
 #include "platform/owl/StatusBar.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/MessageBox.h"
-#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/shell/StartedProgram.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QApplication>
@@ -41,28 +41,17 @@
 namespace {
 
 // A started program whose splash has been closed (the database is connected then).
-struct StartedProgram {
-    explicit StartedProgram(const std::string& name)
-        : Environment(name), App(shelltest::Arguments()) {
-        docviewtest::EnsureQtApp();
-        App.InitInstance();
-        MSG timer;
-        timer.message = WM_TIMER;
-        timer.wParam = App.SplashTimer;
-        App.ProcessAppMsg(timer);
-        App.PatientSelected = true;
-        App.CurrentPatient.FirstName = "Test";
-        App.CurrentPatient.LastName = "Patient";
-        App.CurrentPatient.Sex = "F";
-        App.CurrentPatient.PatientId = "DOC-1";
-        App.CurrentPatient.SetBirthDate(1970, 5, 14);
-        App.CurrentPatient.PatNum =
-            App.Database ? App.Database->InsertPatient(&App.CurrentPatient) : 0;
-    }
-    ~StartedProgram() {
-        // Nothing is asked while the program closes.
-        App.PatientSelected = false;
-        App.CanClose();
+struct StartedProgram : shelltest::StartedProgramWithPatient {
+    explicit StartedProgram(const std::string& name) : StartedProgramWithPatient(name, Patient()) {}
+
+    static PatientRecord Patient() {
+        PatientRecord patient;
+        patient.FirstName = "Test";
+        patient.LastName = "Patient";
+        patient.Sex = "F";
+        patient.PatientId = "DOC-1";
+        patient.SetBirthDate(1970, 5, 14);
+        return patient;
     }
 
     void Drop(const std::vector<std::string>& files) {
@@ -96,9 +85,6 @@ struct StartedProgram {
         App.RouteCommandEnable(enabler);
         return enabler.GetEnabled();
     }
-
-    shelltest::ProgramEnvironment Environment;
-    CALYRAApp App;
 };
 
 // The file of a recording written for a test.

@@ -9,7 +9,7 @@
 #include "platform/owl/Frame.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/MessageBox.h"
-#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/shell/StartedProgram.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QColor>
@@ -23,14 +23,8 @@
 namespace {
 
 // A started program whose splash has been closed.
-struct StartedProgram {
-    explicit StartedProgram(const std::string& name) : Environment(name), App(shelltest::Arguments()) {
-        App.InitInstance();
-        MSG timer;
-        timer.message = WM_TIMER;
-        timer.wParam = App.SplashTimer;
-        App.ProcessAppMsg(timer);
-    }
+struct StartedProgram : shelltest::StartedProgram {
+    using shelltest::StartedProgram::StartedProgram;
 
     // Drops the files on the main window as the desktop does.
     void Drop(const std::vector<std::string>& files) {
@@ -40,9 +34,6 @@ struct StartedProgram {
         dropped.InClient = true;
         App.GetMainWindow()->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(win::CreateDropHandle(dropped)), 0);
     }
-
-    shelltest::ProgramEnvironment Environment;
-    CALYRAApp App;
 };
 
 TEST(FileDropTest, ARecordingAPictureAndATextFileOpenInDropOrder) {

@@ -2,10 +2,10 @@
 // a PDF file (rendered back and probed), the print error, and the page
 // layout dialog over the print settings.
 
-#include "ShellTestSupport.h"
+#include "tests/app/shell/MDIProgramTest.h"
 
 #include "docview/DisplaySettings.h"
-#include "app//reports/PageSetupDialog.h"
+#include "app/reports/PageSetupDialog.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/MDIClient.h"
 #include "app/shell/MDIFrame.h"
@@ -53,15 +53,14 @@ int RedIn(const QImage& page, const QRect& area) {
     return count;
 }
 
-class PrintAllTest : public ::testing::Test {
+class PrintAllTest : public shelltest::MDIProgramTest {
 protected:
+    PrintAllTest() : MDIProgramTest("print-all") {}
     void SetUp() override {
-        docviewtest::EnsureQtApp();
-        app = std::make_unique<CALYRAApp>(shelltest::Arguments());
-        app->InitInstance();
-        frame = dynamic_cast<TCALYRAMDIFrame*>(app->GetMainWindow());
-        client = dynamic_cast<CALYRAMDIClient*>(frame->GetClientWindow());
-        ASSERT_NE(client, nullptr);
+        MDIProgramTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         app->UseTemplates = false;
         app->PrintOrientation = 1;
         app->PrintTile = 4;
@@ -71,6 +70,8 @@ protected:
     void TearDown() override {
         OWL::TPrinter::SetPrintDialogHook(nullptr);
         ::DoctorName(std::string());
+        // The program goes while the message box recorder still listens.
+        app.reset();
     }
 
     HalvesView* AddChild(const char* title, int x, int y) {
@@ -95,11 +96,7 @@ protected:
         client->CmPrintAll();
     }
 
-    shelltest::ProgramEnvironment environment{"print-all"};
     win::MessageBoxRecorder boxes;
-    std::unique_ptr<CALYRAApp> app;
-    TCALYRAMDIFrame* frame = nullptr;
-    CALYRAMDIClient* client = nullptr;
     std::vector<CALYRAMDIChild*> Children;
 };
 

@@ -3,7 +3,7 @@
 // its place in the application's list and reaches the settings store, and
 // the road from the page layout dialog's "Templates..." button.
 
-#include "ShellTestSupport.h"
+#include "tests/app/shell/MDIProgramTest.h"
 
 #include "app/reports/PageSetupDialog.h"
 #include "app/reports/TemplateDialog.h"
@@ -39,22 +39,10 @@ void PlaceFirstViewBelow(TTemplateDialog& editor) {
     docviewtest::ProcessEvents();
 }
 
-class PrintTemplateCommandTest : public ::testing::Test {
+class PrintTemplateCommandTest : public shelltest::MDIProgramTest {
 protected:
-    void SetUp() override {
-        docviewtest::EnsureQtApp();
-        app = std::make_unique<CALYRAApp>(shelltest::Arguments());
-        app->InitInstance();
-        frame = dynamic_cast<TCALYRAMDIFrame*>(app->GetMainWindow());
-        client = dynamic_cast<CALYRAMDIClient*>(frame->GetClientWindow());
-        ASSERT_NE(client, nullptr);
-    }
+    PrintTemplateCommandTest() : MDIProgramTest("print-templates") {}
     void TearDown() override { OWL::SetDialogDriver(nullptr); }
-
-    shelltest::ProgramEnvironment environment{"print-templates"};
-    std::unique_ptr<CALYRAApp> app;
-    TCALYRAMDIFrame* frame = nullptr;
-    CALYRAMDIClient* client = nullptr;
 };
 
 TEST_F(PrintTemplateCommandTest, TheOnlyTemplateWithAMeaningOpensAtOnceAndItsEditIsSaved) {

@@ -3,13 +3,14 @@
 // "PageOrientations" value, each further line a "Region%d" value in turn.
 // The template read from it must keep its regions in order, one to a
 // cell; written back and read again it must be the same (its orientation
-// list too, whenever the written text stays within its limit); and closing
-// up its pages must lose no region.
+// list too, unless the writer reports entries left out, and then the ones
+// it kept come back whole); and closing up its pages must lose no region.
 
 #include "app/reports/PrintTemplate.h"
 #include "platform/vcl/IniFiles.h"
 #include "tests/fuzz/settings/SettingsFuzzSupport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -36,7 +37,7 @@ public:
 };
 
 constexpr const char* kSection = "PrintTemplate1";
-constexpr std::size_t kMaxWrittenOrientations = 79;
+constexpr std::size_t kMaxOrientationText = 119;
 
 } // namespace
 
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     MemorySection written;
-    read.Write(written, kSection);
+    const bool whole = read.Write(written, kSection);
     TPrintTemplate again("EMG");
     again.Read(written, kSection);
     if (again.GetRegionCount() != read.GetRegionCount()) {
@@ -78,13 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             settingsfuzz::Lost("a region written reads back differently");
         }
     }
-    std::string orientations;
-    for (const TPageOrientation& entry : read.GetPageOrientations()) {
-        orientations += std::to_string(entry.Page) + (entry.Orientation == 1 ? "P," : "L,");
-    }
-    if (orientations.size() <= kMaxWrittenOrientations &&
-        again.GetPageOrientations() != read.GetPageOrientations()) {
+    // Every orientation entry comes back when the writer says so; else the
+    // leading entries come back, none of them cut.
+    const auto& before = read.GetPageOrientations();
+    const auto& after = again.GetPageOrientations();
+    if (whole ? after != before
+              : after.size() >= before.size() ||
+                    !std::equal(after.begin(), after.end(), before.begin())) {
         settingsfuzz::Lost("the page orientations written read back differently");
+    }
+    if (written.Values["PageOrientations"].size() > kMaxOrientationText) {
+        settingsfuzz::Lost("the page orientations written are longer than a reader takes");
     }
 
     TPrintTemplate compacted(read);
