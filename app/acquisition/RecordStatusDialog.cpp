@@ -115,7 +115,7 @@ void TRecordStatusDialog::ShowPauseButton(bool pause) {
 
 void TRecordStatusDialog::CmAccept() {
     MessagePosted = true;
-    ::PostMessage(MessageTarget(), WM_RECORD_FINISH, 0, 0);
+    ::PostMessage(MessageTarget(), calyra::kMsgFinishRecording, 0, 0);
     CloseWindow(IDOK);
 }
 
@@ -124,7 +124,7 @@ void TRecordStatusDialog::CmPause() {
         return;
     }
     Paused = true;
-    ::SendMessage(MessageTarget(), WM_RECORD_PAUSE, 0, 0);
+    ::SendMessage(MessageTarget(), calyra::kMsgPauseRecording, 0, 0);
     if (IsWindow()) {
         ShowPauseButton(false);
     }
@@ -135,7 +135,7 @@ void TRecordStatusDialog::CmResume() {
         return;
     }
     Paused = false;
-    ::SendMessage(MessageTarget(), WM_RECORD_RESUME, 0, 0);
+    ::SendMessage(MessageTarget(), calyra::kMsgResumeRecording, 0, 0);
     if (IsWindow()) {
         ShowPauseButton(true);
     }
@@ -153,19 +153,19 @@ void TRecordStatusDialog::CmRestart() {
     if (!Enabled) {
         return;
     }
-    ::SendMessage(MessageTarget(), WM_RECORD_RESTART, 0, 0);
+    ::SendMessage(MessageTarget(), calyra::kMsgRestartRecording, 0, 0);
 }
 
 void TRecordStatusDialog::CmCancel() {
     MessagePosted = true;
-    ::PostMessage(MessageTarget(), WM_RECORD_ABANDON, 0, 0);
+    ::PostMessage(MessageTarget(), calyra::kMsgAbandonRecording, 0, 0);
     CloseWindow(IDCANCEL);
 }
 
 void TRecordStatusDialog::EvClose() {
     if (!MessagePosted) {
         MessagePosted = true;
-        ::PostMessage(MessageTarget(), WM_RECORD_ABANDON, 0, 0);
+        ::PostMessage(MessageTarget(), calyra::kMsgAbandonRecording, 0, 0);
     }
     TDialog::EvClose();
 }

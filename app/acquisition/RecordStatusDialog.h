@@ -13,6 +13,7 @@
 // shows it, sets its enabled flag and closes it with result 2 when the
 // recording ends.
 
+#include "app/acquisition/RecordingResources.h"
 #include "platform/owl/Dialog.h"
 
 namespace OWL {
@@ -23,13 +24,6 @@ class TStatic;
 namespace win {
 class ResourceModule;
 }
-
-// The private messages of the main window that a recording is driven by.
-constexpr UINT WM_RECORD_FINISH = 0x8003;  // keep the recording
-constexpr UINT WM_RECORD_ABANDON = 0x8004; // drop it
-constexpr UINT WM_RECORD_RESTART = 0x8005; // record again from the start
-constexpr UINT WM_RECORD_PAUSE = 0x8006;
-constexpr UINT WM_RECORD_RESUME = 0x8007;
 
 // The preset text block the dialog shows: the prompt (80 characters and
 // its zero) and, from character 81 on, the preset's name (16 characters

@@ -28,7 +28,7 @@ public:
         Attr.H = 100;
     }
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg >= WM_RECORD_FINISH && msg <= WM_RECORD_RESUME) {
+        if (msg >= calyra::kMsgFinishRecording && msg <= calyra::kMsgResumeRecording) {
             Messages.push_back(msg);
             return 0;
         }
@@ -87,7 +87,7 @@ TEST_F(RecordStatusDialogTest, ShowsThePromptAndTheCaptionWithThePresetName) {
 
 TEST_F(RecordStatusDialogTest, STwicePausesAndResumes) {
     Command(TRecordStatusDialog::kTogglePauseId);
-    EXPECT_EQ(Main.Messages, (std::vector<UINT>{WM_RECORD_PAUSE}));
+    EXPECT_EQ(Main.Messages, (std::vector<UINT>{calyra::kMsgPauseRecording}));
     EXPECT_TRUE(Dialog->IsPaused());
     EXPECT_FALSE(Dialog->PauseButton()->IsWindowVisible());
     EXPECT_TRUE(Dialog->ResumeButton()->IsWindowVisible());
@@ -95,7 +95,7 @@ TEST_F(RecordStatusDialogTest, STwicePausesAndResumes) {
     acqtest::SaveWidgetPng(*Dialog->GetWidget(), "record_status_dialog_paused.png");
 
     Command(TRecordStatusDialog::kTogglePauseId);
-    EXPECT_EQ(Main.Messages, (std::vector<UINT>{WM_RECORD_PAUSE, WM_RECORD_RESUME}));
+    EXPECT_EQ(Main.Messages, (std::vector<UINT>{calyra::kMsgPauseRecording, calyra::kMsgResumeRecording}));
     EXPECT_FALSE(Dialog->IsPaused());
     EXPECT_TRUE(Dialog->PauseButton()->IsWindowVisible());
     EXPECT_FALSE(Dialog->ResumeButton()->IsWindowVisible());
@@ -111,16 +111,16 @@ TEST_F(RecordStatusDialogTest, EachButtonSendsItsMessage) {
     };
     const Case cases[] = {
         {{TRecordStatusDialog::kPauseId, TRecordStatusDialog::kResumeId}, true,
-         {WM_RECORD_PAUSE, WM_RECORD_RESUME}, true, 0},
-        {{TRecordStatusDialog::kRestartId}, true, {WM_RECORD_RESTART}, true, 0},
-        {{TRecordStatusDialog::kAcceptId}, true, {WM_RECORD_FINISH}, false, IDOK},
-        {{IDCANCEL}, true, {WM_RECORD_ABANDON}, false, IDCANCEL},
+         {calyra::kMsgPauseRecording, calyra::kMsgResumeRecording}, true, 0},
+        {{TRecordStatusDialog::kRestartId}, true, {calyra::kMsgRestartRecording}, true, 0},
+        {{TRecordStatusDialog::kAcceptId}, true, {calyra::kMsgFinishRecording}, false, IDOK},
+        {{IDCANCEL}, true, {calyra::kMsgAbandonRecording}, false, IDCANCEL},
         // Linked with T-Scan: S, Pause, Resume and Restart do nothing.
         {{TRecordStatusDialog::kTogglePauseId, TRecordStatusDialog::kPauseId, TRecordStatusDialog::kResumeId,
           TRecordStatusDialog::kRestartId},
          false, {}, true, 0},
-        {{TRecordStatusDialog::kPauseId, TRecordStatusDialog::kAcceptId}, false, {WM_RECORD_FINISH}, false, IDOK},
-        {{IDCANCEL}, false, {WM_RECORD_ABANDON}, false, IDCANCEL},
+        {{TRecordStatusDialog::kPauseId, TRecordStatusDialog::kAcceptId}, false, {calyra::kMsgFinishRecording}, false, IDOK},
+        {{IDCANCEL}, false, {calyra::kMsgAbandonRecording}, false, IDCANCEL},
     };
     for (const Case& c : cases) {
         Main.Messages.clear();
@@ -142,7 +142,7 @@ TEST_F(RecordStatusDialogTest, EachButtonSendsItsMessage) {
 TEST_F(RecordStatusDialogTest, ClosingTheStripAbandonsOnce) {
     ::SendMessage(Dialog->GetHandle(), WM_CLOSE, 0, 0);
     Drain();
-    EXPECT_EQ(Main.Messages, (std::vector<UINT>{WM_RECORD_ABANDON}));
+    EXPECT_EQ(Main.Messages, (std::vector<UINT>{calyra::kMsgAbandonRecording}));
     EXPECT_FALSE(Dialog->IsWindow());
 }
 
