@@ -14,15 +14,14 @@
 #include "docview/LabelBar.h"
 #include "docview/PictureExport.h"
 #include "docview/SweepGraph.h"
+#include "docview/ViewGridSetting.h"
 #include "image/BitmapButton.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/Keyboard.h"
 #include "platform/win/MessageBox.h"
-#include "platform/win/Registry.h"
 
 #include <algorithm>
 #include <cmath>
-#include "shared/RegistryPaths.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +30,6 @@
 using namespace clydocvw;
 
 namespace {
-
-// The per-user key of a view's settings: the program's root key, the
-// "\Views\" sub-key and the view's name.
-std::string ViewSettingsKey(const char* viewName) {
-    return RegistryRootKey + ViewsSubKey + (viewName ? viewName : "");
-}
 
 // A section header holds at most 99 characters.
 constexpr std::size_t kMaxSectionHeader = 99;
@@ -90,36 +83,9 @@ bool TSweepView::IsCurrentScale(double scale) {
 // ---------------------------------------------------------------------------
 // Grid setting
 
-void TSweepView::SaveGridSetting() {
-    HKEY key = nullptr;
-    const std::string path = ViewSettingsKey(GetViewName());
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return;
-    }
-    const char* text = GridOn ? "1" : "0";
-    RegSetValueEx(key, "Grid", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                  static_cast<DWORD>(std::strlen(text)));
-    RegCloseKey(key);
-}
+void TSweepView::SaveGridSetting() { SaveViewGridSetting(GetViewName(), GridOn); }
 
-void TSweepView::GetGridSetting() {
-    GridOn = false;
-    HKEY key = nullptr;
-    const std::string path = ViewSettingsKey(GetViewName());
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                       KEY_READ, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return;
-    }
-    char buffer[20] = {};
-    // One byte stays free so the text always ends in a zero.
-    DWORD size = sizeof(buffer) - 1;
-    if (RegQueryValueEx(key, "Grid", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
-        ERROR_SUCCESS) {
-        GridOn = std::atoi(buffer) != 0;
-    }
-    RegCloseKey(key);
-}
+void TSweepView::GetGridSetting() { GridOn = ReadViewGridSetting(GetViewName(), false); }
 
 // ---------------------------------------------------------------------------
 // Slow redraw

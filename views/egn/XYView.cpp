@@ -5,6 +5,7 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewGridSetting.h"
 #include "image/TagWindow.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/Cursor.h"
@@ -12,9 +13,7 @@
 #include "platform/owl/Gdi.h"
 #include "platform/owl/Keyboard.h"
 #include "platform/owl/Menu.h"
-#include "platform/win/Registry.h"
 #include "platform/win/WinMessages.h"
-#include "shared/RegistryPaths.h"
 #include "views/egn/EGNViewModule.h"
 #include "views/egn/TimeLine.h"
 #include "views/egn/XYGraph.h"
@@ -61,10 +60,6 @@ OWL::TResponseTableEntry SlowCommand(UINT id, int divisor) {
 
 HWND MdiClientOf(OWL::TWindow* frame) {
     return frame ? frame->GetParent() : nullptr;
-}
-
-std::string ViewSettingsKey(const char* viewName) {
-    return RegistryRootKey + ViewsSubKey + (viewName ? viewName : "");
 }
 
 void Check(OWL::TCommandEnabler& ce, bool on) {
@@ -632,35 +627,9 @@ void TXYView::CmGrid() {
     Invalidate(true);
 }
 
-void TXYView::GetGridSetting() {
-    GridShown = true;
-    HKEY key = nullptr;
-    const std::string path = ViewSettingsKey(GetViewName());
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return;
-    }
-    char buffer[20] = {};
-    DWORD size = sizeof(buffer) - 1; // the text always ends in a zero
-    if (RegQueryValueEx(key, "Grid", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
-        ERROR_SUCCESS) {
-        GridShown = std::atoi(buffer) != 0;
-    }
-    RegCloseKey(key);
-}
+void TXYView::GetGridSetting() { GridShown = clydocvw::ReadViewGridSetting(GetViewName(), true); }
 
-void TXYView::SaveGridSetting() {
-    HKEY key = nullptr;
-    const std::string path = ViewSettingsKey(GetViewName());
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return;
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", GridShown ? 1 : 0);
-    RegSetValueEx(key, "Grid", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                  static_cast<DWORD>(std::strlen(text)));
-    RegCloseKey(key);
-}
+void TXYView::SaveGridSetting() { clydocvw::SaveViewGridSetting(GetViewName(), GridShown); }
 
 void TXYView::CmInvertAP() {
     AnteriorToLeft(!AnteriorToLeft());

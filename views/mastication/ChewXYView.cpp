@@ -5,12 +5,11 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewGridSetting.h"
 #include "docview/SweepView.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Menu.h"
-#include "platform/win/Registry.h"
 #include "platform/win/WinMessages.h"
-#include "shared/RegistryPaths.h"
 #include "views/mastication/ChewXYGraph.h"
 #include "views/mastication/MasticationViewModule.h"
 
@@ -26,10 +25,6 @@ namespace {
 // The graph's magnification and axis unit in this view.
 constexpr double kScaleFactor = 1.0;
 constexpr int kUnits = 2;
-
-std::string ViewSettingsKey(const char* viewName) {
-    return RegistryRootKey + ViewsSubKey + (viewName ? viewName : "");
-}
 
 void Check(OWL::TCommandEnabler& ce, bool on) {
     ce.SetCheck(on ? OWL::TCommandEnabler::Checked : OWL::TCommandEnabler::Unchecked);
@@ -214,33 +209,6 @@ void TChew_XYView::CeCopy(OWL::TCommandEnabler& ce) {
 
 // ---- Settings ----------------------------------------------------------------------------
 
-void TChew_XYView::GetGridSetting() {
-    ShowGrid = true;
-    HKEY key = nullptr;
-    const std::string path = ViewSettingsKey(GetViewName());
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                       KEY_READ, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return;
-    }
-    char buffer[20] = {};
-    DWORD size = sizeof(buffer) - 1; // the text always ends in a zero
-    if (RegQueryValueEx(key, "Grid", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
-        ERROR_SUCCESS) {
-        ShowGrid = std::atol(buffer) != 0;
-    }
-    RegCloseKey(key);
-}
+void TChew_XYView::GetGridSetting() { ShowGrid = clydocvw::ReadViewGridSetting(GetViewName(), true); }
 
-void TChew_XYView::SaveGridSetting() {
-    HKEY key = nullptr;
-    const std::string path = ViewSettingsKey(GetViewName());
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return;
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", ShowGrid ? 1 : 0);
-    RegSetValueEx(key, "Grid", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                  static_cast<DWORD>(std::strlen(text)));
-    RegCloseKey(key);
-}
+void TChew_XYView::SaveGridSetting() { clydocvw::SaveViewGridSetting(GetViewName(), ShowGrid); }

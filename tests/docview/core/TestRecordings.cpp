@@ -213,18 +213,22 @@ void ProcessEvents() {
     }
 }
 
-std::filesystem::path OutputFolder() {
+std::filesystem::path OutputFolder(const std::string& area) {
     const char* env = std::getenv("CALYRA_TEST_OUTPUT");
     std::filesystem::path folder = env && *env ? env : std::filesystem::temp_directory_path();
-    folder /= "docview";
+    folder /= area;
     std::filesystem::create_directories(folder);
     return folder;
 }
 
-std::filesystem::path SavePng(const QImage& image, const std::string& name) {
-    const std::filesystem::path path = OutputFolder() / name;
+std::filesystem::path SavePngIn(const std::string& area, const QImage& image, const std::string& name) {
+    const std::filesystem::path path = OutputFolder(area) / name;
     image.save(QString::fromStdString(path.string()), "PNG");
     return path;
+}
+
+std::filesystem::path SavePng(const QImage& image, const std::string& name) {
+    return SavePngIn("docview", image, name);
 }
 
 std::filesystem::path SaveWindowPng(const OWL::TWindow& window, const std::string& name) {

@@ -73,10 +73,14 @@ void EnsureQtApp();
 // Lets queued events (posted messages, deferred deletions) run.
 void ProcessEvents();
 
-// $CALYRA_TEST_OUTPUT/docview/ (created).
-std::filesystem::path OutputFolder();
-// Saves an image or a window's back buffer as a PNG there; returns the path.
+// $CALYRA_TEST_OUTPUT/<area>/ (created); each view library's tests have
+// their own area.
+std::filesystem::path OutputFolder(const std::string& area = "docview");
+// Saves an image or a window's back buffer as a PNG in the docview area;
+// returns the path.
 std::filesystem::path SavePng(const QImage& image, const std::string& name);
+// Saves an image as a PNG in `area`; returns the path.
+std::filesystem::path SavePngIn(const std::string& area, const QImage& image, const std::string& name);
 std::filesystem::path SaveWindowPng(const OWL::TWindow& window, const std::string& name);
 
 // A module holding the main program's shared strings that the view

@@ -39,16 +39,10 @@ docviewtest::RecordingOptions JawOptions(unsigned frames, bool rotations) {
     return options;
 }
 
-std::filesystem::path OutputFolder() {
-    const std::filesystem::path folder = docviewtest::OutputFolder().parent_path() / "egn";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::filesystem::path OutputFolder() { return docviewtest::OutputFolder("egn"); }
 
 std::filesystem::path SavePng(const QImage& image, const std::string& name) {
-    const std::filesystem::path path = OutputFolder() / name;
-    image.save(QString::fromStdString(path.string()), "PNG");
-    return path;
+    return docviewtest::SavePngIn("egn", image, name);
 }
 
 std::unique_ptr<TXYGraph> MakeGraph(RawDataFile& recording, const docviewtest::Canvas& canvas,

@@ -66,16 +66,10 @@ std::unique_ptr<RawDataFile> MakeClenchRecording(unsigned frames, const ClenchSi
                             [&signal](int m, unsigned f) { return signal.Sample(m, f); });
 }
 
-std::filesystem::path OutputFolder() {
-    const std::filesystem::path folder = docviewtest::OutputFolder().parent_path() / "emg";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::filesystem::path OutputFolder() { return docviewtest::OutputFolder("emg"); }
 
 std::filesystem::path SavePng(const QImage& image, const std::string& name) {
-    const std::filesystem::path path = OutputFolder() / name;
-    image.save(QString::fromStdString(path.string()), "PNG");
-    return path;
+    return docviewtest::SavePngIn("emg", image, name);
 }
 
 } // namespace emgtest

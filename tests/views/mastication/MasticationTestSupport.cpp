@@ -8,16 +8,10 @@
 
 namespace chewtest {
 
-std::filesystem::path OutputFolder() {
-    const std::filesystem::path folder = docviewtest::OutputFolder().parent_path() / "mastication";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::filesystem::path OutputFolder() { return docviewtest::OutputFolder("mastication"); }
 
 std::filesystem::path SavePng(const QImage& image, const std::string& name) {
-    const std::filesystem::path path = OutputFolder() / name;
-    image.save(QString::fromStdString(path.string()), "PNG");
-    return path;
+    return docviewtest::SavePngIn("mastication", image, name);
 }
 
 std::unique_ptr<TChew_XYGraph> MakeGraph(RawDataFile& recording,
