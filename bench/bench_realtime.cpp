@@ -131,44 +131,55 @@ double Percentile(std::vector<double> values, double p) {
 std::atomic<DWORD> injectedNow{0};
 DWORD InjectedClock() { return injectedNow.load(); }
 
+// The ticks of `seconds` on the injected clock: the board fills 50 ms, then
+// the window draws what came. Each tick's wall time is kept; the board's and
+// the drawing's thread CPU are summed apart. The display ends with the board.
+struct TickTimes {
+    std::vector<double> Ticks;
+    double BoardCpu = 0;
+    double DrawCpu = 0;
+};
+
+TickTimes RunTicks(Recording& recording, TRealTimeWindow& window, unsigned seconds) {
+    TickTimes times;
+    times.Ticks.reserve(seconds * 1000 / kTickMs);
+    window.StartDisplay(false);
+    recording.Board->Start();
+    for (unsigned ms = 0; ms < seconds * 1000; ms += kTickMs) {
+        const double t0 = ThreadCpuSeconds();
+        recording.Board->AdvanceMilliseconds(kTickMs);
+        const double t1 = ThreadCpuSeconds();
+        injectedNow += kTickMs;
+        const auto start = std::chrono::steady_clock::now();
+        window.UpdateDisplay();
+        const auto end = std::chrono::steady_clock::now();
+        const double t2 = ThreadCpuSeconds();
+        times.BoardCpu += t1 - t0;
+        times.DrawCpu += t2 - t1;
+        times.Ticks.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    recording.Board->Stop();
+    window.EndDisplay();
+    window.UpdateDisplay();
+    return times;
+}
+
 void TenMinutesOnTheInjectedClock(benchmark::State& state) {
     constexpr unsigned kSeconds = 600;
     for (auto _ : state) {
         Recording recording(kSeconds, true);
         win::SetMillisecondClock(&InjectedClock);
         auto window = OpenWindow(recording.File.get());
-        window->StartDisplay(false);
-        recording.Board->Start();
-
-        std::vector<double> ticks;
-        ticks.reserve(kSeconds * 1000 / kTickMs);
-        double boardCpu = 0;
-        double drawCpu = 0;
-        for (unsigned ms = 0; ms < kSeconds * 1000; ms += kTickMs) {
-            const double t0 = ThreadCpuSeconds();
-            recording.Board->AdvanceMilliseconds(kTickMs);
-            const double t1 = ThreadCpuSeconds();
-            injectedNow += kTickMs;
-            const auto start = std::chrono::steady_clock::now();
-            window->UpdateDisplay();
-            const auto end = std::chrono::steady_clock::now();
-            const double t2 = ThreadCpuSeconds();
-            boardCpu += t1 - t0;
-            drawCpu += t2 - t1;
-            ticks.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        }
-        recording.Board->Stop();
-        window->EndDisplay();
-        window->UpdateDisplay();
+        const TickTimes times = RunTicks(recording, *window, kSeconds);
         win::SetMillisecondClock(nullptr);
 
         state.counters["frames"] = static_cast<double>(recording.File->SampleCount());
         state.counters["lost_samples"] = static_cast<double>(recording.Lost(recording.Frames));
-        state.counters["tick_p99_ms"] = Percentile(ticks, 0.99);
-        state.counters["tick_max_ms"] = Percentile(ticks, 1.0);
-        state.counters["draw_cpu_pct_of_core"] = 100.0 * drawCpu / kSeconds;
-        state.counters["board_cpu_pct_of_core"] = 100.0 * boardCpu / kSeconds;
-        state.SetIterationTime(drawCpu + boardCpu);
+        state.counters["tick_p99_ms"] = Percentile(times.Ticks, 0.99);
+        state.counters["tick_max_ms"] = Percentile(times.Ticks, 1.0);
+        state.counters["draw_cpu_pct_of_core"] = 100.0 * times.DrawCpu / kSeconds;
+        state.counters["board_cpu_pct_of_core"] = 100.0 * times.BoardCpu / kSeconds;
+        state.SetIterationTime(times.DrawCpu + times.BoardCpu);
     }
 }
 
@@ -182,32 +193,14 @@ void ChewingTicksOnTheInjectedClock(benchmark::State& state) {
         recording.File->SampleRate(kRate);
         win::SetMillisecondClock(&InjectedClock);
         auto window = OpenWindow(recording.File.get(), ChewXYGraphType);
-        window->StartDisplay(false);
-        recording.Board->Start();
-
-        std::vector<double> ticks;
-        ticks.reserve(kSeconds * 1000 / kTickMs);
-        double drawCpu = 0;
-        for (unsigned ms = 0; ms < kSeconds * 1000; ms += kTickMs) {
-            recording.Board->AdvanceMilliseconds(kTickMs);
-            injectedNow += kTickMs;
-            const double t0 = ThreadCpuSeconds();
-            const auto start = std::chrono::steady_clock::now();
-            window->UpdateDisplay();
-            const auto end = std::chrono::steady_clock::now();
-            drawCpu += ThreadCpuSeconds() - t0;
-            ticks.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        }
-        recording.Board->Stop();
-        window->EndDisplay();
-        window->UpdateDisplay();
+        const TickTimes times = RunTicks(recording, *window, kSeconds);
         win::SetMillisecondClock(nullptr);
 
         state.counters["frames"] = static_cast<double>(recording.File->SampleCount());
-        state.counters["tick_p99_ms"] = Percentile(ticks, 0.99);
-        state.counters["tick_max_ms"] = Percentile(ticks, 1.0);
-        state.counters["draw_cpu_pct_of_core"] = 100.0 * drawCpu / kSeconds;
-        state.SetIterationTime(drawCpu);
+        state.counters["tick_p99_ms"] = Percentile(times.Ticks, 0.99);
+        state.counters["tick_max_ms"] = Percentile(times.Ticks, 1.0);
+        state.counters["draw_cpu_pct_of_core"] = 100.0 * times.DrawCpu / kSeconds;
+        state.SetIterationTime(times.DrawCpu);
     }
 }
 

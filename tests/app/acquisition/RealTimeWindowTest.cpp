@@ -154,12 +154,16 @@ TEST_F(RealTimeWindowTest, TheChewingGraphShowsFourPlotsGrowingDuringTheRecordin
     EXPECT_GT(count(frame, magenta, frontalPlot), 200);
     EXPECT_EQ(count(frame, red, frontalPlot), 0);
 
+    // Two seconds of 50 ms ticks.
+    auto drawTwoSeconds = [&] {
+        for (int tick = 0; tick < 40; ++tick) {
+            rig.Advance(50);
+            acqtest::ManualClock::Advance(50);
+            window->UpdateDisplay();
+        }
+    };
     // Two seconds into the recording: the paths of the first two seconds.
-    for (int tick = 0; tick < 40; ++tick) {
-        rig.Advance(50);
-        acqtest::ManualClock::Advance(50);
-        window->UpdateDisplay();
-    }
+    drawTwoSeconds();
     const QImage mid = Picture(*window);
     acqtest::SavePng(mid, "realtime_chew_xy_mid_recording.png");
     const int frontalMid = count(mid, red, frontalPlot);
@@ -168,11 +172,7 @@ TEST_F(RealTimeWindowTest, TheChewingGraphShowsFourPlotsGrowingDuringTheRecordin
     EXPECT_GT(count(mid, green, sagittalPlot), 20);
 
     // The rest of the recording adds to the paths.
-    for (int tick = 0; tick < 40; ++tick) {
-        rig.Advance(50);
-        acqtest::ManualClock::Advance(50);
-        window->UpdateDisplay();
-    }
+    drawTwoSeconds();
     const QImage full = Picture(*window);
     acqtest::SavePng(full, "realtime_chew_xy_full.png");
     EXPECT_GT(ChangedColumns(mid, full).first, -1);

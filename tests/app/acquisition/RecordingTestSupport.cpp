@@ -119,6 +119,16 @@ void RecordingTest::Pump() {
     }
 }
 
+void RecordingTest::ExpectBoardFillsTheRecording(int rate, unsigned frames) {
+    ASSERT_NE(App->RecordingFile, nullptr);
+    EXPECT_TRUE(Board->IsAcquiring());
+    EXPECT_FALSE(Board->IsPaused());
+    EXPECT_EQ(Board->ConfiguredRate(), rate);
+    const unsigned before = App->RecordingFile->SampleCount();
+    Board->AdvanceFrames(frames);
+    EXPECT_EQ(App->RecordingFile->SampleCount(), before + frames);
+}
+
 std::vector<TDataDocument*> RecordingTest::DataDocuments() const {
     std::vector<TDataDocument*> docs;
     if (OWL::TDocManager* manager = App->GetDocManager()) {

@@ -54,6 +54,9 @@ protected:
     void Command(UINT id);
     // Runs the messages posted to the main window.
     void Pump();
+    // The board samples the recording's own file at `rate`, unpaused:
+    // `frames` more frames arrive in it.
+    void ExpectBoardFillsTheRecording(int rate, unsigned frames);
     // The open data documents.
     std::vector<TDataDocument*> DataDocuments() const;
 

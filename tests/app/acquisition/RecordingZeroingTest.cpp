@@ -58,13 +58,7 @@ protected:
     // The board fills the recording's own file at the preset's rate.
     void ExpectRecordingSamples() {
         ASSERT_TRUE(App->RealTimeRunning);
-        ASSERT_NE(App->RecordingFile, nullptr);
-        EXPECT_TRUE(Board->IsAcquiring());
-        EXPECT_FALSE(Board->IsPaused());
-        EXPECT_EQ(Board->ConfiguredRate(), 1000);
-        const unsigned before = App->RecordingFile->SampleCount();
-        Board->AdvanceFrames(100);
-        EXPECT_EQ(App->RecordingFile->SampleCount(), before + 100);
+        ExpectBoardFillsTheRecording(1000, 100);
     }
 
     // A key pressed in the main window, through the message filter.

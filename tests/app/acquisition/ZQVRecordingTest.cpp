@@ -98,13 +98,7 @@ protected:
     void ExpectRecordingSamples() {
         EXPECT_FALSE(App->LiveEMGRunning);
         ASSERT_NE(App->LiveEMGView, nullptr) << "the monitor's window stays";
-        ASSERT_NE(App->RecordingFile, nullptr);
-        EXPECT_TRUE(Board->IsAcquiring());
-        EXPECT_FALSE(Board->IsPaused());
-        EXPECT_EQ(Board->ConfiguredRate(), 1000);
-        const unsigned before = App->RecordingFile->SampleCount();
-        Board->AdvanceFrames(200);
-        EXPECT_EQ(App->RecordingFile->SampleCount(), before + 200);
+        ExpectBoardFillsTheRecording(1000, 200);
     }
 };
 
