@@ -143,13 +143,33 @@ private:
                 socket->deleteLater();
                 continue;
             }
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket] {
+                if (!socket->property(kServing).toBool()) {
+                    socket->deleteLater();
+                }
+            });
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { Serve(*socket); });
         }
     }
 
+    // A message may run a local loop (a box, a dialog) in which the other
+    // process goes away: its socket stays until the message is done and is
+    // let go then, instead of being deleted under the answer.
     void Serve(QLocalSocket& socket) {
-        while (socket.bytesAvailable() >= static_cast<qint64>(sizeof(Request))) {
+        if (socket.property(kServing).toBool()) {
+            return;
+        }
+        socket.setProperty(kServing, true);
+        ServeRequests(socket);
+        socket.setProperty(kServing, false);
+        if (socket.state() != QLocalSocket::ConnectedState) {
+            socket.deleteLater();
+        }
+    }
+
+    void ServeRequests(QLocalSocket& socket) {
+        while (socket.state() == QLocalSocket::ConnectedState &&
+               socket.bytesAvailable() >= static_cast<qint64>(sizeof(Request))) {
             Request request;
             socket.peek(reinterpret_cast<char*>(&request), sizeof request);
             if (request.Op == kSendData) {
@@ -159,8 +179,14 @@ private:
                 continue;
             }
             socket.read(reinterpret_cast<char*>(&request), sizeof request);
-            DispatchGuard guard;
-            socket.write(Answer(Window, request));
+            QByteArray answer;
+            {
+                DispatchGuard guard;
+                answer = Answer(Window, request);
+            }
+            if (socket.state() == QLocalSocket::ConnectedState) {
+                socket.write(answer);
+            }
         }
     }
 
@@ -192,9 +218,13 @@ private:
             result = Window.IsWindow() ? Window.HandleMessage(header.Message, static_cast<WPARAM>(request.Arg), 0) : 0;
             CurrentMessageData() = previous;
         }
-        socket.write(reinterpret_cast<const char*>(&result), sizeof result);
+        if (socket.state() == QLocalSocket::ConnectedState) {
+            socket.write(reinterpret_cast<const char*>(&result), sizeof result);
+        }
         return true;
     }
+
+    static constexpr const char* kServing = "calyraServing";
 
     TWindow& Window;
     std::string Path;

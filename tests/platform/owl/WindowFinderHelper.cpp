@@ -3,6 +3,7 @@
 // what it saw, one line each.
 //
 //   owl_window_finder_helper <class name> [caption]
+//   owl_window_finder_helper <class name> --send <message>   (sends it, prints the answer)
 
 #include "platform/owl/Window.h"
 #include "platform/owl/WindowFinder.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -18,9 +20,15 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    HWND found = FindWindowEx(nullptr, nullptr, argv[1], argc > 2 ? argv[2] : nullptr);
+    const bool send = argc > 3 && std::strcmp(argv[2], "--send") == 0;
+    HWND found = FindWindowEx(nullptr, nullptr, argv[1], argc > 2 && !send ? argv[2] : nullptr);
     if (!found) {
         std::printf("none\n");
+        return 0;
+    }
+    if (send) {
+        const auto message = static_cast<UINT>(std::strtoul(argv[3], nullptr, 0));
+        std::printf("answer %ld\n", static_cast<long>(SendMessageWithData(found, message, 0, "x", 1)));
         return 0;
     }
     char caption[64] = {};

@@ -34,6 +34,28 @@ private:
     std::string ClassName;
 };
 
+// A frame whose message runs a local loop (as a message box does) in which
+// the process that sent it goes away.
+class WaitingFrame : public NamedFrame {
+public:
+    static constexpr UINT kWaitMessage = kFirstPrivateMessage + 0x45;
+    using NamedFrame::NamedFrame;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != kWaitMessage || !Sender) {
+            return NamedFrame::WindowProc(msg, wParam, lParam);
+        }
+        Sender->kill();
+        Sender->waitForFinished(5000);
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        ++Served;
+        return 7;
+    }
+    QProcess* Sender = nullptr;
+    int Served = 0;
+};
+
 // A private runtime folder of the test's own for both processes.
 class FinderTest : public ::testing::Test {
 protected:
@@ -109,6 +131,23 @@ TEST_F(FinderTest, GoneWindowIsNotFound) {
     NamedFrame second("CALYRA_TEST_STALE", "second");
     ASSERT_TRUE(second.Create());
     EXPECT_EQ(RunHelper({"CALYRA_TEST_STALE"}).value(0), "found second");
+}
+
+TEST_F(FinderTest, AnAnswerWhoseAskerWentAwayMeanwhileIsDropped) {
+    WaitingFrame frame("CALYRA_TEST_WAITING", "waiting");
+    ASSERT_TRUE(frame.Create());
+    QProcess sender;
+    frame.Sender = &sender;
+    sender.start(CALYRA_FINDER_HELPER, {"CALYRA_TEST_WAITING", "--send", QString::number(WaitingFrame::kWaitMessage)});
+    for (int i = 0; i < 400 && frame.Served == 0; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ASSERT_EQ(frame.Served, 1);
+    owltest::Drain();
+    // The window goes on answering other processes.
+    EXPECT_EQ(RunHelper({"CALYRA_TEST_WAITING"}).value(0), "found waiting");
 }
 
 } // namespace
