@@ -104,6 +104,8 @@ public:
     void SetNarrativeText(std::string text);
     // The narrative, generated first (GenerateNarrative) when empty.
     std::string& GetNarrative();
+    // The narrative as it stands, without generating it.
+    const std::string& NarrativeText() const { return Narrative; }
     virtual void GenerateNarrative() = 0;
 
     // Asks "Would you like to create a new summary?": Yes makes the summary

@@ -95,7 +95,7 @@ void CALYRAApp::StartLiveEMG() {
         hw.Configure(rate, ChannelCount, Channels.data(), LiveEMGFile, RecordMetronome,
                      MetronomeWithoutJawData, true, rate * EGN12BitRecordFilter / 1000);
         hw.Start();
-        PlaceLiveEMGWindow();
+        PlaceLiveEMGWindow(LiveEMGView);
         Reactivate(*client, active);
     }
     LiveEMGView->RealtimeFiltering(EMGRealTimeFilter, kMonitorRate);
@@ -168,6 +168,11 @@ void CALYRAApp::StartRecordingLiveEMG() {
         }
         PlaceLiveEMGWindow(RecordingLiveEMGView);
     }
+    // The waiting monitor's window shares the place and shows no levels:
+    // it stays hidden until the monitor runs again.
+    if (LiveEMGWindow && LiveEMGWindow->IsWindow() && !LiveEMGRunning) {
+        LiveEMGWindow->ShowWindow(SW_HIDE);
+    }
     Reactivate(*client, active);
     RecordingLiveEMGView->ResetIndicators();
     LiveModeTicks[lmRecordingLiveEMG] = [this] { UpdateRecordingLiveEMG(); };
@@ -193,8 +198,14 @@ void CALYRAApp::CloseRecordingLiveEMG() {
 }
 
 void CALYRAApp::PlaceLiveEMGWindow(TLiveEMGView* view) {
+    // The view that shows levels: the monitor while it runs or while no
+    // recording shows its own, else the recording's.
+    const bool monitorShows = LiveEMGView && (LiveEMGRunning || !RecordingLiveEMGView);
     if (!view) {
-        view = LiveEMGView ? LiveEMGView : RecordingLiveEMGView;
+        view = monitorShows ? LiveEMGView : RecordingLiveEMGView;
+    }
+    if (view == LiveEMGView && !monitorShows) {
+        return;
     }
     OWL::TMDIClient* client = ClientOf(GetMainWindow());
     OWL::TWindow* frame = view ? view->GetParentO() : nullptr;

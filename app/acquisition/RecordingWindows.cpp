@@ -253,7 +253,7 @@ void CALYRAApp::OpenRecordingWindows(GraphType graphType) {
     int recordingWidth = area.Width();
     int height = area.Height();
     if (LiveEMGWindow && LiveEMGWindow->IsWindow()) {
-        PlaceLiveEMGWindow(LiveEMGView);
+        PlaceLiveEMGWindow();
         height -= area.Height() / 4;
     }
     if (MetronomeChild) {

@@ -10,7 +10,6 @@
 #include "docview/StoredSummary.h"
 #include "docview/SummaryStorage.h"
 #include "views/egn/SummaryStorage.h"
-#include "views/egn/XYSummaryDocument.h"
 
 #include <cmath>
 #include <cstring>
@@ -213,10 +212,11 @@ void TEGNSummaryDocument::GenerateNarrative() {
 
 namespace {
 
-// Writes the analysis and EGN rows; returns the new analysis number.
-// Throws IBPP::Exception.
+// Writes the analysis, EGN and X-Y rows and removes the analysis they
+// replace (`previous`, 0 for none), all in `transaction`, and commits it;
+// returns the new analysis number. Throws IBPP::Exception.
 int WriteEGNRows(TEGNSummaryDocument& summary, IBPP::Database database,
-                 IBPP::Transaction transaction) {
+                 IBPP::Transaction transaction, int previous) {
     RawDataFile* recording = summary.GetData();
     auto* data = dynamic_cast<TDataDocument*>(summary.GetDataDocument());
     IBPP::Date today;
@@ -261,6 +261,13 @@ int WriteEGNRows(TEGNSummaryDocument& summary, IBPP::Database database,
             st3->Execute();
         }
     }
+    // The recording's X-Y rows go under the same analysis number.
+    if (recording) {
+        clyegnvw::InsertXYRows(st1, number, *recording);
+    }
+    if (previous != 0) {
+        clyegnvw::DeleteAnalysis(st1, previous);
+    }
     transaction->Commit();
     return number;
 }
@@ -302,27 +309,12 @@ bool TEGNSummaryDocument::Commit(bool force) {
 
     int number = 0;
     try {
-        number = WriteEGNRows(*this, database, transaction);
+        number = WriteEGNRows(*this, database, transaction, previous);
     } catch (const IBPP::Exception&) {
         RollBack(transaction);
         return false;
     }
-
-    // The recording's X-Y rows go under the same analysis number, written
-    // by an X-Y summary made for this commit only.
-    {
-        TXYSummaryDocument xy(data);
-        xy.SetDirty(true);
-        xy.SetTitle(title.c_str());
-        xy.SetAnalysisNumber(number);
-        xy.SetOwnAnalysisRow(false);
-        xy.Commit(true);
-    }
-
     SetDirty(false);
-    if (previous != 0) {
-        clyegnvw::DeleteAnalysis(database, transaction, previous);
-    }
     SetAnalysisNumber(number);
     return true;
 }

@@ -1,20 +1,27 @@
 #pragma once
 
 // What the jaw-tracking summaries (EGN and X-Y) add to the shared summary
-// storage (docview/SummaryStorage.h): removing a replaced analysis in a
-// transaction of its own, and reading an analysis row back. Every value
-// travels as a parameter.
+// storage (docview/SummaryStorage.h): the X-Y rows of a recording, removing
+// a replaced analysis, and reading an analysis row back. The writers run
+// inside the caller's transaction, so a summary is stored whole or not at
+// all. Every value travels as a parameter.
 
 #include "platform/ibpp/ibpp.h"
 
 #include <string>
 
+class RawDataFile;
+
 namespace clyegnvw {
 
-// Deletes an analysis in its own use of the transaction (started and
-// committed here); the schema's triggers remove the rows hanging on it.
-// Database errors are ignored: the analysis then stays.
-void DeleteAnalysis(IBPP::Database database, IBPP::Transaction transaction, int number);
+// Inserts the X-Y rows of a recording under analysis `number`: the
+// XYSUMMARY row and, for a resting recording, the XYRESTSUMMARY row.
+// Throws IBPP::Exception.
+void InsertXYRows(IBPP::Statement& statement, int number, const RawDataFile& recording);
+
+// Deletes an analysis; the schema's triggers remove the rows hanging on it.
+// Throws IBPP::Exception.
+void DeleteAnalysis(IBPP::Statement& statement, int number);
 
 // Reads ANALYSISTITLE and NOTES of an analysis into title and narrative;
 // false when the row cannot be read.

@@ -18,19 +18,6 @@ namespace {
 
 constexpr const char* kPropertyName = "XY Summary";
 
-using PositionGetter = void (RawDataFile::*)(float*) const;
-
-// Sets three parameters from a position, in the columns' order A/P,
-// lateral, vertical (the recording keeps vertical, A/P, lateral).
-int SetPosition(IBPP::Statement& st, int param, const RawDataFile& recording, PositionGetter getter) {
-    float p[3] = {0, 0, 0};
-    (recording.*getter)(p);
-    st->Set(param, p[1]);
-    st->Set(param + 1, p[2]);
-    st->Set(param + 2, p[0]);
-    return param + 3;
-}
-
 void RollBack(IBPP::Transaction& transaction) {
     try {
         if (transaction->Started()) {
@@ -39,49 +26,6 @@ void RollBack(IBPP::Transaction& transaction) {
     } catch (const IBPP::Exception&) {
         // Nothing more to undo.
     }
-}
-
-void WriteSummaryRow(IBPP::Statement& st, int number, const RawDataFile& r) {
-    st->Prepare("insert into XYSUMMARY values(?,?,?,?, ?,?,?,?, ?,?,?,?, ?,?,?,?)");
-    float open[3] = {0, 0, 0};
-    r.GetMaxOpenPosition(open);
-    st->Set(1, static_cast<int32_t>(number));
-    st->Set(2, r.LateralToLeft());
-    st->Set(3, r.LateralToRight());
-    st->Set(4, r.MaxClosingVelocity());
-    st->Set(5, r.MaximumFrontalRotation());
-    st->Set(6, r.MaximumHorizontalRotation());
-    st->Set(7, open[1]);
-    st->Set(8, open[2]);
-    st->Set(9, open[0]);
-    st->Set(10, r.MaxOpeningVelocity());
-    st->Set(11, r.MaximumSlant());
-    st->Set(12, r.MaximumSagittalRotation());
-    st->Set(13, r.MinimumFrontalRotation());
-    st->Set(14, r.MinimumHorizontalRotation());
-    st->Set(15, r.MinimumSagittalRotation());
-    st->Set(16, static_cast<int32_t>(number));
-    st->Execute();
-}
-
-void WriteRestRow(IBPP::Statement& st, int number, const RawDataFile& r) {
-    st->Prepare("insert into XYRESTSUMMARY values(?,?,?,?, ?,?,?,?, ?,?,?,?, ?,?,?,?, ?,?,?,?, "
-                "?,?,?,?, ?,?,?)");
-    st->Set(1, static_cast<int32_t>(number));
-    int param = 2;
-    param = SetPosition(st, param, r, &RawDataFile::GetPulsePosition);
-    param = SetPosition(st, param, r, &RawDataFile::GetRestPosition);
-    param = SetPosition(st, param, r, &RawDataFile::GetTapPosition);
-    param = SetPosition(st, param, r, &RawDataFile::GetMarkedClosePosition);
-    param = SetPosition(st, param, r, &RawDataFile::GetMarkedForwardPosition);
-    param = SetPosition(st, param, r, &RawDataFile::GetMarkedOpenPosition);
-    param = SetPosition(st, param, r, &RawDataFile::GetMarkedTargetPosition);
-    st->Set(param++, r.ProtrusionLength());
-    st->Set(param++, r.PulseTapFrontalAngle());
-    st->Set(param++, r.PulseTapSagittalAngle());
-    st->Set(param++, r.RestTapAPDistance());
-    st->Set(param, static_cast<int32_t>(number));
-    st->Execute();
 }
 
 } // namespace
@@ -127,6 +71,8 @@ bool TXYSummaryDocument::Commit(bool force) {
     auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
     IBPP::Database database = data->GetDatabase()->GetDatabase();
 
+    // The analysis row, the X-Y rows and the removal of the analysis this
+    // one replaces go in one transaction: a refused row stores nothing.
     int number = previous;
     try {
         IBPP::Statement st = IBPP::StatementFactory(database, transaction);
@@ -139,7 +85,10 @@ bool TXYSummaryDocument::Commit(bool force) {
                                         static_cast<int>(data->GetTraceNumber()));
         }
         if (recording) {
-            WriteSummaryRow(st, number, *recording);
+            clyegnvw::InsertXYRows(st, number, *recording);
+        }
+        if (OwnAnalysisRow && previous != 0) {
+            clyegnvw::DeleteAnalysis(st, previous);
         }
         transaction->Commit();
     } catch (const IBPP::Exception& e) {
@@ -148,22 +97,7 @@ bool TXYSummaryDocument::Commit(bool force) {
         return false;
     }
 
-    if (recording && recording->RestingEGN()) {
-        try {
-            transaction->Start();
-            IBPP::Statement st = IBPP::StatementFactory(database, transaction);
-            WriteRestRow(st, number, *recording);
-            transaction->Commit();
-        } catch (const IBPP::Exception&) {
-            // The summary is kept without its resting row.
-            RollBack(transaction);
-        }
-    }
-
     SetDirty(false);
-    if (OwnAnalysisRow && previous != 0) {
-        clyegnvw::DeleteAnalysis(database, transaction, previous);
-    }
     SetAnalysisNumber(number);
     return true;
 }

@@ -47,6 +47,14 @@ private:
     HBITMAP Bitmap;
 };
 
+// Copies a finished w x h picture from `source` to (x, y) of `dc` at the
+// destination's own scale. A printed page maps each logical pixel to
+// several device pixels; a plain block transfer copies only w x h of them
+// and leaves the rest of the square black.
+void Present(HDC dc, int x, int y, int w, int h, HDC source) {
+    ::StretchBlt(dc, x, y, w, h, source, 0, 0, w, h, SRCCOPY);
+}
+
 } // namespace
 
 TIndicator::TIndicator(const RECT& bounds, int frameCount, const HBITMAP* frames, HBITMAP background,
@@ -94,7 +102,7 @@ void TIndicator::DrawBackground(OWL::TDC& dc) {
         return;
     }
     MemoryDC source(BackgroundBitmap);
-    ::BitBlt(dc, X, Y, W, H, source, 0, 0, SRCCOPY);
+    Present(dc, X, Y, W, H, source);
 }
 
 // ---------------------------------------------------------------------------
@@ -115,7 +123,7 @@ void THIndicatorBar::Draw(OWL::TDC& dc, float level) {
         MemoryDC back(BackgroundBitmap);
         ::BitBlt(out, a, 0, W - a, H, back, a, 0, SRCCOPY);
     }
-    ::BitBlt(dc, X, Y, W, H, out, 0, 0, SRCCOPY);
+    Present(dc, X, Y, W, H, out);
 }
 
 void TVIndicatorBar::Draw(OWL::TDC& dc, float level) {
@@ -133,7 +141,7 @@ void TVIndicatorBar::Draw(OWL::TDC& dc, float level) {
         MemoryDC back(BackgroundBitmap);
         ::BitBlt(out, 0, 0, W, a, back, 0, 0, SRCCOPY);
     }
-    ::BitBlt(dc, X, Y, W, H, out, 0, 0, SRCCOPY);
+    Present(dc, X, Y, W, H, out);
 }
 
 void TOvalIndicator::Draw(OWL::TDC& dc, float level) {
@@ -173,7 +181,7 @@ void TOvalIndicator::Draw(OWL::TDC& dc, float level) {
         ::BitBlt(out, 0, 0, W, H, mask, 0, 0, SRCAND);
         ::BitBlt(out, 0, 0, W, H, frame, 0, 0, SRCINVERT);
     }
-    ::BitBlt(dc, X, Y, W, H, out, 0, 0, SRCCOPY);
+    Present(dc, X, Y, W, H, out);
     if (oldPalette) {
         ::SelectPalette(out, oldPalette, FALSE);
     }
@@ -245,7 +253,7 @@ void TZQVIndicator::Draw(OWL::TDC& dc, float level) {
         }
         GdipDeleteGraphics(graphics);
     }
-    ::BitBlt(dc, X, Y, W, H, out, 0, 0, SRCCOPY);
+    Present(dc, X, Y, W, H, out);
 }
 
 } // namespace clyemgvw

@@ -5,6 +5,7 @@
 #include "views/emg/EMGSummaryResources.h"
 #include "views/emg/EMGViewModule.h"
 
+#include "docview/GraphSymbol.h"
 #include "platform/owl/Gdi.h"
 #include "platform/owl/GdiObjects.h"
 #include "shared/RegistryPaths.h"
@@ -264,10 +265,35 @@ void TActivityWindow::DrawOutline(OWL::TDC& dc, const OWL::TRect& square) {
     dc.SetROP2(oldRop);
 }
 
+void TActivityWindow::PrintPicture(OWL::TDC& dc) const {
+    if (PictureSize.cx <= 0 || PictureSize.cy <= 0)
+        return;
+    HBITMAP rendering = nullptr;
+    {
+        OWL::TScreenDC screen;
+        rendering = ::CreateCompatibleBitmap(screen, PictureSize.cx, PictureSize.cy);
+    }
+    if (!rendering)
+        return;
+    {
+        OWL::TBitmap bitmap(rendering, OWL::NoAutoDelete);
+        OWL::TMemoryDC picture;
+        picture.SelectObject(bitmap);
+        RenderPicture(picture);
+        dc.StretchBlt(0, 0, PictureSize.cx, PictureSize.cy, picture, 0, 0, PictureSize.cx,
+                      PictureSize.cy, SRCCOPY);
+        picture.RestoreBitmap();
+    }
+    ::DeleteObject(rendering);
+}
+
 void TActivityWindow::Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) {
-    TDIBWindow::Paint(dc, erase, rect);
     if (!HasBitmap())
         return;
+    if (IsPrinterDC(dc))
+        PrintPicture(dc);
+    else
+        TDIBWindow::Paint(dc, erase, rect);
     if (Mode == EMGModePositioning) {
         const int oldMode = dc.SetBkMode(TRANSPARENT);
         const OWL::TColor oldColour = dc.SetTextColor(OWL::TColor(0, 255, 0));

@@ -115,6 +115,10 @@ private:
     void DrawOutline(OWL::TDC& dc, const OWL::TRect& square);
     // The picture drawn at its displayed size into a memory DC.
     void RenderPicture(OWL::TDC& dc) const;
+    // The picture on a printed page: rendered at its displayed size, then
+    // stretched into the page's mapping (a device-pixel copy would print
+    // it at the printer's pixel size in a corner of its place).
+    void PrintPicture(OWL::TDC& dc) const;
     // A new bitmap of the picture (as rendered into `picture`) under the square.
     HBITMAP TakeBackground(OWL::TDC& picture, const OWL::TRect& square) const;
 

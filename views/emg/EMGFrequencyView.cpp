@@ -109,8 +109,9 @@ void TEMGFrequencyView::Show(OWL::TDC& dc) {
         return;
     const double binWidth = static_cast<double>(recording->SampleRate()) / N;
     const int range = Summary.SpectrumRange();
-    // No more bins than the spectrum holds.
-    const int K = std::min(static_cast<int>(range / binWidth), N);
+    // No bins above half the sample rate: the upper half of the spectrum
+    // mirrors the lower one.
+    const int K = std::min(static_cast<int>(range / binWidth), N / 2);
     BinsShown = K;
 
     // One vertical scale for both halves: the larger peak.

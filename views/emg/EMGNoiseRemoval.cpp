@@ -6,6 +6,7 @@
 #include "shared/RegistryPaths.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,28 @@ std::vector<EMGChannelSlot> EMGChannels(RawDataFile& recording) {
         channels.push_back({number, slot});
     }
     return channels;
+}
+
+TEMGWindowKeeper::TEMGWindowKeeper(RawDataFile& recording, unsigned start, unsigned count)
+    : Recording(recording), Start(start), Channels(EMGChannels(recording)) {
+    const std::uint64_t frames = recording.SampleCount();
+    const unsigned kept =
+        start < frames ? static_cast<unsigned>(std::min<std::uint64_t>(count, frames - start)) : 0;
+    const unsigned slots = recording.NumberOfChannels();
+    Samples.resize(Channels.size());
+    for (std::size_t k = 0; k < Channels.size(); ++k) {
+        Samples[k].resize(kept);
+        for (unsigned j = 0; j < kept; ++j)
+            Samples[k][j] = recording[(start + j) * slots + static_cast<unsigned>(Channels[k].Slot)];
+    }
+}
+
+TEMGWindowKeeper::~TEMGWindowKeeper() {
+    const unsigned slots = Recording.NumberOfChannels();
+    for (std::size_t k = 0; k < Channels.size(); ++k)
+        for (unsigned j = 0; j < Samples[k].size(); ++j)
+            Recording.write((Start + j) * slots + static_cast<unsigned>(Channels[k].Slot),
+                            Samples[k][j]);
 }
 
 int NearestBin(double hertz, double binsPerHertz) {

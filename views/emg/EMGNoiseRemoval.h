@@ -81,6 +81,24 @@ CLY_EXPORT std::vector<complex> TransformEMGWindow(RawDataFile& recording, int s
 CLY_EXPORT int RemoveEMGNoise(RawDataFile& recording, double frequency, unsigned start, int count,
                               bool useCutoff);
 
+// Keeps the EMG channels' samples of a window (`count` frames from frame
+// `start`, cut at the recording's end) and writes them back when it goes.
+// A measurement on a cleaned window cleans the window in place while the
+// keeper lives, so the recording comes out as it went in.
+class CLY_EXPORT TEMGWindowKeeper {
+public:
+    TEMGWindowKeeper(RawDataFile& recording, unsigned start, unsigned count);
+    ~TEMGWindowKeeper();
+    TEMGWindowKeeper(const TEMGWindowKeeper&) = delete;
+    TEMGWindowKeeper& operator=(const TEMGWindowKeeper&) = delete;
+
+private:
+    RawDataFile& Recording;
+    unsigned Start;
+    std::vector<EMGChannelSlot> Channels;
+    std::vector<std::vector<unsigned short>> Samples; // per channel
+};
+
 // One channel pair the spectra of a marked window can show: its channel
 // numbers (0 for a channel the recording lacks) and the caption of its
 // check box, the labels of its recorded channels joined by "\".

@@ -388,7 +388,9 @@ int TEMGSummaryDocument::GetMedianFrequency(int channelNumber, unsigned start, i
     const int cleared = std::min(n - 1, static_cast<int>(std::floor(5.0 * binWidth + 0.5)));
     for (int k = 0; k <= cleared; ++k)
         bins[k] = complex{0.0, 0.0};
-    const int highest = std::min(n, static_cast<int>((Spectrum + 1) / binWidth));
+    // The upper half of the transform mirrors the lower one: the spectrum
+    // ends at half the sample rate whatever the range asks for.
+    const int highest = std::min(n / 2, static_cast<int>((Spectrum + 1) / binWidth));
     const int median = FindMedianFrequency(highest, bins.data());
     return static_cast<int>(std::floor(median * binWidth + 0.5));
 }

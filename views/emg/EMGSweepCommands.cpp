@@ -256,6 +256,7 @@ void TEMGSweepView::SaveScreenLayout() {
     save(Parent, "Sweep");
     save(ZoomView ? ZoomView->GetParentO() : nullptr, "Zoom");
     save(ViewAlive(SummaryView) ? FrameOf(SummaryView) : nullptr, "Summary");
+    save(FrameOf(ShownNarrativeView()), "Narrative");
     save(ViewAlive(AverageView) ? FrameOf(AverageView) : nullptr, "Average");
     save(ViewAlive(ActivityView) ? FrameOf(ActivityView) : nullptr, "Activity");
     save(ViewAlive(LevelView) ? FrameOf(LevelView) : nullptr, "Bargraph");
@@ -288,6 +289,7 @@ LRESULT TEMGSweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
         struct Window {
             unsigned Start;
             unsigned Width;
+            bool Cleaned;
         };
         std::vector<Window> windows;
         for (int i = 0; i < n; ++i) {
@@ -295,7 +297,7 @@ LRESULT TEMGSweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
             if (!marker) {
                 continue;
             }
-            Window w{marker->GetStart(), marker->GetLength()};
+            Window w{marker->GetStart(), marker->GetLength(), false};
             // A width that is no power of two is a noise-busted window:
             // restore the window as it was marked.
             if ((w.Width & (w.Width - 1)) != 0) {
@@ -303,30 +305,33 @@ LRESULT TEMGSweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
                               ? w.Start - kNoiseBustMargin
                               : 0;
                 w.Width += 2 * kNoiseBustMargin;
+                w.Cleaned = true;
             }
             ZoomWidth = w.Width;
             windows.push_back(w);
         }
         const std::string narrative = SummaryDoc->GetNarrative();
         SummaryDoc->UnMarkAll();
-        if (HighRate && !LowGain && SummaryDoc->DisplayMode() == EMGTypeResting) {
-            for (const Window& w : windows) {
-                ZoomWidth = w.Width;
-                MarkAndNoisebust(SummaryDoc->MarkWindow(w.Start, w.Width));
+        // Each window is marked again at its own first sample (not at the
+        // cursor's pixel, which covers several samples) and cleaned only when
+        // it was cleaned when stored, so it measures what it measured then.
+        MarkWithFFTs = false;
+        MarkWithCutoff = false;
+        for (const Window& w : windows) {
+            ZoomWidth = w.Width;
+            TEMGRecord* record = SummaryDoc->MarkWindow(w.Start, w.Width);
+            if (w.Cleaned) {
+                MarkAndNoisebust(record);
             }
-        } else {
-            StartDrag();
-            for (const Window& w : windows) {
-                ZoomWidth = w.Width;
-                MoveCursor(CursorPositionFromSample(w.Start));
-                MarkWindow();
-            }
-            EndDrag();
         }
         SummaryDoc->SetNarrativeText(narrative);
         Document->SetDirty(false);
         SummaryDoc->SetSaved(true);
         JumpToMarker(static_cast<short>(n));
+        OWL::TRect unused;
+        if (Layout && Layout->GetViewPosition("Narrative", unused)) {
+            PlaceNarrativeFromLayout();
+        }
     }
     ActivateSweepFrame();
     SummaryDoc->SetDirty(false);

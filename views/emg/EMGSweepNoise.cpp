@@ -46,37 +46,19 @@ bool TEMGSweepView::TestForNoise(double frequency, unsigned start, int count, do
         return false;
     }
     const int muscles = SummaryDoc->NumberOfChannels();
-    const std::vector<EMGChannelSlot> channels = EMGChannels(*recording);
-    const unsigned slots = recording->NumberOfChannels();
-    std::vector<std::vector<unsigned short>> kept(channels.size());
     for (int k = 0; k < muscles; ++k) {
         results[k][0] = record->Level(k);
     }
-    for (std::size_t k = 0; k < channels.size(); ++k) {
-        kept[k].resize(width);
-        for (unsigned j = 0; j < width; ++j) {
-            kept[k][j] =
-                (*recording)[(start + j) * slots + static_cast<unsigned>(channels[k].Slot)];
-        }
-    }
     SummaryDoc->UnMark(record);
 
+    const TEMGWindowKeeper keeper(*recording, start, width);
     RemoveNoise(frequency, start, count, false);
-
     record = SummaryDoc->MarkWindow(start, width);
-    if (record) {
-        for (int k = 0; k < muscles; ++k) {
-            results[k][1] = record->Level(k);
-        }
-    }
-    for (std::size_t k = 0; k < channels.size(); ++k) {
-        for (unsigned j = 0; j < width; ++j) {
-            recording->write((start + j) * slots + static_cast<unsigned>(channels[k].Slot),
-                             kept[k][j]);
-        }
-    }
     if (!record) {
         return false;
+    }
+    for (int k = 0; k < muscles; ++k) {
+        results[k][1] = record->Level(k);
     }
     SummaryDoc->UnMark(record);
     return true;

@@ -3,11 +3,13 @@
 #include "views/emg/EMGInfoDialog.h"
 #include "views/emg/EMGNoiseRemoval.h"
 #include "views/emg/EMGSummaryDocument.h"
+#include "views/emg/EMGSummaryView.h"
 #include "views/emg/EMGViewModule.h"
 #include "views/emg/EMGZoomView.h"
 
 #include "docview/DataChannel.h"
 #include "docview/DataDocument.h"
+#include "docview/EMGLevelView.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/ScreenLayout.h"
@@ -459,9 +461,35 @@ bool TEMGSweepView::BeginZoomFromLayout() {
     } else if (OWL::TWindow* f = ViewAlive(LevelView) ? FrameOf(LevelView) : nullptr) {
         f->ShowWindow(SW_MINIMIZE);
     }
+    if (Layout->GetViewPosition("Narrative", unused)) {
+        if (OWL::TWindow* f = FrameOf(ShownNarrativeView())) {
+            f->ShowWindow(SW_SHOWNORMAL);
+        } else if (!SummaryDoc->NarrativeText().empty()) {
+            PlaceNarrativeFromLayout();
+        }
+    }
     Hourglass(false);
     ActivateSweepFrame();
     return true;
+}
+
+OWL::TView* TEMGSweepView::ShownNarrativeView() const {
+    auto* summary = ViewAlive(SummaryView) ? dynamic_cast<TEMGSummaryView*>(SummaryView) : nullptr;
+    OWL::TView* narrative = summary ? summary->GetNarrativeView() : nullptr;
+    return ViewAlive(narrative) ? narrative : nullptr;
+}
+
+void TEMGSweepView::PlaceNarrativeFromLayout() {
+    auto* summary = ViewAlive(SummaryView) ? dynamic_cast<TEMGSummaryView*>(SummaryView) : nullptr;
+    OWL::TRect r;
+    if (!summary || !Layout || !Layout->GetViewPosition("Narrative", r)) {
+        return;
+    }
+    summary->CmNarrative();
+    if (OWL::TWindow* f = FrameOf(ShownNarrativeView())) {
+        f->SetWindowPos(Parent ? Parent->GetHandle() : nullptr, r.left, r.top, r.right, r.bottom,
+                        SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    }
 }
 
 void TEMGSweepView::CmZoomWidth() {
@@ -504,8 +532,15 @@ void TEMGSweepView::UpdateZoomWindow(unsigned x, unsigned width) {
 
 void TEMGSweepView::MoveCursor(unsigned x) {
     TSweepView::MoveCursor(x);
-    if (ZoomCursor && ViewAlive(ActivityView)) {
+    if (!ZoomCursor) {
+        return;
+    }
+    if (ViewAlive(ActivityView)) {
         UpdateIndicators();
+    }
+    // The level view follows the samples under the cursor's centre.
+    if (auto* levels = ViewAlive(LevelView) ? dynamic_cast<TEMGLevelView*>(LevelView) : nullptr) {
+        levels->UpdateDisplay(CursorCentreSample(), nullptr);
     }
 }
 
@@ -549,18 +584,7 @@ void TEMGSweepView::MarkWindow() {
         Invalidate(false);
         return;
     }
-    if (TEMGRecord* cleaned = MarkAndNoisebust(record)) {
-        record = cleaned;
-        for (const EMGChannelSlot& channel : EMGChannels(*recording)) {
-            for (int i = 0; i < SummaryDoc->NumberOfChannels(); ++i) {
-                if (SummaryDoc->ChannelNumber(i) == channel.Number) {
-                    record->SetMedianFrequency(
-                        i, SummaryDoc->GetMedianFrequency(channel.Number, start,
-                                                          static_cast<int>(width)));
-                }
-            }
-        }
-    }
+    MarkAndNoisebust(record);
     Invalidate(false);
 }
 
@@ -575,12 +599,21 @@ TEMGRecord* TEMGSweepView::MarkAndNoisebust(TDataMarker* marker) {
     TEMGRecord* record = nullptr;
     if (frequency > 0 && room && recording && SummaryDoc) {
         const unsigned start = marker->GetStart();
-        RemoveNoise(frequency, start, static_cast<int>(ZoomWidth), MarkWithCutoff);
-        Document->SetDirty(true);
-        SummaryDoc->UnMark(marker);
-        record =
-            SummaryDoc->MarkWindow(start + kNoiseBustMargin, ZoomWidth - 2u * kNoiseBustMargin);
-        Document->NotifyViews(vnDataChanged, 0);
+        {
+            // The window is measured cleaned; the recording keeps its own
+            // samples, so a stored summary measures the same when reopened.
+            const TEMGWindowKeeper keeper(*recording, start, ZoomWidth);
+            RemoveNoise(frequency, start, static_cast<int>(ZoomWidth), MarkWithCutoff);
+            SummaryDoc->UnMark(marker);
+            record =
+                SummaryDoc->MarkWindow(start + kNoiseBustMargin, ZoomWidth - 2u * kNoiseBustMargin);
+            // The median frequencies are those of the whole cleaned window.
+            for (int i = 0; record && i < SummaryDoc->NumberOfChannels(); ++i) {
+                record->SetMedianFrequency(
+                    i, SummaryDoc->GetMedianFrequency(SummaryDoc->ChannelNumber(i), start,
+                                                      static_cast<int>(ZoomWidth)));
+            }
+        }
         if (ViewAlive(AverageView)) {
             delete AverageView->GetWindow();
             AverageView = nullptr;

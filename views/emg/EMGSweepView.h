@@ -161,6 +161,11 @@ protected:
     void CreateZoomCursor();
     void MakeSummaryDocument();
     bool BeginZoomFromLayout();
+    // The narrative view of the summary view while it is open; null otherwise.
+    OWL::TView* ShownNarrativeView() const;
+    // Opens the summary view's narrative view at the layout's "Narrative"
+    // place, behind the sweep frame and not activated.
+    void PlaceNarrativeFromLayout();
     // The sample under the centre of the zoom cursor.
     unsigned CursorCentreSample();
 

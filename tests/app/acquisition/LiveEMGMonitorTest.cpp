@@ -164,6 +164,33 @@ TEST_F(LiveEMGMonitorTest, TheRecordingsLevelsBorrowTheRecording) {
     board.Stop();
 }
 
+// While a recording shows its own levels at the bottom, the waiting
+// monitor's window (all levels 0) never comes up over it, also when the
+// windows are placed again; it is back when the monitor runs again.
+TEST_F(LiveEMGMonitorTest, TheWaitingMonitorStaysUnderTheRecordingsLevels) {
+    CALYRAApp& app = live_->App();
+    Arm(MusclePreset());
+    app.StartLiveEMG();
+    ASSERT_NE(app.LiveEMGWindow, nullptr);
+    app.StopLiveEMG(false);
+    SimulatedBoard& board = *live_->Board();
+    board.Start();
+    app.StartRecordingLiveEMG();
+    ASSERT_NE(app.RecordingLiveEMGView, nullptr);
+    OWL::TWindow* recordingFrame = app.RecordingLiveEMGView->GetParentO();
+    for (int placing = 0; placing < 2; ++placing) {
+        EXPECT_FALSE(app.LiveEMGWindow->IsWindowVisible()) << placing;
+        EXPECT_TRUE(recordingFrame->IsWindowVisible()) << placing;
+        app.PlaceLiveEMGWindow();
+        live_->Process();
+    }
+    board.Stop();
+    app.CloseRecordingLiveEMG();
+    app.StartLiveEMG();
+    EXPECT_TRUE(app.LiveEMGWindow->IsWindowVisible());
+    app.StopLiveEMG(true);
+}
+
 // A paused ZQV recording of the jaw and two muscles, restarted with the
 // calibration prompt answered by `answer`.
 struct RecalibrationCase {

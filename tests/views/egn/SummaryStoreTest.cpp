@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 using namespace egntest;
 using H = RecordingHeader;
 
@@ -200,6 +203,57 @@ TEST_F(SummaryStoreTest, WithoutADatabaseTheSummaryReportsAndStoresNothing) {
         EXPECT_EQ(box.caption, "Database Error");
     }
     EXPECT_TRUE(doc->IsDirty());
+}
+
+// A row the database refuses stores nothing of the summary: the analysis,
+// EGN and X-Y rows go in one transaction, the commit reports the failure
+// and the summary stays changed. A summary stored before keeps its rows.
+TEST_F(SummaryStoreTest, ARefusedRowStoresNothingAndFails) {
+    SetFlag(*data_->GetData(), H::RestingEGN, true);
+    Execute("create exception ROW_REFUSED 'row refused'");
+    struct Case {
+        const char* table;
+        bool egn; // an EGN summary, else an X-Y summary
+        bool storedBefore;
+    } cases[] = {
+        {"XYSUMMARY", true, false},     {"XYRESTSUMMARY", true, false},
+        {"XYRESTSUMMARY", true, true},  {"XYRESTSUMMARY", false, false},
+        {"XYRESTSUMMARY", false, true},
+    };
+    const char* tables[] = {"ANALYSIS", "EGNSUMMARY", "EGNMARKER", "EGNCHANNEL", "XYSUMMARY",
+                            "XYRESTSUMMARY"};
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.table) + (c.egn ? " of an EGN summary" : " of an X-Y summary") +
+                                 (c.storedBefore ? ", stored before" : "");
+        Execute("delete from ANALYSIS");
+        TSummaryDocument* doc = c.egn ? static_cast<TSummaryDocument*>(MarkedSummary())
+                                      : new TXYSummaryDocument(data_.get());
+        doc->SetTitle("Refused");
+        int previous = 0;
+        if (c.storedBefore) {
+            ASSERT_TRUE(doc->Commit(true)) << name;
+            previous = doc->GetAnalysisNumber();
+        }
+        std::map<std::string, int> rows;
+        for (const char* table : tables)
+            rows[table] = Count(table);
+
+        Execute(std::string("create trigger REFUSE_ROW for ") + c.table +
+                " before insert as begin exception ROW_REFUSED; end");
+        doc->SetDirty(true);
+        EXPECT_FALSE(doc->Commit(true)) << name;
+        Execute("drop trigger REFUSE_ROW");
+
+        EXPECT_TRUE(doc->IsDirty()) << name;
+        EXPECT_EQ(doc->GetAnalysisNumber(), previous) << name;
+        for (const char* table : tables) {
+            EXPECT_EQ(Count(table), rows[table]) << name << ": " << table;
+        }
+        if (c.storedBefore) {
+            EXPECT_EQ(Count("ANALYSIS", "ANALYSISNUM = " + std::to_string(previous)), 1) << name;
+        }
+        doc->SetDirty(false);
+    }
 }
 
 TEST_F(SummaryStoreTest, ALongNarrativeIsStoredWhole) {

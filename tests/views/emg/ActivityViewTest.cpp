@@ -6,6 +6,7 @@
 // names, menu and resting command.
 
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/PdfPages.h"
 #include "tests/views/emg/EmgTestRecordings.h"
 #include "tests/views/emg/EmgViewTestSupport.h"
 
@@ -14,6 +15,7 @@
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/Dialog.h"
+#include "platform/owl/Printer.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Resources.h"
 #include "shared/RegistryPaths.h"
@@ -27,6 +29,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -257,6 +260,75 @@ TEST_F(ActivityTest, IndicatorsShowTheLevelsAgainstTheThresholds) {
     EXPECT_EQ(emgtest::CountColour(image, qRgb(0xC4, 0x62, 0x5C), QRect(quiet.left + 20, quiet.top + 20, 16, 16)), 256);
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(window.GetLastLevels()[static_cast<std::size_t>(k)], levels[k]);
+}
+
+// A printed page shows the picture and each indicator over it at the
+// page's scale: an indicator's square holds the picture and the disc, not
+// a black block.
+TEST_F(ActivityTest, APrintedPageShowsTheIndicatorsOverThePicture) {
+    TActivityWindow& window = Window(4, false); // functional: 5, 100, 500
+    window.SetMode(EMGModeDisplay);
+    float levels[4] = {800, 2.5f, 300, 0};
+    window.UpdateDisplay(levels, nullptr);
+    const std::filesystem::path pdf = emgtest::OutputFolder() / "activity-print.pdf";
+    OWL::TPrinter printer;
+    printer.SetOutputFile(pdf.string());
+    printer.SetPage(297.0, 210.0, 100);
+    OWL::TWindowPrintout printout("EMG Activity", &window);
+    ASSERT_TRUE(printer.Print(host_.get(), printout));
+    const auto pages = calytest::RasterisePdf(pdf, 100, emgtest::OutputFolder() / "activity-print");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& page = pages[0];
+
+    // The picture fills the window; where its ink lies on the page gives
+    // the page's scale. The picture's grey background is ink to its edges:
+    // from its top-left corner, the ink runs right and down to its ends.
+    auto inked = [&page](int x, int y) { return QColor(page.pixel(x, y)).lightness() < 250; };
+    int left = -1, top = -1;
+    for (int y = 0; y < page.height() && top < 0; ++y)
+        for (int x = 0; x < page.width() && top < 0; ++x)
+            if (inked(x, y)) {
+                left = x;
+                top = y;
+            }
+    ASSERT_GE(left, 0);
+    int right = left, bottom = top;
+    while (right + 1 < page.width() && inked(right + 1, top + 2))
+        ++right;
+    while (bottom + 1 < page.height() && inked(left + 2, bottom + 1))
+        ++bottom;
+    ASSERT_GT(right, left);
+    // The whole picture at the page's scale: its ink has the picture's shape.
+    const OWL::TSize picture = window.DisplayedPicture();
+    const double scale = (right - left + 1) / static_cast<double>(picture.cx);
+    ASSERT_GT(scale, 1.5); // the page has more pixels than the window
+    EXPECT_NEAR((bottom - top + 1) / scale, picture.cy, 0.03 * picture.cy);
+    auto onPage = [&](const OWL::TRect& r) {
+        return QRect(left + static_cast<int>(r.left * scale), top + static_cast<int>(r.top * scale),
+                     static_cast<int>(r.Width() * scale), static_cast<int>(r.Height() * scale));
+    };
+    // The share of black pixels in a square: on the page as on the screen.
+    auto blackShare = [](const QImage& image, const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() < 40 && c.green() < 40 && c.blue() < 40;
+            }
+        return n / static_cast<double>(area.width() * area.height());
+    };
+    Repaint();
+    const QImage screen = Image();
+    for (int k = 0; k < 4; ++k) {
+        const OWL::TRect square = window.IndicatorSquares()[static_cast<std::size_t>(k)];
+        const QRect shown(square.left, square.top, square.Width(), square.Height());
+        EXPECT_LT(blackShare(page, onPage(square)), blackShare(screen, shown) + 0.05)
+            << "indicator " << k;
+    }
+    // The first indicator's disc is red at the square's centre.
+    const QColor disc = page.pixelColor(onPage(window.IndicatorSquares()[0]).center());
+    EXPECT_GT(disc.red(), 200) << disc.name().toStdString();
+    EXPECT_LT(disc.green(), 80) << disc.name().toStdString();
 }
 
 TEST_F(ActivityTest, DraggingAnIndicatorStoresItsFraction) {

@@ -170,6 +170,35 @@ TEST_F(EMGFrequencyViewTest, TwoSpectraSideBySideWithTheirMedians) {
     EXPECT_TRUE(copy.GetEnabled());
 }
 
+// A spectrum of every bin of the transform mirrors itself above half the
+// sample rate; the view counts the lower half only, also when the 500 Hz
+// range lies above half the rate.
+TEST_F(EMGFrequencyViewTest, TheMedianOfAWhiteSpectrumLiesInTheMiddleOfTheLowerHalf) {
+    auto white = [] {
+        auto* spectrum = new FFT_Results(kBins);
+        for (int i = 0; i < kBins; ++i)
+            spectrum->Values()[i] = 1.0;
+        return spectrum;
+    };
+    struct Case {
+        unsigned short rate;
+        int bins;      // bins shown
+        double median; // Hz, within two bins
+    } cases[] = {
+        {250, kBins / 2, 62.5}, {500, kBins / 2, 125}, {800, kBins / 2, 200},
+        {1000, kBins / 2, 250}, {2000, kBins / 4, 250},
+    };
+    for (const Case& c : cases) {
+        TEMGFrequencyView& view = Open(Recording(32, c.rate));
+        view.SetFFTData(4, "TA-R", white(), 5, "TA-L", white());
+        Repaint();
+        const double binWidth = static_cast<double>(c.rate) / kBins;
+        EXPECT_EQ(view.GetBinsShown(), c.bins) << c.rate;
+        EXPECT_NEAR(view.GetFirstMedian(), c.median, 2 * binWidth) << c.rate;
+        EXPECT_NEAR(view.GetSecondMedian(), c.median, 2 * binWidth) << c.rate;
+    }
+}
+
 TEST_F(EMGFrequencyViewTest, FlatSpectraHaveNoMedianLine) {
     TEMGFrequencyView& view = Open(Recording(32));
     view.SetFFTData(4, "TA-R", Flat(), 5, "TA-L", Flat());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 
@@ -71,6 +72,42 @@ TEST_F(EMGSummaryTest, SineGivesItsMedianFrequency) {
         EXPECT_NEAR(record->MedianFrequency(m), 60 + 40 * m, 2) << m;
     // 500 frames use a 512-point transform (bin width 1.953 Hz).
     EXPECT_NEAR(summary.GetMedianFrequency(4, 100, 500), 60, 2);
+}
+
+// The spectrum ends at half the sample rate, also at rates whose half lies
+// below the 500 Hz range: white noise has its median in the middle of the
+// band counted, a sine at its own frequency.
+TEST_F(EMGSummaryTest, MedianFrequencyCountsOnlyTheLowerHalfOfTheSpectrum) {
+    struct Case {
+        unsigned short rate;
+        bool noise;     // white noise, else a sine at an eighth of the rate
+        double median;  // Hz
+        double within;  // Hz
+    } cases[] = {
+        {250, true, 62.5, 4},  {250, false, 31.25, 2},  {500, true, 125, 8},
+        {500, false, 62.5, 2}, {800, true, 200, 12},     {800, false, 100, 2},
+        {1000, true, 250, 15}, {1000, false, 125, 2},    {2000, true, 250, 15},
+        {2000, false, 250, 3},
+    };
+    for (const Case& c : cases) {
+        auto& summary =
+            Summary(MakeEmgRecording(StandardMuscles(), 3000, c.rate, [&c](int m, unsigned f) {
+                if (!c.noise)
+                    return static_cast<unsigned short>(
+                        kMid + 3000.0 * std::sin(2.0 * std::numbers::pi * f / 8.0));
+                // A fixed pseudo-random sequence per muscle: flat on average.
+                std::uint32_t x = (f + 1) * 2654435761u ^ (m + 1) * 40503u;
+                x ^= x >> 13;
+                x *= 0x5bd1e995u;
+                x ^= x >> 15;
+                return static_cast<unsigned short>(kMid - 2000 + x % 4001);
+            }));
+        TEMGRecord* record = summary.MarkWindow(0, 2048);
+        ASSERT_NE(record, nullptr) << c.rate;
+        for (int m = 0; m < 8; ++m)
+            EXPECT_NEAR(record->MedianFrequency(m), c.median, c.within)
+                << c.rate << (c.noise ? " Hz noise, muscle " : " Hz sine, muscle ") << m;
+    }
 }
 
 // A window that ends with the recording is measured on the recording alone:

@@ -1,7 +1,7 @@
 // A stored EMG analysis opened in the EMG sweep view: the noise-busted
 // windows come back as they were marked (32 samples earlier, 64 wider),
-// are cleaned and marked again, and the reopened summary is neither
-// changed nor unsaved.
+// are cleaned and marked again with every number as stored, and the
+// reopened summary is neither changed nor unsaved.
 
 #include "views/emg/EMGSummaryDocument.h"
 #include "views/emg/EMGSweepView.h"
@@ -111,6 +111,93 @@ TEST_F(EMGSweepAnalysisTest, AStoredAnalysisIsMarkedAgainAsItWasMarked) {
     EXPECT_TRUE(reopened->IsSaved());
     EXPECT_FALSE(reopened->GetDirtyFlag());
     EXPECT_FALSE(second->GetDocument().IsDirty());
+}
+
+// Every number of a stored analysis comes back when it is reopened: the
+// windows are marked again at their own samples and measured on the same
+// samples, cleaned as they were. Marking leaves the recording as it was,
+// so a trace saved after marking holds what was recorded.
+TEST_F(EMGSweepAnalysisTest, AStoredAnalysisReopensWithEveryNumberAsStored) {
+    SweepProbe* first = Open();
+    ASSERT_NE(first, nullptr);
+    RawDataFile& recorded = *dynamic_cast<TDataDocument&>(first->GetDocument()).GetData();
+    std::vector<unsigned short> samples(recorded.DataEnd());
+    for (unsigned i = 0; i < samples.size(); ++i)
+        samples[i] = recorded[i];
+    ASSERT_TRUE(first->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    // The user widens the sweep before marking: its pixels now cover other
+    // samples than those of a sweep opened later.
+    first->GetParentO()->SetWindowPos(nullptr, 0, 0, 1310, 700, SWP_NOZORDER);
+    docviewtest::ProcessEvents();
+    for (unsigned sample : {1490u, 3077u}) {
+        first->MoveZoom(first->CursorPositionFromSample(sample));
+        first->EvMark();
+    }
+    TEMGSummaryDocument* stored = first->GetSummaryDocument();
+    ASSERT_EQ(stored->NumberOfMarkers(), 2);
+    for (unsigned i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(recorded[i], samples[i]) << "sample " << i << " was rewritten";
+    EXPECT_FALSE(first->GetDocument().GetDirtyFlag());
+    // The windows were measured cleaned of the hum: below their raw level.
+    auto* raw = new TEMGSummaryDocument(&first->GetDocument());
+    for (short w = 0; w < stored->NumberOfMarkers(); ++w) {
+        const TDataMarker* marker = stored->GetMark(w);
+        const TEMGRecord* measured = raw->MarkWindow(marker->GetStart(), marker->GetLength());
+        ASSERT_NE(measured, nullptr);
+        for (int m = 0; m < stored->NumberOfChannels(); ++m)
+            EXPECT_LT(dynamic_cast<TEMGRecord*>(stored->GetMark(w))->Level(m), measured->Level(m))
+                << "window " << w << " muscle " << m;
+    }
+    raw->SetDirty(false);
+
+    stored->SetDisplayMode(EMGTypeFunctional);
+    stored->SetTitle("exp1");
+    const std::string narrative = stored->GetNarrative();
+    ASSERT_TRUE(stored->Commit(true));
+    const int number = stored->GetAnalysisNumber();
+    ASSERT_GT(number, 0);
+
+    // The trace as it would be saved now: the first view's samples.
+    SweepProbe* second = Open();
+    ASSERT_NE(second, nullptr);
+    RawDataFile& reloaded = *dynamic_cast<TDataDocument&>(second->GetDocument()).GetData();
+    for (unsigned i = 0; i < samples.size(); ++i)
+        reloaded.write(i, recorded[i]);
+    EXPECT_EQ(second->EvOpenAnalysis(static_cast<WPARAM>(number), 0), 0);
+    TEMGSummaryDocument* reopened = second->GetSummaryDocument();
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->NumberOfMarkers(), stored->NumberOfMarkers());
+    ASSERT_EQ(reopened->NumberOfChannels(), stored->NumberOfChannels());
+    EXPECT_EQ(reopened->DisplayMode(), EMGTypeFunctional);
+    EXPECT_EQ(reopened->GetNarrative(), narrative);
+    for (short w = 0; w < stored->NumberOfMarkers(); ++w) {
+        auto* was = dynamic_cast<TEMGRecord*>(stored->GetMark(w));
+        auto* is = dynamic_cast<TEMGRecord*>(reopened->GetMark(w));
+        ASSERT_NE(was, nullptr);
+        ASSERT_NE(is, nullptr);
+        EXPECT_EQ(is->GetStart(), was->GetStart()) << "window " << w;
+        EXPECT_EQ(is->GetLength(), was->GetLength()) << "window " << w;
+        EXPECT_EQ(is->GetNumber(), was->GetNumber()) << "window " << w;
+        for (int m = 0; m < stored->NumberOfChannels(); ++m) {
+            EXPECT_EQ(is->Level(m), was->Level(m)) << "window " << w << " muscle " << m;
+            EXPECT_EQ(is->OnsetTime(m), was->OnsetTime(m)) << "window " << w << " muscle " << m;
+            EXPECT_EQ(is->OnsetSample(m), was->OnsetSample(m)) << "window " << w << " muscle " << m;
+            EXPECT_EQ(is->MedianFrequency(m), was->MedianFrequency(m))
+                << "window " << w << " muscle " << m;
+        }
+    }
+    for (int m = 0; m < stored->NumberOfChannels(); ++m) {
+        EXPECT_EQ(reopened->Mean(m), stored->Mean(m)) << m;
+        EXPECT_EQ(reopened->StandardDeviation(m), stored->StandardDeviation(m)) << m;
+        EXPECT_EQ(reopened->Timing(m), stored->Timing(m)) << m;
+        const std::string mean =
+            QueryText("select cast(EMGCHANNELAVE as varchar(40)) from EMGCHANNEL where EMGCHANNELNUM = " +
+                      std::to_string(stored->ChannelNumber(m)));
+        EXPECT_NEAR(std::stod(mean), reopened->Mean(m), 1e-9 * reopened->Mean(m)) << m;
+    }
+    EXPECT_EQ(reopened->BalanceRatios(), stored->BalanceRatios());
+    EXPECT_EQ(reopened->SynergyRatios(), stored->SynergyRatios());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "views/emg/EMGAverageDocument.h"
 #include "views/emg/EMGAverageView.h"
 #include "views/emg/EMGFrequencyView.h"
+#include "views/emg/EMGHiLoLevelView.h"
 #include "views/emg/EMGNoiseDialogs.h"
 #include "views/emg/EMGNoiseRemoval.h"
 #include "views/emg/EMGSummaryDocument.h"
@@ -207,7 +208,7 @@ TEST_F(EMGSweepViewTest, ZoomingOpensTheGroupAndMarkingCleansTheWindow) {
     TDataMarker* marker = summary.GetMark(static_cast<short>(0));
     EXPECT_EQ(marker->GetStart(), start + 32);
     EXPECT_EQ(marker->GetLength(), 960u);
-    EXPECT_TRUE(Document().IsDirty());
+    EXPECT_FALSE(Document().GetDirtyFlag()); // measured on a cleaned copy
     auto* record = dynamic_cast<TEMGRecord*>(marker);
     ASSERT_NE(record, nullptr);
     for (int i = 0; i < summary.NumberOfChannels(); ++i) {
@@ -401,6 +402,45 @@ TEST_F(EMGSweepViewTest, CommandsAreEnabledWhenTheirViewsExist) {
     view->SendMessage(WM_COMMAND, CM_DELETESCREENLAYOUT);
     EXPECT_FALSE(view->Layout->LayoutExists());
     EXPECT_FALSE(Enabled(*ZoomOf(*view), clydocvw::CM_ZOOM));
+}
+
+// The level view of the zoom group follows the zoom window: quiet between
+// the clenches, high over one.
+class EMGLevelsTest : public EMGSweepViewTest {
+protected:
+    void SetUp() override {
+        EMGSweepViewTest::SetUp();
+        app_->GetDocManager()->AttachTemplate(levels_);
+    }
+    OWL::TDocTemplateT<TDataDocument, TEMGHiLoLevelView> levels_{"Muscle Levels", "EMGHILO", nullptr,
+                                                                 nullptr, OWL::dtHidden};
+};
+
+TEST_F(EMGLevelsTest, TheLevelViewFollowsTheZoomWindow) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches()));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    TEMGLevelView* level = nullptr;
+    for (OWL::TView* v = Document().GetViewList(); v; v = Document().NextView(v))
+        if (auto* found = dynamic_cast<TEMGLevelView*>(v))
+            level = found;
+    ASSERT_NE(level, nullptr);
+    ASSERT_GT(level->NumberOfIndicators(), 0);
+
+    auto levelsAt = [&](unsigned sample) {
+        CursorTo(*view, sample);
+        std::vector<float> shown;
+        for (int i = 0; i < level->NumberOfIndicators(); ++i)
+            shown.push_back(level->GetLevel(i));
+        return std::pair{view->CursorCentreSample(), shown};
+    };
+    const auto [quietCentre, quiet] = levelsAt(3000);
+    EXPECT_EQ(level->GetCurrentSample(), quietCentre);
+    const auto [clenchCentre, clench] = levelsAt(4500);
+    EXPECT_EQ(level->GetCurrentSample(), clenchCentre);
+    for (std::size_t i = 0; i < quiet.size(); ++i)
+        EXPECT_GT(clench[i], 4 * quiet[i]) << "muscle " << i;
 }
 
 TEST_F(EMGSweepViewTest, TheNoiseTestReportsTheHumAndChangesNothing) {
