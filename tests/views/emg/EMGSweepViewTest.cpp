@@ -12,6 +12,8 @@
 #include "views/emg/EMGAverageView.h"
 #include "views/emg/EMGFrequencyView.h"
 #include "views/emg/EMGHiLoLevelView.h"
+#include "views/emg/EMGNarrativeView.h"
+#include "views/emg/EMGSummaryView.h"
 #include "views/emg/EMGNoiseDialogs.h"
 #include "views/emg/EMGNoiseRemoval.h"
 #include "views/emg/EMGSummaryDocument.h"
@@ -441,6 +443,61 @@ TEST_F(EMGLevelsTest, TheLevelViewFollowsTheZoomWindow) {
     EXPECT_EQ(level->GetCurrentSample(), clenchCentre);
     for (std::size_t i = 0; i < quiet.size(); ++i)
         EXPECT_GT(clench[i], 4 * quiet[i]) << "muscle " << i;
+}
+
+// The sweep with the summary and narrative views of its summary.
+class EMGLayoutTest : public EMGSweepViewTest {
+protected:
+    void SetUp() override {
+        EMGSweepViewTest::SetUp();
+        app_->GetDocManager()->AttachTemplate(summary_);
+        app_->GetDocManager()->AttachTemplate(narrative_);
+    }
+    OWL::TDocTemplateT<TEMGSummaryDocument, TEMGSummaryView> summary_{"EMG Summary", "EMGSUM", nullptr,
+                                                                      nullptr, OWL::dtHidden};
+    OWL::TDocTemplateT<TEMGSummaryDocument, TEMGNarrativeView> narrative_{"EMG Narrative", "EMGNAR",
+                                                                          nullptr, nullptr, OWL::dtHidden};
+};
+
+// The saved layout keeps the narrative window's place, and a zoom from the
+// layout shows the narrative there again.
+TEST_F(EMGLayoutTest, TheSavedLayoutKeepsTheNarrativeWindow) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches()));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    CursorTo(*view, 1500);
+    view->EvMark();
+    TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+    TEMGSummaryView* summaryView = nullptr;
+    for (OWL::TView* v = summary.GetViewList(); v; v = summary.NextView(v))
+        if (auto* found = dynamic_cast<TEMGSummaryView*>(v))
+            summaryView = found;
+    ASSERT_NE(summaryView, nullptr);
+    summaryView->CmNarrative();
+    ASSERT_NE(summaryView->GetNarrativeView(), nullptr);
+    OWL::TWindow* frame = summaryView->GetNarrativeView()->GetWindow()->GetParentO();
+    frame->SetWindowPos(nullptr, 300, 200, 400, 250, SWP_NOZORDER);
+    docviewtest::ProcessEvents();
+
+    view->SendMessage(WM_COMMAND, CM_SAVESCREENLAYOUT);
+    OWL::TRect saved;
+    ASSERT_TRUE(view->Layout->GetViewPosition("Narrative", saved));
+
+    // The zoom ended and begun again from the layout: the other windows
+    // are minimised first, the narrative comes back at its place.
+    view->EndZoom();
+    docviewtest::ProcessEvents();
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    ASSERT_NE(summaryView->GetNarrativeView(), nullptr);
+    EXPECT_FALSE(frame->IsIconic());
+    EXPECT_TRUE(frame->IsWindowVisible());
+    view->SendMessage(WM_COMMAND, CM_SAVESCREENLAYOUT);
+    OWL::TRect again;
+    ASSERT_TRUE(view->Layout->GetViewPosition("Narrative", again));
+    EXPECT_EQ(again, saved);
+    summary.SetDirty(false);
 }
 
 TEST_F(EMGSweepViewTest, TheNoiseTestReportsTheHumAndChangesNothing) {
