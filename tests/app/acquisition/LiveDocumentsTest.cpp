@@ -65,32 +65,35 @@ TEST_F(LiveDocumentsTest, TheManagersCommandsLeaveTheLiveViewsDocumentsAlone) {
     ASSERT_NE(monitor, nullptr);
     EXPECT_TRUE(Listed(monitor)) << "the monitor's document is one of the open documents";
 
-    Command(kStart);
-    ASSERT_TRUE(App->RealTimeRunning);
-    TDataDocument* levels = App->RecordingLiveEMGDocument;
-    ASSERT_NE(levels, nullptr);
-    EXPECT_TRUE(Listed(levels));
-
-    // With either live view active there is no current document: closing,
+    // With a live view active there is no current document: closing,
     // saving or deleting it does nothing.
-    const std::vector<OWL::TWindow*> liveChildren{App->LiveEMGWindow, App->RecordingLiveEMGChild};
-    for (OWL::TWindow* child : liveChildren) {
+    auto commandsLeaveTheLiveDocuments = [&](OWL::TWindow* child, TDataDocument* doc) {
         Activate(child);
         EXPECT_EQ(Manager().GetCurrentDoc(), nullptr);
         EXPECT_EQ(Manager().GetCurrentRootDoc(), nullptr);
-        levels->SetDirty(true); // as if it had been changed
+        doc->SetDirty(true); // as if it had been changed
         for (UINT command : {TClyDocManager::CM_CLOSEDOCUMENT, TClyDocManager::CM_SAVETRACE,
                              TClyDocManager::CM_DELETETRACE}) {
             Command(command);
             Pump();
         }
-        levels->SetDirty(false);
+        doc->SetDirty(false);
         EXPECT_TRUE(Boxes->Boxes().empty()) << "no question about a live document";
-        ASSERT_EQ(App->LiveEMGDocument, monitor);
-        ASSERT_EQ(App->RecordingLiveEMGDocument, levels);
+        EXPECT_EQ(App->LiveEMGDocument, monitor);
         EXPECT_TRUE(Listed(monitor));
-        EXPECT_TRUE(Listed(levels));
-    }
+        EXPECT_TRUE(Listed(doc));
+    };
+    commandsLeaveTheLiveDocuments(App->LiveEMGWindow, monitor);
+
+    Command(kStart);
+    ASSERT_TRUE(App->RealTimeRunning);
+    TDataDocument* levels = App->RecordingLiveEMGDocument;
+    ASSERT_NE(levels, nullptr);
+    EXPECT_TRUE(Listed(levels));
+    // The waiting monitor's window is hidden under the recording's levels.
+    EXPECT_FALSE(App->LiveEMGWindow->IsWindowVisible());
+    commandsLeaveTheLiveDocuments(App->RecordingLiveEMGChild, levels);
+    ASSERT_EQ(App->RecordingLiveEMGDocument, levels);
     ExpectSampled(App->RecordingFile.get());
 
     // Kept: the recording becomes a document of its own, and the monitor
