@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -32,6 +34,11 @@ const char* TypeLetter(EMGType type) {
 bool TEMGSummaryDocument::Commit(bool force) {
     if (!IsDirty() && !force)
         return true;
+    // The stored window width is a 16-bit column: a wider window would come
+    // back with another width (or none), so such a summary is not stored.
+    const unsigned width = Markers.empty() ? 0 : Markers.front()->GetLength();
+    if (width > static_cast<unsigned>(std::numeric_limits<int16_t>::max()))
+        return false;
     std::string title = Title.substr(0, SummaryTitleLimit);
     if (title.empty() && !clydocvw::PromptForTitle(title))
         return false;
@@ -60,7 +67,7 @@ bool TEMGSummaryDocument::Commit(bool force) {
         RawDataFile* recording = GetData();
         st->Prepare("insert into EMGSUMMARY values(?, ?, ?, ?, ?)");
         st->Set(1, static_cast<int32_t>(number));
-        st->Set(2, static_cast<int16_t>(Markers.empty() ? 0 : Markers.front()->GetLength()));
+        st->Set(2, static_cast<int16_t>(width));
         st->Set(3, static_cast<int16_t>(recording ? recording->EMGFunction() : 0));
         st->Set(4, std::string(TypeLetter(Mode)));
         st->Set(5, static_cast<int32_t>(number));

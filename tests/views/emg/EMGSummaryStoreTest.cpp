@@ -124,6 +124,30 @@ TEST_F(EMGSummaryStoreTest, FailedStoreLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(Count("EMGCHANNEL"), 8);
 }
 
+// The window width is stored in 16 bits: a summary whose windows are
+// wider (the whole of a long trace) is refused, not stored with a width it
+// would reopen with.
+TEST_F(EMGSummaryStoreTest, AWindowTooWideToStoreIsRefused) {
+    struct Case {
+        unsigned width;
+        bool stored;
+    } cases[] = {{32767, true}, {32768, false}, {65536, false}};
+    for (const Case& c : cases) {
+        Execute("delete from ANALYSIS");
+        auto* doc = new TEMGSummaryDocument(data_.get());
+        doc->SetTitle("Whole trace");
+        ASSERT_NE(doc->MarkWindow(0, c.width), nullptr) << c.width;
+        EXPECT_EQ(doc->Commit(true), c.stored) << c.width;
+        EXPECT_EQ(Count("ANALYSIS"), c.stored ? 1 : 0) << c.width;
+        if (c.stored) {
+            EXPECT_EQ(QueryInt("select EMGMARKERWIDTH from EMGSUMMARY"), c.width);
+        } else {
+            EXPECT_TRUE(doc->IsDirty()) << c.width;
+        }
+        doc->SetDirty(false);
+    }
+}
+
 TEST_F(EMGSummaryStoreTest, OpeningTakesOnlyANumber) {
     auto* doc = new TEMGSummaryDocument(data_.get());
     // Text that is no analysis number reads nothing and changes nothing.
