@@ -109,8 +109,9 @@ gui_find_windows() {
   [ -n "$GUI_PID" ] || return 1
   local w
   for w in $(xdotool search --onlyvisible --pid "$GUI_PID" 2>/dev/null); do
-    xdotool getwindowname "$w" 2>/dev/null | grep -Eq -- "$1" && echo "$w"
+    if xdotool getwindowname "$w" 2>/dev/null | grep -Eq -- "$1"; then echo "$w"; fi
   done
+  return 0
 }
 
 gui_find_window() { gui_find_windows "$1" | tail -n1 | grep .; }

@@ -277,6 +277,9 @@ step_review_mode() {
   gui_menu "$FRAME" f r || return 1
   frame_named '^Calyra - Review Mode +HANS MUELLER$' || return 1
   gui_shot review-mode >/dev/null
+}
+
+step_review_frame() {
   frame_on_screen
 }
 
@@ -443,6 +446,7 @@ gui_step store step_store
 gui_step quit step_quit
 gui_step restart step_restart
 gui_step review_mode step_review_mode
+gui_step review_frame step_review_frame
 gui_step open_trace step_open_trace
 gui_step emg_sweep step_emg_sweep
 gui_step mark_window step_mark_window
