@@ -203,16 +203,48 @@ gui_type() {
   [ -z "$run" ] || xdotool type --clearmodifiers --delay 40 -- "$run"
 }
 
-# gui_menu WINDOW KEY...: opens a menu of WINDOW by its Alt+letter and
-# chooses items by their underlined letters, e.g. gui_menu "$frame" f p.
+# A checksum of the screen without its bottom 40 rows (where the status
+# bar's clock ticks).
+gui_screen_sum() {
+  local w h
+  read -r w h < <(xdotool getdisplaygeometry)
+  import -window root -crop "${w}x$((h - 40))+0+0" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# gui_wait_change SUM [SECONDS]: waits until the screen differs from SUM.
+gui_wait_change() {
+  gui_until "${2:-$GUI_TIMEOUT}" eval '[ "$(gui_screen_sum)" != '"$1"' ]'
+}
+
+# gui_wait_still [SECONDS]: waits until the screen stays the same for a
+# moment (windows have opened, moved and painted).
+gui_wait_still() {
+  local limit=${1:-$GUI_TIMEOUT} end previous current
+  end=$((SECONDS + limit))
+  previous=$(gui_screen_sum)
+  while [ "$SECONDS" -lt "$end" ]; do
+    sleep 0.4
+    current=$(gui_screen_sum)
+    [ "$current" = "$previous" ] && return 0
+    previous=$current
+  done
+  gui_log "the screen did not settle within ${limit}s"
+  return 1
+}
+
+# gui_menu WINDOW KEY...: opens a menu of WINDOW by its Alt+letter, waits
+# for it to drop down, and chooses items by their underlined letters, e.g.
+# gui_menu "$frame" f p; then waits for the screen to settle.
 gui_menu() {
-  local w=$1
+  local w=$1 sum
   shift
   gui_activate "$w" || return 1
+  sum=$(gui_screen_sum)
   xdotool key --clearmodifiers "alt+$1" || return 1
   shift
-  sleep 0.3
+  gui_wait_change "$sum" 15 || { gui_fail "the menu did not open"; return 1; }
   gui_key "$@"
+  gui_wait_still 30 || true
 }
 
 # gui_click WINDOW X Y [BUTTON]: clicks at X,Y of WINDOW's client area;

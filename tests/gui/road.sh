@@ -209,7 +209,6 @@ step_arm_preset() {
 }
 
 step_record() {
-  sleep 2
   gui_shot recording >/dev/null
   # The preset's length, then the recording window closes by itself.
   gui_wait_gone '^Recording - ' 180 || return 1
@@ -240,7 +239,7 @@ step_comment_letters() {
 step_store() {
   if ! gui_find_window '^Trace Comments$' >/dev/null; then
     # File > Save without its letter.
-    gui_activate "$FRAME" && xdotool key --clearmodifiers alt+f && sleep 0.3 && gui_key Down Return
+    gui_menu "$FRAME" f Down Return
   fi
   local box
   box=$(gui_wait_window '^Trace Comments$') || return 1
@@ -291,7 +290,8 @@ step_open_trace() {
   gui_activate "$list" && gui_key Return
   gui_wait_gone '^Select a Trace$' || return 1
   gui_activate "$FRAME"
-  sleep 1
+  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "no view of the trace opened"; return 1; }
+  gui_wait_still
   gui_shot trace-open >/dev/null
 }
 
@@ -309,19 +309,23 @@ step_emg_sweep() {
   [ ${#rows[@]} -ge 1 ] || { gui_fail "the view menu has no items"; return 1; }
   xdotool mousemove --sync $((GX + GW / 3)) "${rows[0]}" click 1
   gui_wait_gone '^Calyra$' 10 || return 1
-  gui_menu "$FRAME" w t
-  sleep 1
+  gui_menu "$FRAME" w t || return 1
   gui_shot emg-sweep >/dev/null
 }
 
 step_mark_window() {
   # The zoom opens at the start; three zoom widths on, F7 marks it.
+  local sum
+  sum=$(gui_screen_sum)
   gui_key F6
-  sleep 1
+  gui_wait_change "$sum" || { gui_fail "F6 opened no zoom"; return 1; }
+  gui_wait_still
   gui_key Right Right Right
-  sleep 0.5
+  gui_wait_still
+  sum=$(gui_screen_sum)
   gui_key F7
-  sleep 2
+  gui_wait_change "$sum" || { gui_fail "F7 marked no window"; return 1; }
+  gui_wait_still
   gui_shot window-marked >/dev/null
 }
 
@@ -370,14 +374,15 @@ step_store_summary() {
 
 step_reopen_summary() {
   gui_menu "$FRAME" f l || return 1
-  sleep 1
+  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
   gui_menu "$FRAME" f o || return 1
   local list
   list=$(gui_wait_window '^Select a Trace$') || return 1
   gui_shot summary-list >/dev/null
   gui_activate "$list" && gui_key Return
   gui_wait_gone '^Select a Trace$' || return 1
-  sleep 2
+  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the summary did not open"; return 1; }
+  gui_wait_still
   gui_shot summary-reopened >/dev/null
   gui_menu "$FRAME" f p || return 1
   print_to "$GUI_OUT/summary-after.pdf" || return 1
@@ -404,9 +409,19 @@ grey_share() {
   echo $((100 * grey / (w * h)))
 }
 
+# Views cover part of the frame's client area.
+views_shown() {
+  local shot
+  shot=$(mktemp --suffix=.png)
+  import -window root "$shot" 2>/dev/null
+  local share
+  share=$(grey_share "$shot")
+  rm -f "$shot"
+  [ -n "$share" ] && [ "$share" -lt 90 ]
+}
+
 step_cascade() {
   gui_menu "$FRAME" w c || return 1
-  sleep 1
   local shot share
   shot=$(gui_shot cascade) || return 1
   share=$(grey_share "$shot") || return 1
@@ -416,7 +431,6 @@ step_cascade() {
 
 step_tile() {
   gui_menu "$FRAME" w t || return 1
-  sleep 1
   local shot share
   shot=$(gui_shot tile) || return 1
   share=$(grey_share "$shot") || return 1
