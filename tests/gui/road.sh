@@ -89,6 +89,21 @@ form_answered() {
   ! gui_find_window '^Add a New Patient$' >/dev/null || [ -n "$(other_windows)" ]
 }
 
+# A message refused the note: answers it, and writes the note without the
+# refused character.
+refuse_note() {
+  local form=$1 message
+  message=$(other_windows | tail -n1)
+  NOTE_REFUSED=$(xdotool getwindowname "$message")
+  gui_shot note-refused >/dev/null
+  gui_log "the note was refused with a message: '$NOTE_REFUSED'"
+  gui_activate "$message" && gui_key Return
+  gui_until "$GUI_TIMEOUT" eval '[ -z "$(other_windows)" ]' || { gui_fail "the message stays"; return 1; }
+  gui_click "$form" 300 300 || return 1
+  gui_key ctrl+a
+  gui_type "${PATIENT_NOTE% *}"
+}
+
 # ---- the steps ----------------------------------------------------------
 
 step_first_start() {
@@ -116,23 +131,17 @@ step_new_patient() {
   gui_type "M"
   gui_key Tab Tab Tab Tab ctrl+End Return
   gui_type "$PATIENT_NOTE"
+  gui_wait_still 10
   gui_shot patient-form >/dev/null
-  # OK, at the form's bottom right.
-  gui_click "$form" -161 -30 || return 1
-  # Either the note is refused with a message, or the form closes.
   KNOWN_WINDOWS="$FRAME $list $form"
-  gui_until "$GUI_TIMEOUT" form_answered
-  local message
-  message=$(other_windows | tail -n1)
-  if [ -n "$message" ]; then
-    NOTE_REFUSED="$(xdotool getwindowname "$message")"
-    gui_shot note-refused >/dev/null
-    gui_log "the note was refused with a message: '$NOTE_REFUSED'"
-    gui_activate "$message" && gui_key Return
-    gui_wait_window '^Add a New Patient$' >/dev/null || return 1
-    # Without the character that the message refused.
-    gui_click "$form" 300 300 || return 1
-    gui_key ctrl+End BackSpace BackSpace
+  # The character outside the program's character set may be refused as it
+  # is typed, or when the form is closed with OK (at its bottom right).
+  if [ -z "$(other_windows)" ]; then
+    gui_click "$form" -161 -30 || return 1
+    gui_until "$GUI_TIMEOUT" form_answered
+  fi
+  if [ -n "$(other_windows)" ]; then
+    refuse_note "$form" || return 1
     gui_click "$form" -161 -30 || return 1
   fi
   gui_wait_gone '^Add a New Patient$' || return 1
