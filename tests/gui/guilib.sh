@@ -119,12 +119,20 @@ gui_find_window() { gui_find_windows "$1" | tail -n1 | grep .; }
 # gui_wait_window REGEX [SECONDS]: prints the id of the program's first
 # visible window whose name matches, waiting for it.
 gui_wait_window() {
-  local regex=$1 limit=${2:-$GUI_TIMEOUT}
-  if ! gui_until "$limit" gui_find_window "$regex" >/dev/null; then
-    gui_fail "no window named /$regex/ within ${limit}s (windows: $(gui_window_names | tr '\n' '|'))"
-    return 1
-  fi
-  gui_find_window "$regex"
+  local regex=$1 limit=${2:-$GUI_TIMEOUT} id end
+  end=$((SECONDS + limit))
+  while :; do
+    id=$(gui_find_window "$regex")
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    if [ "$SECONDS" -ge "$end" ] || ! gui_running; then
+      gui_fail "no window named /$regex/ within ${limit}s (windows: $(gui_window_names | tr '\n' '|'))"
+      return 1
+    fi
+    sleep 0.2
+  done
 }
 
 # gui_wait_gone REGEX [SECONDS]: waits until no visible window matches.
@@ -156,8 +164,9 @@ gui_wait_active() {
 # gui_activate WINDOW: raises WINDOW and waits until it has the focus.
 gui_activate() {
   local w=$1
+  [ -n "$w" ] || { gui_fail "no window to activate"; return 1; }
   xdotool windowactivate "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null
-  gui_until 10 eval "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $w ]" ||
+  gui_until 10 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "'"$w"'" ]' ||
     { gui_fail "window $w did not take the focus"; return 1; }
 }
 

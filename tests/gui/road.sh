@@ -267,6 +267,7 @@ step_store() {
 
 step_quit() {
   gui_activate "$FRAME" || return 1
+  gui_shot before-quit >/dev/null
   # Closing the main window through the window manager.
   xdotool key --clearmodifiers alt+F4
   gui_wait_exit || return 1
@@ -276,6 +277,7 @@ step_quit() {
 step_restart() {
   gui_start || return 1
   frame_named '^Calyra - Patient Mode$' || return 1
+  gui_shot restarted >/dev/null
   gui_menu "$FRAME" f p || return 1
   answer '^Patients$' || return 1
   frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
@@ -450,6 +452,7 @@ step_tile() {
 step_sigterm() {
   local db_before
   db_before=$(stat -c %s "$DATABASE")
+  gui_shot before-sigterm >/dev/null
   gui_stop TERM || return 1
   [ -s "$SETTINGS" ] || { gui_fail "the settings are gone"; return 1; }
   [ -s "$DATABASE" ] || { gui_fail "the database is gone"; return 1; }
