@@ -347,16 +347,19 @@ step_print_before() {
   [ "$(wc -l <"$GUI_OUT/summary-before.txt")" -ge 6 ] ||
     { gui_fail "no EMG summary table in the printout"; return 1; }
   gui_log "summary before storing:"$'\n'"$(cat "$GUI_OUT/summary-before.txt")"
-  pdftotext "$GUI_OUT/summary-before.pdf" - | grep -qF "$COMMENT" ||
+  # The stored comment heads the sweep (compared without spaces: the text
+  # extraction may break or space the line differently).
+  pdftotext "$GUI_OUT/summary-before.pdf" - | tr -d '[:space:]' | grep -qF "$(tr -d '[:space:]' <<<"$COMMENT")" ||
     { gui_fail "the printout does not show the stored comment '$COMMENT'"; return 1; }
 }
 
 # The first page of the printout: the EMG sweep's red and green traces on a
 # white sheet.
 step_probe_pdf() {
-  pdftoppm -r 50 -png -f 1 -l 1 "$GUI_OUT/summary-before.pdf" "$GUI_OUT/page" || return 1
+  mkdir -p "$GUI_OUT/pdf"
+  pdftoppm -r 50 -png -f 1 -l 1 "$GUI_OUT/summary-before.pdf" "$GUI_OUT/pdf/page" || return 1
   local page
-  page=$(ls "$GUI_OUT"/page-*1.png | head -n1)
+  page=$(ls "$GUI_OUT"/pdf/page-*1.png | head -n1)
   local w h
   read -r w h < <(identify -format '%w %h' "$page")
   local white red green
