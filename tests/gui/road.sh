@@ -104,6 +104,15 @@ refuse_note() {
   gui_type "${PATIENT_NOTE% *}"
 }
 
+# The Save comment box; when File > Save by its letter was left out, the
+# box is opened with the arrow keys.
+open_comment_box() {
+  if ! gui_find_window '^Trace Comments$' >/dev/null; then
+    gui_menu "$FRAME" f Down Return >&2
+  fi
+  gui_wait_window '^Trace Comments$'
+}
+
 # ---- the steps ----------------------------------------------------------
 
 step_first_start() {
@@ -232,7 +241,7 @@ step_save_by_keys() {
 
 step_comment_letters() {
   local box text
-  box=$(gui_wait_window '^Trace Comments$') || return 1
+  box=$(open_comment_box) || return 1
   gui_activate "$box" || return 1
   gui_type "$COMMENT"
   gui_shot comment-typed >/dev/null
@@ -246,12 +255,8 @@ step_comment_letters() {
 }
 
 step_store() {
-  if ! gui_find_window '^Trace Comments$' >/dev/null; then
-    # File > Save without its letter.
-    gui_menu "$FRAME" f Down Return
-  fi
   local box
-  box=$(gui_wait_window '^Trace Comments$') || return 1
+  box=$(open_comment_box) || return 1
   gui_activate "$box" || return 1
   if gui_in_list comment_letters "${GUI_SKIP:-}"; then
     COMMENT="road trip"
