@@ -194,14 +194,15 @@ gui_key() {
 }
 
 # gui_type TEXT: types TEXT (any Unicode) into the focused widget. xdotool
-# types upper-case letters outside ASCII in lower case, so those go as
-# Shift with the lower-case letter's key.
+# types the upper-case Latin-1 letters (Æ, Ö ...) in lower case, so those go
+# as Shift with the lower-case letter's key; other letters are typed as
+# they are.
 gui_type() {
   local text=$1 run="" c lower i
   for ((i = 0; i < ${#text}; i++)); do
     c=${text:i:1}
     lower=${c,,}
-    if [[ "$c" == [[:ascii:]] || "$c" == "$lower" ]]; then
+    if [[ "$c" == [[:ascii:]] || "$c" == "$lower" ]] || [ "$(printf '%d' "'$c")" -gt 255 ]; then
       run+=$c
       continue
     fi
