@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-liberation2
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils poppler-utils
-  xvfb openbox xdotool imagemagick x11-utils
+  xvfb openbox xdotool imagemagick x11-utils xclip
 )
 
 missing=()

@@ -1,0 +1,494 @@
+#!/usr/bin/env bash
+# The road: a clinic's day with the real program on an X display, driven by
+# keys and clicks as a user would, from the first start in a fresh home to
+# SIGTERM at the end. Each step saves screenshots to test-output/gui/road/;
+# a failing step ends the run with its name.
+#
+#   xsession.sh road.sh path/to/Calyra
+#
+# GUI_UNTIL=step runs up to that step, GUI_SKIP="step,step" leaves steps out
+# (see guilib.sh). Skipping save_by_keys opens File > Save with the arrow
+# keys; skipping comment_letters types a comment without the letters that
+# the recording keys take.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=guilib.sh
+source "$here/guilib.sh"
+
+gui_init road "${1:?usage: road.sh path/to/Calyra}" || exit 2
+
+FRAME=""
+PATIENT_NOTE="Zoë Ærø Ω"
+# Every letter of the alphabet in lower case, some in upper case.
+COMMENT="The quick brown fox jumps over the lazy dog; Zebras VEX MY QUIZ"
+SUMMARY_TITLE="exp1"
+SETTINGS="$GUI_HOME/config/calyra/user.reg"
+DATABASE="$GUI_HOME/data/calyra/Database/CALYRA.FDB"
+
+frame_named() { FRAME=$(gui_wait_window "$1") && gui_activate "$FRAME"; }
+
+# The frame lies on the screen (it may fill it).
+frame_on_screen() {
+  local sw sh
+  read -r sw sh < <(xdotool getdisplaygeometry)
+  gui_geometry "$FRAME" || return 1
+  if [ "$GX" -lt 0 ] || [ "$GY" -lt 0 ] || [ $((GX + GW)) -gt "$sw" ] || [ $((GY + GH)) -gt "$sh" ]; then
+    gui_shot frame-off-screen >/dev/null
+    gui_fail "the main window is not on the screen: ${GW}x${GH} at $GX,$GY on a ${sw}x${sh} screen"
+    return 1
+  fi
+}
+
+# Answers a modal window named REGEX with Return once it is there.
+answer() {
+  local w
+  w=$(gui_wait_window "$1" "${2:-$GUI_TIMEOUT}") || return 1
+  gui_activate "$w" || return 1
+  gui_key Return
+}
+
+# The text of the focused text box, through the clipboard.
+focused_text() {
+  printf '' | xclip -selection clipboard
+  gui_key ctrl+a ctrl+c
+  xclip -o -selection clipboard 2>/dev/null
+}
+
+# Types TEXT into the file name box of the PDF file dialog (pasted: the
+# dialog's completer would take typed characters) and accepts it; waits for
+# the file.
+print_to() {
+  local pdf=$1 w
+  rm -f "$pdf"
+  w=$(gui_wait_window '^Print to PDF File$') || return 1
+  printf '%s' "$pdf" | xclip -selection clipboard
+  gui_key ctrl+a ctrl+v Return
+  gui_until "$GUI_TIMEOUT" test -s "$pdf" || { gui_fail "no PDF written to $pdf"; return 1; }
+  gui_wait_gone '^Print to PDF File$' || return 1
+  # The file is complete once its size stops changing.
+  local size=-1
+  while [ "$size" != "$(stat -c %s "$pdf")" ]; do size=$(stat -c %s "$pdf"); sleep 0.5; done
+}
+
+# The EMG summary's table of a printout: the lines from "Window 1" to the
+# first empty line.
+summary_block() {
+  pdftotext -layout "$1" - | awk '/Window 1/ { on = 1 } on && /^[[:space:]]*$/ { exit } on { print }'
+}
+
+# The program's windows other than those in KNOWN_WINDOWS.
+other_windows() {
+  local w
+  for w in $(gui_find_windows '.'); do
+    [[ " $KNOWN_WINDOWS " == *" $w "* ]] || echo "$w"
+  done
+}
+
+# The patient form has closed, or another window (a message) has come.
+form_answered() {
+  ! gui_find_window '^Add a New Patient$' >/dev/null || [ -n "$(other_windows)" ]
+}
+
+# A message refused the note: answers it, and writes the note without the
+# refused character.
+refuse_note() {
+  local form=$1 message
+  message=$(other_windows | tail -n1)
+  NOTE_REFUSED=$(xdotool getwindowname "$message")
+  gui_shot note-refused >/dev/null
+  gui_log "the note was refused with a message: '$NOTE_REFUSED'"
+  gui_activate "$message" && gui_key Return
+  gui_until "$GUI_TIMEOUT" eval '[ -z "$(other_windows)" ]' || { gui_fail "the message stays"; return 1; }
+  gui_click "$form" 300 300 || return 1
+  gui_key ctrl+a
+  gui_type "${PATIENT_NOTE% *}"
+}
+
+# The Save comment box; when File > Save by its letter was left out, the
+# box is opened with the arrow keys.
+open_comment_box() {
+  if ! gui_find_window '^Trace Comments$' >/dev/null; then
+    gui_menu "$FRAME" f Down Return >&2
+  fi
+  gui_wait_window '^Trace Comments$'
+}
+
+# ---- the steps ----------------------------------------------------------
+
+step_first_start() {
+  gui_start || return 1
+  frame_named '^Calyra - Patient Mode$' || return 1
+  gui_shot first-start >/dev/null
+  frame_on_screen || return 1
+  gui_until 30 test -s "$DATABASE" || { gui_fail "no database at $DATABASE"; return 1; }
+}
+
+step_new_patient() {
+  gui_menu "$FRAME" f p || return 1
+  local list form
+  list=$(gui_wait_window '^Patients$') || return 1
+  gui_key alt+a
+  form=$(gui_wait_window '^Add a New Patient$') || return 1
+  gui_activate "$form" || return 1
+  # First name, initial, last name, birth date, gender; then to the notes.
+  gui_type "Hans"
+  gui_key Tab Tab
+  gui_type "MUELLER"
+  gui_key Tab
+  gui_type "01/15/1960"
+  gui_key Tab
+  gui_type "M"
+  gui_key Tab Tab Tab Tab ctrl+End Return
+  gui_type "$PATIENT_NOTE"
+  gui_wait_still 10
+  gui_shot patient-form >/dev/null
+  KNOWN_WINDOWS="$FRAME $list $form"
+  # The character outside the program's character set may be refused as it
+  # is typed, or when the form is closed with OK (at its bottom right).
+  if [ -z "$(other_windows)" ]; then
+    gui_click "$form" -161 -30 || return 1
+    gui_until "$GUI_TIMEOUT" form_answered
+  fi
+  if [ -n "$(other_windows)" ]; then
+    refuse_note "$form" || return 1
+    gui_click "$form" -161 -30 || return 1
+  fi
+  gui_wait_gone '^Add a New Patient$' || return 1
+  gui_shot patient-list >/dev/null
+}
+
+step_note_kept() {
+  local list form text
+  list=$(gui_wait_window '^Patients$') || return 1
+  gui_activate "$list" && gui_key alt+e
+  form=$(gui_wait_window '^Edit Patient$') || return 1
+  gui_click "$form" 300 300 || return 1
+  text=$(focused_text)
+  gui_shot patient-note >/dev/null
+  gui_key Escape
+  gui_wait_gone '^Edit Patient$' || return 1
+  case "$text" in
+  *"$PATIENT_NOTE"*) gui_log "the note was kept whole: '$PATIENT_NOTE'" ;;
+  *"${PATIENT_NOTE% *}"*)
+    [ -n "${NOTE_REFUSED:-}" ] ||
+      { gui_fail "the note came back as '${text##*$'\n'}' without a message"; return 1; } ;;
+  *) gui_fail "the note came back as '${text##*$'\n'}'"; return 1 ;;
+  esac
+}
+
+step_select_patient() {
+  local list
+  list=$(gui_wait_window '^Patients$') || return 1
+  gui_activate "$list" && gui_key Return
+  frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+  gui_shot record-mode >/dev/null
+}
+
+# Arms the preset of toolbar button ROAD_PRESET_BUTTON (default 5, the
+# factory "Mastication": EMG and jaw tracking).
+step_arm_preset() {
+  local shot mdi runs x
+  shot=$(gui_shot presets) || return 1
+  gui_geometry "$FRAME" || return 1
+  # The toolbar lies between the menu bar and the grey client area; its
+  # labels are in the lower half of that strip.
+  mdi=$(gui_first_row "$shot" $((GX + GW / 2)) $((GY + 20)) $((GY + 300)) 160 160 160)
+  [ -n "$mdi" ] || { gui_fail "no client area below the toolbar"; return 1; }
+  local top=$((GY + (mdi - GY) / 2))
+  mapfile -t runs < <(gui_dark_runs "$shot" "$GX" "$top" "$GW" $((mdi - top)))
+  local n=${ROAD_PRESET_BUTTON:-5}
+  [ ${#runs[@]} -ge "$n" ] || { gui_fail "only ${#runs[@]} preset buttons"; return 1; }
+  x=${runs[$((n - 1))]}
+  xdotool mousemove --sync "$x" $(((top + mdi) / 2)) click 1
+  # The preset's questions (bolus, calibration) are answered with their
+  # defaults until the recording starts.
+  local end=$((SECONDS + GUI_TIMEOUT)) w name
+  while [ "$SECONDS" -lt "$end" ]; do
+    if gui_find_window '^Recording - ' >/dev/null; then
+      gui_shot recording-started >/dev/null
+      return 0
+    fi
+    KNOWN_WINDOWS=$FRAME
+    w=$(other_windows | tail -n1)
+    if [ -n "$w" ]; then
+      name=$(xdotool getwindowname "$w")
+      gui_shot "armed-$(tr -c 'A-Za-z0-9\n' '-' <<<"$name" | head -c 40)" >/dev/null
+      case "$name" in
+      *"Recording Information"* | "Calibrate EGN"*) gui_activate "$w" && gui_key Return ;;
+      *)
+        gui_fail "arming the preset showed '$name'"
+        return 1
+        ;;
+      esac
+    fi
+    sleep 0.3
+  done
+  gui_fail "no recording started"
+}
+
+step_record() {
+  gui_shot recording >/dev/null
+  # The preset's length, then the recording window closes by itself.
+  gui_wait_gone '^Recording - ' 180 || return 1
+  gui_until 30 eval "gui_active_name | grep -q 'Record Mode'"
+  gui_shot recorded >/dev/null
+}
+
+step_save_by_keys() {
+  gui_menu "$FRAME" f s || return 1
+  gui_wait_window '^Trace Comments$' 15 >/dev/null || return 1
+}
+
+step_comment_letters() {
+  local box text
+  box=$(open_comment_box) || return 1
+  gui_activate "$box" || return 1
+  gui_type "$COMMENT"
+  gui_shot comment-typed >/dev/null
+  if gui_find_window 'Recording Information|^Recording - ' >/dev/null; then
+    gui_fail "typing the comment started a recording"
+    return 1
+  fi
+  gui_activate "$box" || return 1
+  text=$(focused_text)
+  [ "$text" = "$COMMENT" ] || { gui_fail "the comment box holds '$text'"; return 1; }
+}
+
+step_store() {
+  local box
+  box=$(open_comment_box) || return 1
+  gui_activate "$box" || return 1
+  if gui_in_list comment_letters "${GUI_SKIP:-}"; then
+    COMMENT="road trip"
+    gui_key ctrl+a BackSpace
+    gui_type "$COMMENT"
+  fi
+  gui_key Return
+  gui_wait_gone '^Trace Comments$' || return 1
+  gui_shot stored >/dev/null
+  gui_menu "$FRAME" f q || return 1
+  frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+}
+
+step_quit() {
+  gui_activate "$FRAME" || return 1
+  gui_shot before-quit >/dev/null
+  # Closing the main window through the window manager.
+  xdotool key --clearmodifiers alt+F4
+  gui_wait_exit || return 1
+  [ -s "$SETTINGS" ] || { gui_fail "no settings at $SETTINGS"; return 1; }
+}
+
+step_restart() {
+  gui_start || return 1
+  frame_named '^Calyra - Patient Mode$' || return 1
+  gui_shot restarted >/dev/null
+  gui_menu "$FRAME" f p || return 1
+  answer '^Patients$' || return 1
+  frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+}
+
+step_review_mode() {
+  gui_menu "$FRAME" f r || return 1
+  frame_named '^Calyra - Review Mode +HANS MUELLER$' || return 1
+  gui_shot review-mode >/dev/null
+}
+
+step_review_frame() {
+  frame_on_screen
+}
+
+step_open_trace() {
+  gui_menu "$FRAME" f o || return 1
+  local list
+  list=$(gui_wait_window '^Select a Trace$') || return 1
+  gui_shot trace-list >/dev/null
+  gui_activate "$list" && gui_key Return
+  gui_wait_gone '^Select a Trace$' || return 1
+  gui_activate "$FRAME"
+  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "no view of the trace opened"; return 1; }
+  gui_wait_still
+  gui_shot trace-open >/dev/null
+}
+
+# The recording opens in its first view; the EMG sweep comes from the view's
+# own menu (right button): its first enabled item.
+step_emg_sweep() {
+  gui_geometry "$FRAME" || return 1
+  xdotool mousemove --sync $((GX + 200)) $((GY + GH / 2)) click 3
+  local popup shot rows
+  popup=$(gui_wait_window '^Calyra$' 15) || return 1
+  shot=$(gui_shot view-menu) || return 1
+  gui_geometry "$popup" || return 1
+  # The greyed title "--Add View--" is lighter than the dark text rows.
+  mapfile -t rows < <(gui_dark_rows "$shot" "$GX" "$GY" "$GW" "$GH")
+  [ ${#rows[@]} -ge 1 ] || { gui_fail "the view menu has no items"; return 1; }
+  xdotool mousemove --sync $((GX + GW / 3)) "${rows[0]}" click 1
+  gui_wait_gone '^Calyra$' 10 || return 1
+  gui_menu "$FRAME" w t || return 1
+  gui_shot emg-sweep >/dev/null
+}
+
+step_mark_window() {
+  # The zoom opens at the start; three zoom widths on, F7 marks it.
+  local sum
+  sum=$(gui_screen_sum)
+  gui_key F6
+  gui_wait_change "$sum" || { gui_fail "F6 opened no zoom"; return 1; }
+  gui_wait_still
+  gui_key Right Right Right
+  gui_wait_still
+  sum=$(gui_screen_sum)
+  gui_key F7
+  gui_wait_change "$sum" || { gui_fail "F7 marked no window"; return 1; }
+  gui_wait_still
+  gui_shot window-marked >/dev/null
+}
+
+step_print_before() {
+  gui_menu "$FRAME" f p || return 1
+  print_to "$GUI_OUT/summary-before.pdf" || return 1
+  summary_block "$GUI_OUT/summary-before.pdf" >"$GUI_OUT/summary-before.txt"
+  [ "$(wc -l <"$GUI_OUT/summary-before.txt")" -ge 6 ] ||
+    { gui_fail "no EMG summary table in the printout"; return 1; }
+  gui_log "summary before storing:"$'\n'"$(cat "$GUI_OUT/summary-before.txt")"
+  # The stored comment heads the sweep (compared without spaces: the text
+  # extraction may break or space the line differently).
+  pdftotext "$GUI_OUT/summary-before.pdf" - | tr -d '[:space:]' | grep -qF "$(tr -d '[:space:]' <<<"$COMMENT")" ||
+    { gui_fail "the printout does not show the stored comment '$COMMENT'"; return 1; }
+}
+
+# The first page of the printout: the EMG sweep's red and green traces on a
+# white sheet.
+step_probe_pdf() {
+  mkdir -p "$GUI_OUT/pdf"
+  pdftoppm -r 50 -png -f 1 -l 1 "$GUI_OUT/summary-before.pdf" "$GUI_OUT/pdf/page" || return 1
+  local page
+  page=$(ls "$GUI_OUT"/pdf/page-*1.png | head -n1)
+  local w h
+  read -r w h < <(identify -format '%w %h' "$page")
+  local white red green
+  white=$(gui_count_colour "$page" 0 0 "$w" "$h" 255 255 255 10)
+  red=$(gui_count_colour "$page" 0 0 $((w / 2)) $((h / 2)) 200 0 0 70)
+  green=$(gui_count_colour "$page" 0 0 $((w / 2)) $((h / 2)) 0 200 0 70)
+  gui_log "page ${w}x${h}: white $white, red $red, green $green in the top left quarter"
+  [ "$white" -gt $((w * h / 3)) ] || { gui_fail "the page is not a white sheet"; return 1; }
+  [ "$red" -gt 200 ] && [ "$green" -gt 200 ] || { gui_fail "no EMG traces on the page"; return 1; }
+}
+
+step_store_summary() {
+  gui_menu "$FRAME" f s || return 1
+  local box
+  box=$(gui_wait_window '^Select a comment$') || return 1
+  gui_activate "$box" || return 1
+  gui_type "$SUMMARY_TITLE"
+  gui_shot summary-title >/dev/null
+  gui_key Return
+  gui_wait_gone '^Select a comment$' || return 1
+  if gui_find_window '^Print to PDF File$' >/dev/null; then
+    gui_fail "typing the summary's title opened the print dialog"
+    return 1
+  fi
+}
+
+step_reopen_summary() {
+  gui_menu "$FRAME" f l || return 1
+  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
+  gui_menu "$FRAME" f o || return 1
+  local list
+  list=$(gui_wait_window '^Select a Trace$') || return 1
+  gui_shot summary-list >/dev/null
+  gui_activate "$list" && gui_key Return
+  gui_wait_gone '^Select a Trace$' || return 1
+  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the summary did not open"; return 1; }
+  gui_wait_still
+  gui_shot summary-reopened >/dev/null
+  gui_menu "$FRAME" f p || return 1
+  print_to "$GUI_OUT/summary-after.pdf" || return 1
+  summary_block "$GUI_OUT/summary-after.pdf" >"$GUI_OUT/summary-after.txt"
+  if ! diff -u "$GUI_OUT/summary-before.txt" "$GUI_OUT/summary-after.txt" >&2; then
+    gui_fail "the reopened summary shows other numbers than before storing"
+    return 1
+  fi
+}
+
+# The share of the frame's client area (below the toolbars) that is still
+# the empty grey background.
+grey_share() {
+  local shot=$1 mdi
+  gui_geometry "$FRAME" || return 1
+  mdi=$(gui_first_row "$shot" $((GX + 2)) $((GY + 20)) $((GY + 300)) 160 160 160)
+  [ -n "$mdi" ] || mdi=$((GY + 80))
+  local h=$((GY + GH - mdi - 30)) w=$GW x=$GX
+  local sw
+  sw=$(xdotool getdisplaygeometry | cut -d' ' -f1)
+  [ $((x + w)) -le "$sw" ] || w=$((sw - x))
+  local grey
+  grey=$(gui_count_colour "$shot" "$x" "$mdi" "$w" "$h" 160 160 160 3)
+  echo $((100 * grey / (w * h)))
+}
+
+# Views cover part of the frame's client area.
+views_shown() {
+  local shot
+  shot=$(mktemp --suffix=.png)
+  import -window root "$shot" 2>/dev/null
+  local share
+  share=$(grey_share "$shot")
+  rm -f "$shot"
+  [ -n "$share" ] && [ "$share" -lt 90 ]
+}
+
+step_cascade() {
+  gui_menu "$FRAME" w c || return 1
+  local shot share
+  shot=$(gui_shot cascade) || return 1
+  share=$(grey_share "$shot") || return 1
+  gui_log "cascade: ${share}% of the client area is empty"
+  [ "$share" -le 60 ] || { gui_fail "after Cascade the views are too small (${share}% empty)"; return 1; }
+}
+
+step_tile() {
+  gui_menu "$FRAME" w t || return 1
+  local shot share
+  shot=$(gui_shot tile) || return 1
+  share=$(grey_share "$shot") || return 1
+  gui_log "tile: ${share}% of the client area is empty"
+  [ "$share" -le 5 ] || { gui_fail "after Tile the views leave ${share}% of the client area empty"; return 1; }
+}
+
+step_sigterm() {
+  local db_before
+  db_before=$(stat -c %s "$DATABASE")
+  gui_shot before-sigterm >/dev/null
+  gui_stop TERM || return 1
+  [ -s "$SETTINGS" ] || { gui_fail "the settings are gone"; return 1; }
+  [ -s "$DATABASE" ] || { gui_fail "the database is gone"; return 1; }
+  grep -q . "$SETTINGS" || { gui_fail "the settings file is empty"; return 1; }
+  gui_log "database $db_before bytes before, $(stat -c %s "$DATABASE") after"
+}
+
+gui_step first_start step_first_start
+gui_step new_patient step_new_patient
+gui_step note_kept step_note_kept
+gui_step select_patient step_select_patient
+gui_step arm_preset step_arm_preset
+gui_step record step_record
+gui_step save_by_keys step_save_by_keys
+gui_step comment_letters step_comment_letters
+gui_step store step_store
+gui_step quit step_quit
+gui_step restart step_restart
+gui_step review_mode step_review_mode
+gui_step review_frame step_review_frame
+gui_step open_trace step_open_trace
+gui_step emg_sweep step_emg_sweep
+gui_step mark_window step_mark_window
+gui_step print_before step_print_before
+gui_step probe_pdf step_probe_pdf
+gui_step store_summary step_store_summary
+gui_step reopen_summary step_reopen_summary
+gui_step cascade step_cascade
+gui_step tile step_tile
+gui_step sigterm step_sigterm
+gui_done
