@@ -15,7 +15,8 @@ namespace {
 
 bool IsTextEntry(const QWidget* widget) {
     if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-        qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)) {
+        qobject_cast<const QPlainTextEdit*>(widget) ||
+        qobject_cast<const QAbstractSpinBox*>(widget)) {
         return true;
     }
     const auto* combo = qobject_cast<const QComboBox*>(widget);

@@ -151,7 +151,8 @@ TEST_F(SettingsFormsTest, AFrequencyThatIsNoWholeNumberIsRefusedAndTheFormStaysO
         win::MessageBoxRecorder boxes;
         Button(*dialog, "OK")->click();
         ASSERT_EQ(boxes.Count(), 1u);
-        EXPECT_EQ(boxes.Boxes()[0].text, "The Noise Removal Frequency must be a whole number of Hz, 0 or more.");
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  "The Noise Removal Frequency must be a whole number of Hz, 0 or more.");
         EXPECT_EQ(boxes.Boxes()[0].caption, "Preferences");
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_NE(dialog->result(), QDialog::Accepted);

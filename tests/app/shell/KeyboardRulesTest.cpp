@@ -397,7 +397,9 @@ public:
         QCoreApplication::processEvents();
     }
     // The widget that has the focus inside the control.
-    QWidget* Focus() const { return QApplication::focusWidget() ? QApplication::focusWidget() : Control; }
+    QWidget* Focus() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : Control;
+    }
 
     QDialog Window;
     QWidget* Control;
@@ -448,14 +450,17 @@ TEST_F(KeyEventPathTest, KeysTypedIntoTextBoxesAndDialogsReachThemAndOthersMeetT
         {"S in an editable combo box", live, editableCombo, false, Qt::Key_S, true},
         {"S in a spin box", live, [] { return new QSpinBox; }, false, Qt::Key_S, true},
         {"F9 in a line edit does not step the preset", live, lineEdit, false, Qt::Key_F9, true},
-        {"Z in a line edit while the monitor acquires", recordModeAcquiring, lineEdit, false, Qt::Key_Z, true},
+        {"Z in a line edit while the monitor acquires", recordModeAcquiring, lineEdit, false,
+         Qt::Key_Z, true},
         {"S on a button of a modal dialog", live, button, true, Qt::Key_S, true},
-        {"Z on a button of a modal dialog while acquiring", recordModeAcquiring, button, true, Qt::Key_Z, true},
+        {"Z on a button of a modal dialog while acquiring", recordModeAcquiring, button, true,
+         Qt::Key_Z, true},
         // The rules still hold outside text boxes and dialogs.
         {"S on a button of a window starts the recording", live, button, false, Qt::Key_S, false},
-        {"Z on a button deletes the last pause while acquiring", recordModeAcquiring, button, false, Qt::Key_Z,
+        {"Z on a button deletes the last pause while acquiring", recordModeAcquiring, button, false,
+         Qt::Key_Z, false},
+        {"S in a non-editable combo box", live, [] { return new QComboBox; }, false, Qt::Key_S,
          false},
-        {"S in a non-editable combo box", live, [] { return new QComboBox; }, false, Qt::Key_S, false},
     };
     for (const TypingCase& c : cases) {
         Enter(c.state);

@@ -480,8 +480,10 @@ TEST_F(ModeToolbarsTest, LargeIconsChosenInThePreferencesRebuildTheBarsAtOnce) {
         bool docked;
         bool review;
     };
-    for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
-        SCOPED_TRACE(std::string(c.docked ? "docked" : "fixed") + (c.review ? " review" : " patient"));
+    for (const Case c :
+         {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.docked ? "docked" : "fixed") +
+                     (c.review ? " review" : " patient"));
         App = std::make_unique<CALYRAApp>(shelltest::Arguments());
         App->LargeIcons = false;
         App->DockedToolbars = c.docked;
@@ -557,7 +559,8 @@ TEST_F(ModeToolbarsTest, TheAnalysisViewsButtonListsTheViewsOfTheActivatedTrace)
     NamedView xy(*second, "X-Y Summary");
 
     App->ActivateDocument(first.get());
-    EXPECT_EQ(items(), (std::vector<std::pair<UINT, std::string>>{{8020, "EMG Analysis"}, {8027, "Combined Sweep"}}));
+    EXPECT_EQ(items(), (std::vector<std::pair<UINT, std::string>>{{8020, "EMG Analysis"},
+                                                                  {8027, "Combined Sweep"}}));
     App->ActivateDocument(second.get());
     EXPECT_EQ(items(), (std::vector<std::pair<UINT, std::string>>{{8024, "EGN X-Y Analysis"}}));
 }

@@ -204,7 +204,9 @@ std::vector<PresetEntry> PresetMenuEntries(CALYRAApp& app) {
         }
         char text[64] = {};
         presets.GetMenuString(static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        entries.push_back({id, text, (presets.GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0});
+        entries.push_back(
+            {id, text,
+             (presets.GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0});
     }
     return entries;
 }
@@ -219,7 +221,9 @@ std::vector<PresetEntry> ExpectedEntries(const CALYRAApp& app) {
             continue;
         }
         ++number;
-        const std::string text = number <= 10 ? "&" + std::to_string(number % 10) + " " + preset->GetName() : preset->GetName();
+        const std::string text = number <= 10
+                                     ? "&" + std::to_string(number % 10) + " " + preset->GetName()
+                                     : preset->GetName();
         const bool linked = preset->GetId() == 202 || preset->GetId() == 207;
         entries.push_back({static_cast<UINT>(preset->GetId()), text, linked});
     }
