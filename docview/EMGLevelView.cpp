@@ -106,6 +106,11 @@ TEMGLevelView::TEMGLevelView(TDataDocument& doc, OWL::TWindow* parent)
 
 TEMGLevelView::~TEMGLevelView() = default;
 
+void TEMGLevelView::SetupWindow() {
+    OWL::TWindowView::SetupWindow();
+    LoadAcceleratorTable(kEMGLevelViewAccelerators, clydocvw::Module());
+}
+
 const char* TEMGLevelView::StaticName() {
     static char name[40];
     const std::string text = LoadAppString(IDS_MUSCLE_LEVELS);

@@ -66,6 +66,8 @@ public:
     std::string LevelsText() const;
 
 protected:
+    // Loads the library's accelerator table 314 (Ctrl+C copies).
+    void SetupWindow() override;
     // The recording now attached to the document (null when none).
     RawDataFile* CurrentRecording();
     // Adds each indicator's |sample - baseline| over frames [first, end)

@@ -2,6 +2,7 @@
 
 #include "app/shell/CALYRAApp.h"
 #include "docview/DisplaySettings.h"
+#include "platform/help/Help.h"
 #include "platform/win/MessageBox.h"
 
 #include <QButtonGroup>
@@ -19,6 +20,8 @@
 namespace calyra {
 
 const char* const TPreferencesForm::MetronomeItems[3] = {"Quiet", "PC Speaker", "Sound Card"};
+const char* const TPreferencesForm::kBadFrequencyText =
+    "The Noise Removal Frequency must be a whole number of Hz, 0 or more.";
 
 TPreferencesForm::TPreferencesForm(std::string helpFile)
     : TSettingsForm("Preferences", 361, 321, "Tahoma", 11), HelpFile(std::move(helpFile)) {}
@@ -35,7 +38,18 @@ void TPreferencesForm::FormShow() {
     NoiseFrequencyText = std::to_string(NoiseFrequency);
 }
 
-void TPreferencesForm::OKButtonClick() {
+bool TPreferencesForm::OKButtonClick() {
+    int frequency = 0;
+    const char* begin = NoiseFrequencyText.data();
+    const char* end = begin + NoiseFrequencyText.size();
+    const auto [stop, error] = std::from_chars(begin, end, frequency);
+    if (error != std::errc() || stop != end || begin == end || frequency < 0) {
+        // Nothing is taken while the frequency is no whole number of hertz:
+        // the user learns why and corrects it.
+        MessageBox(nullptr, kBadFrequencyText, "Preferences", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    NoiseFrequency = frequency;
     AutoZoomField = AutoZoom;
     AutoRecordField = AutoRecord;
     AutoPauseField = AutoPause;
@@ -44,13 +58,11 @@ void TPreferencesForm::OKButtonClick() {
     MirrorQueryField = AutoMirrorQuery;
     ShowNameField = ShowName;
     MetronomeSound = Metro;
-    int frequency = 0;
-    const char* begin = NoiseFrequencyText.data();
-    const char* end = begin + NoiseFrequencyText.size();
-    const auto [stop, error] = std::from_chars(begin, end, frequency);
-    if (error == std::errc() && stop == end && begin != end) {
-        NoiseFrequency = frequency;
-    }
+    return true;
+}
+
+void TPreferencesForm::HelpButtonClick() const {
+    RH_ShowHelp(reinterpret_cast<HWND>(-1), HelpFile.c_str(), HH_HELP_CONTEXT, kHelpContext);
 }
 
 std::unique_ptr<QDialog> TPreferencesForm::CreateDialog() {
@@ -100,13 +112,16 @@ std::unique_ptr<QDialog> TPreferencesForm::CreateDialog() {
     auto* ok = new QPushButton("OK");
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel");
-    // Context help needs the help viewer, which the program does not have yet.
     auto* help = new QPushButton("Help");
-    help->setEnabled(false);
-    QObject::connect(ok, &QPushButton::clicked, [this, d] {
-        OKButtonClick();
-        d->accept();
+    QObject::connect(ok, &QPushButton::clicked, [this, d, frequency] {
+        if (OKButtonClick()) {
+            d->accept();
+        } else {
+            frequency->setFocus();
+            frequency->selectAll();
+        }
     });
+    QObject::connect(help, &QPushButton::clicked, [this] { HelpButtonClick(); });
     QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -141,7 +156,8 @@ void CALYRAApp::CmPreferences() {
     if (form.NoiseFrequency >= 0) {
         Noisebust_Frequency(form.NoiseFrequency);
     }
-    // The tool bars take the new glyph size when they are built; the
-    // program's tool bars do not exist yet, so there is nothing to rebuild.
-    LargeIcons = form.LargeIconsField;
+    if (LargeIcons != form.LargeIconsField) {
+        LargeIcons = form.LargeIconsField;
+        RebuildToolbars();
+    }
 }

@@ -4,6 +4,7 @@
 // command, the JVA metronome sound and the noise removal frequency.
 
 #include "app/settings/SettingsForm.h"
+#include "platform/win/WinTypes.h"
 
 #include <string>
 
@@ -15,13 +16,18 @@ public:
 
     // The controls take the fields.
     void FormShow();
-    // The fields take the controls; a frequency that is no whole number
-    // leaves the frequency field as it was.
-    void OKButtonClick();
+    // The fields take the controls and true is returned. A frequency that
+    // is no whole number of 0 or more is refused with a message: nothing
+    // is taken and the form stays open.
+    bool OKButtonClick();
+    // The form's help topic.
+    void HelpButtonClick() const;
 
     std::unique_ptr<QDialog> CreateDialog() override;
 
     static const char* const MetronomeItems[3];
+    static const char* const kBadFrequencyText;
+    static constexpr DWORD_PTR kHelpContext = 126;
 
     // Fields.
     std::string HelpFile;

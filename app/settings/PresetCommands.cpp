@@ -51,6 +51,48 @@ std::string ListedName(const std::string& text) {
     return text.substr(0, kListedNameLength);
 }
 
+// The "&Presets" menu's own commands: Create, Edit, Delete, Change Order
+// and, in ZQV mode, Filter Realtime EMG. Every other item is a preset's
+// entry.
+constexpr UINT kPresetMenuCommands[] = {101, 113, 102, 136, 243};
+
+bool IsPresetEntry(UINT id) {
+    return std::find(std::begin(kPresetMenuCommands), std::end(kPresetMenuCommands), id) ==
+           std::end(kPresetMenuCommands);
+}
+
+// Removes every preset entry from the menu: after the list was read again
+// the presets carry new command ids, so entries are not found by the ids
+// of the presets now in memory.
+void RemovePresetEntries(HMENU presetMenu) {
+    for (int i = ::GetMenuItemCount(presetMenu) - 1; i >= 0; --i) {
+        if (IsPresetEntry(::GetMenuItemID(presetMenu, i))) {
+            ::DeleteMenu(presetMenu, static_cast<UINT>(i), MF_BYPOSITION);
+        }
+    }
+}
+
+bool HoldsPresetEntries(HMENU presetMenu) {
+    for (int i = 0; i < ::GetMenuItemCount(presetMenu); ++i) {
+        if (IsPresetEntry(::GetMenuItemID(presetMenu, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The T-Scan and MatScan presets record together with those programs; the
+// link with them is not built, so their buttons and entries show greyed.
+bool NeedsLinkedProgram(const TPreset& preset) {
+    return preset.GetId() == kTScanPresetId || preset.GetId() == kMatScanPresetId;
+}
+
+void AppendPresetEntry(HMENU presetMenu, const TPreset& preset, int number) {
+    const UINT state = NeedsLinkedProgram(preset) ? MF_GRAYED : 0;
+    ::AppendMenu(presetMenu, MF_STRING | state, static_cast<UINT_PTR>(preset.GetId()),
+                 EntryText(number, preset.GetName()).c_str());
+}
+
 } // namespace
 
 // The first ordered preset named exactly `name`, or null.
@@ -69,19 +111,16 @@ void CALYRAApp::CreatePresetBar(OWL::TFrameWindow* frame) {
     HMENU presetMenu = menuBar ? ::GetSubMenu(menuBar, kPresetMenu) : nullptr;
 
     if (PresetBar) {
-        for (const TPreset* preset : OrderedPresets) {
-            if (presetMenu) {
-                ::DeleteMenu(presetMenu, static_cast<UINT>(preset->GetId()), MF_BYCOMMAND);
-            }
-        }
         PresetBar->Destroy();
         delete PresetBar;
         PresetBar = nullptr;
     }
+    if (presetMenu) {
+        RemovePresetEntries(presetMenu);
+    }
 
     PresetBar =
         new TPresetBar(frame, GetMainWindow(), LargeIcons ? kLargeFontHeight : kSmallFontHeight);
-    const bool addEntries = presetMenu && ::GetMenuItemCount(presetMenu) <= FixedPresetMenuItems;
     int number = 0;
     for (TPreset* preset : OrderedPresets) {
         if (!preset->IsEnabled()) {
@@ -90,11 +129,13 @@ void CALYRAApp::CreatePresetBar(OWL::TFrameWindow* frame) {
         if (static_cast<int>(PresetBar->GetButtons().size()) < TPresetBar::MaxButtons) {
             auto* button = new TClyButton(PresetBar, preset->GetId(), preset->GetName().c_str(), 0,
                                           0, 100, 20);
+            if (NeedsLinkedProgram(*preset)) {
+                button->Attr.Style |= WS_DISABLED;
+            }
             PresetBar->AddButton(new TPresetButton(*button, preset));
         }
-        if (addEntries) {
-            ::AppendMenu(presetMenu, MF_STRING, static_cast<UINT_PTR>(preset->GetId()),
-                         EntryText(++number, preset->GetName()).c_str());
+        if (presetMenu) {
+            AppendPresetEntry(presetMenu, *preset, ++number);
         }
     }
 
@@ -109,8 +150,10 @@ void CALYRAApp::PreProcessMenu(HMENU menuBar) {
     if (Mode != kRecordMode || !menuBar) {
         return;
     }
+    // Only a menu without entries gets them: the fixed part of the menu is
+    // one item shorter outside ZQV mode, so its length cannot tell.
     HMENU presetMenu = ::GetSubMenu(menuBar, kPresetMenu);
-    if (!presetMenu || ::GetMenuItemCount(presetMenu) > FixedPresetMenuItems) {
+    if (!presetMenu || HoldsPresetEntries(presetMenu)) {
         return;
     }
     int number = 0;
@@ -118,8 +161,7 @@ void CALYRAApp::PreProcessMenu(HMENU menuBar) {
         if (!preset->IsEnabled() || IsModeId(preset->GetId())) {
             continue;
         }
-        ::AppendMenu(presetMenu, MF_STRING, static_cast<UINT_PTR>(preset->GetId()),
-                     EntryText(++number, preset->GetName()).c_str());
+        AppendPresetEntry(presetMenu, *preset, ++number);
     }
 }
 

@@ -32,8 +32,8 @@ constexpr int kLastErasedSection = 29;
 constexpr int kEMGActivityId = 23562;
 constexpr int kBiteRegistrationId = 23569;
 constexpr int kAnimationId = 23594;
-constexpr int kTScanId = 202;
-constexpr int kMatScanId = 207;
+constexpr int kTScanId = kTScanPresetId;
+constexpr int kMatScanId = kMatScanPresetId;
 
 struct TListNames {
     const char* CountKey;

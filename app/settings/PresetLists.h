@@ -10,6 +10,11 @@
 bool FindRegistryPreset(const std::string& iniFileName, const std::string& name,
                         const char* sectionPrefix, int count);
 
+// Command ids of the special presets that record together with the T-Scan
+// and the MatScan program.
+constexpr int kTScanPresetId = 202;
+constexpr int kMatScanPresetId = 207;
+
 // The fixed store section of a special preset's command id (the EMG
 // activity, bite registration, animation, T-Scan and MatScan presets);
 // empty for any other id.

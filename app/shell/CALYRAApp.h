@@ -501,8 +501,6 @@ public:
     std::unique_ptr<TPreset> MatScanPreset;
     // The preset bar of the record mode (a decoration of the main frame), or null.
     TPresetBar* PresetBar = nullptr;
-    // Items of the "&Presets" menu before the preset entries.
-    int FixedPresetMenuItems = 4;
     // Set when record mode finds no usable acquisition interface.
     bool DemoMode = false;
     // Channel sets of the acquisition units that carry the jaw tracker.
@@ -964,6 +962,9 @@ public:
     void CreateReviewToolbar();
     void ShowReviewToolbar();
     void RemoveReviewToolbar();
+    // Builds the bars again after the glyph size changed: every bar goes,
+    // and those of the current mode come back at once.
+    void RebuildToolbars();
 
     bool DockedToolbars = true;
     TSmartToolbar* MainToolbar = nullptr;   // owned by the frame's window

@@ -96,6 +96,7 @@ void CALYRAApp::ActivateDocument(OWL::TDocument* doc) {
     for (OWL::TDocument* child : std::vector<OWL::TDocument*>(doc->GetChildDocs())) {
         ActivateDocument(child);
     }
+    BuildViewsMenu(*doc);
     doc->NotifyViews(kVnDocumentActivated, 0);
 }
 

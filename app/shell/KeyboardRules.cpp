@@ -8,6 +8,7 @@
 #include "platform/owl/Controls.h"
 #include "platform/owl/Cursor.h"
 #include "platform/owl/Frame.h"
+#include "platform/owl/KeyTargets.h"
 #include "platform/owl/Keyboard.h"
 #include "platform/owl/Menu.h"
 #include "platform/win/Focus.h"
@@ -144,7 +145,8 @@ TKeyAction FindKeyRule(const TKeyState& state, const TKeyPress& press) {
             return action;
         }
     }
-    if (state.Acquiring && Upper(key) == 'Z') {
+    // A Z typed into an edit box is a letter of its text.
+    if (state.Acquiring && !state.FocusInEdit && Upper(key) == 'Z') {
         return TKeyAction::DeleteLastPause;
     }
     return TKeyAction::None;
@@ -161,10 +163,26 @@ bool KeyDown(int virtKey) {
     return GetKeyState(virtKey) < 0;
 }
 
-// Whether the keyboard focus is in an edit box.
+// Whether the keyboard focus is in an edit box: an edit window of ours or
+// any text-entry control (one-line or multi-line edit, editable combo box,
+// spin box).
 bool FocusInEdit() {
+    if (OWL::FocusInTextEntry()) {
+        return true;
+    }
     OWL::TWindow* focus = OWL::TWindow::FromHandle(::GetFocus());
     return focus && std::strcmp(focus->GetClassName(), "EDIT") == 0;
+}
+
+// Keys that never reach the key rules: those typed into a modal dialog,
+// form or message box (it runs its own message loop), and those that drive
+// an open menu. F1 in an open menu still shows the highlighted item's
+// topic.
+bool KeyTakenBeforeRules(UINT key) {
+    if (OWL::ModalLoopActive()) {
+        return true;
+    }
+    return OWL::MenuHasKeyboard() && key != VK_F1;
 }
 
 } // namespace
@@ -189,11 +207,13 @@ bool CALYRAApp::ProcessShellMessage(MSG& msg) {
         }
         return false;
     case WM_KEYDOWN:
-        return ProcessKeyDown(static_cast<UINT>(msg.wParam));
+        return !KeyTakenBeforeRules(static_cast<UINT>(msg.wParam)) &&
+               ProcessKeyDown(static_cast<UINT>(msg.wParam));
     case WM_SYSKEYDOWN:
         // A key pressed with Ctrl and Alt is an ordinary key press (only
-        // Alt alone makes it a system key).
-        return KeyDown(VK_CONTROL) && ProcessKeyDown(static_cast<UINT>(msg.wParam));
+        // Alt alone makes it a system key, a menu's mnemonic).
+        return KeyDown(VK_CONTROL) && !KeyTakenBeforeRules(static_cast<UINT>(msg.wParam)) &&
+               ProcessKeyDown(static_cast<UINT>(msg.wParam));
     default:
         return false;
     }
@@ -214,7 +234,7 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     state.LiveTrace = RealTimeRunning && Paused;
     state.RecordingWindow = RecordStatusDialog != nullptr;
     state.LinkKind = LinkKind;
-    state.FocusInEdit = Mode == 3 && FocusInEdit();
+    state.FocusInEdit = FocusInEdit();
     const calyra::TKeyPress press{key, KeyDown(VK_CONTROL), KeyDown(VK_MENU), KeyDown(VK_SHIFT)};
 
     switch (calyra::FindKeyRule(state, press)) {

@@ -18,7 +18,10 @@
 //   while bite registration runs: its own keys, compared in upper case
 //   from R on (so F3, code 0x72, counts as R);
 //   while the hardware acquires without bite registration: Z deletes the
-//   last pause.
+//   last pause, unless it is typed into an edit box.
+// Keys typed into a modal dialog, form or message box and keys that drive
+// an open menu (but F1) never reach the rules: the application's message
+// filter leaves them to the dialog or the menu.
 // Some rules also take the code of the lower-case letter, which is a
 // keypad or function key (Ctrl+0x69 as Ctrl+I, keypad + as Ctrl+Alt+K).
 
@@ -39,7 +42,7 @@ struct TKeyState {
     bool Calibrating3D = false;    // 3D calibration runs
     bool Demonstration = false;    // the demonstration animation runs
     bool LiveTrace = false;        // the ZQV live trace runs
-    bool FocusInEdit = false;      // the focus is in an edit box
+    bool FocusInEdit = false;      // the focus is in an edit box (any text-entry control)
 };
 
 // The key and the modifiers held down with it.

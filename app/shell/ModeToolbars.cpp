@@ -5,6 +5,7 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/settings/PresetBar.h"
 #include "app/shell/ClyButtonGadget.h"
 #include "app/shell/MenuButtonGadget.h"
 #include "app/shell/ModeResources.h"
@@ -24,6 +25,8 @@ constexpr int kTraceTabsId = 84;
 constexpr int kTabHeight = 25;
 constexpr int kTabRightGap = 10;
 constexpr int kMinTabWidth = 120;
+// The review toolbar's menu button of the analysis views.
+constexpr int kAnalysisViewsButton = 240;
 
 enum class TKind { Button, Toggle, MenuButton, Separator, WideSeparator };
 enum class TCondition { Always, MovieFolder, WebDocuments, TScan, MatScan };
@@ -208,10 +211,17 @@ void CALYRAApp::CreateReviewToolbar() {
         ReviewToolbar = new TSmartToolbar(frame, DockedToolbars, OWL::alTop, OWL::rpNone, nullptr);
     }
     AppendGadgets(*this, *ReviewToolbar, kReviewToolbar);
+    // The analysis-views menu is the pop-up of the menu button 240; it lists
+    // the views of the trace as they open.
+    if (auto* views = dynamic_cast<TMenuButtonGadget*>(ReviewToolbar->GadgetWithId(kAnalysisViewsButton))) {
+        ViewsMenu = views->GetPopupMenu().GetHandle();
+        ClearViewsMenu();
+    }
     if (!DockedToolbars) {
         frame->Insert(*ReviewToolbar, OWL::TDecoratedMDIFrame::Top);
     }
     if (DockedToolbars && TabToolbar) {
+        TabToolbar->SetRelTo(ReviewToolbar);
         return; // the strip lives on in the tab toolbar
     }
 
@@ -297,9 +307,56 @@ void CALYRAApp::RemoveReviewToolbar() {
 }
 
 void CALYRAApp::DeleteReviewToolbar() {
-    // The tab strip goes with the toolbar that holds it.
-    TraceTabs = nullptr;
+    // The tab strip and the analysis-views menu go with the toolbar that
+    // holds them.
+    if (!TabToolbar) {
+        TraceTabs = nullptr;
+    }
+    ViewsMenu = nullptr;
     ReviewToolbar->Destroy();
     delete ReviewToolbar;
     ReviewToolbar = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// A new glyph size
+
+void CALYRAApp::RebuildToolbars() {
+    // Every bar goes, with its glyphs of the old size...
+    if (MainToolbar) {
+        if (DockedToolbars) {
+            MainToolbar->RemoveFromHarbor();
+        }
+        MainToolbar->Destroy();
+        delete MainToolbar;
+        MainToolbar = nullptr;
+    }
+    if (ReviewToolbar) {
+        if (DockedToolbars) {
+            ReviewToolbar->RemoveFromHarbor();
+        }
+        DeleteReviewToolbar();
+    }
+    // The docked trace tabs have no glyphs: their bar stays, with its tabs,
+    // and goes beside the new review toolbar.
+    if (TabToolbar) {
+        TabToolbar->RemoveFromHarbor();
+        TabToolbar->SetRelTo(nullptr);
+    }
+    if (PresetBar) {
+        if (DockedToolbars && Harbor) {
+            Harbor->Remove(*PresetBar);
+        }
+        PresetBar->Destroy();
+        delete PresetBar;
+        PresetBar = nullptr;
+    }
+    // ...and the bars of the current mode come back at once with the new
+    // size; the others are built when their mode shows them.
+    switch (Mode) {
+    case mdPatient: ShowMainToolbar(); break;
+    case mdReview: ShowReviewToolbar(); break;
+    case mdRecord: CreatePresetBar(dynamic_cast<OWL::TFrameWindow*>(GetMainWindow())); break;
+    default: break;
+    }
 }

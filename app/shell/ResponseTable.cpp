@@ -2,32 +2,32 @@
 // and private messages that no window on the focus chain handles.
 // Commands without an entry here show greyed.
 //
-// Commands and messages of the application that have no entry yet, by the
-// part of the program that brings their handler (each shows greyed, or
-// goes unanswered, until then):
-//   the document manager: 121 trace comments, 125 graph colours, 240 and
-//     8020-8027 the analysis views, message 0x8024 the views menu;
-//   the modes: 109 quit, 115 patient menu, 110 review mode, 111 record mode;
+// Commands and messages of the application that have no entry here, by
+// the part of the program that would bring their handler (each shows
+// greyed, or goes unanswered):
 //   the About box: 7003;
 //   the reminders: message 0x8013;
 //   the demonstration animation: 23593-23596;
-//   small commands and mail: 215 insurance documents, 380 tile the
-//     chewing-pattern summaries;
+//   small commands: 215 insurance documents, 380 tile the chewing-pattern
+//     summaries;
 //   images: 103 and 32778 the reference-image library, 24330 paste an image,
 //     WM_QUERYNEWPALETTE and WM_PALETTECHANGED;
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
 //   the amplifier-gain form: 138;
 //   the sliding notice and the report thread: 231 the new-report notice;
-//   patients, traces and database administration: 128 database wizard,
-//     149 export patients, 222 and 224 mail and send a trace, 223 e-mail
-//     address, message 0x801D the practice-management answer;
-//   acquisition and live recording: 201, 202, 204-209,
-//     232, 243, 346, 347, 1310-1317, 1319,
-//     1330-1334, 23562-23573, 23575, 23578, 23586-23589, 23592, messages
-//     0x800D-0x8012, 0x801C, 0x8020, 0x8021
-//     and the 28 registered T-Scan link messages;
-//   reports and online services: 129, 226 updates,
-//     228, 229, 230 online reports.
+//   database administration and mail: 128 database wizard, 149 export
+//     patients, 222 and 224 mail and send a trace, 223 e-mail address,
+//     message 0x801D the practice-management answer;
+//   the link with the T-Scan and MatScan programs, which is not built:
+//     201, 202, 204-209, messages 0x800D-0x8012, 0x801C, 0x8020, 0x8021
+//     and the 28 registered link messages. Their senders post them for the
+//     link (the main window's handle, a handed-over patient, a recording
+//     opened, saved, discarded or closed); without a link there is nothing
+//     to tell;
+//   acquisition and live recording: 232, 1330-1334 the 3D jaw-tracker
+//     set-up, 23571 and 23586 of bite registration;
+//   reports and online services: 129, 226 updates, 228, 229, 230 online
+//     reports.
 
 #include "app/shell/CALYRAApp.h"
 

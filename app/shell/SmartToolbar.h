@@ -32,6 +32,8 @@ public:
     void InsertInHarbor(OWL::THarbor& harbor);
     // Takes the bar out of its harbour; the bar stays for the next insertion.
     void RemoveFromHarbor();
+    // The bar this one goes beside (a bar built again replaces the old one).
+    void SetRelTo(OWL::TWindow* relTo) { RelTo = relTo; }
 
     // A bar being hidden first remembers where it is.
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

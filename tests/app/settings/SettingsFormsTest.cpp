@@ -8,6 +8,7 @@
 #include "app/settings/SectionForm.h"
 #include "app/shell/CALYRAApp.h"
 #include "docview/DisplaySettings.h"
+#include "platform/help/Help.h"
 #include "platform/owl/Window.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WinMessages.h"
@@ -17,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -26,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace fs = std::filesystem;
 using settingstest::SettingsWorld;
@@ -81,13 +86,13 @@ TEST_F(SettingsFormsTest, PreferencesTakeTheFormsValuesOnlyOnOk) {
     struct Case {
         int storedSound;
         std::string frequency;
-        int expectedFrequency;
         int expectedSound;
     };
-    const Case cases[] = {{7, "50", 50, 2}, {0, "abc", 50, 0}, {1, "-5", 50, 1}, {2, "61", 61, 2}};
+    const Case cases[] = {{7, "50", 2}, {0, "0", 0}, {1, "9999", 1}, {2, "61", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frequency);
         app->MetronomeSound = c.storedSound;
+        app->AutoPause = false;
         int shownSound = -1;
         FormDriver driver([&](calyra::TSettingsForm& form) {
             auto& preferences = dynamic_cast<calyra::TPreferencesForm&>(form);
@@ -96,12 +101,12 @@ TEST_F(SettingsFormsTest, PreferencesTakeTheFormsValuesOnlyOnOk) {
             preferences.NoiseFrequencyText = c.frequency;
             preferences.AutoPause = true;
             preferences.LargeIcons = false;
-            preferences.OKButtonClick();
+            EXPECT_TRUE(preferences.OKButtonClick());
             return IDOK;
         });
         app->CmPreferences();
         EXPECT_EQ(shownSound, c.storedSound == 7 ? 2 : c.storedSound);
-        EXPECT_EQ(Noisebust_Frequency(), c.expectedFrequency);
+        EXPECT_EQ(Noisebust_Frequency(), std::stoi(c.frequency));
         EXPECT_EQ(app->MetronomeSound, c.expectedSound);
         EXPECT_TRUE(app->AutoPause);
         EXPECT_FALSE(app->LargeIcons);
@@ -115,6 +120,68 @@ TEST_F(SettingsFormsTest, PreferencesTakeTheFormsValuesOnlyOnOk) {
     });
     app->CmPreferences();
     EXPECT_TRUE(app->AutoPause);
+}
+
+// The form's button with this text.
+QPushButton* Button(QDialog& dialog, const char* text) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(SettingsFormsTest, AFrequencyThatIsNoWholeNumberIsRefusedAndTheFormStaysOpen) {
+    for (const char* text : {"abc", "-5", "", "12.5", "60 Hz"}) {
+        SCOPED_TRACE(text);
+        calyra::TPreferencesForm form("help.htm");
+        form.NoiseFrequency = 50;
+        form.AutoPauseField = false;
+        std::unique_ptr<QDialog> dialog = form.CreateDialog();
+        dialog->show();
+        auto* frequency = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(frequency, nullptr);
+        frequency->setText(text);
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+            if (box->text() == "Automatically pause when recording begins") {
+                box->setChecked(true);
+            }
+        }
+        win::MessageBoxRecorder boxes;
+        Button(*dialog, "OK")->click();
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  "The Noise Removal Frequency must be a whole number of Hz, 0 or more.");
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Preferences");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(form.NoiseFrequency, 50);
+        EXPECT_FALSE(form.AutoPauseField);
+
+        // Corrected, the form closes with the values.
+        frequency->setText("9999");
+        Button(*dialog, "OK")->click();
+        EXPECT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(form.NoiseFrequency, 9999);
+        EXPECT_TRUE(form.AutoPauseField);
+    }
+}
+
+TEST_F(SettingsFormsTest, PreferencesHelpShowsItsTopic) {
+    calyra::TPreferencesForm form("/opt/calyra/help/calyra.htm");
+    std::unique_ptr<QDialog> dialog = form.CreateDialog();
+    QPushButton* help = Button(*dialog, "Help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isEnabled());
+    HelpRecorder requests;
+    help->click();
+    ASSERT_EQ(requests.Requests().size(), 1u);
+    EXPECT_EQ(requests.Requests()[0].Caller, reinterpret_cast<HWND>(-1));
+    EXPECT_EQ(requests.Requests()[0].File, "/opt/calyra/help/calyra.htm");
+    EXPECT_EQ(requests.Requests()[0].Command, HH_HELP_CONTEXT);
+    EXPECT_EQ(requests.Requests()[0].Data, 126u);
 }
 
 TEST_F(SettingsFormsTest, PreferencesFormPicture) {

@@ -14,13 +14,23 @@
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +219,14 @@ TEST(KeyboardRulesTest, EachKeyMeetsTheFirstRuleThatFitsItsState) {
               }),
          Key('Z'), TKeyAction::LeaveToWindow},
         {"Z without acquiring", LiveMode(), Key('Z'), TKeyAction::None},
+        {"Z typed into an edit box in record mode while the monitor acquires",
+         With(PatientMenu(),
+              [](TKeyState& s) {
+                  s.Mode = 1;
+                  s.Acquiring = true;
+                  s.FocusInEdit = true;
+              }),
+         Key('Z'), TKeyAction::None},
     };
     for (const RuleCase& c : cases) {
         EXPECT_EQ(FindKeyRule(c.state, c.press), c.action) << c.what;
@@ -345,6 +363,143 @@ TEST_F(KeyFilterTest, KeysWhoseActionsAreNotBuiltGoOnToTheWindows) {
     EXPECT_FALSE(Press('P', WM_SYSKEYDOWN));
     ReleaseModifiers();
     EXPECT_TRUE(help_.Requests().empty());
+}
+
+// Real key presses through the application's event path: a key typed into
+// a text box, a modal dialog or an open menu is theirs, never a global key.
+
+// Counts the key presses that reach a widget.
+class KeyPressCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            ++Presses;
+        }
+        return false;
+    }
+    int Presses = 0;
+};
+
+// A top-level window (a modal dialog when asked) holding `control`, shown
+// and active with the focus on the control.
+class ControlWindow {
+public:
+    ControlWindow(QWidget* control, bool modal) : Control(control) {
+        auto* layout = new QVBoxLayout(&Window);
+        layout->addWidget(control);
+        if (modal) {
+            Window.setWindowModality(Qt::ApplicationModal);
+        }
+        Window.show();
+        Window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
+        control->setFocus();
+        QCoreApplication::processEvents();
+    }
+    // The widget that has the focus inside the control.
+    QWidget* Focus() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : Control;
+    }
+
+    QDialog Window;
+    QWidget* Control;
+};
+
+// The state of the program when the key comes.
+struct ProgramState {
+    int Mode = 3;
+    bool Acquiring = false; // the live EMG monitor samples
+};
+
+struct TypingCase {
+    const char* what;
+    ProgramState state;
+    std::function<QWidget*()> control;
+    bool modal;
+    Qt::Key key;
+    bool reachesControl;
+};
+
+class KeyEventPathTest : public KeyFilterTest {
+protected:
+    void Enter(const ProgramState& state) {
+        app_->Mode = state.Mode;
+        app_->LiveEMGRunning = state.Acquiring;
+    }
+    void TearDown() override {
+        app_->Mode = 0;
+        app_->LiveEMGRunning = false;
+        KeyFilterTest::TearDown();
+    }
+};
+
+TEST_F(KeyEventPathTest, KeysTypedIntoTextBoxesAndDialogsReachThemAndOthersMeetTheRules) {
+    const ProgramState live;
+    const ProgramState recordModeAcquiring{1, true};
+    auto lineEdit = [] { return new QLineEdit; };
+    auto editableCombo = [] {
+        auto* combo = new QComboBox;
+        combo->setEditable(true);
+        return combo;
+    };
+    auto button = [] { return new QPushButton("OK"); };
+    const std::vector<TypingCase> cases = {
+        {"S in a line edit in a live mode", live, lineEdit, false, Qt::Key_S, true},
+        {"S in a multi-line edit", live, [] { return new QTextEdit; }, false, Qt::Key_S, true},
+        {"S in a plain-text edit", live, [] { return new QPlainTextEdit; }, false, Qt::Key_S, true},
+        {"S in an editable combo box", live, editableCombo, false, Qt::Key_S, true},
+        {"S in a spin box", live, [] { return new QSpinBox; }, false, Qt::Key_S, true},
+        {"F9 in a line edit does not step the preset", live, lineEdit, false, Qt::Key_F9, true},
+        {"Z in a line edit while the monitor acquires", recordModeAcquiring, lineEdit, false,
+         Qt::Key_Z, true},
+        {"S on a button of a modal dialog", live, button, true, Qt::Key_S, true},
+        {"Z on a button of a modal dialog while acquiring", recordModeAcquiring, button, true,
+         Qt::Key_Z, true},
+        // The rules still hold outside text boxes and dialogs.
+        {"S on a button of a window starts the recording", live, button, false, Qt::Key_S, false},
+        {"Z on a button deletes the last pause while acquiring", recordModeAcquiring, button, false,
+         Qt::Key_Z, false},
+        {"S in a non-editable combo box", live, [] { return new QComboBox; }, false, Qt::Key_S,
+         false},
+    };
+    for (const TypingCase& c : cases) {
+        Enter(c.state);
+        ControlWindow window(c.control(), c.modal);
+        KeyPressCounter counter;
+        QWidget* focus = window.Focus();
+        focus->installEventFilter(&counter);
+        QTest::keyClick(focus, c.key);
+        focus->removeEventFilter(&counter);
+        EXPECT_EQ(counter.Presses, c.reachesControl ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(KeyEventPathTest, ACommentTypedIntoAModalFormKeepsEveryLetter) {
+    // A recording armed and the monitor sampling: S and Z are global keys.
+    Enter({3, false});
+    auto* comment = new QLineEdit;
+    ControlWindow form(comment, true);
+    QTest::keyClicks(comment, "first session");
+    EXPECT_EQ(comment->text(), "first session");
+
+    Enter({1, true});
+    comment->clear();
+    QTest::keyClicks(comment, "the quick brown fox jumps over the lazy dog");
+    EXPECT_EQ(comment->text(), "the quick brown fox jumps over the lazy dog");
+}
+
+TEST_F(KeyEventPathTest, AKeyThatDrivesAnOpenMenuIsTheMenus) {
+    Enter({3, false});
+    QMenu menu;
+    QAction* save = menu.addAction("&Save");
+    int saved = 0;
+    QObject::connect(save, &QAction::triggered, [&saved] { ++saved; });
+    menu.popup(QPoint(10, 10));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    QTest::keyClick(&menu, Qt::Key_S);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saved, 1);
 }
 
 } // namespace

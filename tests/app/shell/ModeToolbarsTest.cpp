@@ -5,6 +5,7 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/settings/PreferencesForm.h"
 #include "app/settings/PresetBar.h"
 #include "app/shell/ClyButtonGadget.h"
 #include "app/shell/MenuButtonGadget.h"
@@ -454,6 +455,114 @@ TEST_F(ModeToolbarsTest, LargeAndSmallGlyphsAreDrawnAtTheirSizes) {
         EXPECT_EQ(bitmap.Width(), expected) << id;
         EXPECT_EQ(bitmap.Height(), expected) << id;
     }
+}
+
+// The preferences form answered with "Large Icons" set to `large`.
+void ChooseLargeIcons(CALYRAApp& app, bool large) {
+    const auto previous = calyra::SetSettingsFormDriver([large](calyra::TSettingsForm& form) {
+        auto& preferences = dynamic_cast<calyra::TPreferencesForm&>(form);
+        preferences.FormShow();
+        preferences.LargeIcons = large;
+        return preferences.OKButtonClick() ? IDOK : IDCANCEL;
+    });
+    app.CmPreferences();
+    calyra::SetSettingsFormDriver(previous);
+}
+
+int GadgetWidth(const TGadgetWindow& bar, int id) {
+    TSize size;
+    bar.GadgetWithId(id)->GetDesiredSize(size);
+    return size.cx;
+}
+
+TEST_F(ModeToolbarsTest, LargeIconsChosenInThePreferencesRebuildTheBarsAtOnce) {
+    struct Case {
+        bool docked;
+        bool review;
+    };
+    for (const Case c :
+         {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.docked ? "docked" : "fixed") +
+                     (c.review ? " review" : " patient"));
+        App = std::make_unique<CALYRAApp>(shelltest::Arguments());
+        App->LargeIcons = false;
+        App->DockedToolbars = c.docked;
+        Start();
+        if (c.review) {
+            App->EnterReviewMode();
+            OpenRecordings();
+        }
+        TSmartToolbar* const* bar = c.review ? &App->ReviewToolbar : &App->MainToolbar;
+        const int button = c.review ? 24332 : 141;
+        ASSERT_NE(*bar, nullptr);
+        const int small = GadgetWidth(**bar, button);
+
+        ChooseLargeIcons(*App, true);
+        Settle();
+        ASSERT_NE(*bar, nullptr);
+        EXPECT_GT(GadgetWidth(**bar, button), small);
+        EXPECT_TRUE((*bar)->GetWidget()->isVisible());
+        if (c.review) {
+            // The trace tabs and the analysis-views menu come back with the bar.
+            ASSERT_NE(App->TraceTabs, nullptr);
+            EXPECT_EQ(App->TraceTabs->GetCount(), 3);
+            auto* views = dynamic_cast<TMenuButtonGadget*>((*bar)->GadgetWithId(240));
+            ASSERT_NE(views, nullptr);
+            EXPECT_EQ(App->ViewsMenu, views->GetPopupMenu().GetHandle());
+        }
+
+        // Back to small glyphs; the other mode's bar follows when it shows.
+        ChooseLargeIcons(*App, false);
+        Settle();
+        EXPECT_EQ(GadgetWidth(**bar, button), small);
+        for (auto& doc : Docs) {
+            App->EvDocumentClosed(*doc);
+        }
+        Docs.clear();
+    }
+}
+
+// A view known only by its name.
+class NamedView : public TView {
+public:
+    NamedView(TDocument& doc, std::string name) : TView(doc), Name(std::move(name)) {}
+    const char* GetViewName() override { return Name.c_str(); }
+    TWindow* GetWindow() override { return nullptr; }
+
+private:
+    std::string Name;
+};
+
+TEST_F(ModeToolbarsTest, TheAnalysisViewsButtonListsTheViewsOfTheActivatedTrace) {
+    Start();
+    App->EnterReviewMode();
+    auto* button = dynamic_cast<TMenuButtonGadget*>(App->ReviewToolbar->GadgetWithId(240));
+    ASSERT_NE(button, nullptr);
+    auto items = [button] {
+        std::vector<std::pair<UINT, std::string>> listed;
+        const TMenu& menu = button->GetPopupMenu();
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+            char text[64] = {};
+            menu.GetMenuString(static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            listed.emplace_back(menu.GetMenuItemID(i), text);
+        }
+        return listed;
+    };
+    // Nothing is listed before a trace shows its views.
+    EXPECT_TRUE(items().empty());
+
+    auto first = Recording("/traces/one.trc", "Open and close wide", true, false);
+    NamedView summary(*first, "EMG Summary 1");
+    NamedView sweep(*first, "Combined Sweep");
+    NamedView notes(*first, "Notes");
+    auto second = Recording("/traces/two.trc", "Chewing gum", true, false);
+    NamedView xy(*second, "X-Y Summary");
+
+    App->ActivateDocument(first.get());
+    EXPECT_EQ(items(), (std::vector<std::pair<UINT, std::string>>{{8020, "EMG Analysis"},
+                                                                  {8027, "Combined Sweep"}}));
+    App->ActivateDocument(second.get());
+    EXPECT_EQ(items(), (std::vector<std::pair<UINT, std::string>>{{8024, "EGN X-Y Analysis"}}));
 }
 
 // ---------------------------------------------------------------------------

@@ -3,10 +3,15 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/settings/Preset.h"
 #include "app/settings/PresetBar.h"
 #include "app/settings/PresetSheetRecord.h"
+#include "app/shell/ClyButton.h"
+#include "app/shell/ListDialogs.h"
+#include "app/shell/SearchableListBox.h"
 #include "app/shell/ShellForm.h"
 #include "app/shell/SmartToolbar.h"
+#include "platform/owl/Dialog.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Menu.h"
 #include "platform/owl/StatusBar.h"
@@ -17,6 +22,9 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
 
 using namespace OWL;
 
@@ -170,6 +178,108 @@ TEST_F(ModesTest, ChoosingAPatientEntersReviewOrRecordMode) {
     EXPECT_EQ(Caption(), "Calyra - Patient Mode");
     EXPECT_EQ(PatientGadget(), " ");
     EXPECT_TRUE(MenuHas(141));
+}
+
+// The "&Presets" menu's entries after its own commands: id, text and
+// whether it is greyed.
+struct PresetEntry {
+    UINT id;
+    std::string text;
+    bool grey;
+    bool operator==(const PresetEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PresetEntry& entry) {
+    return out << entry.id << " \"" << entry.text << "\"" << (entry.grey ? " grey" : "");
+}
+
+std::vector<PresetEntry> PresetMenuEntries(CALYRAApp& app) {
+    auto* frame = dynamic_cast<TFrameWindow*>(app.GetMainWindow());
+    TMenu presets(::GetSubMenu(frame->GetMenuDescr()->GetHandle(), 1));
+    std::vector<PresetEntry> entries;
+    for (int i = 0; i < presets.GetMenuItemCount(); ++i) {
+        const UINT id = presets.GetMenuItemID(i);
+        if (id == 101 || id == 113 || id == 102 || id == 136 || id == 243) {
+            continue;
+        }
+        char text[64] = {};
+        presets.GetMenuString(static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        entries.push_back(
+            {id, text,
+             (presets.GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0});
+    }
+    return entries;
+}
+
+// What the entries must be: one per enabled preset in order, numbered, the
+// presets of the linked programs greyed.
+std::vector<PresetEntry> ExpectedEntries(const CALYRAApp& app) {
+    std::vector<PresetEntry> entries;
+    int number = 0;
+    for (const TPreset* preset : app.OrderedPresets) {
+        if (!preset->IsEnabled()) {
+            continue;
+        }
+        ++number;
+        const std::string text = number <= 10
+                                     ? "&" + std::to_string(number % 10) + " " + preset->GetName()
+                                     : preset->GetName();
+        const bool linked = preset->GetId() == 202 || preset->GetId() == 207;
+        entries.push_back({static_cast<UINT>(preset->GetId()), text, linked});
+    }
+    return entries;
+}
+
+std::shared_ptr<TPreset> MusclePreset(const std::string& name) {
+    auto preset = std::make_shared<TPreset>(151, name.c_str());
+    preset->SetChannel(0, ChannelRecord(4, 0, 1, "TA-R"));
+    preset->SetChannel(1, ChannelRecord(7, 0, 1, "TA-L"));
+    preset->DeriveChannelGroups();
+    preset->SetEnabled(true);
+    preset->SetModified(true);
+    preset->UpdateDescription();
+    return preset;
+}
+
+TEST_F(ModesTest, RecordModeListsThePresetsInItsMenuAndKeepsTheEntriesCurrent) {
+    App->PresetList = std::make_unique<std::vector<std::shared_ptr<TPreset>>>();
+    for (const char* name : {"Clench", "Open wide", "Swallow"}) {
+        App->PresetList->push_back(MusclePreset(name));
+    }
+    App->SavePresets(0);
+    App->OnPatientSelected(false);
+    App->EnterRecordMode();
+    ASSERT_EQ(App->Mode, CALYRAApp::mdRecord);
+    ASSERT_GE(App->OrderedPresets.size(), 3u);
+    EXPECT_EQ(PresetMenuEntries(*App), ExpectedEntries(*App));
+
+    // The T-Scan and MatScan presets need a link that is not built: their
+    // buttons are greyed, the others not.
+    ASSERT_NE(App->PresetBar, nullptr);
+    for (TPresetButton* button : App->PresetBar->GetButtons()) {
+        const int id = button->GetPreset()->GetId();
+        EXPECT_EQ(button->GetButton().IsWindowEnabled(), id != 202 && id != 207) << id;
+    }
+
+    // Deleting the first preset renumbers the others: the menu lists them
+    // under their new ids and nothing of the old list stays.
+    const auto previous = OWL::SetDialogDriver([](OWL::TDialog& dialog) {
+        auto& chooser = dynamic_cast<TChoiceDialog&>(dialog);
+        for (int i = 0; i < chooser.List->GetCount(); ++i) {
+            if (chooser.List->GetString(i) == "Clench") {
+                chooser.List->SetSelIndex(i);
+            }
+        }
+        chooser.CloseWindow(IDOK);
+    });
+    App->CmDeletePreset();
+    OWL::SetDialogDriver(previous);
+    std::vector<std::string> names;
+    for (const TPreset* preset : App->OrderedPresets) {
+        names.push_back(preset->GetName());
+    }
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Clench"), 0);
+    EXPECT_EQ(PresetMenuEntries(*App), ExpectedEntries(*App));
 }
 
 struct ZeroTargetCase {

@@ -15,7 +15,9 @@
 #include "platform/win/Resources.h"
 #include "tests/support/ChildProcess.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
 
 #include <cmath>
 #include <cstdlib>
@@ -270,6 +272,33 @@ TEST_F(EMGLevelViewTest, CopyPutsLabelsAndLevelsOnTheClipboardAsText) {
     ASSERT_NE(data, nullptr);
     const auto* text = static_cast<const char*>(::GlobalLock(static_cast<HGLOBAL>(data)));
     EXPECT_STREQ(text, expected);
+    ::GlobalUnlock(static_cast<HGLOBAL>(data));
+}
+
+TEST_F(EMGLevelViewTest, CtrlCTypedOnTheViewCopiesTheLevels) {
+    std::map<int, double> levels;
+    TEMGLevelView* view = Open(SquareWaveRecording({{4, 100.0}, {9, 37.0}}, 1000, levels));
+    view->UpdateDisplay(500, nullptr);
+    QWidget* window = view->GetWidget()->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    view->GetWidget()->setFocus();
+    QCoreApplication::processEvents();
+    {
+        OWL::TClipboard clipboard(view->GetHandle());
+        ASSERT_TRUE(clipboard.IsOpen());
+        clipboard.EmptyClipboard();
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+
+    OWL::TClipboard clipboard(view->GetHandle());
+    ASSERT_TRUE(clipboard.IsOpen());
+    HANDLE data = clipboard.GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    const auto* text = static_cast<const char*>(::GlobalLock(static_cast<HGLOBAL>(data)));
+    EXPECT_EQ(text, view->LevelsText());
     ::GlobalUnlock(static_cast<HGLOBAL>(data));
 }
 
