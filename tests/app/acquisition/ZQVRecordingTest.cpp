@@ -211,7 +211,8 @@ TEST_F(ZQVRecordingTest, AutoPauseStartsOnTheMonitorAndShowsNoRecordingLevelsYet
 
 TEST_F(ZQVRecordingTest, ArmingAnotherPresetMakesTheMonitorAgainAndACancelledStartKeepsItRunning) {
     ArmMusclePreset();
-    RawDataFile* first = App->LiveEMGFile;
+    ASSERT_NE(App->LiveEMGFile, nullptr);
+    ASSERT_NE(App->LiveEMGFile->NumberOfChannels(), 2) << "the first monitor records more channels";
     TPreset& two = AddPreset(152, "Two channels", [](TPreset& preset) {
         preset.RemoveChannel(6);
         preset.RemoveChannel(7);
@@ -219,8 +220,7 @@ TEST_F(ZQVRecordingTest, ArmingAnotherPresetMakesTheMonitorAgainAndACancelledSta
     Arm(two);
     EXPECT_EQ(App->CurrentPreset->GetName(), "Two channels");
     ASSERT_NE(App->LiveEMGFile, nullptr);
-    EXPECT_NE(App->LiveEMGFile, first) << "a monitor of the new preset's channels";
-    EXPECT_EQ(App->LiveEMGFile->NumberOfChannels(), 2);
+    EXPECT_EQ(App->LiveEMGFile->NumberOfChannels(), 2) << "a monitor of the new preset's channels";
     EXPECT_TRUE(App->LiveEMGRunning);
 
     // A start whose measurement form is cancelled records nothing, and the
