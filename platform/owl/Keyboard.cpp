@@ -1,8 +1,13 @@
 #include "platform/owl/Keyboard.h"
 
+#include "platform/owl/WindowPrivate.h"
+
 #include "platform/win/WinMessages.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QThread>
 
 #include <array>
 #include <mutex>
@@ -33,6 +38,54 @@ bool ModifierDown(UINT virtKey) {
     }
 }
 
+// A key pressed over one of the program's windows may be released over a
+// dialog or menu of Qt's own (a file dialog, say), which no window of ours
+// sees. Once a key has been recorded, this filter records every key release
+// the program gets, and forgets the held keys when the program loses the
+// keyboard, so no key stays down for good.
+class KeyReleaseRecorder : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && watched->isWidgetType()) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (!key->isAutoRepeat()) {
+                ForgetKey(OWL::detail::VirtualKeyFromQt(key->key()));
+            }
+        } else if (event->type() == QEvent::ApplicationDeactivate) {
+            ForgetAllKeys();
+        }
+        return false;
+    }
+
+private:
+    static void ForgetKey(UINT virtKey) {
+        if (virtKey == 0 || virtKey > 255) {
+            return;
+        }
+        KeyTable& keys = Keys();
+        std::lock_guard<std::mutex> lock(keys.mutex);
+        keys.down[virtKey] = false;
+    }
+
+    static void ForgetAllKeys() {
+        KeyTable& keys = Keys();
+        std::lock_guard<std::mutex> lock(keys.mutex);
+        keys.down.fill(false);
+    }
+};
+
+void EnsureReleaseRecorder() {
+    static QPointer<QObject> recorder;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (recorder || !app || QThread::currentThread() != app->thread()) {
+        return;
+    }
+    recorder = new KeyReleaseRecorder(app); // goes with the application
+    app->installEventFilter(recorder);
+}
+
 } // namespace
 
 SHORT GetKeyState(int virtKey) {
@@ -58,6 +111,7 @@ void RecordKeyEvent(UINT virtKey, bool down) {
     if (virtKey == 0 || virtKey > 255) {
         return;
     }
+    EnsureReleaseRecorder();
     KeyTable& keys = Keys();
     std::lock_guard<std::mutex> lock(keys.mutex);
     if (down && !keys.down[virtKey]) {

@@ -2,7 +2,10 @@
 
 // The keyboard state as the Windows call reports it: whether a key is down
 // at the time of the message being handled. The window layer records every
-// key press and release that reaches one of the program's windows; the
+// key press and release that reaches one of the program's windows, and every
+// release anywhere in the program (a key pressed over a window of ours may be
+// let go over a Qt dialog); held keys are forgotten when the program loses
+// the keyboard. The
 // modifier keys (Shift, Control, Alt) also count as down while Qt's state
 // of the modifiers says so, which covers keys pressed while another window
 // (a menu, a dialog of another toolkit) had the focus.

@@ -59,6 +59,29 @@ TEST(KeyboardTest, ModifiersHeldOverOtherWidgetsCountAsDown) {
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
+TEST(KeyboardTest, AKeyLetGoOverAnotherWidgetIsUp) {
+    // Ctrl pressed over our window, then let go while a dialog of Qt's own
+    // (a file dialog) has the keyboard: a later "p" must not be Ctrl+P.
+    KeyWindow window(nullptr);
+    ASSERT_TRUE(window.Create());
+    Send(window, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+    QWidget dialog;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &release);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+}
+
+TEST(KeyboardTest, KeysHeldWhenTheProgramLosesTheKeyboardAreUp) {
+    KeyWindow window(nullptr);
+    ASSERT_TRUE(window.Create());
+    Send(window, QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+    ASSERT_LT(GetKeyState(VK_F11), 0);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
+    EXPECT_GE(GetKeyState(VK_F11), 0);
+}
+
 TEST(KeyboardTest, EveryPressTogglesTheLowBit) {
     KeyWindow window(nullptr);
     ASSERT_TRUE(window.Create());
