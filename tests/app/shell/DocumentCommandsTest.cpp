@@ -718,6 +718,7 @@ TEST(LargeRecordingTest, ALargeRecordingOpensWithTheProgressForm) {
 }
 
 TEST(LargeRecordingTest, ARecordingTheMemoryCannotHoldIsRefusedBeforeItIsRead) {
+    docviewtest::EnsureQtApp();
     win::MessageBoxRecorder boxes;
     calytest::ScratchFolder folder;
     const std::uint32_t sampleBytes = 48u * 1024 * 1024;

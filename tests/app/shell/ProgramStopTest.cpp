@@ -160,8 +160,14 @@ bool SettingsMention(const fs::path& home, const std::string& text) {
     return false;
 }
 
-// True once the process `pid` catches `signal` (its handler is installed).
+// True once the process `pid` runs its program (not the forked test any
+// more, whose handlers it has until then) and catches `signal`.
 bool CatchesSignal(pid_t pid, int signal) {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    if (error || (program != fs::path(END_SESSION_HELPER) && program != fs::path(CALYRA_PROGRAM))) {
+        return false;
+    }
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
