@@ -43,13 +43,13 @@ FirebirdDatabase::~FirebirdDatabase() {
 
 void FirebirdDatabase::Connect() {
     connected = false;
-    if (!HasHandle(db))
+    if (!HasHandle(db) || *db->DatabaseName() == '\0')
         throw DBConnectException(DBConnectException::Code, "Unable to connect to database");
     try {
         db->Connect();
-    } catch (const IBPP::LogicException&) {
-        throw DBConnectException(DBConnectException::Code, "Unable to connect to database");
     } catch (const IBPP::Exception& e) {
+        // The client's own reasons (the file open by another user, lock
+        // files that are not ours to use) are what the user needs to read.
         throw DBConnectException(DBConnectException::Code, e.ErrorMessage());
     }
     connected = true;

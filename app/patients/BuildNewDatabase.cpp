@@ -1,6 +1,7 @@
 // Making a new, empty patient database: the creation script runs in this
 // process through the client library, so the administrator's password
-// never goes into a file.
+// never goes into a file. The file gets its own name only when it is
+// complete, version row included.
 
 #include "app/patients/NewDatabase.h"
 #include "app/shell/CALYRAApp.h"
@@ -12,6 +13,7 @@
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -78,8 +80,12 @@ bool CALYRAApp::BuildNewDatabase(const std::string& server, const std::string& p
             return false;
     }
 
+    // Made under a name of its own and renamed into place once complete;
+    // what an interrupted creation left under that name is thrown away.
+    const std::string creating = DatabaseCreationName(path);
+    std::filesystem::remove(creating, error);
     try {
-        clyrdb::CreateDatabaseFromScript(server, path, DatabasePassword);
+        clyrdb::CreateDatabaseFromScript(server, creating, DatabasePassword);
     } catch (const IBPP::Exception& failure) {
         MessageBeep(MB_ICONERROR);
         const std::string text = clyrdb::FormatText(LoadString(IDS_COULD_NOT_CREATE_FILE).c_str(),
@@ -88,9 +94,13 @@ bool CALYRAApp::BuildNewDatabase(const std::string& server, const std::string& p
                    MB_OK | MB_ICONERROR);
         return false;
     }
-    if (!std::filesystem::exists(path, error))
+    if (!std::filesystem::exists(creating, error))
         return false;
-    if (!stamp)
-        return true;
-    return StampVersion(server, path, DatabaseUser, DatabasePassword, DatabaseCharSet);
+    if ((stamp && !StampVersion(server, creating, DatabaseUser, DatabasePassword, DatabaseCharSet)) ||
+        std::rename(creating.c_str(), path.c_str()) != 0) {
+        // A database without its version row is no database of ours.
+        std::filesystem::remove(creating, error);
+        return false;
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "app/patients/DatabaseForms.h"
 #include "app/patients/DatabaseLists.h"
 #include "app/patients/FirebirdServer.h"
+#include "app/patients/NewDatabase.h"
 #include "app/patients/RegistryKey.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramStrings.h"
@@ -28,6 +29,10 @@ constexpr const char* kConnecting = "Connecting to database";
 constexpr const char* kServiceNotStarted = "Firebird service not started.";
 constexpr const char* kOfferBackupService = "Would you like to start the automatic backup service?";
 constexpr const char* kOfferBackupServiceCaption = "Backup service setup";
+constexpr const char* kNotOurDatabase =
+    "The file %s is not a complete patient database. It was set aside as %s, and a new database is made.";
+constexpr const char* kNotSetAside =
+    "The file %s is not a complete patient database, and it could not be set aside. No new database is made.";
 
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -177,6 +182,42 @@ void CALYRAApp::OfferAutomaticBackup(bool aliasRegistered) {
                kOfferBackupServiceCaption, MB_YESNO | MB_ICONQUESTION);
 }
 
+void CALYRAApp::TakeDefaultDatabaseFile(const std::string& path) {
+    bool ours = false;
+    std::string failure;
+    {
+        FirebirdDatabase database(DatabaseServer, path, DatabaseUser, DatabasePassword, DatabaseCharSet);
+        try {
+            database.Connect();
+            ours = true;
+        } catch (const DBVersionException& error) {
+            // No version row (or no tables at all): a creation that never
+            // finished. Another version is ours and goes the usual way.
+            ours = error.major != 0 || error.minor != 0;
+        } catch (const DBConnectException& error) {
+            failure = error.message;
+        }
+    }
+    if (ours) {
+        DatabasePath = path;
+        AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, LoadString(IDS_DEFAULT_DATABASE_NAME), path, true,
+                          false);
+        return;
+    }
+    HWND owner = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
+    if (!failure.empty() && LooksLikeDatabaseFile(path)) {
+        // A database that cannot be opened now (another user has it, the
+        // engine refuses it): reported, and never replaced.
+        ShowConnectError(path, failure);
+        return;
+    }
+    const std::string aside = RenameDatabaseFileAside(path);
+    MessageBeep(MB_ICONEXCLAMATION);
+    const std::string text = aside.empty() ? clyrdb::FormatText(kNotSetAside, path.c_str())
+                                           : clyrdb::FormatText(kNotOurDatabase, path.c_str(), aside.c_str());
+    MessageBox(owner, text.c_str(), LoadString(IDS_DATABASE_ERROR).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CALYRAApp::ConnectDatabase() {
     SetDatabaseStatusText(kConnecting);
     ReplaceDatabase(nullptr);
@@ -192,9 +233,11 @@ void CALYRAApp::ConnectDatabase() {
             MoveDatabasesFromProgramFiles();
         // Aliases of an older server installation need no migration here:
         // the alias file belongs to the client's own Firebird root.
-        if (DatabasePath.empty()) {
+        if (DatabasePath.empty() && !DatabaseLocation.empty()) {
             const std::string path = JoinPath(DatabaseLocation, DefaultDatabaseFile);
-            if (!DatabaseLocation.empty() && !FileExists(path))
+            if (FileExists(path))
+                TakeDefaultDatabaseFile(path);
+            if (!FileExists(path))
                 CreateLocalDatabase(path);
         }
         if (DatabaseType == LocalServerDatabase && !DatabasePath.empty()) {

@@ -1,6 +1,10 @@
 #include "app/patients/NewDatabase.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -22,6 +26,37 @@ bool SetAsideDatabaseFile(const std::string& path) {
     if (!fs::copy_file(path, SetAsideName(path), fs::copy_options::none, error) || error)
         return false;
     return fs::remove(path, error);
+}
+
+std::string RenameDatabaseFileAside(const std::string& path) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string aside = SetAsideName(path);
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+std::string DatabaseCreationName(const std::string& path) { return path + ".creating"; }
+
+bool LooksLikeDatabaseFile(const std::string& path) {
+    // The engine's smallest page is 1024 bytes; the first page is the
+    // header page, whose first byte is its page type 1.
+    constexpr std::uintmax_t kSmallestPage = 1024;
+    constexpr unsigned char kHeaderPageType = 1;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || size < kSmallestPage)
+        return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // cannot be looked at: not known to be something else
+    unsigned char type = 0;
+    const bool read1 = read(fd, &type, 1) == 1;
+    close(fd);
+    return read1 && type == kHeaderPageType;
 }
 
 } // namespace calyra

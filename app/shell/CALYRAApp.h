@@ -229,7 +229,8 @@ private:
     OWL::TDocTemplate* TraceTemplateForFile(const std::string& path);
     // A document of `tpl` on `path` with its first view; null (and nothing
     // left open) when it did not open. The recording is read with progress
-    // when it is large; `cancelled` tells that the user stopped the read.
+    // when it is large; `cancelled` tells that the user stopped the read (or
+    // the session ends), or that a recording too large was refused with a message.
     OWL::TDocument* OpenTraceDocument(OWL::TDocTemplate& tpl, const std::string& path, bool& cancelled);
 
     calyra::TProgramArguments Arguments;
@@ -443,6 +444,13 @@ private:
     // there.
     bool ConnectNetworkDatabase(bool fromCommandLine);
     void OfferAutomaticBackup(bool aliasRegistered);
+    // The file found at the default database path when the settings name
+    // no database: a database of ours becomes the current one (recorded in
+    // the settings); a file that is not one (an interrupted creation, a
+    // damaged or foreign file) is named in a message and set aside, so that
+    // a new one is made. One that cannot be opened for another reason is
+    // reported and left as it is.
+    void TakeDefaultDatabaseFile(const std::string& path);
 
 public:
     // ---- recording presets ----

@@ -6,6 +6,7 @@
 
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/ClyDocTemplate.h"
+#include "app/shell/CommandLineParse.h"
 #include "app/shell/ProgramStrings.h"
 #include "app/shell/RecordingLoader.h"
 #include "docview/DataDocument.h"
@@ -32,140 +33,42 @@ namespace {
 constexpr DWORD_PTR kCopyDataTag = 9275;
 constexpr UINT kMsgPracticeQuery = 0x801D;
 
-// The hand-over: the block's size, and the messages of the running instance.
-constexpr std::size_t kHandOverBlock = 512;
+// The hand-over: the messages of the running instance.
 constexpr UINT kMsgCommandLine = 0x800C;
 constexpr UINT kMsgSendLinkHandle = 0x800D;
 
-// The longest path the parser takes, terminating zero included.
+// The longest path, terminating zero included.
 constexpr std::size_t kMaxPath = 260;
-
-void ToUpper(std::string& text) {
-    for (char& c : text) {
-        c = static_cast<char>(win::Cp1252ToUpper(static_cast<unsigned char>(c)));
-    }
-}
-
-// The value of -R: two 8-digit hexadecimal numbers, high word first; a
-// number that cannot be read counts as 0.
-unsigned long long ParseLinkTime(const std::string& value) {
-    unsigned int high = 0;
-    unsigned int low = 0;
-    std::sscanf(value.c_str(), "%08X%08X", &high, &low);
-    return (static_cast<unsigned long long>(high) << 32) | low;
-}
-
-// The extension of a path (from the last '.' of its file name), empty
-// when it has none.
-std::string Extension(const std::string& path) {
-    const std::size_t name = path.find_last_of("/\\");
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (name != std::string::npos && dot < name)) {
-        return {};
-    }
-    return path.substr(dot);
-}
 
 } // namespace
 
 void CALYRAApp::ParseCommandLine(int argc, const char* const* argv) {
+    const calyra::TCommandLineValues values = calyra::ParseCommandLineValues(argc, argv, Arguments.CommandLine());
     CommandLinePatient = PatientRecord();
-    TraceToOpen.clear();
-    CommandLineDatabase.clear();
-    CommandLineServer.clear();
-    long day = 0;
-    long month = 0;
-    long year = 0;
-    const std::string rawLine = Arguments.CommandLine();
-
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i] ? argv[i] : "";
-        if (!arg.empty() && arg[0] == '-') {
-            const char letter = static_cast<char>(win::Cp1252ToUpper(static_cast<unsigned char>(arg.size() > 1 ? arg[1] : 0)));
-            std::string value = arg.size() > 2 ? arg.substr(2) : std::string();
-            bool hasValue = !value.empty();
-            if (!hasValue && i + 1 < argc) {
-                const char* next = argv[i + 1] ? argv[i + 1] : "";
-                if (next[0] == '-') {
-                    continue; // the next argument is a switch of its own: this letter is dropped
-                }
-                value = next;
-                hasValue = true;
-                ++i;
-            }
-            if (letter == 'Z') {
-                nCmdShow = SW_SHOWMINIMIZED;
-                continue;
-            }
-            if (!hasValue) {
-                continue; // a switch at the end of the line sets nothing
-            }
-            ToUpper(value);
-            switch (letter) {
-            case 'A':
-            case 'H':
-                // The partner program's window: only ever compared and
-                // passed back, never used as a window of this process.
-                LinkWindow = reinterpret_cast<HWND>(static_cast<std::intptr_t>(std::strtol(value.c_str(), nullptr, 0)));
-                LinkKind = letter == 'A' ? 2 : 1;
-                break;
-            case 'D': day = std::atol(value.c_str()); break;
-            case 'M': month = std::atol(value.c_str()); break;
-            case 'Y': year = std::atol(value.c_str()); break;
-            case 'F': CommandLinePatient.FirstName = value; break;
-            case 'I': CommandLinePatient.Initial = value; break;
-            case 'L': CommandLinePatient.LastName = value; break;
-            case 'S': CommandLinePatient.Sex = value; break;
-            case 'N':
-                value.erase(value.find_last_not_of(' ') + 1);
-                CommandLinePatient.PatientId = value;
-                break;
-            case 'R': LinkTime = ParseLinkTime(value); break;
-            case 'O': CommandLineServer = value; break;
-            case 'P': CommandLineDatabase = value; break;
-            default: break; // other letters are accepted and not used
-            }
-            continue;
-        }
-
-        // A path: the shell may have split one with blanks into several
-        // arguments, so it is taken from the whole line from where it starts.
-        const std::size_t at = rawLine.find(arg);
-        std::string text = (at != std::string::npos && !arg.empty()) ? rawLine.substr(at) : arg;
-        if (text.size() >= kMaxPath) {
-            text.resize(kMaxPath - 1);
-        }
-        std::string extension = Extension(text);
-        if (extension.empty()) {
-            continue;
-        }
-        ToUpper(extension);
-        // The path ends with its ".TRC" or ".FDB": what the whole line has
-        // after it belongs to other arguments.
-        auto pathUpTo = [&](std::size_t mark) {
-            std::string path = text.substr(0, text.size() - extension.size() + mark + 4);
-            if (!path.empty() && path.back() == '"') {
-                path.pop_back();
-            }
-            if (!path.empty() && path.front() == '"') {
-                path.erase(0, 1);
-            }
-            return path;
-        };
-        if (const std::size_t trc = extension.find(".TRC"); trc != std::string::npos) {
-            TraceToOpen = pathUpTo(trc);
-            break;
-        }
-        if (const std::size_t fdb = extension.find(".FDB"); fdb != std::string::npos) {
-            CommandLineDatabase = pathUpTo(fdb);
-            break;
-        }
+    CommandLinePatient.FirstName = values.FirstName;
+    CommandLinePatient.Initial = values.Initial;
+    CommandLinePatient.LastName = values.LastName;
+    CommandLinePatient.Sex = values.Sex;
+    CommandLinePatient.PatientId = values.PatientId;
+    if (values.Day != 0 || values.Month != 0 || values.Year != 0) {
+        CommandLinePatient.SetBirthDate(static_cast<unsigned short>(values.Year), static_cast<unsigned short>(values.Month),
+                                        static_cast<unsigned short>(values.Day));
     }
-
-    if (day != 0 || month != 0 || year != 0) {
-        CommandLinePatient.SetBirthDate(static_cast<unsigned short>(year), static_cast<unsigned short>(month),
-                                        static_cast<unsigned short>(day));
+    if (values.LinkWindow) {
+        // The partner program's window: only ever compared and passed
+        // back, never used as a window of this process.
+        LinkWindow = reinterpret_cast<HWND>(*values.LinkWindow);
+        LinkKind = values.LinkKind;
     }
+    if (values.LinkTime) {
+        LinkTime = *values.LinkTime;
+    }
+    if (values.Minimized) {
+        nCmdShow = SW_SHOWMINIMIZED;
+    }
+    TraceToOpen = values.Trace;
+    CommandLineDatabase = values.Database;
+    CommandLineServer = values.Server;
 }
 
 OWL::TDocTemplate* CALYRAApp::TraceTemplateForFile(const std::string& path) {
@@ -200,8 +103,8 @@ OWL::TDocument* CALYRAApp::OpenTraceDocument(OWL::TDocTemplate& tpl, const std::
     calyra::TRecordingLoad load = calyra::TRecordingLoad::NotARecording;
     calyra::TRecordingLoader loader(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr);
     std::unique_ptr<RawDataFile> recording = loader.Load(path, load);
-    if (load == calyra::TRecordingLoad::Cancelled) {
-        cancelled = true;
+    if (load == calyra::TRecordingLoad::Cancelled || load == calyra::TRecordingLoad::TooLarge) {
+        cancelled = true; // the read was stopped, or its refusal said why
         return nullptr;
     }
     OWL::TDocument* doc = recording ? tpl.ConstructDoc(nullptr) : nullptr;
@@ -244,14 +147,8 @@ bool CALYRAApp::OpenCommandLineTrace() {
 }
 
 bool CALYRAApp::HandOverCommandLine(HWND running) {
-    std::string block;
-    for (const std::string& arg : Arguments.Argv) {
-        block.append(arg.c_str()); // up to an embedded NUL, as the C string it is
-        block.push_back('\0');
-    }
-    block.push_back('\0');
-    // A line that does not fit is not handed over, rather than cut.
-    if (block.size() > kHandOverBlock) {
+    const std::string block = calyra::MakeHandOverBlock(Arguments.Argv);
+    if (block.empty()) {
         return false;
     }
     return SendMessageWithData(running, kMsgCommandLine, Arguments.Argv.size(), block.data(), block.size()) == 1;
@@ -262,17 +159,7 @@ LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
     if (!block) {
         return 0;
     }
-    // At most `count` strings, and never past the block's end.
-    const std::size_t size = std::min(block->size(), kHandOverBlock);
-    std::vector<std::string> args;
-    for (std::size_t at = 0; args.size() < count && at < size;) {
-        const std::size_t end = block->find('\0', at);
-        if (end == std::string::npos || end >= size) {
-            break; // an unterminated last string is dropped
-        }
-        args.push_back(block->substr(at, end - at));
-        at = end + 1;
-    }
+    const std::vector<std::string> args = calyra::SplitHandOverBlock(*block, count);
     if (args.empty()) {
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "app/shell/EndSession.h"
 
+#include "platform/ibpp/Environment.h"
 #include "platform/owl/Application.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
@@ -108,6 +109,8 @@ void InstallEndSessionSignals() {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         sigaction(signal, &action, nullptr);
     }
+    // The database connections stay up until the end-session road detaches.
+    IBPP::LeaveEndSignalsToProgram();
 }
 
 void WatchEndSessionSignals() {

@@ -17,7 +17,8 @@
 namespace calyra {
 
 // Catches the three signals as early as possible: the handler only writes
-// one byte into a pipe. Call once, first thing in main.
+// one byte into a pipe; the database client is told to keep its connections
+// when they arrive. Call once, first thing in main.
 void InstallEndSessionSignals();
 // Once the QApplication exists: the pipe's bytes call RequestEndSession on
 // the user-interface thread (a signal caught before is taken up then).

@@ -1,14 +1,18 @@
 #include "app/shell/RecordingLoader.h"
 
+#include "app/shell/EndSession.h"
 #include "app/shell/ProgressForms.h"
 #include "app/shell/RecordingStream.h"
 #include "platform/owl/Window.h"
+#include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -25,7 +29,38 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+constexpr std::uint64_t kMegabyte = 1024 * 1024;
+
 } // namespace
+
+std::uint64_t TRecordingLoader::AvailableMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    std::uint64_t kilobytes = 0;
+    std::string unit;
+    while (meminfo >> name >> kilobytes >> unit) {
+        if (name == "MemAvailable:") {
+            return kilobytes * 1024;
+        }
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
+}
+
+bool TRecordingLoader::Fits(const std::string& path, std::uint64_t fileBytes) const {
+    if (fileBytes <= MemoryAvailable / kMemoryPerFileByte) {
+        return true;
+    }
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "The recording %s is too large to open: it needs about %llu MB of memory, and %llu MB are "
+                  "available.",
+                  FileNameOf(path).c_str(), static_cast<unsigned long long>(fileBytes * kMemoryPerFileByte / kMegabyte),
+                  static_cast<unsigned long long>(MemoryAvailable / kMegabyte));
+    MessageBox(Owner, text, "Opening Recording", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
 
 std::unique_ptr<RawDataFile> TRecordingLoader::Load(const std::string& path,
                                                     TRecordingLoad& result) {
@@ -40,6 +75,11 @@ std::unique_ptr<RawDataFile> TRecordingLoader::Load(const std::string& path,
         return nullptr;
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (!Fits(path, size)) {
+        ::close(fd);
+        result = TRecordingLoad::TooLarge;
+        return nullptr;
+    }
 
     std::atomic<std::uint64_t> bytesRead{0};
     std::atomic<bool> cancel{false};
@@ -54,6 +94,8 @@ std::unique_ptr<RawDataFile> TRecordingLoader::Load(const std::string& path,
     });
 
     if (size >= kProgressFromBytes) {
+        // The end of the session waits until the read has stopped.
+        const TEndSessionBlocker holdEnd;
         OWL::TWindow* owner = OWL::TWindow::FromHandle(Owner);
         const bool ownerWasEnabled = owner && owner->IsWindowEnabled();
         if (ownerWasEnabled) {
@@ -63,7 +105,7 @@ std::unique_ptr<RawDataFile> TRecordingLoader::Load(const std::string& path,
         form.Show();
         while (!finished.load()) {
             QCoreApplication::processEvents();
-            if (form.Cancelled) {
+            if (form.Cancelled || IsEndingSession()) {
                 cancel.store(true);
             }
             form.SetPosition(static_cast<int>(bytesRead.load() * 100 / size));

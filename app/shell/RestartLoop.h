@@ -2,7 +2,9 @@
 
 // The program's outermost loop: runs one application object after
 // another. A run that ends with quit code 100 restarts at once; any other
-// non-zero result, or an exception, asks "Run Again?".
+// non-zero result, or an exception, asks "Run Again?". Once the session
+// ends (EndSession.h) nothing runs again: the question is not asked and
+// takes the answer No.
 
 #include <exception>
 #include <functional>

@@ -4,6 +4,7 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -226,6 +227,20 @@ void BuildRoot(const std::string& root) {
     WriteFileAtomically(root + "/firebird.conf", kFirebirdConf);
 }
 
+std::atomic<bool> EndSignalsArePrograms{false};
+
+// Asked by the client library before it shuts down: a non-zero answer to a
+// shutdown caused by a signal cancels it.
+int RefuseSignalShutdown(const int reason, const int, void*) {
+    return reason == fb_shutrsn_signal && EndSignalsArePrograms.load() ? 1 : 0;
+}
+
+// Registered before the first attachment, while no engine thread runs.
+void AskBeforeSignalShutdown() {
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, &RefuseSignalShutdown, fb_shut_confirmation, nullptr);
+}
+
 EnvironmentInfo Prepare() {
     EnvironmentInfo info;
     info.root = EnvValue("FIREBIRD");
@@ -265,6 +280,7 @@ const EnvironmentInfo& PrepareEnvironment() {
     std::lock_guard<std::mutex> lock(mutex);
     if (!ready) {
         info = Prepare();
+        AskBeforeSignalShutdown();
         ready = true;
     }
     return info;
@@ -382,6 +398,8 @@ void ReleaseDatabaseFile(int claim) {
         close(claim);
     }
 }
+
+void LeaveEndSignalsToProgram() { EndSignalsArePrograms.store(true); }
 
 bool ShutdownEngine(unsigned int timeoutMs) { return fb_shutdown(timeoutMs, fb_shutrsn_app_stopped) == 0; }
 

@@ -58,6 +58,13 @@ CLY_EXPORT const EnvironmentInfo& PrepareEnvironment();
 CLY_EXPORT int ClaimDatabaseFile(const std::string& path);
 CLY_EXPORT void ReleaseDatabaseFile(int claim);
 
+// The program ends itself on SIGTERM, SIGINT and SIGHUP (its own handlers,
+// installed before the first attachment). The client library catches
+// SIGTERM and SIGINT too and would shut every connection down at once, under
+// the program's feet; after this call it leaves them alone and the program's
+// own end detaches. Only sets a flag: safe to call first thing in main.
+CLY_EXPORT void LeaveEndSignalsToProgram();
+
 // Shuts the client library and the embedded engine down (its threads and
 // shared-memory mappings), waiting at most `timeoutMs`; a program calls it
 // once, after every database is detached and before it exits, so that

@@ -2,6 +2,7 @@
 
 #include "platform/owl/WindowFinderPrivate.h"
 #include "platform/owl/WindowPrivate.h"
+#include "platform/owl/WindowRequests.h"
 #include "platform/win/RuntimeFolder.h"
 
 #include <QByteArray>
@@ -24,27 +25,8 @@ namespace OWL::detail {
 
 namespace {
 
-// The requests of the window socket: a 32-bit operation and a 32-bit
-// argument; the answer is a 64-bit number, or for kGetText a 32-bit length
-// and the caption's bytes. Posting a private message with a small payload
-// would be a further operation with its bytes after the request.
-enum Operation : std::uint32_t { kIsWindow = 1, kIsIconic, kIsZoomed, kShowWindow, kBringToTop, kGetText, kSendData };
-
-// kSendData: the request (its argument is the message's WPARAM) is followed
-// by the message number and the length of the bytes, then the bytes.
-struct DataHeader {
-    std::uint32_t Message = 0;
-    std::uint32_t Length = 0;
-};
-
-struct Request {
-    std::uint32_t Op = 0;
-    std::int32_t Arg = 0;
-};
-
 constexpr int kTimeoutMs = 2000;
 constexpr int kHandleTimeoutMs = 30000;
-constexpr std::uint32_t kMaxText = 4096;
 
 // The bytes handed over while their message is handled, else null.
 const std::string*& CurrentMessageData() {
@@ -167,22 +149,29 @@ private:
         }
     }
 
+    // Each complete request in turn. A malformed one (too long, not a
+    // private message) ends the connection unanswered.
     void ServeRequests(QLocalSocket& socket) {
-        while (socket.state() == QLocalSocket::ConnectedState &&
-               socket.bytesAvailable() >= static_cast<qint64>(sizeof(Request))) {
-            Request request;
-            socket.peek(reinterpret_cast<char*>(&request), sizeof request);
-            if (request.Op == kSendData) {
-                if (!ServeData(socket, request)) {
-                    return;
-                }
+        while (socket.state() == QLocalSocket::ConnectedState) {
+            const QByteArray head = socket.peek(static_cast<qint64>(kLargestRequest));
+            const FramedRequest framed = FrameRequest(head.constData(), static_cast<std::size_t>(head.size()),
+                                                      kMaxMessageData, kFirstPrivateMessage);
+            if (framed.Framing == FramedRequest::Incomplete) {
+                return;
+            }
+            if (framed.Framing == FramedRequest::Malformed) {
+                socket.abort();
+                return;
+            }
+            const QByteArray bytes = socket.read(static_cast<qint64>(framed.Size));
+            if (framed.Framing == FramedRequest::Data) {
+                ServeData(socket, framed, bytes);
                 continue;
             }
-            socket.read(reinterpret_cast<char*>(&request), sizeof request);
             QByteArray answer;
             {
                 DispatchGuard guard;
-                answer = Answer(Window, request);
+                answer = Answer(Window, framed.Head);
             }
             if (socket.state() == QLocalSocket::ConnectedState) {
                 socket.write(answer);
@@ -190,38 +179,22 @@ private:
         }
     }
 
-    // A private message with its bytes; false while they have not all
-    // arrived. A malformed one (too long, not a private message) ends the
-    // connection unanswered.
-    bool ServeData(QLocalSocket& socket, const Request& request) {
-        constexpr qint64 headers = sizeof(Request) + sizeof(DataHeader);
-        if (socket.bytesAvailable() < headers) {
-            return false;
-        }
-        QByteArray head = socket.peek(headers);
-        DataHeader header;
-        std::memcpy(&header, head.constData() + sizeof(Request), sizeof header);
-        if (header.Length > kMaxMessageData || header.Message < kFirstPrivateMessage) {
-            socket.abort();
-            return false;
-        }
-        if (socket.bytesAvailable() < headers + header.Length) {
-            return false;
-        }
-        socket.read(headers);
-        const QByteArray bytes = socket.read(header.Length);
-        const std::string data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // A private message with its bytes, handed to the window.
+    void ServeData(QLocalSocket& socket, const FramedRequest& framed, const QByteArray& bytes) {
+        constexpr qsizetype headers = sizeof(Request) + sizeof(DataHeader);
+        const std::string data(bytes.constData() + headers, static_cast<std::size_t>(bytes.size() - headers));
         std::int64_t result = 0;
         {
             DispatchGuard guard;
             const std::string* previous = std::exchange(CurrentMessageData(), &data);
-            result = Window.IsWindow() ? Window.HandleMessage(header.Message, static_cast<WPARAM>(request.Arg), 0) : 0;
+            result = Window.IsWindow()
+                         ? Window.HandleMessage(framed.Message.Message, static_cast<WPARAM>(framed.Head.Arg), 0)
+                         : 0;
             CurrentMessageData() = previous;
         }
         if (socket.state() == QLocalSocket::ConnectedState) {
             socket.write(reinterpret_cast<const char*>(&result), sizeof result);
         }
-        return true;
     }
 
     static constexpr const char* kServing = "calyraServing";
@@ -277,12 +250,12 @@ std::optional<QByteArray> Ask(const std::string& path, const Request& request, q
         }
         answer.append(socket.read(wanted - answer.size()));
         if (request.Op == kGetText && answer.size() == answerHeader && wanted == answerHeader) {
-            std::uint32_t length = 0;
-            std::memcpy(&length, answer.constData(), sizeof length);
-            if (length > kMaxText) {
+            const std::size_t whole =
+                TextAnswerSize(answer.constData(), static_cast<std::size_t>(answer.size())).value_or(0);
+            if (whole == 0) {
                 return std::nullopt;
             }
-            wanted += length;
+            wanted = static_cast<qint64>(whole);
         }
     }
     return answer;

@@ -1,6 +1,12 @@
 #include "platform/win/Cp1252.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
 namespace win {
 namespace {
@@ -129,6 +135,55 @@ int Cp1252CompareNoCase(std::string_view a, std::string_view b) {
 
 bool Cp1252EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && Cp1252CompareNoCase(a, b) == 0;
+}
+
+namespace {
+
+// The codeset of the environment's LC_CTYPE locale, without changing this
+// process's own locale.
+std::string LocaleCodeset() {
+    std::string codeset;
+    if (locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+        codeset = nl_langinfo_l(CODESET, locale);
+        freelocale(locale);
+    }
+    return codeset;
+}
+
+bool IsUtf8OrAscii(const std::string& codeset) {
+    return codeset.empty() || strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "UTF8") == 0 ||
+           codeset == "ANSI_X3.4-1968" || codeset == "ASCII";
+}
+
+} // namespace
+
+std::string LocaleTextToCp1252(std::string_view text) {
+    const std::string codeset = LocaleCodeset();
+    if (IsUtf8OrAscii(codeset)) {
+        return Utf8ToCp1252(text);
+    }
+    iconv_t converter = iconv_open("UTF-8", codeset.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return Utf8ToCp1252(text);
+    }
+    std::string utf8;
+    std::string input(text);
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char buffer[256];
+    while (inLeft > 0) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
+        utf8.append(buffer, out);
+        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            utf8 += '?'; // a byte the locale's set does not have
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(converter);
+    return Utf8ToCp1252(utf8);
 }
 
 } // namespace win

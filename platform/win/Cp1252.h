@@ -20,6 +20,12 @@ CLY_EXPORT std::string Cp1252ToUtf8(std::string_view text);
 // become '?' too.
 CLY_EXPORT std::string Utf8ToCp1252(std::string_view text);
 
+// Text in the character set of the user's locale (LC_ALL, LC_CTYPE or
+// LANG of the environment, as a command line's arguments are) to code page
+// 1252; characters outside it and bytes that are not valid in the locale's
+// set become '?'. The plain C locale counts as UTF-8, the usual terminal's.
+CLY_EXPORT std::string LocaleTextToCp1252(std::string_view text);
+
 // The Unicode code point of one code page 1252 byte, and back (-1 when the
 // code point has no byte).
 CLY_EXPORT char32_t Cp1252ToCodePoint(unsigned char byte);

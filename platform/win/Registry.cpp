@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -28,6 +29,28 @@
 #endif
 
 namespace {
+
+// Renames a damaged hive file to "<file>.damaged-YYYYMMDD-HHMMSS" (with
+// "-2", "-3", ... after it when that name is taken), never over an earlier
+// one: each damaged file is kept for whoever wants to look into it.
+bool SetAsideDamaged(const std::string& path, std::string& aside) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".damaged-" + stamp;
+    for (int n = 1; n < 1000; ++n) {
+        aside = n == 1 ? base : base + "-" + std::to_string(n);
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
 
 constexpr const char* kFileHeader = "CALYRA REGISTRY 1";
 
@@ -558,8 +581,8 @@ private:
         if (!ParseHive(text, root_)) {
             root_ = Key{};
             damaged_ = true;
-            const std::string aside = path_ + ".damaged";
-            const bool setAside = std::rename(path_.c_str(), aside.c_str()) == 0;
+            std::string aside;
+            const bool setAside = SetAsideDamaged(path_, aside);
             std::fprintf(stderr,
                          "Settings file %s is damaged; %s and the settings start empty.\n",
                          path_.c_str(),

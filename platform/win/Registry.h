@@ -16,8 +16,9 @@
 // atomically (temporary file, flush, rename) while an exclusive lock on a
 // companion lock file keeps other processes out, and every read first
 // picks up changes another process saved. A damaged hive file is reported
-// on standard error, set aside as "<file>.damaged", and replaced by an
-// empty store; win::TakeDamagedHiveReport tells the program once.
+// on standard error, set aside under a dated name of its own
+// ("<file>.damaged-YYYYMMDD-HHMMSS", never over an earlier one), and
+// replaced by an empty store; win::TakeDamagedHiveReport tells the program once.
 
 #include "platform/win/FileTime.h"
 #include "platform/win/WinErrors.h"

@@ -1,10 +1,13 @@
 // Connecting, the schema-version check, the character set and text blobs.
 
 #include "tests/database/DatabaseFixture.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dbtest {
 namespace {
@@ -81,6 +84,31 @@ TEST_F(ConnectionTest, EmptyPathIsRefusedBeforeTheEngineIsAsked) {
         EXPECT_EQ(e.message, "Unable to connect to database");
     }
     EXPECT_FALSE(empty.ConnectionOK());
+}
+
+TEST_F(ConnectionTest, AFileOpenByAnotherUserGivesTheClientsReason) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "a second user needs root and setpriv to start a process as \"nobody\"";
+    }
+    Execute("create table T (ID integer)");
+    database->Disconnect();
+    chmod(folder->Path().c_str(), 0777);
+    chmod(path.c_str(), 0666);
+    calytest::ChildProcess other("/usr/bin/setpriv",
+                                 {"--reuid=nobody", "--regid=nogroup", "--groups=firebird", IBPP_TEST_HELPER, "attach",
+                                  path.string()},
+                                 {"HOME=/tmp", "FIREBIRD", "FIREBIRD_LOCK", "TMPDIR"});
+    ASSERT_EQ(other.ReadLine(), "attached");
+    try {
+        database->Connect();
+        FAIL() << "connected to a file another user has open";
+    } catch (const DBConnectException& e) {
+        EXPECT_EQ(e.code, 999100);
+        EXPECT_NE(e.message.find("is open by another user of this computer (nobody)"), std::string::npos)
+            << e.message;
+    }
+    other.CloseInput();
+    EXPECT_EQ(other.Wait(), 0);
 }
 
 TEST_F(ConnectionTest, DisconnectIsNoticedByConnectionOKAndConnectRestoresIt) {

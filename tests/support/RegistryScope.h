@@ -9,6 +9,8 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace calytest {
 
@@ -21,5 +23,9 @@ private:
     EnvironmentScope user_;
     EnvironmentScope machine_;
 };
+
+// The damaged copies of the hive file `hive` set aside next to it
+// ("<name>.damaged-..."), by name.
+std::vector<std::filesystem::path> SetAsideHiveFiles(const std::filesystem::path& hive);
 
 } // namespace calytest

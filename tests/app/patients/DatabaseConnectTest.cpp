@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace calyra;
@@ -285,14 +286,120 @@ TEST_F(DatabaseAppTest, FirstStartCreatesAndConnectsTheDefaultDatabase) {
     EXPECT_EQ(recorder->Count(), 0u);
 }
 
-TEST_F(DatabaseAppTest, AnExistingDefaultFileIsNeitherCreatedNorConnected) {
+// What a first start (no database in the settings) can find at the default
+// path: an interrupted creation, a foreign file, or a database of ours that
+// the settings lost.
+enum class DefaultFile { Text, EmptyEngineDatabase, NoVersionRow, Complete, OlderVersion };
+
+struct DefaultFileCase {
+    const char* name;
+    DefaultFile file;
+};
+
+void PrintTo(const DefaultFileCase& c, std::ostream* os) { *os << c.name; }
+
+void RunSql(const std::string& path, const char* sql) {
+    IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "x", "", "UTF8");
+    db->Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::StatementFactory(db, tr)->ExecuteImmediate(sql);
+    tr->Commit();
+    db->Disconnect();
+}
+
+void MakeDefaultFile(DefaultFile kind, const std::string& path) {
+    switch (kind) {
+    case DefaultFile::Text: std::ofstream(path) << "someone else's"; break;
+    case DefaultFile::EmptyEngineDatabase: {
+        IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "x", "", "UTF8");
+        db->Create(3);
+        break;
+    }
+    case DefaultFile::NoVersionRow:
+        fs::copy_file(MadeDatabase(), path);
+        RunSql(path, "delete from VERSION");
+        break;
+    case DefaultFile::Complete: fs::copy_file(MadeDatabase(), path); break;
+    case DefaultFile::OlderVersion:
+        fs::copy_file(MadeDatabase(), path);
+        RunSql(path, "update VERSION set VERSIONMINOR = 1");
+        break;
+    }
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class DefaultFileTest : public DatabaseAppTest, public ::testing::WithParamInterface<DefaultFileCase> {};
+
+TEST_P(DefaultFileTest, FirstStartOpensOursAndSetsAsideWhatIsNot) {
     fs::create_directories(app->DatabaseLocation);
-    std::ofstream(app->DatabaseLocation + "/CALYRA.FDB") << "someone else's";
+    const std::string path = app->DatabaseLocation + "/CALYRA.FDB";
+    const std::string aside = app->DatabaseLocation + "/CALYRA.old1.fdb";
+    MakeDefaultFile(GetParam().file, path);
+    const std::string before = ReadBytes(path);
+    const bool ours = GetParam().file == DefaultFile::Complete || GetParam().file == DefaultFile::OlderVersion;
+
     app->LoadDatabaseConfig();
     app->ConnectDatabase();
-    EXPECT_EQ(app->Database, nullptr);
-    EXPECT_EQ(app->DatabasePath, "");
-    EXPECT_EQ(recorder->Count(), 0u);
+
+    // Whatever was found, the settings now name the default database.
+    EXPECT_EQ(app->DatabasePath, path);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Path"), path);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, UserDatabaseKey("Local\\DB1"), "Path"), path);
+    if (ours) {
+        EXPECT_FALSE(fs::exists(aside));
+        if (GetParam().file == DefaultFile::OlderVersion) {
+            EXPECT_EQ(app->Database, nullptr);
+            ASSERT_EQ(recorder->Count(), 1u);
+            EXPECT_EQ(recorder->Boxes()[0].text,
+                      "Unable to connect to the patient database " + path + "\n\nWrong database version (3.1).");
+        } else {
+            ASSERT_NE(app->Database, nullptr);
+            EXPECT_TRUE(app->Database->ConnectionOK());
+            EXPECT_EQ(recorder->Count(), 0u);
+        }
+        return;
+    }
+    // Named in a message, kept as it was under its set-aside name, and a
+    // new database made in its place.
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].caption, "Database Error");
+    EXPECT_EQ(recorder->Boxes()[0].text, "The file " + path + " is not a complete patient database. It was set aside as " +
+                                             aside + ", and a new database is made.");
+    // An engine's file is touched by the look at it; a foreign one is kept byte for byte.
+    if (GetParam().file == DefaultFile::Text) {
+        EXPECT_EQ(ReadBytes(aside), before);
+    } else {
+        EXPECT_TRUE(fs::exists(aside));
+    }
+    ASSERT_NE(app->Database, nullptr);
+    int major = 0;
+    int minor = 0;
+    app->Database->GetVersion(major, minor);
+    EXPECT_EQ(major * 10 + minor, 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, DefaultFileTest,
+                         ::testing::Values(DefaultFileCase{"Text", DefaultFile::Text},
+                                           DefaultFileCase{"EmptyEngineDatabase", DefaultFile::EmptyEngineDatabase},
+                                           DefaultFileCase{"NoVersionRow", DefaultFile::NoVersionRow},
+                                           DefaultFileCase{"Complete", DefaultFile::Complete},
+                                           DefaultFileCase{"OlderVersion", DefaultFile::OlderVersion}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(DatabaseAppTest, ADatabaseIsOnlyUnderItsNameOnceComplete) {
+    app->LoadDatabaseConfig();
+    const std::string path = (data.Path() / "new.fdb").string();
+    // What an interrupted creation left beside it is no obstacle.
+    std::ofstream(path + ".creating") << "half made";
+    ASSERT_TRUE(app->BuildNewDatabase("", path, true));
+    EXPECT_FALSE(fs::exists(path + ".creating"));
+    FirebirdDatabase database("", path, "SYSDBA", "x", "UTF8");
+    EXPECT_NO_THROW(database.Connect());
 }
 
 TEST_F(DatabaseAppTest, ConnectsToTheConfiguredFile) {

@@ -2,6 +2,7 @@
 #include "app/settings/SettingsPaths.h"
 #include "shared/RegistryPaths.h"
 #include "tests/app/settings/SettingsTestSupport.h"
+#include "tests/support/RegistryScope.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST_F(SettingsPathsTest, DamagedHiveIsReportedOnce) {
     std::ofstream(Root / "user" / "user.reg") << "\x01\x02 this is no settings file [[[";
     EXPECT_TRUE(win::TakeDamagedHiveReport(HKEY_CURRENT_USER));
     EXPECT_FALSE(win::TakeDamagedHiveReport(HKEY_CURRENT_USER));
-    EXPECT_TRUE(fs::exists(Root / "user" / "user.reg.damaged"));
+    EXPECT_EQ(calytest::SetAsideHiveFiles(Root / "user" / "user.reg").size(), 1u);
     EXPECT_FALSE(win::TakeDamagedHiveReport(HKEY_LOCAL_MACHINE));
 }
 

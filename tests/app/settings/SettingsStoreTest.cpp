@@ -11,6 +11,7 @@
 #include "platform/win/MessageBox.h"
 #include "shared/RegistryPaths.h"
 #include "tests/app/settings/SettingsTestSupport.h"
+#include "tests/support/RegistryScope.h"
 
 #include <gtest/gtest.h>
 
@@ -273,7 +274,7 @@ TEST_F(SettingsStoreTest, DamagedSettingsFileIsReportedOnceAndTheProgramStartsOn
     EXPECT_EQ(boxes.Boxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(app->WebPage, "https://example.org/factory");
     EXPECT_EQ(app->MainWindowRect, OWL::TRect(0, 0, 800, 300));
-    EXPECT_TRUE(fs::exists(Root / "user" / "user.reg.damaged"));
+    EXPECT_EQ(calytest::SetAsideHiveFiles(Root / "user" / "user.reg").size(), 1u);
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kNormalSection, "WebPage"), "https://example.org/factory");
 
     app->LoadSettings(false);

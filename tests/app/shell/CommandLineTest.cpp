@@ -124,6 +124,9 @@ const std::vector<Case>& Cases() {
             e.server = "LOCALHOST";
             c.push_back({"database and server switches", {"-P", "/data/p.fdb", "-O", "localhost"}, e});
         }
+        c.push_back({"names in the locale's characters", {"-LMüller-Ærø", "-FZoë"},
+                     Patient("ZO\xCB", "M\xDCLLER-\xC6R\xD8")});
+        c.push_back({"a name with a character outside the program's text", {"-L", "Ωmega"}, Patient("", "?MEGA")});
         c.push_back({"a switch at the very end", {"-F", "John", "-L"}, Patient("JOHN", "")});
         return c;
     }();

@@ -10,6 +10,8 @@
 #include "app/settings/SettingsForm.h"
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/ClyDocTemplate.h"
+#include "app/shell/EndSession.h"
+#include "app/shell/RecordingLoader.h"
 #include "app/shell/RecordingStream.h"
 #include "app/shell/TraceTabs.h"
 #include "data/RecordingHeader.h"
@@ -23,6 +25,7 @@
 #include "platform/win/DropFiles.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/StartedProgram.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QApplication>
@@ -34,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -711,6 +715,59 @@ TEST(LargeRecordingTest, ALargeRecordingOpensWithTheProgressForm) {
     ASSERT_NE(data->GetData(), nullptr);
     EXPECT_EQ(data->GetData()->FileStatus(), RawDataFile::StatusGood);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(LargeRecordingTest, ARecordingTheMemoryCannotHoldIsRefusedBeforeItIsRead) {
+    docviewtest::EnsureQtApp();
+    win::MessageBoxRecorder boxes;
+    calytest::ScratchFolder folder;
+    const std::uint32_t sampleBytes = 48u * 1024 * 1024;
+    const auto path = LargeRecording(folder.Path(), "large.TRC", sampleBytes);
+    const std::uint64_t needs = std::filesystem::file_size(path) * calyra::TRecordingLoader::kMemoryPerFileByte;
+    bool formShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { formShown = formShown || ProgressForm() != nullptr; });
+    watch.start(1);
+
+    calyra::TRecordingLoad load = calyra::TRecordingLoad::Loaded;
+    EXPECT_EQ(calyra::TRecordingLoader(nullptr, needs - 1).Load(path.string(), load), nullptr);
+    EXPECT_EQ(load, calyra::TRecordingLoad::TooLarge);
+    EXPECT_FALSE(formShown); // nothing was read
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Opening Recording");
+    EXPECT_NE(boxes.Boxes()[0].text.find("The recording large.TRC is too large to open"), std::string::npos)
+        << boxes.Boxes()[0].text;
+
+    // With just enough memory it opens.
+    EXPECT_NE(calyra::TRecordingLoader(nullptr, needs).Load(path.string(), load), nullptr);
+    EXPECT_EQ(load, calyra::TRecordingLoad::Loaded);
+    EXPECT_TRUE(formShown);
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_GT(calyra::TRecordingLoader::AvailableMemory(), 0u);
+}
+
+// The end of the session stops a long read as the form's Cancel does. The
+// end of the session is the process's own state: the read runs in a
+// process of its own.
+[[noreturn]] void EndTheSessionWhileReading(const std::filesystem::path& path) {
+    docviewtest::EnsureQtApp();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (ProgressForm() && !calyra::IsEndingSession()) {
+            calyra::RequestEndSession();
+        }
+    });
+    watch.start(1);
+    calyra::TRecordingLoad load = calyra::TRecordingLoad::Loaded;
+    const bool read = calyra::TRecordingLoader(nullptr).Load(path.string(), load) != nullptr;
+    std::_Exit(!read && load == calyra::TRecordingLoad::Cancelled ? 0 : 1);
+}
+
+TEST(LargeRecordingTest, TheEndOfTheSessionStopsTheRead) {
+    calytest::ScratchFolder folder;
+    const auto path = LargeRecording(folder.Path(), "large.TRC", 1024u * 1024 * 1024);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndTheSessionWhileReading(path), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // changed recording must be kept as a file that reads back whole.
 
 #include "data/RawDataFile.h"
+#include "database/FirebirdDatabase.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -16,7 +17,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -133,6 +136,49 @@ public:
     pid_t Pid = -1;
 };
 
+// Waits until `condition` holds, at most `limit`.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// True when some settings file of the run's home names `text`.
+bool SettingsMention(const fs::path& home, const std::string& text) {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(home / "config", error)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".reg" &&
+            ReadAll(entry.path()).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True once the process `pid` runs its program (not the forked test any
+// more, whose handlers it has until then) and catches `signal`.
+bool CatchesSignal(pid_t pid, int signal) {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    if (error || (program != fs::path(END_SESSION_HELPER) && program != fs::path(CALYRA_PROGRAM))) {
+        return false;
+    }
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (signal - 1)) & 1;
+        }
+    }
+    return false;
+}
+
 const char* const kMemoryErrors[] = {"Sanitizer", "double free", "corruption", "invalid pointer", "Segmentation"};
 
 } // namespace
@@ -193,3 +239,50 @@ TEST(ProgramStopTest, ThirtyStartsEndCleanlyOnASignalAndKeepWhatWasNotStored) {
         }
     }
 }
+
+namespace {
+
+TEST(ProgramStopTest, AFirstStartKilledWhileItMakesTheDatabaseLeavesNoHalfMadeOne) {
+    calytest::ScratchFolder scratch;
+    const fs::path home = scratch.Path() / "home";
+    const fs::path folder = home / "data" / "calyra" / "Database";
+    const fs::path database = folder / "CALYRA.FDB";
+    {
+        ProgramRun first(home, {State::Idle, SIGKILL}, {}, {});
+        // The database is being made: the end of the world comes now.
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(folder / "CALYRA.FDB.creating"); }, 120s))
+            << first.ErrorOutput();
+        first.Signal();
+        first.WaitForExit(30s);
+    }
+    EXPECT_FALSE(fs::exists(database)) << "a half-made database under the database's own name";
+
+    // The next start makes the database and records it.
+    ProgramRun second(home, {State::Idle, SIGTERM}, {}, {});
+    ASSERT_TRUE(second.WaitUntilReady(60s)) << second.ErrorOutput();
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(database) && SettingsMention(home, "CALYRA.FDB"); }, 120s))
+        << second.ErrorOutput();
+    second.Signal();
+    const int status = second.WaitForExit(30s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << second.ErrorOutput();
+    FirebirdDatabase made("", database.string(), "SYSDBA", "x", "UTF8");
+    EXPECT_NO_THROW(made.Connect());
+}
+
+TEST(ProgramStopTest, ASignalAsSoonAsItIsCaughtEndsTheStartCleanly) {
+    calytest::ScratchFolder scratch;
+    const fs::path trace = docviewtest::WriteTestTrace("early-stop-test");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const fs::path home = scratch.Path() / ("home" + std::to_string(signal));
+        ProgramRun run(home, {State::ChangedTrace, signal}, trace, {});
+        ASSERT_TRUE(WaitFor([&] { return CatchesSignal(run.Pid, signal); }, 30s));
+        run.Signal();
+        const int status = run.WaitForExit(60s);
+        SCOPED_TRACE(run.ErrorOutput());
+        ASSERT_NE(status, -1) << "did not end";
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    }
+}
+
+} // namespace

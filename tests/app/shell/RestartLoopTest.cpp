@@ -2,12 +2,17 @@
 
 #include "app/shell/RestartLoop.h"
 
+#include "app/shell/EndSession.h"
 #include "platform/owl/Exception.h"
 #include "platform/owl/Module.h"
 #include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -142,5 +147,39 @@ TEST(ShowAbnormalTerminationTest, WithoutTitleOrQuestionItIsAPlainBox) {
     EXPECT_EQ(boxes[0].caption, "Unhandled Exception");
     EXPECT_EQ(boxes[0].type, MB_ICONHAND | MB_SYSTEMMODAL);
 }
+
+// While the session ends, a failed run or a restart request runs nothing
+// again, whatever a box would have answered. The end of the session is the
+// process's own state, so each case runs in a process of its own.
+struct EndingCase {
+    const char* name;
+    std::function<int()> run;
+    int exitCode;
+};
+
+[[noreturn]] void RunWhileEnding(const EndingCase& c) {
+    calyra::RequestEndSession();
+    int runs = 0;
+    const int exitCode = calyra::RunRestartLoop([&] {
+        ++runs;
+        return c.run();
+    });
+    std::fprintf(stderr, "runs %d, exit code %d\n", runs, exitCode);
+    std::_Exit(runs == 1 && exitCode == c.exitCode ? 0 : 1);
+}
+
+class RestartWhileEndingTest : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(RestartWhileEndingTest, NothingRunsAgain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunWhileEnding(GetParam()), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ending, RestartWhileEndingTest,
+    testing::Values(EndingCase{"OutOfMemory", []() -> int { throw std::bad_alloc(); }, -1},
+                    EndingCase{"Failure", [] { return 3; }, -1},
+                    EndingCase{"RestartRequest", [] { return calyra::kRestartCode; }, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

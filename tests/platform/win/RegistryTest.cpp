@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -271,7 +272,7 @@ TEST_F(RegistryTest, ADamagedHiveIsSetAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("damaged"), std::string::npos) << report;
-    EXPECT_TRUE(fs::exists(root_ / "user" / "user.reg.damaged"));
+    EXPECT_EQ(calytest::SetAsideHiveFiles(root_ / "user" / "user.reg").size(), 1u);
     // The store works on.
     key = Create(HKEY_CURRENT_USER, "Software");
     SetDword(key, "Fresh", 1);
@@ -279,6 +280,30 @@ TEST_F(RegistryTest, ADamagedHiveIsSetAsideAndTheStoreStartsEmpty) {
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(ValueNames(key), std::vector<std::string>{"Fresh"});
     RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, EachDamagedHiveIsKeptUnderItsOwnName) {
+    const fs::path hive = root_ / "user" / "user.reg";
+    const std::string damaged[] = {"CALYRA REGISTRY 1\n[Software]\n\"First\"=dword:zz\n",
+                                   "CALYRA REGISTRY 1\n[Software]\n\"Second\"=dword:zz\n"};
+    HKEY key = nullptr;
+    testing::internal::CaptureStderr();
+    for (const std::string& text : damaged) {
+        std::ofstream(hive) << text;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    }
+    testing::internal::GetCapturedStderr();
+    // Both within one second: the second gets a name of its own, and the
+    // first keeps what it held.
+    const std::vector<fs::path> aside = calytest::SetAsideHiveFiles(hive);
+    ASSERT_EQ(aside.size(), 2u);
+    std::vector<std::string> kept;
+    for (const fs::path& file : aside) {
+        std::ifstream in(file, std::ios::binary);
+        kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, std::vector<std::string>(std::begin(damaged), std::end(damaged)));
 }
 
 // Reads the user hive's file as a fresh start would: from a copy in a

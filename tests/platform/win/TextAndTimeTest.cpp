@@ -3,6 +3,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/WinGdiTypes.h"
 #include "platform/win/WinMessages.h"
+#include "tests/support/EnvironmentScope.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,14 @@ TEST(Cp1252Test, UnrepresentableAndBrokenTextBecomesQuestionMarks) {
     EXPECT_EQ(win::Utf8ToCp1252("\xE4\xB8\xAD"), "?");       // a CJK character
     EXPECT_EQ(win::Utf8ToCp1252("a\xC3"), "a?");            // cut sequence
     EXPECT_EQ(win::Utf8ToCp1252("\xFF\xFE"), "??");
+}
+
+TEST(Cp1252Test, TextOfTheLocaleBecomesTheProgramsText) {
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        calytest::EnvironmentScope all("LC_ALL", locale);
+        EXPECT_EQ(win::LocaleTextToCp1252("M\xC3\xBCller-\xC3\x86r\xC3\xB8"), "M\xFCller-\xC6r\xF8") << locale;
+        EXPECT_EQ(win::LocaleTextToCp1252("\xE2\x82\xAC \xCE\xA9 \xFC"), "\x80 ? ?") << locale;
+    }
 }
 
 TEST(Cp1252Test, CaseIsIgnoredForLettersOfTheCodePage) {
