@@ -34,7 +34,12 @@ std::unique_ptr<HardwareInterface>
 CreateAcquisitionBoard(BoardChoice choice, const std::array<float, 360>& metronomeTable) {
     switch (choice) {
     case BoardChoice::Simulated:
-        return std::make_unique<SimulatedBoard>(&metronomeTable);
+    {
+        // The program's board: every recording differs, as a patient's do.
+        SimulatedBoard::Setup setup;
+        setup.SeedFromClock = true;
+        return std::make_unique<SimulatedBoard>(&metronomeTable, setup);
+    }
     case BoardChoice::None:
         break;
     }
