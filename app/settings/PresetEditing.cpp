@@ -9,6 +9,7 @@
 #include "app/shell/CALYRAApp.h"
 #include "platform/owl/ComboBoxData.h"
 #include "platform/owl/Frame.h"
+#include "platform/hw/HardwareInterface.h"
 #include "platform/win/MessageBox.h"
 
 #include <cstring>
@@ -25,7 +26,13 @@ constexpr int kMatScanLink = 2;
 int CALYRAApp::EditPreset(TPreset& preset, bool special) {
     PresetSheetRecord record;
     OWL::TComboBoxData rateChoices;
-    FillPresetSheetRecord(preset, record, rateChoices, kChannelsWithoutInterface,
+    // The sheet offers as many channels as the interface records at once;
+    // a special preset, or a program without an interface, gets the fixed
+    // number.
+    const int interfaceChannels = AcquisitionInterface && !special
+                                      ? AcquisitionInterface->MaxChannels()
+                                      : kChannelsWithoutInterface;
+    FillPresetSheetRecord(preset, record, rateChoices, interfaceChannels,
                           LinkKind == kMatScanLink);
     const std::vector<ChannelList>* channelSets =
         special || JawTrackerChannelSets.empty() ? nullptr : &JawTrackerChannelSets;
