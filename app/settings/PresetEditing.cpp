@@ -7,9 +7,9 @@
 #include "app/settings/PresetSheetRecord.h"
 #include "app/settings/PresetStrings.h"
 #include "app/shell/CALYRAApp.h"
+#include "platform/hw/HardwareInterface.h"
 #include "platform/owl/ComboBoxData.h"
 #include "platform/owl/Frame.h"
-#include "platform/hw/HardwareInterface.h"
 #include "platform/win/MessageBox.h"
 
 #include <cstring>
@@ -32,8 +32,7 @@ int CALYRAApp::EditPreset(TPreset& preset, bool special) {
     const int interfaceChannels = AcquisitionInterface && !special
                                       ? AcquisitionInterface->MaxChannels()
                                       : kChannelsWithoutInterface;
-    FillPresetSheetRecord(preset, record, rateChoices, interfaceChannels,
-                          LinkKind == kMatScanLink);
+    FillPresetSheetRecord(preset, record, rateChoices, interfaceChannels, LinkKind == kMatScanLink);
     const std::vector<ChannelList>* channelSets =
         special || JawTrackerChannelSets.empty() ? nullptr : &JawTrackerChannelSets;
 

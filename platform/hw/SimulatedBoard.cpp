@@ -45,15 +45,15 @@ hw::Activity ActivityOf(const RawDataFile& file, bool paced) {
     }
     if (file.TranslationData() || file.RotationData() || file.VibrationData()) {
         return file.EGNFunction() == kEGNFreewaySpace ? hw::Activity::Rest
-                                                       : hw::Activity::OpenClose;
+                                                      : hw::Activity::OpenClose;
     }
     return emg == kEMGOther ? hw::Activity::Rest : hw::Activity::Demonstration;
 }
 
 // A seed from the clock (never 0).
 std::uint32_t ClockSeed() {
-    std::uint64_t z = static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
+    std::uint64_t z =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     z ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;

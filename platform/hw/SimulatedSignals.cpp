@@ -72,7 +72,8 @@ double PhaseBurst(int phase, double from, double to, double level) {
     if (into < 0 || into >= length) {
         return kRestLevel;
     }
-    const double ramp = std::min({1.0, into / kBurstRampDegrees, (length - into) / kBurstRampDegrees});
+    const double ramp =
+        std::min({1.0, into / kBurstRampDegrees, (length - into) / kBurstRampDegrees});
     return kRestLevel + (level - kRestLevel) * std::max(0.0, ramp);
 }
 

@@ -39,8 +39,8 @@ std::vector<std::shared_ptr<TPreset>> ShippedPresets(const char* name) {
             if (title.empty()) {
                 break;
             }
-            auto preset = std::make_shared<TPreset>(151 + static_cast<int>(presets.size()),
-                                                    title.c_str());
+            auto preset =
+                std::make_shared<TPreset>(151 + static_cast<int>(presets.size()), title.c_str());
             EXPECT_TRUE(preset->Read(store, section)) << name << " " << section;
             preset->SetEnabled(true);
             presets.push_back(preset);

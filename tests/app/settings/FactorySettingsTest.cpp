@@ -300,7 +300,9 @@ TEST_F(FactorySettingsTest, ShippedSpecialPresetsAreTheDescribedOnesAndAFirstSta
 TEST_F(FactorySettingsTest, ShippedDefaultChannelTableIsTheDescribedOne) {
     // Each row "channel number,gain factor,label", the gain factor of the
     // gain code (1, 2, 5, 10 for 0, 16, 32, 48), in the table's order.
-    const auto factorOf = [](int gain) { return gain == 48 ? 10 : gain == 32 ? 5 : gain == 16 ? 2 : 1; };
+    const auto factorOf = [](int gain) {
+        return gain == 48 ? 10 : gain == 32 ? 5 : gain == 16 ? 2 : 1;
+    };
     for (const char* name : {"CALYRA.INI", "CALYRAZQV.INI"}) {
         SCOPED_TRACE(name);
         VCL::TIniFile shipped(Shipped(name).string());
@@ -313,9 +315,9 @@ TEST_F(FactorySettingsTest, ShippedDefaultChannelTableIsTheDescribedOne) {
                               "," + row.label)
                     << key;
             }
-            EXPECT_EQ(shipped.ReadString("Default Channels",
-                                         std::string(set.name) + std::to_string(set.rows.size() + 1),
-                                         "<none>"),
+            EXPECT_EQ(shipped.ReadString(
+                          "Default Channels",
+                          std::string(set.name) + std::to_string(set.rows.size() + 1), "<none>"),
                       "<none>");
         }
     }

@@ -134,8 +134,11 @@ TEST_F(RegistryScriptTest, ExportTakesNoMorePresetsThanAListHolds) {
         DWORD exported;
     };
     const Case cases[] = {
-        {0xFFFFFFFFu, std::nullopt, 16}, {0xFFFFFFFFu, 20, 20}, {17, 99, 17},
-        {40, 5, 16},                     {3, std::nullopt, 3},
+        {0xFFFFFFFFu, std::nullopt, 16},
+        {0xFFFFFFFFu, 20, 20},
+        {17, 99, 17},
+        {40, 5, 16},
+        {3, std::nullopt, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " of " << c.maxPresets.value_or(0));
@@ -148,10 +151,12 @@ TEST_F(RegistryScriptTest, ExportTakesNoMorePresetsThanAListHolds) {
         for (DWORD n = 1; n <= 31; ++n) {
             SetString(HKEY_CURRENT_USER, kSettings + "\\Preset" + std::to_string(n), "Name", "p");
         }
-        const std::string text = calyra::SettingsExportText("CALYRA.INI", false, false, false, true);
+        const std::string text =
+            calyra::SettingsExportText("CALYRA.INI", false, false, false, true);
         char counts[80];
-        std::snprintf(counts, sizeof counts, "\"NumPresets\"=dword:%08x\r\n\"NumPresetsM\"=dword:%08x",
-                      c.exported, c.exported);
+        std::snprintf(counts, sizeof counts,
+                      "\"NumPresets\"=dword:%08x\r\n\"NumPresetsM\"=dword:%08x", c.exported,
+                      c.exported);
         EXPECT_NE(text.find(counts), std::string::npos);
         const std::string last = "\\Preset" + std::to_string(c.exported) + "]";
         const std::string beyond = "\\Preset" + std::to_string(c.exported + 1) + "]";
@@ -167,12 +172,14 @@ TEST_F(RegistryScriptTest, AnImportFailingPartWayLeavesTheSettingsAsTheyWere) {
 
     // The first key would be stored; the second one's value name is longer
     // than the store takes, so the import fails there.
-    calyra::TRegistryScriptKey changed{"HKEY_CURRENT_USER", kSettings + "\\FONT", 3,
-                                       {{"Name", REG_SZ, {'C', 'o', 'u', 'r', 0}}}};
-    calyra::TRegistryScriptKey added{"HKEY_CURRENT_USER", kSettings + "\\New", 5,
-                                     {{"A", REG_DWORD, {1, 0, 0, 0}}}};
+    calyra::TRegistryScriptKey changed{
+        "HKEY_CURRENT_USER", kSettings + "\\FONT", 3, {{"Name", REG_SZ, {'C', 'o', 'u', 'r', 0}}}};
+    calyra::TRegistryScriptKey added{
+        "HKEY_CURRENT_USER", kSettings + "\\New", 5, {{"A", REG_DWORD, {1, 0, 0, 0}}}};
     calyra::TRegistryScriptKey refused{
-        "HKEY_CURRENT_USER", kSettings + "\\Trace Comments", 9,
+        "HKEY_CURRENT_USER",
+        kSettings + "\\Trace Comments",
+        9,
         {{std::string(kMaxRegistryValueName + 1, 'x'), REG_SZ, {'y', 0}}}};
     calyra::TRegistryScriptError error;
     EXPECT_FALSE(calyra::ImportRegistryScript({changed, added, refused}, RegistryRootKey, error));

@@ -58,8 +58,8 @@ struct Recording {
         header(*file);
         const std::vector<ChannelRecord> channels = {ChannelRecord(1, 0, 1, "Vert"),
                                                      ChannelRecord(4, 0, 1, "TA-R")};
-        board.Configure(kRate, 2, channels.data(), file.get(), file->Metronome() > 0, false,
-                        false, 30);
+        board.Configure(kRate, 2, channels.data(), file.get(), file->Metronome() > 0, false, false,
+                        30);
         board.ZeroAxis(0, kZero, 0);
         board.Start();
         board.AdvanceFrames(milliseconds);
@@ -136,15 +136,14 @@ TEST(SimulatedPatientTest, DoesWhatTheRecordingAsks) {
 
 TEST(SimulatedPatientTest, AtRestNothingMovesOrFires) {
     // A resting EMG recording, and a freeway-space recording of the jaw.
-    const std::function<void(RawDataFile&)> headers[] = {
-        [](RawDataFile& f) {
-            f.EnableMusclesA();
-            f.EMGFunction(3);
-        },
-        [](RawDataFile& f) {
-            f.EnableTranslationData();
-            f.EGNFunction(3);
-        }};
+    const std::function<void(RawDataFile&)> headers[] = {[](RawDataFile& f) {
+                                                             f.EnableMusclesA();
+                                                             f.EMGFunction(3);
+                                                         },
+                                                         [](RawDataFile& f) {
+                                                             f.EnableTranslationData();
+                                                             f.EGNFunction(3);
+                                                         }};
     for (const auto& header : headers) {
         const Recording r(header, 8000);
         double quietest = 1e9, loudest = 0;
@@ -168,7 +167,8 @@ TEST(SimulatedPatientTest, TheClenchMetronomeSetsTheRhythmOfTheClench) {
         },
         5000, 0.1);
     for (unsigned int cycle : {0u, 2500u}) {
-        EXPECT_GT(r.MuscleRms(cycle + 1400, cycle + 2400), 10 * r.MuscleRms(cycle + 100, cycle + 1100));
+        EXPECT_GT(r.MuscleRms(cycle + 1400, cycle + 2400),
+                  10 * r.MuscleRms(cycle + 100, cycle + 1100));
     }
     EXPECT_NEAR(r.OpeningAt(1250), 4.0, 0.1);
 }
