@@ -410,6 +410,22 @@ void CALYRAApp::TakeInterfaceFromMonitor(bool sample) {
 // ---------------------------------------------------------------------------
 // The idle check
 
+void CALYRAApp::MarkLostFrames() {
+    // The board wrote nothing while it failed and goes on from the frame
+    // that is due after its reset: the recording gets a pause mark where
+    // the gap lies, as at a resume, so the analyses do not join across it.
+    if (Continuous || !RecordingFile || ChannelCount <= 0) {
+        return;
+    }
+    const unsigned frame = RecordingFile->DataEnd() / static_cast<unsigned>(ChannelCount);
+    const int pauses = RecordingFile->NumberOfPauses();
+    const bool marked =
+        pauses > 0 && RecordingFile->GetPause(pauses - 1) == static_cast<int>(frame);
+    if (frame > 0 && !marked) {
+        RecordingFile->AddPause(static_cast<int>(frame));
+    }
+}
+
 void CALYRAApp::MonitorRecording() {
     if (!RealTimeRunning || !AcquisitionInterface || !RecordingFile || ErrorPromptOpen) {
         return;
@@ -442,6 +458,8 @@ void CALYRAApp::MonitorRecording() {
             } else {
                 FinishRecording();
             }
+        } else {
+            MarkLostFrames();
         }
         hw.Reset();
         return;

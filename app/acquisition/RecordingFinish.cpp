@@ -98,7 +98,10 @@ bool CALYRAApp::KeepRecording(std::unique_ptr<RawDataFile> file) {
     StampRecording(data);
     if (tpl) {
         manager->PostEvent(OWL::dnCreate, *data);
-        manager->CreateView(*data);
+        OWL::TView* view = manager->CreateView(*data);
+        if (ZQVMode) {
+            PlaceKeptRecordingView(view);
+        }
     }
     if (!CheckLimiting(*data->GetData())) {
         DropDocument(*manager, data);
@@ -108,6 +111,21 @@ bool CALYRAApp::KeepRecording(std::unique_ptr<RawDataFile> file) {
     // The kept recording stays changed until the user saves it.
     data->SetDirty(true);
     return true;
+}
+
+void CALYRAApp::PlaceKeptRecordingView(OWL::TView* view) {
+    // The upper three quarters of the client area, above the live EMG
+    // monitor's quarter.
+    auto* main = dynamic_cast<OWL::TMDIFrame*>(GetMainWindow());
+    OWL::TMDIClient* client = main ? main->GetClientWindow() : nullptr;
+    OWL::TWindow* window = view ? view->GetWindow() : nullptr;
+    OWL::TWindow* frame = window ? window->GetParentO() : nullptr;
+    if (!client || !frame || !frame->IsWindow()) {
+        return;
+    }
+    const OWL::TRect area = client->GetClientRect();
+    const int height = area.Height();
+    frame->MoveWindow(0, 0, area.Width(), height - height / 4, true);
 }
 
 bool CALYRAApp::CheckOpening(RawDataFile& file) {

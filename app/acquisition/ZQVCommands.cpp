@@ -139,11 +139,14 @@ void CALYRAApp::ToggleRealtimeEMGFilter() {
 }
 
 void CALYRAApp::EditSectionLabels() {
+    // The labels reach the store with the preset list, so there must be
+    // one. The form lists the presets offered in menus and on the bar, the
+    // special presets of the live modes among them, in their order.
     if (!PresetList || PresetList->empty()) {
         return;
     }
     std::vector<calyra::TSectionPreset> records;
-    for (const std::shared_ptr<TPreset>& preset : *PresetList) {
+    for (const TPreset* preset : OrderedPresets) {
         calyra::TSectionPreset record;
         record.Name = preset->GetName();
         record.Wrap = preset->GetWrap();
@@ -157,7 +160,7 @@ void CALYRAApp::EditSectionLabels() {
         return;
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
-        TPreset& preset = *(*PresetList)[i];
+        TPreset& preset = *OrderedPresets[i];
         const calyra::TSectionPreset& record = records[i];
         if (!record.Modified) {
             continue;

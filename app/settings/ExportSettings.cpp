@@ -1,5 +1,6 @@
 #include "app/settings/ExportSettings.h"
 
+#include "app/settings/PresetLists.h"
 #include "app/settings/RegistryScript.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramStrings.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +34,16 @@ DWORD ReadCount(HKEY key, const char* name, bool& ok) {
              ERROR_SUCCESS &&
          type == REG_DWORD;
     return ok ? value : 0;
+}
+
+// The most presets a list holds: the stored "MaxPresets" within its
+// bounds, as the list reader takes it. A stored count beyond it names
+// sections the program never reads.
+DWORD MostPresets(HKEY key) {
+    bool ok = false;
+    const DWORD stored = ReadCount(key, "MaxPresets", ok);
+    const long long most = ok ? static_cast<long long>(static_cast<int>(stored)) : kMinPresets;
+    return static_cast<DWORD>(std::clamp<long long>(most, kMinPresets, kMostPresets));
 }
 
 } // namespace
@@ -144,8 +156,9 @@ std::string SettingsExportText(const std::string& iniFileName, bool colors, bool
             key = nullptr;
         }
         bool ok = false;
-        const DWORD lists = ReadCount(key, "NumPresets", ok);
-        const DWORD listsM = ok ? ReadCount(key, "NumPresetsM", ok) : 0;
+        const DWORD most = MostPresets(key);
+        const DWORD lists = std::min(ReadCount(key, "NumPresets", ok), most);
+        const DWORD listsM = ok ? std::min(ReadCount(key, "NumPresetsM", ok), most) : 0;
         if (key) {
             RegCloseKey(key);
         }

@@ -7,6 +7,7 @@
 #include "app/settings/PresetSheetRecord.h"
 #include "app/settings/PresetStrings.h"
 #include "app/shell/CALYRAApp.h"
+#include "platform/hw/HardwareInterface.h"
 #include "platform/owl/ComboBoxData.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
@@ -25,8 +26,13 @@ constexpr int kMatScanLink = 2;
 int CALYRAApp::EditPreset(TPreset& preset, bool special) {
     PresetSheetRecord record;
     OWL::TComboBoxData rateChoices;
-    FillPresetSheetRecord(preset, record, rateChoices, kChannelsWithoutInterface,
-                          LinkKind == kMatScanLink);
+    // The sheet offers as many channels as the interface records at once;
+    // a special preset, or a program without an interface, gets the fixed
+    // number.
+    const int interfaceChannels = AcquisitionInterface && !special
+                                      ? AcquisitionInterface->MaxChannels()
+                                      : kChannelsWithoutInterface;
+    FillPresetSheetRecord(preset, record, rateChoices, interfaceChannels, LinkKind == kMatScanLink);
     const std::vector<ChannelList>* channelSets =
         special || JawTrackerChannelSets.empty() ? nullptr : &JawTrackerChannelSets;
 

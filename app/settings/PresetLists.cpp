@@ -24,8 +24,6 @@ namespace {
 constexpr const char* kProgramSection = "CALYRA";
 constexpr const char* kNoPreset = "***";
 constexpr int kFirstPresetId = 150;
-constexpr int kMinPresets = 16;
-constexpr int kMostPresets = 30;
 // Sections after a saved list are erased up to this number.
 constexpr int kLastErasedSection = 29;
 

@@ -4,6 +4,11 @@
 
 #include <string>
 
+// The bounds of the stored "MaxPresets": a list holds at most that many
+// presets, however large its stored count is.
+inline constexpr int kMinPresets = 16;
+inline constexpr int kMostPresets = 30;
+
 // True when one of the sections `sectionPrefix`1 to `sectionPrefix`<count>
 // of the settings key RegistryRootKey\<iniFileName> carries the "Name"
 // `name` (compared exactly).

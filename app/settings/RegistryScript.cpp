@@ -554,12 +554,14 @@ bool ImportRegistryScript(const std::vector<TRegistryScriptKey>& keys,
             return false;
         }
     }
-    // All of it reaches the settings file together, or nothing does.
+    // All of it reaches the settings file together, or nothing does: a
+    // failure part-way drops what was already written.
     win::RegistryBatch batch(HKEY_CURRENT_USER);
     for (const TRegistryScriptKey& key : keys) {
         HKEY handle = nullptr;
         if (RegCreateKeyEx(HKEY_CURRENT_USER, key.Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                            KEY_ALL_ACCESS, nullptr, &handle, nullptr) != ERROR_SUCCESS) {
+            batch.Abandon();
             error.Line = key.Line;
             error.Problem = "the key could not be stored";
             return false;
@@ -568,6 +570,7 @@ bool ImportRegistryScript(const std::vector<TRegistryScriptKey>& keys,
             if (RegSetValueEx(handle, value.Name.c_str(), 0, value.Type, value.Data.data(),
                               static_cast<DWORD>(value.Data.size())) != ERROR_SUCCESS) {
                 RegCloseKey(handle);
+                batch.Abandon();
                 error.Line = key.Line;
                 error.Problem = "a value could not be stored";
                 return false;

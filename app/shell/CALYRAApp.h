@@ -566,6 +566,9 @@ private:
     void SaveSettingsOnClose();
     void StopRealTimeMode();
     // The destructor's steps.
+    // Stops the acquisition interface and takes its file away, so that
+    // nothing writes into a file that the documents own once they go.
+    void StopAcquisitionForExit();
     void ReleasePresets();
     void DetachDatabase();
 
@@ -762,6 +765,9 @@ public:
     // Stops acquisition and closes the recording's windows.
     void EndRecording();
     // The idle check while acquiring: an interface error, a full file.
+    // After a board error that is not reported: a pause mark where the
+    // frames the board lost would have been.
+    void MarkLostFrames();
     void MonitorRecording();
     // Enablers of menu 54's Start (108) and Edit (112).
     void CeStartRecording(OWL::TCommandEnabler& enabler);
@@ -909,6 +915,9 @@ private:
     // the document. False when the user records again or no document
     // could be made.
     bool KeepRecording(std::unique_ptr<RawDataFile> file);
+    // ZQV mode: the kept recording's first view fills the client area's
+    // width and its upper three quarters.
+    void PlaceKeptRecordingView(OWL::TView* view);
 
 public:
     // ---- What streams beside a recording, and the live views' documents

@@ -17,6 +17,7 @@
 #include "app/shell/SplashDialog.h"
 #include "database/FirebirdDatabase.h"
 #include "docview/DisplaySettings.h"
+#include "platform/hw/HardwareInterface.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Harbor.h"
 #include "platform/win/Mutex.h"
@@ -88,6 +89,9 @@ CALYRAApp::~CALYRAApp() {
     // A splash still open (the program ends before it closed) goes first,
     // while its main window still holds it.
     TSplashDialog::Remove(SplashDialog, SplashTimer);
+    // The board fills a file that a document owns (the live EMG monitor's):
+    // it stops before the documents go.
+    StopAcquisitionForExit();
     // The documents and their views go first: they may still use the
     // database, the presets and this module.
     delete SetDocManager(nullptr);
@@ -100,6 +104,15 @@ CALYRAApp::~CALYRAApp() {
     if (GetClyModule() == this) {
         SetClyModule(nullptr);
     }
+}
+
+void CALYRAApp::StopAcquisitionForExit() {
+    if (!AcquisitionInterface) {
+        return;
+    }
+    AcquisitionInterface->Stop();
+    AcquisitionInterface->SetDataFile(nullptr);
+    LiveEMGRunning = false;
 }
 
 void CALYRAApp::ReleasePresets() {

@@ -33,8 +33,12 @@ BoardChoice ChooseBoard(const std::string& setting) {
 std::unique_ptr<HardwareInterface>
 CreateAcquisitionBoard(BoardChoice choice, const std::array<float, 360>& metronomeTable) {
     switch (choice) {
-    case BoardChoice::Simulated:
-        return std::make_unique<SimulatedBoard>(&metronomeTable);
+    case BoardChoice::Simulated: {
+        // The program's board: every recording differs, as a patient's do.
+        SimulatedBoard::Setup setup;
+        setup.SeedFromClock = true;
+        return std::make_unique<SimulatedBoard>(&metronomeTable, setup);
+    }
     case BoardChoice::None:
         break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "data/RawDataFile.h"
 
@@ -11,9 +12,62 @@ namespace {
 // The fill thread wakes this often and writes what fell due meanwhile.
 constexpr auto kFillPeriod = std::chrono::milliseconds(5);
 
-// The jaw tracker's unit and the EMG and joint-sound unit.
-constexpr int kJawTrackerChannels[] = {0, 1, 2, 3, 12, 13};
-constexpr int kMuscleChannels[] = {4, 5, 6, 7, 8, 9, 10, 11};
+// The channels of one unit: the jaw tracker's and, on the same converter,
+// the EMG and joint-sound amplifier's, so jaw and muscles record together.
+constexpr int kUnitChannels[] = {0, 1, 2, 3, 12, 13, 4, 5, 6, 7, 8, 9, 10, 11};
+
+// The recording file's header as the board reads it: the EMG function
+// (1 clench, 2 swallow, 3 other), the EGN function (3 freeway space) and
+// the trace types of the chewing recordings.
+constexpr int kEMGClench = 1;
+constexpr int kEMGSwallow = 2;
+constexpr int kEMGOther = 3;
+constexpr int kEGNFreewaySpace = 3;
+constexpr short kChewingTraceTypes[] = {'M', 'N', 'O'};
+
+// A chewing stroke without a metronome.
+constexpr int kChewCycleMilliseconds = 800;
+
+// What the recording in `file` asks the patient to do; `paced` when a
+// metronome runs.
+hw::Activity ActivityOf(const RawDataFile& file, bool paced) {
+    const short trace = file.TraceType();
+    if (std::find(std::begin(kChewingTraceTypes), std::end(kChewingTraceTypes), trace) !=
+        std::end(kChewingTraceTypes)) {
+        return hw::Activity::Chew;
+    }
+    const int emg = file.EMGFunction();
+    if (emg == kEMGClench || emg == kEMGSwallow) {
+        return hw::Activity::Clench;
+    }
+    if (paced) {
+        return hw::Activity::OpenClose;
+    }
+    if (file.TranslationData() || file.RotationData() || file.VibrationData()) {
+        return file.EGNFunction() == kEGNFreewaySpace ? hw::Activity::Rest
+                                                      : hw::Activity::OpenClose;
+    }
+    return emg == kEMGOther ? hw::Activity::Rest : hw::Activity::Demonstration;
+}
+
+// A seed from the clock (never 0).
+std::uint32_t ClockSeed() {
+    std::uint64_t z =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    z ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    const auto seed = static_cast<std::uint32_t>(z ^ (z >> 32));
+    return seed != 0 ? seed : 1;
+}
+
+// How a seed from the clock varies the patient: the start within their
+// own rhythm (up to one 4-second clench period) and the opening (85 to
+// 105 % of the full 40 mm).
+constexpr int kVariedStartMilliseconds = 4000;
+constexpr double kLeastOpening = 0.85;
+constexpr int kOpeningSteps = 21;
 
 // Readings of the jaw tracker's magnet sensors with the magnet in place, in
 // volts (ReadChannelValue); the program checks them after zeroing.
@@ -42,6 +96,14 @@ SimulatedBoard::SimulatedBoard(const std::array<float, 360>* metronomeTable, con
     }
     setup_.InterfaceCount = std::clamp(setup_.InterfaceCount, 0, 2);
     zeros_.fill(1 << (setup_.Resolution - 1));
+    runSeed_ = setup_.Seed;
+    NewRunSeed();
+}
+
+void SimulatedBoard::NewRunSeed() {
+    if (setup_.SeedFromClock) {
+        runSeed_ = ClockSeed();
+    }
 }
 
 SimulatedBoard::~SimulatedBoard() {
@@ -53,19 +115,13 @@ SimulatedBoard::~SimulatedBoard() {
 // ---- Identity -----------------------------------------------------------------
 
 int SimulatedBoard::GetChannels(int unit, int* channels) const {
-    const int* first = nullptr;
-    int count = 0;
-    if (unit == 0) {
-        first = kJawTrackerChannels;
-        count = static_cast<int>(std::size(kJawTrackerChannels));
-    } else if (unit == 1) {
-        first = kMuscleChannels;
-        count = static_cast<int>(std::size(kMuscleChannels));
+    if (unit < 0 || unit >= UnitCount()) {
+        return 0;
     }
-    if (channels != nullptr && first != nullptr) {
-        std::copy(first, first + count, channels);
+    if (channels != nullptr) {
+        std::copy(std::begin(kUnitChannels), std::end(kUnitChannels), channels);
     }
-    return count;
+    return static_cast<int>(std::size(kUnitChannels));
 }
 
 int SimulatedBoard::MaxChannels() const {
@@ -120,7 +176,8 @@ bool SimulatedBoard::SupportsDirectRead() const {
     return setup_.DirectRead;
 }
 int SimulatedBoard::UnitCount() const {
-    return 2;
+    std::lock_guard<std::mutex> guard(mutex_);
+    return setup_.InterfaceCount;
 }
 
 // ---- Status and errors --------------------------------------------------------
@@ -206,11 +263,23 @@ void SimulatedBoard::BuildSignals() {
     }
     signals.JointSounds = file_ != nullptr && file_->VibrationData();
     const int metronomeCycle = file_ != nullptr ? file_->Metronome() : 0;
-    if (metronome_ && metronomeCycle > 0) {
+    const bool paced = metronome_ && metronomeCycle > 0;
+    if (paced) {
         signals.CycleMilliseconds = metronomeCycle;
         signals.Table = table_;
     }
-    signals.Seed = setup_.Seed;
+    if (file_ != nullptr) {
+        signals.Task = ActivityOf(*file_, paced);
+    }
+    if (signals.Task == hw::Activity::Chew && !paced) {
+        signals.CycleMilliseconds = kChewCycleMilliseconds;
+    }
+    signals.Seed = runSeed_;
+    if (setup_.SeedFromClock) {
+        signals.StartMilliseconds = static_cast<int>(runSeed_ % kVariedStartMilliseconds);
+        signals.OpeningScale =
+            kLeastOpening + static_cast<double>((runSeed_ >> 12) % kOpeningSteps) / 100.0;
+    }
     signals_ = std::make_unique<hw::SignalGenerator>(signals);
     frameValues_.assign(channels_.size(), 0);
 }
@@ -276,6 +345,7 @@ void SimulatedBoard::Start() {
     if (unsettledRun_) {
         --unsettledStarts_;
     }
+    NewRunSeed();
     BuildSignals();
     acquiring_ = true;
     runStart_ = Clock::now();
@@ -312,6 +382,7 @@ void SimulatedBoard::Restart() {
     runStart_ = Clock::now();
     runStartUs_ = 0;
     if (signals_) {
+        NewRunSeed();
         BuildSignals();
     }
 }
@@ -465,7 +536,7 @@ const hw::SignalGenerator& SimulatedBoard::DirectSignals() {
         hw::SignalGenerator::Setup signals;
         signals.Rate = kUnconfiguredRate;
         signals.Resolution = setup_.Resolution;
-        signals.Seed = setup_.Seed;
+        signals.Seed = runSeed_;
         unconfiguredSignals_ = std::make_unique<hw::SignalGenerator>(signals);
     }
     return *unconfiguredSignals_;

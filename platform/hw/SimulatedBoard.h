@@ -2,8 +2,16 @@
 
 // SimulatedBoard: an acquisition board without hardware. It answers every
 // operation of HardwareInterface as a jaw tracker with an EMG and joint-sound
-// unit would, and fills the configured recording file with believable
-// signals (SimulatedSignals.h) at the configured rate.
+// amplifier on one converter would (each unit records the jaw tracker's and
+// the muscles' channels together), and fills the configured recording file
+// with believable signals (SimulatedSignals.h) at the configured rate.
+//
+// The simulated patient does what the recording asks, as its file's header
+// tells the board at Configure and Start: chews for a mastication recording,
+// clenches for a clench or swallow recording (with a metronome, in its
+// rhythm), opens and closes for a jaw-tracking recording (along the
+// metronome when one runs), sits still for a freeway-space or a resting EMG
+// recording, and does a bit of everything when nothing is asked.
 //
 // Pacing: by default a fill thread of its own writes the frames that are due
 // by the steady clock, every few milliseconds. With a manual clock
@@ -69,6 +77,11 @@ public:
         int MaxRate = 10000;       // per channel
         int MaxTotalRate = 100000; // over all channels
         std::uint32_t Seed = 1;
+        // Each start (and restart) takes a new seed from the clock, and the
+        // simulated patient varies with it (where the recording starts in
+        // their rhythm, how wide they open): no two recordings are alike.
+        // Off, every recording repeats Seed exactly, as tests need.
+        bool SeedFromClock = false;
         bool ManualClock = false;
         // Every sample is its running number (frame x channels + slot)
         // modulo 2^Resolution, so a lost or doubled sample shows.
@@ -208,8 +221,11 @@ private:
 
     // Gives the file its channels and builds the signals. Lock held.
     void ApplyConfiguration(RawDataFile* file);
-    // The signals of the configured channels from their start. Lock held.
+    // The signals of the configured channels from their start, doing what
+    // the file's recording asks of the patient. Lock held.
     void BuildSignals();
+    // A new seed for the next run, when seeding from the clock. Lock held.
+    void NewRunSeed();
     void FillThread();
     void StopFillThread(std::unique_lock<std::mutex>& lock);
     // Writes the frames due up to board time `microseconds`. Lock held.
@@ -243,6 +259,7 @@ private:
     int filterWidth_ = 0;
     std::unique_ptr<hw::SignalGenerator> signals_;
     std::unique_ptr<hw::SignalGenerator> unconfiguredSignals_;
+    std::uint32_t runSeed_ = 1;
 
     // Acquisition.
     std::atomic<bool> acquiring_{false};

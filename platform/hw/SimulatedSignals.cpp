@@ -26,6 +26,26 @@ constexpr double kClenchRamp = 0.1;
 constexpr double kRestLevel = 0.003;
 constexpr double kClenchLevel = 0.4;
 
+// Bursts tied to the jaw's cycle (degrees of its 360), reaching their level
+// over this many degrees at either end: clenching through the closed half
+// of a metronome's cycle, the teeth meeting at the end of an opening, and a
+// chewing stroke as the jaw closes on the bolus.
+constexpr double kBurstRampDegrees = 10.0;
+constexpr double kMetronomeClenchFrom = 180.0;
+constexpr double kMetronomeClenchTo = 360.0;
+constexpr double kContactFrom = 320.0;
+constexpr double kContactTo = 360.0;
+constexpr double kContactLevel = 0.15;
+constexpr double kChewStrokeFrom = 200.0;
+constexpr double kChewStrokeTo = 330.0;
+constexpr double kChewLevel = 0.3;
+
+// At rest the jaw hangs a little open (about 2 mm); chewing opens it less
+// than an opening does, and swings it farther to the side.
+constexpr double kRestOpening = 0.05;
+constexpr double kChewOpening = 0.4;
+constexpr double kChewLateralMm = 6.0;
+
 // Joint clicks: a 250 Hz ring decaying in 3 ms, lasting 12 ms, at two
 // places of the opening.
 constexpr double kClickFrequency = 250.0;
@@ -42,6 +62,19 @@ constexpr int kChannelOfAxis[6] = {kChannelVertical, kChannelAP,         kChanne
 
 bool IsMuscleChannel(int channel) {
     return channel >= 4 && channel <= 11;
+}
+
+// The level of a burst from `from` to `to` degrees of the cycle at `phase`;
+// the resting level outside it.
+double PhaseBurst(int phase, double from, double to, double level) {
+    const double into = phase - from;
+    const double length = to - from;
+    if (into < 0 || into >= length) {
+        return kRestLevel;
+    }
+    const double ramp =
+        std::min({1.0, into / kBurstRampDegrees, (length - into) / kBurstRampDegrees});
+    return kRestLevel + (level - kRestLevel) * std::max(0.0, ramp);
 }
 
 // Band-limiting a single reading: the filters run over this much of the
@@ -147,17 +180,36 @@ int SignalGenerator::ChannelOfAxis(int axis) {
     return axis >= 0 && axis < 6 ? kChannelOfAxis[axis] : -1;
 }
 
+std::uint64_t SignalGenerator::PatientFrame(std::uint64_t frame) const {
+    return frame + static_cast<std::uint64_t>(std::max(setup_.StartMilliseconds, 0)) *
+                       static_cast<std::uint64_t>(setup_.Rate) / 1000;
+}
+
 JawPose SignalGenerator::PoseAt(std::uint64_t frame) const {
     const std::uint64_t cycleFrames = std::max<std::uint64_t>(
         1, static_cast<std::uint64_t>(setup_.CycleMilliseconds) * setup_.Rate / 1000);
-    const std::uint64_t within = frame % cycleFrames;
+    // A metronome sets the rhythm; without one the patient keeps a rhythm
+    // of their own.
+    const std::uint64_t within =
+        (setup_.Table != nullptr ? frame : PatientFrame(frame)) % cycleFrames;
     JawPose pose;
     pose.Phase = static_cast<int>(within * 360 / cycleFrames);
     pose.Opening = pose.Phase < 180;
+    const bool still = setup_.Task == Activity::Rest ||
+                       (setup_.Task == Activity::Clench && setup_.Table == nullptr);
+    if (still) {
+        pose.OpeningFraction = setup_.Task == Activity::Rest ? kRestOpening : 0.0;
+        pose.Opening = false;
+        return pose;
+    }
     pose.OpeningFraction =
         setup_.Table != nullptr
             ? static_cast<double>((*setup_.Table)[static_cast<std::size_t>(pose.Phase)])
             : (std::cos((pose.Phase + 180) * std::numbers::pi / 180.0) + 1) * 0.5;
+    pose.OpeningFraction *= setup_.OpeningScale;
+    if (setup_.Task == Activity::Chew) {
+        pose.OpeningFraction *= kChewOpening;
+    }
     return pose;
 }
 
@@ -171,9 +223,33 @@ double SignalGenerator::ClenchEnvelope(double seconds) const {
     return kRestLevel + (kClenchLevel - kRestLevel) * std::max(0.0, ramp);
 }
 
+double SignalGenerator::MuscleEnvelope(std::uint64_t frame) const {
+    const double seconds = static_cast<double>(PatientFrame(frame)) / setup_.Rate;
+    switch (setup_.Task) {
+    case Activity::Rest:
+        return kRestLevel;
+    case Activity::Clench:
+        return setup_.Table != nullptr ? PhaseBurst(PoseAt(frame).Phase, kMetronomeClenchFrom,
+                                                    kMetronomeClenchTo, kClenchLevel)
+                                       : ClenchEnvelope(seconds);
+    case Activity::OpenClose:
+        return PhaseBurst(PoseAt(frame).Phase, kContactFrom, kContactTo, kContactLevel);
+    case Activity::Chew:
+        return PhaseBurst(PoseAt(frame).Phase, kChewStrokeFrom, kChewStrokeTo, kChewLevel);
+    case Activity::Demonstration:
+        break;
+    }
+    return ClenchEnvelope(seconds);
+}
+
 double SignalGenerator::ClickAt(std::uint64_t frame, int channel) const {
+    const JawPose pose = PoseAt(frame);
+    if (pose.OpeningFraction <= 0.0 || setup_.Task == Activity::Rest) {
+        return 0.0; // a still jaw makes no sound
+    }
     const double cycle = setup_.CycleMilliseconds / 1000.0;
-    const double seconds = static_cast<double>(frame) / setup_.Rate;
+    const std::uint64_t cycleFrame = setup_.Table != nullptr ? frame : PatientFrame(frame);
+    const double seconds = static_cast<double>(cycleFrame) / setup_.Rate;
     const bool right = channel == kChannelJointRight;
     const double at = (right ? kClickPhaseRight : kClickPhaseLeft) / 360.0 * cycle;
     const double since = std::fmod(seconds, cycle) - at;
@@ -209,7 +285,8 @@ double SignalGenerator::JawValue(int channel, int axis, const JawPose& pose,
         motion = kApPerOpening * opening;
         break;
     case kChannelLateral:
-        motion = kLateralDeviationMm * swing * pose.OpeningFraction;
+        motion = (setup_.Task == Activity::Chew ? kChewLateralMm : kLateralDeviationMm) * swing *
+                 pose.OpeningFraction;
         break;
     case kChannelHorizontal:
         motion = kRotationDegrees[0] * swing * pose.OpeningFraction;
@@ -225,9 +302,9 @@ double SignalGenerator::JawValue(int channel, int axis, const JawPose& pose,
     return zeros[at] + motion * scales[at] * (maximum_ + 1.0) / span;
 }
 
-double SignalGenerator::MuscleLevel(int channel, double seconds) const {
+double SignalGenerator::MuscleLevel(int channel, std::uint64_t frame) const {
     const double strength = 0.7 + 0.1 * (channel % 4);
-    return strength * ClenchEnvelope(seconds);
+    return strength * MuscleEnvelope(frame);
 }
 
 double SignalGenerator::MuscleNoiseAt(int channel, std::uint64_t frame) const {
@@ -255,8 +332,7 @@ double SignalGenerator::Reading(int channel, std::uint64_t frame, const std::arr
                middle_ * (ClickAt(frame, channel) + kJointNoise * MuscleNoiseAt(channel, frame));
     }
     if (IsMuscleChannel(channel)) {
-        const double seconds = static_cast<double>(frame) / setup_.Rate;
-        return middle_ + middle_ * MuscleLevel(channel, seconds) * MuscleNoiseAt(channel, frame);
+        return middle_ + middle_ * MuscleLevel(channel, frame) * MuscleNoiseAt(channel, frame);
     }
     return middle_;
 }
@@ -264,7 +340,6 @@ double SignalGenerator::Reading(int channel, std::uint64_t frame, const std::arr
 void SignalGenerator::Frame(std::uint64_t frame, const std::array<int, 6>& zeros,
                             const std::array<double, 6>& scales, unsigned short* values) {
     const JawPose pose = PoseAt(frame);
-    const double seconds = static_cast<double>(frame) / setup_.Rate;
     for (std::size_t slot = 0; slot < setup_.Channels.size(); ++slot) {
         const int channel = setup_.Channels[slot];
         const int axis = AxisOfChannel(channel);
@@ -275,7 +350,7 @@ void SignalGenerator::Frame(std::uint64_t frame, const std::array<int, 6>& zeros
             value =
                 middle_ + middle_ * (ClickAt(frame, channel) + kJointNoise * muscles_[slot].Next());
         } else if (IsMuscleChannel(channel)) {
-            value = middle_ + middle_ * MuscleLevel(channel, seconds) * muscles_[slot].Next();
+            value = middle_ + middle_ * MuscleLevel(channel, frame) * muscles_[slot].Next();
         }
         values[slot] = Clamp(value);
     }

@@ -12,7 +12,8 @@
 //   about the middle of the range; 160 degrees span the range.
 // - Muscles (channels 4 to 11): band-limited noise (about 20 to 450 Hz, less
 //   where the rate allows less) about the middle of the range, whose
-//   envelope follows clench bursts.
+//   envelope follows what the patient does (Activity): clench bursts,
+//   chewing strokes, the teeth meeting, or rest.
 // - Joint sounds (channels 8 and 11 when the recording holds joint
 //   vibrations): short damped clicks while the jaw opens.
 //
@@ -77,6 +78,26 @@ private:
     Biquad lowPass_;
 };
 
+// What the simulated patient does through a recording, as the recording's
+// instructions ask.
+enum class Activity {
+    // Nothing asked (the live modes): the patient clenches 1.5 s of every
+    // 4 s and opens and closes along the cycle at the same time.
+    Demonstration,
+    // Sits still: the jaw at its rest position a little open, the muscles
+    // at their resting level.
+    Rest,
+    // The jaw closed and the muscles clenching 1.5 s of every 4 s; with a
+    // metronome, clenching through the closed half of each of its cycles.
+    Clench,
+    // Opens and closes along the cycle; the muscles fire briefly as the
+    // teeth meet.
+    OpenClose,
+    // Chews: short cycles of a smaller opening swinging to the side, with a
+    // burst of the muscles on every closing.
+    Chew,
+};
+
 // What the simulated patient does at one moment.
 struct JawPose {
     double OpeningFraction = 0; // 0 at rest, 1 at full opening (the table's value)
@@ -95,6 +116,12 @@ public:
         int CycleMilliseconds = 3000;                  // the jaw's open-close cycle
         const std::array<float, 360>* Table = nullptr; // jaw path along the cycle; null: a cosine
         std::uint32_t Seed = 1;
+        Activity Task = Activity::Demonstration;
+        // The patient's own variation: where in its own rhythm (the clench
+        // bursts and a cycle without metronome) the recording starts, and
+        // how wide it opens (1: the full 40 mm).
+        int StartMilliseconds = 0;
+        double OpeningScale = 1.0;
     };
 
     explicit SignalGenerator(const Setup& setup);
@@ -125,13 +152,17 @@ public:
 
 private:
     double ClenchEnvelope(double seconds) const;
+    // The muscles' envelope (0 to 1) at `frame` for the activity.
+    double MuscleEnvelope(std::uint64_t frame) const;
+    // The frame in the patient's own rhythm: shifted by the start offset.
+    std::uint64_t PatientFrame(std::uint64_t frame) const;
     double ClickAt(std::uint64_t frame, int channel) const;
     bool CarriesJointSounds(int channel) const;
     // The jaw tracker's value of `channel` (of `axis`) at `pose`.
     double JawValue(int channel, int axis, const JawPose& pose, const std::array<int, 6>& zeros,
                     const std::array<double, 6>& scales) const;
-    // The envelope of muscle `channel` at `seconds` (0 to 1).
-    double MuscleLevel(int channel, double seconds) const;
+    // The envelope of muscle `channel` at `frame` (0 to 1).
+    double MuscleLevel(int channel, std::uint64_t frame) const;
     // Counter-drawn muscle noise of `channel` at `frame`, band-limited like
     // MuscleSignal's.
     double MuscleNoiseAt(int channel, std::uint64_t frame) const;

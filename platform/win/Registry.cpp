@@ -477,18 +477,26 @@ public:
 
     // Ends a batch; the outermost end saves its changes. False when they
     // could not be saved (they are dropped, as a failed single change is).
-    bool EndBatch() {
+    // An abandoned batch saves nothing: the outermost end drops every change
+    // made since the outermost batch began, and the next access reads the
+    // file again.
+    bool EndBatch(bool abandon) {
         if (!InOwnBatch()) {
             return false;
         }
+        batchAbandoned_ = batchAbandoned_ || abandon;
         if (--batchDepth_ > 0) {
             return true;
         }
         bool saved = true;
-        if (batchDirty_ && !Save()) {
+        if (batchAbandoned_) {
+            forceReload_ = true;
+            saved = false;
+        } else if (batchDirty_ && !Save()) {
             forceReload_ = true;
             saved = false;
         }
+        batchAbandoned_ = false;
         batchOwner_ = std::thread::id();
         batchLock_.reset();
         mutex_.unlock();
@@ -613,6 +621,7 @@ private:
     bool damaged_ = false;
     std::atomic<std::thread::id> batchOwner_{};
     int batchDepth_ = 0;
+    bool batchAbandoned_ = false;
     bool batchDirty_ = false;
     std::unique_ptr<FileLock> batchLock_;
 };
@@ -807,9 +816,18 @@ bool RegistryBatch::Commit() {
     if (!hive_) {
         return committed_;
     }
-    committed_ = static_cast<Hive*>(hive_)->EndBatch();
+    committed_ = static_cast<Hive*>(hive_)->EndBatch(false);
     hive_ = nullptr;
     return committed_;
+}
+
+void RegistryBatch::Abandon() {
+    if (!hive_) {
+        return;
+    }
+    static_cast<Hive*>(hive_)->EndBatch(true);
+    hive_ = nullptr;
+    committed_ = false;
 }
 
 bool TakeDamagedHiveReport(HKEY root) {

@@ -82,6 +82,10 @@ public:
     RegistryBatch& operator=(const RegistryBatch&) = delete;
     // Ends the batch now; false when its changes could not be saved.
     bool Commit();
+    // Ends the batch now without saving: its changes (and those of the
+    // batches it is nested in) are dropped, and the store reads its file
+    // again.
+    void Abandon();
 
 private:
     void* hive_ = nullptr;

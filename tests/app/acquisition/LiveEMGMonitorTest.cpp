@@ -257,4 +257,51 @@ TEST_F(LiveEMGMonitorTest, RecalibratingARestartZeroesTheJawTrackerBeforeTheDisp
     }
 }
 
+// A manual-clock board that notes, when it stops, whether the program's
+// documents still existed, and at its end moves its time on once more:
+// a board still acquiring then writes into the file it was given.
+class ExitWatchingBoard : public SimulatedBoard {
+public:
+    struct Notes {
+        bool stoppedWithDocuments = false;
+        bool acquiringAtEnd = false;
+        bool fileAtEnd = false;
+    };
+    ExitWatchingBoard(CALYRAApp& app, Notes& notes)
+        : SimulatedBoard(nullptr, ManualBoard()), app_(app), notes_(notes) {}
+    ~ExitWatchingBoard() override {
+        notes_.acquiringAtEnd = IsAcquiring();
+        AdvanceFrames(50);
+        notes_.fileAtEnd = SetDataFile(nullptr) != nullptr;
+    }
+    void Stop() override {
+        if (IsAcquiring()) {
+            notes_.stoppedWithDocuments = app_.GetDocManager() != nullptr;
+        }
+        SimulatedBoard::Stop();
+    }
+
+private:
+    CALYRAApp& app_;
+    Notes& notes_;
+};
+
+TEST_F(LiveEMGMonitorTest, ClosingTheProgramStopsTheMonitorsBoardBeforeItsDocumentGoes) {
+    CALYRAApp& app = live_->App();
+    ExitWatchingBoard::Notes notes;
+    app.AcquisitionInterface = std::make_unique<ExitWatchingBoard>(app, notes);
+    Arm(MusclePreset());
+    app.StartLiveEMG();
+    ASSERT_TRUE(app.LiveEMGRunning);
+    ASSERT_NE(app.LiveEMGDocument, nullptr);
+    auto& board = dynamic_cast<ExitWatchingBoard&>(*app.AcquisitionInterface);
+    board.AdvanceFrames(100);
+    ASSERT_TRUE(board.IsAcquiring());
+
+    live_.reset();
+    EXPECT_TRUE(notes.stoppedWithDocuments);
+    EXPECT_FALSE(notes.acquiringAtEnd);
+    EXPECT_FALSE(notes.fileAtEnd);
+}
+
 } // namespace

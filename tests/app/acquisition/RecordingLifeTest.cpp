@@ -350,6 +350,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BoardErrorCase{"NotReported", IDOK, 22, "", nullptr, false}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+TEST_F(RecordingTest, FramesLostToAnUnreportedErrorLeaveAPauseMarkWhereTheyWere) {
+    struct Case {
+        bool wrap;
+        int pauses;
+    };
+    TPreset& ends = AddPreset(151, "Clench");
+    TPreset& wraps = AddPreset(152, "Wrap", [](TPreset& p) { p.SetWrap(true); });
+    SelectPatient();
+    for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+        SCOPED_TRACE(c.wrap);
+        Arm(c.wrap ? wraps : ends);
+        Command(kStart);
+        SimulatedBoard::Fault fault;
+        fault.AtFrame = 700;
+        fault.ErrorCode = HardwareInterface::kErrorNotReported;
+        Board->InjectFault(fault);
+        Board->AdvanceFrames(1000); // 300 frames lost
+        App->MonitorRecording();
+        App->MonitorRecording(); // a second idle check marks nothing more
+        Board->AdvanceFrames(200);
+        EXPECT_EQ(Boxes->Count(), 0u);
+        EXPECT_EQ(App->RecordingFile->SampleCount(), 900u);
+        ASSERT_EQ(App->RecordingFile->NumberOfPauses(), c.pauses);
+        if (c.pauses > 0) {
+            EXPECT_EQ(App->RecordingFile->GetPause(0), 700);
+        }
+        Send(kAbandon);
+    }
+}
+
 TEST_F(RecordingTest, QuitAndTheModeButtonsWhileRecordingLeaveNothingHalfDone) {
     TPreset& preset = AddPreset(151, "Clench");
     SelectPatient();

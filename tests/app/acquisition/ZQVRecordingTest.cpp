@@ -140,6 +140,31 @@ TEST_F(ZQVRecordingTest, TheRecordingTakesTheInterfaceFromTheMonitorAndGivesItBa
     ExpectMonitorSamples();
 }
 
+TEST_F(ZQVRecordingTest, TheKeptRecordingsViewFillsTheUpperThreeQuartersOfTheClient) {
+    ArmMusclePreset();
+    Command(kStart);
+    ASSERT_TRUE(App->RealTimeRunning);
+    Board->AdvanceFrames(300);
+    Send(kFinish);
+    ASSERT_EQ(KeptDocuments().size(), 1u);
+    OWL::TView* view = KeptDocuments().front()->GetViewList();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetWindow(), nullptr);
+    OWL::TWindow* child = view->GetWindow()->GetParentO();
+    ASSERT_NE(child, nullptr);
+
+    auto* frame = dynamic_cast<OWL::TMDIFrame*>(App->GetMainWindow());
+    OWL::TMDIClient* client = frame->GetClientWindow();
+    const OWL::TRect area = client->GetClientRect();
+    const OWL::TRect placed = child->GetWindowRect();
+    OWL::TPoint topLeft(placed.left, placed.top);
+    client->ScreenToClient(topLeft);
+    EXPECT_EQ(topLeft.x, 0);
+    EXPECT_EQ(topLeft.y, 0);
+    EXPECT_EQ(placed.Width(), area.Width());
+    EXPECT_EQ(placed.Height(), area.Height() - area.Height() / 4);
+}
+
 struct EndCase {
     const char* name;
     bool pauseFirst;

@@ -3,8 +3,11 @@
 // and "restore defaults" take them; a damaged one is reported once and the
 // program goes on with the built-in defaults.
 
+#include "app/settings/Preset.h"
+#include "app/settings/PresetChannels.h"
 #include "app/settings/RegistryScript.h"
 #include "app/shell/CALYRAApp.h"
+#include "platform/vcl/IniFiles.h"
 #include "platform/win/MessageBox.h"
 #include "shared/RegistryPaths.h"
 #include "tests/app/settings/SettingsTestSupport.h"
@@ -16,6 +19,9 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using settingstest::SettingsWorld;
@@ -172,6 +178,165 @@ TEST_F(FactorySettingsTest, DamagedFactoryFileIsReportedOnceAndTheBuiltInDefault
     // Later starts read the registry and do not look at the file again.
     auto again = MakeApp();
     EXPECT_EQ(boxes.Count(), 1u);
+}
+
+// ---- The shipped special presets and default channel table, against the
+// values the program's description gives (typed in here, not taken from
+// the program's code).
+
+struct Row {
+    int number;
+    int gain; // gain code
+    const char* label;
+};
+
+struct SpecialPreset {
+    const char* section;
+    const char* name;
+    const char* prompt;
+    int length; // ms
+    std::vector<Row> channels;
+};
+
+const SpecialPreset kSpecialPresets[] = {
+    {"EMGActivityPreset",
+     "EMG Activity",
+     "",
+     1000,
+     {{4, 48, "TA-R"}, {7, 48, "TA-L"}, {5, 48, "MM-R"}, {6, 48, "MM-L"}}},
+    {"T-Scan",
+     "T-Scan",
+     "Bite on T-Scan sensor",
+     40000,
+     {{4, 0, "TA-R"}, {7, 0, "TA-L"}, {5, 0, "MM-R"}, {6, 0, "MM-L"}}},
+    {"Mat-Scan",
+     "MatScan",
+     "Stand on MatScan sensor",
+     30000,
+     {{4, 0, "M1-R"},
+      {7, 0, "M1-L"},
+      {5, 0, "M2-R"},
+      {6, 0, "M2-L"},
+      {8, 0, "M3-R"},
+      {11, 0, "M3-L"},
+      {9, 0, "M4-R"},
+      {10, 0, "M4-L"}}},
+};
+
+struct ChannelSet {
+    const char* name;
+    std::vector<Row> rows;
+};
+
+const ChannelSet kDefaultChannels[] = {
+    {"Muscles",
+     {{4, 0, "TA-R"},
+      {7, 0, "TA-L"},
+      {5, 0, "MM-R"},
+      {6, 0, "MM-L"},
+      {8, 0, "SCM-R"},
+      {11, 0, "SCM-L"},
+      {9, 0, "DA-R"},
+      {10, 0, "DA-L"}}},
+    {"Vibrations", {{8, 32, "TMJ-R"}, {1, 0, "Vert"}, {11, 32, "TMJ-L"}}},
+    {"Translations", {{1, 0, "Vert"}, {0, 0, "A/P"}, {3, 0, "Lat"}}},
+    {"Rotations", {{2, 32, "Hor"}, {12, 32, "Fron"}, {13, 32, "Sag"}}},
+};
+
+void ExpectChannel(const ChannelRecord& channel, const Row& row) {
+    EXPECT_EQ(channel.ChannelNumber(), row.number);
+    EXPECT_EQ(channel.ChannelGain(), row.gain);
+    EXPECT_STREQ(channel.ChannelLabel(), row.label);
+}
+
+void ExpectSpecialPreset(const TPreset& preset, const SpecialPreset& expected) {
+    EXPECT_EQ(preset.GetName(), expected.name);
+    EXPECT_EQ(preset.GetPrompt(), expected.prompt);
+    EXPECT_EQ(preset.GetSampleLength(), expected.length);
+    EXPECT_EQ(preset.GetSampleRate(), 1000);
+    EXPECT_EQ(preset.GetDisplayType(), 'B');
+    EXPECT_FALSE(preset.GetWrap());
+    EXPECT_TRUE(preset.GetMusclesA());
+    EXPECT_TRUE(preset.GetMusclesB());
+    ASSERT_EQ(preset.GetNumChannels(), static_cast<int>(expected.channels.size()));
+    for (std::size_t slot = 0; slot < expected.channels.size(); ++slot) {
+        SCOPED_TRACE(slot);
+        ExpectChannel(preset.GetChannel(static_cast<int>(slot)), expected.channels[slot]);
+    }
+}
+
+TEST_F(FactorySettingsTest, ShippedSpecialPresetsAreTheDescribedOnesAndAFirstStartStoresThem) {
+    for (const char* name : {"CALYRA.INI", "CALYRAZQV.INI"}) {
+        SCOPED_TRACE(name);
+        VCL::TIniFile shipped(Shipped(name).string());
+        for (const SpecialPreset& expected : kSpecialPresets) {
+            SCOPED_TRACE(expected.section);
+            EXPECT_EQ(shipped.ReadString(expected.section, "Name", ""), expected.name);
+            TPreset preset(1, expected.name);
+            ASSERT_TRUE(preset.Read(shipped, expected.section));
+            ExpectSpecialPreset(preset, expected);
+        }
+    }
+
+    // A first start takes them into the user's settings; a later start
+    // reads them back from there.
+    fs::copy_file(Shipped("CALYRA.INI"), ProgramDir / "CALYRA.INI");
+    FirstStart();
+    auto app = MakeApp();
+    app->LoadPresets();
+    const std::pair<const SpecialPreset&, const TPreset*> held[] = {
+        {kSpecialPresets[0], app->EMGActivityPreset.get()},
+        {kSpecialPresets[1], app->TScanPreset.get()},
+        {kSpecialPresets[2], app->MatScanPreset.get()}};
+    for (const auto& [expected, preset] : held) {
+        SCOPED_TRACE(expected.section);
+        EXPECT_EQ(GetValue(HKEY_CURRENT_USER, app->SettingsKey + "\\" + expected.section, "Name"),
+                  expected.name);
+        ASSERT_NE(preset, nullptr);
+        ExpectSpecialPreset(*preset, expected);
+    }
+}
+
+TEST_F(FactorySettingsTest, ShippedDefaultChannelTableIsTheDescribedOne) {
+    // Each row "channel number,gain factor,label", the gain factor of the
+    // gain code (1, 2, 5, 10 for 0, 16, 32, 48), in the table's order.
+    const auto factorOf = [](int gain) {
+        return gain == 48 ? 10 : gain == 32 ? 5 : gain == 16 ? 2 : 1;
+    };
+    for (const char* name : {"CALYRA.INI", "CALYRAZQV.INI"}) {
+        SCOPED_TRACE(name);
+        VCL::TIniFile shipped(Shipped(name).string());
+        for (const ChannelSet& set : kDefaultChannels) {
+            for (std::size_t i = 0; i < set.rows.size(); ++i) {
+                const Row& row = set.rows[i];
+                const std::string key = std::string(set.name) + std::to_string(i + 1);
+                EXPECT_EQ(shipped.ReadString("Default Channels", key, ""),
+                          std::to_string(row.number) + "," + std::to_string(factorOf(row.gain)) +
+                              "," + row.label)
+                    << key;
+            }
+            EXPECT_EQ(shipped.ReadString(
+                          "Default Channels",
+                          std::string(set.name) + std::to_string(set.rows.size() + 1), "<none>"),
+                      "<none>");
+        }
+    }
+
+    // The program's own table holds the same rows, each of magnification 1.
+    const calyra::TDefaultChannelTable& table = calyra::DefaultChannelTable();
+    const std::pair<const ChannelSet&, std::vector<ChannelRecord>> program[] = {
+        {kDefaultChannels[0], {table.Muscles.begin(), table.Muscles.end()}},
+        {kDefaultChannels[1], {table.Vibrations.begin(), table.Vibrations.end()}},
+        {kDefaultChannels[2], {table.Translations.begin(), table.Translations.end()}},
+        {kDefaultChannels[3], {table.Rotations.begin(), table.Rotations.end()}}};
+    for (const auto& [set, records] : program) {
+        SCOPED_TRACE(set.name);
+        ASSERT_EQ(records.size(), set.rows.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            ExpectChannel(records[i], set.rows[i]);
+            EXPECT_EQ(records[i].ChannelMagnification(), 1);
+        }
+    }
 }
 
 } // namespace

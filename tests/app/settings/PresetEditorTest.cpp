@@ -8,6 +8,7 @@
 #include "app/settings/PresetPages.h"
 #include "app/shell/CALYRAApp.h"
 #include "platform/help/Help.h"
+#include "platform/hw/SimulatedBoard.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/settings/SettingsTestSupport.h"
 
@@ -233,6 +234,32 @@ TEST_F(PresetEditorTest, GeneralPageRefusesBadValuesAndTheSheetStaysOpen) {
             EXPECT_EQ(boxes.Count(), 0u) << c.what;
         }
     }
+}
+
+TEST_F(PresetEditorTest, TheSheetOffersTheChannelsOfTheInterface) {
+    // A 16-channel interface offers 16 to a list preset; a special preset,
+    // or a program without an interface, gets 12.
+    struct Case {
+        bool board;
+        bool special;
+        int offered;
+    };
+    const Case cases[] = {{true, false, 16}, {true, true, 12}, {false, false, 12}};
+    for (const Case& c : cases) {
+        App->AcquisitionInterface.reset();
+        if (c.board) {
+            App->AcquisitionInterface = std::make_unique<SimulatedBoard>(nullptr);
+        }
+        int offered = -1;
+        SheetDriver driver([&](TPresetEditor& sheet) {
+            offered = sheet.GetRecord().InterfaceChannels;
+            sheet.PressButton(OWL::PSBTN_CANCEL);
+        });
+        TPreset preset = SamplePreset();
+        App->EditPreset(preset, c.special);
+        EXPECT_EQ(offered, c.offered) << c.board << c.special;
+    }
+    App->AcquisitionInterface.reset();
 }
 
 TEST_F(PresetEditorTest, ANewPresetReachesItsChannelPagesAndNoChannelsIsRefusedOnOk) {

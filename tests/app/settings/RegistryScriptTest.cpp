@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 using settingstest::SettingsWorld;
@@ -122,6 +123,77 @@ TEST_F(RegistryScriptTest, ExportWithNoGroupHoldsOnlyTheHeader) {
         calyra::SettingsExportText("CALYRA.INI", false, true, false, false);
     EXPECT_NE(comments.find("\\Trace Comments]"), std::string::npos);
     EXPECT_EQ(comments.find("Summary Titles"), std::string::npos);
+}
+
+TEST_F(RegistryScriptTest, ExportTakesNoMorePresetsThanAListHolds) {
+    // A damaged count (0xFFFFFFFF) or one beyond "MaxPresets" exports the
+    // sections the list reader would read, and says so in its count.
+    struct Case {
+        DWORD count;
+        std::optional<DWORD> maxPresets;
+        DWORD exported;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFFu, std::nullopt, 16},
+        {0xFFFFFFFFu, 20, 20},
+        {17, 99, 17},
+        {40, 5, 16},
+        {3, std::nullopt, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " of " << c.maxPresets.value_or(0));
+        WipeProgramKey();
+        SetDword(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "NumPresets", c.count);
+        SetDword(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "NumPresetsM", c.count);
+        if (c.maxPresets) {
+            SetDword(HKEY_CURRENT_USER, kSettings + "\\CALYRA", "MaxPresets", *c.maxPresets);
+        }
+        for (DWORD n = 1; n <= 31; ++n) {
+            SetString(HKEY_CURRENT_USER, kSettings + "\\Preset" + std::to_string(n), "Name", "p");
+        }
+        const std::string text =
+            calyra::SettingsExportText("CALYRA.INI", false, false, false, true);
+        char counts[80];
+        std::snprintf(counts, sizeof counts,
+                      "\"NumPresets\"=dword:%08x\r\n\"NumPresetsM\"=dword:%08x", c.exported,
+                      c.exported);
+        EXPECT_NE(text.find(counts), std::string::npos);
+        const std::string last = "\\Preset" + std::to_string(c.exported) + "]";
+        const std::string beyond = "\\Preset" + std::to_string(c.exported + 1) + "]";
+        EXPECT_NE(text.find(last), std::string::npos);
+        EXPECT_EQ(text.find(beyond), std::string::npos);
+    }
+}
+
+TEST_F(RegistryScriptTest, AnImportFailingPartWayLeavesTheSettingsAsTheyWere) {
+    FillKnownStore();
+    const std::string before = calyra::SettingsExportText("CALYRA.INI", true, true, true, true);
+    const std::string fileBefore = ReadFile(win::UserRegistryFile());
+
+    // The first key would be stored; the second one's value name is longer
+    // than the store takes, so the import fails there.
+    calyra::TRegistryScriptKey changed{
+        "HKEY_CURRENT_USER", kSettings + "\\FONT", 3, {{"Name", REG_SZ, {'C', 'o', 'u', 'r', 0}}}};
+    calyra::TRegistryScriptKey added{
+        "HKEY_CURRENT_USER", kSettings + "\\New", 5, {{"A", REG_DWORD, {1, 0, 0, 0}}}};
+    calyra::TRegistryScriptKey refused{
+        "HKEY_CURRENT_USER",
+        kSettings + "\\Trace Comments",
+        9,
+        {{std::string(kMaxRegistryValueName + 1, 'x'), REG_SZ, {'y', 0}}}};
+    calyra::TRegistryScriptError error;
+    EXPECT_FALSE(calyra::ImportRegistryScript({changed, added, refused}, RegistryRootKey, error));
+    EXPECT_EQ(error.Line, 9);
+
+    EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kSettings + "\\FONT", "Name"), "Arial");
+    EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kSettings + "\\New", "A"), "<missing>");
+    EXPECT_EQ(calyra::SettingsExportText("CALYRA.INI", true, true, true, true), before);
+    EXPECT_EQ(ReadFile(win::UserRegistryFile()), fileBefore);
+
+    // The same keys without the refused one are stored together.
+    ASSERT_TRUE(calyra::ImportRegistryScript({changed, added}, RegistryRootKey, error));
+    EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kSettings + "\\FONT", "Name"), "Cour");
+    EXPECT_NE(ReadFile(win::UserRegistryFile()), fileBefore);
 }
 
 TEST_F(RegistryScriptTest, ValueLinesFollowTheWritersRules) {

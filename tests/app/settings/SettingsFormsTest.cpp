@@ -5,6 +5,7 @@
 #include "app/settings/CommentForms.h"
 #include "app/settings/FontSetupForm.h"
 #include "app/settings/PreferencesForm.h"
+#include "app/settings/Preset.h"
 #include "app/settings/SectionForm.h"
 #include "app/shell/CALYRAApp.h"
 #include "docview/DisplaySettings.h"
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -375,6 +377,39 @@ TEST_F(SettingsFormsTest, SectionLabelsAreEditedOnCopiesAndTakenOverOnOk) {
     EXPECT_EQ(empty.Grid.size(), 1u);
     empty.OKButtonClick();
     EXPECT_FALSE(onlyWrapping[0].Modified);
+}
+
+TEST_F(SettingsFormsTest, SectionLabelsCommandListsTheOfferedPresetsWithTheSpecialOnes) {
+    fs::copy_file(fs::path(std::getenv("CALYRA_SOURCE_DIR")) / "app/settings/factory/CALYRA.INI",
+                  ProgramDir / "CALYRA.INI");
+    auto app = MakeApp();
+    app->LoadPresets();
+    ASSERT_FALSE(app->PresetList->empty());
+    ASSERT_TRUE(app->TScanPreset);
+    app->TScanPreset->SetWrap(false);
+    std::vector<std::string> offered;
+    for (const TPreset* preset : app->OrderedPresets) {
+        if (!preset->GetWrap()) {
+            offered.push_back(preset->GetName());
+        }
+    }
+    ASSERT_FALSE(offered.empty());
+    std::vector<std::string> listed;
+    FormDriver driver([&](calyra::TSettingsForm& form) {
+        auto& sections = dynamic_cast<calyra::TSectionForm&>(form);
+        sections.FormShow();
+        listed = sections.PresetListBox;
+        const auto at = std::find(listed.begin(), listed.end(), app->TScanPreset->GetName());
+        sections.PresetListBoxClick(static_cast<int>(at - listed.begin()));
+        sections.GridValue("Section 2") = "Bite";
+        sections.OKButtonClick();
+        return IDOK;
+    });
+    app->EditSectionLabels();
+    EXPECT_EQ(listed, offered);
+    app->LoadPresets();
+    ASSERT_TRUE(app->TScanPreset);
+    EXPECT_EQ(app->TScanPreset->GetLabel(1), "Bite");
 }
 
 TEST_F(SettingsFormsTest, SectionLabelsFormPicture) {

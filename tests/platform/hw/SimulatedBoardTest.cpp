@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -290,10 +291,22 @@ TEST(SimulatedBoardTest, UnitsIdentifyThemselvesAndCanBeReplaced) {
     char name[8];
     rig.board.DeviceName(name, sizeof name);
     EXPECT_EQ(std::string(name), "Simulat");
-    int channels[16];
-    ASSERT_EQ(rig.board.GetChannels(0, channels), 6);
-    EXPECT_EQ(channels[1], 1);
-    EXPECT_EQ(rig.board.GetChannels(1, channels), 8);
+}
+
+TEST(SimulatedBoardTest, EachUnitRecordsTheJawTrackerAndTheMusclesTogether) {
+    // Every preset combines jaw channels with muscle pairs and joint
+    // sounds on one unit, so each unit's set holds all fourteen.
+    Rig rig(16, 100, false);
+    ASSERT_EQ(rig.board.UnitCount(), 1);
+    int channels[16] = {};
+    ASSERT_EQ(rig.board.GetChannels(0, channels), 14);
+    std::vector<int> set(channels, channels + 14);
+    std::sort(set.begin(), set.end());
+    EXPECT_EQ(set, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(rig.board.GetChannels(1, channels), 0);
+    rig.board.InjectInterfaceIds(2, 77, 78);
+    ASSERT_EQ(rig.board.UnitCount(), 2);
+    EXPECT_EQ(rig.board.GetChannels(1, channels), 14);
 }
 
 TEST(SimulatedBoardTest, AxesAnswerDetectionZeroingAndLoopbackAsInjected) {
