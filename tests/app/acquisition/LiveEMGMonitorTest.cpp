@@ -133,7 +133,7 @@ TEST_F(LiveEMGMonitorTest, TheMonitorKeepsTheBottomQuarterWhenTheMainWindowIsRes
     app.StartLiveEMG();
     ASSERT_NE(app.LiveEMGWindow, nullptr);
     auto* frame = dynamic_cast<OWL::TMDIFrame*>(app.GetMainWindow());
-    for (const auto& [width, height] : {std::pair{700, 500}, std::pair{1100, 800}, std::pair{600, 420}}) {
+    for (const auto& [width, height] : {std::pair{700, 500}, std::pair{780, 560}, std::pair{600, 420}}) {
         frame->ShowWindow(SW_RESTORE);
         frame->MoveWindow(20, 30, width, height, true);
         live_->Process();

@@ -54,6 +54,7 @@ QRect ScreenRect() { return QGuiApplication::primaryScreen()->availableGeometry(
 class WindowPlacementGuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        docviewtest::EnsureQtApp();
         if (QGuiApplication::platformName() != "xcb") {
             GTEST_SKIP() << "needs an X display (run through tests/gui/xsession.sh)";
         }
