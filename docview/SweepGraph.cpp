@@ -124,12 +124,17 @@ void TSweepGraph::InitializeData(OWL::TDC& dc, bool recalculate) {
 void TSweepGraph::DrawData(OWL::TDC& dc, int live, int slow) {
     OWL::TPen pen(BackgroundClr, 1, PS_SOLID);
     const HPEN old = ::SelectObject(dc, static_cast<HPEN>(pen));
+    // The traces stay above the time axis and its labels, however far a
+    // burst swings beyond its channel's band.
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(OWL::TRect(XPos, YPos + YOrg, XPos + GraphWidth + 1, YPos + GraphHeight + 1));
     try {
         DataSet->Display(dc, live, slow);
     } catch (...) {
         // A failure while reading or drawing ends this drawing; the next
         // paint starts afresh.
     }
+    dc.RestoreDC(saved);
     ::SelectObject(dc, old);
 }
 

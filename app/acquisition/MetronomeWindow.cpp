@@ -42,8 +42,12 @@ void TMetronomeWindow::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
     if (width < 4 || height < 4) {
         return;
     }
-    // The track runs down the middle; the ball's centre moves along it.
-    const int radius = std::max(3, std::min(width / 6, height / 12));
+    // The track runs down the middle; the ball's centre moves along it. The
+    // arrow right of the track reaches three radii and a gap beyond the
+    // centre, so the radius leaves that much room up to the right edge.
+    constexpr int kArrowGap = 4;
+    constexpr int kEdge = 2;
+    const int radius = std::max(2, std::min((width - width / 2 - kArrowGap - kEdge) / 3, height / 12));
     const int centreX = width / 2;
     const int top = radius + 2;
     const int bottom = height - radius - 2;
@@ -55,7 +59,7 @@ void TMetronomeWindow::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
     dc.SelectObject(outline);
     dc.Ellipse(centreX - radius, y - radius, centreX + radius, y + radius);
     // The arrow beside the track points the way the jaw moves now.
-    const int arrowX = centreX + radius * 2 + 4;
+    const int arrowX = centreX + radius * 2 + kArrowGap;
     const int half = radius;
     const int tipY = Direction == Opening ? height / 2 + half : height / 2 - half;
     const int baseY = Direction == Opening ? height / 2 - half : height / 2 + half;

@@ -79,6 +79,7 @@ TRecordStatusDialog::TRecordStatusDialog(TWindow* parent, TResId resId, const ch
 
 void TRecordStatusDialog::SetupWindow() {
     TDialog::SetupWindow();
+    PlaceOverClientArea();
     if (Module) {
         LoadAcceleratorTable(kAcceleratorId);
     }
@@ -92,6 +93,21 @@ void TRecordStatusDialog::SetupWindow() {
         caption += PresetText + TPresetPromptBlock::kPromptSize;
     }
     SetCaption(caption.c_str());
+}
+
+void TRecordStatusDialog::PlaceOverClientArea() {
+    // The strip sits at the top left of the main window's client area, the
+    // views' area under its menu bar and tool bars, which stay in sight
+    // (with or without a window manager's title bar above them).
+    TApplication* app = GetApplication();
+    auto* frame = app ? dynamic_cast<TMDIFrame*>(app->GetMainWindow()) : nullptr;
+    TMDIClient* client = frame ? frame->GetClientWindow() : nullptr;
+    if (!client || !client->IsWindow()) {
+        return;
+    }
+    const TRect area = client->GetWindowRect();
+    const TRect box = GetWindowRect();
+    MoveWindow(area.left, area.top, box.Width(), box.Height());
 }
 
 HWND TRecordStatusDialog::MessageTarget() const {

@@ -87,6 +87,8 @@ private:
     HWND MessageTarget() const;
     // Shows one of Pause and Resume (enabled, focused) and hides the other.
     void ShowPauseButton(bool pause);
+    // Moves the strip to the top left of the main window's MDI client.
+    void PlaceOverClientArea();
 
     const char* PresetText;
     OWL::TStatic* Prompt;

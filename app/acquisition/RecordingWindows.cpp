@@ -236,7 +236,7 @@ void CALYRAApp::OpenRecordingWindows(GraphType graphType) {
             MetronomeWindow = nullptr;
             MetronomeChild = nullptr;
         });
-        MetronomeChild = new OWL::TMDIChild(*client, "Metronome", MetronomeWindow);
+        MetronomeChild = new CALYRAMDIChild(*client, "Metronome", MetronomeWindow, false, this);
         MetronomeChild->Create();
         MetronomeWaves = std::make_unique<TMetronomeSounds>();
     } else if (graphType == TENSSweepGraphType) {

@@ -5,6 +5,7 @@
 #include "app/patients/RegistryKey.h"
 #include "shared/RegistryPaths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -98,6 +99,19 @@ void ConfigureReportQuery(IBO::TIB_Query& query, IBO::TIB_Query& traces) {
     query.DeletePrompt = "Delete the selected report?";
 }
 
+// A check box of the right-hand column at `top`: at the column's left edge
+// and at least the column's width, but wide enough for its whole text, moved
+// left as far as it needs to end inside the form's client area.
+void FitRightColumnCheckBox(QCheckBox& box, int top) {
+    constexpr int kColumnLeft = 700;
+    constexpr int kColumnWidth = 152;
+    constexpr int kClientWidth = 853;
+    constexpr int kRightGap = 4;
+    const int width = std::max(kColumnWidth, box.sizeHint().width());
+    const int left = std::min(kColumnLeft, kClientWidth - kRightGap - width);
+    box.setGeometry(left, top, width, 20);
+}
+
 // The name and width of a "NAME=width" entry.
 bool SplitWidth(const std::string& entry, std::string& name, int& width) {
     const std::size_t equals = entry.find('=');
@@ -182,14 +196,14 @@ void TTraceSelectForm::BuildControls(bool markSelection) {
     AddButton("Delete Summary", 700, 280, 145, 25, mrNone, false,
               [this] { DeleteAnalysisButtonClick(); });
     OpenAnalysisCheckBox = new QCheckBox(QStringLiteral("Open selected summary"), dialog);
-    OpenAnalysisCheckBox->setGeometry(700, 312, 152, 20);
+    FitRightColumnCheckBox(*OpenAnalysisCheckBox, 312);
     OpenAnalysisCheckBox->setChecked(OpenSummary);
     QObject::connect(OpenAnalysisCheckBox, &QCheckBox::clicked,
                      [this] { OpenAnalysisCheckBoxClick(); });
     AddButton("Delete Report", 700, 406, 145, 25, mrNone, false,
               [this] { DeleteReportButtonClick(); });
     OpenReportCheckBox = new QCheckBox(QStringLiteral("Open selected report"), dialog);
-    OpenReportCheckBox->setGeometry(700, 438, 152, 20);
+    FitRightColumnCheckBox(*OpenReportCheckBox, 438);
     OpenReportCheckBox->setChecked(OpenReport);
     QObject::connect(OpenReportCheckBox, &QCheckBox::clicked,
                      [this] { OpenReportCheckBoxClick(); });

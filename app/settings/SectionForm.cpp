@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -131,9 +132,16 @@ std::unique_ptr<QDialog> TSectionForm::CreateDialog() {
     auto* grid = new QTableWidget;
     grid->setColumnCount(2);
     grid->setHorizontalHeaderLabels({"Section", "Label"});
-    grid->setColumnWidth(0, 70);
-    grid->setColumnWidth(1, 297);
+    constexpr int kSectionWidth = 70;
+    constexpr int kLabelWidth = 297;
+    grid->setColumnWidth(0, kSectionWidth);
+    grid->setColumnWidth(1, kLabelWidth);
     grid->verticalHeader()->hide();
+    // Both columns whole beside the scroll bar that eleven rows bring; the
+    // labels take any width beyond.
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setMinimumWidth(kSectionWidth + kLabelWidth + 2 * grid->frameWidth() +
+                          grid->verticalScrollBar()->sizeHint().width());
     row->addWidget(grid, 1);
     layout->addLayout(row);
     auto fillGrid = [this, grid] {

@@ -3,9 +3,11 @@
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramIcons.h"
 #include "app/shell/ProgramResources.h"
+#include "app/shell/SplashDialog.h"
 #include "docview/DataDocument.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Menu.h"
+#include "views/emg/EMGSweepView.h"
 
 #include <algorithm>
 
@@ -85,13 +87,22 @@ void TCALYRAMDIFrame::EvSize(UINT sizeType, const OWL::TSize& size) {
     if (sizeType != SIZE_MAXIMIZED) {
         RememberPlace();
     }
-    // The live EMG window is placed again here once the live modes exist.
+    if (auto* app = dynamic_cast<CALYRAApp*>(GetApplication())) {
+        // The live EMG window keeps the bottom quarter of the client area.
+        app->PlaceLiveEMGWindow();
+        if (app->SplashDialog) {
+            app->SplashDialog->CentreOverParent();
+        }
+    }
 }
 
 void TCALYRAMDIFrame::EvMove(const OWL::TPoint& clientOrigin) {
     OWL::TDecoratedMDIFrame::EvMove(clientOrigin);
     if (!IsIconic() && !IsZoomed()) {
         RememberPlace();
+    }
+    if (auto* app = dynamic_cast<CALYRAApp*>(GetApplication()); app && app->SplashDialog) {
+        app->SplashDialog->CentreOverParent();
     }
 }
 
@@ -274,7 +285,12 @@ void CALYRAMDIChild::EvMDIActivate(HWND activated, HWND deactivated) {
     if (dynamic_cast<const TDataDocument*>(root) && root != LastActivatedDataDocument()) {
         LastActivatedDataDocument() = root;
         // The EMG sweep view of the newly active recording keeps step with
-        // the linked T-Scan program once the EMG views exist.
+        // the linked T-Scan program.
+        auto* app = dynamic_cast<CALYRAApp*>(GetApplication());
+        if (app && app->LinkWindow && dynamic_cast<TEMGSweepView*>(view)) {
+            constexpr WPARAM kActivatedNotByClick = 1; // WA_ACTIVE
+            view->GetWindow()->PostMessage(WM_ACTIVATE, kActivatedNotByClick, 0);
+        }
     }
 }
 

@@ -231,9 +231,11 @@ void CALYRAApp::CreateReviewToolbar() {
     ReviewToolbar->LayoutGadgets(needed);
     const int x = DockedToolbars ? 0 : needed.cx - ReviewToolbar->RightMargin;
     const int y = ReviewToolbar->TopMargin;
-    const int frameWidth = frame->IsWindow() ? frame->GetWindowRect().Width() : 0;
+    // The tool bar spans the frame's client area (its outer rectangle holds
+    // the window manager's border besides).
+    const int barWidth = frame->IsWindow() ? frame->GetClientRect().Width() : 0;
     const int reviewWidth = DockedToolbars ? needed.cx : x;
-    const int width = std::max(kMinTabWidth, frameWidth - reviewWidth - kTabRightGap);
+    const int width = std::max(kMinTabWidth, barWidth - reviewWidth - kTabRightGap);
 
     TSmartToolbar* holder = ReviewToolbar;
     if (DockedToolbars) {

@@ -107,14 +107,7 @@ void TSplashDialog::SetupWindow() {
         picture->MoveWindow(0, 0, kPictureWidth, kPictureHeight);
     }
 
-    // Centred over the parent; a splash larger than the parent starts at
-    // the parent's top-left corner.
-    if (TWindow* parent = GetParentO()) {
-        const TRect outer = parent->GetWindowRect();
-        const int x = outer.left + std::max(0, (outer.Width() - kPictureWidth) / 2);
-        const int y = outer.top + std::max(0, (outer.Height() - kPictureHeight) / 2);
-        MoveWindow(x, y, kPictureWidth, kPictureHeight);
-    }
+    CentreOverParent();
     ShowWindow(SW_SHOW);
 
     std::string version;
@@ -131,6 +124,17 @@ void TSplashDialog::SetupWindow() {
     const TRect size = GetWindowRect();
     SetWindowRgn(GetHandle(), CreateRoundRectRgn(0, 0, size.Width(), size.Height(), kCornerEllipse, kCornerEllipse),
                  TRUE);
+}
+
+void TSplashDialog::CentreOverParent() {
+    TWindow* parent = GetParentO();
+    if (!parent || !IsWindow()) {
+        return;
+    }
+    const TRect outer = parent->GetWindowRect();
+    const int x = outer.left + std::max(0, (outer.Width() - kPictureWidth) / 2);
+    const int y = outer.top + std::max(0, (outer.Height() - kPictureHeight) / 2);
+    MoveWindow(x, y, kPictureWidth, kPictureHeight);
 }
 
 void TSplashDialog::PlaceText(int controlId, const std::string& text, int top) {

@@ -43,6 +43,12 @@ public:
     // The text controls: white text on the stock black brush.
     HBRUSH EvCtlColor(HDC dc, HWND child, UINT ctlType) override;
 
+    // Centres the splash over its parent; a splash larger than its parent
+    // starts at the parent's top-left corner. Done when it is made, and again
+    // whenever the parent is moved or sized while the splash shows (a window
+    // manager maximises the main window only after the splash was made).
+    void CentreOverParent();
+
     // The splash's dialog resource (a borderless popup with the picture control).
     static void AddDialogResource(win::ResourceModule& resources);
 

@@ -79,6 +79,22 @@ int CALYRAApp::ViewKindOfText(const std::string& kind) const {
     return TClyDocManager::kViewFromRecording;
 }
 
+namespace {
+
+// The window of a recording that is already open comes back from its icon
+// and to the front, so choosing the recording again shows it.
+void BringBackFirstView(OWL::TDocument& doc) {
+    OWL::TView* view = doc.GetViewList();
+    OWL::TWindow* window = view ? view->GetWindow() : nullptr;
+    auto* child = window ? dynamic_cast<OWL::TMDIChild*>(window->GetParentO()) : nullptr;
+    auto* client = child ? dynamic_cast<OWL::TMDIClient*>(child->GetParentO()) : nullptr;
+    if (client) {
+        client->RestoreAndActivate(child);
+    }
+}
+
+} // namespace
+
 OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool autoZoom,
                                             unsigned short mask, bool createViews) {
     TClyDocManager* manager = GetClyDocManager();
@@ -97,6 +113,7 @@ OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool aut
         if (OWL::TDocument* open = manager->FindDocument(name.c_str());
             dynamic_cast<TDataDocument*>(open)) {
             manager->PostDocError(*open, calyra::IDS_TRACE_ALREADY_LOADED, MB_OK);
+            BringBackFirstView(*open);
             continue;
         }
         std::unique_ptr<RawDataFile> recording(

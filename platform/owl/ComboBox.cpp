@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace OWL {
 
 TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style,
@@ -39,6 +41,10 @@ QWidget* TComboBox::CreateWidget(QWidget* parentWidget) {
         });
     }
     FillWidget();
+    // The height a combo box is made with includes its drop-down list; the
+    // box itself is only as high as its selection field.
+    const int fieldHeight = box->sizeHint().height();
+    box->setFixedHeight(Attr.H > 0 ? std::min(Attr.H, fieldHeight) : fieldHeight);
     return box;
 }
 

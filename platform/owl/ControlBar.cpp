@@ -41,13 +41,23 @@ private:
 };
 
 // The tool bar's content: as high as the bar's tiled gadgets want; the
-// gadgets are tiled again when its width changes.
+// gadgets are tiled again when its width changes. It asks for the width of
+// all its gadgets but needs none of it: a frame narrower than its tool bars
+// clips their last gadgets, as a Windows frame does, instead of growing
+// (which would keep a maximised frame from fitting its screen).
 class BarContent : public QWidget {
 public:
     BarContent(TDockableControlBar& bar, QWidget* parent) : QWidget(parent), Bar(bar) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override { return minimumSize(); }
+    QSize sizeHint() const override { return {DesiredWidth, minimumHeight()}; }
+    QSize minimumSizeHint() const override { return {0, minimumHeight()}; }
+    void SetDesiredWidth(int width) {
+        if (width != DesiredWidth) {
+            DesiredWidth = width;
+            updateGeometry();
+        }
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -62,6 +72,7 @@ protected:
 private:
     TDockableControlBar& Bar;
     bool Tiling = false;
+    int DesiredWidth = 0;
 };
 
 } // namespace
@@ -210,8 +221,8 @@ TRect TDockableControlBar::TileGadgets() {
         x += size.cx + Spacing;
     }
     SetBarHeight(desired.cy);
-    if (Content) {
-        Content->setMinimumWidth(desired.cx);
+    if (auto* content = static_cast<BarContent*>(Content)) {
+        content->SetDesiredWidth(desired.cx);
     }
     return invalid;
 }

@@ -110,6 +110,11 @@ TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(paren
             }
         }
     }
+    if (!(Attr.Style & WS_CHILD)) {
+        // A dialog of its own is centred over its owner's window when it is
+        // first shown, unless its SetupWindow places it.
+        Attr.X = Attr.Y = CW_USEDEFAULT;
+    }
     // A dialog is not made by its parent's SetupWindow; Execute or Create makes it.
     DisableAutoCreate();
 }

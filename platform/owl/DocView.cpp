@@ -51,6 +51,23 @@ unsigned NextViewId() {
     return ++next;
 }
 
+// The caption of a question about `doc`: its title; for a document without
+// one (a summary, whose title is its own) the caption of the window that
+// shows it, which the question brings to the front; else "Untitled".
+std::string DocumentCaption(TDocument& doc) {
+    if (*doc.GetTitle()) {
+        return doc.GetTitle();
+    }
+    TView* view = doc.GetViewList();
+    TWindow* window = view ? view->GetWindow() : nullptr;
+    for (TWindow* w = window; w; w = w->GetParentO()) {
+        if (dynamic_cast<TFrameWindow*>(w) && *w->GetCaption()) {
+            return w->GetCaption();
+        }
+    }
+    return "Untitled";
+}
+
 } // namespace
 
 bool MatchesFileFilter(const char* path, const char* filter) {
@@ -758,7 +775,7 @@ TDocument* TDocManager::FindDocument(const char* path) const {
 
 bool TDocManager::FlushDoc(TDocument& doc) {
     while (doc.IsDirty()) {
-        const std::string caption = *doc.GetTitle() ? doc.GetTitle() : "Untitled";
+        const std::string caption = DocumentCaption(doc);
         const int answer = ::MessageBox(::GetFocus(),
                                         "The document has been changed.\n\nDo you want to save the changes?",
                                         caption.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -785,7 +802,7 @@ TDocument* TDocManager::GetCurrentDoc() const {
 
 UINT TDocManager::PostDocError(TDocument& doc, UINT sid, UINT choice) {
     const std::string text = Application ? Application->LoadString(sid) : std::string();
-    const std::string caption = *doc.GetTitle() ? doc.GetTitle() : "Untitled";
+    const std::string caption = DocumentCaption(doc);
     if (choice != MB_OK) {
         choice |= MB_ICONQUESTION;
     }

@@ -391,7 +391,8 @@ public:
     virtual TDocument* GetCurrentDoc() const;
     // Reports string `sid` of the application's string table about the
     // document in a message box on the main window, captioned with the
-    // document's title ("Untitled" without one); a question box when
+    // document's title (without one, the caption of the frame of its first
+    // view, else "Untitled"); a question box when
     // `choice` offers more than OK. Returns the button chosen.
     virtual UINT PostDocError(TDocument& doc, UINT sid, UINT choice = MB_OK);
     virtual void PostEvent(int id, TDocument& doc);

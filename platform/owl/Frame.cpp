@@ -6,6 +6,7 @@
 #include "platform/owl/WindowFinderPrivate.h"
 #include "platform/owl/WindowPrivate.h"
 
+#include <QAction>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,6 +32,80 @@ bool IsDescendant(const TWindow* window, const TWindow* ancestor) {
         }
     }
     return false;
+}
+
+// A new child that would reach beyond the MDI area's right or bottom edge
+// is moved on to it when it is first shown, as far as its size lets it.
+class KeepOnArea : public QObject {
+public:
+    KeepOnArea(QMdiArea& area, QObject* parent) : QObject(parent), Area(&area) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+        if (event->type() == QEvent::Show && sub && Area) {
+            MoveOnToArea(*sub, Area->viewport()->size());
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void MoveOnToArea(QMdiSubWindow& sub, const QSize& room) {
+        if (sub.isMaximized() || sub.isMinimized()) {
+            return;
+        }
+        const QRect placed = sub.geometry();
+        const int x = std::max(0, std::min(placed.x(), room.width() - placed.width()));
+        const int y = std::max(0, std::min(placed.y(), room.height() - placed.height()));
+        if (x != placed.x() || y != placed.y()) {
+            sub.move(x, y);
+        }
+    }
+
+    QPointer<QMdiArea> Area;
+};
+
+// The Window menu is the one that holds the children's arrangements.
+bool HoldsArrangements(HMENU popup) {
+    for (const TPopupMenuItem& item : detail::Snapshot(popup)) {
+        if (item.Id == CM_CASCADECHILDREN || item.Id == CM_TILECHILDREN || item.Id == CM_TILECHILDRENHORIZ) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The list of open children below the Window menu's own items, as a Windows
+// MDI frame shows it: numbered from 1 in the order they were opened, the
+// active one checked, at most nine. Choosing one brings it back from its
+// icon and activates it.
+void AppendWindowList(QMenu& menu, TMDIClient& client) {
+    constexpr int kListed = 9;
+    const TMDIChild* active = client.GetActiveMDIChild();
+    int number = 0;
+    for (TMDIChild* child : client.GetMDIChildren()) {
+        QWidget* outer = child->GetWidget();
+        if (!outer || outer->isHidden() || number == kListed) {
+            continue;
+        }
+        if (number++ == 0) {
+            menu.addSeparator();
+        }
+        const QString text = QStringLiteral("&%1 %2").arg(number).arg(detail::FromCp1252(child->GetCaption()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* action = menu.addAction(text);
+        action->setCheckable(true);
+        action->setChecked(child == active);
+        HWND clientHandle = client.GetHandle();
+        HWND childHandle = child->GetHandle();
+        QObject::connect(action, &QAction::triggered, &menu, [clientHandle, childHandle] {
+            auto* mdiClient = dynamic_cast<TMDIClient*>(TWindow::FromHandle(clientHandle));
+            auto* chosen = dynamic_cast<TMDIChild*>(TWindow::FromHandle(childHandle));
+            if (mdiClient && chosen) {
+                mdiClient->RestoreAndActivate(chosen);
+            }
+        });
+    }
 }
 
 } // namespace
@@ -218,7 +293,9 @@ void TFrameWindow::InstallSystemMenuButton() {
     auto* button = new QToolButton(frame->menuBar());
     button->setObjectName("SystemMenuButton");
     button->setAutoRaise(true);
-    button->setIcon(frame->style()->standardIcon(QStyle::SP_TitleBarMenuButton));
+    // The button shows the frame's own icon, as a window's system menu does.
+    button->setIcon(frame->windowIcon());
+    QObject::connect(frame, &QWidget::windowIconChanged, button, &QToolButton::setIcon);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(detail::MakeSystemQMenu(*this, button));
     frame->menuBar()->setCornerWidget(button, Qt::TopLeftCorner);
@@ -262,6 +339,10 @@ void TFrameWindow::RebuildMenuBar(const TMenuDescr* merged) {
                 detail::ApplyEnablers(popup, *frameWindow, target ? target->GetHandle() : nullptr);
                 qmenu->clear();
                 detail::FillQMenu(*qmenu, detail::Snapshot(popup), frameWindow);
+                auto* mdiFrame = dynamic_cast<TMDIFrame*>(frameWindow);
+                if (mdiFrame && mdiFrame->GetClientWindow() && HoldsArrangements(popup)) {
+                    AppendWindowList(*qmenu, *mdiFrame->GetClientWindow());
+                }
             });
             detail::FillQMenu(*qmenu, detail::Snapshot(popup), this);
         }
@@ -345,6 +426,9 @@ void TMDIClient::ChildWidgetCreated(TWindow* child) {
         if (child->Attr.W == CW_USEDEFAULT && room.width() * 3 / 4 > 400 && room.height() * 3 / 4 > 300) {
             sub->resize(room.width() * 3 / 4, room.height() * 3 / 4);
         }
+        // The area places the child when it is first shown, at the size it
+        // had when it was added.
+        sub->installEventFilter(new KeepOnArea(*area, sub));
     }
 }
 
@@ -396,16 +480,111 @@ LRESULT TMDIClient::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return TWindow::WindowProc(msg, wParam, lParam);
 }
 
+namespace {
+
+// The children that an arrangement moves: shown and not minimized.
+QList<QMdiSubWindow*> ArrangedChildren(QMdiArea& area) {
+    QList<QMdiSubWindow*> arranged;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isVisible() && !sub->isMinimized()) {
+            arranged.append(sub);
+        }
+    }
+    return arranged;
+}
+
+// The part of the client that arrangements fill: all of it but the row of
+// minimized children's icons along the bottom.
+QRect ArrangementRoom(QMdiArea& area) {
+    const QRect room(QPoint(0, 0), area.viewport()->size());
+    int bottom = room.bottom() + 1;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isVisible() && sub->isMinimized()) {
+            bottom = std::min(bottom, sub->geometry().top());
+        }
+    }
+    // Icons moved high up by hand do not squeeze the others out of sight.
+    bottom = std::max(bottom, room.height() / 2);
+    return QRect(room.left(), room.top(), room.width(), bottom - room.top());
+}
+
+void PlaceNormal(QMdiSubWindow* sub, const QRect& geometry) {
+    if (sub->isMaximized()) {
+        sub->showNormal();
+    }
+    sub->setGeometry(geometry);
+}
+
+} // namespace
+
 void TMDIClient::CascadeChildren() {
-    if (auto* area = qobject_cast<QMdiArea*>(GetWidget())) {
-        area->cascadeSubWindows();
+    auto* area = qobject_cast<QMdiArea*>(GetWidget());
+    if (!area) {
+        return;
+    }
+    const QList<QMdiSubWindow*> children = ArrangedChildren(*area);
+    if (children.isEmpty()) {
+        return;
+    }
+    const QRect room = ArrangementRoom(*area);
+    const int step = std::max(8, area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, children.first()));
+    const int count = static_cast<int>(children.size());
+    const QSize size(std::max(room.width() / 2, room.width() - (count - 1) * step),
+                     std::max(room.height() / 2, room.height() - (count - 1) * step));
+    // A window that would end beyond the room starts a new cascade at the
+    // top-left corner.
+    int offset = 0;
+    for (QMdiSubWindow* sub : children) {
+        if (offset > 0 && (offset + size.width() > room.width() || offset + size.height() > room.height())) {
+            offset = 0;
+        }
+        PlaceNormal(sub, QRect(QPoint(room.left() + offset, room.top() + offset), size));
+        sub->raise();
+        offset += step;
     }
 }
 
 void TMDIClient::TileChildren() {
-    if (auto* area = qobject_cast<QMdiArea*>(GetWidget())) {
-        area->tileSubWindows();
+    auto* area = qobject_cast<QMdiArea*>(GetWidget());
+    if (!area) {
+        return;
     }
+    const QList<QMdiSubWindow*> children = ArrangedChildren(*area);
+    if (children.isEmpty()) {
+        return;
+    }
+    // Side by side in as many columns as a square grid of them needs; the
+    // columns on the right take one child more when they do not divide.
+    const QRect room = ArrangementRoom(*area);
+    const int count = static_cast<int>(children.size());
+    int columns = 1;
+    while (columns * columns < count) {
+        ++columns;
+    }
+    const int width = room.width() / columns;
+    int next = 0;
+    for (int column = 0; column < columns; ++column) {
+        const int rows = count / columns + (column >= columns - count % columns ? 1 : 0);
+        const int height = room.height() / std::max(1, rows);
+        const int left = room.left() + column * width;
+        const int right = column == columns - 1 ? room.right() + 1 : left + width;
+        for (int row = 0; row < rows && next < count; ++row, ++next) {
+            const int top = room.top() + row * height;
+            const int bottom = row == rows - 1 ? room.bottom() + 1 : top + height;
+            PlaceNormal(children[next], QRect(left, top, right - left, bottom - top));
+        }
+    }
+}
+
+void TMDIClient::RestoreAndActivate(TMDIChild* child) {
+    auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->GetWidget()) : nullptr;
+    if (!sub) {
+        return;
+    }
+    if (sub->isMinimized()) {
+        child->ShowWindow(SW_RESTORE);
+    }
+    ActivateChild(child);
 }
 
 void TMDIClient::TileChildrenHorizontally() {
@@ -414,23 +593,15 @@ void TMDIClient::TileChildrenHorizontally() {
         return;
     }
     // Minimized children keep their icons; the others share the height.
-    QList<QMdiSubWindow*> strips;
-    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
-        if (sub->isVisible() && !sub->isMinimized()) {
-            strips.append(sub);
-        }
-    }
+    const QList<QMdiSubWindow*> strips = ArrangedChildren(*area);
     if (strips.isEmpty()) {
         return;
     }
-    const QSize room = area->viewport()->size();
+    const QRect room = ArrangementRoom(*area);
     const int height = std::max(1, room.height() / static_cast<int>(strips.size()));
-    int top = 0;
+    int top = room.top();
     for (QMdiSubWindow* sub : strips) {
-        if (sub->isMaximized()) {
-            sub->showNormal();
-        }
-        sub->setGeometry(0, top, room.width(), height);
+        PlaceNormal(sub, QRect(room.left(), top, room.width(), height));
         top += height;
     }
 }

@@ -90,11 +90,19 @@ public:
     // does not take goes on to the application, as one sent to the client
     // by a dialog it owns.
     LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
+    // The children that are not minimized overlap from the top-left corner,
+    // each one a caption's height lower and further right, all of one size
+    // that leaves the last one ending at the client's bottom-right corner
+    // (but at least half the client's size). Minimized children stay icons.
     void CascadeChildren();
-    // Children in a grid.
+    // Children in a grid; the row of minimized children's icons at the
+    // bottom stays uncovered.
     void TileChildren();
     // Children one above the other, each the client's full width.
     void TileChildrenHorizontally();
+    // Brings a child back to its normal size when it is minimized and
+    // activates it: what choosing it in the Window menu does.
+    void RestoreAndActivate(TMDIChild* child);
     // Closes `children` (all of them by default) when every one of them can
     // close; otherwise closes none and answers false.
     bool CloseChildren();

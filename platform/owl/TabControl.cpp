@@ -9,6 +9,10 @@ namespace OWL {
 
 namespace {
 
+// Room a tab leaves above and below its own height in the control: the
+// selected tab's raised edge and the frame line.
+constexpr int kTabFrame = 4;
+
 QTabBar* Bar(const TTabControl& control) {
     return qobject_cast<QTabBar*>(control.GetWidget());
 }
@@ -24,6 +28,12 @@ QWidget* TTabControl::CreateWidget(QWidget* parentWidget) {
     bar->setExpanding(false);
     bar->setDrawBase(false);
     bar->setElideMode(Qt::ElideNone);
+    if (Attr.H > kTabFrame) {
+        // The tabs fit the height the control is made with, text and all, as
+        // a Windows tab control draws them, rather than the style's own
+        // taller tabs cut off at the control's bottom edge.
+        bar->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; padding: 0px 8px; }").arg(Attr.H - kTabFrame));
+    }
     QObject::connect(bar, &QTabBar::currentChanged, [this](int) {
         detail::DispatchGuard guard;
         EvSelChange();

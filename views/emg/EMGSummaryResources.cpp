@@ -157,12 +157,14 @@ void AddActivityDialogs(win::ResourceModule& r) {
 
     DialogTemplate c = Dialog("EMG Frequency Display", 190, 96);
     constexpr DWORD box = kCheck | WS_DISABLED;
+    // Each box names its pair by the channels' default labels; a pair the
+    // recording has gets its own labels and is enabled by the dialog.
     c.items = {
         {"BUTTON", "Select channels to display", 105, 7, 5, 176, 62, kGroup},
-        {"BUTTON", "", 106, 16, 18, 76, 12, box},
-        {"BUTTON", "", 107, 100, 18, 76, 12, box},
-        {"BUTTON", "", 108, 16, 42, 76, 12, box},
-        {"BUTTON", "", 109, 100, 42, 76, 12, box},
+        {"BUTTON", "TA-R\\TA-L", 106, 16, 18, 76, 12, box},
+        {"BUTTON", "MM-R\\MM-L", 107, 100, 18, 76, 12, box},
+        {"BUTTON", "SCM-R\\SCM-L", 108, 16, 42, 76, 12, box},
+        {"BUTTON", "DA-R\\DA-L", 109, 100, 42, 76, 12, box},
         Ok(36, 76),
         Cancel(104, 76),
     };

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using acqtest::LiveModeApp;
@@ -124,6 +125,26 @@ TEST_F(LiveEMGMonitorTest, RunsAt250HzAtTheBottomAndRestartsAtItsOwnRate) {
     EXPECT_EQ(app.LiveEMGWindow, nullptr);
     EXPECT_EQ(app.SampleRate, 1000);
     EXPECT_EQ(app.RealTimeTimerId, 0u);
+}
+
+TEST_F(LiveEMGMonitorTest, TheMonitorKeepsTheBottomQuarterWhenTheMainWindowIsResized) {
+    CALYRAApp& app = live_->App();
+    Arm(MusclePreset());
+    app.StartLiveEMG();
+    ASSERT_NE(app.LiveEMGWindow, nullptr);
+    auto* frame = dynamic_cast<OWL::TMDIFrame*>(app.GetMainWindow());
+    for (const auto& [width, height] : {std::pair{700, 500}, std::pair{780, 560}, std::pair{600, 420}}) {
+        frame->ShowWindow(SW_RESTORE);
+        frame->MoveWindow(20, 30, width, height, true);
+        live_->Process();
+        const OWL::TRect client = frame->GetClientWindow()->GetClientRect();
+        const OWL::TRect placed = app.LiveEMGWindow->GetWindowRect();
+        const OWL::TRect clientOnScreen = frame->GetClientWindow()->GetWindowRect();
+        EXPECT_EQ(placed.Width(), client.Width()) << width << "x" << height;
+        EXPECT_EQ(placed.Height(), client.Height() / 4) << width << "x" << height;
+        EXPECT_EQ(placed.bottom, clientOnScreen.top + client.Height()) << width << "x" << height;
+    }
+    app.StopLiveEMG(true);
 }
 
 TEST_F(LiveEMGMonitorTest, NoMonitorForMasticationOrPresetsWithoutMuscles) {

@@ -13,7 +13,11 @@
 #include "platform/win/MultimediaTimer.h"
 #include "tests/docview/core/TestRecordings.h"
 
+#include <QColor>
 #include <QImage>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,11 @@ TEST_F(MetronomeRecordingTest, AMetronomeRecordingShowsTheCycleAndSoundsAtTheTur
     ASSERT_NE(App->MetronomeWaves, nullptr);
     EXPECT_TRUE(App->MetronomeThread->IsRunning());
     EXPECT_EQ(App->MetronomeHalfWidth, 12);
+    // Its child carries the program's own view icon.
+    ASSERT_NE(App->MetronomeChild, nullptr);
+    const QImage icon = App->MetronomeChild->GetWidget()->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_EQ(icon.width(), 32);
+    EXPECT_EQ(icon.pixelColor(16, 5).rgb(), QColor(24, 86, 168).rgb());
 
     // The timer's tick stores the board's phase and posts 0x8017.
     Board->AdvanceMilliseconds(375); // a quarter of the cycle
@@ -145,6 +154,38 @@ TEST_F(MetronomeRecordingTest, AMetronomeRecordingShowsTheCycleAndSoundsAtTheTur
     EXPECT_EQ(Timers.LiveCount(), 0);
     // A late tick after the end does nothing.
     Tick(180);
+}
+
+// The arrow beside the track is drawn whole, whatever the window's width.
+TEST(MetronomeWindowTest, TheArrowStaysInsideTheWindow) {
+    docviewtest::EnsureQtApp();
+    for (const int width : {40, 60, 77, 120, 301}) {
+        for (const int direction : {0, 1}) {
+            TMetronomeWindow window(nullptr);
+            window.Attr.W = width;
+            window.Attr.H = 400;
+            ASSERT_TRUE(window.Create());
+            window.UpdateDisplay(direction, 0.3f);
+            window.UpdateWindow();
+            const QImage* image = window.GetBackBuffer();
+            ASSERT_NE(image, nullptr);
+            const int clientWidth = window.GetClientRect().Width();
+            int left = clientWidth;
+            int right = -1;
+            for (int y = 0; y < image->height(); ++y) {
+                for (int x = 0; x < clientWidth; ++x) {
+                    if (QColor(image->pixel(x, y)) == QColor(192, 0, 0)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            ASSERT_GE(right, 0) << width;
+            EXPECT_LT(right, clientWidth - 1) << "width " << width << " direction " << direction;
+            EXPECT_GT(left, clientWidth / 2) << "width " << width << " direction " << direction;
+            window.Destroy();
+        }
+    }
 }
 
 TEST_F(MetronomeRecordingTest, WithSoundOffTheWindowStillMoves) {

@@ -225,6 +225,11 @@ TEST_F(TraceFormsTest, TheTraceListShowsThePatientsTracesNewestFirstWithTheirSum
     EXPECT_EQ(status[""], "Pending");
     EXPECT_EQ(Headings(form->ReportGrid()), (std::vector<std::string>{"Description", "Status"}));
     SavePicture(*form, "trace-select.png");
+    // The two options' texts are whole, inside the form.
+    for (QCheckBox* box : form->GetDialog()->findChildren<QCheckBox*>()) {
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+        EXPECT_LE(box->geometry().right(), form->GetDialog()->width() - 1) << box->text().toStdString();
+    }
 
     // The oldest trace has one summary and no report.
     ASSERT_TRUE(traces.SetRowNum(2));

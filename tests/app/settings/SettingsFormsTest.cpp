@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -422,6 +423,12 @@ TEST_F(SettingsFormsTest, SectionLabelsFormPicture) {
     const auto labels = dialog->findChildren<QLabel*>();
     ASSERT_FALSE(labels.isEmpty());
     EXPECT_GT(DarkPixels(picture, *dialog, *labels.front()), 10); // "Preset"
+    // Both columns of the grid are whole in its view.
+    auto* grid = dialog->findChild<QTableWidget*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_GE(grid->viewport()->width(), grid->columnWidth(0) + 297);
+    EXPECT_LE(grid->columnViewportPosition(1) + grid->columnWidth(1), grid->viewport()->width());
+    EXPECT_GE(grid->columnWidth(1), 297);
 }
 
 class ColorDialogTest : public SettingsFormsTest {

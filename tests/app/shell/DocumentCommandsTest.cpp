@@ -409,11 +409,23 @@ TEST(DocumentCommandsTest, StoredTracesOpenCleanAndOnce) {
     EXPECT_STREQ(data->GetTitle(), "Clench and open-close test");
     EXPECT_NE(data->GetViewList(), nullptr);
 
-    // Chosen again: "Trace already loaded.", nothing new.
+    // Chosen again while its view is minimised: "Trace already loaded.",
+    // nothing new, and the view is back from its icon and active.
+    OWL::TWindow* viewFrame = data->GetViewList()->GetWindow()->GetParentO();
+    auto* viewChild = dynamic_cast<OWL::TMDIChild*>(viewFrame);
+    ASSERT_NE(viewChild, nullptr);
+    viewChild->ShowWindow(SW_MINIMIZE);
+    docviewtest::ProcessEvents();
+    ASSERT_TRUE(viewChild->IsIconic());
     EXPECT_EQ(program.App.OpenChosenTraces(choice, false, 255, true), nullptr);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Trace already loaded.");
     EXPECT_EQ(program.Manager().GetDocList().size(), 1u);
+    docviewtest::ProcessEvents();
+    EXPECT_FALSE(viewChild->IsIconic());
+    auto* client = dynamic_cast<OWL::TMDIClient*>(viewChild->GetParentO());
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->GetActiveMDIChild(), viewChild);
 
     // A mask the recording shares no bit with, or an unknown trace: nothing.
     ASSERT_TRUE(program.Manager().CloseDocument(data));

@@ -4,11 +4,13 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/shell/MDIFrame.h"
+#include "docview/DataDocument.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Printer.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "views/emg/EMGSweepView.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,68 @@ TEST(FrameTest, AChildPassesTheLinkMessagesOnToItsView) {
 } // namespace
 
 namespace {
+
+// An EMG sweep that notes the activations posted to it.
+class ActivationNotingSweep : public TEMGSweepView {
+public:
+    using TEMGSweepView::TEMGSweepView;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_ACTIVATE) {
+            Activations.push_back(wParam);
+        }
+        return TEMGSweepView::WindowProc(msg, wParam, lParam);
+    }
+    std::vector<WPARAM> Activations;
+};
+
+std::unique_ptr<TDataDocument> EMGRecording() {
+    auto doc = std::make_unique<TDataDocument>();
+    docviewtest::RecordingOptions options;
+    options.emg = true;
+    doc->AttachData(docviewtest::MakeRecording(options).release());
+    return doc;
+}
+
+TEST(FrameTest, WhileTheTScanLinkIsUpTheNewlyActiveRecordingsEMGSweepIsActivated) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("frame-link-activate");
+    win::MessageBoxRecorder boxes;
+    CALYRAApp app(shelltest::Arguments());
+    app.InitInstance();
+    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    OWL::TMDIClient& client = *frame->GetClientWindow();
+    const std::unique_ptr<TDataDocument> firstDoc = EMGRecording();
+    const std::unique_ptr<TDataDocument> secondDoc = EMGRecording();
+    auto* first = new ActivationNotingSweep(*firstDoc);
+    auto* second = new ActivationNotingSweep(*secondDoc);
+    auto* firstChild = new CALYRAMDIChild(client, "EMG Sweep", first, false, &app);
+    auto* secondChild = new CALYRAMDIChild(client, "EMG Sweep", second, false, &app);
+    ASSERT_TRUE(firstChild->Create());
+    ASSERT_TRUE(secondChild->Create());
+    client.ActivateChild(secondChild);
+    docviewtest::ProcessEvents();
+    first->Activations.clear();
+    second->Activations.clear();
+
+    app.LinkWindow = frame->GetHandle();
+    client.ActivateChild(firstChild);
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(first->Activations, std::vector<WPARAM>{1});
+    client.ActivateChild(secondChild);
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(second->Activations, std::vector<WPARAM>{1});
+
+    // Without the link the views are left alone.
+    app.LinkWindow = nullptr;
+    client.ActivateChild(firstChild);
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(first->Activations, std::vector<WPARAM>{1});
+    firstChild->Destroy();
+    secondChild->Destroy();
+    delete firstChild;
+    delete secondChild;
+    docviewtest::ProcessEvents();
+}
 
 TEST(FrameTest, AnActivatedChildAsksItsViewToRealiseItsPalette) {
     docviewtest::EnsureQtApp();

@@ -24,6 +24,8 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTabBar>
 #include <QToolBar>
 #include <QWidget>
 
@@ -380,6 +382,8 @@ TEST_F(ModeToolbarsTest, PicturesOfEachModeShowTheirToolbarsAndTabs) {
     App->CurrentPatient.FirstName = "Ada";
     App->CurrentPatient.LastName = "Lovelace";
     Start();
+    // A frame with room for the whole review toolbar and its tabs beside it.
+    FrameWidget()->resize(1600, 900);
     QToolBar* mainBar = qobject_cast<QToolBar*>(App->MainToolbar->GetWidget());
     ASSERT_NE(mainBar, nullptr);
 
@@ -624,6 +628,44 @@ TEST_F(ModeToolbarsTest, FixedReviewToolbarIsBuiltAgainWithTheOpenRecordings) {
     EXPECT_EQ(Layout(*App->ReviewToolbar).back(), "tabs");
 }
 
+struct FrameWidthCase {
+    bool docked;
+    bool large;
+};
+
+class ReviewFrameWidthTest : public ModeToolbarsTest, public ::testing::WithParamInterface<FrameWidthCase> {};
+
+// The review toolbar ends in a tab strip that reaches to the frame's right
+// edge; the frame must not need more than that: a maximised frame stays as
+// wide as its screen, and can be made narrower again.
+TEST_P(ReviewFrameWidthTest, ReviewModeKeepsAMaximisedFrameAsWideAsItsScreen) {
+    App->DockedToolbars = GetParam().docked;
+    App->LargeIcons = GetParam().large;
+    Start();
+    FrameWidget()->showMaximized();
+    Settle();
+    const int screenWidth = FrameWidget()->screen()->availableGeometry().width();
+    const int maximisedWidth = FrameWidget()->width();
+    ASSERT_LE(maximisedWidth, screenWidth);
+    App->EnterReviewMode();
+    OpenRecordings();
+    Settle();
+    EXPECT_LE(FrameWidget()->minimumSizeHint().width(), screenWidth);
+    EXPECT_EQ(FrameWidget()->width(), maximisedWidth);
+    FrameWidget()->showNormal();
+    FrameWidget()->resize(screenWidth * 3 / 4, 400);
+    Settle();
+    EXPECT_EQ(FrameWidget()->width(), screenWidth * 3 / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolbars, ReviewFrameWidthTest,
+                         ::testing::Values(FrameWidthCase{false, false}, FrameWidthCase{false, true},
+                                           FrameWidthCase{true, false}, FrameWidthCase{true, true}),
+                         [](const auto& testCase) {
+                             return std::string(testCase.param.docked ? "Docked" : "Fixed") +
+                                    (testCase.param.large ? "Large" : "Small");
+                         });
+
 TEST_F(ModeToolbarsTest, FixedReviewToolbarEndsInTheTabStrip) {
     App->DockedToolbars = false;
     App->LargeIcons = false;
@@ -650,6 +692,13 @@ TEST_F(ModeToolbarsTest, FixedReviewToolbarEndsInTheTabStrip) {
         }
     }
     EXPECT_GT(dark, 10);
+    // Every tab, text and all, lies inside the strip's height.
+    auto* tabBar = qobject_cast<QTabBar*>(strip);
+    ASSERT_NE(tabBar, nullptr);
+    for (int i = 0; i < tabBar->count(); ++i) {
+        EXPECT_LE(tabBar->tabRect(i).bottom(), tabBar->height() - 1) << i;
+        EXPECT_GE(tabBar->tabRect(i).height(), tabBar->fontMetrics().height() + 2) << i;
+    }
     // Small glyphs: the open button is 26 pixels square.
     const TGadget* open = App->ReviewToolbar->GadgetWithId(24332);
     EXPECT_EQ(InFrame(*open).size(), QSize(26, 26));

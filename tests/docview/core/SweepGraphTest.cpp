@@ -248,6 +248,29 @@ TEST_F(SweepGraphTest, SamplesAtTheConvertersLimitAreDrawnWithTheThickPen) {
     EXPECT_EQ(saturatedCanvas.Count(GetGridColor(), QRect(column + 4, area.top(), 40, area.height())), 0);
 }
 
+// Traces that swing far beyond their bands stay above the time axis: its
+// labels below it keep clear of them.
+TEST_F(SweepGraphTest, TracesAreClippedAboveTheTimeAxis) {
+    RecordingOptions options;
+    options.frames = 1000;
+    options.jaw = false;
+    options.saturatedFrames = {200, 201, 202, 600, 601, 602};
+    auto recording = MakeRecording(options);
+    Canvas canvas(500, 400);
+    auto graph = MakeGraph(*recording, 500, 400, 0xFFFF, 400.0);
+    Draw(*graph, canvas);
+    canvas.SavePng("sweep_graph_clipped_traces.png");
+    const QRect belowAxis(71, 400 - 34, 500 - 72, 34);
+    const QRect aboveAxis(71, 0, 500 - 72, 400 - 36);
+    int drawn = 0;
+    for (short k = 0; k < graph->GetDataSet()->NumberOfGraphChannels(); ++k) {
+        const TDataChannel& channel = *graph->GetDataChannel(k);
+        EXPECT_EQ(canvas.Count(channel.PlotColor(), belowAxis), 0) << channel.ChannelNumber();
+        drawn += canvas.Count(channel.PlotColor(), aboveAxis);
+    }
+    EXPECT_GT(drawn, 500);
+}
+
 TEST_F(SweepGraphTest, DataLimitsSetTheSamplesPerPixelAndIgnoreAnEmptyCount) {
     RecordingOptions options;
     options.frames = 3000;

@@ -274,6 +274,27 @@ TEST_F(DocViewTest, AChangedDocumentAsksBeforeClosing) {
     EXPECT_EQ(boxes.Boxes()[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
 }
 
+// A document without a title of its own (a summary) is asked about under
+// the caption of the window that shows it.
+TEST_F(DocViewTest, AnUntitledDocumentIsAskedAboutUnderItsWindowsCaption) {
+    PictureTemplate images("Images", "*.bmp", nullptr, "bmp", 0);
+    Manager().AttachTemplate(images);
+    auto* doc = static_cast<PictureDocument*>(Manager().CreateDoc(&images, nullptr, nullptr, dtNewDoc));
+    ASSERT_NE(doc, nullptr);
+    owltest::Drain();
+    doc->SetTitle("");
+    ASSERT_NE(doc->GetViewList(), nullptr);
+    TWindow* frame = doc->GetViewList()->GetWindow()->GetParentO();
+    ASSERT_NE(dynamic_cast<TMDIChild*>(frame), nullptr);
+    frame->SetCaption("EMG Summary");
+    doc->SetDirty(true);
+    win::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(IDNO);
+    EXPECT_TRUE(doc->CanClose());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "EMG Summary");
+}
+
 // The Window menu's arrangements and the close-all button reach the MDI
 // client through the frame, as menu commands do.
 TEST_F(DocViewTest, TheClientArrangesItsChildrenAndClosesThemAllOrNone) {

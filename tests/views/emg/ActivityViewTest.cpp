@@ -416,7 +416,8 @@ TEST_F(ActivityTest, TheMusclesDialogSwitchesPairs) {
     TActivityWindow& window = Window(4);
     OWL::TDialogDriver previous = OWL::SetDialogDriver([](OWL::TDialog& dialog) {
         EXPECT_EQ(dialog.GetCaption(), std::string("EMG Activity Display"));
-        const char* captions[4] = {"TA-R\\TA-L", "MM-R\\MM-L", "", ""};
+        // The pairs the recording lacks keep their default names, greyed.
+        const char* captions[4] = {"TA-R\\TA-L", "MM-R\\MM-L", "SCM-R\\SCM-L", "DA-R\\DA-L"};
         for (int k = 0; k < 4; ++k) {
             auto* box = dynamic_cast<OWL::TCheckBox*>(dialog.GetDlgItemWindow(106 + k));
             ASSERT_NE(box, nullptr);

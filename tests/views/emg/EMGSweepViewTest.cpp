@@ -660,6 +660,32 @@ TEST_F(EMGSweepViewTest, TheTriggerThresholdIsAskedInMicrovolts) {
 
 } // namespace
 
+// A recording of four muscles: the two pairs it has are offered under its
+// own labels; the two it lacks keep their default names, greyed.
+TEST_F(EMGSpectraTest, PairsTheRecordingLacksAreNamedButGreyed) {
+    const std::vector<emgtest::Muscle> four = {{4, "LTA"}, {5, "LMM"}, {6, "RMM"}, {7, "RTA"}};
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches(), four));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    CursorTo(*view, 1500);
+    std::vector<std::pair<std::string, bool>> boxes;
+    OWL::TDialogDriver previous = OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        for (int k = 0; k < 4; ++k) {
+            auto* box = dynamic_cast<OWL::TCheckBox*>(dialog.GetDlgItemWindow(106 + k));
+            ASSERT_NE(box, nullptr);
+            boxes.emplace_back(std::string(box->GetCaption()),
+                               box->IsWindowEnabled());
+        }
+        dialog.CloseWindow(IDCANCEL);
+    });
+    view->SendMessage(WM_COMMAND, CM_MARKFFTS);
+    OWL::SetDialogDriver(previous);
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::string, bool>>{
+                         {"LTA\\RTA", true}, {"LMM\\RMM", true}, {"SCM-R\\SCM-L", false}, {"DA-R\\DA-L", false}}));
+}
+
 // Marking with spectra asks for channel pairs and shows each ticked pair's
 // two spectra in a frequency view of its own.
 TEST_F(EMGSpectraTest, MarkingWithSpectraShowsTheTickedPairs) {
