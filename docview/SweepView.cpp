@@ -233,8 +233,11 @@ void TSweepView::Show(OWL::TDC& dc) {
     if (!Graph) {
         return;
     }
-    // A new drawing replaces a slowed one still running.
-    SlowDrawing.Stop();
+    // A new drawing of the window replaces a slowed one still running (a
+    // copy or a printout starts the graph afresh, which ends that one).
+    if (dc.GetWindow()) {
+        SlowDrawing.Stop();
+    }
     Graph->Grid(GridOn);
     Graph->Show(dc);
     Graph->InitializeData(dc, true);

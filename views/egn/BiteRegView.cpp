@@ -253,7 +253,9 @@ void TBiteRegView::Show(OWL::TDC& dc) {
     if (!Graph) {
         return;
     }
-    SlowDrawing.Stop();
+    if (dc.GetWindow()) {
+        SlowDrawing.Stop();
+    }
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     Graph->Grid(GridShown);
     Graph->Show(dc);

@@ -153,8 +153,11 @@ void TXYDualView::Show(OWL::TDC& dc) {
     if (!SecondGraph) {
         SecondGraph = NewGraph(SecondDocument, SecondRecordingColors, true, true);
     }
-    // A new drawing replaces a slowed one still running.
-    SlowDrawing.Stop();
+    // A new drawing of the window replaces a slowed one still running (a
+    // copy or a printout starts the graph afresh, which ends that one).
+    if (dc.GetWindow()) {
+        SlowDrawing.Stop();
+    }
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     if (Graph) {
         Graph->Grid(GridShown);

@@ -242,8 +242,11 @@ void TXYView::Show(OWL::TDC& dc) {
         return;
     }
     PlaceGoldenTriangle();
-    // A new drawing replaces a slowed one still running.
-    SlowDrawing.Stop();
+    // A new drawing of the window replaces a slowed one still running (a
+    // copy or a printout starts the graph afresh, which ends that one).
+    if (dc.GetWindow()) {
+        SlowDrawing.Stop();
+    }
     bool paced = false;
     {
         std::lock_guard<std::recursive_mutex> lock(DrawLock);
@@ -289,11 +292,12 @@ bool TXYView::DrawGraphData(TXYGraph* graph, OWL::TDC& dc, int pace, std::functi
 }
 
 void TXYView::SlowPassDrawn() {
-    if (SlowRepeat) {
-        Invalidate(true);
-    } else {
+    if (!SlowRepeat) {
         SlowArmed = false;
     }
+    // Repeating: the next slowed drawing; else one normal paint, which also
+    // completes a drawing that a copy or a printout of the view cut short.
+    Invalidate(SlowRepeat);
 }
 
 void TXYView::MoveCursors(unsigned sample) {

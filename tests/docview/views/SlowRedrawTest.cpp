@@ -155,6 +155,16 @@ TEST_F(SlowRedrawTest, ANewPaintStartsTheDrawingAgain) {
     EXPECT_LT(Trace(*view, 70, kWidth), first + 20);
 }
 
+TEST_F(SlowRedrawTest, ACopyDuringTheDrawingLeavesTheWindowWhole) {
+    SweepProbe* view = Open(3000);
+    ASSERT_NE(view, nullptr);
+    const int whole = Trace(*view, 70, kWidth);
+    StartEighthSpeed(*view);
+    view->SendMessage(WM_COMMAND, 24323); // copy: drawn at once on a bitmap
+    ASSERT_TRUE(WaitFor([&] { return !view->SlowDrawing.IsRunning() && Trace(*view, 70, kWidth) == whole; }));
+    EXPECT_FALSE(view->SlowRedraw);
+}
+
 TEST_F(SlowRedrawTest, ClosingTheViewWhileItDrawsEndsTheDrawing) {
     SweepProbe* view = Open(3000);
     ASSERT_NE(view, nullptr);
