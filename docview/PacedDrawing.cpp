@@ -18,7 +18,9 @@ std::map<UINT_PTR, TPacedDrawing*>& Running() {
 
 } // namespace
 
-TPacedDrawing::~TPacedDrawing() { Stop(); }
+TPacedDrawing::~TPacedDrawing() {
+    Stop();
+}
 
 void TPacedDrawing::Start(HWND window, Step step, Done done) {
     Stop();

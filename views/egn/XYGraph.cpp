@@ -89,7 +89,9 @@ bool TXYGraph::ContinueData(OWL::TDC& dc, double elapsedMs) {
     return false;
 }
 
-bool TXYGraph::DataPending() const { return DataSet && DataSet->DisplayPending(); }
+bool TXYGraph::DataPending() const {
+    return DataSet && DataSet->DisplayPending();
+}
 
 void TXYGraph::DrawOverTrace(OWL::TDC& dc) {
     if (SagittalTarget != TPoint(-1, -1) || FrontalTarget != TPoint(-1, -1)) {

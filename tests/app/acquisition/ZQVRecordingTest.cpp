@@ -13,8 +13,8 @@
 #include "app/acquisition/ToothWidthForm.h"
 #include "app/settings/Preset.h"
 #include "app/settings/PresetEditor.h"
-#include "app/shell/MessageDialogs.h"
 #include "app/shell/MDIFrame.h"
+#include "app/shell/MessageDialogs.h"
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "docview/SweepGraph.h"
@@ -385,7 +385,8 @@ struct ZQVRestartCase {
     bool takesZeroLinesAfresh;
 };
 
-TEST_F(ZQVRecordingTest, ARestartOfAPausedRecordingRestartsBothWindowsErasingAheadAsTheCommandSays) {
+TEST_F(ZQVRecordingTest,
+       ARestartOfAPausedRecordingRestartsBothWindowsErasingAheadAsTheCommandSays) {
     const ZQVRestartCase cases[] = {
         {"zero kept, preset erases ahead", true, false, true},
         {"zero kept, preset does not", false, false, false},

@@ -161,7 +161,8 @@ TEST_F(SlowRedrawTest, ACopyDuringTheDrawingLeavesTheWindowWhole) {
     const int whole = Trace(*view, 70, kWidth);
     StartEighthSpeed(*view);
     view->SendMessage(WM_COMMAND, 24323); // copy: drawn at once on a bitmap
-    ASSERT_TRUE(WaitFor([&] { return !view->SlowDrawing.IsRunning() && Trace(*view, 70, kWidth) == whole; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return !view->SlowDrawing.IsRunning() && Trace(*view, 70, kWidth) == whole; }));
     EXPECT_FALSE(view->SlowRedraw);
 }
 
