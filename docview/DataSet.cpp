@@ -49,6 +49,11 @@ void TDataSet::ShowLabels(OWL::TDC& dc) {
     }
 }
 
+bool TDataSet::ContinueDisplay(OWL::TDC&, double) {
+    PacedDivisor = 0;
+    return false;
+}
+
 void TDataSet::SetDataLimits(unsigned int first, unsigned int count) {
     Offset = first;
     Length = count;

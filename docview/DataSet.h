@@ -33,6 +33,12 @@ public:
 
     virtual void StartDisplay(OWL::TDC& dc, bool recalculate) = 0;
     virtual void Display(OWL::TDC& dc, int live, int slow) = 0;
+    // A paced drawing (Display of a stored trace with slow > 0) draws its
+    // first step and leaves the rest pending: ContinueDisplay draws the
+    // steps due `elapsedMs` milliseconds after the drawing began and answers
+    // whether steps remain. Nothing is pending after any other Display.
+    virtual bool ContinueDisplay(OWL::TDC& dc, double elapsedMs);
+    bool DisplayPending() const { return PacedDivisor > 0; }
 
     // Channels: the data set owns a channel handed to it from then on.
     void AddChannel(TDataChannel* channel);
@@ -74,4 +80,8 @@ protected:
     unsigned short CurrentFrame[MaxChannels] = {};
     double StepAccumulator = 1.0;
     double SamplesPerPixel = 1.0;
+    // The slow-down of the paced drawing in progress (0: none) and when,
+    // in milliseconds after its start, its next step is due.
+    int PacedDivisor = 0;
+    double NextStepDue = 0.0;
 };

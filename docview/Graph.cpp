@@ -75,3 +75,5 @@ void TGraph::AddSymbol(std::shared_ptr<TGraphSymbol> symbol) {
 double TGraph::Scale(int slot) const {
     return slot >= 0 && slot < MaxChannels ? Scales[slot] : 1.0;
 }
+
+bool TGraph::ContinueData(OWL::TDC&, double) { return false; }

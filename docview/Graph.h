@@ -41,6 +41,11 @@ public:
     // The DC's background colour, then every annotation.
     virtual void DrawLabels(OWL::TDC& dc);
     virtual void DrawData(OWL::TDC& dc, int live, int slow) = 0;
+    // A paced DrawData (slow > 0) draws its first step; the rest is pending
+    // until ContinueData has drawn it, step by step as they come due
+    // `elapsedMs` after the drawing began (true while steps remain).
+    virtual bool ContinueData(OWL::TDC& dc, double elapsedMs);
+    virtual bool DataPending() const { return false; }
     virtual void InitializeData(OWL::TDC& dc, bool recalculate) = 0;
     virtual void Show(OWL::TDC& dc) = 0;
 

@@ -5,19 +5,15 @@
 #include "docview/DocViewModule.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
-#include "platform/owl/Keyboard.h"
-#include "platform/owl/Window.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -33,11 +29,6 @@ bool IsEmgNumber(int number) { return number >= 4 && number <= 11; }
 // Channels with direction letters and arrows, drawn with 2-pixel pens.
 bool IsAnnotatedNumber(int number) {
     return number == 0 || number == 1 || number == 2 || number == 3 || number == 12 || number == 13;
-}
-
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
 // Text size with a font of the display face at `size` and `weight`.
@@ -252,6 +243,7 @@ void TSweepDataSet::BuildChannels(TPoint p1, TColor* colors, unsigned short mask
 // ---- Drawing ---------------------------------------------------------------------------------
 
 void TSweepDataSet::StartDisplay(OWL::TDC& dc, bool recalculate) {
+    PacedDivisor = 0; // a new pass: nothing of an earlier one is pending
     XPosition = 0.0;
     EraseColumn = DataRight / 50 + DataLeft;
     for (const auto& channel : Channels) {
@@ -512,35 +504,19 @@ bool TSweepDataSet::ReadColumn(bool live) {
     return true;
 }
 
-bool TSweepDataSet::Pace(OWL::TDC& dc, int slow, double msPerValue, double startMs) {
+bool TSweepDataSet::NextColumnLater(int slow, double msPerValue, double elapsedMs) {
     // The sample index counts from the start of the buffer, the skipped
     // offset included, so a slowed drawing keeps the recording's own time.
-    const double due = std::trunc(slow * msPerValue * SampleIndex);
-    // While waiting, the window's paint messages run, so what is drawn so
-    // far reaches the screen.
-    const HWND window = dc.GetWindow();
-    while (NowMs() - startMs < due) {
-        if (GetKeyState(VK_ESCAPE) < 0) {
-            return false;
-        }
-        if (!window || !DispatchPaintMessage(window)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    return GetKeyState(VK_ESCAPE) >= 0;
+    NextStepDue = std::trunc(slow * msPerValue * SampleIndex);
+    return NextStepDue > elapsedMs;
 }
 
 void TSweepDataSet::Display(OWL::TDC& dc, int live, int slow) {
     const bool isLive = live > 0;
+    PacedDivisor = 0;
     if (Channels.empty() || Data->NumberOfChannels() == 0) {
         return;
     }
-    const bool paper = IsPrinterDC(dc);
-    const TColor saturation = paper ? TColor::Black : GetGridColor();
-    const HPEN limitPen = SaturationPen(dc);
-    OWL::TPen thresholdPen(saturation, 2, PS_SOLID); // channel 1 at the threshold
-    OWL::TPen vibrationPen(saturation, 1, PS_SOLID); // channels 8 and 11 meanwhile
-
     if (!Initialized) {
         if (isLive && Data->SampleCount() < LiveStartFrames()) {
             return;
@@ -548,10 +524,38 @@ void TSweepDataSet::Display(OWL::TDC& dc, int live, int slow) {
         Initialized = true;
         ComputeBaselines(isLive);
     }
+    const int pace = isLive ? 0 : std::max(slow, 0);
+    NextStepDue = 0.0;
+    if (DrawColumns(dc, isLive, pace, 0.0)) {
+        PacedDivisor = pace;
+    }
+}
+
+bool TSweepDataSet::ContinueDisplay(OWL::TDC& dc, double elapsedMs) {
+    const int pace = PacedDivisor;
+    PacedDivisor = 0;
+    if (pace <= 0 || Channels.empty() || Data->NumberOfChannels() == 0) {
+        return false;
+    }
+    if (!DrawColumns(dc, false, pace, elapsedMs)) {
+        return false;
+    }
+    PacedDivisor = pace;
+    return true;
+}
+
+bool TSweepDataSet::DrawColumns(OWL::TDC& dc, bool isLive, int slow, double elapsedMs) {
+    if (NextStepDue > elapsedMs) {
+        return true;
+    }
+    const bool paper = IsPrinterDC(dc);
+    const TColor saturation = paper ? TColor::Black : GetGridColor();
+    const HPEN limitPen = SaturationPen(dc);
+    OWL::TPen thresholdPen(saturation, 2, PS_SOLID); // channel 1 at the threshold
+    OWL::TPen vibrationPen(saturation, 1, PS_SOLID); // channels 8 and 11 meanwhile
 
     const double rate = Data->SampleRate() != 0 ? Data->SampleRate() : 1.0;
     const double msPerValue = 1000.0 / rate / Data->NumberOfChannels();
-    const double startMs = NowMs();
     const double width = DataRight - DataLeft;
     const BufferLock buffer(*Data);
     Samples = buffer.Get();
@@ -592,13 +596,13 @@ void TSweepDataSet::Display(OWL::TDC& dc, int live, int slow) {
             }
             // A stored or filled recording ends at the right edge: nothing
             // beyond it belongs to the graph.
-            return;
+            return false;
         }
         if (StepAccumulator >= 1.0) {
             ColumnRead = false;
         }
         if (!ReadColumn(isLive)) {
-            return;
+            return false;
         }
 
         for (int k = 0; k < NumberOfGraphChannels(); ++k) {
@@ -656,8 +660,8 @@ void TSweepDataSet::Display(OWL::TDC& dc, int live, int slow) {
         }
         if (slow > 0 && !isLive) {
             batch.Flush(); // what is drawn shows while the drawing waits
-            if (!Pace(dc, slow, msPerValue, startMs)) {
-                return;
+            if (NextColumnLater(slow, msPerValue, elapsedMs)) {
+                return true;
             }
         }
     }
@@ -685,22 +689,32 @@ TSweepAverageDataSet::TSweepAverageDataSet(RawDataFile* data, double* scales, TP
 
 void TSweepAverageDataSet::Display(OWL::TDC& dc, int live, int slow) {
     const bool isLive = live > 0;
+    PacedDivisor = 0;
     if (Channels.empty() || Data->NumberOfChannels() == 0) {
         return;
     }
     if (isLive && Data->SampleCount() < LiveStartFrames()) {
         return;
     }
+    reset();
+    skip(Offset);
+    const int pace = isLive ? 0 : std::max(slow, 0);
+    NextStepDue = 0.0;
+    if (DrawColumns(dc, isLive, pace, 0.0)) {
+        PacedDivisor = pace;
+    }
+}
+
+bool TSweepAverageDataSet::DrawColumns(OWL::TDC& dc, bool isLive, int slow, double elapsedMs) {
+    if (NextStepDue > elapsedMs) {
+        return true;
+    }
     const bool paper = IsPrinterDC(dc);
     const TColor saturation = paper ? TColor::Black : GetGridColor();
     const HPEN limitPen = SaturationPen(dc);
     OWL::TPen thresholdPen(saturation, 2, PS_SOLID);
-
-    reset();
-    skip(Offset);
     const double rate = Data->SampleRate() != 0 ? Data->SampleRate() : 1.0;
     const double msPerValue = 1000.0 / rate / Data->NumberOfChannels();
-    const double startMs = NowMs();
     const double width = DataRight - DataLeft;
 
     while (XPosition < width) {
@@ -708,7 +722,7 @@ void TSweepAverageDataSet::Display(OWL::TDC& dc, int live, int slow) {
             ColumnRead = false;
         }
         if (!ReadColumn(isLive)) {
-            return;
+            return false;
         }
         for (int k = 0; k < NumberOfGraphChannels(); ++k) {
             TDataChannel& channel = *Channels[static_cast<std::size_t>(k)];
@@ -736,8 +750,9 @@ void TSweepAverageDataSet::Display(OWL::TDC& dc, int live, int slow) {
         }
         XPosition += 1.0;
         StepAccumulator += SamplesPerPixel;
-        if (slow > 0 && !isLive && !Pace(dc, slow, msPerValue, startMs)) {
-            return;
+        if (slow > 0 && !isLive && NextColumnLater(slow, msPerValue, elapsedMs)) {
+            return true;
         }
     }
+    return false;
 }

@@ -43,8 +43,10 @@ public:
     void StartDisplay(OWL::TDC& dc, bool recalculate) override;
     // live > 0: the newest samples of a recording in progress; otherwise
     // the stored trace. slow > 0 paces the drawing to `slow` times the
-    // recording's duration (Esc ends it).
+    // recording's duration: the first column is drawn, the others are left
+    // to ContinueDisplay.
     void Display(OWL::TDC& dc, int live, int slow) override;
+    bool ContinueDisplay(OWL::TDC& dc, double elapsedMs) override;
 
     // Vertical lines in the background colour over the columns
     // [first, end) of the data area.
@@ -83,10 +85,15 @@ protected:
     // buffer before the write position, scanned straight from the buffer;
     // false (nothing read) when they do not.
     bool ScanColumn(unsigned int frames);
-    // The pacing of a slow redraw: waits until the drawing has caught up
-    // with `slow` times the recording's clock, meanwhile showing what is
-    // drawn on `dc`'s window. False when Esc ended it.
-    bool Pace(OWL::TDC& dc, int slow, double msPerValue, double startMs);
+    // Draws columns from the reader's position on: all of them, or with
+    // `slow` > 0 those due `elapsedMs` after a paced drawing began. True
+    // when a paced drawing stopped at a column not yet due, false at the
+    // data's end or the right edge.
+    virtual bool DrawColumns(OWL::TDC& dc, bool live, int slow, double elapsedMs);
+    // After a column of a paced drawing: when the next one is due, `slow`
+    // times the recording's time up to the reader's position; true while
+    // that is still after `elapsedMs`.
+    bool NextColumnLater(int slow, double msPerValue, double elapsedMs);
     // Frames to wait for before a live display starts.
     unsigned int LiveStartFrames() const;
     // The magnification of a slot: of its gain code in 8-bit recordings,
@@ -137,4 +144,7 @@ public:
 
     // EMG channels as bars from their origin to the raw value; no baselines.
     void Display(OWL::TDC& dc, int live, int slow) override;
+
+protected:
+    bool DrawColumns(OWL::TDC& dc, bool live, int slow, double elapsedMs) override;
 };

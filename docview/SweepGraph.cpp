@@ -138,6 +138,19 @@ void TSweepGraph::DrawData(OWL::TDC& dc, int live, int slow) {
     ::SelectObject(dc, old);
 }
 
+bool TSweepGraph::ContinueData(OWL::TDC& dc, double elapsedMs) {
+    OWL::TPen pen(BackgroundClr, 1, PS_SOLID);
+    const HPEN old = ::SelectObject(dc, static_cast<HPEN>(pen));
+    bool more = false;
+    try {
+        more = DataSet->ContinueDisplay(dc, elapsedMs);
+    } catch (...) {
+        // As in DrawData: the failure ends the drawing.
+    }
+    ::SelectObject(dc, old);
+    return more;
+}
+
 void TSweepGraph::SetOffset(unsigned int frame, OWL::TDC* dc) {
     DataSet->SetOffset(frame);
     const double factor = DataFactor();

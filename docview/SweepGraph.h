@@ -36,6 +36,9 @@ public:
     // The data set's Display with a background-coloured pen selected;
     // the data set's exceptions end the drawing quietly.
     void DrawData(OWL::TDC& dc, int live, int slow) override;
+    // The same for the pending columns of a paced drawing.
+    bool ContinueData(OWL::TDC& dc, double elapsedMs) override;
+    bool DataPending() const override { return DataSet && DataSet->DisplayPending(); }
     void InitializeData(OWL::TDC& dc, bool recalculate) override;
     void Show(OWL::TDC& dc) override;
     // By index; null beyond the count.

@@ -160,6 +160,7 @@ TSweepView::TSweepView(TDataDocument& doc, OWL::TWindow* parent)
 }
 
 TSweepView::~TSweepView() {
+    SlowDrawing.Stop();
     HideLabelDialog();
     delete Graph;
     Graph = nullptr;
@@ -232,18 +233,56 @@ void TSweepView::Show(OWL::TDC& dc) {
     if (!Graph) {
         return;
     }
+    // A new drawing of the window replaces a slowed one still running (a
+    // copy or a printout starts the graph afresh, which ends that one).
+    if (dc.GetWindow()) {
+        SlowDrawing.Stop();
+    }
     Graph->Grid(GridOn);
     Graph->Show(dc);
     Graph->InitializeData(dc, true);
     if (!SlowRedraw) {
         SlowDivisor = 0;
     }
-    Graph->DrawData(dc, 0, SlowDivisor);
-    if (SlowRepeat) {
-        Invalidate(true);
-    } else {
+    DrawGraphData(dc);
+}
+
+void TSweepView::DrawGraphData(OWL::TDC& dc) {
+    // Only a window's drawing is slowed: a copy or a printout is drawn at once.
+    const int divisor = dc.GetWindow() ? SlowDivisor : 0;
+    Graph->DrawData(dc, 0, divisor);
+    if (divisor <= 0) {
+        return;
+    }
+    if (!Graph->DataPending()) {
+        // Drawn at once after all: this paint draws the overlays.
+        if (SlowRepeat) {
+            Invalidate(true);
+        } else {
+            SlowRedraw = false;
+        }
+        return;
+    }
+    TSweepGraph* graph = Graph;
+    SlowDrawing.Start(
+        GetHandle(),
+        [this, graph](OWL::TDC& client, double elapsedMs) {
+            if (Graph != graph) {
+                return false; // the graph was replaced; its paint starts afresh
+            }
+            PrepareDC(client);
+            return graph->ContinueData(client, elapsedMs);
+        },
+        [this] { SlowPassDrawn(); });
+}
+
+void TSweepView::SlowPassDrawn() {
+    if (!SlowRepeat) {
         SlowRedraw = false;
     }
+    // Repeating: the next slowed drawing; else one normal paint, which puts
+    // the view's overlays back over the trace.
+    Invalidate(SlowRepeat);
 }
 
 void TSweepView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
@@ -661,6 +700,7 @@ void TSweepView::EvKeyDown(UINT key, UINT, UINT) {
         return;
     }
     case VK_ESCAPE:
+        SlowDrawing.Stop();
         SlowRedraw = false;
         SlowRepeat = false;
         Invalidate(true);

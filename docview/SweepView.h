@@ -18,6 +18,7 @@
 // TZoomCursor: the XOR rectangle on the sweep that marks the samples shown
 // in the zoom view. Drawing it twice at the same place removes it.
 
+#include "docview/PacedDrawing.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/DocView.h"
 #include "platform/owl/GdiObjects.h"
@@ -198,6 +199,12 @@ protected:
     void PrepareDC(OWL::TDC& dc);
     // Whether the DC draws on a raster printer.
     static bool IsPrinter(const OWL::TDC& dc);
+    // Draws the graph's data, a slowed drawing on a window from the timer of
+    // SlowDrawing; SlowPassDrawn follows the last column.
+    void DrawGraphData(OWL::TDC& dc);
+    // After a slowed drawing: the next one when repeating, else a normal
+    // drawing from then on (the overlays of the view drawn over the trace).
+    void SlowPassDrawn();
     // Shows the first popup of the view menu at the client's (0, 0).
     void ShowViewMenuPopup();
     // Replaces the zoom view by a new one from the template of `key`, given
@@ -216,6 +223,7 @@ protected:
     bool SlowRedraw = false;
     bool SlowRepeat = false;
     int SlowDivisor = 0;
+    TPacedDrawing SlowDrawing;
     OWL::TRegion ReadoutRegion;
     double Multiplier = 4.0;
     TBitmapButton* LabelButton = nullptr;

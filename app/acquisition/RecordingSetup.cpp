@@ -15,6 +15,10 @@
 #include "platform/owl/StatusBar.h"
 #include "platform/win/MessageBox.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -46,6 +50,21 @@ int MagnificationOfGainCode(int code) {
     case 32: return 5;
     default: return 10;
     }
+}
+
+// Lets the board settle for `milliseconds` while the program goes on: the
+// windows paint and the timers run in a local loop of the user-interface
+// thread. The user's own input waits until the test is over, as the mouse
+// belongs to the main window meanwhile, so nothing starts a second
+// recording or ends this one under the test.
+void WaitWhileSettling(int milliseconds) {
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 std::string Format(const char* format, long long value) {
@@ -205,10 +224,7 @@ bool CALYRAApp::SettleInterface() {
     while (hw.Status() != calyra::recording::kStatusNotConfigured && SettleTime <= kMaxSettleTime) {
         hw.Reset();
         hw.Start();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(SettleTime);
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        WaitWhileSettling(SettleTime);
         hw.Stop();
         if ((hw.Status() & calyra::recording::kStatusNoResponse) == 0) {
             break;

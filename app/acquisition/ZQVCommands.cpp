@@ -6,6 +6,7 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/acquisition/LiveModeResources.h"
+#include "app/acquisition/RealTimeWindow.h"
 #include "app/acquisition/ToothWidthForm.h"
 #include "app/settings/Preset.h"
 #include "app/settings/SectionForm.h"
@@ -18,6 +19,16 @@ namespace {
 
 constexpr double kGoldenRatio = 1.618;
 constexpr int kDataChanged = 101;
+
+// Starts the drawing of the main and the X-Y real-time window again from
+// the file's start, both erasing ahead or neither.
+void RestartBothWindows(TRealTimeWindow* main, TRealTimeWindow* xy, bool eraseAhead) {
+    for (TRealTimeWindow* window : {main, xy}) {
+        if (window) {
+            window->ReStartDisplay(eraseAhead);
+        }
+    }
+}
 
 } // namespace
 
@@ -103,7 +114,7 @@ void CALYRAApp::RecalibrateAndRestart() {
     AcquisitionInterface->Restart();
     RecordingFile->ClearPauses();
     RunEGNCalibration();
-    RestartDisplays();
+    RestartBothWindows(RealTimeWindow, XYWindow, true);
     if (monitor) {
         StartLiveEMG();
     }
@@ -124,7 +135,7 @@ void CALYRAApp::RestartKeepingZero() {
     int ap = 0;
     int lateral = 0;
     RecordingFile->GetJawtrackerZero(vertical, ap, lateral);
-    RestartDisplays();
+    RestartBothWindows(RealTimeWindow, XYWindow, CurrentPreset && CurrentPreset->GetEraseAhead());
     RecordingFile->SetJawtrackerZero(vertical, ap, lateral);
     if (monitor) {
         StartLiveEMG();

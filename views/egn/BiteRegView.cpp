@@ -253,11 +253,14 @@ void TBiteRegView::Show(OWL::TDC& dc) {
     if (!Graph) {
         return;
     }
+    if (dc.GetWindow()) {
+        SlowDrawing.Stop();
+    }
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     Graph->Grid(GridShown);
     Graph->Show(dc);
     Graph->InitializeData(dc, true);
-    Graph->DrawData(dc, 0, SlowArmed ? SlowDivisor : 0);
+    DrawGraphData(Graph, dc, SlowArmed ? SlowDivisor : 0, {});
     dc.SetBkMode(oldMode);
     SlowArmed = false;
 }

@@ -13,6 +13,7 @@
 #include "views/egn/XYGraph.h"
 
 #include <cstring>
+#include <memory>
 
 using namespace clyegnvw;
 using OWL::TColor;
@@ -152,6 +153,11 @@ void TXYDualView::Show(OWL::TDC& dc) {
     if (!SecondGraph) {
         SecondGraph = NewGraph(SecondDocument, SecondRecordingColors, true, true);
     }
+    // A new drawing of the window replaces a slowed one still running (a
+    // copy or a printout starts the graph afresh, which ends that one).
+    if (dc.GetWindow()) {
+        SlowDrawing.Stop();
+    }
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     if (Graph) {
         Graph->Grid(GridShown);
@@ -161,16 +167,29 @@ void TXYDualView::Show(OWL::TDC& dc) {
         SlowDivisor = 0;
     }
     const int pace = SlowArmed ? SlowDivisor : 0;
+    SlowArmed = false;
+    // The second recording first, then the first one; slowed, the first
+    // follows the last step of the second.
+    auto drawFirst = [this, pace](OWL::TDC& on) {
+        if (Graph) {
+            Graph->InitializeData(on, true);
+            DrawGraphData(Graph, on, pace, {});
+        }
+    };
+    bool secondGoesOn = false;
     if (SecondGraph) {
         SecondGraph->InitializeData(dc, true);
-        SecondGraph->DrawData(dc, 0, pace);
+        secondGoesOn = DrawGraphData(SecondGraph, dc, pace, [this, drawFirst] {
+            std::unique_ptr<OWL::TDC> client(NewClientDC());
+            const int mode = client->SetBkMode(TRANSPARENT);
+            drawFirst(*client);
+            client->SetBkMode(mode);
+        });
     }
-    if (Graph) {
-        Graph->InitializeData(dc, true);
-        Graph->DrawData(dc, 0, pace);
+    if (!secondGoesOn) {
+        drawFirst(dc);
     }
     dc.SetBkMode(oldMode);
-    SlowArmed = false;
 }
 
 void TXYDualView::EvSize(UINT sizeType, const OWL::TSize& size) {

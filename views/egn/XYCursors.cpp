@@ -312,6 +312,7 @@ ZQVMarker TXYDataSet::FindZQVMarker(TPoint p) const {
 }
 
 void TXYDataSet::StartDisplay(OWL::TDC& dc, bool recompute) {
+    PacedDivisor = 0; // a new pass: nothing of an earlier one is pending
     if (RealtimeDC) {
         RemoveCursors(RealtimeDC);
     }

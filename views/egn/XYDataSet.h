@@ -76,8 +76,11 @@ public:
     // stored position markers and ZQV boxes drawn.
     void StartDisplay(OWL::TDC& dc, bool recompute) override;
     // Plots the recording: at once (pace 0), paced at pace times the
-    // recording's time, or live (live > 0: the frames that arrived).
+    // recording's time, or live (live > 0: the frames that arrived). A
+    // paced pass draws its first step; ContinueDisplay draws the others as
+    // they come due, and the annotations after the last.
     void Display(OWL::TDC& dc, int live, int pace) override;
+    bool ContinueDisplay(OWL::TDC& dc, double elapsedMs) override;
     // XOR-blits the cursor picture at each cursor (two in real-time mode).
     virtual void DrawCursors(OWL::TDC* dc);
 
@@ -165,6 +168,11 @@ protected:
     void DrawMeasurementArrows(OWL::TDC& dc, bool tens);
     // Centres of a plotting pass from the statistics.
     void ComputeCentres(bool live);
+    // Plots steps from the reader's position on: all of them, or with
+    // `pace` > 0 those due `elapsedMs` after the paced pass began; a pass
+    // that is not live ends with the annotations. True when a paced pass
+    // stopped at a step not yet due.
+    bool DrawSteps(OWL::TDC& dc, bool live, int pace, double elapsedMs);
     // An X marker and the edge circles at the frontal and sagittal points
     // of an offset position.
     void DrawXMarker(OWL::TDC& dc, OWL::TPoint p, OWL::TColor colour);

@@ -73,6 +73,27 @@ void TXYGraph::InitializeData(OWL::TDC& dc, bool recompute) {
 
 void TXYGraph::DrawData(OWL::TDC& dc, int live, int pace) {
     DataSet->Display(dc, live, pace);
+    if (!DataSet->DisplayPending()) {
+        DrawOverTrace(dc);
+    }
+}
+
+bool TXYGraph::ContinueData(OWL::TDC& dc, double elapsedMs) {
+    if (!DataSet->DisplayPending()) {
+        return false;
+    }
+    if (DataSet->ContinueDisplay(dc, elapsedMs)) {
+        return true;
+    }
+    DrawOverTrace(dc);
+    return false;
+}
+
+bool TXYGraph::DataPending() const {
+    return DataSet && DataSet->DisplayPending();
+}
+
+void TXYGraph::DrawOverTrace(OWL::TDC& dc) {
     if (SagittalTarget != TPoint(-1, -1) || FrontalTarget != TPoint(-1, -1)) {
         DataSet->DrawTargetPoint(dc, SagittalTarget);
         DataSet->DrawTargetPoint(dc, FrontalTarget);

@@ -38,8 +38,11 @@ public:
     TDataChannel* GetDataChannel(int number) override;
     // The dotted grids and the scale line (and the Shimbashi lines).
     void DrawGrid(OWL::TDC& dc) override;
-    // The data set's drawing, then the target crosses and text.
+    // The data set's drawing, then the target crosses and text (after the
+    // last step of a paced drawing, which ContinueData draws).
     void DrawData(OWL::TDC& dc, int live, int pace) override;
+    bool ContinueData(OWL::TDC& dc, double elapsedMs) override;
+    bool DataPending() const override;
     void InitializeData(OWL::TDC& dc, bool recompute) override;
     // Background, faces, grid, labels, description, time line, date.
     void Show(OWL::TDC& dc) override;
@@ -126,6 +129,8 @@ protected:
                       int lastColumnLess, const OWL::TColor& colour);
     void DrawFaces(OWL::TDC& dc, DWORD rop);
     void DrawTargetText(OWL::TDC& dc);
+    // The target crosses, their text and the golden triangle over the trace.
+    void DrawOverTrace(OWL::TDC& dc);
 
     RawDataFile* Recording;
     std::unique_ptr<TXYDataSet> DataSet;

@@ -8,32 +8,16 @@
 
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
-#include "platform/owl/Keyboard.h"
-#include "platform/owl/Window.h"
-#include "platform/win/MultimediaClock.h"
 #include "views/egn/RotationIndicator.h"
 #include "views/egn/TimeLine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kNotRecorded = 255;
-
-// Lets the window show what is drawn while a paced drawing waits.
-void WaitOneMillisecond(HWND window) {
-    if (!window || !DispatchPaintMessage(window)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-bool EscapeDown() {
-    return GetKeyState(VK_ESCAPE) < 0;
-}
 
 } // namespace
 
@@ -76,15 +60,45 @@ void TXYDataSet::ComputeCentres(bool live) {
 }
 
 void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
+    PacedDivisor = 0;
     if (!Data || Data->SampleCount() < 100) {
         return;
     }
-    RawDataFile& data = *Data;
     const bool isLive = live > 0;
-    const int channels = data.NumberOfChannels();
+    const int channels = Data->NumberOfChannels();
     if (channels <= 0 || channels > MaxChannels) {
         return;
     }
+    if (!Initialized) {
+        Initialized = true;
+        ComputeCentres(isLive);
+    }
+    const int paced = isLive ? 0 : std::max(pace, 0);
+    NextStepDue = 0.0;
+    if (DrawSteps(dc, isLive, paced, 0.0)) {
+        PacedDivisor = paced;
+    }
+}
+
+bool TXYDataSet::ContinueDisplay(OWL::TDC& dc, double elapsedMs) {
+    const int pace = PacedDivisor;
+    PacedDivisor = 0;
+    if (pace <= 0 || !Data) {
+        return false;
+    }
+    if (!DrawSteps(dc, false, pace, elapsedMs)) {
+        return false;
+    }
+    PacedDivisor = pace;
+    return true;
+}
+
+bool TXYDataSet::DrawSteps(OWL::TDC& dc, bool isLive, int pace, double elapsedMs) {
+    if (NextStepDue > elapsedMs) {
+        return true;
+    }
+    RawDataFile& data = *Data;
+    const int channels = data.NumberOfChannels();
     const double rate = data.SampleRate() > 0 ? data.SampleRate() : 1.0;
     int step = static_cast<int>(rate * 0.01);
     double dt = 0.01;
@@ -96,12 +110,6 @@ void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
     const double stepSeconds = step / rate;
     const bool hasPauses = data.NumberOfPauses() > 0;
 
-    if (!Initialized) {
-        Initialized = true;
-        ComputeCentres(isLive);
-    }
-    const DWORD start = timeGetTime();
-    const HWND window = dc.GetWindow();
     auto inFrame = [channels](int slot) { return slot >= 0 && slot < channels; };
     // A damaged header may claim translation data without its channels.
     const bool translation = data.TranslationData() && inFrame(VerticalSlot) &&
@@ -120,8 +128,7 @@ void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
     // once (see below).
     const unsigned int sampleCount = batch ? data.SampleCount() : 0;
     const unsigned int dataEnd = batch ? data.DataEnd() : 0;
-    bool stop = false;
-    while (!stop) {
+    for (;;) {
         bool complete = true;
         if (batch) {
             // Nothing writes to the recording during a whole drawing: the
@@ -245,15 +252,10 @@ void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
         }
 
         if (pace > 0) {
-            while (timeGetTime() - start < target) {
-                WaitOneMillisecond(window);
-                if (EscapeDown()) {
-                    stop = true;
-                    break;
-                }
-            }
-            if (EscapeDown()) {
-                stop = true;
+            // The next step waits for its time in a later call.
+            NextStepDue = target;
+            if (target > elapsedMs) {
+                return true;
             }
         }
     }
@@ -266,4 +268,5 @@ void TXYDataSet::Display(OWL::TDC& dc, int live, int pace) {
     if (!isLive) {
         DrawAnnotations(dc, step, hasPauses);
     }
+    return false;
 }

@@ -152,6 +152,7 @@ TXYView::TXYView(TDataDocument& doc, OWL::TWindow* parent)
 }
 
 TXYView::~TXYView() {
+    SlowDrawing.Stop();
     CloseTag();
     delete Graph;
     Graph = nullptr;
@@ -180,6 +181,7 @@ bool TXYView::CanClose() {
 }
 
 void TXYView::DropGraph() {
+    SlowDrawing.Stop();
     delete Graph;
     Graph = nullptr;
 }
@@ -240,6 +242,12 @@ void TXYView::Show(OWL::TDC& dc) {
         return;
     }
     PlaceGoldenTriangle();
+    // A new drawing of the window replaces a slowed one still running (a
+    // copy or a printout starts the graph afresh, which ends that one).
+    if (dc.GetWindow()) {
+        SlowDrawing.Stop();
+    }
+    bool paced = false;
     {
         std::lock_guard<std::recursive_mutex> lock(DrawLock);
         const int oldMode = dc.SetBkMode(TRANSPARENT);
@@ -251,14 +259,45 @@ void TXYView::Show(OWL::TDC& dc) {
         if (!SlowArmed) {
             SlowDivisor = 0;
         }
-        Graph->DrawData(dc, 0, SlowArmed ? SlowDivisor : 0);
+        paced = DrawGraphData(Graph, dc, SlowArmed ? SlowDivisor : 0, [this] { SlowPassDrawn(); });
         dc.SetBkMode(oldMode);
+    }
+    if (paced) {
+        return;
     }
     if (SlowRepeat) {
         Invalidate(true);
     } else {
         SlowArmed = false;
     }
+}
+
+bool TXYView::DrawGraphData(TXYGraph* graph, OWL::TDC& dc, int pace, std::function<void()> done) {
+    const int slowed = dc.GetWindow() ? pace : 0;
+    graph->DrawData(dc, 0, slowed);
+    if (slowed <= 0 || !graph->DataPending()) {
+        return false;
+    }
+    SlowDrawing.Start(
+        GetHandle(),
+        [this, graph](OWL::TDC& client, double elapsedMs) {
+            OWL::TRect rect = GetClientRect();
+            SetupDC(client, rect);
+            std::lock_guard<std::recursive_mutex> lock(DrawLock);
+            client.SetBkMode(TRANSPARENT);
+            return graph->ContinueData(client, elapsedMs);
+        },
+        std::move(done));
+    return true;
+}
+
+void TXYView::SlowPassDrawn() {
+    if (!SlowRepeat) {
+        SlowArmed = false;
+    }
+    // Repeating: the next slowed drawing; else one normal paint, which also
+    // completes a drawing that a copy or a printout of the view cut short.
+    Invalidate(SlowRepeat);
 }
 
 void TXYView::MoveCursors(unsigned sample) {
@@ -456,6 +495,7 @@ void TXYView::CloseTag() {
 void TXYView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     switch (key) {
     case VK_ESCAPE:
+        SlowDrawing.Stop();
         SlowRepeat = false;
         SlowArmed = false;
         Invalidate(true);

@@ -12,10 +12,12 @@
 // mouse points are client coordinates with y down.
 
 #include "data/RawDataFile.h"
+#include "docview/PacedDrawing.h"
 #include "platform/owl/DocView.h"
 #include "platform/win/WinGdiTypes.h"
 #include "shared/Export.h"
 
+#include <functional>
 #include <mutex>
 
 class TDataDocument;
@@ -150,6 +152,13 @@ protected:
     OWL::TDC* NewClientDC();
     void OpenTag(const OWL::TPoint& p, const std::string& text, bool capture);
     void StartSlowRedraw();
+    // Draws `graph`'s data with `pace`. A paced drawing on a window draws
+    // its first step and goes on from the timer of SlowDrawing; `done`
+    // follows its last step. True while it goes on (a copy or a printout
+    // is drawn at once).
+    bool DrawGraphData(TXYGraph* graph, OWL::TDC& dc, int pace, std::function<void()> done);
+    // After a slowed drawing: the next one when repeating, else disarmed.
+    void SlowPassDrawn();
     // Sizes the golden triangle to 4 mm on the sagittal plot and places its
     // corner at its millimetre position.
     void PlaceGoldenTriangle();
@@ -166,6 +175,8 @@ protected:
     bool SlowArmed = false;
     int SlowDivisor = 0;
     bool SlowRepeat = false;
+    // The slowed drawing in progress; DropGraph stops it.
+    TPacedDrawing SlowDrawing;
     bool AnteriorLeft;
     bool Faces;
     bool GridShown = true;

@@ -11,7 +11,6 @@
 #include "platform/owl/GdiObjects.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +250,7 @@ void TTENSSweepDataSet::StartDisplay(OWL::TDC& dc, bool recompute) {
 
 void TTENSSweepDataSet::Display(OWL::TDC& dc, int elapsed, int pace) {
     const bool live = elapsed > 0;
+    PacedDivisor = 0;
     levelClock += std::max(elapsed, 0);
     const int channels = Data->NumberOfChannels();
     if (channels <= 0 || channels > MaxChannels) {
@@ -279,17 +279,27 @@ void TTENSSweepDataSet::Display(OWL::TDC& dc, int elapsed, int pace) {
             skip(Offset);
         }
     }
+    const int paced = live ? 0 : std::max(pace, 0);
+    NextStepDue = 0.0;
+    if (DrawColumns(dc, live, paced, 0.0)) {
+        PacedDivisor = paced;
+    }
+}
+
+bool TTENSSweepDataSet::DrawColumns(OWL::TDC& dc, bool live, int pace, double elapsedMs) {
+    if (NextStepDue > elapsedMs) {
+        return true;
+    }
+    const int channels = Data->NumberOfChannels();
+    const unsigned rate = std::max<unsigned>(Data->SampleRate(), 1);
     const double msPerWord = 1000.0 / rate / channels;
-    const double startMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
     for (;;) {
         if (XPosition >= DataRight - DataLeft) {
             XPosition = 0.0;
             for (const auto& channel : Channels) {
                 channel->StartDisplay(dc);
             }
-            return;
+            return false;
         }
         if (StepAccumulator >= 1.0) {
             const int steps = static_cast<int>(std::floor(StepAccumulator));
@@ -297,7 +307,7 @@ void TTENSSweepDataSet::Display(OWL::TDC& dc, int elapsed, int pace) {
                 const int got = read(channels, CurrentFrame);
                 StepAccumulator -= 1.0;
                 if (got == 0) {
-                    return; // the end of the recorded data: continue here next time
+                    return false; // the end of the recorded data: continue here next time
                 }
                 for (int j = 0; j < emgCount; ++j) {
                     const int slot = emgSlots[j];
@@ -324,9 +334,10 @@ void TTENSSweepDataSet::Display(OWL::TDC& dc, int elapsed, int pace) {
                 EraseColumn = 0;
             }
         }
-        // A paced drawing keeps to the recording's clock; Esc ends it.
-        if (!live && pace >= 1 && !Pace(dc, pace, msPerWord, startMs)) {
-            return;
+        // A paced drawing keeps to the recording's clock: the next column
+        // waits for a later call.
+        if (!live && pace >= 1 && NextColumnLater(pace, msPerWord, elapsedMs)) {
+            return true;
         }
     }
 }

@@ -35,7 +35,8 @@ public:
     // The sweep's start, the bars drawn empty and the scale caption.
     void StartDisplay(OWL::TDC& dc, bool recompute) override;
     // elapsed > 0: live (new frames, bars every 100 ms); otherwise the
-    // stored trace, paced when `pace` >= 1.
+    // stored trace, paced when `pace` >= 1 (the columns after the first are
+    // left to ContinueDisplay).
     void Display(OWL::TDC& dc, int elapsed, int pace) override;
 
     int EMGCount() const { return emgCount; }
@@ -46,6 +47,9 @@ public:
     // The current 200 ms mean of EMG bar j in microvolts.
     double LevelOf(int j) const;
     int JawSlot(int k) const { return k >= 0 && k < jawCount ? jawSlots[k] : -1; }
+
+protected:
+    bool DrawColumns(OWL::TDC& dc, bool live, int pace, double elapsedMs) override;
 
 private:
     void DrawBars(OWL::TDC& dc, bool empty);

@@ -8,6 +8,8 @@
 #include "app/settings/Preset.h"
 #include "data/RawDataFile.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,6 +150,25 @@ TEST_F(RecordingTest, ABoardThatSettlesLateKeepsTheLongerSettleTime) {
     Board->InjectUnsettledStarts(2);
     EXPECT_TRUE(App->StartAcquisition(&preset, true));
     EXPECT_EQ(App->SettleTime, 1000);
+}
+
+TEST_F(RecordingTest, WhileTheBoardSettlesTheProgramGoesOn) {
+    TPreset& preset = AddPreset(151, "Settle");
+    SelectPatient();
+    App->SettleTime = 250;
+    Board->InjectUnsettledStarts(1); // settled at the second try, 500 ms
+    bool returned = false;
+    int ticksWhileSettling = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileSettling += returned ? 0 : 1; });
+    ticker.start(10);
+    bool postedWhileSettling = false;
+    QTimer::singleShot(0, [&] { postedWhileSettling = !returned; });
+    EXPECT_TRUE(App->StartAcquisition(&preset, true));
+    returned = true;
+    EXPECT_TRUE(postedWhileSettling) << "a posted event runs during the test";
+    EXPECT_GE(ticksWhileSettling, 2) << "timers run during the test";
+    EXPECT_EQ(App->SettleTime, 500);
 }
 
 TEST_F(RecordingTest, ARateTheBoardCannotSampleIsRefused) {

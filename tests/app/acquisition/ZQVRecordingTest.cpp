@@ -14,11 +14,14 @@
 #include "app/settings/Preset.h"
 #include "app/settings/PresetEditor.h"
 #include "app/shell/MDIFrame.h"
+#include "app/shell/MessageDialogs.h"
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
+#include "docview/SweepGraph.h"
 #include "platform/owl/Dialog.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/PropertySheet.h"
+#include "views/egn/XYGraph.h"
 #include "views/emg/LiveEMGView.h"
 
 #include <QDialog>
@@ -394,6 +397,74 @@ TEST_F(ZQVRecordingTest,
     EXPECT_TRUE(App->RealTimeRunning);
     EXPECT_EQ(formsShown, 0);
     Send(kAbandon);
+}
+
+// Restarting a paused ZQV recording starts the TENS sweep and the X-Y
+// window again: with a new calibration always erasing ahead (the drawing
+// takes its zero lines afresh from the restarted recording), with the zero
+// kept as the preset says.
+struct ZQVRestartCase {
+    const char* name;
+    bool presetErasesAhead;
+    bool recalibrate;
+    bool takesZeroLinesAfresh;
+};
+
+TEST_F(ZQVRecordingTest,
+       ARestartOfAPausedRecordingRestartsBothWindowsErasingAheadAsTheCommandSays) {
+    const ZQVRestartCase cases[] = {
+        {"zero kept, preset erases ahead", true, false, true},
+        {"zero kept, preset does not", false, false, false},
+        {"recalibrated, preset does not", false, true, true},
+    };
+    acqtest::ManualClock clock;
+    TPreset& tens = AddTENSPreset();
+    SelectPatient();
+    const TShellFormDriver previousForm = SetShellFormDriver([](TShellForm& shown) {
+        auto& form = dynamic_cast<calyra::TToothWidthForm&>(shown);
+        form.ShimbashiEdit->setText("20");
+        form.WidthEdit->setText("8.5");
+        form.OKButton->click();
+    });
+    const auto previousDialog = OWL::SetDialogDriver([](OWL::TDialog& dialog) {
+        if (auto* prompt = dynamic_cast<TEGNCalibrationDlg*>(&dialog)) {
+            prompt->CloseWindow(IDCANCEL);
+        }
+    });
+    for (const ZQVRestartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tens.SetEraseAhead(c.presetErasesAhead);
+        Arm(tens);
+        Command(kStart);
+        ASSERT_TRUE(App->RealTimeRunning);
+        ASSERT_NE(App->RealTimeWindow, nullptr);
+        ASSERT_NE(App->XYWindow, nullptr);
+        Board->AdvanceFrames(1500);
+        acqtest::ManualClock::Advance(1500);
+        App->RealTimeWindow->UpdateDisplay();
+        App->XYWindow->UpdateDisplay();
+        auto* sweep = dynamic_cast<TSweepGraph*>(App->RealTimeWindow->GetGraph());
+        auto* xy = dynamic_cast<TXYGraph*>(App->XYWindow->GetGraph());
+        ASSERT_NE(sweep, nullptr);
+        ASSERT_NE(xy, nullptr);
+        ASSERT_TRUE(sweep->GetDataSet()->IsInitialized());
+        ASSERT_TRUE(xy->GetDataSet()->IsInitialized());
+        Send(kPause);
+        ASSERT_TRUE(App->Paused);
+
+        if (c.recalibrate) {
+            App->RecalibrateAndRestart();
+        } else {
+            App->RestartKeepingZero();
+        }
+        EXPECT_EQ(App->RecordingFile->SampleCount(), 0u);
+        EXPECT_EQ(sweep->GetDataSet()->IsInitialized(), !c.takesZeroLinesAfresh);
+        EXPECT_EQ(xy->GetDataSet()->IsInitialized(), !c.takesZeroLinesAfresh);
+        Send(kAbandon);
+        EXPECT_FALSE(App->RealTimeRunning);
+    }
+    OWL::SetDialogDriver(previousDialog);
+    SetShellFormDriver(previousForm);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 using namespace docviewtest;
@@ -375,32 +374,56 @@ TEST_F(SweepGraphTest, NothingIsDrawnBeyondTheGraphsRightEdge) {
     EXPECT_EQ(canvas.Count(TColor(1, 2, 3), QRect(402, 0, 298, 400)), 298 * 400);
 }
 
-TEST_F(SweepGraphTest, EscapeEndsASlowDrawing) {
-    RecordingOptions options;
-    options.frames = 5000;
-    options.jaw = false;
-    auto recording = MakeRecording(options);
-    Canvas canvas(400, 300);
-    auto graph = MakeGraph(*recording, 400, 300);
-    win::detail::RecordKeyEvent(VK_ESCAPE, true);
-    Draw(*graph, canvas, 8); // eight times 5 seconds, unless Escape ends it
-    win::detail::RecordKeyEvent(VK_ESCAPE, false);
-    const TColor colour = graph->GetDataChannel(4)->PlotColor();
-    EXPECT_EQ(canvas.Count(colour, QRect(80, 0, 320, 300)), 0);
-}
-
-TEST_F(SweepGraphTest, ASlowDrawingKeepsTheRecordedPace) {
+TEST_F(SweepGraphTest, ASlowDrawingDrawsEachColumnWhenItsTimeHasCome) {
     RecordingOptions options;
     options.frames = 60;
     options.jaw = false;
     auto recording = MakeRecording(options);
+    Canvas atOnce(130, 200);
+    auto whole = MakeGraph(*recording, 130, 200); // one frame (1 ms) per pixel
+    Draw(*whole, atOnce);
+    EXPECT_FALSE(whole->DataPending());
+
     Canvas canvas(130, 200);
-    auto graph = MakeGraph(*recording, 130, 200); // one frame per pixel
-    const auto start = std::chrono::steady_clock::now();
-    Draw(*graph, canvas, 2); // twice the 60 ms the recording lasted
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(110));
-    EXPECT_GT(canvas.Count(graph->GetDataChannel(4)->PlotColor(), QRect(70, 0, 60, 200)), 20);
+    auto graph = MakeGraph(*recording, 130, 200);
+    const TColor colour = graph->GetDataChannel(4)->PlotColor();
+    Draw(*graph, canvas, 2); // twice the recording's 60 ms
+    ASSERT_TRUE(graph->DataPending()) << "the paint draws the first column only";
+    EXPECT_EQ(canvas.Count(colour, QRect(72, 0, 58, 200)), 0);
+    // At 2 ms per frame, 19 ms in: the columns of the first nine frames
+    // after the first one.
+    EXPECT_TRUE(graph->ContinueData(canvas.DC(), 19.0));
+    EXPECT_GT(canvas.Count(colour, QRect(70, 0, 10, 200)), 5);
+    EXPECT_EQ(canvas.Count(colour, QRect(81, 0, 49, 200)), 0);
+    // A call before the next column is due draws nothing more.
+    const QImage before = canvas.Image();
+    EXPECT_TRUE(graph->ContinueData(canvas.DC(), 19.5));
+    EXPECT_EQ(canvas.Image(), before);
+    // After the recording's doubled time the trace is complete, as drawn at once.
+    EXPECT_FALSE(graph->ContinueData(canvas.DC(), 120.0));
+    EXPECT_FALSE(graph->DataPending());
+    EXPECT_EQ(canvas.Count(colour, QRect(70, 0, 60, 200)), atOnce.Count(colour, QRect(70, 0, 60, 200)));
+    EXPECT_FALSE(graph->ContinueData(canvas.DC(), 200.0));
+}
+
+TEST_F(SweepGraphTest, OnlyAStoredTracesSlowDrawingIsLeftPending) {
+    RecordingOptions options;
+    options.frames = 600;
+    options.jaw = false;
+    auto recording = MakeRecording(options);
+    Canvas canvas(400, 200);
+    auto graph = MakeGraph(*recording, 400, 200);
+    Draw(*graph, canvas, 0);
+    EXPECT_FALSE(graph->DataPending());
+    graph->InitializeData(canvas.DC(), true);
+    graph->DrawData(canvas.DC(), 50, 4); // live: never paced
+    EXPECT_FALSE(graph->DataPending());
+    Draw(*graph, canvas, 4);
+    EXPECT_TRUE(graph->DataPending());
+    // A new pass forgets what was pending.
+    graph->InitializeData(canvas.DC(), true);
+    EXPECT_FALSE(graph->DataPending());
+    EXPECT_FALSE(graph->ContinueData(canvas.DC(), 1e9));
 }
 
 TEST_F(SweepGraphTest, TheCentricOcclusionThresholdIsInMillimetres) {

@@ -1,61 +1,37 @@
-// A slow redraw of the sweep view shows its progress on the screen while
-// it runs, and Escape held down still ends it early.
+// A slow redraw of the sweep view runs from a timer into the view's back
+// buffer: the paint returns at once, the trace grows tick by tick while
+// the program handles its other events, Escape ends it at once, and the
+// view may be closed while it runs.
 
 #include "tests/docview/views/ViewTestSupport.h"
 
+#include "docview/DataChannel.h"
 #include "docview/DocViewModule.h"
+#include "docview/SweepGraph.h"
 
-#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <utility>
 
 using namespace viewtest;
 using docviewtest::RecordingOptions;
 
 namespace {
 
-// Watches the paint events the view's widget gets while a drawing runs.
-class PaintWatcher : public QObject {
-public:
-    PaintWatcher(SweepProbe& view, std::function<void()> onPresent)
-        : View(view), OnPresent(std::move(onPresent)) {
-        View.GetWidget()->installEventFilter(this);
-    }
-    ~PaintWatcher() override {
-        if (QWidget* widget = View.GetWidget()) {
-            widget->removeEventFilter(this);
-        }
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        // A paint event while the slowed drawing still runs: the drawing so
-        // far reaches the screen.
-        if (event->type() == QEvent::Paint && View.SlowRedraw) {
-            ++PresentsWhileDrawing;
-            if (OnPresent) {
-                OnPresent();
-            }
-        }
-        return false;
-    }
-
-    int PresentsWhileDrawing = 0;
-
-private:
-    SweepProbe& View;
-    std::function<void()> OnPresent;
-};
-
 class SlowRedrawTest : public ViewTest {
 protected:
-    // A sweep of `frames` at 1000 Hz, shown on the screen and painted.
+    static constexpr int kWidth = 600;
+    static constexpr int kHeight = 300;
+
+    // A muscle sweep of `frames` at 1000 Hz, 600 x 300 pixels, shown on the
+    // screen and painted once at normal speed.
     SweepProbe* Open(unsigned int frames) {
         RecordingOptions options;
         options.frames = frames;
-        SweepProbe* view = OpenSweep(options, 600, 300);
+        options.jaw = false;
+        SweepProbe* view = OpenSweep(options, kWidth, kHeight);
         if (view) {
             view->GetWidget()->window()->show();
             docviewtest::ProcessEvents();
@@ -63,42 +39,146 @@ protected:
         }
         return view;
     }
+
+    // Trace pixels of the first muscle channel between two columns.
+    static int Trace(SweepProbe& view, int from, int to) {
+        const OWL::TColor colour = view.Graph->GetDataChannel(4)->PlotColor();
+        return Count(view, colour, QRect(from, 0, to - from, kHeight));
+    }
+
+    // Starts a slow redraw at 1/8 speed and paints: the pass begins.
+    static void StartEighthSpeed(SweepProbe& view) {
+        view.SendMessage(WM_COMMAND, clydocvw::CM_SLOW8);
+        view.UpdateWindow();
+    }
 };
 
-TEST_F(SlowRedrawTest, TheDrawingReachesTheScreenBeforeItEnds) {
-    SweepProbe* view = Open(300); // 0.3 s at 1000 Hz
+TEST_F(SlowRedrawTest, TheTraceGrowsTickByTickWhileThePaintHasReturned) {
+    SweepProbe* view = Open(3000); // 3 s: 24 s at 1/8 speed
     ASSERT_NE(view, nullptr);
-    PaintWatcher watcher(*view, nullptr);
-    view->SendMessage(WM_COMMAND, clydocvw::CM_SLOW1);
-    ASSERT_TRUE(view->SlowRedraw);
-    QElapsedTimer timer;
-    timer.start();
-    view->UpdateWindow();
-    EXPECT_GE(timer.elapsed(), 250);
-    EXPECT_FALSE(view->SlowRedraw);
-    EXPECT_GE(watcher.PresentsWhileDrawing, 1);
+    const int whole = Trace(*view, 70, kWidth);
+    ASSERT_GT(whole, 500);
+
+    StartEighthSpeed(*view);
+    // The paint is over, the drawing goes on from the timer.
+    EXPECT_TRUE(view->SlowDrawing.IsRunning());
+    EXPECT_TRUE(view->SlowRedraw);
+    const int first = Trace(*view, 70, kWidth);
+    EXPECT_LT(first, 60) << "the paint draws only the first columns";
+
+    // Later ticks add columns to the back buffer, from the left.
+    ASSERT_TRUE(WaitFor([&] { return Trace(*view, 70, kWidth) > first + 20; }));
+    const int later = Trace(*view, 70, kWidth);
+    ASSERT_TRUE(WaitFor([&] { return Trace(*view, 70, kWidth) > later + 20; }));
+    EXPECT_EQ(Trace(*view, 300, kWidth), 0) << "the right half is hours away";
+    EXPECT_TRUE(view->SlowDrawing.IsRunning());
+    EXPECT_TRUE(view->SlowRedraw);
 }
 
-TEST_F(SlowRedrawTest, EscapeHeldDownEndsTheDrawing) {
-    SweepProbe* view = Open(3000); // 3 s at 1000 Hz
+TEST_F(SlowRedrawTest, OtherEventsAreHandledWhileTheDrawingRuns) {
+    SweepProbe* view = Open(3000);
     ASSERT_NE(view, nullptr);
-    bool escapeDown = false;
-    PaintWatcher watcher(*view, [&] {
-        if (!escapeDown) {
-            escapeDown = true;
-            HoldKey(*view, Qt::Key_Escape, true);
-        }
+    StartEighthSpeed(*view);
+    bool handled = false;
+    bool drawingMeanwhile = false;
+    QTimer::singleShot(30, [&] {
+        handled = true;
+        drawingMeanwhile = view->SlowDrawing.IsRunning();
     });
-    view->SendMessage(WM_COMMAND, clydocvw::CM_SLOW1);
-    QElapsedTimer timer;
-    timer.start();
-    view->UpdateWindow();
-    const qint64 elapsed = timer.elapsed();
-    HoldKey(*view, Qt::Key_Escape, false);
-    EXPECT_TRUE(escapeDown);
-    EXPECT_LT(elapsed, 1500);
+    bool posted = false;
+    ASSERT_TRUE(view->PostMessage(WM_NULL));
+    QTimer::singleShot(0, [&] { posted = true; });
+    ASSERT_TRUE(WaitFor([&] { return handled && posted; }));
+    EXPECT_TRUE(drawingMeanwhile);
+    EXPECT_TRUE(view->SlowDrawing.IsRunning());
+}
+
+TEST_F(SlowRedrawTest, EscapeEndsTheDrawingAtOnceAndTheWholeTraceFollows) {
+    SweepProbe* view = Open(3000);
+    ASSERT_NE(view, nullptr);
+    const int whole = Trace(*view, 70, kWidth);
+    StartEighthSpeed(*view);
+    const int first = Trace(*view, 70, kWidth);
+    ASSERT_TRUE(WaitFor([&] { return Trace(*view, 70, kWidth) > first; }));
+
+    PressKey(*view, Qt::Key_Escape);
+    EXPECT_FALSE(view->SlowDrawing.IsRunning());
     EXPECT_FALSE(view->SlowRedraw);
     EXPECT_FALSE(view->SlowRepeat);
+    // The next paint draws the whole trace at once.
+    Repaint(*view);
+    EXPECT_FALSE(view->SlowDrawing.IsRunning());
+    EXPECT_EQ(Trace(*view, 70, kWidth), whole);
+}
+
+TEST_F(SlowRedrawTest, APassRunsToTheEndAndThenPaintsNormallyUnlessItRepeats) {
+    SweepProbe* view = Open(200); // 0.2 s at normal speed
+    ASSERT_NE(view, nullptr);
+    const int whole = Trace(*view, 70, kWidth);
+    view->SendMessage(WM_COMMAND, clydocvw::CM_SLOW1);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->SlowDrawing.IsRunning());
+    ASSERT_TRUE(WaitFor([&] { return !view->SlowDrawing.IsRunning(); }));
+    EXPECT_FALSE(view->SlowRedraw);
+    Repaint(*view);
+    EXPECT_FALSE(view->SlowDrawing.IsRunning()) << "back to normal drawing";
+    EXPECT_EQ(Trace(*view, 70, kWidth), whole);
+
+    // With Control held, a pass that ends starts the next one, until Escape.
+    HoldKey(*view, Qt::Key_Control, true);
+    view->SendMessage(WM_COMMAND, clydocvw::CM_SLOW1);
+    HoldKey(*view, Qt::Key_Control, false);
+    ASSERT_TRUE(view->SlowRepeat);
+    view->UpdateWindow();
+    // The pass completes the trace; the next one starts it again from the left.
+    ASSERT_TRUE(WaitFor([&] { return Trace(*view, 70, kWidth) > whole * 9 / 10; }));
+    ASSERT_TRUE(WaitFor([&] { return Trace(*view, 70, kWidth) < whole / 2; }));
+    EXPECT_TRUE(view->SlowDrawing.IsRunning());
+    EXPECT_TRUE(view->SlowRedraw);
+    PressKey(*view, Qt::Key_Escape);
+    EXPECT_FALSE(view->SlowDrawing.IsRunning());
+    Repaint(*view);
+    EXPECT_FALSE(view->SlowDrawing.IsRunning());
+}
+
+TEST_F(SlowRedrawTest, ANewPaintStartsTheDrawingAgain) {
+    SweepProbe* view = Open(3000);
+    ASSERT_NE(view, nullptr);
+    StartEighthSpeed(*view);
+    const int first = Trace(*view, 70, kWidth);
+    ASSERT_TRUE(WaitFor([&] { return Trace(*view, 70, kWidth) > first + 20; }));
+    // A resize builds a new graph: its paint begins a new slowed pass from
+    // the left, and the old one draws no more.
+    SizeClient(*view, kWidth, kHeight - 20);
+    Repaint(*view);
+    EXPECT_TRUE(view->SlowDrawing.IsRunning());
+    EXPECT_LT(Trace(*view, 70, kWidth), first + 20);
+}
+
+TEST_F(SlowRedrawTest, ACopyDuringTheDrawingLeavesTheWindowWhole) {
+    SweepProbe* view = Open(3000);
+    ASSERT_NE(view, nullptr);
+    const int whole = Trace(*view, 70, kWidth);
+    StartEighthSpeed(*view);
+    view->SendMessage(WM_COMMAND, 24323); // copy: drawn at once on a bitmap
+    ASSERT_TRUE(WaitFor(
+        [&] { return !view->SlowDrawing.IsRunning() && Trace(*view, 70, kWidth) == whole; }));
+    EXPECT_FALSE(view->SlowRedraw);
+}
+
+TEST_F(SlowRedrawTest, ClosingTheViewWhileItDrawsEndsTheDrawing) {
+    SweepProbe* view = Open(3000);
+    ASSERT_NE(view, nullptr);
+    StartEighthSpeed(*view);
+    const int first = Trace(*view, 70, kWidth);
+    ASSERT_TRUE(WaitFor([&] { return Trace(*view, 70, kWidth) > first; }));
+    QPointer<QWidget> widget = view->GetWidget();
+    view->GetParentO()->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(WaitFor([&] { return widget.isNull(); }));
+    // Ticks that would have come find nothing to draw on.
+    bool later = false;
+    QTimer::singleShot(100, [&] { later = true; });
+    EXPECT_TRUE(WaitFor([&] { return later; }));
 }
 
 } // namespace

@@ -135,7 +135,7 @@ TEST_F(SweepCommandsTest, TheGridSettingIsKeptPerViewName) {
     EXPECT_TRUE(view->GridOn);
 }
 
-TEST_F(SweepCommandsTest, SlowRedrawPacesOnceOrRepeatsUntilEscape) {
+TEST_F(SweepCommandsTest, SlowRedrawIsArmedOnceOrRepeatingUntilEscape) {
     RecordingOptions options;
     options.frames = 200; // 0.2 s at 1000 Hz
     SweepProbe* view = OpenSweep(options);
@@ -145,15 +145,12 @@ TEST_F(SweepCommandsTest, SlowRedrawPacesOnceOrRepeatsUntilEscape) {
     EXPECT_TRUE(view->SlowRedraw);
     EXPECT_FALSE(view->SlowRepeat);
     EXPECT_EQ(view->SlowDivisor, 2);
-    QElapsedTimer timer;
-    timer.start();
     view->UpdateWindow();
-    EXPECT_GE(timer.elapsed(), 300); // twice the recording's 200 ms
+    EXPECT_TRUE(view->SlowDrawing.IsRunning());
+    PressKey(*view, Qt::Key_Escape);
     EXPECT_FALSE(view->SlowRedraw);
-    timer.restart();
-    view->Invalidate(true);
     view->UpdateWindow();
-    EXPECT_LT(timer.elapsed(), 150);
+    EXPECT_FALSE(view->SlowDrawing.IsRunning());
     EXPECT_EQ(view->SlowDivisor, 0);
 
     // With Control held the drawing repeats until Escape.
@@ -167,9 +164,8 @@ TEST_F(SweepCommandsTest, SlowRedrawPacesOnceOrRepeatsUntilEscape) {
     PressKey(*view, Qt::Key_Escape);
     EXPECT_FALSE(view->SlowRedraw);
     EXPECT_FALSE(view->SlowRepeat);
-    timer.restart();
     view->UpdateWindow();
-    EXPECT_LT(timer.elapsed(), 150);
+    EXPECT_FALSE(view->SlowDrawing.IsRunning());
 }
 
 TEST_F(SweepCommandsTest, CopyPutsThePaintedViewOnTheClipboard) {

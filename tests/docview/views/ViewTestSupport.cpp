@@ -4,6 +4,7 @@
 #include "platform/owl/Window.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -76,6 +77,17 @@ void ViewTest::SizeClient(OWL::TWindow& view, int width, int height) {
     child->SetWindowPos(nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     docviewtest::ProcessEvents();
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
 }
 
 void SaveScreenPng(const OWL::TWindow& window, const std::string& name) {

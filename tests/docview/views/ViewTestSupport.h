@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,7 @@ public:
     using TSweepView::Multiplier;
     using TSweepView::Origin;
     using TSweepView::SlowDivisor;
+    using TSweepView::SlowDrawing;
     using TSweepView::SlowRedraw;
     using TSweepView::SlowRepeat;
     using TSweepView::ZoomCursor;
@@ -108,6 +110,10 @@ public:
     void CmAddView() { ++AddViews; }
     int AddViews = 0;
 };
+
+// Runs the event loop until `done` holds; false when it still does not
+// after ten seconds.
+bool WaitFor(const std::function<bool()>& done);
 
 // Saves the window as the screen shows it, its child windows included.
 void SaveScreenPng(const OWL::TWindow& window, const std::string& name);

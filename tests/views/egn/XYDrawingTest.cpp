@@ -119,16 +119,26 @@ TEST_F(XYDrawingTest, PacedDrawingFollowsTheClockAndEndsWithTheSamePicture) {
     docviewtest::Canvas atOnce(900, 600, TColor::Black);
     auto first = egntest::MakeGraph(*recording, atOnce);
     egntest::DrawGraph(*first, atOnce);
+    EXPECT_FALSE(first->DataPending());
+    const int whole = InPlot(atOnce, first->SagittalChannel(), kSagittalOpening);
 
     docviewtest::Canvas paced(900, 600, TColor::Black);
     auto second = egntest::MakeGraph(*recording, paced);
-    egntest::SteppingClock clock(20);
     egntest::DrawGraph(*second, paced, 2);
-    // Pace 2 of one second: the clock ran for about two seconds.
-    EXPECT_GE(egntest::SteppingClock::Now(), 1980u);
-    EXPECT_LT(egntest::SteppingClock::Now(), 2400u);
-    EXPECT_EQ(InPlot(paced, second->SagittalChannel(), kSagittalOpening),
-              InPlot(atOnce, first->SagittalChannel(), kSagittalOpening));
+    ASSERT_TRUE(second->DataPending()) << "the paint draws one 10 ms step";
+    // Pace 2 of one second: half way at one second, the cursor half way
+    // along the ruler, part of the path drawn.
+    ASSERT_TRUE(second->ContinueData(paced.DC(), 1000.0));
+    const int half = InPlot(paced, second->SagittalChannel(), kSagittalOpening);
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, whole);
+    EXPECT_GT(second->GetTimeLine()->CursorX(), 300);
+    EXPECT_LT(second->GetTimeLine()->CursorX(), 600);
+    // Done after about two seconds, with the same picture as at once.
+    EXPECT_TRUE(second->ContinueData(paced.DC(), 1970.0));
+    EXPECT_FALSE(second->ContinueData(paced.DC(), 2010.0));
+    EXPECT_FALSE(second->DataPending());
+    EXPECT_EQ(InPlot(paced, second->SagittalChannel(), kSagittalOpening), whole);
     // The time cursor followed the drawing to the end of the ruler.
     EXPECT_GE(second->GetTimeLine()->CursorX(), 890);
 }

@@ -7,6 +7,7 @@
 
 #include "docview/DataChannel.h"
 #include "docview/DisplaySettings.h"
+#include "docview/DocViewModule.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Dialog.h"
 #include "platform/win/MessageBox.h"
@@ -18,6 +19,10 @@
 #include "views/egn/XYSummaryDocument.h"
 #include "views/egn/XYSummaryView.h"
 #include "views/egn/XYView.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,8 @@ class XYCommandProbe : public TXYView {
 public:
     explicit XYCommandProbe(TDataDocument& doc, OWL::TWindow* parent = nullptr) : TXYView(doc, parent) {}
     using TXYView::Horizontal;
+    using TXYView::SlowArmed;
+    using TXYView::SlowDrawing;
     using TXYView::Velocity;
 };
 
@@ -313,6 +320,59 @@ TEST_F(XYViewCommandsTest, MarkersPastTheEndOfTheRecordingDrawAndToggleWithoutFa
     EXPECT_EQ(recording.GetNumberOfPositionMarkers(), before + 1);
     EXPECT_LT(recording.GetPositionMarker(recording.GetNumberOfPositionMarkers() - 1), recording.SampleCount());
     Repaint(*view);
+}
+
+// The sagittal path's opening colour.
+const TColor kOpening(0, 255, 0);
+
+TEST_F(XYViewCommandsTest, ASlowRedrawGrowsFromTheTimerAndEscapeEndsItAtOnce) {
+    XYCommandProbe* view = Open(4, 2000);
+    ASSERT_NE(view, nullptr);
+    const QRect all(0, 0, 900, 600);
+    const int whole = Count(*view, kOpening, all);
+    ASSERT_GT(whole, 100);
+
+    view->SendMessage(WM_COMMAND, clydocvw::CM_SLOW8);
+    view->UpdateWindow();
+    // The paint has returned; the path goes on from the timer.
+    EXPECT_TRUE(view->SlowDrawing.IsRunning());
+    const int first = Count(*view, kOpening, all);
+    EXPECT_LT(first, whole - 100) << "the paint draws the first step only";
+    ASSERT_TRUE(viewtest::WaitFor([&] { return Count(*view, kOpening, all) > first; }));
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    ASSERT_TRUE(viewtest::WaitFor([&] { return handled; }));
+    EXPECT_TRUE(view->SlowDrawing.IsRunning()) << "other events run beside the drawing";
+
+    PressKey(*view, Qt::Key_Escape);
+    EXPECT_FALSE(view->SlowDrawing.IsRunning());
+    EXPECT_FALSE(view->SlowArmed);
+    Repaint(*view);
+    EXPECT_FALSE(view->SlowDrawing.IsRunning());
+    EXPECT_EQ(Count(*view, kOpening, all), whole);
+}
+
+TEST_F(XYViewCommandsTest, ASlowRedrawRunsToTheSamePictureAndClosingEndsIt) {
+    XYCommandProbe* view = Open(4, 300); // 0.3 s
+    ASSERT_NE(view, nullptr);
+    const QImage atOnce = Picture(*view);
+    view->SendMessage(WM_COMMAND, clydocvw::CM_SLOW1);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->SlowDrawing.IsRunning());
+    ASSERT_TRUE(viewtest::WaitFor([&] { return !view->SlowDrawing.IsRunning(); }));
+    EXPECT_FALSE(view->SlowArmed);
+    EXPECT_EQ(Differences(Picture(*view), atOnce, QRect(0, 0, 900, 560)), 0);
+
+    // Closed during a slow redraw: nothing draws on it afterwards.
+    view->SendMessage(WM_COMMAND, clydocvw::CM_SLOW8);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->SlowDrawing.IsRunning());
+    QPointer<QWidget> widget = view->GetWidget();
+    view->GetParentO()->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(viewtest::WaitFor([&] { return widget.isNull(); }));
+    bool later = false;
+    QTimer::singleShot(100, [&] { later = true; });
+    EXPECT_TRUE(viewtest::WaitFor([&] { return later; }));
 }
 
 } // namespace

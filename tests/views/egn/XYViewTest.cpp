@@ -36,6 +36,7 @@ public:
 class DualProbe : public TXYDualView {
 public:
     explicit DualProbe(TDataDocument& doc) : TXYDualView(doc) {}
+    using TXYView::SlowDrawing;
 };
 
 class XYViewTest : public viewtest::ViewTest {
@@ -265,6 +266,44 @@ TEST_F(XYViewTest, DualViewDrawsTheSecondRecordingInItsOwnColours) {
     // The first document's end takes the view and, with it, the second recording.
     delete first;
     EXPECT_TRUE(app_->GetDocManager()->GetDocList().empty());
+}
+
+TEST_F(XYViewTest, ADualSlowRedrawDrawsTheSecondRecordingAndThenTheFirst) {
+    TDataDocument* first = NewDocument(egntest::JawOptions(300));
+    auto* view =
+        dynamic_cast<DualProbe*>(app_->GetDocManager()->CreateView(*first, &dualTemplate_));
+    ASSERT_NE(view, nullptr);
+    SizeClient(*view, 900, 600);
+    auto* second = new TDataDocument(nullptr);
+    auto options = egntest::JawOptions(300);
+    options.rate = 500; // 0.6 s, a different path
+    second->AttachData(docviewtest::MakeRecording(options).release());
+    view->SendMessage(WM_SECONDTRACE, 0, reinterpret_cast<LPARAM>(second));
+    Repaint(*view);
+    const QRect plots(0, 0, 900, 560);
+    const QImage atOnce = Picture(*view);
+    const int white = Count(*view, TColor::White, plots);
+    ASSERT_GT(white, 50);
+
+    view->SendMessage(WM_COMMAND, clydocvw::CM_SLOW1);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->SlowDrawing.IsRunning());
+    EXPECT_LT(Count(*view, TColor::White, plots), white) << "the paint draws one step";
+    // The second recording's path is drawn first; the first recording's
+    // drawing follows it, still slowed.
+    ASSERT_TRUE(viewtest::WaitFor([&] {
+        return Count(*view, TColor::White, plots) >= white && view->SlowDrawing.IsRunning();
+    }));
+    ASSERT_TRUE(viewtest::WaitFor([&] { return !view->SlowDrawing.IsRunning(); }));
+    int differences = 0;
+    const QImage paced = Picture(*view);
+    for (int y = plots.top(); y <= plots.bottom(); ++y) {
+        for (int x = plots.left(); x <= plots.right(); ++x) {
+            differences += paced.pixel(x, y) != atOnce.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    delete first;
 }
 
 TEST_F(XYViewTest, DualViewOnWhiteTurnsTheSecondPathsBlackForGood) {

@@ -170,4 +170,28 @@ TEST_F(TENSSweepGraphTest, WithoutEMGChannelsNoBarsAndNoCaption) {
     EXPECT_EQ(g.canvas.Count(GetGridColor(), QRect(300, 0, 300, 45)), 0);
 }
 
+TEST_F(TENSSweepGraphTest, APacedStoredTraceDrawsColumnsAsTheyComeDue) {
+    auto recording = PulseTrain(830, {4}); // one frame per column of 830
+    Graph whole(recording.get());
+    whole.graph.Show(whole.canvas.DC());
+    whole.graph.InitializeData(whole.canvas.DC(), true);
+    whole.graph.DrawData(whole.canvas.DC(), 0, 0);
+    EXPECT_FALSE(whole.graph.DataPending());
+
+    Graph paced(recording.get());
+    paced.graph.Show(paced.canvas.DC());
+    paced.graph.InitializeData(paced.canvas.DC(), true);
+    const TColor colour = GlobalGraphColors()[1];
+    const QRect rightHalf(500, 0, 400, 600);
+    paced.graph.DrawData(paced.canvas.DC(), 0, 1);
+    ASSERT_TRUE(paced.graph.DataPending());
+    // Normal speed: 1 ms per frame; after 300 ms not yet the right half.
+    EXPECT_TRUE(paced.graph.ContinueData(paced.canvas.DC(), 300.0));
+    EXPECT_GT(paced.canvas.Count(colour, QRect(70, 0, 250, 600)), 100);
+    EXPECT_EQ(paced.canvas.Count(colour, rightHalf), 0);
+    EXPECT_FALSE(paced.graph.ContinueData(paced.canvas.DC(), 2000.0));
+    EXPECT_FALSE(paced.graph.DataPending());
+    EXPECT_EQ(paced.canvas.Count(colour, rightHalf), whole.canvas.Count(colour, rightHalf));
+}
+
 } // namespace
