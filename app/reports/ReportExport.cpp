@@ -42,7 +42,9 @@ public:
                                     std::string(static_cast<std::size_t>(columns), ' ')) {}
 
     // `text` in a box `left` inches from the page's edge, `width` wide, on
-    // the line `top` inches down; cut at the box as the printout clips it.
+    // the line `top` inches down. Fixed-width letters take more room than
+    // the printout's: a left-aligned text runs on past its box over blanks
+    // only, and a text placed later to its right writes over the overrun.
     void Put(const std::string& text, double left, double width, double top, TReportAlign align) {
         const int line = Line(top);
         const int first = Characters(left);
@@ -50,19 +52,29 @@ public:
         if (line < 0 || line >= static_cast<int>(lines_.size()) || room == 0) {
             return;
         }
-        std::string cut = OneLine(text).substr(0, static_cast<std::size_t>(room));
+        std::string& target = lines_[static_cast<std::size_t>(line)];
+        std::string cut = OneLine(text);
+        if (align == TReportAlign::Left) {
+            std::size_t keep = std::min(cut.size(), static_cast<std::size_t>(room));
+            while (keep < cut.size() && first + static_cast<int>(keep) < columns_ &&
+                   target[static_cast<std::size_t>(first) + keep] == ' ') {
+                ++keep;
+            }
+            cut.resize(keep);
+        } else {
+            cut = cut.substr(0, static_cast<std::size_t>(room));
+        }
         int start = first;
-        const int spare = room - static_cast<int>(cut.size());
+        const int spare = std::max(0, room - static_cast<int>(cut.size()));
         if (align == TReportAlign::Centre) {
             start += spare / 2;
         } else if (align == TReportAlign::Right) {
             start += spare;
         }
-        std::string& row = lines_[static_cast<std::size_t>(line)];
         for (std::size_t i = 0; i < cut.size(); ++i) {
             const int at = start + static_cast<int>(i);
             if (at >= 0 && at < columns_) {
-                row[static_cast<std::size_t>(at)] = cut[i];
+                target[static_cast<std::size_t>(at)] = cut[i];
             }
         }
     }

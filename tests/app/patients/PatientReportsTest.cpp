@@ -426,9 +426,8 @@ TEST_F(ReportTest, TheReportIsSavedAsTextRichTextOrAWebPage) {
     EXPECT_EQ(lines[11].find("KAY"), 3u) << text;
     EXPECT_EQ(lines[11].find("BOB"), 18u) << text;
     EXPECT_EQ(lines[12].find("LEE"), 3u) << text;
-    // Cut at the column's 1.2 inches, as the printout clips it.
+    // The last column runs on over blanks, up to the page's edge.
     EXPECT_EQ(lines[12].find("Dr \xC3\x85" "berg & <"), 69u) << text;
-    EXPECT_EQ(lines[12].find("Sons"), std::string::npos) << text;
 
     // Rich text in code page 1252 with escaped specials, one line a row.
     const std::string rtf = ReadFile(folder.Path() / "list.rtf");

@@ -347,6 +347,13 @@ TEST_F(TraceFormsTest, TheTitleCellOfTheSummaryListRenamesTheSummaryInPlace) {
     editor->selectAll();
     QTest::keyClicks(editor, "Baseline clench");
     QTest::keyClick(editor, Qt::Key_Return);
+    // The item view commits what was typed from its event loop.
+    const auto waitForEditorToClose = [&grid] {
+        for (int i = 0; i < 500 && grid.findChild<QLineEdit*>(); ++i) {
+            QTest::qWait(10);
+        }
+    };
+    waitForEditorToClose();
 
     const std::string sql =
         "select count(*) from ANALYSIS where ANALYSISNUM = " + std::to_string(number) +
@@ -363,6 +370,7 @@ TEST_F(TraceFormsTest, TheTitleCellOfTheSummaryListRenamesTheSummaryInPlace) {
     ASSERT_NE(editor, nullptr);
     editor->clear();
     QTest::keyClick(editor, Qt::Key_Return);
+    waitForEditorToClose();
     EXPECT_EQ(program->QueryInt(sql + "'Baseline clench'"), 1);
 }
 
