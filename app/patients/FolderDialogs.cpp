@@ -6,6 +6,7 @@
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/DialogPlacement.h"
 #include "platform/owl/Frame.h"
+#include "platform/owl/QtText.h"
 #include "platform/win/Cp1252.h"
 
 #include <QFileDialog>
@@ -33,8 +34,8 @@ std::string BrowseForFolder(QWidget* owner, const std::string& root, const std::
     }
     const QString chosen = QFileDialog::getExistingDirectory(
         owner, QString::fromStdString(win::Cp1252ToUtf8(title)),
-        QString::fromStdString(win::Cp1252ToUtf8(root)), QFileDialog::ShowDirsOnly);
-    return chosen.isEmpty() ? std::string() : win::Utf8ToCp1252(chosen.toStdString());
+        OWL::QtFileName(root), QFileDialog::ShowDirsOnly);
+    return chosen.isEmpty() ? std::string() : OWL::FileSystemName(chosen);
 }
 
 bool IsFolder(const std::string& path) {

@@ -5,6 +5,7 @@
 #include "database/FileCompression.h"
 #include "database/ShortDate.h"
 #include "platform/freeimage/PictureFile.h"
+#include "platform/owl/QtText.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/DateFormat.h"
 #include "platform/win/MessageBox.h"
@@ -104,6 +105,9 @@ private:
 const char* const TPatientEditForm::DuplicatePatientQuestion =
     "There is already a patient with that name, gender, and date of birth. Add anyway?";
 const char* const TPatientEditForm::DuplicateIdMessage = "The Patient ID %s has already been used.";
+const char* const TPatientEditForm::OutsideCp1252Message =
+    "This text holds characters that cannot be stored: only the letters and signs of Western "
+    "European languages can be kept";
 const char* const TPatientEditForm::ControlCharacterMessage =
     "Names and the patient ID cannot hold line breaks, tabs or other control characters";
 
@@ -137,6 +141,10 @@ TPatientEditForm::~TPatientEditForm() {
 }
 
 void TPatientEditForm::Build(HWND) {
+    if (LogEnabled) {
+        SqlLog = std::make_unique<IBO::TIB_SqlLog>("patedit.txt", "Patient Edit");
+        PatientDBConnection.SqlLog = SqlLog.get();
+    }
     QDialog* dialog = GetDialog();
     dialog->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     filter_ = std::make_unique<EditFilter>(*this);
@@ -446,6 +454,17 @@ bool TPatientEditForm::CheckPatientFields() {
             return Fail(ControlCharacterMessage, box);
         }
     }
+    // The row keeps code page 1252 text: other characters would come back
+    // as '?'. The text stays as typed so the user can mend it.
+    for (QLineEdit* box : {Edit_fname, Edit_init, Edit_lname, Edit_DOB, Edit_gender, Edit_id,
+                           Edit_userdefined}) {
+        if (!OWL::FitsCp1252(box->text())) {
+            return Fail(OutsideCp1252Message, box);
+        }
+    }
+    if (!OWL::FitsCp1252(Edit_Notes->toPlainText())) {
+        return Fail(OutsideCp1252Message, Edit_Notes);
+    }
     return true;
 }
 
@@ -460,12 +479,18 @@ void TPatientEditForm::Edit_DOBExit() {
     for (char c : text) {
         letter = letter || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     }
-    if (letter) {
-        Edit_DOB->setText(ToQt(calyra::ConvertMonthNames(text)));
-    } else {
-        PromptText->setText(QStringLiteral("Enter a valid date."));
-        MessageBeep(MB_ICONEXCLAMATION);
+    const calyra::MonthNameDate converted =
+        letter ? calyra::ConvertMonthNames(text) : calyra::MonthNameDate{};
+    if (converted.status == calyra::MonthNameStatus::Converted) {
+        Edit_DOB->setText(ToQt(converted.text));
+        return;
     }
+    // The text stays as typed so that the user can mend it.
+    PromptText->setText(converted.status == calyra::MonthNameStatus::Ambiguous
+                            ? QStringLiteral("Enter the year with four digits: the day and the "
+                                             "year of this date can be read either way.")
+                            : QStringLiteral("Enter a valid date."));
+    MessageBeep(MB_ICONEXCLAMATION);
 }
 
 void TPatientEditForm::ClearPrompt() {

@@ -14,6 +14,7 @@
 #include "app/shell/ShellForm.h"
 #include "database/PatientRecord.h"
 #include "platform/ibo/IB_Connection.h"
+#include "platform/ibo/IB_SqlLog.h"
 #include "platform/ibo/IB_Query.h"
 
 #include <QImage>
@@ -75,6 +76,9 @@ public:
     std::string SavedPatientNumber;
     QImage Picture;
 
+    // The SQL log when the caller asked for one; it outlives the connection
+    // that writes to it and is written when the form goes.
+    std::unique_ptr<IBO::TIB_SqlLog> SqlLog;
     IBO::TIB_Connection PatientDBConnection;
     std::unique_ptr<IBO::TIB_Query> PatientQuery;
     std::unique_ptr<IBO::TIB_Query> ImageQuery;
@@ -97,6 +101,7 @@ public:
     static const char* const DuplicatePatientQuestion;
     static const char* const DuplicateIdMessage;
     static const char* const ControlCharacterMessage;
+    static const char* const OutsideCp1252Message;
 
 private:
     void Build(HWND parent);

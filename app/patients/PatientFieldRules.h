@@ -32,11 +32,25 @@ bool HasControlCharacter(const std::string& text);
 // `text` with every control character replaced by a blank.
 std::string WithoutControlCharacters(std::string text);
 
-// Replaces three-letter month abbreviations (JAN ... DEC, either case) by
-// their two-digit numbers; letter groups that name no month vanish. Works
-// on the first 51 characters; a letter with fewer than two characters
-// after it vanishes.
-std::string ConvertMonthNames(const std::string& text);
+// A date typed with a month name ("12-JAN-1960", "3 february 1971",
+// "Jan 12, 1960"), written again in a date picture, by default the user's
+// short date, so that the date box reads it back in the user's order.
+enum class MonthNameStatus {
+    NoMonthName, // the text holds no letters: nothing to convert
+    Converted,   // `text` is the date in the picture
+    Ambiguous,   // day and year could be read either way
+    Invalid      // no month name, another word, or no such date
+};
+struct MonthNameDate {
+    MonthNameStatus status = MonthNameStatus::NoMonthName;
+    std::string text; // the converted date; otherwise the text as typed
+};
+// The month is a word of at least three letters that starts its English
+// name; the two numbers around it are the day and the year. When either
+// could be the day, the order of the picture decides, but only when the
+// month name stands where that order puts the month; otherwise the date is
+// ambiguous. Only the first 51 characters are looked at.
+MonthNameDate ConvertMonthNames(const std::string& text, const char* datePicture = nullptr);
 
 // Reads a date box's text: three numbers separated by anything that is not
 // a digit, in the day, month and year order of the user's short date

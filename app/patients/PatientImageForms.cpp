@@ -5,6 +5,7 @@
 #include "database/FileCompression.h"
 #include "platform/freeimage/PictureFile.h"
 #include "platform/freeimage/fipWinImage.h"
+#include "platform/owl/QtText.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
@@ -372,7 +373,7 @@ void TPatientImageForm::AddClick() {
     if (select.ShowModal() != IDOK || select.ImagePath.empty()) {
         return;
     }
-    const std::string path = win::Cp1252ToUtf8(select.ImagePath);
+    const std::string& path = select.ImagePath;
     // The image readers go no further than 256 MiB; a bigger file could
     // never be shown again.
     fipWinImage probe;
@@ -501,7 +502,7 @@ std::unique_ptr<QDialog> TImageSelectForm::CreateDialog() {
     SetUpDialog(*dialog, *this);
     QDialog* d = dialog.get();
     Label(*d, Prompt, 12, 10, 430)->setVisible(ShowFile);
-    auto* path = new QLineEdit(ToQt(EditPath), d);
+    auto* path = new QLineEdit(OWL::QtFileName(EditPath), d);
     path->setGeometry(12, 30, 340, 22);
     auto* browse = Button(*d, "&Browse", 362, 29);
     path->setVisible(ShowFile);
@@ -521,13 +522,13 @@ std::unique_ptr<QDialog> TImageSelectForm::CreateDialog() {
         // "Image Files (patterns)|patterns": Qt wants the part before the bar.
         const std::string filter = FileFilter.substr(0, FileFilter.find('|'));
         const QString chosen = QFileDialog::getOpenFileName(d, QStringLiteral("Select File"),
-                                                            ToQt(InitialFolder), ToQt(filter));
+                                                            OWL::QtFileName(InitialFolder), ToQt(filter));
         if (!chosen.isEmpty()) {
             path->setText(chosen);
         }
     });
     QObject::connect(ok, &QPushButton::clicked, d, [this, d, path, title, description] {
-        EditPath = FromQt(path->text());
+        EditPath = OWL::FileSystemName(path->text());
         EditTitle = FromQt(title->text());
         EditDescription = FromQt(description->text());
         if (OKButtonClick()) {

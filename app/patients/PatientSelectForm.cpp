@@ -1,6 +1,7 @@
 #include "app/patients/PatientSelectForm.h"
 
 #include "app/patients/DatabaseLists.h"
+#include "app/patients/FormSqlLog.h"
 #include "app/patients/PatientEditForm.h"
 #include "app/patients/PatientImageForms.h"
 #include "app/patients/PatientListSql.h"
@@ -92,9 +93,11 @@ TPatientSelectForm::TPatientSelectForm(HWND parent, const std::string& server,
     bool showAll = false;
     const RegistryKey database = RegistryKey::Open(HKEY_CURRENT_USER, calyra::DatabaseKey, false);
     if (database.IsOpen()) {
-        LogEnabled = database.ReadInteger("log").value_or(0) != 0;
         showAll = database.ReadInteger("ShowAll").value_or(0) != 0;
     }
+    SqlLog = calyra::OpenFormSqlLog("patsel.txt", "Patient Select");
+    LogEnabled = SqlLog != nullptr;
+    PatientsDBConnection.SqlLog = SqlLog.get();
 
     BuildControls(multiSelect);
     PatientsDBConnection.Protocol =

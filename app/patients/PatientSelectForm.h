@@ -15,6 +15,7 @@
 #include "database/PatientRecord.h"
 #include "app/patients/DatabaseLogin.h"
 #include "platform/ibo/IB_Connection.h"
+#include "platform/ibo/IB_SqlLog.h"
 #include "platform/ibo/IB_Grid.h"
 #include "platform/ibo/IB_Query.h"
 
@@ -75,6 +76,9 @@ public:
     std::string UserColumnLabel;
     int OrderingChosen = 0;
 
+    // The SQL log while the "log" switch is on; it outlives the connection
+    // that writes to it and is written when the form goes.
+    std::unique_ptr<IBO::TIB_SqlLog> SqlLog;
     IBO::TIB_Connection PatientsDBConnection;
     std::unique_ptr<IBO::TIB_Query> PatientQuery;
     std::unique_ptr<IBO::TIB_Query> PatientInfoQuery;

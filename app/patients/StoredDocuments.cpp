@@ -209,10 +209,16 @@ bool CALYRAApp::StorePatientImage(TImageDocument* doc) {
 }
 
 bool CALYRAApp::UpdatePatientNotes(TNotebookDocument* doc) {
-    if (!Database || !doc) {
+    if (!doc) {
         return false;
     }
-    if (!Database->UpdatePatientNotes(doc->GetText(), CurrentPatient.PatNum)) {
+    // The notebook reopens from the current patient's notes, so they take
+    // the text before it is written.
+    CurrentPatient.Notes = doc->GetText();
+    if (!Database) {
+        return false;
+    }
+    if (!Database->UpdatePatientNotes(CurrentPatient.Notes, CurrentPatient.PatNum)) {
         return false;
     }
     doc->SetDirty(false);

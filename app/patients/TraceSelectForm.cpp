@@ -184,6 +184,9 @@ void TTraceSelectForm::BuildControls(bool markSelection) {
     Analysis_Grid->setStyleSheet(cream);
     QObject::connect(Analysis_Grid, &QTableView::doubleClicked,
                      [this] { Analysis_GridDblClick(); });
+    // The title is renamed in place; date and type stay read-only.
+    Analysis_Grid->SetEditableField(
+        "ANALYSISTITLE", [this](const std::string& title) { Analysis_GridTitleEdited(title); });
 
     QLabel* reportLabel = AddLabel(8, 388, 200, 16, false);
     reportLabel->setText(QStringLiteral("Reports"));

@@ -1,10 +1,12 @@
 #include "app/reports/ReportOutput.h"
 
-#include "platform/win/Cp1252.h"
+#include "platform/owl/Printer.h"
+#include "platform/owl/QtText.h"
 
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 
 #include <mutex>
 
@@ -15,12 +17,25 @@ namespace {
 std::mutex chooserMutex;
 TReportOutputChooser chooser;
 
+// The file kinds of the Save As dialog, PDF first.
+struct FileChoice {
+    const char* Filter;
+    TReportOutput::Kind Kind;
+};
+constexpr FileChoice kFileChoices[] = {
+    {"Adobe Acrobat (PDF) (*.pdf)", TReportOutput::Kind::PdfFile},
+    {"Plain Text (TXT) (*.txt)", TReportOutput::Kind::TextFile},
+    {"Rich Text Format (RTF) (*.rtf)", TReportOutput::Kind::RtfFile},
+    {"Web Page (HTML) (*.html *.htm)", TReportOutput::Kind::HtmlFile},
+};
+
 bool AskUser(const std::string& suggestedName, TReportOutput& output) {
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Print Report"));
-    box.setText(QStringLiteral("Print the report, or save it as a PDF file?"));
+    box.setText(QStringLiteral("Print the report, preview it, or save it as a file?"));
     QPushButton* print = box.addButton(QStringLiteral("&Print"), QMessageBox::AcceptRole);
-    QPushButton* save = box.addButton(QStringLiteral("&Save as PDF..."), QMessageBox::AcceptRole);
+    QPushButton* preview = box.addButton(QStringLiteral("Pre&view"), QMessageBox::AcceptRole);
+    QPushButton* save = box.addButton(QStringLiteral("&Save As..."), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(print);
     box.exec();
@@ -28,21 +43,53 @@ bool AskUser(const std::string& suggestedName, TReportOutput& output) {
         output = TReportOutput::ToPrinter();
         return true;
     }
+    if (box.clickedButton() == preview) {
+        output = TReportOutput::ToPreview();
+        return true;
+    }
     if (box.clickedButton() != save) {
         return false;
     }
-    const QString file =
-        QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Report"),
-                                     QString::fromStdString(win::Cp1252ToUtf8(suggestedName)),
-                                     QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
-    if (file.isEmpty()) {
+    QStringList filters;
+    for (const FileChoice& choice : kFileChoices) {
+        filters << QString::fromLatin1(choice.Filter);
+    }
+    QString chosenFilter = filters.front();
+    const std::string file = OWL::ChooseOutputFile(nullptr, QStringLiteral("Save Report"),
+                                                   suggestedName, filters.join(";;"),
+                                                   &chosenFilter);
+    if (file.empty()) {
         return false;
     }
-    output = TReportOutput::ToPdf(win::Utf8ToCp1252(file.toStdString()));
+    // A typed extension decides; otherwise the kind picked in the dialog.
+    TReportOutput::Kind kind = FileKindOf(file);
+    const bool named = kind != TReportOutput::Kind::PdfFile ||
+                       QFileInfo(OWL::QtFileName(file)).suffix().toLower() == "pdf";
+    for (const FileChoice& choice : kFileChoices) {
+        if (!named && chosenFilter == QString::fromLatin1(choice.Filter)) {
+            kind = choice.Kind;
+        }
+    }
+    output = TReportOutput::ToFile(kind, file);
     return true;
 }
 
 } // namespace
+
+TReportOutput::Kind FileKindOf(const std::string& path) {
+    const std::string extension =
+        QFileInfo(OWL::QtFileName(path)).suffix().toLower().toStdString();
+    if (extension == "txt") {
+        return TReportOutput::Kind::TextFile;
+    }
+    if (extension == "rtf") {
+        return TReportOutput::Kind::RtfFile;
+    }
+    if (extension == "htm" || extension == "html") {
+        return TReportOutput::Kind::HtmlFile;
+    }
+    return TReportOutput::Kind::PdfFile;
+}
 
 bool ChooseReportOutput(const std::string& suggestedName, TReportOutput& output) {
     TReportOutputChooser answer;

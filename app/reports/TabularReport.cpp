@@ -1,5 +1,8 @@
 #include "app/reports/TabularReport.h"
 
+#include "app/reports/ReportExport.h"
+#include "platform/owl/Printer.h"
+
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/DateFormat.h"
@@ -13,6 +16,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 
 #include <algorithm>
@@ -20,10 +24,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 #include <utility>
 
 namespace calyra {
+
+QSizeF DefaultPaperInches() {
+    const OWL::TPaperSize paper = OWL::DefaultPaperSize();
+    return {paper.WidthMm / 25.4, paper.HeightMm / 25.4};
+}
 
 namespace {
 
@@ -199,7 +209,97 @@ void TTabularReport::PaintPage(QPainter& painter, int page, double dpi) const {
     }
 }
 
+namespace {
+
+std::mutex previewHookMutex;
+TTabularReport::TPreviewHook previewHook;
+
+// Writes a whole file in place, or leaves the old one (or none).
+bool WriteReportFile(const std::string& path, const std::string& bytes, std::string& error) {
+    if (path.empty()) {
+        error = "No file name was given for the report.";
+        return false;
+    }
+    if (const int failed = win::WriteFileAtomically(path, bytes, 0644); failed != 0) {
+        error = "Could not write " + win::Utf8ToCp1252(path) + ": " + std::strerror(failed) + ".";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TTabularReport::TPreviewHook TTabularReport::SetPreviewHook(TPreviewHook hook) {
+    const std::lock_guard<std::mutex> lock(previewHookMutex);
+    return std::exchange(previewHook, std::move(hook));
+}
+
 bool TTabularReport::Print(const TReportOutput& output, std::string& error) const {
+    switch (output.Destination) {
+    case TReportOutput::Kind::Printer:
+    case TReportOutput::Kind::PdfFile: return PrintPages(output, error);
+    case TReportOutput::Kind::Preview: return Preview(error);
+    case TReportOutput::Kind::TextFile: return WriteReportFile(output.Path, ReportAsText(*this), error);
+    case TReportOutput::Kind::RtfFile: return WriteReportFile(output.Path, ReportAsRtf(*this), error);
+    case TReportOutput::Kind::HtmlFile: return WriteReportFile(output.Path, ReportAsHtml(*this), error);
+    }
+    return false;
+}
+
+void TTabularReport::SetUpPrinter(QPrinter& printer) const {
+    printer.setFullPage(true);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(layout_.PageWidth, layout_.PageHeight), QPageSize::Inch),
+                    QPageLayout::Portrait, QMarginsF()));
+}
+
+void TTabularReport::PaintAll(QPrinter& printer, QPainter& painter) const {
+    const double dpi = printer.resolution();
+    const int pages = PageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !printer.newPage()) {
+            return;
+        }
+        PaintPage(painter, page, dpi);
+    }
+}
+
+bool TTabularReport::Preview(std::string& error) const {
+    QPrinter printer(QPrinter::HighResolution);
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (!info.isNull()) {
+        printer.setPrinterName(info.printerName());
+    } else {
+        // Without a printer the preview still shows the pages; its print
+        // button then writes a PDF file.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    }
+    SetUpPrinter(printer);
+    QPrintPreviewDialog dialog(&printer);
+    dialog.setWindowTitle(QStringLiteral("Print Preview"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this](QPrinter* target) {
+                         QPainter painter;
+                         if (painter.begin(target)) {
+                             PaintAll(*target, painter);
+                             painter.end();
+                         }
+                     });
+    TPreviewHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(previewHookMutex);
+        hook = previewHook;
+    }
+    if (hook) {
+        hook(dialog);
+    } else {
+        dialog.exec();
+    }
+    error.clear();
+    return true;
+}
+
+bool TTabularReport::PrintPages(const TReportOutput& output, std::string& error) const {
     const bool toPdf = output.Destination == TReportOutput::Kind::PdfFile;
     std::unique_ptr<TempPdf> temp;
     QPrinter printer(QPrinter::HighResolution);
@@ -223,10 +323,7 @@ bool TTabularReport::Print(const TReportOutput& output, std::string& error) cons
         }
         printer.setPrinterName(info.printerName());
     }
-    printer.setFullPage(true);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(layout_.PageWidth, layout_.PageHeight), QPageSize::Inch),
-                    QPageLayout::Portrait, QMarginsF()));
+    SetUpPrinter(printer);
 
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -258,15 +355,9 @@ bool TTabularReport::Print(const TReportOutput& output, std::string& error) cons
     }
     const QByteArray bytes = made.readAll();
     made.close();
-    const std::string target = win::Cp1252ToUtf8(output.Path);
-    if (const int failed = win::WriteFileAtomically(
-            target, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-            0644);
-        failed != 0) {
-        error = "Could not write " + output.Path + ": " + std::strerror(failed) + ".";
-        return false;
-    }
-    return true;
+    return WriteReportFile(output.Path,
+                           std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                           error);
 }
 
 } // namespace calyra

@@ -1,6 +1,7 @@
 #pragma once
 
-// A banded list report on letter-sized pages, as the patient-list and
+// A banded list report on the program's paper (the printer's or the
+// locale's, as every printout of the program), as the patient-list and
 // trace-list reports are laid out: a data region on the page holding a
 // title band (first page only), a heading band (every page) and one data
 // line per row; above the region, the page lines "Printed on ... at ..."
@@ -15,11 +16,15 @@
 #include "app/reports/ReportOutput.h"
 
 #include <QDateTime>
+#include <QSizeF>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class QDialog;
 class QPainter;
+class QPrinter;
 
 namespace calyra {
 
@@ -37,9 +42,12 @@ struct TReportLabel {
     TReportBox Box;
 };
 
+// The paper every printout of the program is laid out on, in inches.
+QSizeF DefaultPaperInches();
+
 struct TReportLayout {
-    double PageWidth = 8.5; // US Letter
-    double PageHeight = 11.0;
+    double PageWidth = DefaultPaperInches().width();
+    double PageHeight = DefaultPaperInches().height();
     double RegionLeft = 0.3;
     double RegionTop = 1.1;
     double RegionWidth = 7.9;
@@ -90,12 +98,26 @@ public:
     // Draws page `page` (0-based) on a device of `dpi` dots per inch.
     void PaintPage(QPainter& painter, int page, double dpi) const;
 
-    // Prints every page. False with `error` set (a sentence for the user)
-    // when no printer is there, the PDF cannot be made or its file cannot
-    // be written; no partial file is left then.
+    // Prints every page, shows them in a print preview (from which the
+    // user may print them) or saves them as a file of the output's kind.
+    // False with `error` set (a sentence for the user) when no printer is
+    // there, the PDF cannot be made or a file cannot be written; no partial
+    // file is left then.
     bool Print(const TReportOutput& output, std::string& error) const;
 
+    // Shown by the preview in place of running it (tests): the dialog, set
+    // up and filled, which the hook may look at and must close. Returns the
+    // previous hook; an empty hook runs the dialog again.
+    using TPreviewHook = std::function<void(QDialog& preview)>;
+    static TPreviewHook SetPreviewHook(TPreviewHook hook);
+
 private:
+    bool PrintPages(const TReportOutput& output, std::string& error) const;
+    bool Preview(std::string& error) const;
+    // Lays out the printer's pages as the report's paper, without margins.
+    void SetUpPrinter(QPrinter& printer) const;
+    void PaintAll(QPrinter& printer, QPainter& painter) const;
+
     void DrawText(QPainter& painter, const std::string& text, double left, double top, double width,
                   double height, TReportAlign align, double dpi) const;
 

@@ -4,6 +4,7 @@
 #include "app/settings/RegistryScript.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramStrings.h"
+#include "platform/owl/QtText.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/MessageBox.h"
 #include "shared/RegistryPaths.h"
@@ -60,9 +61,9 @@ void TExportSettingsForm::FormShow() {
 
 void TExportSettingsForm::BrowseButtonClick() {
     const QString chosen = QFileDialog::getSaveFileName(nullptr, "Choose a folder and file name",
-                                                        ToQt(PathEdit), "Registry Files (*.reg)");
+                                                        OWL::QtFileName(PathEdit), "Registry Files (*.reg)");
     if (!chosen.isEmpty()) {
-        PathEdit = FromQt(chosen);
+        PathEdit = OWL::FileSystemName(chosen);
     }
 }
 
@@ -89,14 +90,14 @@ std::unique_ptr<QDialog> TExportSettingsForm::CreateDialog() {
     layout->addWidget(new QLabel(Explanation));
     layout->addWidget(new QLabel("File Name"));
     auto* row = new QHBoxLayout;
-    auto* path = new QLineEdit(ToQt(PathEdit));
+    auto* path = new QLineEdit(OWL::QtFileName(PathEdit));
     path->setObjectName("PathEdit");
     QObject::connect(path, &QLineEdit::textChanged,
-                     [this](const QString& text) { PathEdit = FromQt(text); });
+                     [this](const QString& text) { PathEdit = OWL::FileSystemName(text); });
     auto* browse = new QPushButton("Browse");
     QObject::connect(browse, &QPushButton::clicked, [this, path] {
         BrowseButtonClick();
-        path->setText(ToQt(PathEdit));
+        path->setText(OWL::QtFileName(PathEdit));
     });
     row->addWidget(path);
     row->addWidget(browse);

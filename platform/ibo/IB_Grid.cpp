@@ -126,6 +126,8 @@ QVariant TIB_GridModel::data(const QModelIndex& index, int role) const {
     const TIB_Value& value = query_.Value(index.row(), field);
     const bool boolean = Listed(query_.FieldsBoolean, name);
     switch (role) {
+    case Qt::EditRole:
+        return boolean ? QVariant() : ToQt(value.AsString());
     case Qt::DisplayRole:
         if (boolean) {
             return {};
@@ -157,6 +159,43 @@ QVariant TIB_GridModel::headerData(int section, Qt::Orientation orientation, int
     const std::string& name = query_.FieldName(field);
     const std::string label = EntryValue(query_.FieldsDisplayLabel, name);
     return ToQt(label.empty() ? name : label);
+}
+
+Qt::ItemFlags TIB_GridModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (IsEditable(index.column())) {
+        flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+void TIB_GridModel::SetEditableField(const std::string& field, TCellEdited edited) {
+    editableField_ = detail::UpperName(field);
+    edited_ = std::move(edited);
+}
+
+bool TIB_GridModel::IsEditable(int column) const {
+    const int field = FieldOf(column);
+    return field >= 0 && edited_ && !editableField_.empty() &&
+           query_.FieldName(field) == editableField_;
+}
+
+bool TIB_GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || !IsEditable(index.column()) ||
+        index.row() >= rows_) {
+        return false;
+    }
+    const std::string text = FromQt(value.toString());
+    if (text == query_.Value(index.row(), FieldOf(index.column())).AsString()) {
+        return false; // unchanged: nothing to write
+    }
+    if (query_.RowNum() != index.row() && !query_.SetRowNum(index.row())) {
+        return false;
+    }
+    // Keep a copy: writing the row may reset this model and its handler's owner.
+    const TCellEdited edited = edited_;
+    edited(text);
+    return true;
 }
 
 bool TIB_GridModel::canFetchMore(const QModelIndex& parent) const {
@@ -317,10 +356,22 @@ void TIB_Grid::TitleClick(int column) {
     query_.SetOrderingItemNo(query_.OrderingItemNo() == item ? -item : item);
 }
 
+void TIB_Grid::SetEditableField(const std::string& field, TIB_GridModel::TCellEdited edited) {
+    model_.SetEditableField(field, std::move(edited));
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+}
+
 void TIB_Grid::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
                            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (printable && model_.IsEditable(currentIndex().column())) {
+        // Typing into an editable cell opens its editor with the key.
+        searchBuffer_.clear();
+        QTableView::keyPressEvent(event);
+        return;
+    }
     if (printable) {
         for (char c : FromQt(text)) {
             SearchKey(c);

@@ -17,6 +17,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
@@ -41,12 +44,21 @@ public:
     // Rebuilds the columns from the query's layout lists.
     void Rebuild();
 
+    // Text typed into an editable cell (code page 1252), given with the
+    // query's current row on the cell's row; the handler writes it.
+    using TCellEdited = std::function<void(const std::string& text)>;
+    // Makes the cells of the query field `field` editable in place.
+    void SetEditableField(const std::string& field, TCellEdited edited);
+    bool IsEditable(int column) const;
+
 private:
     void OnRowsFetched(int first, int last);
 
     TIB_Query& query_;
     std::vector<int> fields_; // query fields in the order of the index list, hidden ones left out
     int rows_ = 0;
+    std::string editableField_;
+    TCellEdited edited_;
 };
 
 class CLY_EXPORT TIB_Grid : public QTableView {
@@ -69,6 +81,10 @@ public:
     // A left click on a column heading: the linked ordering, reversed on a
     // second click.
     void TitleClick(int column);
+    // Lets the user edit the cells of the query field `field` in place (a
+    // click on the current cell, F2 or typing starts the editor; typing
+    // there edits instead of searching); `edited` writes what was typed.
+    void SetEditableField(const std::string& field, TIB_GridModel::TCellEdited edited);
 
 signals:
     void TitleRightClicked(int column);

@@ -95,9 +95,11 @@ void TGLView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frame.Width()),
-                        static_cast<DWORD>(frame.Height()), 0, 0, 0,
-                        static_cast<UINT>(frame.Height()), frame.Pixels(), &info, DIB_RGB_COLORS);
+    // The frame fills the client area in logical units, so a printout that
+    // maps the client area onto its region gets the picture at that size;
+    // on the screen the two are the same size.
+    ::StretchDIBits(dc, 0, 0, client.Width(), client.Height(), 0, 0, frame.Width(), frame.Height(),
+                    frame.Pixels(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void TGLView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {

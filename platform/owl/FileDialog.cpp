@@ -14,7 +14,6 @@
 namespace OWL {
 
 using detail::FromCp1252;
-using detail::ToCp1252;
 
 namespace {
 
@@ -58,15 +57,15 @@ int RunQtDialog(TOpenSaveDialog& dialog) {
         qt.setDefaultSuffix(FromCp1252(data.DefExt));
     }
     if (!data.InitialDir.empty()) {
-        qt.setDirectory(FromCp1252(data.InitialDir));
+        qt.setDirectory(QtFileName(data.InitialDir));
     }
     if (!data.FileName.empty()) {
-        qt.selectFile(FromCp1252(data.FileName));
+        qt.selectFile(QtFileName(data.FileName));
     }
     if (qt.exec() != QDialog::Accepted || qt.selectedFiles().isEmpty()) {
         return IDCANCEL;
     }
-    data.SetFileName(ToCp1252(qt.selectedFiles().front()).c_str());
+    data.SetFileName(FileSystemName(qt.selectedFiles().front()).c_str());
     data.FilterIndex = static_cast<int>(filters.indexOf(qt.selectedNameFilter())) + 1;
     return IDOK;
 }

@@ -199,10 +199,10 @@ int GetDeviceCaps(HDC dc, int index) {
     case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_STRETCHDIB;
     case LOGPIXELSX:
     case LOGPIXELSY: return dpi;
-    case PHYSICALWIDTH: return printer ? size.width() : 0;
-    case PHYSICALHEIGHT: return printer ? size.height() : 0;
-    case PHYSICALOFFSETX:
-    case PHYSICALOFFSETY: return 0;
+    case PHYSICALWIDTH: return printer ? d->SheetSize().width() : 0;
+    case PHYSICALHEIGHT: return printer ? d->SheetSize().height() : 0;
+    case PHYSICALOFFSETX: return printer ? d->PrintableOffset().x() : 0;
+    case PHYSICALOFFSETY: return printer ? d->PrintableOffset().y() : 0;
     default: return 0;
     }
 }
@@ -921,7 +921,7 @@ HDC ResetDC(HDC dc, const DEVMODE* mode) {
 namespace OWL::detail {
 
 HDC CreatePrinterDc(const std::string& pdfPath, int dpi, double widthMm, double heightMm) {
-    auto surface = std::make_shared<PrinterSurface>(QString::fromStdString(pdfPath), dpi, widthMm, heightMm);
+    auto surface = std::make_shared<PrinterSurface>(QtFileName(pdfPath), dpi, widthMm, heightMm);
     return RegisterDc(std::make_unique<DeviceContext>(DcKind::Printer, std::move(surface)));
 }
 

@@ -113,7 +113,8 @@ PrinterSurface::PrinterSurface(const QString& path, int dpi, double widthMm, dou
     : path_(path), dpi_(dpi > 0 ? dpi : 300), widthMm_(widthMm), heightMm_(heightMm) {}
 
 PrinterSurface::PrinterSurface(QPrinter* printer) : printer_(printer) {
-    printer_->setFullPage(true);
+    // The painter's origin is the printable area's corner, as a printer DC's is.
+    printer_->setFullPage(false);
     const QPageLayout layout = printer_->pageLayout();
     const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
     widthMm_ = size.width();
@@ -149,12 +150,23 @@ QSize PrinterSurface::PageSizePixels() const {
             static_cast<int>(std::lround(mm.height() / 25.4 * dpi_))};
 }
 
+QRect PrinterSurface::PrintableRectPixels() const {
+    if (!printer_) {
+        return {QPoint(0, 0), PageSizePixels()};
+    }
+    QPageLayout layout = printer_->pageLayout();
+    layout.setOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return layout.paintRectPixels(dpi_);
+}
+
 void PrinterSurface::SetLandscape(bool landscape) { landscape_ = landscape; }
 
 void PrinterSurface::ApplyOrientation() {
     if (QPagedPaintDevice* device = PagedDevice()) {
         device->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
-        device->setPageMargins(QMarginsF(0, 0, 0, 0));
+        if (!printer_) {
+            device->setPageMargins(QMarginsF(0, 0, 0, 0)); // a PDF file's page is all printable
+        }
     }
 }
 
@@ -492,10 +504,24 @@ QSize DeviceContext::DeviceSize() const {
         return {1024, 768};
     }
     if (surface_->IsPrinter()) {
-        return static_cast<PrinterSurface*>(surface_.get())->PageSizePixels();
+        return static_cast<PrinterSurface*>(surface_.get())->PrintableRectPixels().size();
     }
     if (auto* image = static_cast<ImageSurface*>(surface_.get())) {
         return {image->Width(), image->Height()};
+    }
+    return {};
+}
+
+QSize DeviceContext::SheetSize() const {
+    if (surface_ && surface_->IsPrinter()) {
+        return static_cast<PrinterSurface*>(surface_.get())->PageSizePixels();
+    }
+    return DeviceSize();
+}
+
+QPoint DeviceContext::PrintableOffset() const {
+    if (surface_ && surface_->IsPrinter()) {
+        return static_cast<PrinterSurface*>(surface_.get())->PrintableRectPixels().topLeft();
     }
     return {};
 }

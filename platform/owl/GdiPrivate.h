@@ -115,9 +115,14 @@ public:
     QPaintDevice* Device() override;
     bool IsPrinter() const override { return true; }
     int Dpi() const override { return dpi_; }
-    // The page in device pixels and millimetres, in the current orientation.
+    // The whole sheet in device pixels and millimetres, in the current
+    // orientation.
     QSize PageSizePixels() const;
     QSizeF PageSizeMm() const;
+    // The printable area, where the device's origin lies, in device pixels
+    // of the sheet: a printer cannot reach its sheet's edges, so its DC maps
+    // only this part (a PDF file's printable area is its whole page).
+    QRect PrintableRectPixels() const;
     bool Landscape() const { return landscape_; }
     // Pages started from now on are landscape (or portrait).
     void SetLandscape(bool landscape);
@@ -312,7 +317,13 @@ public:
     QRect ToDeviceRect(int left, int top, int right, int bottom) const;
     void FixIsotropic();
     int Dpi() const;
+    // What the device maps: the screen, the bitmap, or a printer's
+    // printable area.
     QSize DeviceSize() const;
+    // A printer's whole sheet and where its printable area starts on it;
+    // the device size and no offset for other devices.
+    QSize SheetSize() const;
+    QPoint PrintableOffset() const;
 
     // Drawing helpers.
     QPainter* BeginDraw(int rop2);

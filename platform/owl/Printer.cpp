@@ -2,9 +2,13 @@
 
 #include "platform/owl/Window.h"
 
-#include "platform/win/Cp1252.h"
+#include "platform/owl/QtText.h"
+#include "platform/win/Registry.h"
+#include "platform/win/ShellFolders.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -13,7 +17,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <langinfo.h>
+#include <locale.h>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace OWL {
 
@@ -99,7 +106,12 @@ QWidget* ParentWidget(TWindow* parent) { return parent ? parent->GetWidget() : n
 
 } // namespace
 
-TPrinter::TPrinter(TModule*) { Data.DeviceName = DefaultPrinterName(); }
+TPrinter::TPrinter(TModule*) {
+    Data.DeviceName = DefaultPrinterName();
+    const TPaperSize paper = DefaultPaperSize();
+    PageWidthMm = paper.WidthMm;
+    PageHeightMm = paper.HeightMm;
+}
 
 TPrinter::~TPrinter() = default;
 
@@ -159,13 +171,12 @@ bool TPrinter::RunPrintDialog(TWindow* parent) {
     QWidget* owner = ParentWidget(parent);
     if (Data.DeviceName.empty()) {
         // No printer installed: the pages go to a PDF file of the user's choice.
-        const QString file = QFileDialog::getSaveFileName(
-            owner, QStringLiteral("Print to PDF File"), QStringLiteral("Calyra.pdf"),
-            QStringLiteral("PDF File (*.pdf)"));
-        if (file.isEmpty()) {
+        const std::string file = ChooseOutputFile(owner, QStringLiteral("Print to PDF File"),
+                                                  "Calyra.pdf", QStringLiteral("PDF File (*.pdf)"));
+        if (file.empty()) {
             return false;
         }
-        Data.OutputFile = win::Utf8ToCp1252(file.toStdString());
+        Data.OutputFile = file;
         return true;
     }
     QPrinter& printer = SystemPrinter();
@@ -183,8 +194,9 @@ bool TPrinter::RunPrintDialog(TWindow* parent) {
         Data.ToPage = printer.toPage() > 0 ? printer.toPage() : Data.MaxPage;
     }
     // "Print to file" in the dialog writes a PDF file.
-    Data.OutputFile = win::Utf8ToCp1252(printer.outputFileName().toStdString());
+    Data.OutputFile = FileSystemName(printer.outputFileName());
     if (!Data.OutputFile.empty()) {
+        RememberOutputFolder(Data.OutputFile);
         const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
         PageWidthMm = size.width();
         PageHeightMm = size.height();
@@ -278,6 +290,105 @@ std::string TPrinter::DefaultPrinterName() {
         return {};
     }
     return printer.printerName().toStdString();
+}
+
+// ---- paper and output files ----------------------------------------------------------------
+
+namespace {
+
+// Where the folder of the last output file is kept: beside the system file
+// dialog's own memory of its folders.
+constexpr const char* kLastFolderKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\LastVisitedFolder";
+constexpr const char* kLastFolderValue = "Output";
+
+// The paper of the user's LC_PAPER locale; false when the locale has none.
+bool LocalePaper(TPaperSize& paper) {
+    locale_t user = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr)) {
+        return false;
+    }
+    // The C library gives these two as numbers in the place of the text.
+    union {
+        const char* text;
+        unsigned int number;
+    } width{}, height{};
+    width.text = nl_langinfo_l(_NL_PAPER_WIDTH, user);
+    height.text = nl_langinfo_l(_NL_PAPER_HEIGHT, user);
+    freelocale(user);
+    if (width.number == 0 || height.number == 0 || width.number > 2000 || height.number > 2000) {
+        return false;
+    }
+    paper.WidthMm = width.number;
+    paper.HeightMm = height.number;
+    return true;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+TPaperSize DefaultPaperSize() {
+    TPaperSize paper;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+        if (!printer.isNull() && printer.defaultPageSize().isValid()) {
+            const QSizeF size = printer.defaultPageSize().size(QPageSize::Millimeter);
+            paper.WidthMm = std::min(size.width(), size.height());
+            paper.HeightMm = std::max(size.width(), size.height());
+            return paper;
+        }
+    }
+    LocalePaper(paper);
+    return paper;
+}
+
+std::string OutputFolder() {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, kLastFolderKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        char folder[4096] = {};
+        DWORD size = sizeof folder - 1;
+        DWORD type = 0;
+        const LONG read = RegQueryValueEx(key, kLastFolderValue, nullptr, &type,
+                                          reinterpret_cast<BYTE*>(folder), &size);
+        RegCloseKey(key);
+        // A folder that has gone since is not offered.
+        if (read == ERROR_SUCCESS && type == REG_SZ && IsFolder(folder)) {
+            return folder;
+        }
+    }
+    return win::PersonalFolder();
+}
+
+void RememberOutputFolder(const std::string& file) {
+    if (file.empty()) {
+        return;
+    }
+    const std::string folder = FileSystemName(QFileInfo(QtFileName(file)).absolutePath());
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kLastFolderKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    RegSetValueEx(key, kLastFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                  static_cast<DWORD>(folder.size() + 1));
+    RegCloseKey(key);
+}
+
+std::string ChooseOutputFile(QWidget* owner, const QString& title, const std::string& suggestedName,
+                             const QString& filters, QString* chosenFilter) {
+    const QString start = QDir(QtFileName(OutputFolder())).filePath(QtFileName(suggestedName));
+    const QString file =
+        QFileDialog::getSaveFileName(owner, title, start, filters, chosenFilter);
+    if (file.isEmpty()) {
+        return {};
+    }
+    const std::string path = FileSystemName(file);
+    RememberOutputFolder(path);
+    return path;
 }
 
 } // namespace OWL

@@ -28,6 +28,8 @@
 #include <string>
 
 class QPrinter;
+class QString;
+class QWidget;
 
 namespace OWL {
 
@@ -101,7 +103,7 @@ struct TPrintDialogData {
     int ToPage = 1;
     // The printer; empty when no printer is installed.
     std::string DeviceName;
-    // The PDF file (code page 1252 path) the pages go to instead of the
+    // The PDF file (the file system's path) the pages go to instead of the
     // printer; empty to print on the printer.
     std::string OutputFile;
     // Non-zero when there is nothing to print on.
@@ -129,7 +131,7 @@ public:
 
     // The PDF file the pages go to in place of the printer (empty: the
     // printer), and the PDF page in millimetres (portrait) and dots per
-    // inch (A4 at 300 dots per inch unless set).
+    // inch (DefaultPaperSize at 300 dots per inch unless set).
     void SetOutputFile(const std::string& path) { Data.OutputFile = path; }
     const std::string& GetOutputFile() const { return Data.OutputFile; }
     void SetPage(double widthMm, double heightMm, int dpi);
@@ -177,12 +179,37 @@ private:
 
     TPrintDialogData Data;
     std::unique_ptr<QPrinter> Device;
-    double PageWidthMm = 210.0;
-    double PageHeightMm = 297.0;
+    double PageWidthMm;
+    double PageHeightMm;
     int Dpi = 300;
     TSize PageSize;
     int Error = NoError;
     std::string ErrorText;
 };
+
+// A sheet of paper in millimetres, portrait.
+struct TPaperSize {
+    double WidthMm = 210.0;
+    double HeightMm = 297.0;
+};
+
+// The paper every printout and report of the program is laid out on when
+// the user chose none: the default printer's paper, or without a printer the
+// paper of the user's locale (LC_PAPER: Letter in the United States, A4 in
+// most other places); A4 when neither is known.
+CLY_EXPORT TPaperSize DefaultPaperSize();
+
+// Asks for the PDF (or other) file to save to, opening in the folder of the
+// file chosen last (kept in the user's settings, as the system's file
+// dialog keeps its last folders), else in the user's documents folder, with
+// `suggestedName` offered. `filters` are Qt name filters; `chosenFilter`
+// (may be null) gets the one the user picked. Returns the file system's
+// path, empty when the user cancelled; a chosen file's folder is remembered.
+CLY_EXPORT std::string ChooseOutputFile(QWidget* owner, const QString& title,
+                                        const std::string& suggestedName, const QString& filters,
+                                        QString* chosenFilter = nullptr);
+// The folder ChooseOutputFile opens in, and remembering a chosen file's.
+CLY_EXPORT std::string OutputFolder();
+CLY_EXPORT void RememberOutputFolder(const std::string& file);
 
 } // namespace OWL

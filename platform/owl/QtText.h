@@ -26,4 +26,17 @@ namespace OWL {
 // that is not a font.
 CLY_EXPORT QFont QtFontOf(HFONT font);
 
+// File names are not code page 1252 text: the program keeps a path as the
+// file system's own bytes (UTF-8), so that the name a dialog, a drop or the
+// command line gave opens the same file. These convert a path at the Qt
+// boundary.
+CLY_EXPORT std::string FileSystemName(const QString& path);
+CLY_EXPORT QString QtFileName(const std::string& path);
+
+// Whether every character of `text` has a byte in code page 1252, the
+// program's text inside; the others could only be stored as '?'.
+CLY_EXPORT bool FitsCp1252(const QString& text);
+// `text` without the characters that have no byte in code page 1252.
+CLY_EXPORT QString WithinCp1252(const QString& text);
+
 } // namespace OWL

@@ -464,7 +464,7 @@ bool WindowPrivate::DeliverDrop(QEvent& event, QWidget& watched) {
     if (AcceptFiles && data && data->hasUrls()) {
         for (const QUrl& url : data->urls()) {
             if (url.isLocalFile()) {
-                names.push_back(ToCp1252(url.toLocalFile()));
+                names.push_back(FileSystemName(url.toLocalFile()));
             }
         }
     }

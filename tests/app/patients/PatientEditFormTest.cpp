@@ -99,6 +99,33 @@ TEST_F(PatientEditFormTest, FieldChecksStopTheSaveWithTheirMessage) {
     EXPECT_EQ(QueryInt("select count(*) from PATIENT"), 0);
 }
 
+TEST_F(PatientEditFormTest, NotesTheRowCannotHoldAreRefusedAndTheRestKeptExactly) {
+    // Characters without a byte in code page 1252 would come back as '?':
+    // the form refuses them with its message and writes nothing.
+    for (QString notes : {QString::fromUtf8("Zo\u00EB \u00C6r\u00F8 \u03A9\u03BC\u03AD\u03B3\u03B1"),
+                          QString::fromUtf8("\u65E5\u672C \u2713"), QString::fromUtf8("\U0001F600")}) {
+        auto form = Form();
+        Fill(*form, "ZOE", "BERG", "02/03/1971", "F");
+        form->Edit_Notes->setPlainText(notes);
+        const unsigned beeps = win::MessageBeepCount();
+        form->OKButtonClick();
+        EXPECT_NE(form->GetModalResult(), mrOk);
+        EXPECT_EQ(Prompt(*form), TPatientEditForm::OutsideCp1252Message);
+        EXPECT_EQ(win::MessageBeepCount() - beeps, 1u);
+        EXPECT_EQ(form->Edit_Notes->toPlainText(), notes) << "kept for the user to mend";
+    }
+    EXPECT_EQ(QueryInt("select count(*) from PATIENT"), 0);
+
+    // Accents, the euro sign and micro sign are stored and read back as typed.
+    auto form = Form();
+    Fill(*form, "ZOE", "BERG", "02/03/1971", "F");
+    form->Edit_Notes->setPlainText(QString::fromUtf8("Zo\u00EB \u00C6r\u00F8 \u20AC5 \u00B5V"));
+    form->OKButtonClick();
+    ASSERT_EQ(form->GetModalResult(), mrOk);
+    EXPECT_EQ(QueryBlob("select PATNOTES from PATIENT where PATNUM = " + form->SavedPatientNumber),
+              "Zo\xEB \xC6r\xF8 \x80" "5 \xB5V");
+}
+
 TEST_F(PatientEditFormTest, AFirstNameWithALineBreakCannotForgeAPatientListLine) {
     auto form = Form();
     // Pasted text passes no key filter.
@@ -207,10 +234,24 @@ TEST_F(PatientEditFormTest, KeystrokesAreFilteredAndMonthNamesConverted) {
     type(form->Edit_id, "ab 12;");
     EXPECT_EQ(form->Edit_id->text(), QStringLiteral("AB12;"));
 
-    form->Edit_DOB->setText(QStringLiteral("3 feb 1971"));
+    // A month name is written again in the user's order (month/day/year
+    // here), so the date box reads back the date that was typed.
+    form->Edit_DOB->setText(QStringLiteral("3 february 1971"));
     form->Edit_DOBExit();
-    EXPECT_EQ(form->Edit_DOB->text(), QStringLiteral("3 02 1971"));
-    EXPECT_TRUE(form->IsBirthDateValid()); // March 2nd in month/day/year
+    EXPECT_EQ(form->Edit_DOB->text(), QStringLiteral("02/03/1971"));
+    EXPECT_TRUE(form->IsBirthDateValid());
+    form->Edit_DOB->setText(QStringLiteral("12-JAN-1960"));
+    form->Edit_DOBExit();
+    EXPECT_EQ(form->Edit_DOB->text(), QStringLiteral("01/12/1960"));
+    // What could be read two ways stays as typed, with a word and a beep.
+    const unsigned before = win::MessageBeepCount();
+    form->Edit_DOB->setText(QStringLiteral("12-JAN-10"));
+    form->Edit_DOBExit();
+    EXPECT_EQ(form->Edit_DOB->text(), QStringLiteral("12-JAN-10"));
+    EXPECT_EQ(Prompt(*form), "Enter the year with four digits: the day and the year of this "
+                             "date can be read either way.");
+    EXPECT_EQ(win::MessageBeepCount() - before, 1u);
+    EXPECT_FALSE(form->IsBirthDateValid());
     form->Edit_DOB->setText(QStringLiteral("99/99/1971"));
     form->Edit_DOBExit();
     EXPECT_EQ(Prompt(*form), "Enter a valid date.");

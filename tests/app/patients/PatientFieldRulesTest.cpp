@@ -41,25 +41,65 @@ TEST(PatientFieldRulesTest, ControlCharactersAreFoundAndBlanked) {
     EXPECT_EQ(WithoutControlCharacters("ANN\r\nX\tY"), "ANN  X Y");
 }
 
-TEST(PatientFieldRulesTest, MonthNamesBecomeNumbers) {
+TEST(PatientFieldRulesTest, MonthNameDatesAreWrittenInTheDatePictureOrRefused) {
+    using S = MonthNameStatus;
     struct Case {
         const char* typed;
-        const char* converted;
+        const char* picture;
+        S status;
+        const char* converted; // the text as typed unless converted
     };
     const Case cases[] = {
-        {"3 feb 1971", "3 02 1971"},
-        {"3 february 1971", "3 021971"},
-        {"14 XYZ 1980", "14  1980"},
-        {"12-JAN-1960", "12-01-1960"},
-        {"dec", "12"},
-        {"1-1-a", "1-1-"},
-        {"", ""},
+        // A four-digit year leaves one reading, whatever the order.
+        {"12-JAN-1960", "MM/dd/yyyy", S::Converted, "01/12/1960"},
+        {"12-JAN-1960", "dd.MM.yyyy", S::Converted, "12.01.1960"},
+        {"12-JAN-1960", "yyyy-MM-dd", S::Converted, "1960-01-12"},
+        {"3 february 1971", "MM/dd/yyyy", S::Converted, "02/03/1971"},
+        {"3 February 1971", "dd/MM/yyyy", S::Converted, "03/02/1971"},
+        {"Sept 9, 1999", "MM/dd/yyyy", S::Converted, "09/09/1999"},
+        {"1960 jan 12", "dd.MM.yyyy", S::Converted, "12.01.1960"},
+        {"12-JAN-60", "MM/dd/yyyy", S::Converted, "01/12/1960"},
+        {"29 feb 2000", "dd.MM.yyyy", S::Converted, "29.02.2000"},
+        {"10 jan 10", "MM/dd/yyyy", S::Converted, "01/10/2010"},
+        // Both numbers could be the day: the order decides where the month
+        // name stands in it, else the date is refused.
+        {"12-JAN-10", "dd.MM.yyyy", S::Converted, "12.01.2010"},
+        {"10-JAN-12", "yyyy-MM-dd", S::Converted, "2010-01-12"},
+        {"JAN 12 10", "MM/dd/yyyy", S::Converted, "01/12/2010"},
+        {"12-JAN-10", "MM/dd/yyyy", S::Ambiguous, "12-JAN-10"},
+        {"JAN 12 10", "dd.MM.yyyy", S::Ambiguous, "JAN 12 10"},
+        // Words that name no month, a missing or extra number, no such day.
+        {"14 XYZ 1980", "MM/dd/yyyy", S::Invalid, "14 XYZ 1980"},
+        {"14 JA 1980", "MM/dd/yyyy", S::Invalid, "14 JA 1980"},
+        {"14 JANX 1980", "MM/dd/yyyy", S::Invalid, "14 JANX 1980"},
+        {"JAN 1980", "MM/dd/yyyy", S::Invalid, "JAN 1980"},
+        {"1 JAN 2 1980", "MM/dd/yyyy", S::Invalid, "1 JAN 2 1980"},
+        {"1 JAN FEB 1980", "MM/dd/yyyy", S::Invalid, "1 JAN FEB 1980"},
+        {"30 feb 1980", "MM/dd/yyyy", S::Invalid, "30 feb 1980"},
+        {"29 feb 1900", "MM/dd/yyyy", S::Invalid, "29 feb 1900"},
+        {"40 feb 70", "MM/dd/yyyy", S::Invalid, "40 feb 70"},
+        {"12_JAN_1960", "MM/dd/yyyy", S::Invalid, "12_JAN_1960"},
+        {"12-01-1960", "MM/dd/yyyy", S::NoMonthName, "12-01-1960"},
+        {"", "MM/dd/yyyy", S::NoMonthName, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ConvertMonthNames(c.typed), c.converted) << c.typed;
+        const MonthNameDate date = ConvertMonthNames(c.typed, c.picture);
+        EXPECT_EQ(date.status, c.status) << c.typed << " in " << c.picture;
+        EXPECT_EQ(date.text, c.converted) << c.typed << " in " << c.picture;
     }
-    // Only the first 51 characters are looked at.
-    EXPECT_EQ(ConvertMonthNames(std::string(60, '1')).size(), 51u);
+}
+
+TEST(PatientFieldRulesTest, AMonthNameDateIsReadBackAsTheSameDate) {
+    // The C locale's short date is month/day/year; the day comes first in
+    // the typed text and must not be taken for the month.
+    calytest::EnvironmentScope locale("LC_ALL", "C");
+    const MonthNameDate converted = ConvertMonthNames("12-JAN-1960");
+    ASSERT_EQ(converted.status, MonthNameStatus::Converted);
+    SYSTEMTIME date{};
+    ASSERT_TRUE(ParseShortDateText(converted.text, date)) << converted.text;
+    EXPECT_EQ(date.wYear, 1960);
+    EXPECT_EQ(date.wMonth, 1);
+    EXPECT_EQ(date.wDay, 12);
 }
 
 TEST(PatientFieldRulesTest, DatesAreReadInTheUsersOrderAndImpossibleOnesRefused) {

@@ -7,6 +7,7 @@
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ClyDocManager.h"
 #include "database/FirebirdDatabase.h"
+#include "docview/NotebookDocument.h"
 #include "image/ImageDocument.h"
 #include "platform/freeimage/fipWinImage.h"
 #include "platform/win/MessageBox.h"
@@ -516,4 +517,36 @@ TEST_F(StoreImageDocumentTest, AStoredImageIsReplacedOnlyWhenTheNewOneIsIn) {
     EXPECT_EQ(Query("select IMAGETITLE from IMAGE where IMAGENUM = 70"), "<none>");
     EXPECT_EQ(Query("select IMAGETITLE from IMAGE where PATNUM = 1"), "Old");
     EXPECT_EQ(Count(), "1");
+}
+
+// ---- the patient's notebook -----------------------------------------------------------
+
+using PatientNotesTest = StoreImageDocumentTest;
+
+// The notebook as the Patient Notebook command opens it.
+TNotebookDocument* OpenNotebook(CALYRAApp& app) {
+    app.CmPatientNotebook();
+    return dynamic_cast<TNotebookDocument*>(app.GetClyDocManager()->FindDocument("PATIENT.NBK"));
+}
+
+TEST_F(PatientNotesTest, SavedNotesReopenAsSavedAndASecondSaveKeepsThem) {
+    app->CurrentPatient.Notes = "First visit.";
+    TNotebookDocument* first = OpenNotebook(*app);
+    ASSERT_NE(first, nullptr);
+    first->SetText("First visit.\r\nSecond visit.");
+    ASSERT_TRUE(app->UpdatePatientNotes(first));
+    EXPECT_EQ(Query("select PATNOTES from PATIENT where PATNUM = 1"),
+              "First visit.\r\nSecond visit.");
+    EXPECT_EQ(app->CurrentPatient.Notes, "First visit.\r\nSecond visit.");
+    ASSERT_TRUE(app->GetDocManager()->CloseDoc(*first));
+
+    // Reopened, the notebook holds the saved text; saving it again
+    // (unchanged or added to) never brings the old text back.
+    TNotebookDocument* again = OpenNotebook(*app);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetText(), "First visit.\r\nSecond visit.");
+    again->SetText(again->GetText() + "\r\nThird visit.");
+    ASSERT_TRUE(app->UpdatePatientNotes(again));
+    EXPECT_EQ(Query("select PATNOTES from PATIENT where PATNUM = 1"),
+              "First visit.\r\nSecond visit.\r\nThird visit.");
 }

@@ -5,13 +5,17 @@
 
 #include "app/patients/PatientReport.h"
 #include "app/patients/TraceReport.h"
+#include "platform/owl/Printer.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/TempFile.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/support/PdfPages.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QPrintPreviewWidget>
 
 #include <gtest/gtest.h>
 
@@ -135,8 +139,10 @@ TEST_F(ReportTest, PatientListFirstPageHasTitleHeadingsAndRows) {
     const auto pages = calytest::RasterisePdf(pdf, kDpi, OutputFolder() / "patient-list");
     ASSERT_EQ(pages.size(), 1u);
     const QImage& page = pages[0];
-    EXPECT_EQ(page.width(), 850);
-    EXPECT_EQ(page.height(), 1100);
+    // The program's paper (the printer's or the locale's), as every printout.
+    const QSizeF paper = calyra::DefaultPaperInches();
+    EXPECT_NEAR(page.width(), paper.width() * kDpi, 1.0);
+    EXPECT_NEAR(page.height(), paper.height() * kDpi, 1.0);
 
     // The title centred in its box from 2.0 to 6.2 inches of the region.
     EXPECT_GT(calytest::InkIn(page, Inches(2.3, 1.1, 4.2, 0.45)), 200);
@@ -346,6 +352,134 @@ TEST_F(ReportTest, TraceListOfAMissingDatabaseSaysSo) {
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Database Connect Error");
     EXPECT_FALSE(fs::exists(pdf));
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ReportTest, AViewPrintoutAndTheListReportsTakeTheSamePaper) {
+    AddPatient(1, "LEE", "ANN", "1960-01-01");
+    const fs::path list = OutputFolder() / "paper-list.pdf";
+    const fs::path view = OutputFolder() / "paper-view.pdf";
+    fs::remove(list);
+    fs::remove(view);
+    ASSERT_TRUE(TPatientReport(login, 1, false, "").Run(TReportOutput::ToPdf(list.string())));
+    // A view printout of one (blank) page, on the printer's PDF page.
+    OWL::TPrinter printer;
+    printer.SetOutputFile(view.string());
+    OWL::TPrintout blank("Blank");
+    ASSERT_TRUE(printer.Print(nullptr, blank)) << printer.GetErrorText();
+
+    const auto listPages = calytest::RasterisePdf(list, kDpi, OutputFolder() / "paper-list");
+    const auto viewPages = calytest::RasterisePdf(view, kDpi, OutputFolder() / "paper-view");
+    ASSERT_EQ(listPages.size(), 1u);
+    ASSERT_EQ(viewPages.size(), 1u);
+    EXPECT_EQ(listPages[0].size(), viewPages[0].size());
+    const OWL::TPaperSize paper = OWL::DefaultPaperSize();
+    EXPECT_NEAR(viewPages[0].width(), paper.WidthMm / 25.4 * kDpi, 1.0);
+    EXPECT_NEAR(viewPages[0].height(), paper.HeightMm / 25.4 * kDpi, 1.0);
+}
+
+TEST_F(ReportTest, TheReportIsSavedAsTextRichTextOrAWebPage) {
+    AddPatient(1, "LEE", "ANN", "1960-01-01", 0, "Dr \xC5" "berg & <Sons>");
+    AddPatient(2, "KAY", "BOB", "1970-05-05");
+    struct Case {
+        const char* name;
+        TReportOutput::Kind kind;
+    };
+    const Case cases[] = {{"list.txt", TReportOutput::Kind::TextFile},
+                          {"list.rtf", TReportOutput::Kind::RtfFile},
+                          {"list.html", TReportOutput::Kind::HtmlFile}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(calyra::FileKindOf(c.name), c.kind) << c.name;
+        const fs::path file = folder.Path() / c.name;
+        ASSERT_TRUE(TPatientReport(login, 1, false, "Referral")
+                        .Run(TReportOutput::ToFile(c.kind, file.string())))
+            << c.name;
+    }
+    EXPECT_EQ(calyra::FileKindOf("LIST.HTM"), TReportOutput::Kind::HtmlFile);
+    EXPECT_EQ(calyra::FileKindOf("list"), TReportOutput::Kind::PdfFile);
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // Plain text at 10 characters and 6 lines to the inch, UTF-8: the
+    // headings' line 1.1 + 0.45 inches down, "Gender" 0.3 + 2.891 inches
+    // in; the rows under them in the list's order, each column at its place.
+    const std::string text = ReadFile(folder.Path() / "list.txt");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    ASSERT_GT(lines.size(), 12u) << text;
+    EXPECT_NE(lines[5].find("Printed on "), std::string::npos) << text;
+    EXPECT_NE(lines[5].find("Page 1 of 1"), std::string::npos) << text;
+    EXPECT_NE(lines[7].find("Calyra Patient List"), std::string::npos) << text;
+    EXPECT_EQ(lines[9].find("Gender"), 32u) << text;
+    EXPECT_EQ(lines[9].find("Referral"), 71u) << text;
+    EXPECT_EQ(lines[11].find("KAY"), 3u) << text;
+    EXPECT_EQ(lines[11].find("BOB"), 18u) << text;
+    EXPECT_EQ(lines[12].find("LEE"), 3u) << text;
+    // The last column runs on over blanks, up to the page's edge.
+    EXPECT_EQ(lines[12].find("Dr \xC3\x85" "berg & <"), 69u) << text;
+
+    // Rich text in code page 1252 with escaped specials, one line a row.
+    const std::string rtf = ReadFile(folder.Path() / "list.rtf");
+    EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg1252", 0), 0u) << rtf;
+    EXPECT_NE(rtf.find("Calyra Patient List"), std::string::npos);
+    EXPECT_NE(rtf.find("\\tab KAY\\tab BOB"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("Dr \\'c5berg & <Sons>"), std::string::npos) << rtf;
+    EXPECT_LT(rtf.find("KAY"), rtf.find("LEE"));
+    EXPECT_EQ(std::count(rtf.begin(), rtf.end(), '{'), std::count(rtf.begin(), rtf.end(), '}'));
+
+    // A web page: the headings over their columns, the rows, escaped text.
+    const std::string html = ReadFile(folder.Path() / "list.html");
+    EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(html.find("<h1>Calyra Patient List</h1>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<th colspan=\"3\">Name</th><th>Gender</th><th>Date of Birth</th>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<tr><td>KAY</td><td>BOB</td>"), std::string::npos) << html;
+    EXPECT_NE(html.find("Dr \xC3\x85" "berg &amp; &lt;Sons&gt;"), std::string::npos) << html;
+    EXPECT_LT(html.find("KAY"), html.find("LEE"));
+}
+
+TEST_F(ReportTest, ThePreviewShowsEveryPageOfTheReport) {
+    for (int p = 1; p <= 60; ++p) {
+        AddPatient(p, "PAT" + std::to_string(100 + p), "ANN", "1960-01-01");
+    }
+    int shownPages = -1;
+    int inked = 0;
+    calyra::TTabularReport::TPreviewHook previous =
+        calyra::TTabularReport::SetPreviewHook([&](QDialog& dialog) {
+            dialog.show();
+            auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(preview, nullptr);
+            preview->updatePreview();
+            QApplication::processEvents();
+            shownPages = preview->pageCount();
+            const QImage shot = preview->grab().toImage();
+            shot.save(QString::fromStdString((OutputFolder() / "patient-list-preview.png").string()));
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    inked += qGray(shot.pixel(x, y)) < 64 ? 1 : 0;
+                }
+            }
+            dialog.reject();
+        });
+    TPatientReport report(login, 1, false, "");
+    EXPECT_TRUE(report.Run(TReportOutput::ToPreview()));
+    calyra::TTabularReport::SetPreviewHook(previous);
+    EXPECT_EQ(shownPages, report.MakeReport().PageCount());
+    EXPECT_GT(shownPages, 1);
+    EXPECT_GT(inked, 50) << "the pages show their text";
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 } // namespace

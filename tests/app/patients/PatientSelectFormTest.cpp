@@ -13,6 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 using patientstest::PatientFormsTest;
@@ -292,6 +296,61 @@ TEST_F(PatientSelectFormTest, PictureShowsTheRowsAndTheHighlightedCurrentRow) {
     // The summary grids show the current patient's counts.
     EXPECT_EQ(form->PatientInfoQuery->FieldByName("TRACECOUNT").AsInteger(), 1);
     EXPECT_EQ(form->AnalysisQuery->FieldByName("EMGACOUNT").AsInteger(), 1);
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(PatientSelectFormTest, TheLogSwitchMakesBothFormsWriteTheirLogs) {
+    const std::filesystem::path data = folder->Path() / "data";
+    const patientstest::EnvironmentScope dataHome("XDG_DATA_HOME", data.string());
+    const std::string folderPath = IBO::TIB_SqlLog::FolderPath();
+    ASSERT_EQ(folderPath.rfind(data.string() + "/", 0), 0u) << folderPath;
+    const std::filesystem::path listLog = folderPath + "patsel.txt";
+    const std::filesystem::path editLog = folderPath + "patedit.txt";
+    AddRow(1, "ANN", "LEE");
+
+    // Switched off: the forms write no log.
+    patientstest::SetInteger(HKEY_CURRENT_USER, DatabaseKey, "log", 0);
+    {
+        auto form = Open();
+        PatientFormsTest::Driver driver([](TShellForm& shown) {
+            dynamic_cast<TPatientEditForm&>(shown).CancelButton->click();
+        });
+        form->EditButtonClick();
+    }
+    EXPECT_FALSE(std::filesystem::exists(listLog));
+    EXPECT_FALSE(std::filesystem::exists(editLog));
+
+    // Switched on: the list and the edit form it opens each write theirs.
+    patientstest::SetInteger(HKEY_CURRENT_USER, DatabaseKey, "log", 1);
+    {
+        auto form = Open();
+        EXPECT_TRUE(form->LogEnabled);
+        PatientFormsTest::Driver driver([](TShellForm& shown) {
+            auto& edit = dynamic_cast<TPatientEditForm&>(shown);
+            EXPECT_TRUE(edit.LogEnabled);
+            edit.Edit_lname->setText(QStringLiteral("LEE-SMITH"));
+            edit.OKButton->click();
+        });
+        form->EditButtonClick();
+    }
+    const std::string list = ReadText(listLog);
+    EXPECT_EQ(list.rfind("Patient Select", 0), 0u) << list;
+    EXPECT_NE(list.find("PATIENT"), std::string::npos) << list;
+    const std::string edit = ReadText(editLog);
+    EXPECT_EQ(edit.rfind("Patient Edit", 0), 0u) << edit;
+    EXPECT_NE(edit.find("PATIENT"), std::string::npos) << edit;
+    // The log holds statements, not the values typed.
+    EXPECT_EQ(edit.find("LEE-SMITH"), std::string::npos) << edit;
 }
 
 } // namespace

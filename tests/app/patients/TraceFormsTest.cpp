@@ -31,7 +31,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -322,6 +324,59 @@ TEST_F(TraceFormsTest, DeletingASummaryAndATraceAndRenamingASummary) {
     EXPECT_EQ(form->TraceQuery().RecordCount(), 2);
     EXPECT_EQ(program->QueryInt("select count(*) from TRACE where TRACENUM = " + std::to_string(third)), 0);
     EXPECT_EQ(program->QueryInt("select count(*) from ANALYSIS where TRACENUM = " + std::to_string(third)), 0);
+}
+
+TEST_F(TraceFormsTest, TheTitleCellOfTheSummaryListRenamesTheSummaryInPlace) {
+    auto form = TraceForm();
+    form->GetDialog()->show();
+    ASSERT_TRUE(form->TraceQuery().First());
+    IBO::TIB_Grid& grid = form->AnalysisGrid();
+    ASSERT_EQ(Headings(grid), (std::vector<std::string>{"Date", "Type", "Title"}));
+    // Date and type are read-only; the title takes an editor.
+    EXPECT_FALSE(grid.Model().flags(grid.Model().index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid.Model().flags(grid.Model().index(0, 1)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(grid.Model().flags(grid.Model().index(1, 2)) & Qt::ItemIsEditable);
+
+    // The user goes to the second summary's title, types a new one and
+    // presses Enter, as at the desk.
+    const std::string oldTitle =
+        grid.Model().data(grid.Model().index(1, 2), Qt::DisplayRole).toString().toStdString();
+    const int number = form->AnalysisQuery()
+                           .Value(1, form->AnalysisQuery().FieldIndex("ANALYSISNUM"))
+                           .AsInteger();
+    grid.setFocus();
+    grid.setCurrentIndex(grid.Model().index(1, 2));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto* editor = grid.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Baseline clench");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The item view commits what was typed from its event loop.
+    const auto waitForEditorToClose = [&grid] {
+        for (int i = 0; i < 500 && grid.findChild<QLineEdit*>(); ++i) {
+            QTest::qWait(10);
+        }
+    };
+    waitForEditorToClose();
+
+    const std::string sql =
+        "select count(*) from ANALYSIS where ANALYSISNUM = " + std::to_string(number) +
+        " and ANALYSISTITLE = ";
+    EXPECT_EQ(program->QueryInt(sql + "'Baseline clench'"), 1) << "was " << oldTitle;
+    EXPECT_EQ(grid.Model().data(grid.Model().index(1, 2), Qt::DisplayRole).toString(),
+              QStringLiteral("Baseline clench"));
+
+    // Typing on the title cell opens the editor with the key; an emptied
+    // title (it is required) leaves the stored one.
+    grid.setCurrentIndex(grid.Model().index(1, 2));
+    QTest::keyClick(&grid, Qt::Key_X);
+    editor = grid.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    waitForEditorToClose();
+    EXPECT_EQ(program->QueryInt(sql + "'Baseline clench'"), 1);
 }
 
 TEST_F(TraceFormsTest, ColumnWidthsComeFromTheRegistryAndAreWrittenBackOnClose) {

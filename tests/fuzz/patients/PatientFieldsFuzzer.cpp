@@ -11,8 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::string converted = calyra::ConvertMonthNames(text);
-    if (converted.size() > 51 * 2) {
+    const calyra::MonthNameDate month = calyra::ConvertMonthNames(text);
+    const std::string& converted = month.text;
+    if (month.status == calyra::MonthNameStatus::Converted && converted.size() > 20) {
         std::abort();
     }
     SYSTEMTIME date{};

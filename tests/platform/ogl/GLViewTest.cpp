@@ -7,7 +7,9 @@
 #include "platform/ogl/GLView.h"
 #include "platform/ogl/RenderContext.h"
 #include "platform/owl/Clipboard.h"
+#include "platform/owl/Printer.h"
 #include "platform/win/MessageBox.h"
+#include "tests/support/PdfPages.h"
 
 #include <QCoreApplication>
 
@@ -123,3 +125,28 @@ TEST(GLView, WithoutOpenGLTheViewSaysSoOnceAndGoesOn) {
 }
 
 } // namespace
+
+// A printout maps the view's client area onto its region of the page: the
+// scene fills that region, not a client-sized corner of it.
+TEST(GLView, APrintoutScalesTheSceneToItsRegion) {
+    OWL::TDocument doc;
+    SquareView view(doc);
+    ASSERT_TRUE(view.Create());
+    ASSERT_TRUE(view.HasRenderingContext());
+    const auto pdf = ogltest::OutputFolder() / "ogl-view-printout.pdf";
+    OWL::TPrinter printer;
+    printer.SetOutputFile(pdf.string());
+    printer.SetPage(210.0, 297.0, 150); // A4: the 2:1 view fills the width and the top 620 rows
+    OWL::TWindowPrintout printout("3D view", &view);
+    ASSERT_TRUE(printer.Print(nullptr, printout)) << printer.GetErrorText();
+
+    // At 30 dots per inch the page is 248 x 351 and the view's region the
+    // top 124 rows: navy around a red square in its middle, white below.
+    const auto pages = calytest::RasterisePdf(pdf, 30, ogltest::OutputFolder() / "ogl-view-printout");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage page = pages[0].convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(Near(At(page, 124, 62), Rgb(255, 0, 0)));
+    EXPECT_TRUE(Near(At(page, 5, 5), Rgb(0, 0, 128)));
+    EXPECT_TRUE(Near(At(page, 240, 115), Rgb(0, 0, 128)));
+    EXPECT_EQ(calytest::InkIn(page, QRect(0, 130, 248, 221)), 0);
+}

@@ -88,13 +88,18 @@ inline int Count(const QImage& image, std::uint32_t colour, int x0, int y0, int 
     return n;
 }
 
-// Saves a picture under test-output/3d/ for a person to look at.
-inline void Keep(const QImage& image, const std::string& name) {
+// test-output/3d/ (created), where pictures and printouts are kept.
+inline std::filesystem::path OutputFolder() {
     const char* dir = std::getenv("CALYRA_TEST_OUTPUT");
     std::filesystem::path path =
         (dir && *dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / "3d";
     std::filesystem::create_directories(path);
-    image.save(QString::fromStdString((path / name).string()));
+    return path;
+}
+
+// Saves a picture under test-output/3d/ for a person to look at.
+inline void Keep(const QImage& image, const std::string& name) {
+    image.save(QString::fromStdString((OutputFolder() / name).string()));
 }
 
 } // namespace ogltest

@@ -93,8 +93,9 @@ TEST(DropFilesTest, DroppedLocalFilesArriveAsDropFiles) {
     EXPECT_TRUE(frame.Drops.empty()); // delivered once the drop has ended
     owltest::Drain();
     ASSERT_EQ(frame.Drops.size(), 1u);
+    // The names as the file system spells them (UTF-8), so they open the files.
     EXPECT_EQ(frame.Drops[0].Names,
-              (std::vector<std::string>{"/data/traces/JONES.TRC", "/data/pictures/\xB5 smile.png"}));
+              (std::vector<std::string>{"/data/traces/JONES.TRC", "/data/pictures/\xC2\xB5 smile.png"}));
     EXPECT_EQ(frame.Drops[0].Point.x, 30);
     EXPECT_EQ(frame.Drops[0].Point.y, 20);
     EXPECT_TRUE(frame.Drops[0].InClient);

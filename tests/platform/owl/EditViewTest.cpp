@@ -8,6 +8,8 @@
 #include "platform/owl/InputDialog.h"
 #include "platform/win/MessageBox.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -131,3 +133,41 @@ TEST_F(EditViewTest, CutAndCopyAreOfferedOnlyForASelection) {
 }
 
 } // namespace
+
+namespace {
+
+// A key typed into the editor, as the keyboard gives it.
+void Type(QWidget& editor, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(&editor, &press);
+}
+
+} // namespace
+
+// The program keeps an edit's text in code page 1252. Characters it has no
+// byte for are refused as they are pasted or typed, with one message once
+// the change is done, instead of turning into '?' when the text is saved.
+TEST_F(EditViewTest, CharactersTheProgramCannotKeepAreRefusedWithAMessage) {
+    win::MessageBoxRecorder boxes;
+    view_->SetText("Notes: ");
+    QPlainTextEdit* editor = Editor();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(
+        QString::fromUtf8("Zo\u00EB \u00C6r\u00F8 \u03A9\u03BC\u03AD\u03B3\u03B1 \u65E5\u672C \u2713 "
+                          "\U0001F600 \u20AC5"));
+    EXPECT_EQ(view_->GetText(), "Notes: Zo\xEB \xC6r\xF8     \x80" "5");
+    EXPECT_EQ(editor->textCursor().position(), editor->toPlainText().size());
+    EXPECT_EQ(boxes.Count(), 0u) << "not in the middle of the edit";
+    owltest::Drain();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Characters Left Out");
+    EXPECT_NE(boxes.Boxes()[0].type & MB_ICONEXCLAMATION, 0u);
+
+    // A typed letter outside the code page is refused too; the text stays.
+    editor->setFocus();
+    Type(*editor, QString::fromUtf8("\u03A9"));
+    Type(*editor, QStringLiteral("!"));
+    EXPECT_EQ(view_->GetText(), "Notes: Zo\xEB \xC6r\xF8     \x80" "5!");
+    owltest::Drain();
+    EXPECT_EQ(boxes.Count(), 2u);
+}

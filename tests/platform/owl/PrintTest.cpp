@@ -6,12 +6,22 @@
 #include "platform/owl/DC.h"
 #include "platform/owl/Printer.h"
 #include "platform/owl/Window.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/PdfPages.h"
+#include "tests/support/RegistryScope.h"
+#include "tests/support/ScratchFolder.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QPageLayout>
 #include <QPdfDocument>
+#include <QPrinter>
+#include <QTimer>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -310,4 +320,98 @@ TEST(PrintTest, ThePrintDialogChoosesTheFileAndThePagesOrCancelsTheJob) {
     EXPECT_EQ(printer.GetError(), TPrinter::NoError);
     EXPECT_EQ(window.Paints, 1);
     TPrinter::SetPrintDialogHook(std::move(previous));
+}
+
+// A printer cannot reach the edges of its sheet: its DC's origin is the
+// printable area's corner and HORZRES/VERTRES are that area, so nothing
+// drawn from (0, 0) is lost at the edges. A PDF printer with margins
+// stands in for a real printer's unprintable edges.
+TEST(PrintTest, APrinterDcMapsThePrintableAreaNotTheWholeSheet) {
+    const auto pdf = owltest::OutputDir() / "owl-printable-area.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setResolution(300);
+    ASSERT_TRUE(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                  QMarginsF(20, 15, 10, 25),
+                                                  QPageLayout::Millimeter)));
+    {
+        TPrintDC dc(printer);
+        auto dots = [](double mm) { return static_cast<int>(std::lround(mm / 25.4 * 300)); };
+        EXPECT_NEAR(dc.GetDeviceCaps(HORZRES), dots(210 - 30), 2);
+        EXPECT_NEAR(dc.GetDeviceCaps(VERTRES), dots(297 - 40), 2);
+        EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALWIDTH), dots(210), 2);
+        EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALHEIGHT), dots(297), 2);
+        EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALOFFSETX), dots(20), 2);
+        EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALOFFSETY), dots(15), 2);
+        ASSERT_GT(dc.StartDoc("Printable area"), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        // A box at the DC's origin and one at its far corner.
+        TBrush black(TColor::Black);
+        const int width = dc.GetDeviceCaps(HORZRES);
+        const int height = dc.GetDeviceCaps(VERTRES);
+        dc.FillRect(TRect(0, 0, 300, 300), black);
+        dc.FillRect(TRect(width - 300, height - 300, width, height), black);
+        ASSERT_GT(dc.EndPage(), 0);
+        ASSERT_GT(dc.EndDoc(), 0);
+    }
+    // At 100 dots per inch a millimetre is about 3.94 pixels.
+    const auto pages = calytest::RasterisePdf(pdf, 100, owltest::OutputDir() / "owl-printable-area");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& page = pages[0];
+    auto px = [](double mm) { return static_cast<int>(mm / 25.4 * 100); };
+    // No ink in the unprintable edges; the first box starts at the
+    // printable area's corner and the second ends at its far corner.
+    EXPECT_EQ(calytest::InkIn(page, QRect(0, 0, page.width(), px(15) - 2)), 0);
+    EXPECT_EQ(calytest::InkIn(page, QRect(0, 0, px(20) - 2, page.height())), 0);
+    EXPECT_EQ(calytest::InkIn(page, QRect(px(200) + 2, 0, page.width(), page.height())), 0);
+    EXPECT_EQ(calytest::InkIn(page, QRect(0, px(272) + 2, page.width(), page.height())), 0);
+    EXPECT_GT(calytest::InkIn(page, QRect(px(20) + 2, px(15) + 2, 20, 20)), 380);
+    EXPECT_GT(calytest::InkIn(page, QRect(px(200) - 22, px(272) - 22, 20, 20)), 380);
+}
+
+// Without a printer the pages go to a PDF file the user names: the dialog
+// opens in the documents folder, then in the folder chosen last (kept in the
+// settings), and the file is written under the name as the file system
+// spells it, accents included.
+TEST(PrintTest, ThePdfFileKeepsItsNameAndItsFolderIsOfferedNextTime) {
+    calytest::ScratchFolder scratch;
+    calytest::RegistryScope registry(scratch.Path() / "registry");
+    const std::filesystem::path documents = scratch.Path() / "Documents";
+    const std::filesystem::path chosen = scratch.Path() / "Zo\xC3\xAB's prints";
+    std::filesystem::create_directories(documents);
+    std::filesystem::create_directories(chosen);
+    const calytest::EnvironmentScope home("HOME", scratch.Path().string());
+    const calytest::EnvironmentScope noXdg("XDG_DOCUMENTS_DIR", "");
+
+    std::vector<QString> opened;
+    auto answer = [&](const QString& file) {
+        QTimer::singleShot(0, [&opened, file] {
+            auto* qt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!qt) {
+                if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    other->reject();
+                }
+                return;
+            }
+            opened.push_back(qt->directory().absolutePath());
+            qt->selectFile(file);
+            static_cast<QDialog*>(qt)->accept();
+        });
+    };
+    TPrinter printer;
+    printer.GetSetup().DeviceName.clear(); // no printer: a PDF file
+    TPrintout page("Zo\xEB");
+    answer(QString::fromUtf8(chosen.string() + "/plain_Zo\xC3\xAB.pdf"));
+    ASSERT_TRUE(printer.Print(nullptr, page, true)) << printer.GetErrorText();
+    EXPECT_EQ(printer.GetOutputFile(), chosen.string() + "/plain_Zo\xC3\xAB.pdf");
+    EXPECT_TRUE(std::filesystem::is_regular_file(chosen / "plain_Zo\xC3\xAB.pdf"));
+
+    printer.SetOutputFile("");
+    answer(QString::fromUtf8(chosen.string() + "/again.pdf"));
+    ASSERT_TRUE(printer.Print(nullptr, page, true)) << printer.GetErrorText();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QString::fromStdString(documents.string()));
+    EXPECT_EQ(opened[1], QString::fromUtf8(chosen.string()));
+    EXPECT_EQ(OutputFolder(), chosen.string());
 }
