@@ -86,7 +86,29 @@ other_windows() {
 
 # The patient form has closed, or another window (a message) has come.
 form_answered() {
-  ! gui_find_window '^Add a New Patient$' >/dev/null || [ -n "$(other_windows)" ]
+  ! gui_find_window '^Add a New Patient$' >/dev/null || [ -n "$(other_windows)" ] || form_says_no "$1"
+}
+
+# The form refuses in place: it stays open with its message in red under the
+# notes.
+form_says_no() {
+  local shot
+  gui_geometry "$1" || return 1
+  shot="$GUI_OUT/form-check.png"
+  import -window "$1" "$shot" 2>/dev/null || return 1
+  [ "$(gui_count_colour "$shot" 0 $((GH * 3 / 4)) $((GW / 2)) $((GH / 4)) 255 0 0 60)" -gt 50 ]
+}
+
+# The form's own message refused the note: the note is written again
+# without the refused character.
+refuse_note_in_form() {
+  local form=$1
+  NOTE_REFUSED="the form's own message"
+  gui_shot note-refused >/dev/null
+  gui_log "the note was refused by the form's own message"
+  gui_click "$form" 300 300 || return 1
+  gui_key ctrl+a
+  gui_type "${PATIENT_NOTE% *}"
 }
 
 # A message refused the note: answers it, and writes the note without the
@@ -147,10 +169,13 @@ step_new_patient() {
   # is typed, or when the form is closed with OK (at its bottom right).
   if [ -z "$(other_windows)" ]; then
     gui_click "$form" -161 -30 || return 1
-    gui_until "$GUI_TIMEOUT" form_answered
+    gui_until "$GUI_TIMEOUT" form_answered "$form"
   fi
   if [ -n "$(other_windows)" ]; then
     refuse_note "$form" || return 1
+    gui_click "$form" -161 -30 || return 1
+  elif gui_find_window '^Add a New Patient$' >/dev/null && form_says_no "$form"; then
+    refuse_note_in_form "$form" || return 1
     gui_click "$form" -161 -30 || return 1
   fi
   gui_wait_gone '^Add a New Patient$' || return 1
@@ -184,7 +209,8 @@ step_select_patient() {
   gui_shot record-mode >/dev/null
 }
 
-# Arms the preset of toolbar button ROAD_PRESET_BUTTON (default 5, the
+# Arms the preset of the ROAD_PRESET_BUTTON-th enabled preset button (default
+# 4: the greyed T-Scan button has no dark text; the 4th is the
 # factory "Mastication": EMG and jaw tracking).
 step_arm_preset() {
   local shot mdi runs x
@@ -196,7 +222,7 @@ step_arm_preset() {
   [ -n "$mdi" ] || { gui_fail "no client area below the toolbar"; return 1; }
   local top=$((GY + (mdi - GY) / 2))
   mapfile -t runs < <(gui_dark_runs "$shot" "$GX" "$top" "$GW" $((mdi - top)))
-  local n=${ROAD_PRESET_BUTTON:-5}
+  local n=${ROAD_PRESET_BUTTON:-4}
   [ ${#runs[@]} -ge "$n" ] || { gui_fail "only ${#runs[@]} preset buttons"; return 1; }
   x=${runs[$((n - 1))]}
   xdotool mousemove --sync "$x" $(((top + mdi) / 2)) click 1
