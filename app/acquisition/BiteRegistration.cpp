@@ -171,7 +171,7 @@ void CALYRAApp::EnterBiteRegistration() {
     BiteRegView =
         new TBiteRegView(*doc, BiteRegEMGCount, EMGChannels.data(), fullScale, kBarTicks, client);
     Mode = mdRealTime;
-    RemovePresetBarForLiveMode();
+    DeletePresetBar();
     ShowLiveModeMenu(ZQVMode ? calyra::IDM_BITE_REGISTRATION_ZQV : calyra::IDM_BITE_REGISTRATION,
                      "");
     ShowBiteRegSlider();

@@ -38,18 +38,6 @@ HMENU CALYRAApp::FrameMenu() const {
     return frame && frame->GetMenuDescr() ? frame->GetMenuDescr()->GetHandle() : nullptr;
 }
 
-void CALYRAApp::RemovePresetBarForLiveMode() {
-    if (!PresetBar) {
-        return;
-    }
-    if (DockedToolbars && Harbor) {
-        Harbor->Remove(*PresetBar);
-    }
-    PresetBar->Destroy();
-    delete PresetBar;
-    PresetBar = nullptr;
-}
-
 void CALYRAApp::ShowLiveModeMenu(UINT menuId, const std::string& caption) {
     auto* frame = dynamic_cast<OWL::TFrameWindow*>(GetMainWindow());
     if (!frame) {
@@ -113,7 +101,7 @@ void CALYRAApp::EnterEMGActivity() {
     }
 
     Mode = mdRealTime;
-    RemovePresetBarForLiveMode();
+    DeletePresetBar();
     EMGActivityCaption = frame->GetCaption();
     if (EMGActivityCaption.size() > kCaptionChars) {
         EMGActivityCaption.resize(kCaptionChars);

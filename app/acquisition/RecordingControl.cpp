@@ -130,14 +130,7 @@ LRESULT CALYRAApp::OnSelectPreset(WPARAM id, LPARAM presetParam) {
         return 0;
     }
     Mode = mdRealTime;
-    if (PresetBar) {
-        if (DockedToolbars && Harbor) {
-            Harbor->Remove(*PresetBar);
-        }
-        PresetBar->Destroy();
-        delete PresetBar;
-        PresetBar = nullptr;
-    }
+    DeletePresetBar();
     if (auto* frame = dynamic_cast<OWL::TFrameWindow*>(GetMainWindow())) {
         frame->SetMenuDescr(OWL::TMenuDescr(calyra::IDM_RECORDING, 1, 1, 0, 0, 0, 1, this));
         frame->LoadAcceleratorTable(calyra::IDM_RECORDING);

@@ -1030,6 +1030,8 @@ private:
     void AttachTraceTabs(TScrollingTabControl* tabs);
     void AddOpenRecordingTabs();
     void DeleteReviewToolbar();
+    // Takes the preset bar out of the harbour and deletes it (if there is one).
+    void DeletePresetBar();
 
 public:
     // ---- Live modes: the live EMG monitor and ZQV commands, bite
@@ -1160,7 +1162,6 @@ public:
 private:
     // The live modes' shared steps.
     void ShowLiveModeMenu(UINT menuId, const std::string& caption);
-    void RemovePresetBarForLiveMode();
     HMENU FrameMenu() const;
     // Each EMG channel's rectified deviation from its resting level into
     // its moving average, then the averages in microvolts into EMGLevels.

@@ -308,6 +308,18 @@ void CALYRAApp::RemoveReviewToolbar() {
     DeleteReviewToolbar();
 }
 
+void CALYRAApp::DeletePresetBar() {
+    if (!PresetBar) {
+        return;
+    }
+    if (DockedToolbars && Harbor) {
+        Harbor->Remove(*PresetBar);
+    }
+    PresetBar->Destroy();
+    delete PresetBar;
+    PresetBar = nullptr;
+}
+
 void CALYRAApp::DeleteReviewToolbar() {
     // The tab strip and the analysis-views menu go with the toolbar that
     // holds them.
@@ -345,14 +357,7 @@ void CALYRAApp::RebuildToolbars() {
         TabToolbar->RemoveFromHarbor();
         TabToolbar->SetRelTo(nullptr);
     }
-    if (PresetBar) {
-        if (DockedToolbars && Harbor) {
-            Harbor->Remove(*PresetBar);
-        }
-        PresetBar->Destroy();
-        delete PresetBar;
-        PresetBar = nullptr;
-    }
+    DeletePresetBar();
     // ...and the bars of the current mode come back at once with the new
     // size; the others are built when their mode shows them.
     switch (Mode) {

@@ -442,12 +442,7 @@ void CALYRAApp::EnterReviewMode() {
         OWL::TMDIChild* active = ActiveChild();
         if (PresetBar) {
             zoom = AutoZoom;
-            if (DockedToolbars && Harbor) {
-                Harbor->Remove(*PresetBar);
-            }
-            PresetBar->Destroy();
-            delete PresetBar;
-            PresetBar = nullptr;
+            DeletePresetBar();
         }
         if (auto* frame = dynamic_cast<OWL::TDecoratedMDIFrame*>(mdiFrame)) {
             ShowReviewToolbar();
@@ -489,14 +484,7 @@ void CALYRAApp::ExitCurrentMode() {
     switch (Mode) {
     case mdPatient: ClosePatient(); break;
     case mdRecord:
-        if (PresetBar) {
-            if (DockedToolbars && Harbor) {
-                Harbor->Remove(*PresetBar);
-            }
-            PresetBar->Destroy();
-            delete PresetBar;
-            PresetBar = nullptr;
-        }
+        DeletePresetBar();
         // A document that refuses to close keeps record mode, with its bar.
         if (!ClosePatient()) {
             CreatePresetBar(frame);
