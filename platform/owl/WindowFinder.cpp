@@ -182,7 +182,7 @@ private:
     // A private message with its bytes, handed to the window.
     void ServeData(QLocalSocket& socket, const FramedRequest& framed, const QByteArray& bytes) {
         constexpr qsizetype headers = sizeof(Request) + sizeof(DataHeader);
-        const std::string data(bytes.constData() + headers, static_cast<std::size_t>(bytes.size() - headers));
+        const std::string data = bytes.mid(headers).toStdString();
         std::int64_t result = 0;
         {
             DispatchGuard guard;
