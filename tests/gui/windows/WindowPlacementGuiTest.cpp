@@ -154,6 +154,20 @@ TEST_F(WindowPlacementGuiTest, TheRecordStatusStripLeavesTheMenuBarInSight) {
     FrameWidget()->show();
     auto* main = qobject_cast<QMainWindow*>(FrameWidget());
     ASSERT_TRUE(WaitFor([main] { return main->menuBar()->isVisible() && main->isVisible(); }));
+    // A window manager frames and may move the window after it is shown: the
+    // strip is placed once the client area has kept its place for a while.
+    QWidget* clientWidget = Frame()->GetClientWindow()->GetWidget();
+    QRect lastClient;
+    QElapsedTimer still;
+    still.start();
+    ASSERT_TRUE(WaitFor([&] {
+        const QRect now(clientWidget->mapToGlobal(QPoint(0, 0)), clientWidget->size());
+        if (now != lastClient) {
+            lastClient = now;
+            still.restart();
+        }
+        return still.elapsed() > 500;
+    }));
     TPresetPromptBlock block;
     block.Set("Opening", "Open as wide as you can, then close.");
     TRecordStatusDialog strip(Frame(), TRecordStatusDialog::kDialogId, block.Text, App.get());
