@@ -15,18 +15,6 @@ namespace {
 constexpr double MillimetresPerCount = 80.0; // jaw-tracking counts x slot gain x 80 = mm
 constexpr int NoSlot = 255;
 
-// One channel of the recording as a series of samples (one virtual read
-// per sample, once).
-std::vector<double> ChannelSamples(RawDataFile& recording, int slot, unsigned frames, double zero,
-                                   double gain) {
-    std::vector<double> values(frames);
-    const unsigned channels = recording.NumberOfChannels();
-    for (unsigned f = 0; f < frames; ++f) {
-        values[f] = (recording[f * channels + static_cast<unsigned>(slot)] - zero) * gain;
-    }
-    return values;
-}
-
 // The derivative of `in` at a spacing of `gap` frames into `out`; frames
 // too near either end repeat the last value computed (0 before the first).
 void Differentiate(const std::vector<double>& in, std::vector<double>& out, std::size_t gap, double dt) {
@@ -55,6 +43,110 @@ int CountChanges(const std::vector<signed char>& signs, unsigned from, unsigned 
     }
     return changes;
 }
+
+// The jerk of the jaw's motion and which way it turns, as the jerkiness
+// counts them: the distance of the jaw from its rest position at every
+// frame, smoothed over 45 ms; its velocity, acceleration and jerk, each a
+// 7-point derivative over values 25 ms apart, smoothed over 30, 15 and
+// 15 ms; and the sign of the jerk's 7-point second derivative.
+//
+// Every step reaches only a fixed number of frames either way, so the
+// signs of a stretch come out the same from that stretch and a margin
+// around it as from the whole recording (the margin covers every step's
+// reach, and its own edge effects stay inside it); at the ends of the
+// recording the stretch takes the recording's own ends. The work is then
+// in proportion to the cycles, not to the recording's length.
+class JerkSeries {
+public:
+    explicit JerkSeries(RawDataFile& recording)
+        : recording_(recording), frames_(recording.SampleCount()), channels_(recording.NumberOfChannels()) {
+        const int vertical = recording.GetChannelOrder(1);
+        const int antPost = recording.GetChannelOrder(0);
+        const int lateral = recording.GetChannelOrder(3);
+        const unsigned rate = recording.SampleRate();
+        usable_ = vertical != NoSlot && antPost != NoSlot && lateral != NoSlot && rate > 0 && frames_ > 0;
+        if (!usable_) {
+            return;
+        }
+        slots_[0] = vertical;
+        slots_[1] = antPost;
+        slots_[2] = lateral;
+        // Baselines: the vertical channel's minimum, the others' averages.
+        zeros_[0] = recording.GetMinimum(1);
+        zeros_[1] = recording.GetAverage(0);
+        zeros_[2] = recording.GetAverage(3);
+        for (int k = 0; k < 3; ++k) {
+            gains_[k] = recording.gain_as_float(slots_[k]) * MillimetresPerCount;
+        }
+        // Frames in 15 and 25 ms; at least one, so that very low rates
+        // still have a spacing to differentiate over.
+        w15_ = std::max(1, static_cast<int>(rate * 15 * 0.001 + 0.5));
+        w25_ = std::max(1, static_cast<int>(rate * 25 * 0.001 + 0.5));
+        dt_ = static_cast<double>(w25_) / rate;
+        step_ = 1.0 / rate;
+        margin_ = static_cast<unsigned>(3 * w15_ + 2 * w15_ + w15_ + w15_ + 9 * w25_ + 8);
+    }
+
+    bool Usable() const { return usable_; }
+
+    // The signs of frames [from, to) into `signs` (index 0 is `from`).
+    void SignsOver(unsigned from, unsigned to, std::vector<signed char>& signs) const {
+        to = std::min(to, frames_);
+        from = std::min(from, to);
+        const unsigned first = from > margin_ ? from - margin_ : 0;
+        const unsigned last = to + margin_ < frames_ ? to + margin_ : frames_;
+        const std::size_t n = last - first;
+
+        std::vector<double> distance(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            const unsigned base = (first + static_cast<unsigned>(j)) * channels_;
+            double squares = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double mm = (recording_[base + static_cast<unsigned>(slots_[k])] - zeros_[k]) * gains_[k];
+                squares += mm * mm;
+            }
+            distance[j] = std::sqrt(squares);
+        }
+        SmoothSeries(distance, 3 * w15_);
+        const auto gap = static_cast<std::size_t>(w25_);
+        std::vector<double> derivative;
+        Differentiate(distance, derivative, gap, dt_); // velocity
+        SmoothSeries(derivative, 2 * w15_);
+        Differentiate(derivative, distance, gap, dt_); // acceleration
+        SmoothSeries(distance, w15_);
+        Differentiate(distance, derivative, gap, dt_); // jerk
+        SmoothSeries(derivative, w15_);
+        const std::vector<double>& jerk = derivative;
+
+        // Which way the jerk turns; frames within three of the
+        // recording's ends repeat the last sign (0 before the first).
+        signs.assign(to - from, 0);
+        signed char sign = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t f = first + j;
+            if (f >= 3 && f + 3 < frames_ && j >= 3 && j + 3 < n) {
+                sign = static_cast<signed char>(Sign(CalculateAcceleration(&jerk[j - 3], step_)));
+            }
+            if (f >= from && f < to) {
+                signs[f - from] = sign;
+            }
+        }
+    }
+
+private:
+    RawDataFile& recording_;
+    unsigned frames_;
+    unsigned channels_;
+    bool usable_ = false;
+    int slots_[3] = {};
+    double zeros_[3] = {};
+    double gains_[3] = {};
+    int w15_ = 1;
+    int w25_ = 1;
+    double dt_ = 0.0;
+    double step_ = 0.0;
+    unsigned margin_ = 0;
+};
 
 } // namespace
 
@@ -216,65 +308,23 @@ ResampledCycle ResampleCycle(const JawPositions& positions, const TCycle& cycle,
 void CalculateJerkiness(RawDataFile& recording, const std::vector<TCycle>& cycles, double& openingMean,
                         double& openingSD, double& closingMean, double& closingSD) {
     openingMean = openingSD = closingMean = closingSD = 0.0;
-    const int vertical = recording.GetChannelOrder(1);
-    const int antPost = recording.GetChannelOrder(0);
-    const int lateral = recording.GetChannelOrder(3);
-    const unsigned rate = recording.SampleRate();
-    const unsigned frames = recording.SampleCount();
-    if (cycles.empty() || vertical == NoSlot || antPost == NoSlot || lateral == NoSlot || rate == 0 ||
-        frames == 0) {
+    const JerkSeries jerk(recording);
+    if (cycles.empty() || !jerk.Usable()) {
         return;
     }
-    // Frames in 15 and 25 ms; at least one, so that very low rates still
-    // have a spacing to differentiate over.
-    const int w15 = std::max(1, static_cast<int>(rate * 15 * 0.001 + 0.5));
-    const int w25 = std::max(1, static_cast<int>(rate * 25 * 0.001 + 0.5));
-    const double dt = static_cast<double>(w25) / rate;
-
-    // The distance from the rest position, frame by frame.
-    std::vector<double> distance =
-        ChannelSamples(recording, vertical, frames, recording.GetMinimum(1),
-                       recording.gain_as_float(vertical) * MillimetresPerCount);
-    {
-        const std::vector<double> a = ChannelSamples(recording, antPost, frames, recording.GetAverage(0),
-                                                     recording.gain_as_float(antPost) * MillimetresPerCount);
-        const std::vector<double> l = ChannelSamples(recording, lateral, frames, recording.GetAverage(3),
-                                                     recording.gain_as_float(lateral) * MillimetresPerCount);
-        for (unsigned f = 0; f < frames; ++f) {
-            distance[f] = std::sqrt(distance[f] * distance[f] + a[f] * a[f] + l[f] * l[f]);
-        }
-    }
-    SmoothSeries(distance, 3 * w15);
-
-    // Velocity, acceleration and jerk, each smoothed.
-    const auto gap = static_cast<std::size_t>(w25);
-    std::vector<double> derivative;
-    Differentiate(distance, derivative, gap, dt);
-    SmoothSeries(derivative, 2 * w15);
-    Differentiate(derivative, distance, gap, dt);
-    SmoothSeries(distance, w15);
-    Differentiate(distance, derivative, gap, dt);
-    SmoothSeries(derivative, w15);
-    const std::vector<double>& jerk = derivative;
-
-    // Which way the jerk is turning, frame by frame.
-    std::vector<signed char> signs(frames, 0);
-    signed char last = 0;
-    const double step = 1.0 / rate;
-    for (unsigned f = 0; f < frames; ++f) {
-        if (f >= 3 && f + 3 < frames) {
-            last = static_cast<signed char>(Sign(CalculateAcceleration(&jerk[f - 3], step)));
-        }
-        signs[f] = last;
-    }
-
     std::vector<double> opening;
     std::vector<double> closing;
     opening.reserve(cycles.size());
     closing.reserve(cycles.size());
+    std::vector<signed char> signs;
     for (const TCycle& c : cycles) {
-        opening.push_back(CountChanges(signs, c.Start(), c.TurningPoint()));
-        closing.push_back(CountChanges(signs, c.TurningPoint(), c.OcclusionStart()));
+        // The signs over the cycle's opening and closing, then the changes
+        // between consecutive frames of each phase.
+        const unsigned from = std::min(c.Start(), c.TurningPoint());
+        const unsigned to = std::max(c.OcclusionStart(), c.TurningPoint());
+        jerk.SignsOver(from, to, signs);
+        opening.push_back(CountChanges(signs, 0, c.TurningPoint() - from));
+        closing.push_back(CountChanges(signs, c.TurningPoint() - from, to - from));
     }
     const int n = static_cast<int>(cycles.size());
     openingMean = Calc_Mean_And_SD(n, opening.data(), openingSD);
