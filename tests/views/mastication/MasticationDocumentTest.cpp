@@ -57,8 +57,9 @@ public:
 };
 
 const OWL::TResponseTable<CycleSpy> CycleSpy::ResponseTable{
-    {}, {OWL::OnViewNotify(TMasticationDocument::kCurrentCycleChanged, &CycleSpy::CurrentSet),
-         OWL::OnViewNotify(TMasticationDocument::kCycleToggled, &CycleSpy::Toggled)}};
+    {},
+    {OWL::OnViewNotify(TMasticationDocument::kCurrentCycleChanged, &CycleSpy::CurrentSet),
+     OWL::OnViewNotify(TMasticationDocument::kCycleToggled, &CycleSpy::Toggled)}};
 
 // Three cycles with gaps between them:
 // 1: 100..400 (turning point 200, occlusion 300), 2: 500..800, 3: 1000..1301.
@@ -70,7 +71,8 @@ std::vector<TCycle> ThreeCycles() {
 class MasticationDocumentTest : public ::testing::Test {
 protected:
     MasticationDocumentTest() {
-        Recording.AttachData(egntest::MakeJawRecording(true, false, kFrames, 30000, 1000).release());
+        Recording.AttachData(
+            egntest::MakeJawRecording(true, false, kFrames, 30000, 1000).release());
         Recording.SetDirty(false);
         Spy = new CycleSpy(Recording);
     }

@@ -56,7 +56,9 @@ bool TMasticationDocument::CanClose() {
     return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
 }
 
-bool TMasticationDocument::Mark(unsigned, unsigned) { return false; }
+bool TMasticationDocument::Mark(unsigned, unsigned) {
+    return false;
+}
 
 int TMasticationDocument::FindProperty(const char* name) {
     return name && std::strcmp(name, kPropertyName) == 0 ? kMasticationProperty : 0;
@@ -120,9 +122,13 @@ TCycle CycleByNumber(const std::vector<TCycle>& list, short n) {
 
 } // namespace
 
-TCycle TMasticationDocument::GetCycle(short n) const { return CycleByNumber(CycleList, n); }
+TCycle TMasticationDocument::GetCycle(short n) const {
+    return CycleByNumber(CycleList, n);
+}
 
-TCycle TMasticationDocument::GetACPCycle(short n) const { return CycleByNumber(ACPCycleList, n); }
+TCycle TMasticationDocument::GetACPCycle(short n) const {
+    return CycleByNumber(ACPCycleList, n);
+}
 
 TCycle TMasticationDocument::FindCycle(std::uint32_t frame) const {
     for (const TCycle& cycle : CycleList) {
@@ -180,8 +186,8 @@ bool TMasticationDocument::MoveCycleBoundary(short number, TCycleBoundary bounda
     if (lower > upper) {
         return false; // no room for the boundary: the cycle stays as it is
     }
-    const std::uint32_t clamped =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(frame, lower), upper));
+    const std::uint32_t clamped = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(frame, lower), upper));
     switch (boundary) {
     case TCycleBoundary::Start:
         cycle.SetStart(clamped);

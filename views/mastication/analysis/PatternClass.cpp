@@ -18,14 +18,17 @@ ClassNames& Names() {
     return names;
 }
 
-bool IsClass(int value) { return value >= 1 && value <= kNumberOfClasses; }
+bool IsClass(int value) {
+    return value >= 1 && value <= kNumberOfClasses;
+}
 
 } // namespace
 
 void GetClassAsString(TCycleClass value, std::string& text) {
     text.clear();
     if (IsClass(value)) {
-        text = clychwvw::Module().LoadString(clychwvw::IDS_PATTERN_CLASS_BASE + static_cast<UINT>(value));
+        text = clychwvw::Module().LoadString(clychwvw::IDS_PATTERN_CLASS_BASE +
+                                             static_cast<UINT>(value));
     }
 }
 
