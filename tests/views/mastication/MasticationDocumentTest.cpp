@@ -247,6 +247,23 @@ TEST_F(MasticationDocumentTest, TogglingWithoutAListedCurrentCycleChangesNothing
     EXPECT_TRUE(Spy->ToggledCycles.empty());
 }
 
+TEST_F(MasticationDocumentTest, EditsFindTheirCycleByNumberInAListWithGaps) {
+    DocumentProbe* doc = NewDocument();
+    // Cycle 2 is missing: cycle 3 sits at list position 2.
+    std::vector<TCycle> cycles = ThreeCycles();
+    cycles.erase(cycles.begin() + 1);
+    doc->SetCycles(cycles);
+    doc->CurrentCycle(cycles[1]);
+    doc->ToggleCurrentCycle();
+    EXPECT_EQ(doc->Cycles()[1].Rejected(), 1);
+    EXPECT_EQ(doc->Cycles()[0].Rejected(), 0);
+
+    ASSERT_TRUE(doc->MoveCycleBoundary(3, TCycleBoundary::Start, 950));
+    EXPECT_EQ(doc->Cycles()[1].Start(), 950u);
+    EXPECT_EQ(doc->Cycles()[0].Start(), 100u);
+    EXPECT_FALSE(doc->MoveCycleBoundary(2, TCycleBoundary::Start, 450));
+}
+
 TEST_F(MasticationDocumentTest, ChangingAStoredAnalysisAsksFirstAndDropsThePatternOfANewOne) {
     DocumentProbe* doc = NewDocument();
     doc->SetCycles(ThreeCycles());

@@ -139,6 +139,24 @@ TCycle TMasticationDocument::FindCycle(std::uint32_t frame) const {
     return {};
 }
 
+int TMasticationDocument::ListIndex(short number) const {
+    if (number < 1) {
+        return -1;
+    }
+    // Cycles are numbered by their list position; a list whose numbers
+    // have gaps is searched.
+    const std::size_t position = static_cast<std::size_t>(number - 1);
+    if (position < CycleList.size() && CycleList[position].Number() == number) {
+        return static_cast<int>(position);
+    }
+    for (std::size_t i = 0; i < CycleList.size(); ++i) {
+        if (CycleList[i].Number() == number) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 void TMasticationDocument::SetCycles(std::vector<TCycle> cycles) {
     CycleList = std::move(cycles);
     const short current = Current.Number();
@@ -149,10 +167,11 @@ void TMasticationDocument::SetCycles(std::vector<TCycle> cycles) {
 
 bool TMasticationDocument::MoveCycleBoundary(short number, TCycleBoundary boundary,
                                              std::uint32_t frame) {
-    if (number < 1 || number > NumberOfCycles()) {
+    const int listed = ListIndex(number);
+    if (listed < 0) {
         return false;
     }
-    const std::size_t index = static_cast<std::size_t>(number - 1);
+    const std::size_t index = static_cast<std::size_t>(listed);
     TCycle& cycle = CycleList[index];
 
     // Each boundary stays strictly between its neighbours, so the phases
@@ -219,10 +238,11 @@ void TMasticationDocument::CurrentCycle(const TCycle& cycle) {
 void TMasticationDocument::ToggleCurrentCycle() {
     CheckStoredBeforeChange();
     const short number = Current.Number();
-    if (number < 1 || number > NumberOfCycles()) {
+    const int listed = ListIndex(number);
+    if (listed < 0) {
         return;
     }
-    TCycle& cycle = CycleList[static_cast<std::size_t>(number - 1)];
+    TCycle& cycle = CycleList[static_cast<std::size_t>(listed)];
     if (cycle.Valid() != 0) {
         cycle.SetRejected(1);
     } else {

@@ -11,7 +11,17 @@ namespace {
 struct ClassNames {
     std::mutex Lock;
     std::array<std::string, kNumberOfClasses> Texts;
+    bool Loaded = false;
 };
+
+// Fills the table; the caller holds the lock.
+void Load(ClassNames& names) {
+    for (int i = 1; i <= kNumberOfClasses; ++i) {
+        names.Texts[static_cast<std::size_t>(i - 1)] =
+            clychwvw::Module().LoadString(clychwvw::IDS_PATTERN_CLASS_BASE + static_cast<UINT>(i));
+    }
+    names.Loaded = true;
+}
 
 ClassNames& Names() {
     static ClassNames names;
@@ -41,10 +51,7 @@ std::string ClassAsString(TCycleClass value) {
 void LoadClassNames() {
     ClassNames& names = Names();
     const std::lock_guard<std::mutex> lock(names.Lock);
-    for (int i = 1; i <= kNumberOfClasses; ++i) {
-        names.Texts[static_cast<std::size_t>(i - 1)] =
-            clychwvw::Module().LoadString(clychwvw::IDS_PATTERN_CLASS_BASE + static_cast<UINT>(i));
-    }
+    Load(names);
 }
 
 TCycleClass ClassFromString(const std::string& text) {
@@ -53,6 +60,9 @@ TCycleClass ClassFromString(const std::string& text) {
     }
     ClassNames& names = Names();
     const std::lock_guard<std::mutex> lock(names.Lock);
+    if (!names.Loaded) {
+        Load(names); // a stored class read before any document was made
+    }
     for (int i = 0; i < kNumberOfClasses; ++i) {
         if (names.Texts[static_cast<std::size_t>(i)] == text) {
             return static_cast<TCycleClass>(i + 1);
