@@ -188,10 +188,17 @@ TEST_F(MasticationDocumentTest, CyclesAreFoundByNumberAndByFrame) {
         EXPECT_EQ(doc->FindCycle(c.frame).Number(), c.expected);
     }
 
+    // A new list: the current cycle takes its listed frames, or is gone.
+    doc->CurrentCycle(doc->GetCycle(2));
     std::vector<TCycle> withRejected = ThreeCycles();
     withRejected[1].SetRejected(1);
+    withRejected[1].SetStart(550);
     doc->SetCycles(withRejected);
     EXPECT_EQ(doc->NumberValid(), 2);
+    EXPECT_EQ(doc->CurrentCycle().Start(), 550u);
+    EXPECT_EQ(doc->CurrentCycle().Valid(), 0);
+    doc->SetCycles({ThreeCycles()[0]});
+    EXPECT_TRUE(doc->CurrentCycle().IsEmpty());
 }
 
 TEST_F(MasticationDocumentTest, SettingTheCurrentCycleTellsTheRecordingsViews) {

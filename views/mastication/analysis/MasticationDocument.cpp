@@ -159,9 +159,9 @@ int TMasticationDocument::ListIndex(short number) const {
 
 void TMasticationDocument::SetCycles(std::vector<TCycle> cycles) {
     CycleList = std::move(cycles);
-    const short current = Current.Number();
-    if (current != 0) {
-        Current = GetCycle(current);
+    if (!Current.IsEmpty()) {
+        const int listed = ListIndex(Current.Number());
+        Current = listed >= 0 ? CycleList[static_cast<std::size_t>(listed)] : TCycle();
     }
 }
 
