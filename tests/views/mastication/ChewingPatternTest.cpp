@@ -5,6 +5,7 @@
 
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
+#include "platform/owl/DocView.h"
 #include "views/egn/XYDataSet.h"
 #include "views/mastication/analysis/ChewingPattern.h"
 #include "views/mastication/analysis/CycleDetection.h"
@@ -183,6 +184,23 @@ std::vector<short> Numbers(const std::vector<TCycle>& cycles) {
     return numbers;
 }
 
+// A view on the analysis that counts the notifications that it changed.
+class AnalysisSpy : public OWL::TView {
+public:
+    explicit AnalysisSpy(OWL::TDocument& doc) : OWL::TView(doc) {}
+    static const OWL::TResponseTable<AnalysisSpy> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+    const char* GetViewName() override { return "Analysis spy"; }
+    bool Changed(LPARAM) {
+        ++Changes;
+        return true;
+    }
+    int Changes = 0;
+};
+
+const OWL::TResponseTable<AnalysisSpy> AnalysisSpy::ResponseTable{
+    {}, {OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged, &AnalysisSpy::Changed)}};
+
 class ChewingValidation : public ::testing::Test {
 protected:
     ChewingValidation() : analysis_(Options()) {
@@ -282,6 +300,22 @@ TEST(AverageChewingPattern, TheCycleLimitCountsFromTheStartingCycle) {
     doc.MaxCycles(10);
     doc.CalculateTimes(true);
     EXPECT_EQ(doc.OpeningTimes()->NumberOfValues(), 14);
+}
+
+TEST_F(ChewingValidation, ValidationAndThePatternTellTheViews) {
+    auto* spy = new AnalysisSpy(doc()); // the document deletes its views
+    doc().ProcessCycles();              // nothing detected yet: nothing to tell
+    EXPECT_EQ(spy->Changes, 0);
+    doc().Analyze();
+    EXPECT_EQ(spy->Changes, 1);
+    doc().CalculateACP();
+    EXPECT_EQ(spy->Changes, 2);
+    // A pattern needs valid cycles: none left, no pattern and no news.
+    doc().StartingCycle(13);
+    const TACP* before = doc().GetACP();
+    doc().CalculateACP();
+    EXPECT_EQ(spy->Changes, 2);
+    EXPECT_EQ(doc().GetACP(), before);
 }
 
 TEST_F(ChewingValidation, AStartingCycleBeyondTheListTestsAndAveragesNothing) {
