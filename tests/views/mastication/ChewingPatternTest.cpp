@@ -455,6 +455,32 @@ TEST_F(ChewingValidation, MeasurementsAtATimeOfTheCycle) {
     EXPECT_NEAR(v, acp.Vertical().Mean(0), 1e-9);
 }
 
+// At 50 frames per second an opening of 15 frames holds 20 points, so
+// some fall on one frame: the time step is 0 and the velocity repeats.
+TEST(AverageChewingPattern, PointsOnOneFrameRepeatTheVelocity) {
+    chewrec::ChewingOptions options;
+    options.rate = 50;
+    options.cycles = 3;
+    ChewingAnalysis analysis(options);
+    const std::vector<TCycle> cycles = DetectChewingCycles(analysis.Data(), 0.3);
+    ASSERT_EQ(cycles.size(), 3u);
+    const JawPositions positions(analysis.Data());
+    const ResampledCycle r = ResampleCycle(positions, cycles[0], 20);
+    ASSERT_EQ(r.time.size(), 41u);
+    EXPECT_EQ(r.velocity[0], 0.0);
+    int repeats = 0;
+    for (std::size_t i = 1; i < r.time.size(); ++i) {
+        EXPECT_GE(r.time[i], r.time[i - 1]);
+        if (r.time[i] == r.time[i - 1]) {
+            EXPECT_EQ(r.velocity[i], r.velocity[i - 1]) << i;
+            ++repeats;
+        }
+        EXPECT_TRUE(std::isfinite(r.velocity[i]));
+    }
+    EXPECT_GT(repeats, 0);
+    EXPECT_EQ(r.time[20], (cycles[0].TurningPoint() - cycles[0].Start()) * 20.0);
+}
+
 TEST(AverageChewingPattern, OneCycleHasNoSpread) {
     chewrec::ChewingOptions options;
     options.cycles = 1;
