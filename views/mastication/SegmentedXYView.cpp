@@ -166,8 +166,9 @@ bool TSegmented_XYView::VnCurrentCycle(LPARAM item) {
     if (!cycle) {
         cycle = &empty;
     }
+    // The empty cycle (number 0) counts as valid, but titles nothing.
     const std::string title =
-        cycle->Valid() ? CycleTitle(cycle->Number()) : std::string();
+        cycle->Valid() && cycle->Number() != 0 ? CycleTitle(cycle->Number()) : std::string();
     SetDocTitle(title.c_str(), 0);
 
     OWL::TClientDC dc(*this);
