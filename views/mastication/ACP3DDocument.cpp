@@ -46,15 +46,11 @@ void TACP_3D_Document::BuildPath() {
     if (points < 1 || antPost.NumberOfPoints() < points || lateral.NumberOfPoints() < points) {
         return;
     }
-    auto meanOf = [](const TNumericArray* series) {
-        return series ? Finite(series->Mean()) : 0.0;
-    };
+    auto meanOf = [](const TNumericArray* series) { return series ? Finite(series->Mean()) : 0.0; };
     const Vec tcp = ModelPoint(meanOf(tcpLateral), meanOf(tcpVertical), meanOf(tcpAntPost));
 
     auto* vertices = new VertexList(points + 2);
-    auto place = [&](int i, const Vec& at) {
-        (*vertices)[i] = Vertex(at, kWhite, 1.0, 0.0, 1.0);
-    };
+    auto place = [&](int i, const Vec& at) { (*vertices)[i] = Vertex(at, kWhite, 1.0, 0.0, 1.0); };
     place(0, tcp);
     for (int i = 0; i < points; ++i) {
         place(i + 1, ModelPoint(lateral.Mean(i), vertical.Mean(i), antPost.Mean(i)));
@@ -62,7 +58,8 @@ void TACP_3D_Document::BuildPath() {
     place(points + 1, tcp);
 
     MinCorner = Vec(Finite(lateral.Minimum()), meanOf(tcpVertical), Finite(antPost.Minimum()));
-    MaxCorner = Vec(Finite(lateral.Maximum()), Finite(vertical.Maximum()), Finite(antPost.Maximum()));
+    MaxCorner =
+        Vec(Finite(lateral.Maximum()), Finite(vertical.Maximum()), Finite(antPost.Maximum()));
 
     auto** corners = new Vertex*[static_cast<std::size_t>(points + 2)];
     for (int i = 0; i < points + 2; ++i) {

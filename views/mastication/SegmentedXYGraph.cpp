@@ -124,9 +124,9 @@ TSegmentedXYDataSet::TSegmentedXYDataSet(RawDataFile* data, TPoint /*position*/,
     label.y -= l;
     const int d = l / 2 + l / 8;
     const TPoint horizontalOrigin(origin.x, origin.y - d);
-    HorizontalChannel = makePlot(kSegmentHorizontalPlot, horizontalOrigin,
-                                 horizontalOrigin + TPoint(l, l), TPoint(label.x, label.y - d), "H",
-                                 lateralScale, apScale);
+    HorizontalChannel =
+        makePlot(kSegmentHorizontalPlot, horizontalOrigin, horizontalOrigin + TPoint(l, l),
+                 TPoint(label.x, label.y - d), "H", lateralScale, apScale);
 
     const int k = Trunc(0.8 * l);
     origin.y -= k;
@@ -268,8 +268,8 @@ void TSegmentedXYGraph::InitializeSegments(TMasticationDocument* document, TColo
     DataSets->reserve(static_cast<std::size_t>(std::min(NumberOfSegments, kReservedColumns)));
 
     OWL::TScreenDC screen;
-    const int last = std::min(document->NumberOfCycles(),
-                              static_cast<int>(std::numeric_limits<short>::max()));
+    const int last =
+        std::min(document->NumberOfCycles(), static_cast<int>(std::numeric_limits<short>::max()));
     int j = 0;
     for (int c = std::max(1, document->StartingCycle()); c <= last && j < NumberOfSegments; ++c) {
         const TCycle cycle = document->GetCycle(static_cast<short>(c));
@@ -283,9 +283,9 @@ void TSegmentedXYGraph::InitializeSegments(TMasticationDocument* document, TColo
         const OWL::TSize extent = screen.GetTextExtent(label);
         AddSymbol(std::make_shared<TGraphLabel>(lowerLeft.x + (width - extent.cx) / 2, yEnd,
                                                 GridClr, label.c_str()));
-        auto* column = new TSegmentedXYDataSet(Recording, TPoint(0, 0), lowerLeft,
-                                               TPoint(upperRight.x, yEnd - extent.cy), scales, c,
-                                               colours);
+        auto* column =
+            new TSegmentedXYDataSet(Recording, TPoint(0, 0), lowerLeft,
+                                    TPoint(upperRight.x, yEnd - extent.cy), scales, c, colours);
         column->SetDataLimits(cycle.Start(), cycle.Length());
         column->SetTurningPoint(cycle.TurningPoint());
         column->SetOcclusionStart(cycle.OcclusionStart());

@@ -174,7 +174,8 @@ bool TSegmented_XYView::VnCurrentCycle(LPARAM item) {
     OWL::TClientDC dc(*this);
     OWL::TRect client = GetClientRect();
     SetupDC(dc, client);
-    TSegmentedXYDataSet* column = cycle->Number() != 0 ? Graph->GetCycleData(cycle->Number()) : nullptr;
+    TSegmentedXYDataSet* column =
+        cycle->Number() != 0 ? Graph->GetCycleData(cycle->Number()) : nullptr;
     if (column && cycle->Valid()) {
         if (Cursor) {
             EraseCursor(dc);

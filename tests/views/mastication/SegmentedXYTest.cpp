@@ -88,8 +88,8 @@ TEST(SegmentedXYColumn, LaysTheColumnOutByTheWorkedNumbers) {
     std::fill(std::begin(scales), std::end(scales), 1.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.upperRight.x << "x" << c.upperRight.y);
-        TSegmentedXYDataSet column(chewing.recording.get(), TPoint(0, 0), c.lowerLeft,
-                                   c.upperRight, scales, 7, GlobalGraphColors());
+        TSegmentedXYDataSet column(chewing.recording.get(), TPoint(0, 0), c.lowerLeft, c.upperRight,
+                                   scales, 7, GlobalGraphColors());
         EXPECT_EQ(column.GetSegmentRect(), c.segment);
         EXPECT_EQ(column.GetFrontalChannel()->Origin(), TPoint(c.centreX, c.frontalY));
         EXPECT_EQ(column.GetHorizontalChannel()->Origin(), TPoint(c.centreX, c.horizontalY));
@@ -325,7 +325,9 @@ TEST_F(SegmentedXYViewTest, ArrowKeysStepOverRejectedCyclesWithinTheColumns) {
         int key;
         int current;
     } steps[] = {
-        {Qt::Key_Right, 5}, {Qt::Key_Left, 2}, {Qt::Key_Left, 1},
+        {Qt::Key_Right, 5},
+        {Qt::Key_Left, 2},
+        {Qt::Key_Left, 1},
         {Qt::Key_Left, 1}, // the first accepted cycle
     };
     for (const Step& s : steps) {
@@ -457,9 +459,9 @@ TEST_F(SegmentedXYViewTest, TheGridChoiceIsKeptWhenTheViewCloses) {
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     char buffer[20] = {};
     DWORD size = sizeof(buffer) - 1;
-    EXPECT_EQ(RegQueryValueEx(key, "Grid", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
-                              &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueEx(key, "Grid", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_STREQ(buffer, "0");
 }
