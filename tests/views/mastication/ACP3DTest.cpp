@@ -246,6 +246,30 @@ TEST_F(ACP3DTest, TheSceneShowsBothHalvesTheirShadowsAndTheDirections) {
     EXPECT_EQ(Shown(), shown);
 }
 
+TEST_F(ACP3DTest, AnAnalysedRecordingShowsItsPattern) {
+    chewing_ = chewrec::MakeChewingRecording();
+    Trace.AttachData(chewing_.recording.release());
+    Analysis = std::make_unique<PatternAnalysis>(&Trace);
+    Analysis->StartingCycle(1);
+    Analysis->Analyze();
+    Analysis->CalculateACP();
+    ASSERT_TRUE(Analysis->HasACP());
+    Model = std::make_unique<TACP_3D_Document>(Analysis.get());
+    ASSERT_TRUE(Model->HasPath());
+    const int points = Analysis->ACPVertical()->NumberOfPoints();
+    EXPECT_EQ(Model->GetObjectA(0)->GetVertexList()->Count, points + 2);
+    // The widest opening is the generator's 15 mm, below the terminal position.
+    EXPECT_NEAR(Model->GetMaxCorner().y, 15.0, 1.5);
+    View = std::make_unique<TACP3DView>(*Model, nullptr);
+    View->Attr.W = 600;
+    View->Attr.H = 450;
+    ASSERT_TRUE(View->Create());
+    const QImage shown = Shown("acp3d_view_analysed.png");
+    const int half = (points - 1) / 2;
+    EXPECT_TRUE(ShowsNear(shown, WindowPoint(PathPoint(half / 2 + 1)), kOpening));
+    EXPECT_TRUE(ShowsNear(shown, WindowPoint(PathPoint(half + half / 2 + 1)), kClosing));
+}
+
 TEST_F(ACP3DTest, TheEyeMovesNearerAndFartherWithinItsLimits) {
     OpenView();
     // The camera starts at 72 degrees, at the scene's horizontal distance.

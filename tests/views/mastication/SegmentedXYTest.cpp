@@ -63,6 +63,16 @@ std::vector<TCycle> CyclesOf(const chewrec::ChewingRecording& chewing,
     return cycles;
 }
 
+struct GeneratedCycleFrames {
+    std::uint32_t start;
+    std::uint32_t turningPoint;
+};
+
+GeneratedCycleFrames FramesOf(const chewrec::GeneratedCycle& g) {
+    return {static_cast<std::uint32_t>(std::lround(g.start)),
+            static_cast<std::uint32_t>(std::lround(g.turningPoint))};
+}
+
 TEST(SegmentedXYColumn, LaysTheColumnOutByTheWorkedNumbers) {
     docviewtest::EnsureQtApp();
     const chewrec::ChewingRecording chewing = chewrec::MakeChewingRecording();
@@ -126,7 +136,7 @@ protected:
     // in a view of the given client size.
     SegmentedProbe* Open(const chewrec::ChewingOptions& options = {},
                          const std::vector<int>& rejected = {}, int maxCycles = 10,
-                         int startingCycle = 1) {
+                         int startingCycle = 1, bool analyse = false) {
         chewing_ = chewrec::MakeChewingRecording(options);
         recording_ = new TDataDocument(nullptr);
         recording_->SetTemplate(&segmentedTemplate_);
@@ -134,9 +144,13 @@ protected:
         recording_->SetDirty(false);
         analysis_ = new TMasticationDocument(recording_);
         analysis_->SetTemplate(&segmentedTemplate_);
-        analysis_->SetCycles(CyclesOf(chewing_, rejected));
         analysis_->MaxCycles(maxCycles);
         analysis_->StartingCycle(startingCycle);
+        if (analyse) {
+            analysis_->Analyze();
+        } else {
+            analysis_->SetCycles(CyclesOf(chewing_, rejected));
+        }
         auto* view = dynamic_cast<SegmentedProbe*>(
             app_->GetDocManager()->CreateView(*analysis_, &segmentedTemplate_));
         EXPECT_NE(view, nullptr);
@@ -226,6 +240,24 @@ TEST_F(SegmentedXYViewTest, EveryAcceptedCycleTakesTheNextColumn) {
         EXPECT_EQ(labels, expected);
         delete recording_;
     }
+}
+
+TEST_F(SegmentedXYViewTest, AnAnalysedRecordingShowsItsAcceptedCyclesOnly) {
+    chewrec::ChewingOptions options;
+    options.outlierCycle = 4;
+    SegmentedProbe* view = Open(options, {}, 12, 1, true);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetGraph(), nullptr);
+    const GeneratedCycleFrames outlier = FramesOf(chewing_.cycles[3]);
+    const TCycle found = analysis_->FindCycle(outlier.turningPoint);
+    ASSERT_NE(found.Number(), 0);
+    EXPECT_FALSE(found.Valid());
+    EXPECT_EQ(view->GetGraph()->GetCycleData(found.Number()), nullptr);
+    EXPECT_EQ(view->GetGraph()->GetDataSetCount(), analysis_->NumberValid());
+    for (int i = 0; i < view->GetGraph()->GetDataSetCount(); ++i) {
+        EXPECT_TRUE(analysis_->GetCycle(view->GetGraph()->GetData(i)->GetCycle()).Valid());
+    }
+    chewtest::SavePng(*view->GetBackBuffer(), "segmented_xy_view_analysed.png");
 }
 
 TEST_F(SegmentedXYViewTest, PlotsShowTheThreePhasesInTheirColours) {
