@@ -535,4 +535,23 @@ TEST_F(SegmentedXYViewTest, ARecordingWithoutAJawChannelShowsEmptyColumns) {
     EXPECT_EQ(Current(), 4);
 }
 
+TEST_F(SegmentedXYViewTest, CyclesOutsideTheRecordingDrawNothingAndReadNothingBeyondIt) {
+    SegmentedProbe* view = Open();
+    ASSERT_NE(view, nullptr);
+    const unsigned frames = recording_->GetData()->SampleCount();
+    // A stored analysis whose cycles lie past the recording's end, one
+    // that runs over it, and one whose end lies before its start.
+    analysis_->SetCycles({TCycle(frames + 100, frames + 400, frames + 200, 1, frames + 600, 0),
+                          TCycle(frames - 300, frames + 200, frames - 100, 2, frames + 900, 0),
+                          TCycle(2000, 1500, 1800, 3, 1000, 0)});
+    view->VnDataChanged(0);
+    Repaint(*view);
+    ASSERT_NE(view->GetGraph(), nullptr);
+    EXPECT_EQ(Columns(*view->GetGraph()), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Ink(*view, 0, kOpening) + Ink(*view, 0, kClosing) + Ink(*view, 0, kOcclusal), 0);
+    EXPECT_EQ(Ink(*view, 2, kOpening) + Ink(*view, 2, kClosing) + Ink(*view, 2, kOcclusal), 0);
+    Click(*view, InColumn(1, 200));
+    EXPECT_EQ(Current(), 2);
+}
+
 } // namespace
