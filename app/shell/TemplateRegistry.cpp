@@ -33,7 +33,11 @@
 #include "views/emg/EMGSummaryView.h"
 #include "views/emg/EMGSweepView.h"
 #include "views/emg/EMGZoomView.h"
+#include "views/mastication/ACP3DDocument.h"
+#include "views/mastication/ACP3DView.h"
 #include "views/mastication/ChewXYView.h"
+#include "views/mastication/SegmentedXYView.h"
+#include "views/mastication/analysis/MasticationDocument.h"
 
 namespace calyra {
 
@@ -110,6 +114,11 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
         "Average EMG Activity", "AVEACT", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 
     // The mastication group: the chewing X-Y view of a recording.
+    // The segmented X-Y view of an analysis and its 3D average chewing pattern.
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TSegmented_XYView>>(
+        "Segmented XY", "XYSEG", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TACP_3D_Document, TACP3DView>>(
+        "3D Average Chewing Pattern", "ACP3D", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
                                                              kTemplateHiddenSingleView, &program);
 }

@@ -55,13 +55,44 @@ void AddAnalysisResources(win::ResourceModule& r) {
     });
 }
 
+// ---- Segmented X-Y view and 3D average chewing pattern.
+void AddSegmentedXYAndACP3DResources(win::ResourceModule& r) {
+    r.AddMenu(kACP3DViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "&Options", {MenuItemTemplate::GrayedItem("A&nimate\tF7", CM_ACP3D_ANIMATE),
+                               MenuItemTemplate::GrayedItem("S&top Animation\tEsc",
+                                                            CM_ACP3D_STOP_ANIMATION)})}});
+    r.AddAccelerators(kACP3DViewAccelerators,
+                      {{static_cast<BYTE>(FVIRTKEY), VK_F7, static_cast<WORD>(CM_ACP3D_ANIMATE)},
+                       {static_cast<BYTE>(FVIRTKEY), VK_ESCAPE,
+                        static_cast<WORD>(CM_ACP3D_STOP_ANIMATION)}});
+    r.AddStrings({
+        {IDS_CYCLE_TITLE, "Cycle %d"},
+        {CM_SEGMENTED_XY_ACCEPT_REJECT,
+         "Change the Accept/Reject status of the current chewing cycle"},
+    });
+}
+
 void FillResources(win::ResourceModule& r) {
     AddFaces(r);
     AddChewXYViewResources(r);
     AddAnalysisResources(r);
+    AddSegmentedXYAndACP3DResources(r);
 }
 
 } // namespace
+
+std::string CycleTitle(int number) {
+    std::string text = Module().LoadString(IDS_CYCLE_TITLE);
+    if (text.empty()) {
+        text = "Cycle %d";
+    }
+    // The number goes where the text asks for it; the text is never used
+    // as a format.
+    const std::string digits = std::to_string(number);
+    const std::size_t at = text.find("%d");
+    return at == std::string::npos ? text + " " + digits : text.replace(at, 2, digits);
+}
 
 OWL::TModule& Module() {
     static OWL::TModule module("CLYCHWVW", FillResources);

@@ -7,6 +7,8 @@
 #include "platform/win/WinTypes.h"
 #include "shared/Export.h"
 
+#include <string>
+
 namespace clychwvw {
 
 // The library's module, made on first use.
@@ -18,6 +20,22 @@ constexpr int kChewXYViewAccelerators = 314; // Ctrl+C
 constexpr UINT IDS_CHEW_XY_VIEW_NAME = 1193; // "Mastication XY"
 constexpr UINT CM_CHEWXY_FACES = 305;
 constexpr UINT CM_CHEWXY_GRID = 23574;
+
+// ---- Segmented X-Y view and 3D average chewing pattern ---------------------------------
+// The segmented X-Y view shares menu 365 ("&Options" with "&Grid") with the
+// chewing X-Y view.
+constexpr int kSegmentedXYViewMenu = kChewXYViewMenu;
+constexpr UINT IDS_SEGMENTED_XY_VIEW_NAME = 1194; // main program's "Segmented X-Y"
+constexpr UINT IDS_CYCLE_TITLE = 4025;            // "Cycle %d"
+constexpr UINT CM_SEGMENTED_XY_GRID = CM_CHEWXY_GRID;
+constexpr UINT CM_SEGMENTED_XY_ACCEPT_REJECT = 353; // "&Accept/Reject Cycle\tF2"
+constexpr int kACP3DViewMenu = 362;          // popup "&Options": Animate, Stop Animation
+constexpr int kACP3DViewAccelerators = 362;  // F7 animates, Esc stops
+constexpr UINT IDS_ACP3D_VIEW_NAME = 1196;   // main program's "3D Average Chewing Pattern"
+constexpr UINT CM_ACP3D_ANIMATE = 363;
+constexpr UINT CM_ACP3D_STOP_ANIMATION = 364;
+// The view title of a cycle: "Cycle 12" (string 4025 with the number).
+CLY_EXPORT std::string CycleTitle(int number);
 
 // Orientation faces: a head from the side facing left, from the front and
 // from above with the nose to the left; 31 to 33 a man, 34 to 36 a woman.

@@ -61,6 +61,8 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"EMGACT", "EMG Activity", 0x52000000, false},
         {"EMGNAR", "EMG Narrative", 0x52000000, false},
         {"AVEACT", "Average EMG Activity", 0x52000000, false},
+        {"XYSEG", "Segmented XY", 0x52000000, false},
+        {"ACP3D", "3D Average Chewing Pattern", 0x52000000, false},
         {"CHEWXY", "Mastication XY", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
@@ -102,7 +104,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
     for (const char* key : {"EGN3D", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
-                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "CHEWXY"})
+                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "XYSEG", "ACP3D", "CHEWXY"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
     EXPECT_EQ(manager.FindTemplateByKey("combo"), keyed("COMBO"));
     // A trace's file name matches the first trace view that takes "*.TRC".
