@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDialog>
+#include <QEvent>
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
@@ -669,6 +670,28 @@ QDialog* ProgressForm() {
     return nullptr;
 }
 
+// Notes whether the progress form was shown at all. It listens for the
+// form's show event, which arrives while the form opens, so a read that ends
+// before any timer could look is still seen.
+class ProgressFormWatcher : public QObject {
+public:
+    ProgressFormWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ProgressFormWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool Shown() const { return SawForm; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            SawForm = SawForm || (dialog && dialog->windowTitle() == "Opening Recording");
+        }
+        return false;
+    }
+
+private:
+    bool SawForm = false;
+};
+
 TEST(LargeRecordingTest, CancellingTheReadLeavesNothingOpenAndSaysNothing) {
     win::MessageBoxRecorder boxes;
     StartedProgram program("large-cancel");
@@ -710,17 +733,9 @@ TEST(LargeRecordingTest, ALargeRecordingOpensWithTheProgressForm) {
     boxes.Clear(); // what the start-up showed
     const std::uint32_t sampleBytes = 48u * 1024 * 1024;
     const auto path = LargeRecording(program.Environment.Folder(), "large.TRC", sampleBytes);
-    int lastPosition = -1;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (ProgressForm()) {
-            lastPosition = std::max(lastPosition, 0);
-        }
-    });
-    watch.start(1);
+    const ProgressFormWatcher watch;
     program.Drop({path.string()});
-    watch.stop();
-    EXPECT_GE(lastPosition, 0);
+    EXPECT_TRUE(watch.Shown());
     ASSERT_EQ(program.Manager().GetDocList().size(), 1u);
     auto* data = dynamic_cast<TDataDocument*>(program.Manager().GetDocList()[0]);
     ASSERT_NE(data, nullptr);
@@ -736,15 +751,12 @@ TEST(LargeRecordingTest, ARecordingTheMemoryCannotHoldIsRefusedBeforeItIsRead) {
     const std::uint32_t sampleBytes = 48u * 1024 * 1024;
     const auto path = LargeRecording(folder.Path(), "large.TRC", sampleBytes);
     const std::uint64_t needs = std::filesystem::file_size(path) * calyra::TRecordingLoader::kMemoryPerFileByte;
-    bool formShown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { formShown = formShown || ProgressForm() != nullptr; });
-    watch.start(1);
+    const ProgressFormWatcher watch;
 
     calyra::TRecordingLoad load = calyra::TRecordingLoad::Loaded;
     EXPECT_EQ(calyra::TRecordingLoader(nullptr, needs - 1).Load(path.string(), load), nullptr);
     EXPECT_EQ(load, calyra::TRecordingLoad::TooLarge);
-    EXPECT_FALSE(formShown); // nothing was read
+    EXPECT_FALSE(watch.Shown()); // nothing was read
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Opening Recording");
     EXPECT_NE(boxes.Boxes()[0].text.find("The recording large.TRC is too large to open"), std::string::npos)
@@ -753,7 +765,7 @@ TEST(LargeRecordingTest, ARecordingTheMemoryCannotHoldIsRefusedBeforeItIsRead) {
     // With just enough memory it opens.
     EXPECT_NE(calyra::TRecordingLoader(nullptr, needs).Load(path.string(), load), nullptr);
     EXPECT_EQ(load, calyra::TRecordingLoad::Loaded);
-    EXPECT_TRUE(formShown);
+    EXPECT_TRUE(watch.Shown());
     EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_GT(calyra::TRecordingLoader::AvailableMemory(), 0u);
 }

@@ -348,9 +348,26 @@ void TMasticationDocument::ClearClasses() {
 // ---------------------------------------------------------------------------
 // Helpers.
 
+namespace {
+
+// Tells the views of `doc` and of every document below it: the views of the
+// analyses on a recording show the current cycle as much as the sweep does.
+void NotifyDocumentTree(OWL::TDocument& doc, int event, LPARAM item) {
+    doc.NotifyViews(event, item);
+    const std::vector<OWL::TDocument*> children = doc.GetChildDocs();
+    for (OWL::TDocument* child : children) {
+        const auto& now = doc.GetChildDocs();
+        if (std::find(now.begin(), now.end(), child) != now.end()) {
+            NotifyDocumentTree(*child, event, item);
+        }
+    }
+}
+
+} // namespace
+
 void TMasticationDocument::NotifyRecordingViews(int event, const void* item) {
     if (RecordingDocument) {
-        RecordingDocument->NotifyViews(event, reinterpret_cast<LPARAM>(item));
+        NotifyDocumentTree(*RecordingDocument, event, reinterpret_cast<LPARAM>(item));
     }
 }
 

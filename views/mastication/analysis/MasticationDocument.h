@@ -15,7 +15,8 @@
 // View notifications: 101 (kAnalysisChanged) through this document after
 // validation, after the pattern is computed and after a stored analysis
 // opened; 112 (kCurrentCycleChanged) and 113 (kCycleToggled) through the
-// parent recording document, with the address of the current cycle as the
+// parent recording document to its views and those of the documents under
+// it, with the address of the current cycle as the
 // item.
 
 #include "docview/Statistics.h"
@@ -252,7 +253,8 @@ protected:
     int ListIndex(short number) const;
     // Sets all five classes to unclassified.
     void ClearClasses();
-    // Sends a notification through the parent recording document.
+    // Sends a notification to the views of the parent recording document
+    // and of every document under it (this analysis among them).
     void NotifyRecordingViews(int event, const void* item);
     // When stored, asks whether to start a new analysis; a pattern of an
     // analysis that is no longer stored is dropped.
