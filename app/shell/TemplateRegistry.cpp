@@ -34,6 +34,8 @@
 #include "views/emg/EMGSweepView.h"
 #include "views/emg/EMGZoomView.h"
 #include "views/mastication/ChewXYView.h"
+#include "views/mastication/ChewingMotionView.h"
+#include "views/mastication/analysis/MasticationDocument.h"
 
 namespace calyra {
 
@@ -112,6 +114,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // The mastication group: the chewing X-Y view of a recording.
     list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
                                                              kTemplateHiddenSingleView, &program);
+    // The chewing motion view of a mastication analysis.
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingMotionView>>(
+        "Chewing Motion", "CHEWMO", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

@@ -1,0 +1,495 @@
+// The chewing motion graph and view: the fading trail of a panel, the
+// paper clip regions, the layout and grid of the four panels, the replay of
+// a cycle range (immediate, and paced from the timer with Escape and closing
+// ending it), the settings, the cycle range dialog and the measurement tag.
+
+#include "tests/docview/core/Canvas.h"
+#include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/egn/EgnTestSupport.h"
+#include "tests/views/mastication/MasticationTestSupport.h"
+
+#include "data/RawDataFile.h"
+#include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/GdiObjects.h"
+#include "views/mastication/ChewingMotionGraph.h"
+#include "views/mastication/ChewingMotionView.h"
+#include "views/mastication/analysis/MasticationDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using OWL::TColor;
+using OWL::TPoint;
+
+const TColor kFull(255, 0, 0);
+const TColor kFadeOpening(100, 0, 0);
+const TColor kFadeClosing(0, 100, 0);
+const TColor kFadeOcclusal(0, 0, 100);
+
+// A panel of unit scales at the canvas' lower left with a trail of
+// `length` points, its fade pens in three plain colours.
+std::unique_ptr<TXYMotionChannel> TrailChannel(int length, bool clipping = false,
+                                               const OWL::TRegion* clip = nullptr) {
+    return std::make_unique<TXYMotionChannel>(
+        17, TPoint(0, 0), TPoint(100, 100), TPoint(50, 99), nullptr, kFull, 1.0f, 1.0f, clip,
+        length, new OWL::TPen(kFadeOpening, 1, PS_SOLID), new OWL::TPen(kFadeClosing, 1, PS_SOLID),
+        new OWL::TPen(kFadeOcclusal, 1, PS_SOLID), false, clipping, Centered);
+}
+
+class MotionChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        docviewtest::EnsureQtApp();
+        OWL::TRect rect = canvas_.Rect();
+        SetupDC(canvas_.DC(), rect);
+    }
+    // Adds points at x = 10, 30, 50, ... on the line y = 50, each with the
+    // given phase.
+    void AddPoints(TXYMotionChannel& channel, const std::vector<int>& phases) {
+        for (std::size_t i = 0; i < phases.size(); ++i) {
+            channel.AddPoint(canvas_.DC(), static_cast<float>(10 + 20 * i), 50.0f, &pen_,
+                             phases[i]);
+        }
+    }
+    // The colour in the middle of segment i (between points i - 1 and i).
+    TColor Segment(int i) const { return canvas_.AtLogical(20 * i, 50); }
+
+    docviewtest::Canvas canvas_{200, 100, TColor::Black};
+    docviewtest::AppStringsScope strings_;
+    OWL::TPen pen_{kFull, 1, PS_SOLID};
+};
+
+TEST_F(MotionChannelTest, OnlyTheNewestSegmentsOfAFullTrailKeepTheirColour) {
+    auto channel = TrailChannel(3);
+    channel->SetFadeTrail(true);
+    channel->StartDisplay(canvas_.DC());
+    AddPoints(*channel, {0, 0, 1, 1, 2, 2});
+    // Six points, five segments: the trail holds the newest three points,
+    // so the newest two segments stay; each older one takes the fade colour
+    // of the phase of its end point.
+    EXPECT_EQ(Segment(1), kFadeOpening);
+    EXPECT_EQ(Segment(2), kFadeClosing);
+    EXPECT_EQ(Segment(3), kFadeClosing);
+    EXPECT_EQ(Segment(4), kFull);
+    EXPECT_EQ(Segment(5), kFull);
+    EXPECT_TRUE(channel->IsTrailFull());
+
+    // Flushing fades the rest, each in the colour of its start point.
+    channel->FlushTrail(canvas_.DC());
+    EXPECT_EQ(Segment(4), kFadeClosing);
+    EXPECT_EQ(Segment(5), kFadeOcclusal);
+}
+
+TEST_F(MotionChannelTest, ATrailThatNeverFilledOrIsOffStaysInFullColour) {
+    auto notFull = TrailChannel(10);
+    notFull->SetFadeTrail(true);
+    notFull->StartDisplay(canvas_.DC());
+    AddPoints(*notFull, {0, 0, 0, 0});
+    notFull->FlushTrail(canvas_.DC());
+    EXPECT_FALSE(notFull->IsTrailFull());
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(Segment(i), kFull) << i;
+    }
+
+    auto off = TrailChannel(2);
+    off->StartDisplay(canvas_.DC());
+    AddPoints(*off, {0, 1, 2, 0, 1, 2});
+    off->FlushTrail(canvas_.DC());
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(Segment(i), kFull) << i;
+    }
+}
+
+TEST_F(MotionChannelTest, StartDisplayEmptiesTheTrail) {
+    auto channel = TrailChannel(3);
+    channel->SetFadeTrail(true);
+    channel->StartDisplay(canvas_.DC());
+    AddPoints(*channel, {0, 0, 0, 0});
+    ASSERT_TRUE(channel->IsTrailFull());
+    channel->StartDisplay(canvas_.DC());
+    EXPECT_FALSE(channel->IsTrailFull());
+    EXPECT_EQ(channel->GetPointsSeen(), 0);
+    EXPECT_FALSE(channel->HasLastPoint());
+}
+
+TEST_F(MotionChannelTest, ClippingKeepsThePathInsideThePanelRegion) {
+    // The region covers device x 0 to 59, so the path stops at x 60.
+    const OWL::TRegion clip(OWL::TRect(0, 0, 60, 100));
+    auto channel = TrailChannel(75, true, &clip);
+    channel->StartDisplay(canvas_.DC());
+    AddPoints(*channel, {0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(Segment(2), kFull);
+    EXPECT_EQ(canvas_.AtLogical(59, 50), kFull);
+    EXPECT_EQ(canvas_.AtLogical(61, 50), TColor::Black);
+    EXPECT_EQ(Segment(4), TColor::Black);
+    // Drawing after the panel is not clipped to it.
+    canvas_.DC().SelectObject(pen_);
+    canvas_.DC().MoveTo(150, 20);
+    canvas_.DC().LineTo(190, 20);
+    canvas_.DC().RestorePen();
+    EXPECT_EQ(canvas_.AtLogical(170, 20), kFull);
+}
+
+TEST(MotionPrinterClip, ThePaperRegionScalesWithTheResolutionsAndFollowsTheViewport) {
+    docviewtest::EnsureQtApp();
+    const OWL::TRegion clip(OWL::TRect(10, 20, 110, 220));
+    auto channel = TrailChannel(75, true, &clip);
+    const std::filesystem::path pdf =
+        std::filesystem::temp_directory_path() / "chewing_motion_clip.pdf";
+    OWL::TPrintDC printer(pdf.string(), 600);
+    ASSERT_GT(printer.StartDoc("clip"), 0);
+    printer.StartPage();
+    printer.SetViewportOrg(TPoint(30, 40));
+    OWL::TScreenDC screen;
+    const int sx = screen.GetDeviceCaps(LOGPIXELSX);
+    const int sy = screen.GetDeviceCaps(LOGPIXELSY);
+    channel->CalcPrinterClippingRegion(printer);
+    const OWL::TRect box = channel->GetPrinterClip().GetRgnBox();
+    auto scaled = [](int v, int to, int from) {
+        return static_cast<int>(std::llround(static_cast<double>(v) * to / from));
+    };
+    EXPECT_EQ(box.left, scaled(10, 600, sx) + 30);
+    EXPECT_EQ(box.top, scaled(20, 600, sy) + 40);
+    EXPECT_EQ(box.Width(), scaled(100, 600, sx));
+    EXPECT_EQ(box.Height(), scaled(200, 600, sy));
+    // The screen region stays as it was.
+    EXPECT_EQ(channel->GetScreenClip().GetRgnBox(), OWL::TRect(10, 20, 110, 220));
+    printer.EndPage();
+    printer.AbortDoc();
+}
+
+TEST(MotionColours, HalfIntensityHalvesEachComponentTruncating) {
+    EXPECT_EQ(TChewingMotionGraph::HalfIntensity(TColor(255, 0, 0)), TColor(127, 0, 0));
+    EXPECT_EQ(TChewingMotionGraph::HalfIntensity(TColor(0, 255, 255)), TColor(0, 127, 127));
+    EXPECT_EQ(TChewingMotionGraph::HalfIntensity(TColor(3, 1, 200)), TColor(1, 0, 100));
+}
+
+TEST(CycleRangeDialog, AcceptsOnlyARangeWithinTheCycles) {
+    struct Case {
+        const char* start;
+        const char* end;
+        int max;
+        bool valid;
+    } cases[] = {
+        {"1", "15", 15, true},     {"0", "5", 15, false},      {"6", "5", 15, false},
+        {"1", "16", 15, false},    {"15", "15", 15, true},     {"", "5", 15, false},
+        {"abc", "5", 15, false},   {"-3", "5", 15, false},
+        // Cycle numbers of three and more digits.
+        {"100", "250", 500, true}, {"120", "501", 500, false}, {"499", "500", 500, true},
+        {"1", "99999999999999999999", 500, false},            {"1", "1", 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TCycleRangeDialog::IsValidRange(c.start, c.end, c.max), c.valid)
+            << c.start << " to " << c.end << " of " << c.max;
+    }
+}
+
+// ---- A chewing recording with known cycles ---------------------------------------------
+
+constexpr unsigned short kRate = 100; // one replay step per frame
+constexpr unsigned short kBase = 30000;
+constexpr unsigned kLeadIn = 100;     // 1 s of rest before the first cycle
+constexpr unsigned kOpening = 30;
+constexpr unsigned kClosing = 28;
+constexpr unsigned kOcclusal = 22;
+constexpr unsigned kCycleFrames = kOpening + kClosing + kOcclusal;
+
+// The jaw rests, then chews `cycles` cycles of 0.8 s (opening 12, 13, ... mm down
+// and 3 mm forward with the chin swinging 3 mm sideways on the way up),
+// then rests 0.6 s. The document lists the cycles exactly as generated.
+struct MotionFixture {
+    explicit MotionFixture(int cycles = 3, short traceType = 'M') {
+        const unsigned frames = kLeadIn + cycles * kCycleFrames + 60;
+        auto recording = egntest::MakeJawRecording(true, false, frames, kBase, kRate);
+        recording->TraceType(traceType);
+        auto counts = [&](int channel, double mm) {
+            const double gain = recording->gain_as_float(recording->GetChannelOrder(channel));
+            return static_cast<unsigned short>(kBase + std::lround(mm / (gain * 80.0)));
+        };
+        std::vector<TCycle> list;
+        for (int c = 0; c < cycles; ++c) {
+            const unsigned start = kLeadIn + c * kCycleFrames;
+            for (unsigned f = 0; f < kCycleFrames; ++f) {
+                double opening = 0.0;
+                double lateral = 0.0;
+                if (f < kOpening) {
+                    opening = std::sin(M_PI / 2 * f / kOpening);
+                } else if (f < kOpening + kClosing) {
+                    const double t = static_cast<double>(f - kOpening) / kClosing;
+                    opening = std::cos(M_PI / 2 * t);
+                    lateral = std::sin(M_PI * t);
+                }
+                // Each cycle opens 1 mm wider than the one before.
+                egntest::SetSample(*recording, 1, start + f, counts(1, (12.0 + c) * opening));
+                egntest::SetSample(*recording, 0, start + f, counts(0, 3.0 * opening));
+                egntest::SetSample(*recording, 3, start + f, counts(3, 3.0 * lateral));
+            }
+            list.emplace_back(start, start + kOpening + kClosing, start + kOpening,
+                              static_cast<short>(c + 1), start + kCycleFrames - 1,
+                              start + kCycleFrames - 1);
+        }
+        recording->CalculateStatistics(frames, true);
+        Recording = std::make_unique<TDataDocument>(nullptr);
+        Recording->AttachData(recording.release());
+        Doc = new TMasticationDocument(Recording.get());
+        Doc->StartingCycle(1);
+        Doc->SetCycles(std::move(list));
+    }
+
+    std::unique_ptr<TDataDocument> Recording;
+    TMasticationDocument* Doc; // owned by the recording document
+};
+
+std::unique_ptr<TChewingMotionGraph> MakeMotionGraph(MotionFixture& f,
+                                                     const docviewtest::Canvas& canvas,
+                                                     bool speech = false, double scale = 2.0,
+                                                     int units = 5, bool clipping = false) {
+    double scales[16];
+    for (int i = 0; i < 16; ++i) {
+        scales[i] = f.Recording->Scale(i);
+    }
+    return std::make_unique<TChewingMotionGraph>(f.Doc, 0, 0, 0, 0, canvas.Width(),
+                                                 canvas.Height(), scales, GlobalGraphColors(),
+                                                 speech, scale, units, clipping);
+}
+
+// Show, InitializeData and DrawData as the view paints.
+void DrawMotion(TChewingMotionGraph& graph, docviewtest::Canvas& canvas, bool grid = true) {
+    OWL::TRect rect = canvas.Rect();
+    SetupDC(canvas.DC(), rect);
+    canvas.DC().SetBkMode(TRANSPARENT);
+    graph.Grid(grid);
+    graph.Show(canvas.DC());
+    graph.InitializeData(canvas.DC(), true);
+    graph.DrawData(canvas.DC(), 0, 0);
+}
+
+class MotionGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        docviewtest::EnsureQtApp();
+        AnteriorToLeft(true);
+        FacesOn(false);
+        FemalePatient(false);
+        SetColors(const_cast<TColor*>(DefaultGraphColors()));
+        SetBackgroundColor(TColor::Black);
+    }
+    void TearDown() override {
+        AnteriorToLeft(true);
+        FacesOn(false);
+    }
+    // Pixels of a colour in a panel's square (device): below the origin,
+    // or centred on it in the horizontal panel.
+    static int PanelInk(const docviewtest::Canvas& canvas, const TXYMotionChannel& channel,
+                        TColor colour) {
+        const TPoint o = channel.Origin();
+        const int s = channel.Extent().x - o.x;
+        const int top = canvas.Height() - o.y - (channel.ChannelNumber() == 19 ? s / 2 : 0);
+        return canvas.Count(colour, QRect(o.x - s / 2, top, s, s));
+    }
+    docviewtest::AppStringsScope strings_;
+    TColor Opening() const { return GlobalGraphColors()[24]; }
+    TColor Closing() const { return GlobalGraphColors()[25]; }
+    TColor Occlusal() const { return GlobalGraphColors()[26]; }
+};
+
+TEST_F(MotionGraphTest, FourPanelsAreLaidOutFromThePanelSize) {
+    MotionFixture f;
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    auto graph = MakeMotionGraph(f, canvas);
+    ASSERT_EQ(graph->PanelSize(), 300);
+    struct Case {
+        TXYMotionChannel* channel;
+        TPoint origin;
+        const char* label;
+    } cases[] = {
+        {graph->GetVelocityChannel(), TPoint(150, 525), "C-VEL.-O"},
+        {graph->GetFrontalChannel(), TPoint(450, 525), "R-FRON.-L"},
+        {graph->GetSagittalChannel(), TPoint(675, 525), "A-SAG.-P"},
+        {graph->GetHorizontalChannel(), TPoint(450, 75), "R-HOR.-L"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.channel, nullptr) << c.label;
+        EXPECT_EQ(c.channel->Origin(), c.origin) << c.label;
+        EXPECT_EQ(c.channel->Extent(), TPoint(c.origin.x + 300, c.origin.y + 300)) << c.label;
+        EXPECT_NE(c.channel->FindLabel(c.label), nullptr) << c.label;
+    }
+    // Openings are drawn downward; forward is drawn up in the horizontal panel.
+    EXPECT_LT(graph->GetFrontalChannel()->VerticalScale(), 0.0);
+    EXPECT_GT(graph->GetHorizontalChannel()->VerticalScale(), 0.0);
+    // The top row is clipped to the square below its origin, the horizontal
+    // panel from the bottom edge up.
+    EXPECT_EQ(graph->GetFrontalChannel()->GetScreenClip().GetRgnBox(),
+              OWL::TRect(302, 0, 598, 373));
+    EXPECT_EQ(graph->GetHorizontalChannel()->GetScreenClip().GetRgnBox(),
+              OWL::TRect(154, 227, 598, 600));
+
+    // With anterior to the right the sagittal panel is mirrored.
+    AnteriorToLeft(false);
+    auto mirrored = MakeMotionGraph(f, canvas);
+    EXPECT_EQ(mirrored->GetSagittalChannel()->Origin(), TPoint(825, 525));
+    EXPECT_NE(mirrored->GetSagittalChannel()->FindLabel("P-SAG.-A"), nullptr);
+    EXPECT_LT(mirrored->GetSagittalChannel()->HorizontalScale(), 0.0);
+    EXPECT_EQ(mirrored->GetFrontalChannel()->Origin(), TPoint(450, 525));
+}
+
+TEST_F(MotionGraphTest, AnImmediateDrawingShowsEveryPhaseInItsColourAndNoTrail) {
+    MotionFixture f;
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    auto graph = MakeMotionGraph(f, canvas);
+    DrawMotion(*graph, canvas);
+    chewtest::SavePng(canvas.Image(), "chewing_motion_graph.png");
+    EXPECT_FALSE(graph->DataPending());
+    for (TXYMotionChannel* panel : {graph->GetFrontalChannel(), graph->GetSagittalChannel(),
+                                    graph->GetHorizontalChannel(), graph->GetVelocityChannel()}) {
+        EXPECT_GT(PanelInk(canvas, *panel, Opening()), 10);
+        EXPECT_GT(PanelInk(canvas, *panel, Closing()), 10);
+        EXPECT_EQ(PanelInk(canvas, *panel, graph->GetOpeningFadeColor()), 0);
+    }
+    // The frontal path: the widest cycle opens 14 mm below the origin.
+    const TXYMotionChannel& frontal = *graph->GetFrontalChannel();
+    const int depth = canvas.InkHeight(Opening(), QRect(300, 0, 300, 400));
+    EXPECT_NEAR(depth, std::fabs(14.0 * frontal.VerticalScale()), 3.0);
+}
+
+TEST_F(MotionGraphTest, AFadingDrawingEndsWithEverySegmentFaded) {
+    MotionFixture f;
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    auto graph = MakeMotionGraph(f, canvas);
+    graph->SetDrawMode(TChewingMotionGraph::kRealTime);
+    graph->SetFadeTrail(true);
+    // Not a window: the drawing is not paced, but it fades.
+    DrawMotion(*graph, canvas);
+    EXPECT_FALSE(graph->DataPending());
+    const TXYMotionChannel& frontal = *graph->GetFrontalChannel();
+    EXPECT_GT(PanelInk(canvas, frontal, graph->GetOpeningFadeColor()), 10);
+    EXPECT_GT(PanelInk(canvas, frontal, graph->GetClosingFadeColor()), 10);
+    EXPECT_EQ(PanelInk(canvas, frontal, Opening()), 0);
+    EXPECT_EQ(PanelInk(canvas, frontal, Closing()), 0);
+    EXPECT_EQ(graph->GetOpeningFadeColor(), TChewingMotionGraph::HalfIntensity(Opening()));
+}
+
+TEST_F(MotionGraphTest, TheCycleRangeSkipsRejectedAndMissingCycles) {
+    MotionFixture f;
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    auto graph = MakeMotionGraph(f, canvas);
+    auto frontalInk = [&](int first, int last) {
+        graph->SetCycleRange(first, last);
+        DrawMotion(*graph, canvas, false);
+        return PanelInk(canvas, *graph->GetFrontalChannel(), Closing());
+    };
+    const int one = frontalInk(2, 2);
+    EXPECT_GT(one, 10);
+    EXPECT_GT(frontalInk(1, 3), one);
+    // An empty range, and numbers the document has no cycle for.
+    EXPECT_EQ(frontalInk(3, 2), 0);
+    EXPECT_EQ(frontalInk(4, 400), 0);
+    EXPECT_EQ(frontalInk(-5, 0), 0);
+    // A rejected cycle is passed over.
+    std::vector<TCycle> cycles = f.Doc->Cycles();
+    cycles[1].SetRejected(1);
+    f.Doc->SetCycles(cycles);
+    EXPECT_EQ(frontalInk(2, 2), 0);
+    // Cycles lying beyond the recording are passed over without reading it.
+    cycles[1].SetRejected(0);
+    cycles[1].SetValid(1);
+    cycles[1].SetStart(900000);
+    cycles[1].SetTurningPoint(900010);
+    cycles[1].SetOcclusionStart(900020);
+    cycles[1].SetEnd(900030);
+    f.Doc->SetCycles(cycles);
+    EXPECT_EQ(frontalInk(2, 2), 0);
+    EXPECT_GT(frontalInk(1, 1), 10);
+}
+
+TEST_F(MotionGraphTest, SpeechModeDrawsTheWholeRecordingOnceInTheClosingColour) {
+    MotionFixture f;
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    auto graph = MakeMotionGraph(f, canvas, true);
+    graph->SetCycleRange(5, 1); // empty, and still drawn
+    DrawMotion(*graph, canvas);
+    const TXYMotionChannel& frontal = *graph->GetFrontalChannel();
+    EXPECT_GT(PanelInk(canvas, frontal, Closing()), 10);
+    EXPECT_EQ(PanelInk(canvas, frontal, Opening()), 0);
+    EXPECT_EQ(PanelInk(canvas, frontal, Occlusal()), 0);
+}
+
+TEST_F(MotionGraphTest, ACycleOfFewerThanEightStepsHasNoVelocityPoint) {
+    MotionFixture f;
+    std::vector<TCycle> cycles = f.Doc->Cycles();
+    // Cycle 1 cut to 7 frames: 7 steps at 100 frames per second.
+    cycles[0].SetTurningPoint(cycles[0].Start() + 3);
+    cycles[0].SetOcclusionStart(cycles[0].Start() + 5);
+    cycles[0].SetEnd(cycles[0].Start() + 7);
+    f.Doc->SetCycles(cycles);
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    auto graph = MakeMotionGraph(f, canvas);
+    graph->SetCycleRange(1, 1);
+    DrawMotion(*graph, canvas, false);
+    const TColor colours[] = {Opening(), Closing(), Occlusal()};
+    int velocity = 0;
+    int frontal = 0;
+    for (const TColor& c : colours) {
+        velocity += PanelInk(canvas, *graph->GetVelocityChannel(), c);
+        frontal += PanelInk(canvas, *graph->GetFrontalChannel(), c);
+    }
+    EXPECT_EQ(velocity, 0);
+    EXPECT_GT(frontal, 0);
+}
+
+TEST_F(MotionGraphTest, ARecordingWithoutTheJawChannelsShowsOnlyTheFrame) {
+    docviewtest::RecordingOptions options;
+    options.jaw = false;
+    options.frames = 300;
+    auto emgOnly = std::make_unique<TDataDocument>(nullptr);
+    emgOnly->AttachData(docviewtest::MakeRecording(options).release());
+    auto* doc = new TMasticationDocument(emgOnly.get());
+    doc->SetCycles({TCycle(10, 50, 30, 1, 80, 80)});
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    double scales[16];
+    std::fill(std::begin(scales), std::end(scales), 1.0);
+    TChewingMotionGraph graph(doc, 0, 0, 0, 0, 900, 600, scales, GlobalGraphColors(), false, 2.0,
+                              5, false);
+    EXPECT_EQ(graph.GetFrontalChannel(), nullptr);
+    EXPECT_EQ(graph.GetVelocityChannel(), nullptr);
+    DrawMotion(graph, canvas);
+    EXPECT_FALSE(graph.DataPending());
+    // Nothing beside the legend's lines at the left.
+    for (const TColor& c : {Opening(), Closing(), Occlusal()}) {
+        EXPECT_EQ(canvas.Count(c, QRect(100, 0, 800, 600)), 0);
+    }
+}
+
+TEST_F(MotionGraphTest, TheGridDrawsTheAxesInTheGridColour) {
+    MotionFixture f;
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    auto graph = MakeMotionGraph(f, canvas);
+    graph->SetCycleRange(3, 2); // the frame only
+    DrawMotion(*graph, canvas, true);
+    const TColor grid = graph->GridColor();
+    for (TXYMotionChannel* panel : {graph->GetFrontalChannel(), graph->GetSagittalChannel(),
+                                    graph->GetHorizontalChannel(), graph->GetVelocityChannel()}) {
+        const TPoint o = panel->Origin();
+        // On the horizontal axis right of the origin, and on the vertical
+        // axis away from it.
+        EXPECT_EQ(canvas.AtLogical(o.x + 13, o.y), grid) << o.x;
+        const int along = panel == graph->GetHorizontalChannel() ? 13 : -13;
+        EXPECT_EQ(canvas.AtLogical(o.x, o.y + along), grid) << o.x;
+    }
+    // Without the grid nothing is drawn there (the cross of 10 pixels
+    // around the origin stays).
+    DrawMotion(*graph, canvas, false);
+    const TPoint o = graph->GetFrontalChannel()->Origin();
+    EXPECT_NE(canvas.AtLogical(o.x + 13, o.y), grid);
+}
+
+} // namespace
