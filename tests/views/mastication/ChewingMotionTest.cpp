@@ -11,11 +11,23 @@
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
+#include "docview/InputDialogs.h"
+#include "image/TagWindow.h"
+#include "platform/owl/Dialog.h"
+#include "platform/win/Registry.h"
+#include "platform/win/WinMessages.h"
+#include "shared/RegistryPaths.h"
+#include "views/mastication/MasticationViewModule.h"
+#include "platform/owl/Controls.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "views/mastication/ChewingMotionGraph.h"
 #include "views/mastication/ChewingMotionView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +39,7 @@
 
 namespace {
 
+using namespace clychwvw;
 using OWL::TColor;
 using OWL::TPoint;
 
@@ -490,6 +503,391 @@ TEST_F(MotionGraphTest, TheGridDrawsTheAxesInTheGridColour) {
     DrawMotion(*graph, canvas, false);
     const TPoint o = graph->GetFrontalChannel()->Origin();
     EXPECT_NE(canvas.AtLogical(o.x + 13, o.y), grid);
+}
+
+// ---- The view ------------------------------------------------------------------------
+
+class MotionProbe : public TChewingMotionView {
+public:
+    explicit MotionProbe(TMasticationDocument& doc) : TChewingMotionView(doc) {}
+    using TChewingMotionView::ClientRect;
+    using TChewingMotionView::TagAnchor;
+};
+
+// The view's settings under the program's "\Mastication" key.
+std::string MasticationSetting(const char* name) {
+    HKEY key = nullptr;
+    const std::string path = RegistryRootKey + "\\Mastication\\" + name;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return "(missing)";
+    }
+    char buffer[20] = {};
+    DWORD size = sizeof(buffer) - 1;
+    const bool read = RegQueryValueEx(key, nullptr, nullptr, nullptr,
+                                      reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return read ? buffer : "(missing)";
+}
+
+void SetMasticationSetting(const char* name, const std::string& text) {
+    HKEY key = nullptr;
+    const std::string path = RegistryRootKey + "\\Mastication\\" + name;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                             &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                  static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
+
+class ChewingMotionViewTest : public viewtest::ViewTest {
+protected:
+    void SetUp() override {
+        viewtest::ViewTest::SetUp();
+        AnteriorToLeft(true);
+        FacesOn(false);
+        FemalePatient(false);
+        SetColors(const_cast<TColor*>(DefaultGraphColors()));
+        SetBackgroundColor(TColor::Black);
+        app_->GetDocManager()->AttachTemplate(motionTemplate_);
+    }
+    void TearDown() override {
+        OWL::SetDialogDriver({});
+        AnteriorToLeft(true);
+        viewtest::ViewTest::TearDown();
+    }
+
+    // A view of the fixture's analysis in an MDI child; the document
+    // manager owns the documents from now on.
+    MotionProbe* Open(MotionFixture& f, int width = 900, int height = 600) {
+        f.Recording->SetDirty(false);
+        f.Recording.release();
+        f.Doc->SetTemplate(&motionTemplate_);
+        f.Doc->SetDirty(false);
+        auto* view =
+            dynamic_cast<MotionProbe*>(app_->GetDocManager()->CreateView(*f.Doc, &motionTemplate_));
+        EXPECT_NE(view, nullptr);
+        if (view) {
+            SizeClient(*view, width, height);
+            Repaint(*view);
+        }
+        return view;
+    }
+
+    static bool Enabled(OWL::TWindow& view, UINT id, bool* checked = nullptr) {
+        OWL::TCommandEnabler ce(id);
+        view.EvCommandEnable(ce);
+        if (checked) {
+            *checked = ce.GetCheck() == OWL::TCommandEnabler::Checked;
+        }
+        return ce.GetEnabled();
+    }
+
+    // Ink of a colour in the frontal panel's square (device).
+    static int FrontalInk(MotionProbe& view, TColor colour) {
+        const TPoint o = view.GetGraph()->GetFrontalChannel()->Origin();
+        const int h = view.GetClientRect().bottom;
+        return Count(view, colour, QRect(o.x - 150, h - o.y, 300, 300));
+    }
+    static TColor Opening() { return GlobalGraphColors()[24]; }
+    static TColor Closing() { return GlobalGraphColors()[25]; }
+
+    using MotionTemplate = OWL::TDocTemplateT<TMasticationDocument, MotionProbe>;
+    MotionTemplate motionTemplate_{"Chewing Motion", "CHEWMO", nullptr, nullptr, 0};
+};
+
+TEST_F(ChewingMotionViewTest, AFirstStartPaintsWithTheDefaultSettings) {
+    MotionFixture f;
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    chewtest::SavePng(*view->GetBackBuffer(), "chewing_motion_view.png");
+    EXPECT_STREQ(view->GetViewName(), "Chewing Motion");
+    ASSERT_NE(view->GetGraph(), nullptr);
+    EXPECT_DOUBLE_EQ(view->GetScaleFactor(), 2.0);
+    EXPECT_EQ(view->GetUnits(), 5);
+    EXPECT_FALSE(view->IsClipping());
+    EXPECT_TRUE(view->IsGridShown());
+    EXPECT_FALSE(view->IsSpeechMode());
+    EXPECT_EQ(view->GetFirstCycle(), 1);
+    EXPECT_EQ(view->GetLastCycle(), 3);
+    EXPECT_EQ(view->GetGraph()->PanelSize(), 300);
+    EXPECT_GT(FrontalInk(*view, Opening()), 20);
+    EXPECT_GT(FrontalInk(*view, Closing()), 20);
+    EXPECT_FALSE(view->IsReplaying());
+    bool checked = false;
+    EXPECT_TRUE(Enabled(*view, CM_MOTION_REDRAW));
+    EXPECT_TRUE(Enabled(*view, CM_MOTION_CYCLES));
+    Enabled(*view, CM_MOTION_SLOW_MOTION, &checked);
+    EXPECT_FALSE(checked);
+    Enabled(*view, CM_MOTION_GRID, &checked);
+    EXPECT_TRUE(checked);
+    // The arrow buttons stand one above the other in the lower right corner.
+    const QImage& picture = *view->GetBackBuffer();
+    EXPECT_EQ(picture.width(), 900);
+}
+
+TEST_F(ChewingMotionViewTest, StoredSettingsAreReadAndChangedOnesWritten) {
+    SetMasticationSetting("Scale", "3.50");
+    SetMasticationSetting("Units", "4");
+    SetMasticationSetting("Clipping", "1");
+    MotionFixture f;
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    EXPECT_DOUBLE_EQ(view->GetScaleFactor(), 3.5);
+    EXPECT_EQ(view->GetUnits(), 4);
+    EXPECT_TRUE(view->IsClipping());
+
+    view->SendMessage(WM_COMMAND, CM_MOTION_CLIPPING);
+    EXPECT_FALSE(view->IsClipping());
+    EXPECT_EQ(MasticationSetting("Clipping"), "0");
+    EXPECT_EQ(view->GetGraph(), nullptr) << "the next paint builds the graph again";
+
+    // A damaged scale or unit falls back to the default.
+    SetMasticationSetting("Scale", "1e300");
+    SetMasticationSetting("Units", "-7");
+    MotionFixture g;
+    MotionProbe* second = Open(g);
+    ASSERT_NE(second, nullptr);
+    EXPECT_DOUBLE_EQ(second->GetScaleFactor(), 2.0);
+    EXPECT_EQ(second->GetUnits(), 5);
+}
+
+TEST_F(ChewingMotionViewTest, TheScaleDialogAndTheArrowButtonsChangeTheScale) {
+    MotionFixture f;
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    std::string shown;
+    std::string caption;
+    OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        caption = dialog.GetCaption();
+        auto* edit = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(kNumberEditId));
+        ASSERT_NE(edit, nullptr);
+        shown = edit->GetText();
+        edit->SetText("2.5");
+        dialog.CloseWindow(IDOK);
+    });
+    view->SendMessage(WM_COMMAND, CM_MOTION_SCALE);
+    OWL::SetDialogDriver({});
+    EXPECT_EQ(caption, "Enter scale factor for the graph");
+    EXPECT_EQ(shown, "2");
+    EXPECT_DOUBLE_EQ(view->GetScaleFactor(), 2.5);
+    EXPECT_EQ(MasticationSetting("Scale"), "2.50");
+
+    struct Step {
+        UINT command;
+        double before;
+        double after;
+    } steps[] = {
+        {CM_MOTION_SCALE_UP, 2.5, 3.0},    {CM_MOTION_SCALE_DOWN, 3.0, 2.0},
+        {CM_MOTION_SCALE_DOWN, 2.0, 1.0},  {CM_MOTION_SCALE_DOWN, 1.0, 1.0},
+    };
+    for (const Step& step : steps) {
+        ASSERT_DOUBLE_EQ(view->GetScaleFactor(), step.before);
+        view->SendMessage(WM_COMMAND, step.command);
+        EXPECT_DOUBLE_EQ(view->GetScaleFactor(), step.after) << step.before;
+        Repaint(*view);
+        ASSERT_NE(view->GetGraph(), nullptr);
+        EXPECT_DOUBLE_EQ(view->GetGraph()->GetScaleFactor(), step.after);
+    }
+    for (int i = 0; i < 12; ++i) {
+        view->SendMessage(WM_COMMAND, CM_MOTION_SCALE_UP);
+    }
+    EXPECT_DOUBLE_EQ(view->GetScaleFactor(), 10.0);
+    // The arrows do not write the setting; the dialog does.
+    EXPECT_EQ(MasticationSetting("Scale"), "2.50");
+}
+
+TEST_F(ChewingMotionViewTest, TheCycleDialogTakesCycleNumbersOfAnyLength) {
+    MotionFixture f(120);
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char* start;
+        const char* end;
+        bool closes;
+    } cases[] = {
+        {"0", "5", false}, {"9", "8", false}, {"1", "121", false},
+        {"100", "120", true}, {"7", "7", true},
+    };
+    int first = view->GetFirstCycle();
+    int last = view->GetLastCycle();
+    for (const Case& c : cases) {
+        std::string range;
+        std::string shownEnd;
+        int ended = 0;
+        OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+            auto* text =
+                dynamic_cast<OWL::TStatic*>(dialog.ChildWithId(TCycleRangeDialog::kRangeStatic));
+            range = text ? text->GetText() : "";
+            auto* start = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(TCycleRangeDialog::kStartEdit));
+            auto* end = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(TCycleRangeDialog::kEndEdit));
+            ASSERT_NE(start, nullptr);
+            ASSERT_NE(end, nullptr);
+            shownEnd = end->GetText();
+            start->SetText(c.start);
+            end->SetText(c.end);
+            dialog.CloseWindow(IDOK);
+            ended = dialog.GetReturnValue();
+        });
+        view->SendMessage(WM_COMMAND, CM_MOTION_CYCLES);
+        OWL::SetDialogDriver({});
+        EXPECT_EQ(range, "Chewing cycle range 1 to 120");
+        EXPECT_EQ(shownEnd, std::to_string(last));
+        EXPECT_EQ(ended == IDOK, c.closes) << c.start << " " << c.end;
+        if (c.closes) {
+            first = std::atoi(c.start);
+            last = std::atoi(c.end);
+        }
+        EXPECT_EQ(view->GetFirstCycle(), first);
+        EXPECT_EQ(view->GetLastCycle(), last);
+    }
+    // The next paint shows the new range at once, without a replay.
+    Repaint(*view);
+    EXPECT_FALSE(view->IsReplaying());
+    EXPECT_EQ(view->GetGraph()->GetFirstCycle(), 7);
+    EXPECT_EQ(view->GetGraph()->GetLastCycle(), 7);
+}
+
+TEST_F(ChewingMotionViewTest, AClickOnAPanelOpensATagWithTheValuesUnderTheMouse) {
+    MotionFixture f;
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    TChewingMotionGraph& graph = *view->GetGraph();
+    const int bottom = view->GetClientRect().bottom; // 600
+    // 40 pixels right of the frontal origin and 75 below it.
+    const TXYMotionChannel& frontal = *graph.GetFrontalChannel();
+    const TPoint o = frontal.Origin();
+    const TPoint click(o.x + 39, bottom - o.y + 75);
+    Mouse(*view, QEvent::MouseButtonPress, Qt::LeftButton, click.x, click.y);
+    Mouse(*view, QEvent::MouseButtonRelease, Qt::LeftButton, click.x, click.y);
+    ASSERT_NE(view->GetTag(), nullptr);
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "  Vert %4.1f mm, Lat %4.1f mm",
+                  -75.0 / frontal.VerticalScale(), 40.0 / frontal.HorizontalScale());
+    EXPECT_EQ(view->GetTag()->GetText(), expected);
+    EXPECT_EQ(view->MeasurementText(click), expected);
+    EXPECT_NE(std::string(expected).find("Vert 10.0 mm"), std::string::npos) << expected;
+
+    // Moving 3 pixels keeps the tag; 6 pixels closes it.
+    Mouse(*view, QEvent::MouseMove, Qt::NoButton, click.x + 3, click.y - 3);
+    EXPECT_NE(view->GetTag(), nullptr);
+    Mouse(*view, QEvent::MouseMove, Qt::NoButton, click.x + 6, click.y);
+    EXPECT_EQ(view->GetTag(), nullptr);
+
+    // The panels answer in screen rows: the velocity panel's square lies
+    // below its origin, 75 to 375 pixels from the top. A click near the top
+    // of that square hits it; one below it (where the square would lie if
+    // it were taken bottom-up) does not.
+    const TPoint velocity = graph.GetVelocityChannel()->Origin();
+    EXPECT_EQ(view->MeasurementText(TPoint(velocity.x + 10, 80)).rfind("  Velocity", 0), 0u);
+    EXPECT_EQ(view->MeasurementText(TPoint(velocity.x + 10, 450)), "");
+    EXPECT_EQ(view->MeasurementText(TPoint(velocity.x + 10, 40)), "");
+    // The horizontal panel answers around its origin.
+    const TPoint horizontal = graph.GetHorizontalChannel()->Origin();
+    EXPECT_EQ(view->MeasurementText(TPoint(horizontal.x - 100, bottom - horizontal.y - 100)).rfind(
+                  "  AP ", 0),
+              0u);
+    // A click outside every panel opens nothing.
+    Mouse(*view, QEvent::MouseButtonPress, Qt::LeftButton, 880, 450);
+    EXPECT_EQ(view->GetTag(), nullptr);
+}
+
+TEST_F(ChewingMotionViewTest, AReplayRunsFromTheTimerAndEscapeEndsItAtOnce) {
+    MotionFixture f;
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    const int whole = FrontalInk(*view, Closing());
+    ASSERT_GT(whole, 20);
+
+    // F6: the replay keeps to the recording's clock. The first cycle starts
+    // 1 s in, so the paint that starts it draws no path at all.
+    PressKey(*view, Qt::Key_F6);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->IsReplaying());
+    TChewingMotionGraph& graph = *view->GetGraph();
+    EXPECT_EQ(FrontalInk(*view, Closing()), 0);
+    EXPECT_EQ(FrontalInk(*view, Opening()), 0);
+    // The path grows from the timer while other events keep flowing.
+    ASSERT_TRUE(viewtest::WaitFor([&] { return FrontalInk(*view, Opening()) > 10; }));
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    ASSERT_TRUE(viewtest::WaitFor([&] { return handled; }));
+    EXPECT_TRUE(view->IsReplaying());
+
+    PressKey(*view, Qt::Key_Escape);
+    EXPECT_FALSE(view->IsReplaying());
+    EXPECT_FALSE(graph.DataPending());
+    EXPECT_EQ(graph.GetDrawMode(), TChewingMotionGraph::kImmediate);
+    // The next paint draws everything at once, in full colour.
+    view->Invalidate(false);
+    Repaint(*view);
+    EXPECT_FALSE(view->IsReplaying());
+    EXPECT_EQ(FrontalInk(*view, Closing()), whole);
+}
+
+TEST_F(ChewingMotionViewTest, AReplayRunsToItsEndWithItsTrailFadedAndClosingEndsOne) {
+    MotionFixture f(2);
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    view->SendMessage(WM_COMMAND, CM_MOTION_REDRAW);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->IsReplaying());
+    ASSERT_TRUE(viewtest::WaitFor([&] { return !view->IsReplaying(); }));
+    chewtest::SavePng(*view->GetBackBuffer(), "chewing_motion_replayed.png");
+    TChewingMotionGraph& graph = *view->GetGraph();
+    // Every segment has faded; the next paint is immediate again.
+    EXPECT_GT(FrontalInk(*view, graph.GetClosingFadeColor()), 20);
+    EXPECT_EQ(FrontalInk(*view, Closing()), 0);
+    EXPECT_EQ(graph.GetDrawMode(), TChewingMotionGraph::kImmediate);
+    view->Invalidate(false);
+    Repaint(*view);
+    EXPECT_FALSE(view->IsReplaying());
+    EXPECT_GT(FrontalInk(*view, Closing()), 20);
+
+    // Closed during a slow-motion replay: nothing runs on afterwards.
+    view->SendMessage(WM_COMMAND, CM_MOTION_SLOW_MOTION);
+    EXPECT_EQ(view->GetRedrawMode(), TChewingMotionGraph::kSlowMotion);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->IsReplaying());
+    QPointer<QWidget> widget = view->GetWidget();
+    view->GetParentO()->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(viewtest::WaitFor([&] { return widget.isNull(); }));
+    bool later = false;
+    QTimer::singleShot(100, [&] { later = true; });
+    EXPECT_TRUE(viewtest::WaitFor([&] { return later; }));
+}
+
+TEST_F(ChewingMotionViewTest, SlowMotionTogglesBetweenHalfAndRealTime) {
+    MotionFixture f;
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    bool checked = false;
+    view->SendMessage(WM_COMMAND, CM_MOTION_SLOW_MOTION);
+    Enabled(*view, CM_MOTION_SLOW_MOTION, &checked);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(view->GetGraph()->GetDrawMode(), TChewingMotionGraph::kSlowMotion);
+    view->SendMessage(WM_COMMAND, CM_MOTION_SLOW_MOTION);
+    Enabled(*view, CM_MOTION_SLOW_MOTION, &checked);
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(view->GetGraph()->GetDrawMode(), TChewingMotionGraph::kRealTime);
+    PressKey(*view, Qt::Key_Escape);
+    EXPECT_EQ(view->GetGraph()->GetDrawMode(), TChewingMotionGraph::kImmediate);
+}
+
+TEST_F(ChewingMotionViewTest, ASpeechRecordingStaysInSpeechMode) {
+    MotionFixture f(3, 'O');
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsSpeechMode());
+    EXPECT_FALSE(Enabled(*view, CM_MOTION_CYCLES));
+    view->SendMessage(WM_COMMAND, CM_MOTION_SPEECH);
+    EXPECT_TRUE(view->IsSpeechMode());
+    bool checked = false;
+    Enabled(*view, CM_MOTION_SPEECH, &checked);
+    EXPECT_TRUE(checked);
+    // The whole recording in the closing colour.
+    EXPECT_GT(FrontalInk(*view, Closing()), 20);
+    EXPECT_EQ(FrontalInk(*view, Opening()), 0);
 }
 
 } // namespace
