@@ -76,8 +76,8 @@ TXYMotionChannel::TXYMotionChannel(short number, const TPoint& origin, const TPo
                                    OWL::TPen* openingFadePen, OWL::TPen* closingFadePen,
                                    OWL::TPen* occlusalFadePen, bool axis, bool clipping,
                                    LabelAlignment alignment)
-    : TDataChannel(number, origin, extent, labelPoint, label, color, horizontalScale,
-                   verticalScale, axis, alignment),
+    : TDataChannel(number, origin, extent, labelPoint, label, color, horizontalScale, verticalScale,
+                   axis, alignment),
       TrailLength(std::max(1, trailLength)), Trail(static_cast<std::size_t>(TrailLength)),
       Clipping(clipping), FadePens{std::unique_ptr<OWL::TPen>(openingFadePen),
                                    std::unique_ptr<OWL::TPen>(closingFadePen),
@@ -204,10 +204,10 @@ struct MotionReplay {
     std::unique_ptr<OWL::TPen> Pens[3];
 
     int Channels = 0;
-    unsigned int Frames = 0;  // frames in the recording
-    int StepFrames = 1;       // m
-    double Dt = 0.01;         // velocity time base, s
-    double MsPerFrame = 0.0;  // pacing: milliseconds per frame of the recording
+    unsigned int Frames = 0; // frames in the recording
+    int StepFrames = 1;      // m
+    double Dt = 0.01;        // velocity time base, s
+    double MsPerFrame = 0.0; // pacing: milliseconds per frame of the recording
     bool Paced = false;
     int OrdV = 0;
     int OrdAP = 0;
@@ -325,8 +325,8 @@ void TChewingMotionGraph::CreatePanels(double* scales, TColor* colours) {
     };
     // The clip rectangle of a panel in the top row, around its column centre.
     auto topRowClip = [&](int cx) {
-        return OWL::TRegion(OWL::TRect(cx - (s / 2 - 2), yEnd - y0 - s / 4, cx + (s / 2 - 2),
-                                       yEnd - y0 + s - 2));
+        return OWL::TRegion(
+            OWL::TRect(cx - (s / 2 - 2), yEnd - y0 - s / 4, cx + (s / 2 - 2), yEnd - y0 + s - 2));
     };
     auto make = [&](short number, TPoint origin, TPoint labelPoint, UINT labelId, int colour,
                     double h, double v, const OWL::TRegion& clip) {
@@ -341,25 +341,25 @@ void TChewingMotionGraph::CreatePanels(double* scales, TColor* colours) {
                                     occlusal, true, Clipping, Centered);
     };
 
-    VelocityChannel = make(17, TPoint(s / 2, y0), TPoint(s / 2, yEnd - 1),
-                           clychwvw::IDS_MOTION_VELOCITY, 16, cV * k * s / gVelocity, vertical,
-                           topRowClip(s / 2));
-    FrontalChannel = make(17, TPoint(s / 2 + s, y0), TPoint(s / 2 + s, yEnd - 1),
-                          clychwvw::IDS_MOTION_FRONTAL, 17, cLat * k * s / gLat, vertical,
-                          topRowClip(s / 2 + s));
-    SagittalChannel = make(
-        18, TPoint(Trunc(s / 2 + 2 * s - sigma * s * 0.25), y0),
-        TPoint(Trunc(s / 2 + 2 * s - sigma * s * 0.2), yEnd - 1),
-        sigma > 0 ? clychwvw::IDS_MOTION_SAGITTAL_AP : clychwvw::IDS_MOTION_SAGITTAL_PA, 18,
-        sigma * cAP * k * s / gAP, vertical, topRowClip(s / 2 + 2 * s));
+    VelocityChannel =
+        make(17, TPoint(s / 2, y0), TPoint(s / 2, yEnd - 1), clychwvw::IDS_MOTION_VELOCITY, 16,
+             cV * k * s / gVelocity, vertical, topRowClip(s / 2));
+    FrontalChannel =
+        make(17, TPoint(s / 2 + s, y0), TPoint(s / 2 + s, yEnd - 1), clychwvw::IDS_MOTION_FRONTAL,
+             17, cLat * k * s / gLat, vertical, topRowClip(s / 2 + s));
+    SagittalChannel =
+        make(18, TPoint(Trunc(s / 2 + 2 * s - sigma * s * 0.25), y0),
+             TPoint(Trunc(s / 2 + 2 * s - sigma * s * 0.2), yEnd - 1),
+             sigma > 0 ? clychwvw::IDS_MOTION_SAGITTAL_AP : clychwvw::IDS_MOTION_SAGITTAL_PA, 18,
+             sigma * cAP * k * s / gAP, vertical, topRowClip(s / 2 + 2 * s));
 
     const int yh = std::max(s / 4, y0 - 2 * s);
     const int t = ScreenTextHeight(LibraryString(clychwvw::IDS_MOTION_HORIZONTAL));
     const int ox = s / 2 + s;
     OWL::TRect horizontalClip(ox - 2 * (s / 2 - 2), yEnd - yh - (s - 2), ox + (s / 2 - 2), yEnd);
-    HorizontalChannel = make(19, TPoint(ox, yh), TPoint(ox, std::max(t, yh - t)),
-                             clychwvw::IDS_MOTION_HORIZONTAL, 19, cLat * k * s / gLat,
-                             cAP * k * s / gAP, OWL::TRegion(horizontalClip));
+    HorizontalChannel =
+        make(19, TPoint(ox, yh), TPoint(ox, std::max(t, yh - t)), clychwvw::IDS_MOTION_HORIZONTAL,
+             19, cLat * k * s / gLat, cAP * k * s / gAP, OWL::TRegion(horizontalClip));
 }
 
 std::array<TXYMotionChannel*, 4> TChewingMotionGraph::Panels() const {
@@ -596,14 +596,14 @@ bool TChewingMotionGraph::RunReplay(OWL::TDC& dc, double limitMs) {
 // ---- Grid, faces, frame ----------------------------------------------------------------
 
 struct TChewingMotionGraph::AxisSpec {
-    double XMin;      // horizontal axis ends, in the panel's units before 2 / k
+    double XMin; // horizontal axis ends, in the panel's units before 2 / k
     double XMax;
-    double FirstTick; // t0
-    double TickStep;  // delta
+    double FirstTick;    // t0
+    double TickStep;     // delta
     bool VelocityLabels; // "%d" of the rounded value, else "%g"
-    bool Alternate;   // major and minor ticks alternate; else every tick is major
-    bool LabelBelow;  // tick values below the axis (the horizontal panel)
-    double YMin;      // the vertical axis runs from 0 down to this value
+    bool Alternate;      // major and minor ticks alternate; else every tick is major
+    bool LabelBelow;     // tick values below the axis (the horizontal panel)
+    double YMin;         // the vertical axis runs from 0 down to this value
 };
 
 void TChewingMotionGraph::DrawPanelAxes(OWL::TDC& dc, TXYMotionChannel& channel,
@@ -709,12 +709,11 @@ void TChewingMotionGraph::DrawGrid(OWL::TDC& dc) {
                        velocityEnd * 0.25 * 2.0 / k, true, true, false, yMin},
                       labelOffset);
     }
-    DrawPanelAxes(dc, *FrontalChannel, {-u, u, -u, u * 0.5, false, true, false, yMin},
-                  labelOffset);
+    DrawPanelAxes(dc, *FrontalChannel, {-u, u, -u, u * 0.5, false, true, false, yMin}, labelOffset);
     DrawPanelAxes(dc, *SagittalChannel, {-u, 2.0 * u, -u, u * 0.5, false, k < 3.0, false, yMin},
                   labelOffset);
-    DrawPanelAxes(dc, *HorizontalChannel,
-                  {-u, u, -u, u * 0.5, false, true, true, -2.0 * u / k}, labelOffset);
+    DrawPanelAxes(dc, *HorizontalChannel, {-u, u, -u, u * 0.5, false, true, true, -2.0 * u / k},
+                  labelOffset);
 
     dc.RestoreFont();
     dc.RestorePen();
@@ -730,8 +729,8 @@ void TChewingMotionGraph::DrawFaces(OWL::TDC& dc) {
     const DWORD rop = printing ? SRCCOPY : MERGECOPY;
     const TPoint frontalExtent = FrontalChannel->Extent();
     const TPoint frontalOrigin = FrontalChannel->Origin();
-    const int d = std::min((frontalExtent.x - frontalOrigin.x) / 4,
-                           (frontalExtent.y - frontalOrigin.y) / 4);
+    const int d =
+        std::min((frontalExtent.x - frontalOrigin.x) / 4, (frontalExtent.y - frontalOrigin.y) / 4);
     const int oldStretch = dc.SetStretchBltMode(HALFTONE);
     const TColor oldBack = dc.SetBkColor(printing ? TColor::White : BackgroundClr);
     const TColor oldText = dc.SetTextColor(printing ? CheckColor(GridClr) : GridClr);
@@ -757,8 +756,8 @@ void TChewingMotionGraph::DrawFaces(OWL::TDC& dc) {
         stretch(female ? clychwvw::kFemaleProfileBitmap : clychwvw::kMaleProfileBitmap,
                 Trunc(1.5 * f + ox + 10), yTop - d / 4, f, -d);
     }
-    stretch(female ? clychwvw::kFemaleFrontBitmap : clychwvw::kMaleFrontBitmap,
-            frontalOrigin.x + d, yTop - d / 4, d, -d);
+    stretch(female ? clychwvw::kFemaleFrontBitmap : clychwvw::kMaleFrontBitmap, frontalOrigin.x + d,
+            yTop - d / 4, d, -d);
     {
         const TPoint o = HorizontalChannel->Origin();
         stretch(female ? clychwvw::kFemaleTopBitmap : clychwvw::kMaleTopBitmap,

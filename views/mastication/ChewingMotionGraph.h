@@ -173,7 +173,8 @@ protected:
     // One panel's axes: horizontal axis from xMin to xMax (in the panel's
     // units), ticks from t0 by step, vertical axis down to yMin.
     struct AxisSpec;
-    void DrawPanelAxes(OWL::TDC& dc, TXYMotionChannel& channel, const AxisSpec& spec, int labelOffset);
+    void DrawPanelAxes(OWL::TDC& dc, TXYMotionChannel& channel, const AxisSpec& spec,
+                       int labelOffset);
     // Draws the replay's steps up to `limitMs` (all when negative); true
     // while steps remain.
     bool RunReplay(OWL::TDC& dc, double limitMs);

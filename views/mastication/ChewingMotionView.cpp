@@ -52,8 +52,8 @@ std::string MasticationKey(const char* setting) {
 // when the key cannot be opened or made.
 std::optional<std::string> ReadMasticationSetting(const char* setting) {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, MasticationKey(setting).c_str(), 0, nullptr, 0,
-                       KEY_READ, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, MasticationKey(setting).c_str(), 0, nullptr, 0, KEY_READ,
+                       nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     std::string text;
@@ -72,8 +72,8 @@ std::optional<std::string> ReadMasticationSetting(const char* setting) {
 
 void WriteMasticationSetting(const char* setting, const std::string& text) {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, MasticationKey(setting).c_str(), 0, nullptr, 0,
-                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, MasticationKey(setting).c_str(), 0, nullptr, 0, KEY_WRITE,
+                       nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return;
     }
     RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -205,9 +205,8 @@ TChewingMotionView::TChewingMotionView(TMasticationDocument& doc, OWL::TWindow* 
     const std::optional<std::string> scale = ReadMasticationSetting("Scale");
     const double scaleValue = scale ? std::atof(scale->c_str()) : 0.0;
     // A damaged value falls back to the default as an unset one does.
-    ScaleFactor = std::isfinite(scaleValue) && scaleValue >= 0.5 && scaleValue <= 10.0
-                      ? scaleValue
-                      : 2.0;
+    ScaleFactor =
+        std::isfinite(scaleValue) && scaleValue >= 0.5 && scaleValue <= 10.0 ? scaleValue : 2.0;
     const std::optional<std::string> units = ReadMasticationSetting("Units");
     const long long unitsValue = units ? LeadingNumber(*units) : 0;
     Units = unitsValue >= 1 && unitsValue <= 10 ? static_cast<int>(unitsValue) : 5;
@@ -271,9 +270,9 @@ void TChewingMotionView::Show(OWL::TDC& dc) {
         for (int i = 0; i < 16; ++i) {
             scales[i] = recording ? recording->Scale(i) : 1.0;
         }
-        Graph = new TChewingMotionGraph(Doc, 0, 0, 0, 0, client.right, client.bottom, scales,
-                                        GlobalGraphColors(), SpeechMode, ScaleFactor, Units,
-                                        Clipping);
+        Graph =
+            new TChewingMotionGraph(Doc, 0, 0, 0, 0, client.right, client.bottom, scales,
+                                    GlobalGraphColors(), SpeechMode, ScaleFactor, Units, Clipping);
     }
     Graph->SetCycleRange(FirstCycle, LastCycle);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
@@ -508,7 +507,7 @@ void TChewingMotionView::CmRedraw() {
 
 void TChewingMotionView::CmSlowMotion() {
     RedrawMode = RedrawMode == TChewingMotionGraph::kSlowMotion ? TChewingMotionGraph::kRealTime
-                                                                  : TChewingMotionGraph::kSlowMotion;
+                                                                : TChewingMotionGraph::kSlowMotion;
     CmRedraw();
 }
 

@@ -1,12 +1,12 @@
 #include "views/mastication/MasticationViewModule.h"
 
 #include "docview/DocViewModule.h"
+#include "docview/InputDialogs.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 #include "views/egn/XYArtwork.h"
-#include "views/mastication/analysis/NormalPattern.h"
-#include "docview/InputDialogs.h"
 #include "views/mastication/ChewingMotionView.h"
+#include "views/mastication/analysis/NormalPattern.h"
 
 #include <vector>
 
@@ -130,18 +130,18 @@ void AddChewingMotionResources(win::ResourceModule& r) {
     addBitmap(kMotionScaleDownPressedBitmap, MotionArrowButtonFile(false, true));
 
     MenuItemTemplate clipping = MenuItemTemplate::Item("C&lipping", CM_MOTION_CLIPPING);
-    r.AddMenu(kMotionViewMenu,
-              {{MenuItemTemplate::Popup(
-                  "&Options", {MenuItemTemplate::Item("&Grid", CM_MOTION_GRID),
-                               MenuItemTemplate::Separator(), clipping,
-                               MenuItemTemplate::Item("&Cycles...", CM_MOTION_CYCLES),
-                               MenuItemTemplate::Item("&Invert A/P", CM_MOTION_INVERT_AP),
-                               MenuItemTemplate::GrayedItem("&Scale...", CM_MOTION_SCALE),
-                               MenuItemTemplate::GrayedItem("&Units...", CM_MOTION_UNITS),
-                               MenuItemTemplate::Separator(),
-                               MenuItemTemplate::Item("&Redraw\tF6", CM_MOTION_REDRAW),
-                               MenuItemTemplate::Item("Slow &Motion", CM_MOTION_SLOW_MOTION),
-                               MenuItemTemplate::Item("S&peech", CM_MOTION_SPEECH)})}});
+    r.AddMenu(
+        kMotionViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Item("&Grid", CM_MOTION_GRID), MenuItemTemplate::Separator(),
+             clipping, MenuItemTemplate::Item("&Cycles...", CM_MOTION_CYCLES),
+             MenuItemTemplate::Item("&Invert A/P", CM_MOTION_INVERT_AP),
+             MenuItemTemplate::GrayedItem("&Scale...", CM_MOTION_SCALE),
+             MenuItemTemplate::GrayedItem("&Units...", CM_MOTION_UNITS),
+             MenuItemTemplate::Separator(), MenuItemTemplate::Item("&Redraw\tF6", CM_MOTION_REDRAW),
+             MenuItemTemplate::Item("Slow &Motion", CM_MOTION_SLOW_MOTION),
+             MenuItemTemplate::Item("S&peech", CM_MOTION_SPEECH)})}});
     r.AddStrings({
         {IDS_MOTION_FRONTAL, "R-FRON.-L"},
         {IDS_MOTION_SAGITTAL_AP, "A-SAG.-P"},
@@ -168,7 +168,8 @@ void AddChewingMotionResources(win::ResourceModule& r) {
     number.cy = 62;
     number.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     number.items = {
-        {"EDIT", "", kNumberEditId, 12, 12, 60, 12, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        {"EDIT", "", kNumberEditId, 12, 12, 60, 12,
+         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
         {"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
         {"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
     };

@@ -5,6 +5,7 @@
 
 #include "tests/docview/core/Canvas.h"
 #include "tests/docview/views/ViewTestSupport.h"
+#include "tests/support/PdfPages.h"
 #include "tests/views/egn/EgnTestSupport.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 
@@ -12,17 +13,18 @@
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/InputDialogs.h"
+#include "image/BitmapButton.h"
 #include "image/TagWindow.h"
+#include "platform/owl/Controls.h"
+#include "platform/owl/DC.h"
 #include "platform/owl/Dialog.h"
+#include "platform/owl/GdiObjects.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinMessages.h"
 #include "shared/RegistryPaths.h"
-#include "views/mastication/MasticationViewModule.h"
-#include "platform/owl/Controls.h"
-#include "platform/owl/DC.h"
-#include "platform/owl/GdiObjects.h"
 #include "views/mastication/ChewingMotionGraph.h"
 #include "views/mastication/ChewingMotionView.h"
+#include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include <QPointer>
@@ -193,12 +195,20 @@ TEST(CycleRangeDialog, AcceptsOnlyARangeWithinTheCycles) {
         int max;
         bool valid;
     } cases[] = {
-        {"1", "15", 15, true},     {"0", "5", 15, false},      {"6", "5", 15, false},
-        {"1", "16", 15, false},    {"15", "15", 15, true},     {"", "5", 15, false},
-        {"abc", "5", 15, false},   {"-3", "5", 15, false},
+        {"1", "15", 15, true},
+        {"0", "5", 15, false},
+        {"6", "5", 15, false},
+        {"1", "16", 15, false},
+        {"15", "15", 15, true},
+        {"", "5", 15, false},
+        {"abc", "5", 15, false},
+        {"-3", "5", 15, false},
         // Cycle numbers of three and more digits.
-        {"100", "250", 500, true}, {"120", "501", 500, false}, {"499", "500", 500, true},
-        {"1", "99999999999999999999", 500, false},            {"1", "1", 0, false},
+        {"100", "250", 500, true},
+        {"120", "501", 500, false},
+        {"499", "500", 500, true},
+        {"1", "99999999999999999999", 500, false},
+        {"1", "1", 0, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TCycleRangeDialog::IsValidRange(c.start, c.end, c.max), c.valid)
@@ -210,7 +220,7 @@ TEST(CycleRangeDialog, AcceptsOnlyARangeWithinTheCycles) {
 
 constexpr unsigned short kRate = 100; // one replay step per frame
 constexpr unsigned short kBase = 30000;
-constexpr unsigned kLeadIn = 100;     // 1 s of rest before the first cycle
+constexpr unsigned kLeadIn = 100; // 1 s of rest before the first cycle
 constexpr unsigned kOpening = 30;
 constexpr unsigned kClosing = 28;
 constexpr unsigned kOcclusal = 22;
@@ -270,9 +280,9 @@ std::unique_ptr<TChewingMotionGraph> MakeMotionGraph(MotionFixture& f,
     for (int i = 0; i < 16; ++i) {
         scales[i] = f.Recording->Scale(i);
     }
-    return std::make_unique<TChewingMotionGraph>(f.Doc, 0, 0, 0, 0, canvas.Width(),
-                                                 canvas.Height(), scales, GlobalGraphColors(),
-                                                 speech, scale, units, clipping);
+    return std::make_unique<TChewingMotionGraph>(f.Doc, 0, 0, 0, 0, canvas.Width(), canvas.Height(),
+                                                 scales, GlobalGraphColors(), speech, scale, units,
+                                                 clipping);
 }
 
 // Show, InitializeData and DrawData as the view paints.
@@ -470,8 +480,8 @@ TEST_F(MotionGraphTest, ARecordingWithoutTheJawChannelsShowsOnlyTheFrame) {
     docviewtest::Canvas canvas(900, 600, TColor::Black);
     double scales[16];
     std::fill(std::begin(scales), std::end(scales), 1.0);
-    TChewingMotionGraph graph(doc, 0, 0, 0, 0, 900, 600, scales, GlobalGraphColors(), false, 2.0,
-                              5, false);
+    TChewingMotionGraph graph(doc, 0, 0, 0, 0, 900, 600, scales, GlobalGraphColors(), false, 2.0, 5,
+                              false);
     EXPECT_EQ(graph.GetFrontalChannel(), nullptr);
     EXPECT_EQ(graph.GetVelocityChannel(), nullptr);
     DrawMotion(graph, canvas);
@@ -505,12 +515,77 @@ TEST_F(MotionGraphTest, TheGridDrawsTheAxesInTheGridColour) {
     EXPECT_NE(canvas.AtLogical(o.x + 13, o.y), grid);
 }
 
+TEST_F(MotionGraphTest, OnPaperTheReplayIsDrawnAtOnceOnWhiteWithinThePanels) {
+    MotionFixture f;
+    constexpr int kWidth = 900;
+    constexpr int kHeight = 600;
+    const auto pdf = chewtest::OutputFolder() / "chewing-motion-paper.pdf";
+    TPoint frontal;
+    bool pending = true;
+    {
+        // Three dots a unit at 300 dots per inch: one pixel a unit at 100.
+        OWL::TPrintDC dc(pdf.string(), 300);
+        ASSERT_GT(dc.StartDoc("Chewing Motion"), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(OWL::TSize(kWidth, kHeight));
+        dc.SetViewportExt(OWL::TSize(3 * kWidth, 3 * kHeight));
+        OWL::TRect area(0, 0, kWidth, kHeight);
+        SetupDC(dc, area);
+        double scales[16];
+        for (int i = 0; i < 16; ++i) {
+            scales[i] = f.Recording->Scale(i);
+        }
+        TChewingMotionGraph graph(f.Doc, 0, 0, 0, 0, kWidth, kHeight, scales, GlobalGraphColors(),
+                                  false, 2.0, 5, true);
+        // A replay asked for: paper is never paced.
+        graph.SetDrawMode(TChewingMotionGraph::kSlowMotion);
+        graph.CalcPrinterClippingRegions(dc);
+        graph.Grid(true);
+        graph.Show(dc);
+        graph.InitializeData(dc, true);
+        graph.DrawData(dc, 0, 0);
+        pending = graph.DataPending();
+        frontal = graph.GetFrontalChannel()->Origin();
+        ASSERT_GT(dc.EndPage(), 0);
+        ASSERT_GT(dc.EndDoc(), 0);
+    }
+    EXPECT_FALSE(pending);
+    const auto pages =
+        calytest::RasterisePdf(pdf, 100, chewtest::OutputFolder() / "chewing-motion-paper");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& page = pages.front();
+    chewtest::SavePng(page, "chewing_motion_paper.png");
+    auto near = [](QRgb p, const TColor& c) {
+        return std::abs(qRed(p) - c.Red()) < 40 && std::abs(qGreen(p) - c.Green()) < 40 &&
+               std::abs(qBlue(p) - c.Blue()) < 40;
+    };
+    auto count = [&](const TColor& c, const QRect& area) {
+        int n = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                n += near(page.pixel(x, y), c) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    // White between the panels, the opening path in red below the frontal
+    // origin, the axes in light grey.
+    EXPECT_EQ(calytest::InkIn(page, QRect(250, 320, 400, 150)), 0);
+    const QRect below(frontal.x - 100, kHeight - frontal.y + 5, 200, 150);
+    EXPECT_GT(count(TColor(255, 0, 0), below), 20);
+    EXPECT_GT(count(TColor(192, 192, 192), QRect(frontal.x - 40, kHeight - frontal.y - 2, 80, 5)),
+              20);
+}
+
 // ---- The view ------------------------------------------------------------------------
 
 class MotionProbe : public TChewingMotionView {
 public:
     explicit MotionProbe(TMasticationDocument& doc) : TChewingMotionView(doc) {}
     using TChewingMotionView::ClientRect;
+    using TChewingMotionView::ScaleDownButton;
+    using TChewingMotionView::ScaleUpButton;
     using TChewingMotionView::TagAnchor;
 };
 
@@ -622,8 +697,28 @@ TEST_F(ChewingMotionViewTest, AFirstStartPaintsWithTheDefaultSettings) {
     Enabled(*view, CM_MOTION_GRID, &checked);
     EXPECT_TRUE(checked);
     // The arrow buttons stand one above the other in the lower right corner.
-    const QImage& picture = *view->GetBackBuffer();
-    EXPECT_EQ(picture.width(), 900);
+    const QImage screen = view->GetWidget()->grab().toImage();
+    chewtest::SavePng(screen, "chewing_motion_view_screen.png");
+    ASSERT_NE(view->ScaleUpButton, nullptr);
+    ASSERT_NE(view->ScaleDownButton, nullptr);
+    TPoint corner(900, 600);
+    view->ClientToScreen(corner);
+    const OWL::TRect up = view->ScaleUpButton->GetWindowRect();
+    const OWL::TRect down = view->ScaleDownButton->GetWindowRect();
+    EXPECT_EQ(up.Width(), 20);
+    EXPECT_EQ(up.Height(), 16);
+    EXPECT_EQ(down.right, corner.x);
+    EXPECT_EQ(down.bottom, corner.y);
+    EXPECT_EQ(up.right, corner.x);
+    EXPECT_EQ(up.bottom, down.top);
+    // Grey faces with a black arrow in the middle.
+    auto at = [&](int x, int y) {
+        const QRgb p = screen.pixel(x, y);
+        return TColor(qRed(p), qGreen(p), qBlue(p));
+    };
+    EXPECT_EQ(at(889, 568 + 9), TColor::Black);
+    EXPECT_EQ(at(889, 584 + 6), TColor::Black);
+    EXPECT_EQ(at(883, 568 + 13), TColor(192, 192, 192));
 }
 
 TEST_F(ChewingMotionViewTest, StoredSettingsAreReadAndChangedOnesWritten) {
@@ -678,8 +773,10 @@ TEST_F(ChewingMotionViewTest, TheScaleDialogAndTheArrowButtonsChangeTheScale) {
         double before;
         double after;
     } steps[] = {
-        {CM_MOTION_SCALE_UP, 2.5, 3.0},    {CM_MOTION_SCALE_DOWN, 3.0, 2.0},
-        {CM_MOTION_SCALE_DOWN, 2.0, 1.0},  {CM_MOTION_SCALE_DOWN, 1.0, 1.0},
+        {CM_MOTION_SCALE_UP, 2.5, 3.0},
+        {CM_MOTION_SCALE_DOWN, 3.0, 2.0},
+        {CM_MOTION_SCALE_DOWN, 2.0, 1.0},
+        {CM_MOTION_SCALE_DOWN, 1.0, 1.0},
     };
     for (const Step& step : steps) {
         ASSERT_DOUBLE_EQ(view->GetScaleFactor(), step.before);
@@ -706,7 +803,7 @@ TEST_F(ChewingMotionViewTest, TheCycleDialogTakesCycleNumbersOfAnyLength) {
         const char* end;
         bool closes;
     } cases[] = {
-        {"0", "5", false}, {"9", "8", false}, {"1", "121", false},
+        {"0", "5", false},    {"9", "8", false}, {"1", "121", false},
         {"100", "120", true}, {"7", "7", true},
     };
     int first = view->GetFirstCycle();
@@ -719,7 +816,8 @@ TEST_F(ChewingMotionViewTest, TheCycleDialogTakesCycleNumbersOfAnyLength) {
             auto* text =
                 dynamic_cast<OWL::TStatic*>(dialog.ChildWithId(TCycleRangeDialog::kRangeStatic));
             range = text ? text->GetText() : "";
-            auto* start = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(TCycleRangeDialog::kStartEdit));
+            auto* start =
+                dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(TCycleRangeDialog::kStartEdit));
             auto* end = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(TCycleRangeDialog::kEndEdit));
             ASSERT_NE(start, nullptr);
             ASSERT_NE(end, nullptr);
@@ -784,8 +882,8 @@ TEST_F(ChewingMotionViewTest, AClickOnAPanelOpensATagWithTheValuesUnderTheMouse)
     EXPECT_EQ(view->MeasurementText(TPoint(velocity.x + 10, 40)), "");
     // The horizontal panel answers around its origin.
     const TPoint horizontal = graph.GetHorizontalChannel()->Origin();
-    EXPECT_EQ(view->MeasurementText(TPoint(horizontal.x - 100, bottom - horizontal.y - 100)).rfind(
-                  "  AP ", 0),
+    EXPECT_EQ(view->MeasurementText(TPoint(horizontal.x - 100, bottom - horizontal.y - 100))
+                  .rfind("  AP ", 0),
               0u);
     // A click outside every panel opens nothing.
     Mouse(*view, QEvent::MouseButtonPress, Qt::LeftButton, 880, 450);
