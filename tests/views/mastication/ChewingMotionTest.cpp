@@ -7,12 +7,14 @@
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/support/PdfPages.h"
 #include "tests/views/egn/EgnTestSupport.h"
+#include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/InputDialogs.h"
+#include "docview/ViewGridSetting.h"
 #include "image/BitmapButton.h"
 #include "image/TagWindow.h"
 #include "platform/owl/Controls.h"
@@ -578,6 +580,72 @@ TEST_F(MotionGraphTest, OnPaperTheReplayIsDrawnAtOnceOnWhiteWithinThePanels) {
               20);
 }
 
+// A generated chewing recording analysed by the document: the valid cycles
+// are replayed, the rejected outlier is not; bad recordings give a frame
+// without paths, never a crash.
+TEST_F(MotionGraphTest, AnAnalysedRecordingIsReplayedWithoutItsRejectedCycles) {
+    struct Case {
+        const char* name;
+        chewrec::ChewingOptions options;
+        bool paths;
+    };
+    std::vector<Case> cases;
+    {
+        chewrec::ChewingOptions normal;
+        normal.outlierCycle = 5;
+        cases.push_back({"outlier", normal, true});
+        chewrec::ChewingOptions zeros;
+        zeros.allZeros = true;
+        cases.push_back({"all zeros", zeros, false});
+        chewrec::ChewingOptions noLateral;
+        noLateral.jawChannels = {1, 0};
+        cases.push_back({"no lateral channel", noLateral, false});
+        chewrec::ChewingOptions clipped;
+        clipped.clipped = true;
+        clipped.pauseAfterCycles = {4};
+        cases.push_back({"clipped, with a pause", clipped, true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chewrec::ChewingRecording chewing = chewrec::MakeChewingRecording(c.options);
+        auto parent = std::make_unique<TDataDocument>(nullptr);
+        parent->AttachData(chewing.recording.release());
+        auto* doc = new TMasticationDocument(parent.get());
+        doc->StartingCycle(1);
+        doc->Analyze();
+        docviewtest::Canvas canvas(900, 600, TColor::Black);
+        double scales[16];
+        for (int i = 0; i < 16; ++i) {
+            scales[i] = parent->Scale(i);
+        }
+        TChewingMotionGraph graph(doc, 0, 0, 0, 0, 900, 600, scales, GlobalGraphColors(), false,
+                                  2.0, 5, false);
+        DrawMotion(graph, canvas);
+        const TXYMotionChannel* frontal = graph.GetFrontalChannel();
+        const int ink = frontal ? PanelInk(canvas, *frontal, Opening()) : 0;
+        EXPECT_EQ(ink > 10, c.paths) << ink;
+        if (std::string(c.name) != "outlier") {
+            continue;
+        }
+        chewtest::SavePng(canvas.Image(), "chewing_motion_analysis.png");
+        // The outlier is invalid: replaying it alone draws nothing.
+        ASSERT_GE(doc->NumberOfCycles(), 10);
+        int outlier = 0;
+        for (int n = 1; n <= doc->NumberOfCycles(); ++n) {
+            if (!doc->GetCycle(static_cast<short>(n)).Valid()) {
+                outlier = n;
+            }
+        }
+        ASSERT_GT(outlier, 0);
+        graph.SetCycleRange(outlier, outlier);
+        DrawMotion(graph, canvas);
+        EXPECT_EQ(PanelInk(canvas, *frontal, Opening()), 0);
+        graph.SetCycleRange(1, 1);
+        DrawMotion(graph, canvas);
+        EXPECT_GT(PanelInk(canvas, *frontal, Opening()), 10);
+    }
+}
+
 // ---- The view ------------------------------------------------------------------------
 
 class MotionProbe : public TChewingMotionView {
@@ -792,6 +860,52 @@ TEST_F(ChewingMotionViewTest, TheScaleDialogAndTheArrowButtonsChangeTheScale) {
     EXPECT_DOUBLE_EQ(view->GetScaleFactor(), 10.0);
     // The arrows do not write the setting; the dialog does.
     EXPECT_EQ(MasticationSetting("Scale"), "2.50");
+}
+
+TEST_F(ChewingMotionViewTest, UnitsOrientationAndGridRebuildOrRepaintTheGraph) {
+    MotionFixture f;
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    std::string shown;
+    OWL::SetDialogDriver([&](OWL::TDialog& dialog) {
+        auto* edit = dynamic_cast<OWL::TEdit*>(dialog.ChildWithId(kNumberEditId));
+        ASSERT_NE(edit, nullptr);
+        shown = edit->GetText();
+        edit->SetText("4");
+        dialog.CloseWindow(IDOK);
+    });
+    view->SendMessage(WM_COMMAND, CM_MOTION_UNITS);
+    OWL::SetDialogDriver({});
+    EXPECT_EQ(shown, "5");
+    EXPECT_EQ(view->GetUnits(), 4);
+    EXPECT_EQ(MasticationSetting("Units"), "4");
+    EXPECT_EQ(view->GetGraph(), nullptr);
+    Repaint(*view);
+    ASSERT_NE(view->GetGraph(), nullptr);
+    EXPECT_EQ(view->GetGraph()->GetUnits(), 4);
+
+    // Inverting A/P mirrors the sagittal panel at the next paint.
+    bool checked = true;
+    Enabled(*view, CM_MOTION_INVERT_AP, &checked);
+    EXPECT_FALSE(checked);
+    view->SendMessage(WM_COMMAND, CM_MOTION_INVERT_AP);
+    EXPECT_FALSE(AnteriorToLeft());
+    Repaint(*view);
+    ASSERT_NE(view->GetGraph(), nullptr);
+    EXPECT_LT(view->GetGraph()->GetSagittalChannel()->HorizontalScale(), 0.0);
+    Enabled(*view, CM_MOTION_INVERT_AP, &checked);
+    EXPECT_TRUE(checked);
+
+    // The grid goes off at once and is kept when the view closes.
+    const TPoint o = view->GetGraph()->GetFrontalChannel()->Origin();
+    const TColor grid = view->GetGraph()->GridColor();
+    EXPECT_EQ(LogicalPixel(*view, o.x + 13, o.y), grid);
+    view->SendMessage(WM_COMMAND, CM_MOTION_GRID);
+    Repaint(*view);
+    EXPECT_FALSE(view->IsGridShown());
+    EXPECT_NE(LogicalPixel(*view, o.x + 13, o.y), grid);
+    EXPECT_TRUE(view->CanClose());
+    EXPECT_FALSE(clydocvw::ReadViewGridSetting("Chewing Motion", true));
 }
 
 TEST_F(ChewingMotionViewTest, TheCycleDialogTakesCycleNumbersOfAnyLength) {
