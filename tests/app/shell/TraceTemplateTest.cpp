@@ -62,6 +62,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"EMGNAR", "EMG Narrative", 0x52000000, false},
         {"AVEACT", "Average EMG Activity", 0x52000000, false},
         {"CHEWXY", "Mastication XY", 0x52000000, false},
+        {"CHEWMO", "Chewing Motion", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -102,7 +103,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
     for (const char* key : {"EGN3D", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
-                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "CHEWXY"})
+                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "CHEWXY", "CHEWMO"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
     EXPECT_EQ(manager.FindTemplateByKey("combo"), keyed("COMBO"));
     // A trace's file name matches the first trace view that takes "*.TRC".
