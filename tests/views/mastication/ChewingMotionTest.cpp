@@ -494,6 +494,25 @@ TEST_F(MotionGraphTest, ARecordingWithoutTheJawChannelsShowsOnlyTheFrame) {
     }
 }
 
+TEST_F(MotionGraphTest, OrientationFacesStandBesideTheirPanels) {
+    MotionFixture f;
+    docviewtest::Canvas canvas(900, 600, TColor::Black);
+    auto graph = MakeMotionGraph(f, canvas);
+    // The front view stands right of the frontal origin, a quarter panel
+    // wide (75 pixels), from 18 pixels below the top edge downward; the view
+    // from above right of the horizontal origin, upward from 18 below it.
+    const QRect front(527, 20, 70, 100);
+    const QRect top(566, 600 - 75 + 18 - 70, 70, 60);
+    DrawMotion(*graph, canvas);
+    EXPECT_EQ(canvas.CountOther(TColor::Black, front), 0);
+    EXPECT_EQ(canvas.CountOther(TColor::Black, top), 0);
+    FacesOn(true);
+    DrawMotion(*graph, canvas);
+    chewtest::SavePng(canvas.Image(), "chewing_motion_faces.png");
+    EXPECT_GT(canvas.CountOther(TColor::Black, front), 100);
+    EXPECT_GT(canvas.CountOther(TColor::Black, top), 100);
+}
+
 TEST_F(MotionGraphTest, TheGridDrawsTheAxesInTheGridColour) {
     MotionFixture f;
     docviewtest::Canvas canvas(900, 600, TColor::Black);
