@@ -13,10 +13,12 @@
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
+#include "docview/DocViewModule.h"
 #include "docview/InputDialogs.h"
 #include "docview/ViewGridSetting.h"
 #include "image/BitmapButton.h"
 #include "image/TagWindow.h"
+#include "platform/owl/Clipboard.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Dialog.h"
@@ -1086,6 +1088,24 @@ TEST_F(ChewingMotionViewTest, AReplayRunsToItsEndWithItsTrailFadedAndClosingEnds
     bool later = false;
     QTimer::singleShot(100, [&] { later = true; });
     EXPECT_TRUE(viewtest::WaitFor([&] { return later; }));
+}
+
+TEST_F(ChewingMotionViewTest, ACopyPutsThePictureOnTheClipboardAndEndsAReplay) {
+    MotionFixture f;
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Enabled(*view, clydocvw::CM_EDITCOPY));
+    view->SendMessage(WM_COMMAND, CM_MOTION_REDRAW);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->IsReplaying());
+    {
+        OWL::TClipboard clipboard(nullptr);
+        clipboard.EmptyClipboard();
+    }
+    EXPECT_NE(view->SendMessage(clydocvw::WM_COPYVIEW, 450, 300), 0);
+    EXPECT_FALSE(view->IsReplaying());
+    OWL::TClipboard clipboard(nullptr);
+    EXPECT_TRUE(clipboard.IsClipboardFormatAvailable(CF_DIB));
 }
 
 TEST_F(ChewingMotionViewTest, SlowMotionTogglesBetweenHalfAndRealTime) {
