@@ -1058,6 +1058,48 @@ TEST_F(ChewingMotionViewTest, AReplayRunsFromTheTimerAndEscapeEndsItAtOnce) {
     EXPECT_EQ(FrontalInk(*view, Closing()), whole);
 }
 
+// The replay keeps to the recording's clock: a point is due as many
+// milliseconds after the start as its frame lies in the recording (twice as
+// many in slow motion). The steps are driven here by hand, as the timer
+// would drive them, on the window's own picture.
+TEST_F(ChewingMotionViewTest, AReplayDrawsEachPointWhenItsMomentInTheRecordingHasCome) {
+    MotionFixture f;
+    MotionProbe* view = Open(f);
+    ASSERT_NE(view, nullptr);
+    struct Moment {
+        double ms;
+        bool opening; // some of the opening drawn
+        bool closing; // some of the closing drawn
+    };
+    // Cycle 1 opens from 1.0 s to 1.3 s and closes until 1.58 s.
+    const std::vector<Moment> realTime = {
+        {990.0, false, false}, {1200.0, true, false}, {1450.0, true, true}};
+    const std::vector<Moment> slowMotion = {
+        {1990.0, false, false}, {2400.0, true, false}, {2900.0, true, true}};
+    for (const bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "slow motion" : "real time");
+        view->SendMessage(WM_COMMAND, slow ? CM_MOTION_SLOW_MOTION : CM_MOTION_REDRAW);
+        view->UpdateWindow();
+        ASSERT_TRUE(view->IsReplaying());
+        TChewingMotionGraph& graph = *view->GetGraph();
+        OWL::TClientDC dc(view->GetHandle());
+        OWL::TRect client = view->GetClientRect();
+        SetupDC(dc, client);
+        for (const Moment& m : slow ? slowMotion : realTime) {
+            EXPECT_TRUE(graph.ContinueData(dc, m.ms));
+            EXPECT_EQ(FrontalInk(*view, Opening()) > 0, m.opening) << m.ms;
+            EXPECT_EQ(FrontalInk(*view, Closing()) > 0, m.closing) << m.ms;
+        }
+        // The whole range is due after the last cycle: the trails fade.
+        EXPECT_FALSE(graph.ContinueData(dc, 60000.0));
+        EXPECT_FALSE(graph.DataPending());
+        EXPECT_EQ(FrontalInk(*view, Closing()), 0);
+        EXPECT_GT(FrontalInk(*view, graph.GetClosingFadeColor()), 20);
+        PressKey(*view, Qt::Key_Escape);
+        EXPECT_FALSE(view->IsReplaying());
+    }
+}
+
 TEST_F(ChewingMotionViewTest, AReplayRunsToItsEndWithItsTrailFadedAndClosingEndsOne) {
     MotionFixture f(2);
     MotionProbe* view = Open(f);
