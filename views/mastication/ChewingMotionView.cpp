@@ -431,13 +431,13 @@ std::string TChewingMotionView::MeasurementText(const TPoint& p) const {
         }
         const double a = (q.x - o.x) / h;
         const double b = (q.y - o.y) / v;
-        char text[128];
-        if (c.verticalFirst) {
-            std::snprintf(text, sizeof text, c.format, b, a);
-        } else {
-            std::snprintf(text, sizeof text, c.format, a, b);
-        }
-        return text;
+        const double first = c.verticalFirst ? b : a;
+        const double second = c.verticalFirst ? a : b;
+        // Sized for the values, however large.
+        std::vector<char> text(
+            static_cast<std::size_t>(std::snprintf(nullptr, 0, c.format, first, second)) + 1);
+        std::snprintf(text.data(), text.size(), c.format, first, second);
+        return text.data();
     }
     return {};
 }
