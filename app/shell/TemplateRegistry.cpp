@@ -37,6 +37,7 @@
 #include "views/mastication/ACP3DView.h"
 #include "views/mastication/ChewXYView.h"
 #include "views/mastication/SegmentedXYView.h"
+#include "views/mastication/ChewingMotionView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 namespace calyra {
@@ -121,6 +122,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
         "3D Average Chewing Pattern", "ACP3D", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
                                                              kTemplateHiddenSingleView, &program);
+    // The chewing motion view of a mastication analysis.
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingMotionView>>(
+        "Chewing Motion", "CHEWMO", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

@@ -49,5 +49,33 @@ constexpr UINT kFemaleTopBitmap = 36;
 // ---- Analysis: the normal pattern table and the pattern class texts --------------------
 constexpr UINT kNormalPatternResource = 21;  // raw data: the normal chewing pattern table
 constexpr UINT IDS_PATTERN_CLASS_BASE = 4060; // + class 1 .. 14: "F-1" .. "CV-3"
+// ---- Chewing motion graph and view ------------------------------------------------------
+constexpr int kMotionViewMenu = 375;       // popup "&Options"
+constexpr int kMotionNumberDialog = 24400; // one number (edit 24401), OK, Cancel
+constexpr UINT kMotionScaleUpBitmap = 12;  // arrow up; 13 pressed
+constexpr UINT kMotionScaleUpPressedBitmap = 13;
+constexpr UINT kMotionScaleDownBitmap = 16; // arrow down; 17 pressed
+constexpr UINT kMotionScaleDownPressedBitmap = 17;
+constexpr UINT IDS_MOTION_FRONTAL = 4020;      // "R-FRON.-L"
+constexpr UINT IDS_MOTION_SAGITTAL_AP = 4021;  // "A-SAG.-P"
+constexpr UINT IDS_MOTION_SAGITTAL_PA = 4022;  // "P-SAG.-A"
+constexpr UINT IDS_MOTION_VELOCITY = 4023;     // "C-VEL.-O"
+constexpr UINT IDS_MOTION_HORIZONTAL = 4024;   // "R-HOR.-L"
+constexpr UINT IDS_MOTION_OPEN = 4026;         // "Open"
+constexpr UINT IDS_MOTION_CLOSE = 4027;        // "Close"
+constexpr UINT IDS_MOTION_SCALE_PROMPT = 4028; // "Enter scale factor for the graph"
+constexpr UINT IDS_MOTION_UNITS_PROMPT = 4029; // "Enter units for the graph"
+constexpr UINT IDS_MOTION_CYCLE_RANGE = 4097;  // "Chewing cycle range %d to %d"
+constexpr UINT CM_MOTION_SCALE_UP = 40;
+constexpr UINT CM_MOTION_SCALE_DOWN = 41;
+constexpr UINT CM_MOTION_SCALE = 367;
+constexpr UINT CM_MOTION_UNITS = 368;
+constexpr UINT CM_MOTION_REDRAW = 372;
+constexpr UINT CM_MOTION_SLOW_MOTION = 376;
+constexpr UINT CM_MOTION_CYCLES = 377;
+constexpr UINT CM_MOTION_CLIPPING = 378;
+constexpr UINT CM_MOTION_INVERT_AP = 23560;
+constexpr UINT CM_MOTION_GRID = 23574;
+constexpr UINT CM_MOTION_SPEECH = 23584;
 
 } // namespace clychwvw
