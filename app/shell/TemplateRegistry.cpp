@@ -34,6 +34,9 @@
 #include "views/emg/EMGSweepView.h"
 #include "views/emg/EMGZoomView.h"
 #include "views/mastication/ChewXYView.h"
+#include "views/mastication/ChewingPatternView.h"
+#include "views/mastication/MasticationNarrativeView.h"
+#include "views/mastication/analysis/MasticationDocument.h"
 
 namespace calyra {
 
@@ -110,8 +113,12 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
         "Average EMG Activity", "AVEACT", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 
     // The mastication group: the chewing X-Y view of a recording.
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternView>>(
+        "Average Chewing Pattern", "ACP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
                                                              kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TMasticationNarrativeView>>(
+        "Mastication Narrative", "CHWNAR", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

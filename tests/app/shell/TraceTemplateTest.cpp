@@ -61,7 +61,9 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"EMGACT", "EMG Activity", 0x52000000, false},
         {"EMGNAR", "EMG Narrative", 0x52000000, false},
         {"AVEACT", "Average EMG Activity", 0x52000000, false},
+        {"ACP", "Average Chewing Pattern", 0x52000000, false},
         {"CHEWXY", "Mastication XY", 0x52000000, false},
+        {"CHWNAR", "Mastication Narrative", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
