@@ -480,6 +480,10 @@ LRESULT TChewingPatternView::EvCopyView(WPARAM width, LPARAM height) {
 
 // ---- Classification ----------------------------------------------------------------------
 
+std::vector<UINT> TChewingPatternView::TileBitmaps(int area, bool leftSide) {
+    return TilesOf(area, leftSide).Bitmaps;
+}
+
 void TChewingPatternView::Classify(int area) {
     // Without a pattern there is nothing to classify.
     if (area < 0 || area >= HotAreas || !HasPattern()) {

@@ -25,6 +25,7 @@
 #include "shared/Export.h"
 
 #include <string>
+#include <vector>
 
 class TACPGraph;
 class TBitmapButton;
@@ -121,6 +122,10 @@ public:
 
     // The text a copy command puts on the clipboard; empty without a pattern.
     std::string CopyText(UINT id) const;
+    // The tile bitmaps a hot area offers, in class order: the frontal and
+    // horizontal tiles follow the chewing side, the sagittal ones the
+    // process-wide orientation.
+    static std::vector<UINT> TileBitmaps(int area, bool leftSide);
     // The hot area under a client point (y downward), or -1.
     int HitArea(const OWL::TPoint& client) const;
     // Offers the tiles of a hot area and sets the class chosen.
