@@ -4,6 +4,7 @@
 // Esc, the orientation switch and the copies.
 
 #include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 #include "tests/views/mastication/PatternTestSupport.h"
 
@@ -513,6 +514,40 @@ TEST_F(ChewingPatternViewTest, ATileDialogNearTheScreenEdgeIsMovedOntoTheScreen)
     }
     EXPECT_EQ(placed.x, screenWidth - 450);
     EXPECT_LE(placed.y, screenHeight - 162);
+}
+
+TEST_F(ChewingPatternViewTest, AGeneratedChewingRecordingsPatternIsDrawnOnTheSideItSwingsTo) {
+    for (short side : {short(1), short(2)}) {
+        SCOPED_TRACE(side);
+        chewrec::ChewingOptions options;
+        options.chewingSide = side;
+        chewrec::ChewingRecording chewing = chewrec::MakeChewingRecording(options);
+        auto* recording = new TDataDocument(nullptr);
+        recording->AttachData(chewing.recording.release());
+        auto* doc = new TMasticationDocument(recording);
+        doc->SetTemplate(&patternTemplate_);
+        doc->Analyze();
+        doc->CalculateACP();
+        ASSERT_TRUE(doc->HasACP());
+        doc->SetDirty(false);
+        auto* view =
+            dynamic_cast<PatternProbe*>(app_->GetDocManager()->CreateView(*doc, &patternTemplate_));
+        ASSERT_NE(view, nullptr);
+        SizeClient(*view, 900, 600);
+        Repaint(*view);
+        chewtest::SavePng(*view->GetBackBuffer(), side == 1 ? "chewing_pattern_view_generated_left.png"
+                                                            : "chewing_pattern_view_generated_right.png");
+        // The closing half of the frontal pattern lies where its lateral
+        // values put it: positive (the patient's left) right of the axis.
+        const TCycleStats& lateral = *doc->ACPLateral();
+        const bool positive = lateral.Mean(lateral.NumberOfPoints() * 3 / 4) > 0.0;
+        const int axis = view->GetGraph()->GetFrontalChannel()->Origin().x;
+        const TColor closing = GlobalGraphColors()[25];
+        const int right = Count(*view, closing, QRect(axis + 2, 25, 140, 300));
+        const int left = Count(*view, closing, QRect(axis - 142, 25, 140, 300));
+        EXPECT_EQ(right > left, positive) << right << " " << left;
+        EXPECT_GT(right + left, 30);
+    }
 }
 
 } // namespace
