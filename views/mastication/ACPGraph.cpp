@@ -92,10 +92,10 @@ bool ReadPattern(const TMasticationDocument* doc, PatternView& p) {
     p.TCPVertical = doc->NormalTCPVertical();
     p.TCPAntPost = doc->NormalTCPAntPost();
     p.TCPLateral = doc->NormalTCPLateral();
-    const TCycleStats* all[] = {p.Vertical,       p.AntPost,       p.Lateral,
-                                p.Velocity,       p.NormalVertical, p.NormalAntPost,
-                                p.NormalLateral,  p.NormalVelocity, p.TCPVertical,
-                                p.TCPAntPost,     p.TCPLateral};
+    const TCycleStats* all[] = {p.Vertical,      p.AntPost,        p.Lateral,
+                                p.Velocity,      p.NormalVertical, p.NormalAntPost,
+                                p.NormalLateral, p.NormalVelocity, p.TCPVertical,
+                                p.TCPAntPost,    p.TCPLateral};
     for (const TCycleStats* curve : all) {
         if (!curve) {
             return false;
@@ -138,8 +138,7 @@ std::unique_ptr<OWL::TRegion> PolygonRegion(const std::vector<TPoint>& points) {
 TACPGraph::TACPGraph(TMasticationDocument* doc, int xPosition, int yPosition, int /*xOrigin*/,
                      int yOrigin, int xEnd, int yEnd, double* scales, TColor* colours,
                      double scaleFactor, int units)
-    : TMasticationXYGraph(xPosition, yPosition, 0, yOrigin, xEnd, yEnd, scales, scaleFactor,
-                          units),
+    : TMasticationXYGraph(xPosition, yPosition, 0, yOrigin, xEnd, yEnd, scales, scaleFactor, units),
       Doc(doc), OpeningColor(colours[24]), ClosingColor(colours[25]) {
     const int W = xEnd;
     const int H = yEnd - yOrigin;
@@ -178,8 +177,8 @@ TACPGraph::TACPGraph(TMasticationDocument* doc, int xPosition, int yPosition, in
     const int top = yEnd - s / 4;
     const int labelY = yEnd - 1;
     const TPoint size(s, s);
-    auto channel = [&](short number, TPoint origin, TPoint label, UINT text, int colour,
-                       double x, double y) {
+    auto channel = [&](short number, TPoint origin, TPoint label, UINT text, int colour, double x,
+                       double y) {
         const std::string name = LibraryString(text);
         const TPoint extent(origin.x + size.x, origin.y + size.y);
         return std::make_unique<TDataChannel>(number, origin, extent, label, name.c_str(),
@@ -191,11 +190,11 @@ TACPGraph::TACPGraph(TMasticationDocument* doc, int xPosition, int yPosition, in
     FrontalChannel = channel(17, TPoint(s / 2 + s, top), TPoint(s / 2 + s, labelY),
                              clychwvw::IDS_ACP_FRONTAL_LABEL, 17, lateralX, yScale);
     const double sagittalCentre = s / 2 + 2 * s;
-    SagittalChannel = channel(
-        18, TPoint(Trunc(sagittalCentre - s * dir * 0.25), top),
-        TPoint(Trunc(sagittalCentre - s * dir * 0.2), labelY),
-        AnteriorToLeft() ? clychwvw::IDS_ACP_SAGITTAL_LABEL : clychwvw::IDS_ACP_SAGITTAL_MIRRORED_LABEL,
-        18, sagittalX, yScale);
+    SagittalChannel = channel(18, TPoint(Trunc(sagittalCentre - s * dir * 0.25), top),
+                              TPoint(Trunc(sagittalCentre - s * dir * 0.2), labelY),
+                              AnteriorToLeft() ? clychwvw::IDS_ACP_SAGITTAL_LABEL
+                                               : clychwvw::IDS_ACP_SAGITTAL_MIRRORED_LABEL,
+                              18, sagittalX, yScale);
     const std::string horizontalName = LibraryString(clychwvw::IDS_ACP_HORIZONTAL_LABEL);
     const int labelHeight = ScreenTextHeight(horizontalName);
     const TPoint horizontalOrigin(s / 2 + s, std::max(yEnd - s / 4 - 2 * s, s / 4));
@@ -421,16 +420,15 @@ void TACPGraph::DrawFaces(OWL::TDC& dc) {
     dc.SetStretchBltMode(HALFTONE);
     const DWORD rop = printing ? SRCCOPY : MERGECOPY;
     const TColor oldBack = dc.SetBkColor(printing ? TColor::White : BackgroundClr);
-    const TColor oldText =
-        dc.SetTextColor(printing ? CheckColor(GetGridColor()) : GetGridColor());
+    const TColor oldText = dc.SetTextColor(printing ? CheckColor(GetGridColor()) : GetGridColor());
     auto stretch = [&](UINT id, int x, int y, int width) {
         OWL::TBitmap bitmap(clychwvw::Module(), id);
         if (!bitmap.IsValid() || bitmap.Width() == 0) {
             return;
         }
         // Drawn downward from its top.
-        const int height = -Trunc(static_cast<double>(std::abs(width)) * bitmap.Height() /
-                                  bitmap.Width());
+        const int height =
+            -Trunc(static_cast<double>(std::abs(width)) * bitmap.Height() / bitmap.Width());
         OWL::TMemoryDC memory(dc);
         memory.SelectObject(bitmap);
         dc.StretchBlt(x, y, width, height, memory, 0, 0, bitmap.Width(), bitmap.Height(), rop);
@@ -470,10 +468,7 @@ void TACPGraph::Show(OWL::TDC& dc) {
     const TColor oldText = dc.GetTextColor();
     const TColor oldBack = dc.GetBkColor();
     const TColor background = printing ? TColor::White : BackgroundClr;
-    if (printing) {
-        GridClr = CheckColor(GridClr);
-    }
-    dc.SetTextColor(GridClr);
+    dc.SetTextColor(printing ? CheckColor(GridClr) : GridClr);
     dc.SetBkColor(background);
     Erase(dc);
 
@@ -745,8 +740,8 @@ void TACPGraph::DrawPatient(OWL::TDC& dc) {
         const bool wasOutside = frontalOutside;
         frontalOutside = !frontalBand.Contains(frontalTo);
         const bool crossed = i > 0 && wasOutside != frontalOutside;
-        drawSegment(frontal, frontalFrom, frontalTo, frontalBand, crossed ? wasOutside : frontalOutside,
-                    frontalOutside);
+        drawSegment(frontal, frontalFrom, frontalTo, frontalBand,
+                    crossed ? wasOutside : frontalOutside, frontalOutside);
         drawSegment(horizontal, horizontal.CalcDisplayPoint(previous.x, previous.z),
                     horizontal.CalcDisplayPoint(current.x, current.z), horizontalBand,
                     crossed ? wasOutside : frontalOutside, frontalOutside);
@@ -920,8 +915,8 @@ bool TACPGraph::ContinueData(OWL::TDC& dc, double elapsedMs) {
         NormalPending = false;
         return false;
     }
-    const int due = std::min(p.N, 1 + static_cast<int>(std::max(0.0, elapsedMs) /
-                                                       SlowPointMilliseconds));
+    const int due =
+        std::min(p.N, 1 + static_cast<int>(std::max(0.0, elapsedMs) / SlowPointMilliseconds));
     while (NormalNext < due) {
         DrawNormalPoint(dc, NormalNext++);
     }

@@ -132,11 +132,10 @@ OWL::TResponseTableEntry OnTile(UINT id) {
 // ---- The tile dialog ---------------------------------------------------------------------
 
 const OWL::TResponseTable<TTileDialog> TTileDialog::ResponseTable{
-    {&OWL::TDialog::ResponseTable},
-    {OnTile(100), OnTile(101), OnTile(102), OnTile(103)}};
+    {&OWL::TDialog::ResponseTable}, {OnTile(100), OnTile(101), OnTile(102), OnTile(103)}};
 
-TTileDialog::TTileDialog(OWL::TWindow* parent, int count, TPoint& position,
-                         OWL::TBitmap** bitmaps, int layout, OWL::TModule* module)
+TTileDialog::TTileDialog(OWL::TWindow* parent, int count, TPoint& position, OWL::TBitmap** bitmaps,
+                         int layout, OWL::TModule* module)
     : OWL::TDialog(parent, kTileDialog, module),
       TileCount(std::clamp(count, 0, static_cast<int>(MaxTiles))), Position(position) {
     for (int i = 0; i < TileCount; ++i) {
@@ -184,7 +183,8 @@ TTileDialog::~TTileDialog() = default;
 void TTileDialog::SetupWindow() {
     OWL::TDialog::SetupWindow();
     const int width = ClientSize.x;
-    const int height = ClientSize.y + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYBORDER);
+    const int height =
+        ClientSize.y + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYBORDER);
     const int right = GetSystemMetrics(SM_CXSCREEN);
     const int bottom = GetSystemMetrics(SM_CYSCREEN);
     if (Position.x + width > right) {
@@ -256,7 +256,8 @@ TChewingPatternView::TChewingPatternView(TMasticationDocument& doc, OWL::TWindow
         auto* pressed = new OWL::TBitmap(module, sunk);
         auto* focused = new OWL::TBitmap(module, raised);
         return new TBitmapButton(this, static_cast<int>(id), normal, pressed, focused, nullptr,
-                                 nullptr, nullptr, 0, 0, normal->Width(), normal->Height(), &module);
+                                 nullptr, nullptr, 0, 0, normal->Width(), normal->Height(),
+                                 &module);
     };
     ScaleUpButton = button(CM_ACP_SCALEUP, kScaleUpBitmap, kScaleUpPressedBitmap);
     ScaleDownButton = button(CM_ACP_SCALEDOWN, kScaleDownBitmap, kScaleDownPressedBitmap);
@@ -270,8 +271,12 @@ TChewingPatternView::~TChewingPatternView() {
 }
 
 const char* TChewingPatternView::StaticName() {
+    // One text for every caller: replaced only when the program's text changes.
     static std::string name;
-    name = clydocvw::LoadAppString(IDS_CHEWING_PATTERN_VIEW_NAME).substr(0, 40);
+    const std::string text = clydocvw::LoadAppString(IDS_CHEWING_PATTERN_VIEW_NAME).substr(0, 40);
+    if (text != name) {
+        name = text;
+    }
     return name.c_str();
 }
 
@@ -314,8 +319,8 @@ void TChewingPatternView::Show(OWL::TDC& dc) {
         for (int i = 0; i < 16; ++i) {
             const double magnification =
                 data ? RawDataFile::GainToMagnification(data->ChannelGain(i)) : 0.0;
-            scales[i] = recording && magnification != 0.0 ? recording->Scale(i) / magnification
-                                                          : 1.0;
+            scales[i] =
+                recording && magnification != 0.0 ? recording->Scale(i) / magnification : 1.0;
         }
         Graph = new TACPGraph(Doc, 0, 0, 0, 0, client.right, client.bottom, scales,
                               GlobalGraphColors(), ScaleFactor, Units);
@@ -506,11 +511,21 @@ void TChewingPatternView::Classify(int area) {
     if (index >= 0 && index < static_cast<int>(pointers.size())) {
         const auto value = static_cast<TCycleClass>(tiles.FirstClass + index);
         switch (area) {
-        case Frontal: Doc->FrontalClass(value); break;
-        case Sagittal: Doc->SagittalClass(value); break;
-        case Horizontal: Doc->HorizontalClass(value); break;
-        case OpeningVelocity: Doc->OpeningVelocityClass(value); break;
-        default: Doc->ClosingVelocityClass(value); break;
+        case Frontal:
+            Doc->FrontalClass(value);
+            break;
+        case Sagittal:
+            Doc->SagittalClass(value);
+            break;
+        case Horizontal:
+            Doc->HorizontalClass(value);
+            break;
+        case OpeningVelocity:
+            Doc->OpeningVelocityClass(value);
+            break;
+        default:
+            Doc->ClosingVelocityClass(value);
+            break;
         }
     }
     Doc->NotifyViews(vnDataChanged, 0);

@@ -20,8 +20,12 @@ TMasticationNarrativeView::TMasticationNarrativeView(TMasticationDocument& doc,
 TMasticationNarrativeView::~TMasticationNarrativeView() = default;
 
 const char* TMasticationNarrativeView::StaticName() {
+    // One text for every caller: replaced only when the program's text changes.
     static std::string name;
-    name = clydocvw::LoadAppString(kMasticationNarrativeName).substr(0, 40);
+    const std::string text = clydocvw::LoadAppString(kMasticationNarrativeName).substr(0, 40);
+    if (text != name) {
+        name = text;
+    }
     return name.c_str();
 }
 

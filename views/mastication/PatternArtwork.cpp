@@ -21,10 +21,10 @@ std::vector<BYTE> BmpBytes(const QImage& image) {
 
 // The 16 colours of the standard palette; the tiles use a few of them.
 QVector<QRgb> SixteenColours() {
-    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
-            qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
-            qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(255, 255, 0),
-            qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+            qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
 }
 
 const QColor kPaper(255, 255, 255);
@@ -41,7 +41,9 @@ constexpr double kPi = 3.14159265358979323846;
 // side (anterior in the sagittal tiles, faster in the velocity tiles).
 using Curve = std::function<double(double)>;
 
-double Bulge(double v) { return std::sin(kPi * v); }
+double Bulge(double v) {
+    return std::sin(kPi * v);
+}
 
 // Where the plots sit in a tile.
 struct Plot {
@@ -101,7 +103,8 @@ void DrawPattern(QPainter& p, const Plot& plot, const Curve& opening, const Curv
 // The axes of a position plot: the vertical midline and the occlusal line.
 void PositionAxes(QPainter& p, const Plot& plot) {
     p.setPen(QPen(kAxis, 1, Qt::DashLine));
-    p.drawLine(QPointF(plot.CentreX, plot.Top - 4), QPointF(plot.CentreX, plot.Top + plot.Depth + 4));
+    p.drawLine(QPointF(plot.CentreX, plot.Top - 4),
+               QPointF(plot.CentreX, plot.Top + plot.Depth + 4));
     p.drawLine(QPointF(12, plot.Top), QPointF(kTileWidth - 12, plot.Top));
 }
 
@@ -111,50 +114,58 @@ void DrawClass(QPainter& p, int patternClass, bool mirrored) {
     switch (patternClass) {
     case 1: // teardrop: open down the midline, close from the chewing side
         PositionAxes(p, middle);
-        DrawPattern(p, middle, [](double v) { return -0.12 * Bulge(v); },
-                    [](double v) { return 0.75 * std::pow(Bulge(v), 0.8); });
+        DrawPattern(
+            p, middle, [](double v) { return -0.12 * Bulge(v); },
+            [](double v) { return 0.75 * std::pow(Bulge(v), 0.8); });
         break;
     case 2: // chopping: open and close on the midline
         PositionAxes(p, middle);
-        DrawPattern(p, middle, [](double v) { return -0.08 * Bulge(v); },
-                    [](double v) { return 0.12 * Bulge(v); });
+        DrawPattern(
+            p, middle, [](double v) { return -0.08 * Bulge(v); },
+            [](double v) { return 0.12 * Bulge(v); });
         break;
     case 3: // reversed: open toward the chewing side, close on the midline
         PositionAxes(p, middle);
-        DrawPattern(p, middle, [](double v) { return 0.75 * std::pow(Bulge(v), 0.8); },
-                    [](double v) { return -0.12 * Bulge(v); });
+        DrawPattern(
+            p, middle, [](double v) { return 0.75 * std::pow(Bulge(v), 0.8); },
+            [](double v) { return -0.12 * Bulge(v); });
         break;
     case 4: // crossed: open to the other side, close from the chewing side
         PositionAxes(p, middle);
-        DrawPattern(p, middle, [](double v) { return -0.6 * Bulge(v); },
-                    [](double v) { return 0.6 * Bulge(v); });
+        DrawPattern(
+            p, middle, [](double v) { return -0.6 * Bulge(v); },
+            [](double v) { return 0.6 * Bulge(v); });
         break;
     case 5: { // sagittal: forward on opening, a narrow loop closing in front
         const Plot sagittal{105, 80, 14, 112, mirrored};
         PositionAxes(p, sagittal);
-        DrawPattern(p, sagittal, [](double v) { return 0.55 * v; },
-                    [](double v) { return 0.55 * v + 0.22 * Bulge(v); });
+        DrawPattern(
+            p, sagittal, [](double v) { return 0.55 * v; },
+            [](double v) { return 0.55 * v + 0.22 * Bulge(v); });
         break;
     }
     case 6: { // sagittal: the closing path behind the opening path
         const Plot sagittal{105, 80, 14, 112, mirrored};
         PositionAxes(p, sagittal);
-        DrawPattern(p, sagittal, [](double v) { return 0.55 * v + 0.22 * Bulge(v); },
-                    [](double v) { return 0.55 * v; });
+        DrawPattern(
+            p, sagittal, [](double v) { return 0.55 * v + 0.22 * Bulge(v); },
+            [](double v) { return 0.55 * v; });
         break;
     }
     case 7: { // horizontal: forward on the midline, back from the chewing side
         const Plot top{75, 52, 24, 100, mirrored};
         PositionAxes(p, top);
-        DrawPattern(p, top, [](double v) { return -0.1 * Bulge(v); },
-                    [](double v) { return 0.7 * Bulge(v); });
+        DrawPattern(
+            p, top, [](double v) { return -0.1 * Bulge(v); },
+            [](double v) { return 0.7 * Bulge(v); });
         break;
     }
     case 8: { // horizontal: out toward the chewing side, back on the midline
         const Plot top{75, 52, 24, 100, mirrored};
         PositionAxes(p, top);
-        DrawPattern(p, top, [](double v) { return 0.7 * Bulge(v); },
-                    [](double v) { return -0.1 * Bulge(v); });
+        DrawPattern(
+            p, top, [](double v) { return 0.7 * Bulge(v); },
+            [](double v) { return -0.1 * Bulge(v); });
         break;
     }
     case 9:
@@ -163,8 +174,8 @@ void DrawClass(QPainter& p, int patternClass, bool mirrored) {
         const Plot speed{25, 110, 14, 112, mirrored};
         PositionAxes(p, speed);
         const Curve shapes[] = {
-            [](double v) { return Bulge(v); },                            // smooth bell
-            [](double v) { return Bulge(std::pow(v, 0.55)); },            // early peak
+            [](double v) { return Bulge(v); },                 // smooth bell
+            [](double v) { return Bulge(std::pow(v, 0.55)); }, // early peak
             [](double v) { return 0.65 * Bulge(v) + 0.3 * std::fabs(std::sin(3 * kPi * v)); },
         };
         DrawCurve(p, speed, shapes[patternClass - 9], false, kOpening);
@@ -177,8 +188,8 @@ void DrawClass(QPainter& p, int patternClass, bool mirrored) {
         const Plot speed{125, 110, 14, 112, mirrored};
         PositionAxes(p, speed);
         const Curve shapes[] = {
-            [](double v) { return -Bulge(v); },                           // smooth bell
-            [](double v) { return -Bulge(std::pow(v, 1.8)); },            // late peak
+            [](double v) { return -Bulge(v); },                // smooth bell
+            [](double v) { return -Bulge(std::pow(v, 1.8)); }, // late peak
             [](double v) { return -(0.65 * Bulge(v) + 0.3 * std::fabs(std::sin(3 * kPi * v))); },
         };
         DrawCurve(p, speed, shapes[patternClass - 12], true, kClosing);
@@ -188,8 +199,8 @@ void DrawClass(QPainter& p, int patternClass, bool mirrored) {
     default:
         return;
     }
-    static const char* const kNames[] = {"F-1",  "F-2",  "F-3",  "F-4",  "S-1",  "S-2",  "H-1",
-                                         "H-2",  "OV-1", "OV-2", "OV-3", "CV-1", "CV-2", "CV-3"};
+    static const char* const kNames[] = {"F-1", "F-2",  "F-3",  "F-4",  "S-1",  "S-2",  "H-1",
+                                         "H-2", "OV-1", "OV-2", "OV-3", "CV-1", "CV-2", "CV-3"};
     QFont font("Sans Serif");
     font.setPixelSize(16);
     font.setBold(true);

@@ -5,6 +5,7 @@
 
 #include "tests/docview/core/Canvas.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/PdfPages.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 #include "tests/views/mastication/PatternTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include "docview/DataChannel.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
+#include "platform/owl/DC.h"
 #include "views/mastication/ACPGraph.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +135,8 @@ TEST_F(ACPGraphTest, TheBandCrossingIsTheFirstPixelThatChangesSides) {
         {{0, 15}, {8, 15}, {8, 15}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y);
+        SCOPED_TRACE(testing::Message()
+                     << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y);
         EXPECT_EQ(TACPGraph::FindBandCrossing(c.a, c.b, band), c.crossing);
     }
 }
@@ -151,7 +154,7 @@ TEST_F(ACPGraphTest, APatternInsideTheNormalBandIsThinAndOneOutsideItIsThick) {
         int width;
         const char* png;
     } cases[] = {
-        {4, 1, "acp_graph_inside.png"},   // 4 pixels beside the normal pattern: inside
+        {4, 1, "acp_graph_inside.png"},    // 4 pixels beside the normal pattern: inside
         {120, 3, "acp_graph_outside.png"}, // far beside it: outside the band all along
     };
     for (const Case& c : cases) {
@@ -238,8 +241,8 @@ TEST_F(ACPGraphTest, TheOpeningRangeBarIsGreenForANormalOpeningAndRedForAShortOn
         Draw(*graph, canvas);
         const TDataChannel& sagittal = *graph->GetSagittalChannel();
         // The bar stands on the sagittal axis at the normal turning point.
-        const TPoint at =
-            const_cast<TDataChannel&>(sagittal).CalcDisplayPoint(0, Doc().NormalVertical()->Mean(20));
+        const TPoint at = const_cast<TDataChannel&>(sagittal).CalcDisplayPoint(
+            0, Doc().NormalVertical()->Mean(20));
         int hits = 0;
         for (int dx = -2; dx <= 2; ++dx) {
             hits += canvas.AtLogical(at.x + dx, at.y + 3) == c.colour ? 1 : 0;
@@ -314,6 +317,60 @@ TEST_F(ACPGraphTest, TheFullGraphWithGridFacesAndBands) {
               GlobalGraphColors()[25]);
     // Magenta direction lines leave the pattern's ends.
     EXPECT_GT(canvas.Count(TColor(255, 0, 255), QRect(0, 0, 1000, 650)), 10);
+}
+
+TEST_F(ACPGraphTest, OnPaperTheGraphIsWhiteWithABlackNormalPatternAndTheScreenKeepsItsColours) {
+    Doc().SetPattern(PatternShape{1.0, 1.5, 0.0});
+    constexpr int kWidth = 900;
+    constexpr int kHeight = 600;
+    const auto pdf = chewtest::OutputFolder() / "acp-graph-paper.pdf";
+    Canvas screen(kWidth, kHeight);
+    auto graph = MakeGraph(screen);
+    TPoint frontal = graph->GetFrontalChannel()->Origin();
+    {
+        OWL::TPrintDC dc(pdf.string(), 300);
+        ASSERT_GT(dc.StartDoc("Average Chewing Pattern"), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(OWL::TSize(kWidth, kHeight));
+        dc.SetViewportExt(OWL::TSize(3 * kWidth, 3 * kHeight));
+        OWL::TRect area(0, 0, kWidth, kHeight);
+        SetupDC(dc, area);
+        dc.SetBkMode(TRANSPARENT);
+        graph->Grid(true);
+        graph->Show(dc);
+        graph->InitializeData(dc, true);
+        graph->DrawData(dc, 0, 0);
+        ASSERT_GT(dc.EndPage(), 0);
+        ASSERT_GT(dc.EndDoc(), 0);
+    }
+    const auto pages =
+        calytest::RasterisePdf(pdf, 100, chewtest::OutputFolder() / "acp-graph-paper");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& page = pages.front();
+    chewtest::SavePng(page, "acp_graph_paper.png");
+    // White where nothing is drawn (between the plots).
+    EXPECT_EQ(calytest::InkIn(page, QRect(150, 300, 150, 150)), 0);
+    // The normal pattern and the axes print black, the patient's opening red.
+    const QRect frontalPlot(frontal.x - 60, kHeight - frontal.y + 5, 120, 130);
+    int black = 0;
+    int red = 0;
+    for (int x = frontalPlot.left(); x <= frontalPlot.right(); ++x) {
+        for (int y = frontalPlot.top(); y <= frontalPlot.bottom(); ++y) {
+            const QRgb p = page.pixel(x, y);
+            black += qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60 ? 1 : 0;
+            red += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(black, 100);
+    EXPECT_GT(red, 20);
+
+    // Printing changed none of the graph's screen colours.
+    Draw(*graph, screen, true);
+    EXPECT_EQ(graph->GridColor(), GetGridColor());
+    EXPECT_GT(
+        screen.Count(GetGridColor(), QRect(frontal.x - 60, kHeight - frontal.y + 5, 120, 130)),
+        100);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "image/BitmapButton.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/Controls.h"
+#include "platform/owl/Cursor.h"
 #include "platform/owl/Dialog.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinMessages.h"
@@ -166,6 +167,13 @@ TEST_F(ChewingPatternViewTest, TheFirstPaintShowsThePatternWithItsHotAreasAndArr
         EXPECT_EQ(view->HitArea(Inside(*view, area)), area);
     }
     EXPECT_EQ(view->HitArea(TPoint(5, 5)), -1);
+    // The pointing hand over a hot area, the arrow elsewhere.
+    view->EvMouseMove(0, Inside(*view, TChewingPatternView::Sagittal));
+    EXPECT_TRUE(view->IsHandCursor());
+    EXPECT_EQ(win::CursorId(::GetCursor()), 32649);
+    view->EvMouseMove(0, TPoint(5, 5));
+    EXPECT_FALSE(view->IsHandCursor());
+    EXPECT_EQ(win::CursorId(::GetCursor()), 32512);
     // The arrows stacked in the lower-right corner, up above down.
     const OWL::TRect up = view->GetScaleUpButton()->GetWindowRect();
     const OWL::TRect down = view->GetScaleDownButton()->GetWindowRect();
@@ -190,8 +198,8 @@ TEST_F(ChewingPatternViewTest, StoredSettingsAreReadWithTheirDefaults) {
         double scaleFactor;
         int unitsValue;
     } cases[] = {
-        {"3.50", "7", 3.5, 7}, {"0", "0", 2.0, 5}, {"", "", 2.0, 5}, {"abc", "x", 2.0, 5},
-        {"0.001", "3", 2.0, 3},
+        {"3.50", "7", 3.5, 7}, {"0", "0", 2.0, 5},     {"", "", 2.0, 5},
+        {"abc", "x", 2.0, 5},  {"0.001", "3", 2.0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.scale << "' '" << c.units << "'");
@@ -535,8 +543,9 @@ TEST_F(ChewingPatternViewTest, AGeneratedChewingRecordingsPatternIsDrawnOnTheSid
         ASSERT_NE(view, nullptr);
         SizeClient(*view, 900, 600);
         Repaint(*view);
-        chewtest::SavePng(*view->GetBackBuffer(), side == 1 ? "chewing_pattern_view_generated_left.png"
-                                                            : "chewing_pattern_view_generated_right.png");
+        chewtest::SavePng(*view->GetBackBuffer(), side == 1
+                                                      ? "chewing_pattern_view_generated_left.png"
+                                                      : "chewing_pattern_view_generated_right.png");
         // The closing half of the frontal pattern lies where its lateral
         // values put it: positive (the patient's left) right of the axis.
         const TCycleStats& lateral = *doc->ACPLateral();

@@ -37,19 +37,17 @@ void PatternDocument::SetPattern(const PatternShape& shape) {
         p.Lateral().Mean(i) = m * (end ? tcpL.Mean(0) : lateral.Mean(i)) * s + shape.LateralShift;
         p.Velocity().Mean(i) = end ? 0.0 : velocity.Mean(i) * s;
         p.Time().Mean(i) = 10.0 * i;
-        for (TCycleStats* c : {static_cast<TCycleStats*>(&p.Vertical()),
-                               static_cast<TCycleStats*>(&p.AntPost()),
-                               static_cast<TCycleStats*>(&p.Lateral()),
-                               static_cast<TCycleStats*>(&p.Velocity()),
-                               static_cast<TCycleStats*>(&p.Time())}) {
+        for (TCycleStats* c :
+             {static_cast<TCycleStats*>(&p.Vertical()), static_cast<TCycleStats*>(&p.AntPost()),
+              static_cast<TCycleStats*>(&p.Lateral()), static_cast<TCycleStats*>(&p.Velocity()),
+              static_cast<TCycleStats*>(&p.Time())}) {
             c->SD(i) = 0.5;
         }
     }
-    for (TCycleStats* c : {static_cast<TCycleStats*>(&p.Vertical()),
-                           static_cast<TCycleStats*>(&p.AntPost()),
-                           static_cast<TCycleStats*>(&p.Lateral()),
-                           static_cast<TCycleStats*>(&p.Velocity()),
-                           static_cast<TCycleStats*>(&p.Time())}) {
+    for (TCycleStats* c :
+         {static_cast<TCycleStats*>(&p.Vertical()), static_cast<TCycleStats*>(&p.AntPost()),
+          static_cast<TCycleStats*>(&p.Lateral()), static_cast<TCycleStats*>(&p.Velocity()),
+          static_cast<TCycleStats*>(&p.Time())}) {
         c->CalculateRange();
     }
     Pattern = std::move(pattern);
