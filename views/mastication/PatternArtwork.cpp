@@ -100,12 +100,134 @@ void DrawPattern(QPainter& p, const Plot& plot, const Curve& opening, const Curv
     DrawArrowHead(p, plot, closing, true, kClosing);
 }
 
+// The sagittal plot: the jaw moves forward as it opens, to the left when
+// anterior is drawn to the left (mirrored: to the right).
+Plot SagittalPlot(bool mirrored) {
+    return mirrored ? Plot{35, 80, 14, 112, false} : Plot{115, 80, 14, 112, true};
+}
+
 // The axes of a position plot: the vertical midline and the occlusal line.
 void PositionAxes(QPainter& p, const Plot& plot) {
     p.setPen(QPen(kAxis, 1, Qt::DashLine));
     p.drawLine(QPointF(plot.CentreX, plot.Top - 4),
                QPointF(plot.CentreX, plot.Top + plot.Depth + 4));
     p.drawLine(QPointF(12, plot.Top), QPointF(kTileWidth - 12, plot.Top));
+}
+
+// The class names in a small block font of our own (5 x 7 cells, each
+// cell a 3-pixel square), so the tiles need no font of the system: they
+// are drawn when the library's resources are first looked up, which may
+// be before any window exists.
+const char* Glyph(char c) {
+    switch (c) {
+    case 'F':
+        return "11111"
+               "10000"
+               "10000"
+               "11110"
+               "10000"
+               "10000"
+               "10000";
+    case 'S':
+        return "01111"
+               "10000"
+               "10000"
+               "01110"
+               "00001"
+               "00001"
+               "11110";
+    case 'H':
+        return "10001"
+               "10001"
+               "10001"
+               "11111"
+               "10001"
+               "10001"
+               "10001";
+    case 'O':
+        return "01110"
+               "10001"
+               "10001"
+               "10001"
+               "10001"
+               "10001"
+               "01110";
+    case 'V':
+        return "10001"
+               "10001"
+               "10001"
+               "10001"
+               "10001"
+               "01010"
+               "00100";
+    case 'C':
+        return "01111"
+               "10000"
+               "10000"
+               "10000"
+               "10000"
+               "10000"
+               "01111";
+    case '-':
+        return "00000"
+               "00000"
+               "00000"
+               "11111"
+               "00000"
+               "00000"
+               "00000";
+    case '1':
+        return "00100"
+               "01100"
+               "00100"
+               "00100"
+               "00100"
+               "00100"
+               "01110";
+    case '2':
+        return "01110"
+               "10001"
+               "00001"
+               "00010"
+               "00100"
+               "01000"
+               "11111";
+    case '3':
+        return "11110"
+               "00001"
+               "00001"
+               "01110"
+               "00001"
+               "00001"
+               "11110";
+    case '4':
+        return "00010"
+               "00110"
+               "01010"
+               "10010"
+               "11111"
+               "00010"
+               "00010";
+    default:
+        return nullptr;
+    }
+}
+
+void DrawName(QPainter& p, const char* name, int left, int top) {
+    constexpr int cell = 3;
+    int x = left;
+    for (const char* c = name; *c; ++c) {
+        if (const char* glyph = Glyph(*c)) {
+            for (int row = 0; row < 7; ++row) {
+                for (int column = 0; column < 5; ++column) {
+                    if (glyph[row * 5 + column] == '1') {
+                        p.fillRect(x + column * cell, top + row * cell, cell, cell, kName);
+                    }
+                }
+            }
+        }
+        x += 6 * cell;
+    }
 }
 
 // The tile of one class: the family's shape and its name.
@@ -137,7 +259,7 @@ void DrawClass(QPainter& p, int patternClass, bool mirrored) {
             [](double v) { return 0.6 * Bulge(v); });
         break;
     case 5: { // sagittal: forward on opening, a narrow loop closing in front
-        const Plot sagittal{105, 80, 14, 112, mirrored};
+        const Plot sagittal = SagittalPlot(mirrored);
         PositionAxes(p, sagittal);
         DrawPattern(
             p, sagittal, [](double v) { return 0.55 * v; },
@@ -145,7 +267,7 @@ void DrawClass(QPainter& p, int patternClass, bool mirrored) {
         break;
     }
     case 6: { // sagittal: the closing path behind the opening path
-        const Plot sagittal{105, 80, 14, 112, mirrored};
+        const Plot sagittal = SagittalPlot(mirrored);
         PositionAxes(p, sagittal);
         DrawPattern(
             p, sagittal, [](double v) { return 0.55 * v + 0.22 * Bulge(v); },
@@ -170,8 +292,8 @@ void DrawClass(QPainter& p, int patternClass, bool mirrored) {
     }
     case 9:
     case 10:
-    case 11: { // opening speed against depth, right of the axis
-        const Plot speed{25, 110, 14, 112, mirrored};
+    case 11: {                                     // opening speed against depth, right of the axis
+        const Plot speed{25, 110, 14, 112, false}; // never mirrored
         PositionAxes(p, speed);
         const Curve shapes[] = {
             [](double v) { return Bulge(v); },                 // smooth bell
@@ -185,7 +307,7 @@ void DrawClass(QPainter& p, int patternClass, bool mirrored) {
     case 12:
     case 13:
     case 14: { // closing speed against depth, left of the axis
-        const Plot speed{125, 110, 14, 112, mirrored};
+        const Plot speed{125, 110, 14, 112, false};
         PositionAxes(p, speed);
         const Curve shapes[] = {
             [](double v) { return -Bulge(v); },                // smooth bell
@@ -201,13 +323,7 @@ void DrawClass(QPainter& p, int patternClass, bool mirrored) {
     }
     static const char* const kNames[] = {"F-1", "F-2",  "F-3",  "F-4",  "S-1",  "S-2",  "H-1",
                                          "H-2", "OV-1", "OV-2", "OV-3", "CV-1", "CV-2", "CV-3"};
-    QFont font("Sans Serif");
-    font.setPixelSize(16);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(kName);
-    p.drawText(QRectF(6, kTileHeight - 26, 70, 22), Qt::AlignLeft | Qt::AlignVCenter,
-               kNames[patternClass - 1]);
+    DrawName(p, kNames[patternClass - 1], 6, kTileHeight - 27);
 }
 
 QImage Indexed(const QImage& image) {

@@ -365,6 +365,58 @@ TEST_F(ChewingPatternViewTest, TheTilesFollowTheChewingSideAndTheOrientation) {
     }
 }
 
+TEST_F(ChewingPatternViewTest, EachTileDrawsItsFamilyAndTheMirroredTilesSwapSides) {
+    // All tiles on one sheet: the plain set above, the mirrored one below.
+    QImage sheet(14 * kTileWidth, 2 * kTileHeight, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    auto tile = [](int patternClass, bool mirrored) {
+        const std::vector<BYTE> file = ClassTileFile(patternClass, mirrored);
+        return QImage::fromData(file.data(), static_cast<int>(file.size()), "BMP")
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // Closing (blue) ink left and right of a tile's middle.
+    auto blueSides = [](const QImage& image, int& left, int& right) {
+        left = right = 0;
+        for (int y = 0; y < kTileHeight - 30; ++y) {
+            for (int x = 0; x < kTileWidth; ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60) {
+                    (x < kTileWidth / 2 ? left : right) += 1;
+                }
+            }
+        }
+    };
+    for (int c = 1; c <= 14; ++c) {
+        SCOPED_TRACE(c);
+        const QImage plain = tile(c, false);
+        const QImage mirrored = tile(c, true);
+        ASSERT_EQ(plain.size(), QSize(kTileWidth, kTileHeight));
+        for (int x = 0; x < kTileWidth; ++x) {
+            for (int y = 0; y < kTileHeight; ++y) {
+                sheet.setPixel((c - 1) * kTileWidth + x, y, plain.pixel(x, y));
+                sheet.setPixel((c - 1) * kTileWidth + x, kTileHeight + y, mirrored.pixel(x, y));
+            }
+        }
+        // The name's ink in the lower-left corner.
+        int name = 0;
+        for (int x = 6; x < 80; ++x) {
+            for (int y = kTileHeight - 27; y < kTileHeight - 6; ++y) {
+                name += qGray(plain.pixel(x, y)) < 60 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(name, 100);
+    }
+    chewtest::SavePng(sheet, "chewing_pattern_tiles.png");
+    // F-1 closes from the chewing side: right for a left-side chewer,
+    // left in the mirrored tile.
+    int left = 0;
+    int right = 0;
+    blueSides(tile(1, false), left, right);
+    EXPECT_GT(right, 3 * left);
+    blueSides(tile(1, true), left, right);
+    EXPECT_GT(left, 3 * right);
+}
+
 TEST_F(ChewingPatternViewTest, AnAnalysisWhosePatternWasDeletedShowsNoPatternAndOffersNothing) {
     PatternProbe* view = Open();
     ASSERT_NE(view, nullptr);
