@@ -182,9 +182,12 @@ TTileDialog::~TTileDialog() = default;
 
 void TTileDialog::SetupWindow() {
     OWL::TDialog::SetupWindow();
-    const int width = ClientSize.x;
-    const int height =
-        ClientSize.y + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYBORDER);
+    // The window's frame (caption and borders) on top of the tiles: what
+    // the window has beyond its client area now.
+    const int frameWidth = GetWindowRect().Width() - GetClientRect().Width();
+    const int frameHeight = GetWindowRect().Height() - GetClientRect().Height();
+    const int width = ClientSize.x + frameWidth;
+    const int height = ClientSize.y + frameHeight;
     const int right = GetSystemMetrics(SM_CXSCREEN);
     const int bottom = GetSystemMetrics(SM_CYSCREEN);
     if (Position.x + width > right) {

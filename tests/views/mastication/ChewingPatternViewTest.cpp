@@ -290,7 +290,8 @@ TEST_F(ChewingPatternViewTest, AClickOnAPlotOffersItsTilesAndTheChosenTileSetsTh
                 tiles = tileDialog.GetTileCount();
                 size = tileDialog.GetClientSize();
                 // Each tile at its offset, the dialog as wide as the tiles.
-                EXPECT_EQ(tileDialog.GetWindowRect().Width(), size.x);
+                EXPECT_EQ(tileDialog.GetClientRect().Width(), size.x);
+                EXPECT_EQ(tileDialog.GetClientRect().Height(), size.y);
                 for (int i = 0; i < tiles; ++i) {
                     TPoint corner(0, 0);
                     tileDialog.GetButton(i)->ClientToScreen(corner);
