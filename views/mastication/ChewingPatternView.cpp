@@ -482,6 +482,10 @@ void TChewingPatternView::EvLButtonDown(UINT, const TPoint& point) {
 void TChewingPatternView::EvRButtonDown(UINT, const TPoint&) {}
 
 LRESULT TChewingPatternView::EvCopyView(WPARAM width, LPARAM height) {
+    // Without a pattern there is no picture worth copying.
+    if (!HasPattern()) {
+        return 0;
+    }
     return CopyViewToClipboard(MdiClientOf(Parent), this, static_cast<int>(width),
                                static_cast<int>(height));
 }

@@ -440,6 +440,13 @@ TEST_F(ChewingPatternViewTest, AnAnalysisWhosePatternWasDeletedShowsNoPatternAnd
     }
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(view->CopyText(CM_ACP_COPYVERTICALAVE), "");
+    {
+        OWL::TClipboard clipboard(view->GetHandle());
+        clipboard.EmptyClipboard();
+    }
+    EXPECT_EQ(view->SendMessage(clydocvw::WM_COPYVIEW, 0, 0), 0);
+    view->SendMessage(WM_COMMAND, clydocvw::CM_EDITCOPY, 0);
+    EXPECT_FALSE(OWL::TClipboard(nullptr).IsClipboardFormatAvailable(CF_DIB));
     chewtest::SavePng(*view->GetBackBuffer(), "chewing_pattern_view_no_pattern.png");
 
     // The pattern computed again: shown again.
