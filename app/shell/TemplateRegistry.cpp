@@ -38,6 +38,8 @@
 #include "views/mastication/ChewXYView.h"
 #include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/ChewingMotionView.h"
+#include "views/mastication/ChewingPatternView.h"
+#include "views/mastication/MasticationNarrativeView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 namespace calyra {
@@ -125,6 +127,12 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // The chewing motion view of a mastication analysis.
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingMotionView>>(
         "Chewing Motion", "CHEWMO", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternView>>(
+        "Average Chewing Pattern", "ACP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
+                                                             kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TMasticationNarrativeView>>(
+        "Mastication Narrative", "CHWNAR", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

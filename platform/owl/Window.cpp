@@ -435,6 +435,11 @@ bool TWindow::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT 
         Attr.Y = y;
     }
     if (!(flags & SWP_NOSIZE)) {
+        // A window of fixed size (a dialog sized by its template) takes
+        // the new size as its fixed size, as Windows sizes any window.
+        if (outer->minimumSize() == outer->maximumSize()) {
+            outer->setFixedSize(std::max(cx, 0), std::max(cy, 0));
+        }
         outer->resize(std::max(cx, 0), std::max(cy, 0));
         Attr.W = cx;
         Attr.H = cy;

@@ -6,6 +6,7 @@
 #include "platform/win/WinMessages.h"
 #include "views/egn/XYArtwork.h"
 #include "views/mastication/ChewingMotionView.h"
+#include "views/mastication/PatternArtwork.h"
 #include "views/mastication/analysis/NormalPattern.h"
 
 #include <vector>
@@ -179,6 +180,46 @@ void AddChewingMotionResources(win::ResourceModule& r) {
     });
 
     // One number; the caller's prompt becomes the caption.
+// The chewing pattern view: its menu, prompts, number dialog, tile dialog,
+// scale arrows and classification tiles.
+void AddChewingPatternResources(win::ResourceModule& r) {
+    r.AddMenu(kChewingPatternViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "&Options",
+                  {MenuItemTemplate::Item("&Invert A/P", CM_ACP_INVERTAP),
+                   MenuItemTemplate::Item("Redraw NACP\tF7", CM_ACP_REDRAWNORMAL),
+                   MenuItemTemplate::Item("Toggle Std. Dev.\tF8", CM_ACP_TOGGLESD),
+                   MenuItemTemplate::GrayedItem("&Scale...", CM_ACP_SCALE),
+                   MenuItemTemplate::GrayedItem("&Units...", CM_ACP_UNITS),
+                   MenuItemTemplate::Popup(
+                       "Copy to Clipboard",
+                       {MenuItemTemplate::Item("Copy Labels", CM_ACP_COPYLABELS),
+                        MenuItemTemplate::Item("Copy Vertical Ave's", CM_ACP_COPYVERTICALAVE),
+                        MenuItemTemplate::Item("Copy Vertical SDs", CM_ACP_COPYVERTICALSD),
+                        MenuItemTemplate::Item("Copy A/P Ave's", CM_ACP_COPYAPAVE),
+                        MenuItemTemplate::Item("Copy A/P SDs", CM_ACP_COPYAPSD),
+                        MenuItemTemplate::Item("Copy Lateral Ave's", CM_ACP_COPYLATERALAVE),
+                        MenuItemTemplate::Item("Copy Lateral SDs", CM_ACP_COPYLATERALSD),
+                        MenuItemTemplate::Item("Copy Cycle Time Ave's", CM_ACP_COPYTIMEAVE),
+                        MenuItemTemplate::Item("Copy Cycle Time SDs", CM_ACP_COPYTIMESD),
+                        MenuItemTemplate::Item("Copy Cycle Velocity Ave's", CM_ACP_COPYVELOCITYAVE),
+                        MenuItemTemplate::Item("Copy Cycle Veclocity SDs", CM_ACP_COPYVELOCITYSD)})})}});
+    r.AddStrings({
+        {IDS_ACP_FRONTAL_LABEL, "R-FRON.-L"},
+        {IDS_ACP_SAGITTAL_LABEL, "A-SAG.-P"},
+        {IDS_ACP_SAGITTAL_MIRRORED_LABEL, "P-SAG.-A"},
+        {IDS_ACP_VELOCITY_LABEL, "C-VEL.-O"},
+        {IDS_ACP_HORIZONTAL_LABEL, "R-HOR.-L"},
+        {IDS_ACP_OPEN, "Open"},
+        {IDS_ACP_CLOSE, "Close"},
+        {IDS_ACP_SCALE_PROMPT, "Enter scale factor for the graph"},
+        {IDS_ACP_UNITS_PROMPT, "Enter units for the graph"},
+        {CM_ACP_INVERTAP, "Change the sense (left/right) of the A/P channel"},
+        {CM_ACP_REDRAWNORMAL, "Animate the the 3-D ACP display"},
+        {CM_ACP_SCALE, "Change the scale of the ACP graph"},
+        {CM_ACP_UNITS, "Change the units of the ACP graph axes"},
+    });
+
     win::DialogTemplate number;
     number.cx = 150;
     number.cy = 62;
@@ -211,6 +252,48 @@ void AddChewingMotionResources(win::ResourceModule& r) {
         {"BUTTON", "Cancel", IDCANCEL, 108, 84, 50, 16, BS_PUSHBUTTON | WS_TABSTOP},
     };
     r.AddDialog(TCycleRangeDialog::kResourceId, std::move(range));
+    number.fontName = "MS Sans Serif";
+    number.fontPointSize = 8;
+    number.items = {
+        win::DialogItemTemplate{"EDIT", "", kNumberEditId, 12, 12, 60, 12,
+                                ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        win::DialogItemTemplate{"BUTTON", "OK", IDOK, 12, 38, 50, 14,
+                                BS_DEFPUSHBUTTON | WS_TABSTOP},
+        win::DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14,
+                                BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    r.AddDialog(kPatternNumberDialog, std::move(number));
+
+    win::DialogTemplate tiles;
+    tiles.cx = 100;
+    tiles.cy = 40;
+    tiles.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    tiles.caption = "Classifications";
+    tiles.fontName = "MS Sans Serif";
+    tiles.fontPointSize = 8;
+    r.AddDialog(kTileDialog, std::move(tiles));
+
+    const auto addBitmap = [&r](UINT id, const std::vector<BYTE>& file) {
+        r.AddBitmapFile(id, file.data(), file.size());
+    };
+    addBitmap(kScaleUpBitmap, ArrowButtonFile(true, false));
+    addBitmap(kScaleUpPressedBitmap, ArrowButtonFile(true, true));
+    addBitmap(kScaleDownBitmap, ArrowButtonFile(false, false));
+    addBitmap(kScaleDownPressedBitmap, ArrowButtonFile(false, true));
+    for (int i = 0; i < 4; ++i) {
+        addBitmap(kFrontalTiles[i], ClassTileFile(1 + i, false));
+        addBitmap(kFrontalMirroredTiles[i], ClassTileFile(1 + i, true));
+    }
+    for (int i = 0; i < 2; ++i) {
+        addBitmap(kSagittalTiles[i], ClassTileFile(5 + i, false));
+        addBitmap(kSagittalMirroredTiles[i], ClassTileFile(5 + i, true));
+        addBitmap(kHorizontalTiles[i], ClassTileFile(7 + i, false));
+        addBitmap(kHorizontalMirroredTiles[i], ClassTileFile(7 + i, true));
+    }
+    for (int i = 0; i < 3; ++i) {
+        addBitmap(kOpeningVelocityTiles[i], ClassTileFile(9 + i, false));
+        addBitmap(kClosingVelocityTiles[i], ClassTileFile(12 + i, false));
+    }
 }
 
 void FillResources(win::ResourceModule& r) {
@@ -219,6 +302,7 @@ void FillResources(win::ResourceModule& r) {
     AddAnalysisResources(r);
     AddSegmentedXYAndACP3DResources(r);
     AddChewingMotionResources(r);
+    AddChewingPatternResources(r);
 }
 
 } // namespace

@@ -78,4 +78,55 @@ constexpr UINT CM_MOTION_INVERT_AP = 23560;
 constexpr UINT CM_MOTION_GRID = 23574;
 constexpr UINT CM_MOTION_SPEECH = 23584;
 
+// ---- Chewing pattern view, its graph and classification tiles ------------------------
+constexpr int kChewingPatternViewMenu = 366; // popup "&Options" with "Copy to Clipboard"
+constexpr int kTileDialog = 360;             // "Classifications", no controls of its own
+constexpr int kPatternNumberDialog = 24400;  // one number (edit 24401), OK and Cancel
+constexpr UINT IDS_CHEWING_PATTERN_VIEW_NAME = 1197; // "Average Chewing Pattern", program's
+// Channel labels, legend and dialog prompts of the pattern graph and view.
+constexpr UINT IDS_ACP_FRONTAL_LABEL = 4020;         // "R-FRON.-L"
+constexpr UINT IDS_ACP_SAGITTAL_LABEL = 4021;        // "A-SAG.-P"
+constexpr UINT IDS_ACP_SAGITTAL_MIRRORED_LABEL = 4022; // "P-SAG.-A"
+constexpr UINT IDS_ACP_VELOCITY_LABEL = 4023;        // "C-VEL.-O"
+constexpr UINT IDS_ACP_HORIZONTAL_LABEL = 4024;      // "R-HOR.-L"
+constexpr UINT IDS_ACP_OPEN = 4026;                  // "Open"
+constexpr UINT IDS_ACP_CLOSE = 4027;                 // "Close"
+constexpr UINT IDS_ACP_SCALE_PROMPT = 4028;
+constexpr UINT IDS_ACP_UNITS_PROMPT = 4029;
+// Commands.
+constexpr UINT CM_ACP_SCALEUP = 40;   // the up-arrow button
+constexpr UINT CM_ACP_SCALEDOWN = 41; // the down-arrow button
+constexpr UINT CM_ACP_REDRAWNORMAL = 363;
+constexpr UINT CM_ACP_SCALE = 367;
+constexpr UINT CM_ACP_UNITS = 368;
+constexpr UINT CM_ACP_TOGGLESD = 394;
+constexpr UINT CM_ACP_INVERTAP = 23560;
+constexpr UINT CM_ACP_COPYLABELS = 4200;
+constexpr UINT CM_ACP_COPYVERTICALAVE = 4201;
+constexpr UINT CM_ACP_COPYVERTICALSD = 4202;
+constexpr UINT CM_ACP_COPYAPAVE = 4203;
+constexpr UINT CM_ACP_COPYAPSD = 4204;
+constexpr UINT CM_ACP_COPYLATERALAVE = 4205;
+constexpr UINT CM_ACP_COPYLATERALSD = 4206;
+constexpr UINT CM_ACP_COPYTIMEAVE = 4207;
+constexpr UINT CM_ACP_COPYTIMESD = 4208;
+constexpr UINT CM_ACP_COPYVELOCITYAVE = 4214;
+constexpr UINT CM_ACP_COPYVELOCITYSD = 4215;
+// The scale arrows (20 x 20): up raised and sunk, down raised and sunk.
+constexpr UINT kScaleUpBitmap = 12;
+constexpr UINT kScaleUpPressedBitmap = 13;
+constexpr UINT kScaleDownBitmap = 16;
+constexpr UINT kScaleDownPressedBitmap = 17;
+// The classification tiles (150 x 162), by class family. The first set is
+// drawn for a left-side chewer (anterior to the left for the sagittal
+// tiles), the second mirrored.
+constexpr UINT kFrontalTiles[4] = {4037, 4038, 4039, 4040};
+constexpr UINT kFrontalMirroredTiles[4] = {4051, 4052, 4053, 4054};
+constexpr UINT kSagittalTiles[2] = {4041, 4042};
+constexpr UINT kSagittalMirroredTiles[2] = {4085, 4086};
+constexpr UINT kHorizontalTiles[2] = {4043, 4044};
+constexpr UINT kHorizontalMirroredTiles[2] = {4055, 4056};
+constexpr UINT kOpeningVelocityTiles[3] = {4045, 4046, 4047};
+constexpr UINT kClosingVelocityTiles[3] = {4048, 4049, 4050};
+
 } // namespace clychwvw

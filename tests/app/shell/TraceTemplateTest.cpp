@@ -65,6 +65,9 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"ACP3D", "3D Average Chewing Pattern", 0x52000000, false},
         {"CHEWXY", "Mastication XY", 0x52000000, false},
         {"CHEWMO", "Chewing Motion", 0x52000000, false},
+        {"ACP", "Average Chewing Pattern", 0x52000000, false},
+        {"CHEWXY", "Mastication XY", 0x52000000, false},
+        {"CHWNAR", "Mastication Narrative", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
