@@ -34,6 +34,9 @@
 #include "views/emg/EMGSweepView.h"
 #include "views/emg/EMGZoomView.h"
 #include "views/mastication/ChewXYView.h"
+#include "views/mastication/ChewingPatternSweepView.h"
+#include "views/mastication/MasticationSummaryView.h"
+#include "views/mastication/analysis/MasticationDocument.h"
 
 namespace calyra {
 
@@ -110,8 +113,12 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
         "Average EMG Activity", "AVEACT", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 
     // The mastication group: the chewing X-Y view of a recording.
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TMasticationSummaryView>>("ACP Summary", "ACPSUM", nullptr, "TRC",
+                                                                                kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
                                                              kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>("ACP Sweep", "ACPSWP", nullptr, "TRC",
+                                                                                 kTemplateAutoDeleteSingleView, &program);
 }
 
 } // namespace calyra
