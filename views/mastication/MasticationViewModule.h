@@ -82,4 +82,8 @@ constexpr UINT IDS_ACPSUM_CLOSING = 4123;
 constexpr UINT IDS_ACPSUM_NORMAL_HEADING = 4124;
 constexpr UINT IDS_ACPSUM_NO_PATTERN = 4125;
 
+// ---- Analysis: the normal pattern table and the pattern class texts --------------------
+constexpr UINT kNormalPatternResource = 21;  // raw data: the normal chewing pattern table
+constexpr UINT IDS_PATTERN_CLASS_BASE = 4060; // + class 1 .. 14: "F-1" .. "CV-3"
+
 } // namespace clychwvw
