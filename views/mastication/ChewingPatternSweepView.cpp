@@ -44,7 +44,7 @@ const OWL::TResponseTable<TChewingPatternSweepView> TChewingPatternSweepView::Re
     {
         OWL::OnViewNotify(OWL::vnViewClosed, &TChewingPatternSweepView::VnViewClosedHere),
         OWL::OnViewNotify(vnChewCursorTime, &TChewingPatternSweepView::VnCursorTime),
-        OWL::OnViewNotify(vnMasticationChanged, &TChewingPatternSweepView::VnDataChanged),
+        OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged, &TChewingPatternSweepView::VnDataChanged),
         OWL::OnMessage(clydocvw::WM_COPYVIEW, &TSweepView::EvCopyView),
         OWL::OnCommand(clydocvw::CM_SAVEASIMAGE, &TSweepView::CmSaveAsImage),
         OWL::OnCommand(clydocvw::CM_GRID, &TChewingPatternSweepView::CmGridToggle),

@@ -87,7 +87,7 @@ const OWL::TResponseTable<TMasticationSummaryView> TMasticationSummaryView::Resp
         OWL::OnMessage(clydocvw::WM_COPYVIEW, &TMasticationSummaryView::EvCopyView),
         OWL::OnCommand(CM_ACPSUM_NARRATIVE, &TMasticationSummaryView::OpenNarrativeView),
         OWL::OnCommandEnable(CM_ACPSUM_NARRATIVE, &TMasticationSummaryView::CeNarrative),
-        OWL::OnViewNotify(vnMasticationChanged, &TMasticationSummaryView::VnDataChanged),
+        OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged, &TMasticationSummaryView::VnDataChanged),
         OWL::OnViewNotify(OWL::vnCommit, &TMasticationSummaryView::VnCommit),
         OWL::OnViewNotify(OWL::vnRevert, &TMasticationSummaryView::VnRevert),
         OWL::OnViewNotify(OWL::vnViewClosed, &TMasticationSummaryView::VnViewClosed),
@@ -161,7 +161,7 @@ void TMasticationSummaryView::FormatValues() {
     for (int k = 1; k <= acp->NumberOfCycles(); ++k) {
         if (!Texts.SelectedCycles.empty())
             Texts.SelectedCycles += ",";
-        Texts.SelectedCycles += std::to_string(doc.GetACPCycle(static_cast<short>(k)).Number);
+        Texts.SelectedCycles += std::to_string(doc.GetACPCycle(static_cast<short>(k)).Number());
     }
 
     if (RawDataFile* recording = doc.GetData()) {
@@ -206,7 +206,7 @@ void TMasticationSummaryView::FormatValues() {
         for (int c = 0; c < 5; ++c) {
             if (c > 0)
                 ClassificationText += " ";
-            ClassificationText += GetClassAsString(static_cast<TCycleClass>(doc.PatternClass(c)));
+            ClassificationText += ClassAsString(doc.PatternClass(c));
         }
     }
     UpdateNarrativeButton();

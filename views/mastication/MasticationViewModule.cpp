@@ -39,7 +39,6 @@ void AddChewXYViewResources(win::ResourceModule& r) {
     });
 }
 
-<<<<<<< HEAD
 void AddSummaryAndSweepResources(win::ResourceModule& r) {
     r.AddMenu(kACPSummaryViewMenu,
               {{MenuItemTemplate::Popup("Copy to Clipboard", {MenuItemTemplate::Item("Copy Labels", CM_ACPSUM_COPYLABELS),
@@ -95,7 +94,9 @@ void AddSummaryAndSweepResources(win::ResourceModule& r) {
         {CM_ACPSUM_COPYVALUES, "Copy the summary's values to the clipboard"},
         {CM_ACPSWP_COPYACP, "Copy ACP/ACC values at the cursor"},
         {CM_ACPSWP_TILE, "Tile the pattern and cycle views"},
-=======
+    });
+}
+
 // The normal pattern table, shipped as data of the library, and the texts
 // of the chewing-pattern classes.
 void AddAnalysisResources(win::ResourceModule& r) {
@@ -109,18 +110,14 @@ void AddAnalysisResources(win::ResourceModule& r) {
         {IDS_PATTERN_CLASS_BASE + 9, "OV-1"},  {IDS_PATTERN_CLASS_BASE + 10, "OV-2"},
         {IDS_PATTERN_CLASS_BASE + 11, "OV-3"}, {IDS_PATTERN_CLASS_BASE + 12, "CV-1"},
         {IDS_PATTERN_CLASS_BASE + 13, "CV-2"}, {IDS_PATTERN_CLASS_BASE + 14, "CV-3"},
->>>>>>> s16-core
     });
 }
 
 void FillResources(win::ResourceModule& r) {
     AddFaces(r);
     AddChewXYViewResources(r);
-<<<<<<< HEAD
-    AddSummaryAndSweepResources(r);
-=======
     AddAnalysisResources(r);
->>>>>>> s16-core
+    AddSummaryAndSweepResources(r);
 }
 
 } // namespace

@@ -38,7 +38,6 @@ constexpr int kACPSweepViewMenu = 446;   // "&Options": "Copy to Clipboard" > "C
 constexpr UINT CM_ACPSWP_COPYACP = 4211; // "Copy ACP/ACC"
 constexpr UINT CM_ACPSWP_TILE = 326;     // "Tile ACP/ACC Views\tF4"
 // View notifications of the mastication views.
-constexpr UINT vnMasticationChanged = 101; // analysis recomputed, loaded or retitled
 constexpr UINT vnChewCursorTime = 114;     // cursor time in ms (item: address of a double)
 constexpr UINT vnChewCopyAtCursor = 115;   // copy the ACP/ACC values at the cursor
 constexpr UINT WM_TILEPATTERNVIEWS = 0x8022; // wParam: the sender's window, lParam: the root document
