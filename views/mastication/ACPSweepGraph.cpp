@@ -146,7 +146,8 @@ void TACPSweepGraph::DrawTimeTicks(OWL::TDC& dc, double p) {
         return;
     for (int k = 0; k < kMaxTicks; ++k) {
         const double x = Left + k * step;
-        if (x > Right)
+        // The last tick may fall on the right end itself.
+        if (x > Right + 1e-6)
             break;
         const double xs = x + 0.5;
         dc.MoveTo(static_cast<int>(xs), Bottom - 6);

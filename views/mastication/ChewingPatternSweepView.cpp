@@ -45,6 +45,7 @@ const OWL::TResponseTable<TChewingPatternSweepView> TChewingPatternSweepView::Re
         OWL::OnViewNotify(OWL::vnViewClosed, &TChewingPatternSweepView::VnViewClosedHere),
         OWL::OnViewNotify(vnChewCursorTime, &TChewingPatternSweepView::VnCursorTime),
         OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged, &TChewingPatternSweepView::VnDataChanged),
+        OWL::OnViewNotify(TMasticationDocument::kCycleToggled, &TChewingPatternSweepView::VnCycleToggled),
         OWL::OnMessage(clydocvw::WM_COPYVIEW, &TSweepView::EvCopyView),
         OWL::OnCommand(clydocvw::CM_SAVEASIMAGE, &TSweepView::CmSaveAsImage),
         OWL::OnCommand(clydocvw::CM_GRID, &TChewingPatternSweepView::CmGridToggle),
@@ -120,9 +121,16 @@ void TChewingPatternSweepView::Show(OWL::TDC& dc) {
     double scales[16];
     for (int slot = 0; slot < 16; ++slot)
         scales[slot] = Document->Scale(slot);
-    if (!Graph)
+    // The view belongs to the recording document and so does not hear
+    // every change of the analysis: a graph of another pattern than the
+    // current one is built again.
+    if (Graph && DrawnPattern != CurrentPattern())
+        ForgetGraph();
+    if (!Graph) {
+        DrawnPattern = CurrentPattern();
         Graph = new TACPSweepGraph(Doc, 0, 0, GraphOrigin.x, GraphOrigin.y, client.right, client.bottom, scales,
                                    GlobalGraphColors());
+    }
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     Graph->Grid(GridOn);
     Graph->Show(dc);
@@ -274,13 +282,31 @@ void TChewingPatternSweepView::EvSize(UINT sizeType, const OWL::TSize& size) {
 bool TChewingPatternSweepView::VnViewClosedHere(LPARAM) { return true; }
 
 bool TChewingPatternSweepView::VnDataChanged(LPARAM) {
-    // The pattern was recomputed, reloaded or removed: the graph keeps the
-    // mean times of the old one, so it is built again at the next paint.
+    ForgetGraph();
+    Invalidate(false);
+    return true;
+}
+
+bool TChewingPatternSweepView::VnCycleToggled(LPARAM) {
+    // The pattern is recomputed or removed after a cycle is accepted or
+    // rejected: the next paint shows what is there then.
+    Invalidate(false);
+    return true;
+}
+
+void TChewingPatternSweepView::ForgetGraph() {
+    // The graph keeps the mean times of the pattern it was built on; the
+    // next paint builds it on the current one.
     delete Graph;
     Graph = nullptr;
     CycleTime = MeanCycleTime();
-    Invalidate(false);
-    return true;
+}
+
+TChewingPatternSweepView::TPatternState TChewingPatternSweepView::CurrentPattern() const {
+    if (!Doc)
+        return {};
+    return {Doc->GetACP(), MeanCycleTime(), Doc->OpeningTimes() ? Doc->OpeningTimes()->Mean() : 0.0,
+            Doc->ClosingTimes() ? Doc->ClosingTimes()->Mean() : 0.0};
 }
 
 void TChewingPatternSweepView::CmCopyPicture() {

@@ -16,6 +16,7 @@
 #include "docview/SweepView.h"
 #include "shared/Export.h"
 
+class TACP;
 class TACPSweepGraph;
 class TMasticationDocument;
 
@@ -44,6 +45,7 @@ public:
     bool VnViewClosedHere(LPARAM view);
     bool VnCursorTime(LPARAM item);
     bool VnDataChanged(LPARAM item);
+    bool VnCycleToggled(LPARAM item);
     void CmCopyPicture();
     void CeCopyPicture(OWL::TCommandEnabler& ce);
     void CmCopyACP();
@@ -63,6 +65,16 @@ public:
     int CursorX() const;
 
 private:
+    // What the graph was built on: the pattern and its mean times.
+    struct TPatternState {
+        const TACP* Pattern = nullptr;
+        double CycleTime = 0.0;
+        double OpeningTime = 0.0;
+        double ClosingTime = 0.0;
+        bool operator==(const TPatternState&) const = default;
+    };
+    TPatternState CurrentPattern() const;
+    void ForgetGraph();
     void CreateCursor(int x);
     void ShowCursorTime(int x);
     // The analysis's root document (the recording's topmost parent).
@@ -77,4 +89,5 @@ private:
     OWL::TRect TimeBox{0, 0, 0, 0};
     double CursorTime = -1.0;
     double CycleTime = 0.0;
+    TPatternState DrawnPattern;
 };
