@@ -14,6 +14,7 @@
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/NarrativeView.h"
 #include "image/WindowButton.h"
 #include "platform/help/Help.h"
 #include "platform/owl/DC.h"
@@ -156,6 +157,8 @@ protected:
 
     using SummaryTemplate = OWL::TDocTemplateT<TMasticationDocument, TMasticationSummaryView>;
     SummaryTemplate summaryTemplate_{"ACP Summary", "ACPSUM", nullptr, nullptr, OWL::dtHidden};
+    OWL::TDocTemplateT<TMasticationDocument, TNarrativeView> narrativeTemplate_{"Mastication Narrative", "CHWNAR",
+                                                                                nullptr, nullptr, OWL::dtHidden};
     TDataDocument* recordingDoc_ = nullptr;
     TestAnalysis* analysis_ = nullptr;
     win::MessageBoxRecorder boxes_;
@@ -411,6 +414,36 @@ TEST_F(MasticationSummaryViewTest, ClipboardTextsAreThirtySixTabEndedFields) {
         EXPECT_EQ(l[p.index], p.label) << p.index;
         EXPECT_EQ(v[p.index], p.value) << p.index;
     }
+}
+
+TEST_F(MasticationSummaryViewTest, TheNarrativeButtonOpensOneNarrativeViewAtATime) {
+    TestAnalysis& a = Analysis(2);
+    TMasticationSummaryView* view = Open();
+    ASSERT_NE(view, nullptr);
+    // No template: nothing opens.
+    view->OpenNarrativeView();
+    EXPECT_EQ(view->GetNarrativeView(), nullptr);
+
+    app_->GetDocManager()->AttachTemplate(narrativeTemplate_);
+    const std::size_t before = static_cast<std::size_t>(a.GetViewCount());
+    view->SendMessage(WM_COMMAND, CM_ACPSUM_NARRATIVE, 0);
+    OWL::TView* narrative = view->GetNarrativeView();
+    ASSERT_NE(narrative, nullptr);
+    EXPECT_EQ(static_cast<std::size_t>(a.GetViewCount()), before + 1);
+    // A second click while it is open does nothing.
+    view->SendMessage(WM_COMMAND, CM_ACPSUM_NARRATIVE, 0);
+    EXPECT_EQ(view->GetNarrativeView(), narrative);
+    EXPECT_EQ(static_cast<std::size_t>(a.GetViewCount()), before + 1);
+    // Once it closed, the next click opens a new one.
+    auto* window = dynamic_cast<OWL::TWindow*>(narrative);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetParentO(), nullptr);
+    window->GetParentO()->SendMessage(WM_CLOSE);
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(view->GetNarrativeView(), nullptr);
+    view->SendMessage(WM_COMMAND, CM_ACPSUM_NARRATIVE, 0);
+    EXPECT_NE(view->GetNarrativeView(), nullptr);
+    a.SetDirty(false);
 }
 
 TEST_F(MasticationSummaryViewTest, TheViewNameCarriesTheTitle) {
