@@ -118,7 +118,7 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
                                                              kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>("ACP Sweep", "ACPSWP", nullptr, "TRC",
-                                                                                 kTemplateAutoDeleteSingleView, &program);
+                                                                                 kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

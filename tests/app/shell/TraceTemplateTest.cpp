@@ -61,7 +61,9 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"EMGACT", "EMG Activity", 0x52000000, false},
         {"EMGNAR", "EMG Narrative", 0x52000000, false},
         {"AVEACT", "Average EMG Activity", 0x52000000, false},
+        {"ACPSUM", "ACP Summary", 0x52000000, false},
         {"CHEWXY", "Mastication XY", 0x52000000, false},
+        {"ACPSWP", "ACP Sweep", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
