@@ -374,4 +374,47 @@ TEST_F(ACPSweepTest, ARecordingWithoutAJawChannelDrawsTheCurvesBeforeIt) {
     }
 }
 
+TEST_F(ACPSweepTest, OnARealAnalysisTheVerticalCurveFollowsThePatternsPositions) {
+    chewrec::ChewingOptions options;
+    options.cycles = 12;
+    auto chewing = chewrec::MakeChewingRecording(options);
+    recordingDoc_ = new TDataDocument(nullptr);
+    recordingDoc_->AttachData(chewing.recording.release());
+    recordingDoc_->SetDirty(false);
+    auto* analysis = new TMasticationDocument(recordingDoc_);
+    analysis->Analyze();
+    analysis->CalculateACP();
+    ASSERT_TRUE(analysis->HasACP());
+    auto* view = dynamic_cast<TChewingPatternSweepView*>(app_->GetDocManager()->CreateView(*analysis, &sweepTemplate_));
+    ASSERT_NE(view, nullptr);
+    SizeClient(*view, kWidth, kHeight);
+    Repaint(*view);
+    chewtest::SavePng(*view->GetBackBuffer(), "acp-sweep-analysis.png");
+    TACPSweepGraph* graph = view->GetPatternGraph();
+    ASSERT_NE(graph, nullptr);
+    const double cycle = analysis->CycleTimes()->Mean();
+    EXPECT_NEAR(graph->GetCycleTime(), cycle, 1e-9);
+    TDataChannel* band = graph->GetDataChannel(1);
+    ASSERT_NE(band, nullptr);
+    const double vy = -(band->Extent().y - band->Origin().y) * 0.0125;
+    const TColor green = GlobalGraphColors()[1];
+    // Along the opening and closing, the curve passes where the pattern's
+    // vertical position at that time puts it.
+    const double closed = analysis->OpeningTimes()->Mean() + analysis->ClosingTimes()->Mean();
+    for (double t : {0.2 * closed, 0.4 * closed, 0.5 * closed, 0.7 * closed, 0.9 * closed}) {
+        double vertical = 0.0;
+        double antPost = 0.0;
+        double lateral = 0.0;
+        analysis->GetACPMeasurements(t, vertical, antPost, lateral);
+        const int x = kLeft + static_cast<int>(t * graph->PixelsPerMs());
+        const int row = kHeight - static_cast<int>(band->Origin().y + vertical * vy);
+        EXPECT_GT(Count(*view, green, QRect(x, row - 4, 1, 9)), 0) << t << " ms, " << vertical << " mm";
+    }
+    // The cursor in the middle of the cycle and its readout.
+    Click(*view, kLeft + (kWidth - kLeft) / 2);
+    EXPECT_NEAR(view->GetCursorTime(), cycle / 2, cycle / (kWidth - kLeft));
+    EXPECT_FALSE(graph->GetMeasurementBox().IsEmpty());
+    chewtest::SavePng(*view->GetBackBuffer(), "acp-sweep-analysis-cursor.png");
+}
+
 } // namespace

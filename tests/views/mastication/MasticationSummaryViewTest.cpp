@@ -455,4 +455,36 @@ TEST_F(MasticationSummaryViewTest, TheViewNameCarriesTheTitle) {
     EXPECT_STREQ(view->GetViewName(), "ACP Summary - After splint");
 }
 
+TEST_F(MasticationSummaryViewTest, ARealAnalysisOfGeneratedChewingIsSummarised) {
+    chewrec::ChewingOptions options;
+    options.cycles = 12;
+    options.chewingSide = 1;
+    auto chewing = chewrec::MakeChewingRecording(options);
+    recordingDoc_ = new TDataDocument(nullptr);
+    recordingDoc_->AttachData(chewing.recording.release());
+    recordingDoc_->SetDirty(false);
+    auto* analysis = new TMasticationDocument(recordingDoc_);
+    analysis->Analyze();
+    analysis->CalculateACP();
+    ASSERT_TRUE(analysis->HasACP());
+    auto* view = dynamic_cast<TMasticationSummaryView*>(app_->GetDocManager()->CreateView(*analysis, &summaryTemplate_));
+    ASSERT_NE(view, nullptr);
+    SizeClient(*view, 1000, 700);
+    Repaint(*view);
+    std::string cycles;
+    for (int k = 1; k <= analysis->GetACP()->NumberOfCycles(); ++k)
+        cycles += (k > 1 ? "," : "") + std::to_string(analysis->GetACPCycle(static_cast<short>(k)).Number());
+    EXPECT_EQ(view->Values().SelectedCycles, cycles);
+    EXPECT_EQ(view->Values().Timing[3][0], Fixed("%4.1f", analysis->CycleTimes()->Mean()));
+    EXPECT_EQ(view->Values().ChewingSide, "Left");
+    const QRect box = ChartBox(Screen(*view, "acp-summary-analysis.png"));
+    EXPECT_NEAR(box.width(), 125, 3);
+    std::string text;
+    const QImage page = Printout(*view, "acp-summary-analysis", &text);
+    EXPECT_NE(text.find(cycles), std::string::npos) << text;
+    EXPECT_FALSE(ChartBox(page).isEmpty());
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    analysis->SetDirty(false);
+}
+
 } // namespace
