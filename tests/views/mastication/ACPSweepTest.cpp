@@ -65,6 +65,23 @@ const OWL::TResponseTable<CursorListener> CursorListener::ResponseTable{
     {OWL::OnViewNotify(vnChewCursorTime, &CursorListener::VnTime),
      OWL::OnViewNotify(vnChewCopyAtCursor, &CursorListener::VnCopy)}};
 
+// A window among the MDI children that hears the request to tile the
+// pattern and cycle views.
+class TileListener : public OWL::TWindow {
+public:
+    explicit TileListener(OWL::TWindow* parent) : OWL::TWindow(parent, "tile listener") {}
+    static const OWL::TResponseTable<TileListener> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+    LRESULT EvTile(WPARAM sender, LPARAM root) {
+        Requests.emplace_back(reinterpret_cast<HWND>(sender), reinterpret_cast<OWL::TDocument*>(root));
+        return 0;
+    }
+    std::vector<std::pair<HWND, OWL::TDocument*>> Requests;
+};
+
+const OWL::TResponseTable<TileListener> TileListener::ResponseTable{
+    {&OWL::TWindow::ResponseTable}, {OWL::OnMessage(WM_TILEPATTERNVIEWS, &TileListener::EvTile)}};
+
 class ACPSweepTest : public viewtest::ViewTest {
 protected:
     void SetUp() override {
@@ -305,6 +322,28 @@ TEST_F(ACPSweepTest, TwoViewsShareTheCursorTime) {
     EXPECT_DOUBLE_EQ(first->GetCursorTime(), 150.0);
     EXPECT_EQ(first->CursorX(), kLeft + static_cast<int>(150.0 * (kWidth - kLeft) / 200.0 + 0.5));
     EXPECT_DOUBLE_EQ(second->GetCursorTime(), 150.0);
+}
+
+TEST_F(ACPSweepTest, KeysTileTheViewsAndLeaveTheSweepKeysAlone) {
+    Analysis();
+    TChewingPatternSweepView* view = Open();
+    ASSERT_NE(view, nullptr);
+    auto* listener = new TileListener(frame_->GetClientWindow());
+    ASSERT_TRUE(listener->Create());
+    // F4 asks every MDI child to tile, naming the sender and the recording.
+    PressKey(*view, Qt::Key_F4);
+    ASSERT_EQ(listener->Requests.size(), 1u);
+    EXPECT_EQ(listener->Requests[0].first, view->GetHandle());
+    EXPECT_EQ(listener->Requests[0].second, recordingDoc_);
+    view->SendMessage(WM_COMMAND, CM_ACPSWP_TILE, 0);
+    EXPECT_EQ(listener->Requests.size(), 2u);
+    // The sweep's marking keys do nothing here.
+    Click(*view, 400);
+    const double time = view->GetCursorTime();
+    PressKey(*view, Qt::Key_F7);
+    PressKey(*view, Qt::Key_F8);
+    EXPECT_DOUBLE_EQ(view->GetCursorTime(), time);
+    EXPECT_TRUE(view->HasCursor());
 }
 
 TEST_F(ACPSweepTest, ASizeChangeDropsTheCursorButKeepsItsTime) {
