@@ -8,6 +8,7 @@
 #include "platform/owl/DC.h"
 #include "platform/owl/Window.h"
 #include "views/mastication/MasticationViewModule.h"
+#include "views/mastication/ValueText.h"
 #include "views/mastication/analysis/Cycle.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
@@ -39,11 +40,6 @@ bool Positive(double value) { return std::isfinite(value) && value > 0.0; }
 
 double MeanOf(const TNumericArray* series) { return series ? series->Mean() : 0.0; }
 
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 } // namespace
 
@@ -154,8 +150,7 @@ void TACPSweepGraph::DrawTimeTicks(OWL::TDC& dc, double p) {
         dc.LineTo(static_cast<int>(xs), Bottom - 1);
         if (k % 2 != 0)
             continue;
-        char label[16];
-        std::snprintf(label, sizeof label, "% 4d", static_cast<int>(k * kTickMs));
+        const std::string label = FormatText("% 4d", static_cast<int>(k * kTickMs));
         const OWL::TSize size = dc.GetTextExtent(label);
         int left = static_cast<int>(xs - size.cx / 2);
         if (xs + size.cx / 2 >= Right)
@@ -246,7 +241,7 @@ void TACPSweepGraph::ShowMeasurements(HWND window, double ms) {
     };
     const Line lines[] = {{"Vert: %4.1f mm", vertical, 1}, {" A/P:  %4.1f mm", antPost, 0}, {" Lat:  %4.1f mm", lateral, 3}};
     for (const Line& line : lines) {
-        const std::string text = std::isfinite(line.value) ? Format(line.format, line.value) : std::string("--");
+        const std::string text = FormatValue(line.format, line.value);
         TDataChannel* channel = GetDataChannel(line.channel);
         dc.SetTextColor(channel ? channel->PlotColor() : LabelClr);
         dc.TextOut(at.x, at.y, text);

@@ -12,6 +12,7 @@
 #include "platform/win/WinMessages.h"
 #include "views/mastication/ACPSweepGraph.h"
 #include "views/mastication/MasticationViewModule.h"
+#include "views/mastication/ValueText.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ const OWL::TResponseTable<TChewingPatternSweepView> TChewingPatternSweepView::Re
         OWL::OnViewNotify(vnChewCursorTime, &TChewingPatternSweepView::VnCursorTime),
         OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged, &TChewingPatternSweepView::VnDataChanged),
         OWL::OnViewNotify(TMasticationDocument::kCycleToggled, &TChewingPatternSweepView::VnCycleToggled),
-        OWL::OnMessage(clydocvw::WM_COPYVIEW, &TSweepView::EvCopyView),
+        OWL::OnMessage(clydocvw::WM_COPYVIEW, &TChewingPatternSweepView::EvCopyPattern),
         OWL::OnCommand(clydocvw::CM_SAVEASIMAGE, &TSweepView::CmSaveAsImage),
         OWL::OnCommand(clydocvw::CM_GRID, &TChewingPatternSweepView::CmGridToggle),
         OWL::OnCommandEnable(clydocvw::CM_GRID, &TChewingPatternSweepView::CeGrid),
@@ -167,8 +168,7 @@ void TChewingPatternSweepView::ShowCursorTime(int x) {
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     OWL::TFont font(FontName(), -(std::abs(FontSize()) - 4), 0, 0, 0, FW_BOLD);
     dc.SelectObject(font);
-    char text[32];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(CursorTime + 0.5));
+    const std::string text = FormatText("%d", static_cast<int>(CursorTime + 0.5));
     const OWL::TSize size = dc.GetTextExtent(text);
     const int left = x - size.cx / 2;
     dc.TextOut(left, client.bottom, text);
@@ -312,6 +312,12 @@ TChewingPatternSweepView::TPatternState TChewingPatternSweepView::CurrentPattern
 void TChewingPatternSweepView::CmCopyPicture() {
     if (Graph && Doc && Doc->HasACP())
         CopyViewToClipboard(GetHandle(), this, 0, 0);
+}
+
+LRESULT TChewingPatternSweepView::EvCopyPattern(WPARAM width, LPARAM height) {
+    if (!Doc || !Doc->HasACP())
+        return 0;
+    return EvCopyView(width, height);
 }
 
 void TChewingPatternSweepView::CeCopyPicture(OWL::TCommandEnabler& ce) { ce.Enable(Graph && Doc && Doc->HasACP()); }

@@ -46,6 +46,8 @@ public:
     bool VnCursorTime(LPARAM item);
     bool VnDataChanged(LPARAM item);
     bool VnCycleToggled(LPARAM item);
+    // Message 0x801E: a picture of the view, only while there is a pattern.
+    LRESULT EvCopyPattern(WPARAM width, LPARAM height);
     void CmCopyPicture();
     void CeCopyPicture(OWL::TCommandEnabler& ce);
     void CmCopyACP();

@@ -16,6 +16,7 @@
 #include "platform/win/MessageBox.h"
 #include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/SummaryCharts.h"
+#include "views/mastication/ValueText.h"
 #include "views/mastication/analysis/Cycle.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 #include "views/mastication/analysis/PatternClass.h"
@@ -50,15 +51,6 @@ bool OnPaper(const OWL::TDC& dc) { return dc.GetDeviceCaps(TECHNOLOGY) == DT_RAS
 
 std::string Text(UINT id) { return clychwvw::Module().LoadString(id); }
 
-// A number as the page shows it; a value that is not a number shows as "--".
-std::string Number(const char* format, double value) {
-    if (!std::isfinite(value))
-        return "--";
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 // The width of a text in the DC's current font.
 int Width(const OWL::TDC& dc, const std::string& text) { return dc.GetTextExtent(text).cx; }
 int Height(const OWL::TDC& dc, const std::string& text) { return dc.GetTextExtent(text).cy; }
@@ -68,7 +60,7 @@ std::array<std::string, 2> MeanAndSD(const TNumericArray* series, const char* fo
     if (!series)
         return {"--", "--"};
     const double mean = negateMean ? -series->Mean() : series->Mean();
-    return {Number(format, mean), Number(format, series->StandardDeviation())};
+    return {FormatValue(format, mean), FormatValue(format, series->StandardDeviation())};
 }
 
 double SeriesMean(const TNumericArray* series) { return series ? series->Mean() : 0.0; }
@@ -111,12 +103,12 @@ TMasticationSummaryView::TMasticationSummaryView(TMasticationDocument& doc, OWL:
     const char* mmFormat = "%4.1f";
     for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 2; ++k)
-            NormalTexts.Timing[i][k] = Number(timeFormat, kNormalSummaryValues[i][k]);
+            NormalTexts.Timing[i][k] = FormatValue(timeFormat, kNormalSummaryValues[i][k]);
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 2; ++k)
-            NormalTexts.TurningPoint[i][k] = Number(mmFormat, kNormalSummaryValues[4 + i][k]);
+            NormalTexts.TurningPoint[i][k] = FormatValue(mmFormat, kNormalSummaryValues[4 + i][k]);
     for (int k = 0; k < 2; ++k)
-        NormalTexts.MaxLateralWidth[k] = Number(mmFormat, kNormalSummaryValues[7][k]);
+        NormalTexts.MaxLateralWidth[k] = FormatValue(mmFormat, kNormalSummaryValues[7][k]);
 
     SetViewMenu(new OWL::TMenuDescr(kACPSummaryViewMenu, 0, 0, 1, 0, 0, 0, &clychwvw::Module()));
 }
@@ -185,20 +177,20 @@ void TMasticationSummaryView::FormatValues() {
             continue;
         const int i = curve->NumberOfPoints() / 2;
         const double mean = c == 2 && right ? -curve->Mean(i) : curve->Mean(i);
-        Texts.TurningPoint[c] = {Number(f, mean), Number(f, curve->SD(i))};
+        Texts.TurningPoint[c] = {FormatValue(f, mean), FormatValue(f, curve->SD(i))};
     }
     Texts.TerminalPosition[0] = MeanAndSD(doc.TCPVertical(), f);
     Texts.TerminalPosition[1] = MeanAndSD(doc.TCPAntPost(), f);
     Texts.TerminalPosition[2] = MeanAndSD(doc.TCPLateral(), f, right);
     Texts.MaxLateralWidth = MeanAndSD(doc.MaxLateralWidths(), f);
 
-    Texts.Angles = {Number(f, doc.FrontalOpeningAngle()), Number(f, doc.HorizontalOpeningAngle()),
-                    Number(f, doc.FrontalClosingAngle()), Number(f, doc.HorizontalClosingAngle())};
+    Texts.Angles = {FormatValue(f, doc.FrontalOpeningAngle()), FormatValue(f, doc.HorizontalOpeningAngle()),
+                    FormatValue(f, doc.FrontalClosingAngle()), FormatValue(f, doc.HorizontalClosingAngle())};
     const char* v = "%6.1f";
-    Texts.Velocities = {Number(v, doc.MaxOpeningVelocity()), Number(v, doc.MaxClosingVelocity()),
-                        Number(v, doc.AverageOpeningVelocity()), Number(v, doc.AverageClosingVelocity())};
-    Texts.Jerk = {Number(f, doc.OpeningJerk()), Number(f, doc.OpeningJerkSD()), Number(f, doc.ClosingJerk()),
-                  Number(f, doc.ClosingJerkSD())};
+    Texts.Velocities = {FormatValue(v, doc.MaxOpeningVelocity()), FormatValue(v, doc.MaxClosingVelocity()),
+                        FormatValue(v, doc.AverageOpeningVelocity()), FormatValue(v, doc.AverageClosingVelocity())};
+    Texts.Jerk = {FormatValue(f, doc.OpeningJerk()), FormatValue(f, doc.OpeningJerkSD()), FormatValue(f, doc.ClosingJerk()),
+                  FormatValue(f, doc.ClosingJerkSD())};
 
     for (int c = 0; c < 5; ++c)
         Classified = Classified || doc.PatternClass(c) != 0;
@@ -398,17 +390,16 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     if (HasPattern()) {
         const char* j = "%3.1f";
         dc.TextOut(0, Y,
-                   "Opening jerkiness measure: " + Number(j, doc.OpeningJerk()) + " (" + Number(j, doc.OpeningJerkSD()) +
+                   "Opening jerkiness measure: " + FormatValue(j, doc.OpeningJerk()) + " (" + FormatValue(j, doc.OpeningJerkSD()) +
                        " SD)");
         dc.TextOut(0, Y + L,
-                   "Closing jerkiness measure: " + Number(j, doc.ClosingJerk()) + " (" + Number(j, doc.ClosingJerkSD()) +
+                   "Closing jerkiness measure: " + FormatValue(j, doc.ClosingJerk()) + " (" + FormatValue(j, doc.ClosingJerkSD()) +
                        " SD)");
     } else {
         dc.TextOut(0, Y, Text(IDS_ACPSUM_NO_PATTERN));
     }
-    char parameters[160];
-    std::snprintf(parameters, sizeof parameters, "Occlusal Threshold: % 4.2f Std. Dev. Limit:% 4.2f",
-                  doc.OcclusalThreshold(), doc.StandardDeviationLimit());
+    const std::string parameters = FormatText("Occlusal Threshold: % 4.2f Std. Dev. Limit:% 4.2f",
+                                              doc.OcclusalThreshold(), doc.StandardDeviationLimit());
     Y += 3 * L;
     dc.TextOut(0, Y, parameters);
     Y += 2 * L;

@@ -226,6 +226,7 @@ TEST_F(ACPSweepTest, WithoutAPatternTheSweepSaysSoAndOffersNoCopies) {
     // The note in the middle.
     EXPECT_GT(Count(*view, kGrid, QRect(kWidth / 4, kHeight / 2 - 30, kWidth / 2, 60)), 50);
     EXPECT_FALSE(Enabled(*view, clydocvw::CM_EDITCOPY));
+    EXPECT_EQ(view->SendMessage(clydocvw::WM_COPYVIEW, 0, 0), 0);
     // A click gives no cursor time: there is no cycle to measure.
     Click(*view, 400);
     EXPECT_LT(view->GetCursorTime(), 0.0);

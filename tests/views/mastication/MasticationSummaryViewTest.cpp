@@ -169,6 +169,7 @@ TEST_F(MasticationSummaryViewTest, ValuesAreShownWholeAndLateralMeansReadTowards
     // Means that need five characters or more: they are never cut.
     values.tcpLateral = {-12.3, -12.4, -12.35, -12.3, -12.35};
     values.frontalOpening = 263.5;
+    values.horizontalClosing = 1.5e30; // far longer than any fixed field
     struct Case {
         short side;
         const char* name;
@@ -198,6 +199,8 @@ TEST_F(MasticationSummaryViewTest, ValuesAreShownWholeAndLateralMeansReadTowards
         EXPECT_EQ(t.Angles[0], "263.5");
         EXPECT_EQ(t.Angles[1], Fixed("%4.1f", values.horizontalOpening));
         EXPECT_EQ(t.Angles[2], Fixed("%4.1f", values.frontalClosing));
+        EXPECT_EQ(t.Angles[3], Fixed("%4.1f", 1.5e30));
+        EXPECT_EQ(t.Angles[3].size(), 33u);
         EXPECT_EQ(t.Velocities[1], Fixed("%6.1f", a.MaxClosingVelocity()));
         EXPECT_EQ(t.SelectedCycles, "2,3,5,6,8");
         EXPECT_EQ(t.ChewingSide, c.side == 1 ? "Left" : "Right");
