@@ -36,18 +36,22 @@ constexpr int kMaxTicks = 4000;
 const TColor kOpeningLineColour(0, 255, 255);
 const TColor kOcclusionLineColour(255, 64, 64);
 
-bool Positive(double value) { return std::isfinite(value) && value > 0.0; }
+bool Positive(double value) {
+    return std::isfinite(value) && value > 0.0;
+}
 
-double MeanOf(const TNumericArray* series) { return series ? series->Mean() : 0.0; }
-
+double MeanOf(const TNumericArray* series) {
+    return series ? series->Mean() : 0.0;
+}
 
 } // namespace
 
 // ---- Data set --------------------------------------------------------------------------------
 
-TACPSweepDataSet::TACPSweepDataSet(TMasticationDocument* doc, double* scales, TPoint p1, TPoint p2, TPoint p3,
-                                   TColor* colors)
-    : TSweepDataSet(doc->GetData(), scales, p1, p2, p3, colors, kJawChannelMask, kMultiplier), Doc(doc) {}
+TACPSweepDataSet::TACPSweepDataSet(TMasticationDocument* doc, double* scales, TPoint p1, TPoint p2,
+                                   TPoint p3, TColor* colors)
+    : TSweepDataSet(doc->GetData(), scales, p1, p2, p3, colors, kJawChannelMask, kMultiplier),
+      Doc(doc) {}
 
 void TACPSweepDataSet::StartDisplay(OWL::TDC&, bool) {}
 
@@ -59,7 +63,8 @@ void TACPSweepDataSet::Display(OWL::TDC& dc, int, int) {
         int channel;
         const TCycleStats* values;
     };
-    const Curve curves[] = {{1, Doc->ACPVertical()}, {0, Doc->ACPAntPost()}, {3, Doc->ACPLateral()}};
+    const Curve curves[] = {
+        {1, Doc->ACPVertical()}, {0, Doc->ACPAntPost()}, {3, Doc->ACPLateral()}};
     for (const Curve& curve : curves) {
         TDataChannel* channel = GetDataChannelFromChannelNumber(curve.channel);
         if (!channel)
@@ -75,7 +80,8 @@ void TACPSweepDataSet::Display(OWL::TDC& dc, int, int) {
         // Opening (a positive vertical position) runs down the band, as
         // the recording's vertical channel does in the sweep.
         const double vy = -(e.y - o.y) * kBandPerMm;
-        OWL::TPen pen(IsPrinterDC(dc) ? CheckColor(channel->PlotColor()) : channel->PlotColor(), 2, PS_SOLID);
+        OWL::TPen pen(IsPrinterDC(dc) ? CheckColor(channel->PlotColor()) : channel->PlotColor(), 2,
+                      PS_SOLID);
         dc.SelectObject(pen);
         for (int i = 0; i < points; ++i) {
             const double t = time->Mean(i);
@@ -98,17 +104,18 @@ void TACPSweepDataSet::Display(OWL::TDC& dc, int, int) {
 
 // ---- Graph -----------------------------------------------------------------------------------
 
-TACPSweepGraph::TACPSweepGraph(TMasticationDocument* doc, int xPosition, int yPosition, int xOrigin, int yOrigin,
-                               int xEnd, int yEnd, double* scales, TColor* colors)
-    : TSweepGraph(xPosition, yPosition, xOrigin, yOrigin, xEnd, yEnd, doc->GetData(), scales, colors,
-                  kJawChannelMask, kMultiplier),
+TACPSweepGraph::TACPSweepGraph(TMasticationDocument* doc, int xPosition, int yPosition, int xOrigin,
+                               int yOrigin, int xEnd, int yEnd, double* scales, TColor* colors)
+    : TSweepGraph(xPosition, yPosition, xOrigin, yOrigin, xEnd, yEnd, doc->GetData(), scales,
+                  colors, kJawChannelMask, kMultiplier),
       Doc(doc), Left(xOrigin), Bottom(yOrigin), Right(xEnd), Top(yEnd) {
     EnableTimeAxisLabel(false);
     OpeningTime = MeanOf(doc->OpeningTimes());
     OcclusionTime = OpeningTime + MeanOf(doc->ClosingTimes());
     CycleTime = MeanOf(doc->CycleTimes());
-    auto dataSet = std::make_unique<TACPSweepDataSet>(doc, Scales, TPoint(xPosition, yPosition),
-                                                      TPoint(xOrigin, yOrigin), TPoint(xEnd, yEnd), colors);
+    auto dataSet =
+        std::make_unique<TACPSweepDataSet>(doc, Scales, TPoint(xPosition, yPosition),
+                                           TPoint(xOrigin, yOrigin), TPoint(xEnd, yEnd), colors);
     dataSet->SetCycleTime(CycleTime);
     SetDataSet(std::move(dataSet));
 }
@@ -233,13 +240,16 @@ void TACPSweepGraph::ShowMeasurements(HWND window, double ms) {
     Doc->GetACPMeasurements(ms, vertical, antPost, lateral);
 
     TDataChannel* verticalChannel = GetDataChannel(1);
-    TPoint at(client.right - 5, (verticalChannel ? verticalChannel->Origin().y : Bottom + (Top - Bottom) / 2) - 20);
+    TPoint at(client.right - 5,
+              (verticalChannel ? verticalChannel->Origin().y : Bottom + (Top - Bottom) / 2) - 20);
     struct Line {
         const char* format;
         double value;
         int channel;
     };
-    const Line lines[] = {{"Vert: %4.1f mm", vertical, 1}, {" A/P:  %4.1f mm", antPost, 0}, {" Lat:  %4.1f mm", lateral, 3}};
+    const Line lines[] = {{"Vert: %4.1f mm", vertical, 1},
+                          {" A/P:  %4.1f mm", antPost, 0},
+                          {" Lat:  %4.1f mm", lateral, 3}};
     for (const Line& line : lines) {
         const std::string text = FormatValue(line.format, line.value);
         TDataChannel* channel = GetDataChannel(line.channel);

@@ -21,8 +21,8 @@ class TMasticationDocument;
 class CLY_EXPORT TACPSweepDataSet : public TSweepDataSet {
 public:
     // Channels 0, 1 and 3 of the analysis's recording in their sweep bands.
-    TACPSweepDataSet(TMasticationDocument* doc, double* scales, OWL::TPoint p1, OWL::TPoint p2, OWL::TPoint p3,
-                     OWL::TColor* colors);
+    TACPSweepDataSet(TMasticationDocument* doc, double* scales, OWL::TPoint p1, OWL::TPoint p2,
+                     OWL::TPoint p3, OWL::TColor* colors);
 
     void StartDisplay(OWL::TDC& dc, bool recalculate) override;
     // The mean curves, vertical (1), anteroposterior (0) and lateral (3),
@@ -42,8 +42,8 @@ class CLY_EXPORT TACPSweepGraph : public TSweepGraph {
 public:
     // Position, left and bottom margins, right and top ends, the 16 scale
     // factors and the colour table.
-    TACPSweepGraph(TMasticationDocument* doc, int xPosition, int yPosition, int xOrigin, int yOrigin, int xEnd,
-                   int yEnd, double* scales, OWL::TColor* colors);
+    TACPSweepGraph(TMasticationDocument* doc, int xPosition, int yPosition, int xOrigin,
+                   int yOrigin, int xEnd, int yEnd, double* scales, OWL::TColor* colors);
     ~TACPSweepGraph() override;
 
     void Show(OWL::TDC& dc) override;

@@ -45,8 +45,10 @@ const OWL::TResponseTable<TChewingPatternSweepView> TChewingPatternSweepView::Re
     {
         OWL::OnViewNotify(OWL::vnViewClosed, &TChewingPatternSweepView::VnViewClosedHere),
         OWL::OnViewNotify(vnChewCursorTime, &TChewingPatternSweepView::VnCursorTime),
-        OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged, &TChewingPatternSweepView::VnDataChanged),
-        OWL::OnViewNotify(TMasticationDocument::kCycleToggled, &TChewingPatternSweepView::VnCycleToggled),
+        OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged,
+                          &TChewingPatternSweepView::VnDataChanged),
+        OWL::OnViewNotify(TMasticationDocument::kCycleToggled,
+                          &TChewingPatternSweepView::VnCycleToggled),
         OWL::OnMessage(clydocvw::WM_COPYVIEW, &TChewingPatternSweepView::EvCopyPattern),
         OWL::OnCommand(clydocvw::CM_SAVEASIMAGE, &TSweepView::CmSaveAsImage),
         OWL::OnCommand(clydocvw::CM_GRID, &TChewingPatternSweepView::CmGridToggle),
@@ -69,7 +71,9 @@ TChewingPatternSweepView::TChewingPatternSweepView(TMasticationDocument& doc, OW
     GetGridSetting();
 }
 
-TChewingPatternSweepView::~TChewingPatternSweepView() { SaveGridSetting(); }
+TChewingPatternSweepView::~TChewingPatternSweepView() {
+    SaveGridSetting();
+}
 
 const char* TChewingPatternSweepView::StaticName() {
     static std::string name;
@@ -77,9 +81,13 @@ const char* TChewingPatternSweepView::StaticName() {
     return name.c_str();
 }
 
-const char* TChewingPatternSweepView::GetViewName() { return StaticName(); }
+const char* TChewingPatternSweepView::GetViewName() {
+    return StaticName();
+}
 
-TACPSweepGraph* TChewingPatternSweepView::GetPatternGraph() const { return static_cast<TACPSweepGraph*>(Graph); }
+TACPSweepGraph* TChewingPatternSweepView::GetPatternGraph() const {
+    return static_cast<TACPSweepGraph*>(Graph);
+}
 
 double TChewingPatternSweepView::MeanCycleTime() const {
     if (!Doc || !Doc->CycleTimes())
@@ -93,7 +101,9 @@ int TChewingPatternSweepView::AxisWidth() const {
     return right - GraphOrigin.x;
 }
 
-int TChewingPatternSweepView::CursorX() const { return ZoomCursor ? static_cast<int>(ZoomCursor->GetPosition()) : -1; }
+int TChewingPatternSweepView::CursorX() const {
+    return ZoomCursor ? static_cast<int>(ZoomCursor->GetPosition()) : -1;
+}
 
 OWL::TDocument* TChewingPatternSweepView::RootDocument() const {
     OWL::TDocument* root = Doc;
@@ -116,7 +126,8 @@ void TChewingPatternSweepView::Show(OWL::TDC& dc) {
     const OWL::TRect client = GetClientRect();
     RawDataFile* recording = Document->GetData();
     if (!recording || !Doc) {
-        dc.FillRect(OWL::TRect(0, 0, client.right + 1, client.bottom + 1), OWL::TBrush(GetBackgroundColor()));
+        dc.FillRect(OWL::TRect(0, 0, client.right + 1, client.bottom + 1),
+                    OWL::TBrush(GetBackgroundColor()));
         return;
     }
     double scales[16];
@@ -129,8 +140,8 @@ void TChewingPatternSweepView::Show(OWL::TDC& dc) {
         ForgetGraph();
     if (!Graph) {
         DrawnPattern = CurrentPattern();
-        Graph = new TACPSweepGraph(Doc, 0, 0, GraphOrigin.x, GraphOrigin.y, client.right, client.bottom, scales,
-                                   GlobalGraphColors());
+        Graph = new TACPSweepGraph(Doc, 0, 0, GraphOrigin.x, GraphOrigin.y, client.right,
+                                   client.bottom, scales, GlobalGraphColors());
     }
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     Graph->Grid(GridOn);
@@ -146,7 +157,8 @@ void TChewingPatternSweepView::CreateCursor(int x) {
     delete ZoomCursor;
     const int right = ClientRect.right > 0 ? ClientRect.right : GetClientRect().right;
     const int height = ClientRect.Height() > 0 ? ClientRect.Height() : GetClientRect().Height();
-    ZoomCursor = new TZoomCursor(OWL::TRect(x, height, x, GraphOrigin.y), static_cast<unsigned>(GraphOrigin.x + 1),
+    ZoomCursor = new TZoomCursor(OWL::TRect(x, height, x, GraphOrigin.y),
+                                 static_cast<unsigned>(GraphOrigin.x + 1),
                                  static_cast<unsigned>(std::max(0, right)));
 }
 
@@ -255,11 +267,18 @@ void TChewingPatternSweepView::EvRButtonUp(UINT, const OWL::TPoint&) {}
 
 void TChewingPatternSweepView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     switch (key) {
-    case VK_APPS: ShowViewMenuPopup(); return;
+    case VK_APPS:
+        ShowViewMenuPopup();
+        return;
     case VK_F7:
-    case VK_F8: return;
-    case VK_F4: TileViews(); return;
-    default: OWL::TWindowView::EvKeyDown(key, repeatCount, flags); return;
+    case VK_F8:
+        return;
+    case VK_F4:
+        TileViews();
+        return;
+    default:
+        OWL::TWindowView::EvKeyDown(key, repeatCount, flags);
+        return;
     }
 }
 
@@ -279,7 +298,9 @@ void TChewingPatternSweepView::EvSize(UINT sizeType, const OWL::TSize& size) {
 
 // ---- Notifications and commands --------------------------------------------------------------
 
-bool TChewingPatternSweepView::VnViewClosedHere(LPARAM) { return true; }
+bool TChewingPatternSweepView::VnViewClosedHere(LPARAM) {
+    return true;
+}
 
 bool TChewingPatternSweepView::VnDataChanged(LPARAM) {
     ForgetGraph();
@@ -320,7 +341,9 @@ LRESULT TChewingPatternSweepView::EvCopyPattern(WPARAM width, LPARAM height) {
     return EvCopyView(width, height);
 }
 
-void TChewingPatternSweepView::CeCopyPicture(OWL::TCommandEnabler& ce) { ce.Enable(Graph && Doc && Doc->HasACP()); }
+void TChewingPatternSweepView::CeCopyPicture(OWL::TCommandEnabler& ce) {
+    ce.Enable(Graph && Doc && Doc->HasACP());
+}
 
 void TChewingPatternSweepView::CmCopyACP() {
     if (CursorTime < 0.0 || !Doc || !Doc->HasACP())
@@ -333,9 +356,13 @@ void TChewingPatternSweepView::CeCopyACP(OWL::TCommandEnabler& ce) {
     ce.Enable(CursorTime >= 0.0 && Doc && Doc->HasACP());
 }
 
-void TChewingPatternSweepView::CmGridToggle() { CmGrid(); }
+void TChewingPatternSweepView::CmGridToggle() {
+    CmGrid();
+}
 
-void TChewingPatternSweepView::CeGrid(OWL::TCommandEnabler& ce) { CmGridEnable(ce); }
+void TChewingPatternSweepView::CeGrid(OWL::TCommandEnabler& ce) {
+    CmGridEnable(ce);
+}
 
 void TChewingPatternSweepView::TileViews() {
     OWL::TWindow* frame = Parent;

@@ -47,23 +47,34 @@ const OWL::TColor kOpeningColour(255, 0, 0);
 const OWL::TColor kOcclusalColour(0, 255, 0);
 const OWL::TColor kClosingColour(0, 255, 255);
 
-bool OnPaper(const OWL::TDC& dc) { return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER; }
+bool OnPaper(const OWL::TDC& dc) {
+    return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
+}
 
-std::string Text(UINT id) { return clychwvw::Module().LoadString(id); }
+std::string Text(UINT id) {
+    return clychwvw::Module().LoadString(id);
+}
 
 // The width of a text in the DC's current font.
-int Width(const OWL::TDC& dc, const std::string& text) { return dc.GetTextExtent(text).cx; }
-int Height(const OWL::TDC& dc, const std::string& text) { return dc.GetTextExtent(text).cy; }
+int Width(const OWL::TDC& dc, const std::string& text) {
+    return dc.GetTextExtent(text).cx;
+}
+int Height(const OWL::TDC& dc, const std::string& text) {
+    return dc.GetTextExtent(text).cy;
+}
 
 // Mean and SD of a series of the document, "--" when it does not exist yet.
-std::array<std::string, 2> MeanAndSD(const TNumericArray* series, const char* format, bool negateMean = false) {
+std::array<std::string, 2> MeanAndSD(const TNumericArray* series, const char* format,
+                                     bool negateMean = false) {
     if (!series)
         return {"--", "--"};
     const double mean = negateMean ? -series->Mean() : series->Mean();
     return {FormatValue(format, mean), FormatValue(format, series->StandardDeviation())};
 }
 
-double SeriesMean(const TNumericArray* series) { return series ? series->Mean() : 0.0; }
+double SeriesMean(const TNumericArray* series) {
+    return series ? series->Mean() : 0.0;
+}
 
 } // namespace
 
@@ -79,7 +90,8 @@ const OWL::TResponseTable<TMasticationSummaryView> TMasticationSummaryView::Resp
         OWL::OnMessage(clydocvw::WM_COPYVIEW, &TMasticationSummaryView::EvCopyView),
         OWL::OnCommand(CM_ACPSUM_NARRATIVE, &TMasticationSummaryView::OpenNarrativeView),
         OWL::OnCommandEnable(CM_ACPSUM_NARRATIVE, &TMasticationSummaryView::CeNarrative),
-        OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged, &TMasticationSummaryView::VnDataChanged),
+        OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged,
+                          &TMasticationSummaryView::VnDataChanged),
         OWL::OnViewNotify(OWL::vnCommit, &TMasticationSummaryView::VnCommit),
         OWL::OnViewNotify(OWL::vnRevert, &TMasticationSummaryView::VnRevert),
         OWL::OnViewNotify(OWL::vnViewClosed, &TMasticationSummaryView::VnViewClosed),
@@ -133,7 +145,9 @@ const char* TMasticationSummaryView::GetViewName() {
     return ViewName.c_str();
 }
 
-bool TMasticationSummaryView::HasPattern() const { return Doc && Doc->HasACP(); }
+bool TMasticationSummaryView::HasPattern() const {
+    return Doc && Doc->HasACP();
+}
 
 // ---- Values ----------------------------------------------------------------------------------
 
@@ -158,7 +172,9 @@ void TMasticationSummaryView::FormatValues() {
 
     if (RawDataFile* recording = doc.GetData()) {
         const short side = recording->ChewingSide();
-        Texts.ChewingSide = side == 1 ? LoadAppString(kLeftString) : side == 2 ? LoadAppString(kRightString) : "?";
+        Texts.ChewingSide = side == 1   ? LoadAppString(kLeftString)
+                            : side == 2 ? LoadAppString(kRightString)
+                                        : "?";
         Texts.BolusType = recording->BolusType() ? recording->BolusType() : "";
     }
 
@@ -184,13 +200,15 @@ void TMasticationSummaryView::FormatValues() {
     Texts.TerminalPosition[2] = MeanAndSD(doc.TCPLateral(), f, right);
     Texts.MaxLateralWidth = MeanAndSD(doc.MaxLateralWidths(), f);
 
-    Texts.Angles = {FormatValue(f, doc.FrontalOpeningAngle()), FormatValue(f, doc.HorizontalOpeningAngle()),
-                    FormatValue(f, doc.FrontalClosingAngle()), FormatValue(f, doc.HorizontalClosingAngle())};
+    Texts.Angles = {
+        FormatValue(f, doc.FrontalOpeningAngle()), FormatValue(f, doc.HorizontalOpeningAngle()),
+        FormatValue(f, doc.FrontalClosingAngle()), FormatValue(f, doc.HorizontalClosingAngle())};
     const char* v = "%6.1f";
-    Texts.Velocities = {FormatValue(v, doc.MaxOpeningVelocity()), FormatValue(v, doc.MaxClosingVelocity()),
-                        FormatValue(v, doc.AverageOpeningVelocity()), FormatValue(v, doc.AverageClosingVelocity())};
-    Texts.Jerk = {FormatValue(f, doc.OpeningJerk()), FormatValue(f, doc.OpeningJerkSD()), FormatValue(f, doc.ClosingJerk()),
-                  FormatValue(f, doc.ClosingJerkSD())};
+    Texts.Velocities = {
+        FormatValue(v, doc.MaxOpeningVelocity()), FormatValue(v, doc.MaxClosingVelocity()),
+        FormatValue(v, doc.AverageOpeningVelocity()), FormatValue(v, doc.AverageClosingVelocity())};
+    Texts.Jerk = {FormatValue(f, doc.OpeningJerk()), FormatValue(f, doc.OpeningJerkSD()),
+                  FormatValue(f, doc.ClosingJerk()), FormatValue(f, doc.ClosingJerkSD())};
 
     for (int c = 0; c < 5; ++c)
         Classified = Classified || doc.PatternClass(c) != 0;
@@ -219,8 +237,8 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     const int oldHeight = PageHeight;
     const bool paper = OnPaper(dc);
 
-    OWL::TFont font(SummaryFontName(), SummaryFontSize(), 0, 0, 0, SummaryFontStyle(), DEFAULT_PITCH | FF_DONTCARE,
-                    false, false, false, DEFAULT_CHARSET);
+    OWL::TFont font(SummaryFontName(), SummaryFontSize(), 0, 0, 0, SummaryFontStyle(),
+                    DEFAULT_PITCH | FF_DONTCARE, false, false, false, DEFAULT_CHARSET);
     dc.SelectObject(font);
 
     const OWL::TSize cell = dc.GetTextExtent("999.9");
@@ -265,7 +283,9 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     dc.TextOut(bolusX, Y, bolusLabel);
     const OWL::TPoint bolusAt(bolusX + Width(dc, bolusLabel), Y);
     Y += G;
-    auto centred = [&dc](int x, int y, const std::string& text) { dc.TextOut(x - Width(dc, text) / 2, y, text); };
+    auto centred = [&dc](int x, int y, const std::string& text) {
+        dc.TextOut(x - Width(dc, text) / 2, y, text);
+    };
     centred(X0 + 3 * C, Y, Text(IDS_ACPSUM_PATIENT));
     centred(P, Y, Text(IDS_ACPSUM_NORMAL_HEADING));
     Y += G;
@@ -288,8 +308,8 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     const int T = Y;
     Y += L;
     int timingY[4];
-    const UINT timingLabels[4] = {IDS_ACPSUM_OPENING_TIME, IDS_ACPSUM_CLOSING_TIME, IDS_ACPSUM_OCCLUSAL_TIME,
-                                  IDS_ACPSUM_CYCLE_TIME};
+    const UINT timingLabels[4] = {IDS_ACPSUM_OPENING_TIME, IDS_ACPSUM_CLOSING_TIME,
+                                  IDS_ACPSUM_OCCLUSAL_TIME, IDS_ACPSUM_CYCLE_TIME};
     for (int i = 0; i < 4; ++i) {
         timingY[i] = Y + i * L;
         measuredLine(timingY[i], Text(timingLabels[i]), ms, true);
@@ -324,8 +344,8 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     Y += L;
 
     // Velocities.
-    const UINT velocityLabels[4] = {IDS_ACPSUM_MAX_OPEN_VEL, IDS_ACPSUM_MAX_CLOSE_VEL, IDS_ACPSUM_AVE_OPEN_VEL,
-                                    IDS_ACPSUM_AVE_CLOSE_VEL};
+    const UINT velocityLabels[4] = {IDS_ACPSUM_MAX_OPEN_VEL, IDS_ACPSUM_MAX_CLOSE_VEL,
+                                    IDS_ACPSUM_AVE_OPEN_VEL, IDS_ACPSUM_AVE_CLOSE_VEL};
     const std::string velocityUnit = Text(IDS_ACPSUM_MM_PER_SEC);
     int velocityY[4];
     for (int i = 0; i < 4; ++i) {
@@ -336,8 +356,9 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     Y = velocityY[3] + 2 * L;
 
     // Angles.
-    const UINT angleLabels[4] = {IDS_ACPSUM_OPENING_ANGLE_FRONTAL, IDS_ACPSUM_OPENING_ANGLE_HORIZONTAL,
-                                 IDS_ACPSUM_CLOSING_ANGLE_FRONTAL, IDS_ACPSUM_CLOSING_ANGLE_HORIZONTAL};
+    const UINT angleLabels[4] = {
+        IDS_ACPSUM_OPENING_ANGLE_FRONTAL, IDS_ACPSUM_OPENING_ANGLE_HORIZONTAL,
+        IDS_ACPSUM_CLOSING_ANGLE_FRONTAL, IDS_ACPSUM_CLOSING_ANGLE_HORIZONTAL};
     const int V = X0 + Width(dc, Text(IDS_ACPSUM_OPENING_ANGLE_HORIZONTAL)) + C;
     const std::string degree = Text(IDS_ACPSUM_DEGREE);
     int angleY[4];
@@ -390,16 +411,17 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     if (HasPattern()) {
         const char* j = "%3.1f";
         dc.TextOut(0, Y,
-                   "Opening jerkiness measure: " + FormatValue(j, doc.OpeningJerk()) + " (" + FormatValue(j, doc.OpeningJerkSD()) +
-                       " SD)");
+                   "Opening jerkiness measure: " + FormatValue(j, doc.OpeningJerk()) + " (" +
+                       FormatValue(j, doc.OpeningJerkSD()) + " SD)");
         dc.TextOut(0, Y + L,
-                   "Closing jerkiness measure: " + FormatValue(j, doc.ClosingJerk()) + " (" + FormatValue(j, doc.ClosingJerkSD()) +
-                       " SD)");
+                   "Closing jerkiness measure: " + FormatValue(j, doc.ClosingJerk()) + " (" +
+                       FormatValue(j, doc.ClosingJerkSD()) + " SD)");
     } else {
         dc.TextOut(0, Y, Text(IDS_ACPSUM_NO_PATTERN));
     }
-    const std::string parameters = FormatText("Occlusal Threshold: % 4.2f Std. Dev. Limit:% 4.2f",
-                                              doc.OcclusalThreshold(), doc.StandardDeviationLimit());
+    const std::string parameters =
+        FormatText("Occlusal Threshold: % 4.2f Std. Dev. Limit:% 4.2f", doc.OcclusalThreshold(),
+                   doc.StandardDeviationLimit());
     Y += 3 * L;
     dc.TextOut(0, Y, parameters);
     Y += 2 * L;
@@ -408,8 +430,8 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     // from the chewing side round.
     const int left = P + 2 * C;
     const int diameter = 125;
-    DonutChart donut(left, T, left + diameter, T + diameter, -3.0 * std::numbers::pi / 2.0, diameter / 3,
-                     GetSummaryColor());
+    DonutChart donut(left, T, left + diameter, T + diameter, -3.0 * std::numbers::pi / 2.0,
+                     diameter / 3, GetSummaryColor());
     const double opening = HasPattern() ? SeriesMean(doc.OpeningTimes()) : 0.0;
     const double occlusal = HasPattern() ? SeriesMean(doc.OcclusalTimes()) : 0.0;
     const double closing = HasPattern() ? SeriesMean(doc.ClosingTimes()) : 0.0;
@@ -438,7 +460,8 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     if (RawDataFile* recording = doc.GetData()) {
         const std::string description = recording->Description() ? recording->Description() : "";
         dc.TextOut(0, Y, description);
-        const OWL::TSize size = dc.GetTextExtent(description.empty() ? std::string(" ") : description);
+        const OWL::TSize size =
+            dc.GetTextExtent(description.empty() ? std::string(" ") : description);
         Y += 8 * size.cy;
         PageWidth = std::max(PageWidth, size.cx);
     }
@@ -461,7 +484,9 @@ void TMasticationSummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
         AdjustScroller(this, PageWidth, PageHeight);
 }
 
-bool TMasticationSummaryView::EvEraseBkgnd(HDC) { return true; }
+bool TMasticationSummaryView::EvEraseBkgnd(HDC) {
+    return true;
+}
 
 void TMasticationSummaryView::EvKeyDown(UINT key, UINT, UINT) {
     if (key != VK_APPS)
@@ -480,18 +505,20 @@ std::string TMasticationSummaryView::LabelsText() const {
     auto add = [&text](const std::string& field) { text += field + "\t"; };
     add(Text(IDS_ACPSUM_CHEWING_SIDE));
     add(Text(IDS_ACPSUM_BOLUS_TYPE));
-    for (UINT id : {IDS_ACPSUM_OPENING, IDS_ACPSUM_CLOSING, IDS_ACPSUM_OCCLUSAL_TIME, IDS_ACPSUM_CYCLE_TIME}) {
+    for (UINT id : {IDS_ACPSUM_OPENING, IDS_ACPSUM_CLOSING, IDS_ACPSUM_OCCLUSAL_TIME,
+                    IDS_ACPSUM_CYCLE_TIME}) {
         add(Text(id));
         add(Text(id) + " SD");
     }
-    for (const char* field : {"TP-V", "TP-V SD", "TP-AP", "TP-AP SD", "TP-LAT", "TP-LAT SD", "TCP-V", "TCP-V SD",
-                              "TCP-AP", "TCP-AP SD", "TCP-LAT", "TCP-LAT SD"})
+    for (const char* field : {"TP-V", "TP-V SD", "TP-AP", "TP-AP SD", "TP-LAT", "TP-LAT SD",
+                              "TCP-V", "TCP-V SD", "TCP-AP", "TCP-AP SD", "TCP-LAT", "TCP-LAT SD"})
         add(field);
     add(Text(IDS_ACPSUM_MAX_LATERAL_WIDTH));
     add(Text(IDS_ACPSUM_MAX_LATERAL_WIDTH) + " SD");
     for (UINT id : {IDS_ACPSUM_MAX_OPEN_VEL, IDS_ACPSUM_MAX_CLOSE_VEL, IDS_ACPSUM_AVE_OPEN_VEL,
-                    IDS_ACPSUM_AVE_CLOSE_VEL, IDS_ACPSUM_OPENING_ANGLE_FRONTAL, IDS_ACPSUM_OPENING_ANGLE_HORIZONTAL,
-                    IDS_ACPSUM_CLOSING_ANGLE_FRONTAL, IDS_ACPSUM_CLOSING_ANGLE_HORIZONTAL})
+                    IDS_ACPSUM_AVE_CLOSE_VEL, IDS_ACPSUM_OPENING_ANGLE_FRONTAL,
+                    IDS_ACPSUM_OPENING_ANGLE_HORIZONTAL, IDS_ACPSUM_CLOSING_ANGLE_FRONTAL,
+                    IDS_ACPSUM_CLOSING_ANGLE_HORIZONTAL})
         add(Text(id));
     for (const char* field : {"Opening Jerk", "Opening Jerk SD", "Closing Jerk", "Closing Jerk SD"})
         add(field);
@@ -552,7 +579,9 @@ void TMasticationSummaryView::CmCopyValues() {
         CopyText(ValuesText());
 }
 
-void TMasticationSummaryView::CeCopyText(OWL::TCommandEnabler& ce) { ce.Enable(HasPattern()); }
+void TMasticationSummaryView::CeCopyText(OWL::TCommandEnabler& ce) {
+    ce.Enable(HasPattern());
+}
 
 void TMasticationSummaryView::CeCopyView(OWL::TCommandEnabler& ce) {
     ce.Enable(HasPattern() && Doc->NumberValid() > 0);
@@ -576,8 +605,8 @@ void TMasticationSummaryView::CmHelp() {
             return;
         }
     }
-    RH_ShowHelp(reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)), ChewHelpPath(), HH_HELP_CONTEXT,
-                static_cast<DWORD_PTR>(4060 + Doc->PatternClass(0)));
+    RH_ShowHelp(reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)), ChewHelpPath(),
+                HH_HELP_CONTEXT, static_cast<DWORD_PTR>(4060 + Doc->PatternClass(0)));
 }
 
 void TMasticationSummaryView::OpenNarrativeView() {
@@ -588,7 +617,9 @@ void TMasticationSummaryView::OpenNarrativeView() {
         NarrativeView = manager.CreateView(*Doc, tpl);
 }
 
-void TMasticationSummaryView::CeNarrative(OWL::TCommandEnabler& ce) { ce.Enable(Classified); }
+void TMasticationSummaryView::CeNarrative(OWL::TCommandEnabler& ce) {
+    ce.Enable(Classified);
+}
 
 // ---- Notifications ---------------------------------------------------------------------------
 
@@ -600,7 +631,9 @@ bool TMasticationSummaryView::VnDataChanged(LPARAM) {
     return true;
 }
 
-bool TMasticationSummaryView::VnCommit(LPARAM) { return true; }
+bool TMasticationSummaryView::VnCommit(LPARAM) {
+    return true;
+}
 
 bool TMasticationSummaryView::VnRevert(LPARAM) {
     FormatValues();

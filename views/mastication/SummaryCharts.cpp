@@ -10,7 +10,9 @@ namespace {
 // Arc points per full turn of a slice's edge.
 constexpr int kArcStepsPerTurn = 360;
 
-bool Counts(double value) { return std::isfinite(value) && value > 0.0; }
+bool Counts(double value) {
+    return std::isfinite(value) && value > 0.0;
+}
 
 } // namespace
 
@@ -28,13 +30,15 @@ void PieChart::DrawSlice(OWL::TDC& dc, double a, double b, const OWL::TColor& co
     const int r = (Right - Left) / 2;
     const int cx = Left + r;
     const int cy = Top + (Bottom - Top) / 2;
-    const int steps = std::max(1, static_cast<int>(std::ceil((a - b) / (2.0 * std::numbers::pi) * kArcStepsPerTurn)));
+    const int steps = std::max(
+        1, static_cast<int>(std::ceil((a - b) / (2.0 * std::numbers::pi) * kArcStepsPerTurn)));
     std::vector<OWL::TPoint> points;
     points.reserve(static_cast<std::size_t>(steps) + 2);
     points.emplace_back(cx, cy);
     for (int i = 0; i <= steps; ++i) {
         const double angle = a - (a - b) * i / steps;
-        points.emplace_back(static_cast<int>(r * std::cos(angle) + cx), static_cast<int>(r * std::sin(angle) + cy));
+        points.emplace_back(static_cast<int>(r * std::cos(angle) + cx),
+                            static_cast<int>(r * std::sin(angle) + cy));
     }
     OWL::TPen pen(colour, 1, PS_SOLID);
     OWL::TBrush brush(colour);
@@ -67,9 +71,10 @@ void PieChart::Draw(OWL::TDC& dc) const {
     }
 }
 
-DonutChart::DonutChart(int left, int top, int right, int bottom, double startAngle, int holeDiameter,
-                       const OWL::TColor& holeColour)
-    : PieChart(left, top, right, bottom, startAngle), HoleColour(holeColour), HoleDiameter(holeDiameter) {}
+DonutChart::DonutChart(int left, int top, int right, int bottom, double startAngle,
+                       int holeDiameter, const OWL::TColor& holeColour)
+    : PieChart(left, top, right, bottom, startAngle), HoleColour(holeColour),
+      HoleDiameter(holeDiameter) {}
 
 void DonutChart::Draw(OWL::TDC& dc) const {
     PieChart::Draw(dc);

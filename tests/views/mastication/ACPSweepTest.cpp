@@ -28,9 +28,9 @@
 
 namespace {
 
-using OWL::TColor;
 using chewtest::PatternValues;
 using chewtest::TestAnalysis;
+using OWL::TColor;
 using namespace clychwvw;
 
 constexpr int kWidth = 900;
@@ -73,7 +73,8 @@ public:
     static const OWL::TResponseTable<TileListener> ResponseTable;
     const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
     LRESULT EvTile(WPARAM sender, LPARAM root) {
-        Requests.emplace_back(reinterpret_cast<HWND>(sender), reinterpret_cast<OWL::TDocument*>(root));
+        Requests.emplace_back(reinterpret_cast<HWND>(sender),
+                              reinterpret_cast<OWL::TDocument*>(root));
         return 0;
     }
     std::vector<std::pair<HWND, OWL::TDocument*>> Requests;
@@ -191,7 +192,9 @@ TEST_F(ACPSweepTest, TheGraphDrawsTheCurvesTicksAndPhaseLines) {
         ASSERT_NE(band, nullptr) << channel;
         const int top = kHeight - band->Extent().y;
         const int height = band->Extent().y - band->Origin().y;
-        EXPECT_GT(Count(*view, colours[channel], QRect(kLeft + 1, top, kWidth - kLeft - 2, 2 * height)), 300)
+        EXPECT_GT(
+            Count(*view, colours[channel], QRect(kLeft + 1, top, kWidth - kLeft - 2, 2 * height)),
+            300)
             << channel;
     }
 
@@ -222,7 +225,8 @@ TEST_F(ACPSweepTest, WithoutAPatternTheSweepSaysSoAndOffersNoCopies) {
     ASSERT_NE(view, nullptr);
     chewtest::SavePng(*view->GetBackBuffer(), "acp-sweep-empty.png");
     EXPECT_EQ(Count(*view, kOcclusionLine, QRect(0, 0, kWidth, kHeight)), 0);
-    EXPECT_EQ(Count(*view, GlobalGraphColors()[1], QRect(kLeft + 1, 0, kWidth - kLeft - 1, kHeight)), 0);
+    EXPECT_EQ(
+        Count(*view, GlobalGraphColors()[1], QRect(kLeft + 1, 0, kWidth - kLeft - 1, kHeight)), 0);
     // The note in the middle.
     EXPECT_GT(Count(*view, kGrid, QRect(kWidth / 4, kHeight / 2 - 30, kWidth / 2, 60)), 50);
     EXPECT_FALSE(Enabled(*view, clydocvw::CM_EDITCOPY));
@@ -394,7 +398,8 @@ TEST_F(ACPSweepTest, ARecordingWithoutAJawChannelDrawsTheCurvesBeforeIt) {
         std::vector<int> missing;
     };
     const TColor* colours = GlobalGraphColors();
-    for (const Case& c : {Case{{1, 3}, {1}, {3}}, Case{{0, 3}, {}, {0, 3}}, Case{{1, 0}, {1, 0}, {}}}) {
+    for (const Case& c :
+         {Case{{1, 3}, {1}, {3}}, Case{{0, 3}, {}, {0, 3}}, Case{{1, 0}, {1, 0}, {}}}) {
         Analysis(TwoHundredMs(), true, c.channels);
         TChewingPatternSweepView* view = Open();
         ASSERT_NE(view, nullptr);
@@ -409,7 +414,8 @@ TEST_F(ACPSweepTest, ARecordingWithoutAJawChannelDrawsTheCurvesBeforeIt) {
                 EXPECT_LT(Count(*view, colours[channel], data), 50) << channel;
             }
         }
-        EXPECT_GT(ColumnCount(*view, static_cast<int>(kLeft + 150.0 * graph->PixelsPerMs() + 0.5), kOcclusionLine),
+        EXPECT_GT(ColumnCount(*view, static_cast<int>(kLeft + 150.0 * graph->PixelsPerMs() + 0.5),
+                              kOcclusionLine),
                   100);
     }
 }
@@ -425,7 +431,8 @@ TEST_F(ACPSweepTest, OnARealAnalysisTheVerticalCurveFollowsThePatternsPositions)
     analysis->Analyze();
     analysis->CalculateACP();
     ASSERT_TRUE(analysis->HasACP());
-    auto* view = dynamic_cast<TChewingPatternSweepView*>(app_->GetDocManager()->CreateView(*analysis, &sweepTemplate_));
+    auto* view = dynamic_cast<TChewingPatternSweepView*>(
+        app_->GetDocManager()->CreateView(*analysis, &sweepTemplate_));
     ASSERT_NE(view, nullptr);
     SizeClient(*view, kWidth, kHeight);
     Repaint(*view);
@@ -448,7 +455,8 @@ TEST_F(ACPSweepTest, OnARealAnalysisTheVerticalCurveFollowsThePatternsPositions)
         analysis->GetACPMeasurements(t, vertical, antPost, lateral);
         const int x = kLeft + static_cast<int>(t * graph->PixelsPerMs());
         const int row = kHeight - static_cast<int>(band->Origin().y + vertical * vy);
-        EXPECT_GT(Count(*view, green, QRect(x, row - 4, 1, 9)), 0) << t << " ms, " << vertical << " mm";
+        EXPECT_GT(Count(*view, green, QRect(x, row - 4, 1, 9)), 0)
+            << t << " ms, " << vertical << " mm";
     }
     // The cursor in the middle of the cycle and its readout.
     Click(*view, kLeft + (kWidth - kLeft) / 2);

@@ -34,9 +34,9 @@
 
 namespace {
 
-using OWL::TColor;
 using chewtest::PatternValues;
 using chewtest::TestAnalysis;
+using OWL::TColor;
 using namespace clychwvw;
 
 const TColor kRed(255, 0, 0);
@@ -131,7 +131,8 @@ protected:
 
     // The page printed at 100 dots per inch and rendered back at the same
     // resolution: one page pixel a logical unit.
-    QImage Printout(TMasticationSummaryView& view, const std::string& name, std::string* text = nullptr) {
+    QImage Printout(TMasticationSummaryView& view, const std::string& name,
+                    std::string* text = nullptr) {
         const auto pdf = chewtest::OutputFolder() / (name + ".pdf");
         {
             OWL::TPrintDC dc(pdf.string(), 100);
@@ -157,8 +158,8 @@ protected:
 
     using SummaryTemplate = OWL::TDocTemplateT<TMasticationDocument, TMasticationSummaryView>;
     SummaryTemplate summaryTemplate_{"ACP Summary", "ACPSUM", nullptr, nullptr, OWL::dtHidden};
-    OWL::TDocTemplateT<TMasticationDocument, TNarrativeView> narrativeTemplate_{"Mastication Narrative", "CHWNAR",
-                                                                                nullptr, nullptr, OWL::dtHidden};
+    OWL::TDocTemplateT<TMasticationDocument, TNarrativeView> narrativeTemplate_{
+        "Mastication Narrative", "CHWNAR", nullptr, nullptr, OWL::dtHidden};
     TDataDocument* recordingDoc_ = nullptr;
     TestAnalysis* analysis_ = nullptr;
     win::MessageBoxRecorder boxes_;
@@ -183,14 +184,16 @@ TEST_F(MasticationSummaryViewTest, ValuesAreShownWholeAndLateralMeansReadTowards
         const auto& t = view->Values();
         const double tcpMean = a.TCPLateral()->Mean();
         EXPECT_EQ(t.TerminalPosition[2][0], Fixed("%4.1f", c.lateralSign * tcpMean)) << c.name;
-        EXPECT_EQ(t.TerminalPosition[2][1], Fixed("%4.1f", a.TCPLateral()->StandardDeviation())) << c.name;
+        EXPECT_EQ(t.TerminalPosition[2][1], Fixed("%4.1f", a.TCPLateral()->StandardDeviation()))
+            << c.name;
         if (c.side == 1)
             EXPECT_EQ(t.TerminalPosition[2][0], "-12.3");
         else
             EXPECT_EQ(t.TerminalPosition[2][0], "12.3");
         // The turning point is the pattern's middle point.
         const int tp = a.ACPLateral()->NumberOfPoints() / 2;
-        EXPECT_EQ(t.TurningPoint[2][0], Fixed("%4.1f", c.lateralSign * a.ACPLateral()->Mean(tp))) << c.name;
+        EXPECT_EQ(t.TurningPoint[2][0], Fixed("%4.1f", c.lateralSign * a.ACPLateral()->Mean(tp)))
+            << c.name;
         EXPECT_EQ(t.TurningPoint[2][1], Fixed("%4.1f", a.ACPLateral()->SD(tp))) << c.name;
         EXPECT_EQ(t.TurningPoint[0][0], Fixed("%4.1f", a.ACPVertical()->Mean(tp))) << c.name;
         // Timing, angles and velocities as the document gives them.
@@ -209,9 +212,10 @@ TEST_F(MasticationSummaryViewTest, ValuesAreShownWholeAndLateralMeansReadTowards
         // The printed page says the same.
         std::string text;
         Printout(*view, std::string("acp-summary-values-") + c.name, &text);
-        for (const std::string& expected : {t.TerminalPosition[2][0], std::string("263.5"), std::string("2,3,5,6,8"),
-                                            std::string("Chewing gum, right side"),
-                                            std::string("See References for Normal Values")}) {
+        for (const std::string& expected :
+             {t.TerminalPosition[2][0], std::string("263.5"), std::string("2,3,5,6,8"),
+              std::string("Chewing gum, right side"),
+              std::string("See References for Normal Values")}) {
             EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
         }
         EXPECT_EQ(text.find("nan"), std::string::npos);
@@ -224,7 +228,8 @@ TEST_F(MasticationSummaryViewTest, TheDonutSharesTheCycleFromTheChewingSide) {
         const char* png;
         TColor first; // the slice that starts straight down
     };
-    for (const Case& c : {Case{2, "acp-summary-right.png", kRed}, Case{1, "acp-summary-left.png", kCyan}}) {
+    for (const Case& c :
+         {Case{2, "acp-summary-right.png", kRed}, Case{1, "acp-summary-left.png", kCyan}}) {
         Analysis(c.side);
         TMasticationSummaryView* view = Open();
         ASSERT_NE(view, nullptr);
@@ -354,7 +359,8 @@ TEST_F(MasticationSummaryViewTest, ClassifyingAddsItsLineAndEnablesTheNarrativeB
     chewtest::SavePng(window, "acp-summary-window.png");
     const int buttonHeight = view->GetHelpButton()->GetWindowRect().Height();
     EXPECT_NE(At(window, 3, buttonHeight / 2), kSummary);
-    EXPECT_NE(At(window, view->GetNarrativeButton()->GetWindowRect().Width() + 3, buttonHeight / 2), kSummary);
+    EXPECT_NE(At(window, view->GetNarrativeButton()->GetWindowRect().Width() + 3, buttonHeight / 2),
+              kSummary);
     // Everything below the header moved down by the new line.
     EXPECT_GT(after.top(), before.top());
     std::string text;
@@ -378,7 +384,8 @@ TEST_F(MasticationSummaryViewTest, HelpAsksForTheFirstMissingClassThenOpensTheFr
     a.FrontalClass(ClassF3);
     view->CmHelp();
     ASSERT_EQ(boxes_.Count(), 2u);
-    EXPECT_EQ(boxes_.Boxes()[1].text, "Click on ACP Velocity graph to classify Opening Velocity Pattern.");
+    EXPECT_EQ(boxes_.Boxes()[1].text,
+              "Click on ACP Velocity graph to classify Opening Velocity Pattern.");
     EXPECT_TRUE(help.Requests().empty());
 
     a.OpeningVelocityClass(ClassOV1);
@@ -408,12 +415,15 @@ TEST_F(MasticationSummaryViewTest, ClipboardTextsAreThirtySixTabEndedFields) {
         std::string value;
     };
     const auto& t = view->Values();
-    for (const Pair& p : {Pair{0, "Chewing Side: ", "Left"}, Pair{1, "Bolus Type: ", "Gum"},
-                          Pair{2, "Opening", t.Timing[0][0]}, Pair{3, "Opening SD", t.Timing[0][1]},
-                          Pair{8, "Cycle Time", t.Timing[3][0]}, Pair{14, "TP-LAT", t.TurningPoint[2][0]},
-                          Pair{20, "TCP-LAT", t.TerminalPosition[2][0]}, Pair{23, "Max. Lateral Width SD", t.MaxLateralWidth[1]},
-                          Pair{24, "Max. Open Vel.", t.Velocities[0]}, Pair{29, "Opening Angle (Horizontal)", t.Angles[1]},
-                          Pair{35, "Closing Jerk SD", t.Jerk[3]}}) {
+    for (const Pair& p :
+         {Pair{0, "Chewing Side: ", "Left"}, Pair{1, "Bolus Type: ", "Gum"},
+          Pair{2, "Opening", t.Timing[0][0]}, Pair{3, "Opening SD", t.Timing[0][1]},
+          Pair{8, "Cycle Time", t.Timing[3][0]}, Pair{14, "TP-LAT", t.TurningPoint[2][0]},
+          Pair{20, "TCP-LAT", t.TerminalPosition[2][0]},
+          Pair{23, "Max. Lateral Width SD", t.MaxLateralWidth[1]},
+          Pair{24, "Max. Open Vel.", t.Velocities[0]},
+          Pair{29, "Opening Angle (Horizontal)", t.Angles[1]},
+          Pair{35, "Closing Jerk SD", t.Jerk[3]}}) {
         EXPECT_EQ(l[p.index], p.label) << p.index;
         EXPECT_EQ(v[p.index], p.value) << p.index;
     }
@@ -470,13 +480,15 @@ TEST_F(MasticationSummaryViewTest, ARealAnalysisOfGeneratedChewingIsSummarised) 
     analysis->Analyze();
     analysis->CalculateACP();
     ASSERT_TRUE(analysis->HasACP());
-    auto* view = dynamic_cast<TMasticationSummaryView*>(app_->GetDocManager()->CreateView(*analysis, &summaryTemplate_));
+    auto* view = dynamic_cast<TMasticationSummaryView*>(
+        app_->GetDocManager()->CreateView(*analysis, &summaryTemplate_));
     ASSERT_NE(view, nullptr);
     SizeClient(*view, 1000, 700);
     Repaint(*view);
     std::string cycles;
     for (int k = 1; k <= analysis->GetACP()->NumberOfCycles(); ++k)
-        cycles += (k > 1 ? "," : "") + std::to_string(analysis->GetACPCycle(static_cast<short>(k)).Number());
+        cycles += (k > 1 ? "," : "") +
+                  std::to_string(analysis->GetACPCycle(static_cast<short>(k)).Number());
     EXPECT_EQ(view->Values().SelectedCycles, cycles);
     EXPECT_EQ(view->Values().Timing[3][0], Fixed("%4.1f", analysis->CycleTimes()->Mean()));
     EXPECT_EQ(view->Values().ChewingSide, "Left");

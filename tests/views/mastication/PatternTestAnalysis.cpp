@@ -32,11 +32,13 @@ void TestAnalysis::SetPattern(const PatternValues& v) {
             const bool opens = i <= n;
             const double f = opens ? static_cast<double>(i) / n : static_cast<double>(i - n) / n;
             const double vertical =
-                v.openingMm * size * (opens ? std::sin(f * std::numbers::pi / 2) : std::cos(f * std::numbers::pi / 2));
+                v.openingMm * size *
+                (opens ? std::sin(f * std::numbers::pi / 2) : std::cos(f * std::numbers::pi / 2));
             Pattern->Time().Value(i, c) = opens ? f * open : open + f * close;
             Pattern->Vertical().Value(i, c) = vertical;
             Pattern->AntPost().Value(i, c) = vertical * v.antPostMm / v.openingMm;
-            Pattern->Lateral().Value(i, c) = v.lateralMm * size * std::sin(std::numbers::pi * i / (2.0 * n));
+            Pattern->Lateral().Value(i, c) =
+                v.lateralMm * size * std::sin(std::numbers::pi * i / (2.0 * n));
             Pattern->Velocity().Value(i, c) = opens ? 80.0 * std::cos(f * std::numbers::pi / 2)
                                                     : -90.0 * std::sin(f * std::numbers::pi / 2);
         }

@@ -44,10 +44,11 @@ TEST(SummaryChartsTest, SlicesFollowCounterClockwiseFromStraightDown) {
         TColor colour;
     };
     const int q = kSize / 4;
-    for (const Probe& p : {Probe{kCentre + q, kCentre + q, kRed}, Probe{kCentre + q, kCentre - q, kGreen},
-                           Probe{kCentre - q, kCentre - q, kCyan}, Probe{kCentre - q, kCentre + q, kCyan},
-                           Probe{kCentre + 3, kCentre + 80, kRed}, Probe{kCentre + 80, kCentre - 3, kGreen},
-                           Probe{2, 2, kPaper}, Probe{kSize - 3, kSize - 3, kPaper}}) {
+    for (const Probe& p :
+         {Probe{kCentre + q, kCentre + q, kRed}, Probe{kCentre + q, kCentre - q, kGreen},
+          Probe{kCentre - q, kCentre - q, kCyan}, Probe{kCentre - q, kCentre + q, kCyan},
+          Probe{kCentre + 3, kCentre + 80, kRed}, Probe{kCentre + 80, kCentre - 3, kGreen},
+          Probe{2, 2, kPaper}, Probe{kSize - 3, kSize - 3, kPaper}}) {
         EXPECT_EQ(canvas.At(p.x, p.y), p.colour) << p.x << "," << p.y;
     }
 }
@@ -77,7 +78,8 @@ TEST(SummaryChartsTest, AChartWithNothingToShareDrawsAnEmptyCircle) {
         const char* name;
         double a, b, c;
     };
-    for (const Case& c : {Case{"zeros", 0.0, 0.0, 0.0}, Case{"nan", nan, nan, nan}, Case{"negative", -1.0, 0.0, -5.0}}) {
+    for (const Case& c : {Case{"zeros", 0.0, 0.0, 0.0}, Case{"nan", nan, nan, nan},
+                          Case{"negative", -1.0, 0.0, -5.0}}) {
         docviewtest::Canvas canvas(kSize, kSize, kPaper);
         DonutChart donut(0, 0, kSize, kSize, kDown, kSize / 3, kHole);
         donut.AddSlice(c.a, kRed);
