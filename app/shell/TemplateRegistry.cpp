@@ -113,12 +113,12 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
         "Average EMG Activity", "AVEACT", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 
     // The mastication group: the chewing X-Y view of a recording.
-    list.Add<OWL::TDocTemplateT<TMasticationDocument, TMasticationSummaryView>>("ACP Summary", "ACPSUM", nullptr, "TRC",
-                                                                                kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TMasticationSummaryView>>(
+        "ACP Summary", "ACPSUM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
                                                              kTemplateHiddenSingleView, &program);
-    list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>("ACP Sweep", "ACPSWP", nullptr, "TRC",
-                                                                                 kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>(
+        "ACP Sweep", "ACPSWP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

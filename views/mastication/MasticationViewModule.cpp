@@ -41,13 +41,17 @@ void AddChewXYViewResources(win::ResourceModule& r) {
 
 void AddSummaryAndSweepResources(win::ResourceModule& r) {
     r.AddMenu(kACPSummaryViewMenu,
-              {{MenuItemTemplate::Popup("Copy to Clipboard", {MenuItemTemplate::Item("Copy Labels", CM_ACPSUM_COPYLABELS),
-                                                              MenuItemTemplate::Item("Copy Numerics", CM_ACPSUM_COPYVALUES)})}});
-    r.AddMenu(kACPSweepViewMenu,
               {{MenuItemTemplate::Popup(
-                  "&Options", {MenuItemTemplate::Popup("Copy to Clipboard",
-                                                       {MenuItemTemplate::Item("Copy ACP/ACC", CM_ACPSWP_COPYACP)}),
-                               MenuItemTemplate::Item("Tile ACP/ACC Views\tF4", CM_ACPSWP_TILE)})}});
+                  "Copy to Clipboard",
+                  {MenuItemTemplate::Item("Copy Labels", CM_ACPSUM_COPYLABELS),
+                   MenuItemTemplate::Item("Copy Numerics", CM_ACPSUM_COPYVALUES)})}});
+    r.AddMenu(
+        kACPSweepViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Popup("Copy to Clipboard",
+                                     {MenuItemTemplate::Item("Copy ACP/ACC", CM_ACPSWP_COPYACP)}),
+             MenuItemTemplate::Item("Tile ACP/ACC Views\tF4", CM_ACPSWP_TILE)})}});
     r.AddStrings({
         {IDS_ACPSUM_PLUS_MINUS, "\xB1"},
         {IDS_ACPSUM_TURNING_POINT, "Turning Point"},
@@ -71,9 +75,12 @@ void AddSummaryAndSweepResources(win::ResourceModule& r) {
         {IDS_ACPSUM_MAX_LATERAL_WIDTH, "Max. Lateral Width"},
         {IDS_ACPSUM_HELP_FRONTAL, "Click on ACP Frontal graph to classify Frontal Pattern."},
         {IDS_ACPSUM_HELP_FRONTAL + 1, "Click on ACP Sagittal graph to classify Sagittal Pattern."},
-        {IDS_ACPSUM_HELP_FRONTAL + 2, "Click on ACP Horizontal graph to classify Horizontal Pattern."},
-        {IDS_ACPSUM_HELP_FRONTAL + 3, "Click on ACP Velocity graph to classify Opening Velocity Pattern."},
-        {IDS_ACPSUM_HELP_FRONTAL + 4, "Click on ACP Velocity graph to classify Closing Velocity Pattern."},
+        {IDS_ACPSUM_HELP_FRONTAL + 2,
+         "Click on ACP Horizontal graph to classify Horizontal Pattern."},
+        {IDS_ACPSUM_HELP_FRONTAL + 3,
+         "Click on ACP Velocity graph to classify Opening Velocity Pattern."},
+        {IDS_ACPSUM_HELP_FRONTAL + 4,
+         "Click on ACP Velocity graph to classify Closing Velocity Pattern."},
         {IDS_ACPSUM_HELP_TITLE, "ACP Pattern Classification"},
         {IDS_ACPSUM_MAX_OPEN_VEL, "Max. Open Vel."},
         {IDS_ACPSUM_MAX_CLOSE_VEL, "Max. Close Vel."},

@@ -29,8 +29,8 @@ constexpr UINT kFemaleFrontBitmap = 35;
 constexpr UINT kFemaleTopBitmap = 36;
 
 // ---- Mastication summary and ACP sweep views --------------------------------------------------
-constexpr int kACPSummaryViewMenu = 388; // "Copy to Clipboard": "Copy Labels", "Copy Numerics"
-constexpr UINT CM_ACPSUM_HELP = 9;       // the summary's "Help" button
+constexpr int kACPSummaryViewMenu = 388;  // "Copy to Clipboard": "Copy Labels", "Copy Numerics"
+constexpr UINT CM_ACPSUM_HELP = 9;        // the summary's "Help" button
 constexpr UINT CM_ACPSUM_NARRATIVE = 213; // the summary's "Narrative" button
 constexpr UINT CM_ACPSUM_COPYLABELS = 4209;
 constexpr UINT CM_ACPSUM_COPYVALUES = 4210;
@@ -38,10 +38,11 @@ constexpr int kACPSweepViewMenu = 446;   // "&Options": "Copy to Clipboard" > "C
 constexpr UINT CM_ACPSWP_COPYACP = 4211; // "Copy ACP/ACC"
 constexpr UINT CM_ACPSWP_TILE = 326;     // "Tile ACP/ACC Views\tF4"
 // View notifications of the mastication views.
-constexpr UINT vnChewCursorTime = 114;     // cursor time in ms (item: address of a double)
-constexpr UINT vnChewCopyAtCursor = 115;   // copy the ACP/ACC values at the cursor
-constexpr UINT WM_TILEPATTERNVIEWS = 0x8022; // wParam: the sender's window, lParam: the root document
-constexpr UINT IDS_ACPSUM_PLUS_MINUS = 4000;   // "\xB1" (code page 1252)
+constexpr UINT vnChewCursorTime = 114;   // cursor time in ms (item: address of a double)
+constexpr UINT vnChewCopyAtCursor = 115; // copy the ACP/ACC values at the cursor
+// Tile the pattern and cycle views; wParam: the sender's window, lParam: the root document.
+constexpr UINT WM_TILEPATTERNVIEWS = 0x8022;
+constexpr UINT IDS_ACPSUM_PLUS_MINUS = 4000; // "\xB1" (code page 1252)
 constexpr UINT IDS_ACPSUM_TURNING_POINT = 4001;
 constexpr UINT IDS_ACPSUM_TERMINAL_POSITION = 4002;
 constexpr UINT IDS_ACPSUM_OPENING_TIME = 4003;
