@@ -399,7 +399,7 @@ TEST_F(ACPSweepTest, ARecordingWithoutAJawChannelDrawsTheCurvesBeforeIt) {
     };
     const TColor* colours = GlobalGraphColors();
     for (const Case& c :
-         {Case{{1, 3}, {1}, {3}}, Case{{0, 3}, {}, {0, 3}}, Case{{1, 0}, {1, 0}, {}}}) {
+         {Case{{1, 3}, {1}, {3}}, Case{{0, 3}, {}, {0, 3}}, Case{{1, 0}, {1, 0}, {}}, Case{{}, {}, {}}}) {
         Analysis(TwoHundredMs(), true, c.channels);
         TChewingPatternSweepView* view = Open();
         ASSERT_NE(view, nullptr);
@@ -417,6 +417,10 @@ TEST_F(ACPSweepTest, ARecordingWithoutAJawChannelDrawsTheCurvesBeforeIt) {
         EXPECT_GT(ColumnCount(*view, static_cast<int>(kLeft + 150.0 * graph->PixelsPerMs() + 0.5),
                               kOcclusionLine),
                   100);
+        // The cursor and its readout do without the missing bands.
+        Click(*view, 400);
+        EXPECT_GT(view->GetCursorTime(), 0.0);
+        EXPECT_FALSE(graph->GetMeasurementBox().IsEmpty());
     }
 }
 
