@@ -398,8 +398,8 @@ TEST_F(ACPSweepTest, ARecordingWithoutAJawChannelDrawsTheCurvesBeforeIt) {
         std::vector<int> missing;
     };
     const TColor* colours = GlobalGraphColors();
-    for (const Case& c :
-         {Case{{1, 3}, {1}, {3}}, Case{{0, 3}, {}, {0, 3}}, Case{{1, 0}, {1, 0}, {}}, Case{{}, {}, {}}}) {
+    for (const Case& c : {Case{{1, 3}, {1}, {3}}, Case{{0, 3}, {}, {0, 3}},
+                          Case{{1, 0}, {1, 0}, {}}, Case{{}, {}, {}}}) {
         Analysis(TwoHundredMs(), true, c.channels);
         TChewingPatternSweepView* view = Open();
         ASSERT_NE(view, nullptr);
