@@ -40,6 +40,8 @@
 #include "views/mastication/ChewingMotionView.h"
 #include "views/mastication/ChewingPatternView.h"
 #include "views/mastication/MasticationNarrativeView.h"
+#include "views/mastication/ChewingPatternSweepView.h"
+#include "views/mastication/MasticationSummaryView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 namespace calyra {
@@ -133,6 +135,12 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                              kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TMasticationNarrativeView>>(
         "Mastication Narrative", "CHWNAR", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TMasticationSummaryView>>(
+        "ACP Summary", "ACPSUM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
+                                                             kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>(
+        "ACP Sweep", "ACPSWP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

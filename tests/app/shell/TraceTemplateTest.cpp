@@ -68,6 +68,9 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"ACP", "Average Chewing Pattern", 0x52000000, false},
         {"CHEWXY", "Mastication XY", 0x52000000, false},
         {"CHWNAR", "Mastication Narrative", 0x52000000, false},
+        {"ACPSUM", "ACP Summary", 0x52000000, false},
+        {"CHEWXY", "Mastication XY", 0x52000000, false},
+        {"ACPSWP", "ACP Sweep", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

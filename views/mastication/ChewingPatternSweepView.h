@@ -1,0 +1,95 @@
+#pragma once
+
+// TChewingPatternSweepView: the average chewing pattern of a jaw-tracking
+// analysis as a time sweep (TACPSweepGraph) over one average cycle. The
+// user clicks or drags a cursor along the time axis; the view shows the
+// cursor time and the pattern's three positions there, and tells the other
+// views of the recording the cursor time (view notification 114 with the
+// address of a double in ms), so that a chewing cycle view can follow it.
+// It follows the cursor time that such a view sends the same way.
+//
+// The view belongs to the recording document of the analysis. Its graph is
+// built at the first paint and rebuilt after a size change or a change of
+// the analysis. Drawing goes to a DC prepared by SetupDC (origin bottom
+// left, y up); mouse x positions are client pixels in both systems.
+
+#include "docview/SweepView.h"
+#include "shared/Export.h"
+
+class TACP;
+class TACPSweepGraph;
+class TMasticationDocument;
+
+class CLY_EXPORT TChewingPatternSweepView : public TSweepView {
+public:
+    TChewingPatternSweepView(TMasticationDocument& doc, OWL::TWindow* parent = nullptr);
+    ~TChewingPatternSweepView() override;
+
+    static const OWL::TResponseTable<TChewingPatternSweepView> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+
+    // "Average Chewing Pattern Sweep" (string 3006 of the main program).
+    static const char* StaticName();
+    const char* GetViewName() override;
+
+    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
+    void Show(OWL::TDC& dc) override;
+
+    void EvSize(UINT sizeType, const OWL::TSize& size) override;
+    void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+    void EvMouseMove(UINT modKeys, const OWL::TPoint& point) override;
+    void EvLButtonDown(UINT modKeys, const OWL::TPoint& point) override;
+    void EvLButtonUp(UINT modKeys, const OWL::TPoint& point) override;
+    void EvRButtonUp(UINT modKeys, const OWL::TPoint& point) override;
+
+    bool VnViewClosedHere(LPARAM view);
+    bool VnCursorTime(LPARAM item);
+    bool VnDataChanged(LPARAM item);
+    bool VnCycleToggled(LPARAM item);
+    // Message 0x801E: a picture of the view, only while there is a pattern.
+    LRESULT EvCopyPattern(WPARAM width, LPARAM height);
+    void CmCopyPicture();
+    void CeCopyPicture(OWL::TCommandEnabler& ce);
+    void CmCopyACP();
+    void CeCopyACP(OWL::TCommandEnabler& ce);
+    void CmGridToggle();
+    void CeGrid(OWL::TCommandEnabler& ce);
+    void TileViews();
+
+    // The cursor from the click at x: its time, readout and notification.
+    void SetCursorTime(int x);
+    double GetCursorTime() const { return CursorTime; }
+    double GetCycleTime() const { return CycleTime; }
+    TACPSweepGraph* GetPatternGraph() const;
+    OWL::TRect GetTimeLabelBox() const { return TimeBox; }
+    OWL::TPoint GetGraphOrigin() const { return GraphOrigin; }
+    bool HasCursor() const { return ZoomCursor != nullptr; }
+    int CursorX() const;
+
+private:
+    // What the graph was built on: the pattern and its mean times.
+    struct TPatternState {
+        const TACP* Pattern = nullptr;
+        double CycleTime = 0.0;
+        double OpeningTime = 0.0;
+        double ClosingTime = 0.0;
+        bool operator==(const TPatternState&) const = default;
+    };
+    TPatternState CurrentPattern() const;
+    void ForgetGraph();
+    void CreateCursor(int x);
+    void ShowCursorTime(int x);
+    // The analysis's root document (the recording's topmost parent).
+    OWL::TDocument* RootDocument() const;
+    // Pixels of the time axis: from the graph origin to the client's right.
+    int AxisWidth() const;
+    // The mean cycle time of the analysis, 0 without one.
+    double MeanCycleTime() const;
+
+    TMasticationDocument* Doc;
+    OWL::TPoint GraphOrigin{70, 40};
+    OWL::TRect TimeBox{0, 0, 0, 0};
+    double CursorTime = -1.0;
+    double CycleTime = 0.0;
+    TPatternState DrawnPattern;
+};
