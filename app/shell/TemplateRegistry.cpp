@@ -36,12 +36,12 @@
 #include "views/mastication/ACP3DDocument.h"
 #include "views/mastication/ACP3DView.h"
 #include "views/mastication/ChewXYView.h"
-#include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/ChewingMotionView.h"
+#include "views/mastication/ChewingPatternSweepView.h"
 #include "views/mastication/ChewingPatternView.h"
 #include "views/mastication/MasticationNarrativeView.h"
-#include "views/mastication/ChewingPatternSweepView.h"
 #include "views/mastication/MasticationSummaryView.h"
+#include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 namespace calyra {
@@ -118,27 +118,24 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TAverageActivityView>>(
         "Average EMG Activity", "AVEACT", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 
-    // The mastication group: the chewing X-Y view of a recording.
-    // The segmented X-Y view of an analysis and its 3D average chewing pattern.
+    // The mastication group: the views of a chewing analysis and the chewing
+    // X-Y view of a recording.
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternView>>(
+        "Average Chewing Pattern", "ACP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TSegmented_XYView>>(
         "Segmented XY", "XYSEG", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TMasticationDocument, TMasticationSummaryView>>(
+        "ACP Summary", "ACPSUM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TACP_3D_Document, TACP3DView>>(
         "3D Average Chewing Pattern", "ACP3D", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
                                                              kTemplateHiddenSingleView, &program);
-    // The chewing motion view of a mastication analysis.
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingMotionView>>(
         "Chewing Motion", "CHEWMO", nullptr, "TRC", kTemplateHiddenSingleView, &program);
-    list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternView>>(
-        "Average Chewing Pattern", "ACP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
-    list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
-                                                             kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TMasticationNarrativeView>>(
         "Mastication Narrative", "CHWNAR", nullptr, "TRC", kTemplateHiddenSingleView, &program);
-    list.Add<OWL::TDocTemplateT<TMasticationDocument, TMasticationSummaryView>>(
-        "ACP Summary", "ACPSUM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
-    list.Add<OWL::TDocTemplateT<TDataDocument, TChew_XYView>>("Mastication XY", "CHEWXY", nullptr, "TRC",
-                                                             kTemplateHiddenSingleView, &program);
+    // Hidden like the others: offered in the choice of views it would be
+    // built on a recording instead of an analysis.
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>(
         "ACP Sweep", "ACPSWP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }

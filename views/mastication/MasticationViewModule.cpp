@@ -42,71 +42,6 @@ void AddChewXYViewResources(win::ResourceModule& r) {
     });
 }
 
-void AddSummaryAndSweepResources(win::ResourceModule& r) {
-    r.AddMenu(kACPSummaryViewMenu,
-              {{MenuItemTemplate::Popup(
-                  "Copy to Clipboard",
-                  {MenuItemTemplate::Item("Copy Labels", CM_ACPSUM_COPYLABELS),
-                   MenuItemTemplate::Item("Copy Numerics", CM_ACPSUM_COPYVALUES)})}});
-    r.AddMenu(
-        kACPSweepViewMenu,
-        {{MenuItemTemplate::Popup(
-            "&Options",
-            {MenuItemTemplate::Popup("Copy to Clipboard",
-                                     {MenuItemTemplate::Item("Copy ACP/ACC", CM_ACPSWP_COPYACP)}),
-             MenuItemTemplate::Item("Tile ACP/ACC Views\tF4", CM_ACPSWP_TILE)})}});
-    r.AddStrings({
-        {IDS_ACPSUM_PLUS_MINUS, "\xB1"},
-        {IDS_ACPSUM_TURNING_POINT, "Turning Point"},
-        {IDS_ACPSUM_TERMINAL_POSITION, "Terminal Chewing Position"},
-        {IDS_ACPSUM_OPENING_TIME, "Opening Time"},
-        {IDS_ACPSUM_CLOSING_TIME, "Closing Time"},
-        {IDS_ACPSUM_OCCLUSAL_TIME, "Occlusal Time"},
-        {IDS_ACPSUM_CYCLE_TIME, "Cycle Time"},
-        {IDS_ACPSUM_TIMING, "Timing"},
-        {IDS_ACPSUM_BOLUS_TYPE, "Bolus Type: "},
-        {IDS_ACPSUM_CHEWING_SIDE, "Chewing Side: "},
-        {IDS_ACPSUM_SELECTED_CYCLES, "Selected Cycles: "},
-        {IDS_ACPSUM_RIGHT, "Right"},
-        {IDS_ACPSUM_MS, "ms"},
-        {IDS_ACPSUM_MM, "mm"},
-        {IDS_ACPSUM_VERTICAL, "Vertical"},
-        {IDS_ACPSUM_ANTPOST, "Ant./Post."},
-        {IDS_ACPSUM_LATERAL, "Lateral"},
-        {IDS_ACPSUM_PATIENT, "Patient"},
-        {IDS_ACPSUM_CLASSIFICATION, "ACP Classification: "},
-        {IDS_ACPSUM_MAX_LATERAL_WIDTH, "Max. Lateral Width"},
-        {IDS_ACPSUM_HELP_FRONTAL, "Click on ACP Frontal graph to classify Frontal Pattern."},
-        {IDS_ACPSUM_HELP_FRONTAL + 1, "Click on ACP Sagittal graph to classify Sagittal Pattern."},
-        {IDS_ACPSUM_HELP_FRONTAL + 2,
-         "Click on ACP Horizontal graph to classify Horizontal Pattern."},
-        {IDS_ACPSUM_HELP_FRONTAL + 3,
-         "Click on ACP Velocity graph to classify Opening Velocity Pattern."},
-        {IDS_ACPSUM_HELP_FRONTAL + 4,
-         "Click on ACP Velocity graph to classify Closing Velocity Pattern."},
-        {IDS_ACPSUM_HELP_TITLE, "ACP Pattern Classification"},
-        {IDS_ACPSUM_MAX_OPEN_VEL, "Max. Open Vel."},
-        {IDS_ACPSUM_MAX_CLOSE_VEL, "Max. Close Vel."},
-        {IDS_ACPSUM_AVE_OPEN_VEL, "Ave. Open Vel."},
-        {IDS_ACPSUM_AVE_CLOSE_VEL, "Ave. Close Vel."},
-        {IDS_ACPSUM_MM_PER_SEC, "mm/sec"},
-        {IDS_ACPSUM_DEGREE, "\xB0"},
-        {IDS_ACPSUM_CLOSING_ANGLE_FRONTAL, "Closing Angle (Frontal)"},
-        {IDS_ACPSUM_OPENING_ANGLE_FRONTAL, "Opening Angle (Frontal)"},
-        {IDS_ACPSUM_CLOSING_ANGLE_HORIZONTAL, "Closing Angle (Horizontal)"},
-        {IDS_ACPSUM_OPENING_ANGLE_HORIZONTAL, "Opening Angle (Horizontal)"},
-        {IDS_ACPSUM_OCCLUSION, "Occlusion"},
-        {IDS_ACPSUM_OPENING, "Opening"},
-        {IDS_ACPSUM_CLOSING, "Closing"},
-        {IDS_ACPSUM_NORMAL_HEADING, "See References for Normal Values"},
-        {IDS_ACPSUM_NO_PATTERN, "No average chewing pattern has been computed for this analysis."},
-        {CM_ACPSUM_COPYLABELS, "Copy the summary's labels to the clipboard"},
-        {CM_ACPSUM_COPYVALUES, "Copy the summary's values to the clipboard"},
-        {CM_ACPSWP_COPYACP, "Copy ACP/ACC values at the cursor"},
-        {CM_ACPSWP_TILE, "Tile the pattern and cycle views"},
-    });
-}
-
 // The normal pattern table, shipped as data of the library, and the texts
 // of the chewing-pattern classes.
 void AddAnalysisResources(win::ResourceModule& r) {
@@ -139,8 +74,9 @@ void AddSegmentedXYAndACP3DResources(win::ResourceModule& r) {
         {CM_SEGMENTED_XY_ACCEPT_REJECT,
          "Change the Accept/Reject status of the current chewing cycle"},
     });
-// ---- Chewing motion view ----------------------------------------------------------------
+}
 
+// ---- Chewing motion view ----------------------------------------------------------------
 // A 20 x 16 push-button face with a black triangle pointing up or down:
 // raised when normal, sunk (bevel reversed, arrow one pixel down and right)
 // when pressed. The bytes of a 24-bit bitmap file.
@@ -245,6 +181,40 @@ void AddChewingMotionResources(win::ResourceModule& r) {
     });
 
     // One number; the caller's prompt becomes the caption.
+    win::DialogTemplate number;
+    number.cx = 150;
+    number.cy = 62;
+    number.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    number.items = {
+        {"EDIT", "", kNumberEditId, 12, 12, 60, 12,
+         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        {"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    r.AddDialog(kMotionNumberDialog, std::move(number));
+
+    win::DialogTemplate range;
+    range.caption = "Select Chewing Cycle Range";
+    range.cx = 188;
+    range.cy = 110;
+    range.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    range.fontName = "MS Sans Serif";
+    range.fontPointSize = 10;
+    range.items = {
+        {"STATIC", "Chewing Cycles 1 - 15", TCycleRangeDialog::kRangeStatic, 10, 8, 168, 12,
+         SS_CENTER},
+        {"STATIC", "Starting Cycle Number", -1, 10, 30, 100, 12, SS_LEFT},
+        {"EDIT", "", TCycleRangeDialog::kStartEdit, 118, 28, 50, 14,
+         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        {"STATIC", "Ending Cycle Number", -1, 10, 52, 100, 12, SS_LEFT},
+        {"EDIT", "", TCycleRangeDialog::kEndEdit, 118, 50, 50, 14,
+         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        {"BUTTON", "OK", IDOK, 30, 84, 50, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {"BUTTON", "Cancel", IDCANCEL, 108, 84, 50, 16, BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    r.AddDialog(TCycleRangeDialog::kResourceId, std::move(range));
+}
+
 // The chewing pattern view: its menu, prompts, number dialog, tile dialog,
 // scale arrows and classification tiles.
 void AddChewingPatternResources(win::ResourceModule& r) {
@@ -289,34 +259,6 @@ void AddChewingPatternResources(win::ResourceModule& r) {
     number.cx = 150;
     number.cy = 62;
     number.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    number.items = {
-        {"EDIT", "", kNumberEditId, 12, 12, 60, 12,
-         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-        {"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-        {"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
-    };
-    r.AddDialog(kMotionNumberDialog, std::move(number));
-
-    win::DialogTemplate range;
-    range.caption = "Select Chewing Cycle Range";
-    range.cx = 188;
-    range.cy = 110;
-    range.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    range.fontName = "MS Sans Serif";
-    range.fontPointSize = 10;
-    range.items = {
-        {"STATIC", "Chewing Cycles 1 - 15", TCycleRangeDialog::kRangeStatic, 10, 8, 168, 12,
-         SS_CENTER},
-        {"STATIC", "Starting Cycle Number", -1, 10, 30, 100, 12, SS_LEFT},
-        {"EDIT", "", TCycleRangeDialog::kStartEdit, 118, 28, 50, 14,
-         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-        {"STATIC", "Ending Cycle Number", -1, 10, 52, 100, 12, SS_LEFT},
-        {"EDIT", "", TCycleRangeDialog::kEndEdit, 118, 50, 50, 14,
-         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-        {"BUTTON", "OK", IDOK, 30, 84, 50, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
-        {"BUTTON", "Cancel", IDCANCEL, 108, 84, 50, 16, BS_PUSHBUTTON | WS_TABSTOP},
-    };
-    r.AddDialog(TCycleRangeDialog::kResourceId, std::move(range));
     number.fontName = "MS Sans Serif";
     number.fontPointSize = 8;
     number.items = {
@@ -359,6 +301,71 @@ void AddChewingPatternResources(win::ResourceModule& r) {
         addBitmap(kOpeningVelocityTiles[i], ClassTileFile(9 + i, false));
         addBitmap(kClosingVelocityTiles[i], ClassTileFile(12 + i, false));
     }
+}
+
+void AddSummaryAndSweepResources(win::ResourceModule& r) {
+    r.AddMenu(kACPSummaryViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "Copy to Clipboard",
+                  {MenuItemTemplate::Item("Copy Labels", CM_ACPSUM_COPYLABELS),
+                   MenuItemTemplate::Item("Copy Numerics", CM_ACPSUM_COPYVALUES)})}});
+    r.AddMenu(
+        kACPSweepViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Popup("Copy to Clipboard",
+                                     {MenuItemTemplate::Item("Copy ACP/ACC", CM_ACPSWP_COPYACP)}),
+             MenuItemTemplate::Item("Tile ACP/ACC Views\tF4", CM_ACPSWP_TILE)})}});
+    r.AddStrings({
+        {IDS_ACPSUM_PLUS_MINUS, "\xB1"},
+        {IDS_ACPSUM_TURNING_POINT, "Turning Point"},
+        {IDS_ACPSUM_TERMINAL_POSITION, "Terminal Chewing Position"},
+        {IDS_ACPSUM_OPENING_TIME, "Opening Time"},
+        {IDS_ACPSUM_CLOSING_TIME, "Closing Time"},
+        {IDS_ACPSUM_OCCLUSAL_TIME, "Occlusal Time"},
+        {IDS_ACPSUM_CYCLE_TIME, "Cycle Time"},
+        {IDS_ACPSUM_TIMING, "Timing"},
+        {IDS_ACPSUM_BOLUS_TYPE, "Bolus Type: "},
+        {IDS_ACPSUM_CHEWING_SIDE, "Chewing Side: "},
+        {IDS_ACPSUM_SELECTED_CYCLES, "Selected Cycles: "},
+        {IDS_ACPSUM_RIGHT, "Right"},
+        {IDS_ACPSUM_MS, "ms"},
+        {IDS_ACPSUM_MM, "mm"},
+        {IDS_ACPSUM_VERTICAL, "Vertical"},
+        {IDS_ACPSUM_ANTPOST, "Ant./Post."},
+        {IDS_ACPSUM_LATERAL, "Lateral"},
+        {IDS_ACPSUM_PATIENT, "Patient"},
+        {IDS_ACPSUM_CLASSIFICATION, "ACP Classification: "},
+        {IDS_ACPSUM_MAX_LATERAL_WIDTH, "Max. Lateral Width"},
+        {IDS_ACPSUM_HELP_FRONTAL, "Click on ACP Frontal graph to classify Frontal Pattern."},
+        {IDS_ACPSUM_HELP_FRONTAL + 1, "Click on ACP Sagittal graph to classify Sagittal Pattern."},
+        {IDS_ACPSUM_HELP_FRONTAL + 2,
+         "Click on ACP Horizontal graph to classify Horizontal Pattern."},
+        {IDS_ACPSUM_HELP_FRONTAL + 3,
+         "Click on ACP Velocity graph to classify Opening Velocity Pattern."},
+        {IDS_ACPSUM_HELP_FRONTAL + 4,
+         "Click on ACP Velocity graph to classify Closing Velocity Pattern."},
+        {IDS_ACPSUM_HELP_TITLE, "ACP Pattern Classification"},
+        {IDS_ACPSUM_MAX_OPEN_VEL, "Max. Open Vel."},
+        {IDS_ACPSUM_MAX_CLOSE_VEL, "Max. Close Vel."},
+        {IDS_ACPSUM_AVE_OPEN_VEL, "Ave. Open Vel."},
+        {IDS_ACPSUM_AVE_CLOSE_VEL, "Ave. Close Vel."},
+        {IDS_ACPSUM_MM_PER_SEC, "mm/sec"},
+        {IDS_ACPSUM_DEGREE, "\xB0"},
+        {IDS_ACPSUM_CLOSING_ANGLE_FRONTAL, "Closing Angle (Frontal)"},
+        {IDS_ACPSUM_OPENING_ANGLE_FRONTAL, "Opening Angle (Frontal)"},
+        {IDS_ACPSUM_CLOSING_ANGLE_HORIZONTAL, "Closing Angle (Horizontal)"},
+        {IDS_ACPSUM_OPENING_ANGLE_HORIZONTAL, "Opening Angle (Horizontal)"},
+        {IDS_ACPSUM_OCCLUSION, "Occlusion"},
+        {IDS_ACPSUM_OPENING, "Opening"},
+        {IDS_ACPSUM_CLOSING, "Closing"},
+        {IDS_ACPSUM_NORMAL_HEADING, "See References for Normal Values"},
+        {IDS_ACPSUM_NO_PATTERN, "No average chewing pattern has been computed for this analysis."},
+        {CM_ACPSUM_COPYLABELS, "Copy the summary's labels to the clipboard"},
+        {CM_ACPSUM_COPYVALUES, "Copy the summary's values to the clipboard"},
+        {CM_ACPSWP_COPYACP, "Copy ACP/ACC values at the cursor"},
+        {CM_ACPSWP_TILE, "Tile the pattern and cycle views"},
+    });
 }
 
 void FillResources(win::ResourceModule& r) {

@@ -61,15 +61,13 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"EMGACT", "EMG Activity", 0x52000000, false},
         {"EMGNAR", "EMG Narrative", 0x52000000, false},
         {"AVEACT", "Average EMG Activity", 0x52000000, false},
+        {"ACP", "Average Chewing Pattern", 0x52000000, false},
         {"XYSEG", "Segmented XY", 0x52000000, false},
+        {"ACPSUM", "ACP Summary", 0x52000000, false},
         {"ACP3D", "3D Average Chewing Pattern", 0x52000000, false},
         {"CHEWXY", "Mastication XY", 0x52000000, false},
         {"CHEWMO", "Chewing Motion", 0x52000000, false},
-        {"ACP", "Average Chewing Pattern", 0x52000000, false},
-        {"CHEWXY", "Mastication XY", 0x52000000, false},
         {"CHWNAR", "Mastication Narrative", 0x52000000, false},
-        {"ACPSUM", "ACP Summary", 0x52000000, false},
-        {"CHEWXY", "Mastication XY", 0x52000000, false},
         {"ACPSWP", "ACP Sweep", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
@@ -111,7 +109,8 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
     for (const char* key : {"EGN3D", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
-                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "XYSEG", "ACP3D", "CHEWXY"})
+                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
+                            "ACPSWP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
     EXPECT_EQ(manager.FindTemplateByKey("combo"), keyed("COMBO"));
     // A trace's file name matches the first trace view that takes "*.TRC".
