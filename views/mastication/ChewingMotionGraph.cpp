@@ -269,8 +269,8 @@ TChewingMotionGraph::TChewingMotionGraph(TMasticationDocument* doc, int xPositio
 
     // The legend: a short line in each phase colour with its name.
     const int s = Size;
-    const std::string open = LibraryString(clychwvw::IDS_MOTION_OPEN);
-    const std::string close = LibraryString(clychwvw::IDS_MOTION_CLOSE);
+    const std::string open = LibraryString(clychwvw::IDS_ACP_OPEN);
+    const std::string close = LibraryString(clychwvw::IDS_ACP_CLOSE);
     const int h = ScreenTextHeight(open);
     AddSymbol(new TGraphArrow(15, s / 2, 25, s / 2, OpeningColor, false, false));
     AddSymbol(new TGraphLabel(30, s / 2 + h / 3, GridClr, open.c_str()));
@@ -342,23 +342,23 @@ void TChewingMotionGraph::CreatePanels(double* scales, TColor* colours) {
     };
 
     VelocityChannel =
-        make(17, TPoint(s / 2, y0), TPoint(s / 2, yEnd - 1), clychwvw::IDS_MOTION_VELOCITY, 16,
+        make(17, TPoint(s / 2, y0), TPoint(s / 2, yEnd - 1), clychwvw::IDS_ACP_VELOCITY_LABEL, 16,
              cV * k * s / gVelocity, vertical, topRowClip(s / 2));
     FrontalChannel =
-        make(17, TPoint(s / 2 + s, y0), TPoint(s / 2 + s, yEnd - 1), clychwvw::IDS_MOTION_FRONTAL,
+        make(17, TPoint(s / 2 + s, y0), TPoint(s / 2 + s, yEnd - 1), clychwvw::IDS_ACP_FRONTAL_LABEL,
              17, cLat * k * s / gLat, vertical, topRowClip(s / 2 + s));
     SagittalChannel =
         make(18, TPoint(Trunc(s / 2 + 2 * s - sigma * s * 0.25), y0),
              TPoint(Trunc(s / 2 + 2 * s - sigma * s * 0.2), yEnd - 1),
-             sigma > 0 ? clychwvw::IDS_MOTION_SAGITTAL_AP : clychwvw::IDS_MOTION_SAGITTAL_PA, 18,
+             sigma > 0 ? clychwvw::IDS_ACP_SAGITTAL_LABEL : clychwvw::IDS_ACP_SAGITTAL_MIRRORED_LABEL, 18,
              sigma * cAP * k * s / gAP, vertical, topRowClip(s / 2 + 2 * s));
 
     const int yh = std::max(s / 4, y0 - 2 * s);
-    const int t = ScreenTextHeight(LibraryString(clychwvw::IDS_MOTION_HORIZONTAL));
+    const int t = ScreenTextHeight(LibraryString(clychwvw::IDS_ACP_HORIZONTAL_LABEL));
     const int ox = s / 2 + s;
     OWL::TRect horizontalClip(ox - 2 * (s / 2 - 2), yEnd - yh - (s - 2), ox + (s / 2 - 2), yEnd);
     HorizontalChannel =
-        make(19, TPoint(ox, yh), TPoint(ox, std::max(t, yh - t)), clychwvw::IDS_MOTION_HORIZONTAL,
+        make(19, TPoint(ox, yh), TPoint(ox, std::max(t, yh - t)), clychwvw::IDS_ACP_HORIZONTAL_LABEL,
              19, cLat * k * s / gLat, cAP * k * s / gAP, OWL::TRegion(horizontalClip));
 }
 

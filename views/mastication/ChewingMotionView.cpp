@@ -214,9 +214,9 @@ TChewingMotionView::TChewingMotionView(TMasticationDocument& doc, OWL::TWindow* 
     Clipping = clipping ? LeadingNumber(*clipping) != 0 : true;
 
     ScaleUpButton =
-        NewArrowButton(this, CM_MOTION_SCALE_UP, kMotionScaleUpBitmap, kMotionScaleUpPressedBitmap);
-    ScaleDownButton = NewArrowButton(this, CM_MOTION_SCALE_DOWN, kMotionScaleDownBitmap,
-                                     kMotionScaleDownPressedBitmap);
+        NewArrowButton(this, CM_MOTION_SCALE_UP, kScaleUpBitmap, kScaleUpPressedBitmap);
+    ScaleDownButton = NewArrowButton(this, CM_MOTION_SCALE_DOWN, kScaleDownBitmap,
+                                     kScaleDownPressedBitmap);
     SetViewMenu(new OWL::TMenuDescr(kMotionViewMenu, 0, 0, 1, 0, 0, 0, &clychwvw::Module()));
 }
 
@@ -357,7 +357,7 @@ void TChewingMotionView::PlaceScaleButtons() {
     if (!ScaleUpButton || !ScaleDownButton) {
         return;
     }
-    const OWL::TBitmap arrow(clychwvw::Module(), kMotionScaleUpBitmap);
+    const OWL::TBitmap arrow(clychwvw::Module(), kScaleUpBitmap);
     const int bw = arrow.Width();
     const int bh = arrow.Height();
     const int w = ClientRect.Width();
@@ -536,10 +536,10 @@ void TChewingMotionView::CmScale() {
     // The edit holds at most 5 characters.
     const std::string initial = Printf("%g", ScaleFactor).substr(0, sizeof buffer.text - 1);
     std::memcpy(buffer.text, initial.c_str(), initial.size() + 1);
-    std::string caption = clychwvw::Module().LoadString(IDS_MOTION_SCALE_PROMPT).substr(0, 80);
+    std::string caption = clychwvw::Module().LoadString(IDS_ACP_SCALE_PROMPT).substr(0, 80);
     std::vector<char> captionText(caption.begin(), caption.end());
     captionText.push_back('\0');
-    TFloatDialog dialog(this, kMotionNumberDialog, captionText.data(), 0.5f, 10.0f, &buffer);
+    TFloatDialog dialog(this, kNumberDialog, captionText.data(), 0.5f, 10.0f, &buffer);
     dialog.SetModule(&clychwvw::Module());
     if (dialog.Execute() != IDOK) {
         return;
@@ -556,10 +556,10 @@ void TChewingMotionView::CmUnits() {
     NumberStruct buffer;
     const std::string initial = std::to_string(Units).substr(0, sizeof buffer.text - 1);
     std::memcpy(buffer.text, initial.c_str(), initial.size() + 1);
-    std::string caption = clychwvw::Module().LoadString(IDS_MOTION_UNITS_PROMPT).substr(0, 80);
+    std::string caption = clychwvw::Module().LoadString(IDS_ACP_UNITS_PROMPT).substr(0, 80);
     std::vector<char> captionText(caption.begin(), caption.end());
     captionText.push_back('\0');
-    TIntegerDialog dialog(this, kMotionNumberDialog, captionText.data(), 1, 10, &buffer);
+    TIntegerDialog dialog(this, kNumberDialog, captionText.data(), 1, 10, &buffer);
     dialog.SetModule(&clychwvw::Module());
     if (dialog.Execute() != IDOK) {
         return;

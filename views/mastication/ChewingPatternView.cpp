@@ -591,7 +591,7 @@ void TChewingPatternView::CmScale() {
     std::string prompt = clychwvw::Module().LoadString(IDS_ACP_SCALE_PROMPT);
     std::vector<char> caption(prompt.begin(), prompt.end());
     caption.push_back('\0');
-    TFloatDialog dialog(this, kPatternNumberDialog, caption.data(), 0.5f, 10.0f, &buffer);
+    TFloatDialog dialog(this, kNumberDialog, caption.data(), 0.5f, 10.0f, &buffer);
     dialog.SetModule(&clychwvw::Module());
     if (dialog.Execute() != IDOK) {
         return;
@@ -613,7 +613,7 @@ void TChewingPatternView::CmUnits() {
     std::string prompt = clychwvw::Module().LoadString(IDS_ACP_UNITS_PROMPT);
     std::vector<char> caption(prompt.begin(), prompt.end());
     caption.push_back('\0');
-    TIntegerDialog dialog(this, kPatternNumberDialog, caption.data(), 2, 10, &buffer);
+    TIntegerDialog dialog(this, kNumberDialog, caption.data(), 2, 10, &buffer);
     dialog.SetModule(&clychwvw::Module());
     if (dialog.Execute() != IDOK) {
         return;

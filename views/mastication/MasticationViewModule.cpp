@@ -77,76 +77,9 @@ void AddSegmentedXYAndACP3DResources(win::ResourceModule& r) {
 }
 
 // ---- Chewing motion view ----------------------------------------------------------------
-// A 20 x 16 push-button face with a black triangle pointing up or down:
-// raised when normal, sunk (bevel reversed, arrow one pixel down and right)
-// when pressed. The bytes of a 24-bit bitmap file.
-std::vector<BYTE> MotionArrowButtonFile(bool up, bool pressed) {
-    constexpr int width = 20;
-    constexpr int height = 16;
-    constexpr int rowBytes = (width * 3 + 3) / 4 * 4;
-    constexpr int fileHeader = 14;
-    constexpr int infoHeader = 40;
-    std::vector<BYTE> file(fileHeader + infoHeader + rowBytes * height, 0);
-    auto put16 = [&file](std::size_t at, unsigned v) {
-        file[at] = static_cast<BYTE>(v & 0xFF);
-        file[at + 1] = static_cast<BYTE>((v >> 8) & 0xFF);
-    };
-    auto put32 = [&put16](std::size_t at, unsigned v) {
-        put16(at, v & 0xFFFF);
-        put16(at + 2, v >> 16);
-    };
-    put16(0, 0x4D42); // "BM"
-    put32(2, static_cast<unsigned>(file.size()));
-    put32(10, fileHeader + infoHeader);
-    put32(14, infoHeader);
-    put32(18, width);
-    put32(22, height);
-    put16(26, 1);  // planes
-    put16(28, 24); // bits per pixel
-    put32(34, rowBytes * height);
-    // Picture rows are stored bottom-up.
-    auto pixel = [&file](int x, int y, BYTE level) {
-        const std::size_t at = fileHeader + infoHeader +
-                               static_cast<std::size_t>(height - 1 - y) * rowBytes +
-                               static_cast<std::size_t>(x) * 3;
-        file[at] = file[at + 1] = file[at + 2] = level;
-    };
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            pixel(x, y, 192);
-        }
-    }
-    const BYTE light = pressed ? 128 : 255;
-    const BYTE dark = pressed ? 255 : 128;
-    for (int x = 0; x < width; ++x) {
-        pixel(x, 0, light);
-        pixel(x, height - 1, dark);
-    }
-    for (int y = 0; y < height; ++y) {
-        pixel(0, y, light);
-        pixel(width - 1, y, dark);
-    }
-    // The triangle: 11 pixels wide at its base, 6 rows high, centred.
-    const int shift = pressed ? 1 : 0;
-    for (int row = 0; row < 6; ++row) {
-        const int half = up ? row : 5 - row;
-        const int y = 5 + row + shift;
-        for (int x = 10 - half; x <= 10 + half; ++x) {
-            pixel(x - 1 + shift, y, 0);
-        }
-    }
-    return file;
-}
-
+// Its arrows, number dialog, channel labels and prompts are the pattern
+// view's (AddChewingPatternResources).
 void AddChewingMotionResources(win::ResourceModule& r) {
-    const auto addBitmap = [&r](UINT id, const std::vector<BYTE>& file) {
-        r.AddBitmapFile(id, file.data(), file.size());
-    };
-    addBitmap(kMotionScaleUpBitmap, MotionArrowButtonFile(true, false));
-    addBitmap(kMotionScaleUpPressedBitmap, MotionArrowButtonFile(true, true));
-    addBitmap(kMotionScaleDownBitmap, MotionArrowButtonFile(false, false));
-    addBitmap(kMotionScaleDownPressedBitmap, MotionArrowButtonFile(false, true));
-
     MenuItemTemplate clipping = MenuItemTemplate::Item("C&lipping", CM_MOTION_CLIPPING);
     r.AddMenu(
         kMotionViewMenu,
@@ -161,15 +94,6 @@ void AddChewingMotionResources(win::ResourceModule& r) {
              MenuItemTemplate::Item("Slow &Motion", CM_MOTION_SLOW_MOTION),
              MenuItemTemplate::Item("S&peech", CM_MOTION_SPEECH)})}});
     r.AddStrings({
-        {IDS_MOTION_FRONTAL, "R-FRON.-L"},
-        {IDS_MOTION_SAGITTAL_AP, "A-SAG.-P"},
-        {IDS_MOTION_SAGITTAL_PA, "P-SAG.-A"},
-        {IDS_MOTION_VELOCITY, "C-VEL.-O"},
-        {IDS_MOTION_HORIZONTAL, "R-HOR.-L"},
-        {IDS_MOTION_OPEN, "Open"},
-        {IDS_MOTION_CLOSE, "Close"},
-        {IDS_MOTION_SCALE_PROMPT, "Enter scale factor for the graph"},
-        {IDS_MOTION_UNITS_PROMPT, "Enter units for the graph"},
         {IDS_MOTION_CYCLE_RANGE, "Chewing cycle range %d to %d"},
         {clydocvw::CM_EDITCOPY, "Copy window contents to the clipboard."},
         {CM_MOTION_REDRAW, "Display the patient's chewing/speech motion in real time"},
@@ -179,19 +103,6 @@ void AddChewingMotionResources(win::ResourceModule& r) {
         {CM_MOTION_CYCLES, "Select a range of cycles for the chewing motion graph"},
         {CM_MOTION_GRID, "Toggle the graticule (grid) on or off"},
     });
-
-    // One number; the caller's prompt becomes the caption.
-    win::DialogTemplate number;
-    number.cx = 150;
-    number.cy = 62;
-    number.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    number.items = {
-        {"EDIT", "", kNumberEditId, 12, 12, 60, 12,
-         ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-        {"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-        {"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
-    };
-    r.AddDialog(kMotionNumberDialog, std::move(number));
 
     win::DialogTemplate range;
     range.caption = "Select Chewing Cycle Range";
@@ -269,7 +180,7 @@ void AddChewingPatternResources(win::ResourceModule& r) {
         win::DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14,
                                 BS_PUSHBUTTON | WS_TABSTOP},
     };
-    r.AddDialog(kPatternNumberDialog, std::move(number));
+    r.AddDialog(kNumberDialog, std::move(number));
 
     win::DialogTemplate tiles;
     tiles.cx = 100;

@@ -105,20 +105,6 @@ constexpr UINT kNormalPatternResource = 21;  // raw data: the normal chewing pat
 constexpr UINT IDS_PATTERN_CLASS_BASE = 4060; // + class 1 .. 14: "F-1" .. "CV-3"
 // ---- Chewing motion graph and view ------------------------------------------------------
 constexpr int kMotionViewMenu = 375;       // popup "&Options"
-constexpr int kMotionNumberDialog = 24400; // one number (edit 24401), OK, Cancel
-constexpr UINT kMotionScaleUpBitmap = 12;  // arrow up; 13 pressed
-constexpr UINT kMotionScaleUpPressedBitmap = 13;
-constexpr UINT kMotionScaleDownBitmap = 16; // arrow down; 17 pressed
-constexpr UINT kMotionScaleDownPressedBitmap = 17;
-constexpr UINT IDS_MOTION_FRONTAL = 4020;      // "R-FRON.-L"
-constexpr UINT IDS_MOTION_SAGITTAL_AP = 4021;  // "A-SAG.-P"
-constexpr UINT IDS_MOTION_SAGITTAL_PA = 4022;  // "P-SAG.-A"
-constexpr UINT IDS_MOTION_VELOCITY = 4023;     // "C-VEL.-O"
-constexpr UINT IDS_MOTION_HORIZONTAL = 4024;   // "R-HOR.-L"
-constexpr UINT IDS_MOTION_OPEN = 4026;         // "Open"
-constexpr UINT IDS_MOTION_CLOSE = 4027;        // "Close"
-constexpr UINT IDS_MOTION_SCALE_PROMPT = 4028; // "Enter scale factor for the graph"
-constexpr UINT IDS_MOTION_UNITS_PROMPT = 4029; // "Enter units for the graph"
 constexpr UINT IDS_MOTION_CYCLE_RANGE = 4097;  // "Chewing cycle range %d to %d"
 constexpr UINT CM_MOTION_SCALE_UP = 40;
 constexpr UINT CM_MOTION_SCALE_DOWN = 41;
@@ -135,7 +121,7 @@ constexpr UINT CM_MOTION_SPEECH = 23584;
 // ---- Chewing pattern view, its graph and classification tiles ------------------------
 constexpr int kChewingPatternViewMenu = 366; // popup "&Options" with "Copy to Clipboard"
 constexpr int kTileDialog = 360;             // "Classifications", no controls of its own
-constexpr int kPatternNumberDialog = 24400;  // one number (edit 24401), OK and Cancel
+constexpr int kNumberDialog = 24400;         // one number (edit 24401), OK and Cancel; the motion view's too
 constexpr UINT IDS_CHEWING_PATTERN_VIEW_NAME = 1197; // "Average Chewing Pattern", program's
 // Channel labels, legend and dialog prompts of the pattern graph and view.
 constexpr UINT IDS_ACP_FRONTAL_LABEL = 4020;         // "R-FRON.-L"
@@ -166,7 +152,8 @@ constexpr UINT CM_ACP_COPYTIMEAVE = 4207;
 constexpr UINT CM_ACP_COPYTIMESD = 4208;
 constexpr UINT CM_ACP_COPYVELOCITYAVE = 4214;
 constexpr UINT CM_ACP_COPYVELOCITYSD = 4215;
-// The scale arrows (20 x 20): up raised and sunk, down raised and sunk.
+// The scale arrows (20 x 20) of the pattern and motion views: up raised
+// and sunk, down raised and sunk.
 constexpr UINT kScaleUpBitmap = 12;
 constexpr UINT kScaleUpPressedBitmap = 13;
 constexpr UINT kScaleDownBitmap = 16;

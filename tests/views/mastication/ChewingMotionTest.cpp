@@ -795,7 +795,7 @@ TEST_F(ChewingMotionViewTest, AFirstStartPaintsWithTheDefaultSettings) {
     const OWL::TRect up = view->ScaleUpButton->GetWindowRect();
     const OWL::TRect down = view->ScaleDownButton->GetWindowRect();
     EXPECT_EQ(up.Width(), 20);
-    EXPECT_EQ(up.Height(), 16);
+    EXPECT_EQ(up.Height(), 20);
     EXPECT_EQ(down.right, corner.x);
     EXPECT_EQ(down.bottom, corner.y);
     EXPECT_EQ(up.right, corner.x);
@@ -805,9 +805,10 @@ TEST_F(ChewingMotionViewTest, AFirstStartPaintsWithTheDefaultSettings) {
         const QRgb p = screen.pixel(x, y);
         return TColor(qRed(p), qGreen(p), qBlue(p));
     };
-    EXPECT_EQ(at(889, 568 + 9), TColor::Black);
-    EXPECT_EQ(at(889, 584 + 6), TColor::Black);
-    EXPECT_EQ(at(883, 568 + 13), TColor(192, 192, 192));
+    // Up at (880, 560), down at (880, 580): the triangles' middle rows.
+    EXPECT_EQ(at(889, 560 + 10), TColor::Black);
+    EXPECT_EQ(at(889, 580 + 9), TColor::Black);
+    EXPECT_EQ(at(883, 560 + 4), TColor(192, 192, 192));
 }
 
 TEST_F(ChewingMotionViewTest, StoredSettingsAreReadAndChangedOnesWritten) {
