@@ -4,6 +4,7 @@
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 #include "views/egn/XYArtwork.h"
+#include "views/mastication/MasticationDialogs.h"
 
 #include <vector>
 
@@ -38,9 +39,19 @@ void AddChewXYViewResources(win::ResourceModule& r) {
     });
 }
 
+// The parameter dialog and the texts of the two dialog commands.
+void AddDialogResources(win::ResourceModule& r) {
+    TParameterDialog::AddDialogResource(r);
+    r.AddStrings({
+        {CM_CHEW_PARAMETERS, "Change the cycle detection parameters"},
+        {CM_CHEWING_SIDE, "Change the chewing side or bolus information for the trace"},
+    });
+}
+
 void FillResources(win::ResourceModule& r) {
     AddFaces(r);
     AddChewXYViewResources(r);
+    AddDialogResources(r);
 }
 
 } // namespace
