@@ -32,4 +32,8 @@ constexpr UINT kFemaleProfileBitmap = 34;
 constexpr UINT kFemaleFrontBitmap = 35;
 constexpr UINT kFemaleTopBitmap = 36;
 
+// ---- Analysis: the normal pattern table and the pattern class texts --------------------
+constexpr UINT kNormalPatternResource = 21;  // raw data: the normal chewing pattern table
+constexpr UINT IDS_PATTERN_CLASS_BASE = 4060; // + class 1 .. 14: "F-1" .. "CV-3"
+
 } // namespace clychwvw
