@@ -100,8 +100,11 @@ std::vector<calyra::TMasticationPrintView> MasticationViews(CALYRAApp& app) {
             continue;
         }
         for (OWL::TView* view = analysis->GetViewList(); view; view = analysis->NextView(view)) {
-            const char* name = view->GetViewName();
             OWL::TWindow* window = view->GetWindow();
+            if (!window || !window->IsWindow()) {
+                continue; // a view whose window has closed
+            }
+            const char* name = view->GetViewName();
             calyra::TMasticationPrintView found;
             found.Kind = calyra::MasticationPrintKind(app, name ? name : "");
             found.LeftSide = analysis->LeftSide();
