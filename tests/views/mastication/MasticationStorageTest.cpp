@@ -388,3 +388,33 @@ TEST_F(MasticationStorageTest, RevertWithClearingForgetsTheStoredAnalysis) {
 }
 
 } // namespace
+
+namespace {
+
+class LongChewingStorageTest : public MasticationStorageTest {
+protected:
+    void SetUp() override {
+        MasticationStorageTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        chewrec::ChewingOptions options;
+        options.cycles = 500;
+        data_->AttachData(chewrec::MakeChewingRecording(options).recording.release());
+        data_->SetDirty(false);
+    }
+};
+
+TEST_F(LongChewingStorageTest, FiveHundredCyclesGoAndComeBackWhole) {
+    TMasticationDocument* doc = Analysed("Long");
+    ASSERT_GE(doc->NumberOfCycles(), 490);
+    ASSERT_TRUE(doc->Commit(true));
+    EXPECT_EQ(Count("CHEWCYCLE"), doc->NumberOfCycles());
+    TMasticationDocument* reopened = Empty();
+    ASSERT_TRUE(reopened->Open(0, std::to_string(doc->GetAnalysisNumber()).c_str()));
+    ASSERT_EQ(reopened->NumberOfCycles(), doc->NumberOfCycles());
+    EXPECT_EQ(reopened->Cycles().back().Number(), doc->Cycles().back().Number());
+    EXPECT_EQ(reopened->Cycles().back().End(), doc->Cycles().back().End());
+}
+
+} // namespace
