@@ -6,6 +6,7 @@
 #include "platform/win/WinMessages.h"
 #include "views/egn/XYArtwork.h"
 #include "views/mastication/ChewingMotionView.h"
+#include "views/mastication/MasticationDialogs.h"
 #include "views/mastication/PatternArtwork.h"
 #include "views/mastication/analysis/NormalPattern.h"
 
@@ -279,6 +280,15 @@ void AddSummaryAndSweepResources(win::ResourceModule& r) {
     });
 }
 
+// The parameter dialog and the texts of the two dialog commands.
+void AddDialogResources(win::ResourceModule& r) {
+    TParameterDialog::AddDialogResource(r);
+    r.AddStrings({
+        {CM_CHEW_PARAMETERS, "Change the cycle detection parameters"},
+        {CM_CHEWING_SIDE, "Change the chewing side or bolus information for the trace"},
+    });
+}
+
 void FillResources(win::ResourceModule& r) {
     AddFaces(r);
     AddChewXYViewResources(r);
@@ -287,6 +297,7 @@ void FillResources(win::ResourceModule& r) {
     AddChewingMotionResources(r);
     AddChewingPatternResources(r);
     AddSummaryAndSweepResources(r);
+    AddDialogResources(r);
 }
 
 } // namespace

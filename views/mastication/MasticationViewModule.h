@@ -36,6 +36,9 @@ constexpr UINT CM_ACP3D_ANIMATE = 363;
 constexpr UINT CM_ACP3D_STOP_ANIMATION = 364;
 // The view title of a cycle: "Cycle 12" (string 4025 with the number).
 CLY_EXPORT std::string CycleTitle(int number);
+// ---- Dialogs of the main view -------------------------------------------------------------
+constexpr UINT CM_CHEW_PARAMETERS = 361; // "Chewing &Parameters..."
+constexpr UINT CM_CHEWING_SIDE = 358;    // "Chewing Side/&Bolus..."
 
 // Orientation faces: a head from the side facing left, from the front and
 // from above with the nose to the left; 31 to 33 a man, 34 to 36 a woman.
