@@ -153,7 +153,9 @@ TEST(TemplateRegistryTest, TheMasticationGroupKeepsItsOrder) {
         if (std::find(group.begin(), group.end(), key) != group.end()) {
             keys.push_back(key);
             places.push_back(i);
-            EXPECT_EQ(templates[i]->GetFlags(), key == "ACPSWP" ? 0x50000000 : 0x52000000) << key;
+            // All hidden: "ACP Sweep" too, which offered as a document type would
+            // be built without an analysis.
+            EXPECT_EQ(templates[i]->GetFlags(), 0x52000000) << key;
         }
     }
     ASSERT_FALSE(keys.empty());
