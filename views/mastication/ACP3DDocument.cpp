@@ -4,6 +4,7 @@
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -61,15 +62,16 @@ void TACP_3D_Document::BuildPath() {
     MaxCorner =
         Vec(Finite(lateral.Maximum()), Finite(vertical.Maximum()), Finite(antPost.Maximum()));
 
-    auto** corners = new Vertex*[static_cast<std::size_t>(points + 2)];
+    // The polygon copies the corner pointers.
+    std::vector<Vertex*> corners(static_cast<std::size_t>(points + 2));
     for (int i = 0; i < points + 2; ++i) {
-        corners[i] = &(*vertices)[i];
+        corners[static_cast<std::size_t>(i)] = &(*vertices)[i];
     }
     Vec face = kWhite;
     Vec edge = kWhite;
     auto* polygons = new PolygonList;
     polygons->reserve(1);
     polygons->push_back(
-        std::make_shared<TPolygon>(points + 2, corners, face, edge, 1.0, 0.0, 0.0, true, 3));
+        std::make_shared<TPolygon>(points + 2, corners.data(), face, edge, 1.0, 0.0, 0.0, true, 3));
     AddObject(new TModelObject(vertices, polygons, Vec(1.0, 0.0, 0.0), kWhite));
 }

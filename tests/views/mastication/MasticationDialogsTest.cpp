@@ -103,7 +103,7 @@ TEST_F(MasticationDialogsTest, TheParameterBufferCutsEachTextToItsField) {
     EXPECT_STREQ(t.MaxCycles, "15");
     EXPECT_STREQ(t.OcclusalThreshold, "0.33");
     EXPECT_STREQ(t.SDLimit, "2.2");
-    EXPECT_EQ(t.MakeDefault, 0);
+    EXPECT_EQ(static_cast<int>(t.MakeDefault), 0); // a packed field, read by value
 
     const TAnalysisParameters back = ReadParameterTransfer(t);
     EXPECT_EQ(back.StartingCycle, 2);
@@ -139,7 +139,7 @@ TEST_F(MasticationDialogsTest, TheParameterDialogShowsTheValuesAndTakesTheChange
     EXPECT_EQ(chosen.StartingCycle, 2);
     EXPECT_EQ(chosen.MaxCycles, 20);
     EXPECT_DOUBLE_EQ(chosen.OcclusalThreshold, 0.5);
-    EXPECT_NE(transfer.MakeDefault, 0);
+    EXPECT_NE(static_cast<int>(transfer.MakeDefault), 0);
 }
 
 TEST_F(MasticationDialogsTest, TheParameterDialogRefusesValuesOutsideTheirRanges) {
