@@ -34,6 +34,7 @@
 #include "views/emg/EMGSweepView.h"
 #include "views/emg/EMGZoomView.h"
 #include "views/mastication/ChewXYView.h"
+#include "views/mastication/MasticationView.h"
 
 namespace calyra {
 
@@ -51,6 +52,11 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // image, in the registration order. The pairs whose view classes come
     // with the EMG, EGN, JVA, mastication, ZQV and report libraries join
     // this list in their places when those libraries exist.
+    // The mastication group's trace view: the chewing analysis of a recording
+    // with jaw translation data.
+    list.Add<TClyDocTemplateT<TDataDocument, TMasticationView>>(text(IDS_MASTICATION_SWEEP).c_str(), "*.TRC",
+                                                                 nullptr, "TRC", kContentsTranslation,
+                                                                 kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TEMGSweepView>>(text(IDS_MUSCLES_EMG_SWEEP).c_str(), "*.TRC", nullptr,
                                                               "TRC", 15, kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TXYView>>(text(IDS_JAW_TRACKER_XY).c_str(), "*.TRC", nullptr, "TRC",
