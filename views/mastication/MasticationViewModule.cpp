@@ -4,6 +4,7 @@
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 #include "views/egn/XYArtwork.h"
+#include "views/mastication/analysis/NormalPattern.h"
 #include "views/mastication/MasticationView.h"
 #include "views/mastication/ScrollButtonArtwork.h"
 
@@ -109,9 +110,26 @@ void AddMasticationViewResources(win::ResourceModule& r) {
     }
 }
 
+// The normal pattern table, shipped as data of the library, and the texts
+// of the chewing-pattern classes.
+void AddAnalysisResources(win::ResourceModule& r) {
+    const std::string_view table = ShippedNormalPatternTable();
+    r.AddData(10, kNormalPatternResource, table.data(), table.size());
+    r.AddStrings({
+        {IDS_PATTERN_CLASS_BASE + 1, "F-1"},   {IDS_PATTERN_CLASS_BASE + 2, "F-2"},
+        {IDS_PATTERN_CLASS_BASE + 3, "F-3"},   {IDS_PATTERN_CLASS_BASE + 4, "F-4"},
+        {IDS_PATTERN_CLASS_BASE + 5, "S-1"},   {IDS_PATTERN_CLASS_BASE + 6, "S-2"},
+        {IDS_PATTERN_CLASS_BASE + 7, "H-1"},   {IDS_PATTERN_CLASS_BASE + 8, "H-2"},
+        {IDS_PATTERN_CLASS_BASE + 9, "OV-1"},  {IDS_PATTERN_CLASS_BASE + 10, "OV-2"},
+        {IDS_PATTERN_CLASS_BASE + 11, "OV-3"}, {IDS_PATTERN_CLASS_BASE + 12, "CV-1"},
+        {IDS_PATTERN_CLASS_BASE + 13, "CV-2"}, {IDS_PATTERN_CLASS_BASE + 14, "CV-3"},
+    });
+}
+
 void FillResources(win::ResourceModule& r) {
     AddFaces(r);
     AddChewXYViewResources(r);
+    AddAnalysisResources(r);
     AddMasticationViewResources(r);
 }
 

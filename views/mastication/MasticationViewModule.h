@@ -28,6 +28,9 @@ constexpr UINT kFemaleProfileBitmap = 34;
 constexpr UINT kFemaleFrontBitmap = 35;
 constexpr UINT kFemaleTopBitmap = 36;
 
+// ---- Analysis: the normal pattern table and the pattern class texts --------------------
+constexpr UINT kNormalPatternResource = 21;  // raw data: the normal chewing pattern table
+constexpr UINT IDS_PATTERN_CLASS_BASE = 4060; // + class 1 .. 14: "F-1" .. "CV-3"
 // ---- Mastication main view ---------------------------------------------------------------
 constexpr int kMasticationViewMenu = 350; // popup "&Mastication"
 // The scroll buttons' faces (up, pressed) and their monochrome masks: page
