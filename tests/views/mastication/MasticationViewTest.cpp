@@ -12,6 +12,7 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/ScreenLayout.h"
+#include "image/BitmapButton.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WinMessages.h"
@@ -82,8 +83,8 @@ protected:
         SetBackgroundColor(TColor::Black);
         GlobalStartingCycleNumber(1);
         GlobalDefaultNumberOfCycles(15);
-        for (OWL::TDocTemplate* tpl : {static_cast<OWL::TDocTemplate*>(&mastTemplate_), &xySegTemplate_,
-                                       &acpTemplate_, &summaryTemplate_, &motionTemplate_}) {
+        for (OWL::TDocTemplate* tpl : std::vector<OWL::TDocTemplate*>{&mastTemplate_, &xySegTemplate_, &acpTemplate_,
+                                                                      &summaryTemplate_, &motionTemplate_}) {
             app_->GetDocManager()->AttachTemplate(*tpl);
         }
     }
