@@ -37,7 +37,11 @@ const char* JawLabel(int number) {
 
 std::vector<int> ChannelNumbers(const ChewingOptions& options) {
     std::vector<int> numbers = options.jawChannels;
-    if (options.emg || options.sixteenChannels) {
+    if (!options.emgLabels.empty()) {
+        for (std::size_t j = 0; j < options.emgLabels.size() && j < 8; ++j) {
+            numbers.push_back(4 + static_cast<int>(j));
+        }
+    } else if (options.emg || options.sixteenChannels) {
         for (int number = 4; number <= 11; ++number) {
             numbers.push_back(number);
         }
@@ -60,12 +64,13 @@ struct JawState {
     double antPost = 0.0;
     double lateral = 0.0;
     double closing = -1.0;
+    double occlusalMs = -1.0; // time since contact in the occlusal phase
 };
 
 class Timeline {
 public:
     Timeline(const ChewingOptions& options, const std::vector<GeneratedCycle>& cycles)
-        : options_(options), cycles_(cycles) {}
+        : options_(options), cycles_(cycles), rate_(options.rate) {}
 
     // Frames are asked for in increasing order.
     JawState At(double frame) {
@@ -80,13 +85,17 @@ public:
         const double side = options_.chewingSide == 1 ? -1.0 : 1.0;
         if (frame < c.turningPoint) {
             const double u = (frame - c.start) / (c.turningPoint - c.start);
-            state.vertical = c.openingMm * std::sin(HalfPi * u);
+            state.vertical = c.openingMm * std::sin(HalfPi * u) +
+                             options_.openingTremorMm * std::sin(std::numbers::pi * u) *
+                                 std::sin(2.0 * std::numbers::pi * 12.0 * (frame - c.start) / rate_);
             state.lateral = side * options_.lateralOpeningMm * std::sin(std::numbers::pi * u);
         } else if (frame < c.occlusionStart) {
             const double u = (frame - c.turningPoint) / (c.occlusionStart - c.turningPoint);
             state.vertical = c.openingMm * std::cos(HalfPi * u);
             state.lateral = side * options_.lateralClosingMm * std::sin(std::numbers::pi * u);
             state.closing = u;
+        } else {
+            state.occlusalMs = (frame - c.occlusionStart) * 1000.0 / rate_;
         }
         state.antPost = options_.antPostMm * state.vertical / options_.openingMm;
         return state;
@@ -95,6 +104,7 @@ public:
 private:
     const ChewingOptions& options_;
     const std::vector<GeneratedCycle>& cycles_;
+    double rate_;
     std::size_t next_ = 0;
 };
 
@@ -164,13 +174,17 @@ ChewingRecording MakeChewingRecording(const ChewingOptions& options) {
     std::vector<ChannelRecord> records;
     for (int number : numbers) {
         const bool jaw = number == 0 || number == 1 || number == 3;
-        records.emplace_back(number, options.gainCode, 1, jaw ? JawLabel(number) : EmgLabel(number));
+        const char* label = jaw ? JawLabel(number) : EmgLabel(number);
+        if (!jaw && number >= 4 && static_cast<std::size_t>(number - 4) < options.emgLabels.size()) {
+            label = options.emgLabels[static_cast<std::size_t>(number - 4)];
+        }
+        records.emplace_back(number, options.gainCode, 1, label);
     }
     recording->InitializeSampling(channels, records.data(), false);
     recording->SampleRate(options.rate);
     recording->SamplePeriod(static_cast<unsigned int>(frames * 1000.0 / options.rate));
     recording->EnableTranslationData();
-    if (options.emg || options.sixteenChannels) {
+    if (options.emg || options.sixteenChannels || !options.emgLabels.empty()) {
         recording->EnableMusclesA();
         recording->EnableMusclesB();
     }
@@ -201,8 +215,13 @@ ChewingRecording MakeChewingRecording(const ChewingOptions& options) {
             } else if (number == 3) {
                 value = 30000.0 + jaw.lateral * counts;
             } else if (number >= 4 && number <= 11) {
-                // A burst while closing against the bolus, a faint hum otherwise.
-                const double envelope = jaw.closing >= 0.0 ? 6000.0 * std::sin(std::numbers::pi * jaw.closing) : 150.0;
+                // Each muscle on its own carrier.
+                // A burst while closing against the bolus, a clench after a
+                // silence at contact, a faint hum otherwise.
+                const double clench = jaw.occlusalMs - options.clenchDelayMs;
+                const double envelope = jaw.closing >= 0.0 ? 6000.0 * std::sin(std::numbers::pi * jaw.closing)
+                                        : clench >= 0.0 && clench < 120.0 ? 4000.0 * std::sin(std::numbers::pi * clench / 120.0)
+                                                                           : 150.0;
                 value = MidLevel + envelope * std::sin(f * (0.9 + 0.13 * number));
             } else {
                 value = MidLevel + 200.0 * std::sin(f * 0.001 * (number + 1));

@@ -36,6 +36,7 @@ struct ChewingOptions {
     double antPostMm = 4.0;        // forward movement at full opening
     double lateralOpeningMm = 1.0; // lateral swing while opening
     double lateralClosingMm = 3.5; // lateral swing while closing
+    double openingTremorMm = 0.0;  // a 12 Hz tremor of the vertical while opening
     double variation = 0.03;       // relative cycle-to-cycle spread of times and sizes
     int outlierCycle = 0;          // 1-based cycle whose opening lasts `outlierFactor` times longer; 0 none
     double outlierFactor = 3.0;
@@ -52,8 +53,14 @@ struct ChewingOptions {
     // 3 lateral); any of them may be left out.
     std::vector<int> jawChannels = {1, 0, 3};
     // EMG channels 4 to 11 (TA-R, TA-L, MM-R, MM-L, DA-R, DA-L, SCM-R,
-    // SCM-L), bursting while the jaw closes.
+    // SCM-L): a burst while the jaw closes, silence at contact (from the
+    // end of the closing to `clenchDelayMs` into the occlusal phase), then a
+    // clenching burst of 120 ms.
     bool emg = false;
+    double clenchDelayMs = 40.0;
+    // Labels of the EMG channels 4, 5, ... in order, in place of the
+    // default ones (fewer labels: fewer EMG channels).
+    std::vector<const char*> emgLabels;
     // Fill up to 16 channels with the unused channel numbers (flat levels):
     // the full frame width of a real recording.
     bool sixteenChannels = false;

@@ -226,6 +226,11 @@ TEST_F(MasticationDocumentTest, RejectingThenAcceptingACycleLeavesItAcceptedForG
     TCycle again = doc->GetCycle(2);
     again.ApplyRejection();
     EXPECT_EQ(again.Valid(), 1);
+    // Three cycles can never lie two deviations from their mean, so the
+    // next validation keeps every cycle, the re-accepted one included.
+    doc->ProcessCycles();
+    EXPECT_EQ(doc->GetCycle(2).Valid(), 1);
+    EXPECT_EQ(doc->NumberValid(), 3);
     EXPECT_FALSE(doc->IsDirty());
 }
 
