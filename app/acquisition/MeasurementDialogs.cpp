@@ -117,38 +117,6 @@ bool TMaxOpenDialog::CanClose() {
 }
 
 // ---------------------------------------------------------------------------
-// Chewing information
-
-void TChewInfoDialog::AddDialogResource(win::ResourceModule& resources) {
-    win::DialogTemplate dialog;
-    dialog.caption = "Mastication Recording Information";
-    dialog.cx = 180;
-    dialog.cy = 96;
-    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    const DWORD radio = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-    dialog.items = {
-        {"STATIC", "Bolus:", -1, 8, 10, 40, 10, WS_CHILD | WS_VISIBLE},
-        {"EDIT", "", kBolusId, 52, 8, 116, 13, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP},
-        {"STATIC", "Chewing side:", -1, 8, 32, 60, 10, WS_CHILD | WS_VISIBLE},
-        {"BUTTON", "Left", kLeftId, 72, 31, 40, 12, radio | WS_GROUP},
-        {"BUTTON", "Right", kRightId, 120, 31, 40, 12, radio},
-        {"BUTTON", "OK", IDOK, 32, 72, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"BUTTON", "Cancel", IDCANCEL, 98, 72, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
-    };
-    resources.AddDialog(kDialogId, dialog);
-}
-
-TChewInfoDialog::TChewInfoDialog(TWindow* parent, TResId resId, TChewInfo* info, TModule* module)
-    : TDialog(parent, resId, AcquisitionModule(parent, module)),
-      Bolus(new TEdit(this, kBolusId, TChewInfo::kBolusSize)), Left(new TRadioButton(this, kLeftId)),
-      Right(new TRadioButton(this, kRightId)) {
-    Bolus->EnableTransfer();
-    Left->EnableTransfer();
-    Right->EnableTransfer();
-    SetTransferBuffer(info);
-}
-
-// ---------------------------------------------------------------------------
 // Quick scan
 
 namespace {

@@ -2,11 +2,13 @@
 
 // The measurements asked before a recording: the patient's maximum opening
 // (TMaxOpenDialog, before a joint-vibration recording), the quick-scan
-// measurements (TQuickScanForm, before a quick scan) and the bolus and
-// chewing side (TChewInfoDialog, before a mastication recording).
+// measurements (TQuickScanForm, before a quick scan). The bolus and
+// chewing side asked before a mastication recording are the mastication
+// library's TChewInfoDialog.
 
 #include "app/shell/ShellForm.h"
 #include "platform/owl/Dialog.h"
+#include "views/mastication/MasticationDialogs.h"
 
 #include <cstdint>
 #include <string>
@@ -65,38 +67,6 @@ private:
 
 // The number a maximum-opening text holds, 0 when it holds none.
 int MaxOpenFromText(const char* text);
-
-// ---------------------------------------------------------------------------
-// "Mastication Recording Information": the bolus and the chewing side.
-
-struct TChewInfo {
-    static constexpr int kBolusSize = 32; // the text and its zero
-    char Bolus[kBolusSize] = {};
-    std::uint16_t Left = 0;  // BF_CHECKED when chewing on the left
-    std::uint16_t Right = 0;
-};
-
-class TChewInfoDialog : public OWL::TDialog {
-public:
-    static constexpr int kDialogId = 3000;
-    static constexpr int kLeftId = 3002;
-    static constexpr int kRightId = 3003;
-    static constexpr int kBolusId = 3005;
-
-    TChewInfoDialog(OWL::TWindow* parent, OWL::TResId resId, TChewInfo* info,
-                    OWL::TModule* module = nullptr);
-
-    OWL::TEdit* BolusEdit() const { return Bolus; }
-    OWL::TRadioButton* LeftButton() const { return Left; }
-    OWL::TRadioButton* RightButton() const { return Right; }
-
-    static void AddDialogResource(win::ResourceModule& resources);
-
-private:
-    OWL::TEdit* Bolus;
-    OWL::TRadioButton* Left;
-    OWL::TRadioButton* Right;
-};
 
 // ---------------------------------------------------------------------------
 // "Quick Scan Measurements". Numbers below 0 are "not given".

@@ -184,33 +184,31 @@ bool CALYRAApp::AskJointMeasurements() {
 bool CALYRAApp::AskChewingInfo(RawDataFile& file) {
     const std::string key = SettingsKey + "\\CALYRA";
     if (!ChewInfo) {
-        ChewInfo = std::make_unique<TChewInfo>();
+        ChewInfo = std::make_unique<TChewInfoStruct>();
     }
-    if (ChewInfo->Bolus[0] == '\0') {
+    if (ChewInfo->BolusType.empty()) {
         const calyra::RegistryKey settings =
             calyra::RegistryKey::Open(HKEY_CURRENT_USER, key, false);
-        const std::string bolus =
+        ChewInfo->BolusType =
             settings.IsOpen() ? settings.ReadString("Bolus").value_or("Gum") : "Gum";
-        std::snprintf(ChewInfo->Bolus, sizeof ChewInfo->Bolus, "%s", bolus.c_str());
     }
     if (ChewInfo->Left == ChewInfo->Right) {
-        ChewInfo->Left = BST_CHECKED;
-        ChewInfo->Right = BST_UNCHECKED;
+        ChewInfo->Left = 1;
+        ChewInfo->Right = 0;
     }
-    TChewInfo copy = *ChewInfo;
+    TChewInfoStruct copy = *ChewInfo;
     TChewInfoDialog dialog(GetMainWindow(), TChewInfoDialog::kDialogId, &copy, this);
     if (dialog.Execute() != IDOK) {
         return false;
     }
     *ChewInfo = copy;
     // The recording keeps at most 10 characters of the bolus.
-    char bolus[11] = {};
-    std::string(ChewInfo->Bolus).copy(bolus, sizeof bolus - 1);
-    file.BolusType(bolus);
-    file.ChewingSide(ChewInfo->Left == BST_CHECKED ? 1 : 2);
+    std::string bolus = ChewInfo->BolusType.substr(0, TChewInfoDialog::kBolusLength);
+    file.BolusType(bolus.data());
+    file.ChewingSide(ChewInfo->Left == 1 ? 1 : 2);
     const calyra::RegistryKey settings = calyra::RegistryKey::Create(HKEY_CURRENT_USER, key);
     if (settings.IsOpen()) {
-        settings.WriteString("Bolus", ChewInfo->Bolus);
+        settings.WriteString("Bolus", ChewInfo->BolusType);
     }
     return true;
 }

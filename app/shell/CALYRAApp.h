@@ -67,7 +67,7 @@ class TMetronomeWindow;
 class TMetronomeThread;
 class TMetronomeSounds;
 class QTimer;
-struct TChewInfo;
+struct TChewInfoStruct;
 // Live modes.
 class TActivityWindow;
 class TBiteRegView;
@@ -842,7 +842,7 @@ public:
     int ProtrusionDirection = 0;
     bool QuickScanEntered = false;
     // The chewing information of the last mastication recording.
-    std::unique_ptr<TChewInfo> ChewInfo;
+    std::unique_ptr<TChewInfoStruct> ChewInfo;
 
     // Metronome state on the user-interface side. The last phase is
     // written by the timer's thread and read here.

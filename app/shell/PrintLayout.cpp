@@ -10,6 +10,8 @@ constexpr UINT IDS_PRINTED_BY = 1139;
 constexpr UINT IDS_PATIENT_OF_RECORDING = 1142;
 constexpr UINT IDS_RECORDED_ON = 1221;
 constexpr UINT IDS_PATIENT_ONLY = 1140;
+constexpr UINT IDS_AVERAGE_CHEWING_PATTERN = 1197;
+constexpr UINT IDS_ACP_SUMMARY_NAME = 1199;
 
 // Windows whose left edges are this close count as one column.
 constexpr int kLeftTolerance = 10;
@@ -130,6 +132,52 @@ const TPrintTemplate* ChooseBestTemplate(const std::vector<TPrintTemplate>& temp
         }
     }
     return best && bestScore >= 0 ? best : nullptr;
+}
+
+TMasticationPrintKind MasticationPrintKind(const OWL::TModule& strings, const std::string& viewName) {
+    const std::string pattern = strings.LoadString(IDS_AVERAGE_CHEWING_PATTERN);
+    const std::string summary = strings.LoadString(IDS_ACP_SUMMARY_NAME);
+    if (!pattern.empty() && viewName == pattern) {
+        return TMasticationPrintKind::Pattern;
+    }
+    if (!summary.empty() && (viewName == summary || viewName.rfind(summary + " - ", 0) == 0)) {
+        return TMasticationPrintKind::Summary;
+    }
+    return TMasticationPrintKind::None;
+}
+
+std::vector<OWL::TWindow*> FourMasticationViews(const std::vector<TMasticationPrintView>& views) {
+    // One slot per kind and side: left pattern, right pattern, left
+    // summary, right summary.
+    OWL::TWindow* found[4] = {};
+    int counts[4] = {};
+    for (const TMasticationPrintView& view : views) {
+        if (view.Kind == TMasticationPrintKind::None || !view.Window) {
+            continue;
+        }
+        const int slot = (view.Kind == TMasticationPrintKind::Summary ? 2 : 0) + (view.LeftSide ? 0 : 1);
+        ++counts[slot];
+        found[slot] = view.Window;
+    }
+    std::vector<OWL::TWindow*> list;
+    for (int count : counts) {
+        if (count != 1) {
+            return list;
+        }
+    }
+    for (OWL::TWindow* window : found) {
+        InsertByPosition(list, window);
+    }
+    return list;
+}
+
+const TPrintTemplate* MasticationTemplate(const std::vector<TPrintTemplate>& templates) {
+    for (const TPrintTemplate& tpl : templates) {
+        if (tpl.GetName() == "Mastication") {
+            return &tpl;
+        }
+    }
+    return nullptr;
 }
 
 std::vector<UINT> TemplateViewCommands(const OWL::TModule& strings, const TPrintTemplate& tpl) {

@@ -51,6 +51,33 @@ struct TPrintedWindow {
 const TPrintTemplate* ChooseBestTemplate(const std::vector<TPrintTemplate>& templates,
                                          const std::vector<TPrintedWindow>& windows);
 
+// ---- Mastication views on paper.
+
+// The views of a mastication analysis that print four to a page.
+enum class TMasticationPrintKind { None, Pattern, Summary };
+
+// The kind of a view by its name: the average chewing pattern view is
+// named by the program's string 1197 "Average Chewing Pattern", the summary
+// by string 1199 "ACP Summary", followed by " - " and its title when it has
+// one. Every other name (the pattern sweep's among them) is None.
+TMasticationPrintKind MasticationPrintKind(const OWL::TModule& strings, const std::string& viewName);
+
+// A mastication view found among the open documents.
+struct TMasticationPrintView {
+    TMasticationPrintKind Kind = TMasticationPrintKind::None;
+    bool LeftSide = false;
+    OWL::TWindow* Window = nullptr;
+};
+
+// With exactly one of each of the four (left pattern, right pattern, left
+// summary, right summary), their windows ordered by position; otherwise
+// none.
+std::vector<OWL::TWindow*> FourMasticationViews(const std::vector<TMasticationPrintView>& views);
+
+// The print template a mastication recording uses: the one named exactly
+// "Mastication", or null.
+const TPrintTemplate* MasticationTemplate(const std::vector<TPrintTemplate>& templates);
+
 // The commands to send a window so that the views `tpl` needs are open, in
 // the order they are sent (a region may send its command more than once).
 std::vector<UINT> TemplateViewCommands(const OWL::TModule& strings, const TPrintTemplate& tpl);

@@ -1,5 +1,7 @@
 #include "views/mastication/MasticationView.h"
 
+#include "views/mastication/ChewCursor.h"
+#include "views/mastication/MasticationDialogs.h"
 #include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
@@ -47,11 +49,6 @@ constexpr unsigned kPageMargin = 10;
 const OWL::TColor kStartColour(64, 255, 64);
 const OWL::TColor kOcclusionColour(255, 64, 64);
 const OWL::TColor kTurningPointColour(0, 255, 255);
-
-// The cursor over the current cycle.
-TZoomCursor* NewCycleCursor(const OWL::TRect& rect, unsigned minX, unsigned maxX, int /*turningPointX*/) {
-    return new TZoomCursor(rect, minX, maxX);
-}
 
 OWL::TBitmap* ModuleBitmap(UINT id) {
     return new OWL::TBitmap(clychwvw::Module(), id);
@@ -450,7 +447,7 @@ void TMasticationView::MakeCycleCursor(const TCycle& cycle) {
         return;
     }
     const OWL::TRect client = GetClientRect();
-    ZoomCursor = NewCycleCursor(rect, static_cast<unsigned>(Origin.x),
+    ZoomCursor = new TChewCursor(rect, static_cast<unsigned>(Origin.x),
                                 static_cast<unsigned>(std::max(0, static_cast<int>(client.right))),
                                 XOfFrame(cycle.TurningPoint()));
 }
@@ -783,9 +780,32 @@ void TMasticationView::CmChannels() {
     Invalidate(true);
 }
 
-void TMasticationView::CmChewingSide() {}
+void TMasticationView::CmChewingSide() {
+    RunChewingSideDialog(this, *Document, MasticationDoc);
+}
 
-void TMasticationView::CmParameters() {}
+void TMasticationView::CmParameters() {
+    if (!MasticationDoc) {
+        return;
+    }
+    const TParameterChoice choice = RunParameterDialog(this, *MasticationDoc);
+    if (!choice.Accepted) {
+        return;
+    }
+    // A new page of cycles: the segmented X-Y view is laid out again.
+    if (choice.CyclesChanged) {
+        CloseSubView(XYView);
+    }
+    FirstCycle = std::max(1, MasticationDoc->StartingCycle());
+    delete ZoomCursor;
+    ZoomCursor = nullptr;
+    // The analysis run detects and validates the cycles again.
+    BeginZoom(true);
+    if (Graph && Graph->GetDataSet()) {
+        Graph->GetDataSet()->SetCOThreshold(MasticationDoc->OcclusalThreshold());
+    }
+    Invalidate(false);
+}
 
 // ---------------------------------------------------------------------------
 // Notifications

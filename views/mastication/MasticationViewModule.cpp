@@ -4,6 +4,7 @@
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 #include "views/egn/XYArtwork.h"
+#include "views/mastication/MasticationDialogs.h"
 #include "views/mastication/analysis/NormalPattern.h"
 #include "views/mastication/MasticationView.h"
 #include "views/mastication/ScrollButtonArtwork.h"
@@ -87,8 +88,6 @@ void AddMasticationViewResources(win::ResourceModule& r) {
         {CM_MAST_ANIMATESKULL, "Animate the 3-D chewing visualization"},
         {CM_MAST_STOPANIMATION, "Stop the 3-D chewing animation"},
         {CM_MAST_3DACP, "Open a 3D ACP view"},
-        {CM_MAST_CHEWINGSIDE, "Change the chewing side or bolus information for the trace"},
-        {CM_MAST_PARAMETERS, "Change the cycle detection parameters"},
         {CM_MAST_PAGERIGHT, "Scroll displayed cycles to the right"},
         {CM_MAST_PAGELEFT, "Scroll displayed cycles to the left"},
         {CM_MAST_CHEWINGMOTION, "Display the patient's chewing/speech motion in real time"},
@@ -110,6 +109,15 @@ void AddMasticationViewResources(win::ResourceModule& r) {
     }
 }
 
+// The parameter dialog and the texts of the two dialog commands.
+void AddDialogResources(win::ResourceModule& r) {
+    TParameterDialog::AddDialogResource(r);
+    r.AddStrings({
+        {CM_CHEW_PARAMETERS, "Change the cycle detection parameters"},
+        {CM_CHEWING_SIDE, "Change the chewing side or bolus information for the trace"},
+    });
+}
+
 // The normal pattern table, shipped as data of the library, and the texts
 // of the chewing-pattern classes.
 void AddAnalysisResources(win::ResourceModule& r) {
@@ -129,6 +137,7 @@ void AddAnalysisResources(win::ResourceModule& r) {
 void FillResources(win::ResourceModule& r) {
     AddFaces(r);
     AddChewXYViewResources(r);
+    AddDialogResources(r);
     AddAnalysisResources(r);
     AddMasticationViewResources(r);
 }

@@ -19,6 +19,10 @@ constexpr UINT IDS_CHEW_XY_VIEW_NAME = 1193; // "Mastication XY"
 constexpr UINT CM_CHEWXY_FACES = 305;
 constexpr UINT CM_CHEWXY_GRID = 23574;
 
+// ---- Dialogs of the main view -------------------------------------------------------------
+constexpr UINT CM_CHEW_PARAMETERS = 361; // "Chewing &Parameters..."
+constexpr UINT CM_CHEWING_SIDE = 358;    // "Chewing Side/&Bolus..."
+
 // Orientation faces: a head from the side facing left, from the front and
 // from above with the nose to the left; 31 to 33 a man, 34 to 36 a woman.
 constexpr UINT kMaleProfileBitmap = 31; // 200 x 302

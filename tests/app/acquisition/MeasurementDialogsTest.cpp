@@ -99,9 +99,9 @@ TEST(MaxOpenDialogTest, EnterInTheEditGoesOnToOk) {
 
 TEST(ChewInfoDialogTest, TransfersTheBolusAndTheSide) {
     Parent parent;
-    TChewInfo info;
-    std::strcpy(info.Bolus, "Gum");
-    info.Left = BST_CHECKED;
+    TChewInfoStruct info;
+    info.BolusType = "Gum";
+    info.Left = 1;
     TChewInfoDialog dialog(&parent, TChewInfoDialog::kDialogId, &info);
     const int result = RunDialog(dialog, [&](OWL::TDialog& d) {
         auto& chew = static_cast<TChewInfoDialog&>(d);
@@ -115,9 +115,9 @@ TEST(ChewInfoDialogTest, TransfersTheBolusAndTheSide) {
         chew.CloseWindow(IDOK);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_STREQ(info.Bolus, "Carrot");
-    EXPECT_EQ(info.Left, BST_UNCHECKED);
-    EXPECT_EQ(info.Right, BST_CHECKED);
+    EXPECT_EQ(info.BolusType, "Carrot");
+    EXPECT_EQ(info.Left, 0);
+    EXPECT_EQ(info.Right, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "app/shell/PageLayout.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/docview/core/TestRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,72 @@ TEST(PrintLayoutTest, ATemplateOpensTheViewsItNeeds) {
     for (const Case& c : cases) {
         EXPECT_EQ(calyra::TemplateViewCommands(strings, Template("T", c.regions)), c.commands) << c.name;
     }
+}
+
+TEST(PrintLayoutTest, ThePatternAndSummaryViewsAreKnownByTheirNames) {
+    const OWL::TModule& strings = shelltest::ProgramModule();
+    using Kind = calyra::TMasticationPrintKind;
+    const std::pair<const char*, Kind> cases[] = {
+        {"Average Chewing Pattern", Kind::Pattern},
+        {"ACP Summary", Kind::Summary},
+        {"ACP Summary - Left side, gum", Kind::Summary},
+        {"Average Chewing Pattern Sweep", Kind::None},
+        {"ACP Summary of sorts", Kind::None},
+        {"Mastication Narrative", Kind::None},
+        {"", Kind::None},
+    };
+    for (const auto& [name, kind] : cases) {
+        EXPECT_EQ(calyra::MasticationPrintKind(strings, name), kind) << name;
+    }
+}
+
+// A window at a place of the screen, as the MDI children of the four views.
+class PlacedWindow : public OWL::TWindow {
+public:
+    explicit PlacedWindow(const TRect& r) : OWL::TWindow(nullptr, "View") {
+        docviewtest::EnsureQtApp();
+        Attr.X = r.left;
+        Attr.Y = r.top;
+        Attr.W = r.Width();
+        Attr.H = r.Height();
+        Create();
+    }
+};
+
+TEST(PrintLayoutTest, ExactlyOneOfEachOfTheFourMasticationViewsPrintsTogether) {
+    using Kind = calyra::TMasticationPrintKind;
+    PlacedWindow leftPattern(TRect(0, 0, 300, 200));
+    PlacedWindow rightPattern(TRect(400, 0, 700, 200));
+    PlacedWindow leftSummary(TRect(0, 300, 300, 500));
+    PlacedWindow rightSummary(TRect(400, 300, 700, 500));
+    PlacedWindow extra(TRect(0, 600, 300, 800));
+    // Listed in another order than they stand on the screen.
+    std::vector<calyra::TMasticationPrintView> views = {
+        {Kind::Summary, false, &rightSummary},
+        {Kind::Pattern, true, &leftPattern},
+        {Kind::None, true, &extra},
+        {Kind::Summary, true, &leftSummary},
+        {Kind::Pattern, false, &rightPattern},
+    };
+    const std::vector<OWL::TWindow*> four = calyra::FourMasticationViews(views);
+    EXPECT_EQ(four, (std::vector<OWL::TWindow*>{&leftPattern, &rightPattern, &leftSummary, &rightSummary}));
+
+    // A second right pattern, or a missing left summary: no four.
+    std::vector<calyra::TMasticationPrintView> twice = views;
+    twice.push_back({Kind::Pattern, false, &extra});
+    EXPECT_TRUE(calyra::FourMasticationViews(twice).empty());
+    std::vector<calyra::TMasticationPrintView> three = views;
+    three.erase(three.begin() + 3);
+    EXPECT_TRUE(calyra::FourMasticationViews(three).empty());
+}
+
+TEST(PrintLayoutTest, AChewingRecordingTakesTheTemplateNamedMastication) {
+    const std::vector<TPrintTemplate> templates = {Template("EGN", {"X-Y"}), Template("Mastication Plus", {"X-Y"}),
+                                                   Template("Mastication", {"Mastication Narrative"})};
+    const TPrintTemplate* chosen = calyra::MasticationTemplate(templates);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetName(), "Mastication");
+    EXPECT_EQ(calyra::MasticationTemplate({Template("EGN", {"X-Y"})}), nullptr);
 }
 
 } // namespace
