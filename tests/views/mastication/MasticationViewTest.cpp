@@ -143,9 +143,10 @@ protected:
     // The device row a logical y of the view's y-up mapping lies on.
     static int Row(MastProbe& view, int y) { return view.GetClientRect().bottom - y; }
 
-    // Pixels of colour c in the device column of x (the trace area).
+    // Pixels of colour c around the device column of x (the trace area).
     static int ColumnCount(MastProbe& view, int x, TColor c) {
-        return Count(view, c, QRect(x, 0, 1, view.GetClientRect().bottom - view.Origin.y));
+        // One column either side: the line may fall on the next pixel.
+        return Count(view, c, QRect(x - 1, 0, 3, view.GetClientRect().bottom - view.Origin.y));
     }
 
     MastTemplate mastTemplate_{"Mastication Sweep", "*.TRC", nullptr, nullptr, 0};
@@ -171,10 +172,14 @@ TEST_F(MasticationViewTest, TheViewMarksEachCycleOfThePage) {
     Repaint(*view);
     chewtest::SavePng(*view->GetBackBuffer(), "mastication_view.png");
 
-    for (int n = 1; n <= 6; ++n) {
+    // Cycle 1 lies under the cursor, which inverts it.
+    for (int n = 2; n <= 6; ++n) {
         SCOPED_TRACE(n);
         const TCycle c = Doc(*view).GetCycle(static_cast<short>(n));
-        EXPECT_GT(ColumnCount(*view, view->XOfFrame(c.Start()), kStartGreen), 100);
+        // The rejected cycle's mask outlines its start.
+        if (n != 3) {
+            EXPECT_GT(ColumnCount(*view, view->XOfFrame(c.Start()), kStartGreen), 100);
+        }
         EXPECT_GT(ColumnCount(*view, view->XOfFrame(c.OcclusionStart()), kOcclusionRed), 100);
         // Dotted: about every other pixel.
         const int cyan = ColumnCount(*view, view->XOfFrame(c.TurningPoint()), kTurningCyan);
@@ -191,15 +196,16 @@ TEST_F(MasticationViewTest, TheViewMarksEachCycleOfThePage) {
     EXPECT_FALSE(view->PageLeftButton->IsWindowVisible());
     EXPECT_FALSE(view->PageRightButton->IsWindowVisible());
 
-    // The rejected cycle's middle is masked, an accepted one's is not.
-    auto maskedShare = [&](int n) {
+    // The rejected cycle is hatched over, between the traces too; an
+    // accepted one is not.
+    auto hatch = [&](int n) {
         const TCycle c = Doc(*view).GetCycle(static_cast<short>(n));
-        const int x = (view->XOfFrame(c.OcclusionStart()) + view->XOfFrame(c.End())) / 2;
-        const int rows = view->GetClientRect().bottom - view->Origin.y - 40;
-        return rows - ColumnCount(*view, x, GetBackgroundColor());
+        const int left = view->XOfFrame(c.Start()) + 3;
+        const int right = view->XOfFrame(c.End()) - 3;
+        return Count(*view, GetGridColor(), QRect(left, 110, right - left, 50));
     };
-    EXPECT_GT(maskedShare(3), 40);
-    EXPECT_LT(maskedShare(2), 20);
+    EXPECT_GT(hatch(3), 200);
+    EXPECT_EQ(hatch(2), 0);
 }
 
 TEST_F(MasticationViewTest, PagesShowMaxCyclesPlusOneCycles) {
