@@ -252,6 +252,19 @@ TEST_F(MasticationViewTest, PagesShowMaxCyclesPlusOneCycles) {
         EXPECT_EQ(view->ZoomCursor->GetPosition(),
                   static_cast<unsigned>(view->XOfFrame(Doc(*view).GetCycle(static_cast<short>(s.first)).Start())));
     }
+    // The page and step buttons under the traces, with their arrows.
+    view->ShowCycles(18);
+    Repaint(*view);
+    const QImage screen = view->GetWidget()->grab().toImage();
+    chewtest::SavePng(screen, "mastication_view_buttons.png");
+    const QRect strip(0, screen.height() - 20, screen.width(), 20);
+    int arrowInk = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+            arrowInk += screen.pixel(x, y) == qRgb(0, 0, 0) && std::abs(x - screen.width() / 2) < 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(arrowInk, 100);
     // The last page ends at the recording's last sample at most.
     view->ShowCycles(40);
     Repaint(*view);
