@@ -17,6 +17,7 @@
 #include "docview/DisplaySettings.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
+#include "views/mastication/analysis/MasticationDocument.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -72,6 +73,46 @@ void PrintFlagged(CALYRAApp& app, OWL::TWindow& parent, OWL::TPrintout& printout
         }
         MessageBox(parent.GetHandle(), reason.c_str(), "Print Error", MB_OK | MB_ICONEXCLAMATION);
     }
+}
+
+// A recording document's mastication analysis: its first child document
+// that is one.
+TMasticationDocument* MasticationChild(OWL::TDocument& doc) {
+    for (OWL::TDocument* child : doc.GetChildDocs()) {
+        if (auto* analysis = dynamic_cast<TMasticationDocument*>(child)) {
+            return analysis;
+        }
+    }
+    return nullptr;
+}
+
+// The pattern and summary views of every open mastication analysis, with
+// the chewing side of their analysis and the MDI children that hold them.
+std::vector<calyra::TMasticationPrintView> MasticationViews(CALYRAApp& app) {
+    std::vector<calyra::TMasticationPrintView> views;
+    OWL::TDocManager* manager = app.GetDocManager();
+    if (!manager) {
+        return views;
+    }
+    for (OWL::TDocument* doc : manager->GetDocList()) {
+        TMasticationDocument* analysis = doc ? MasticationChild(*doc) : nullptr;
+        if (!analysis) {
+            continue;
+        }
+        for (OWL::TView* view = analysis->GetViewList(); view; view = analysis->NextView(view)) {
+            OWL::TWindow* window = view->GetWindow();
+            if (!window || !window->IsWindow()) {
+                continue; // a view whose window has closed
+            }
+            const char* name = view->GetViewName();
+            calyra::TMasticationPrintView found;
+            found.Kind = calyra::MasticationPrintKind(app, name ? name : "");
+            found.LeftSide = analysis->LeftSide();
+            found.Window = window ? window->GetParentO() : nullptr;
+            views.push_back(found);
+        }
+    }
+    return views;
 }
 
 std::string Caption(OWL::TWindow* window) {
@@ -142,7 +183,18 @@ void CALYRAMDIClient::CmPrintAll() {
 
     std::unique_ptr<TClyPrintOut> printout;
     std::vector<OWL::TWindow*> list;
-    if (!onlyMaximized && GetMDIChildren().size() > 1 && recording && app->UseTemplates) {
+    // The chewing patterns and summaries of a left and a right chewing
+    // recording print together, four to a page.
+    if (!onlyMaximized) {
+        list = calyra::FourMasticationViews(MasticationViews(*app));
+        if (!list.empty()) {
+            printout = std::make_unique<TClyPrintOut>(app->Printer.get(), app->PrintOrientation, title.c_str(),
+                                                      header.c_str(), list, app->PrintMargins, 4, false,
+                                                      stamp.c_str());
+        }
+    }
+    if (!printout && !onlyMaximized && GetMDIChildren().size() > 1 && recording && app->UseTemplates) {
+        list.clear();
         CollectViewFrames(*root, list);
         bool useTemplate = true;
         if (GetMDIChildren().size() != list.size()) {
@@ -150,7 +202,10 @@ void CALYRAMDIClient::CmPrintAll() {
                                      app->LoadString(IDS_PRINT).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
         }
         const TPrintTemplate* chosen = nullptr;
-        if (useTemplate) {
+        if (useTemplate && MasticationChild(*root)) {
+            // A chewing recording prints on the mastication template.
+            chosen = calyra::MasticationTemplate(app->PrintTemplates);
+        } else if (useTemplate) {
             std::vector<calyra::TPrintedWindow> printed;
             for (OWL::TWindow* window : list) {
                 printed.push_back({Caption(window), window->IsIconic()});

@@ -15,7 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 using namespace clychwvw;
@@ -63,11 +62,11 @@ TChew_XYView::~TChew_XYView() {
 }
 
 const char* TChew_XYView::StaticName() {
-    static char name[41];
-    const std::string text = clychwvw::Module().LoadString(IDS_CHEW_XY_VIEW_NAME);
-    std::strncpy(name, text.c_str(), 40);
-    name[40] = '\0';
-    return name;
+    // Up to 40 characters of the library's string; the text stays valid
+    // until the next call.
+    static std::string name;
+    name = clychwvw::Module().LoadString(IDS_CHEW_XY_VIEW_NAME).substr(0, 40);
+    return name.c_str();
 }
 
 const char* TChew_XYView::GetViewName() {

@@ -12,6 +12,7 @@
 #include "platform/owl/Module.h"
 #include "platform/win/Resources.h"
 #include "views/mastication/MasticationViewModule.h"
+#include "views/mastication/analysis/MasticationDocument.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -165,6 +166,47 @@ TParameterTransfer MakeParameterTransfer(const TAnalysisParameters& current, int
     return t;
 }
 
+namespace {
+
+OWL::TWindow* MainWindowOr(OWL::TWindow* parent) {
+    OWL::TApplication* app = OWL::TApplication::Current();
+    OWL::TWindow* main = app ? app->GetMainWindow() : nullptr;
+    return main ? main : parent;
+}
+
+} // namespace
+
+TParameterChoice RunParameterDialog(OWL::TWindow* parent, TMasticationDocument& doc) {
+    TAnalysisParameters current;
+    current.StartingCycle = doc.StartingCycle();
+    current.MaxCycles = doc.MaxCycles();
+    current.OcclusalThreshold = doc.OcclusalThreshold();
+    current.StandardDeviationLimit = doc.StandardDeviationLimit();
+    const int cycles = doc.NumberOfCycles();
+    TParameterTransfer transfer = MakeParameterTransfer(current, cycles);
+    TParameterDialog dialog(MainWindowOr(parent), &transfer, cycles);
+    TParameterChoice choice;
+    if (dialog.Execute() != IDOK) {
+        return choice;
+    }
+    choice.Accepted = true;
+    choice.MadeDefault = transfer.MakeDefault != 0;
+    const TAnalysisParameters chosen = ReadParameterTransfer(transfer);
+    choice.CyclesChanged =
+        chosen.StartingCycle != doc.StartingCycle() || chosen.MaxCycles != doc.MaxCycles();
+    doc.StartingCycle(chosen.StartingCycle);
+    doc.MaxCycles(chosen.MaxCycles);
+    doc.OcclusalThreshold(chosen.OcclusalThreshold);
+    doc.StandardDeviationLimit(chosen.StandardDeviationLimit);
+    if (choice.MadeDefault) {
+        GlobalStartingCycleNumber(chosen.StartingCycle);
+        GlobalDefaultNumberOfCycles(chosen.MaxCycles);
+        GlobalOcclusalThreshold(chosen.OcclusalThreshold);
+        GlobalStandardDeviationThreshold(chosen.StandardDeviationLimit);
+    }
+    return choice;
+}
+
 TAnalysisParameters ReadParameterTransfer(const TParameterTransfer& t) {
     TAnalysisParameters p;
     p.StartingCycle = std::atoi(Text(t.StartingCycle).c_str());
@@ -237,4 +279,37 @@ void TChewInfoDialog::AddDialogResource(win::ResourceModule& resources) {
         {"BUTTON", "", kGroupId, 46, 6, 116, 46, kChild | BS_GROUPBOX},
     };
     resources.AddDialog(kDialogId, std::move(d));
+}
+
+bool RunChewingSideDialog(OWL::TWindow* parent, TDataDocument& recording,
+                          TMasticationDocument* analysis) {
+    RawDataFile* data = recording.GetData();
+    if (!data) {
+        return false;
+    }
+    TChewInfoStruct info;
+    // An unset side proposes Left.
+    if (data->ChewingSide() == 2) {
+        info.Right = 1;
+    } else {
+        info.Left = 1;
+    }
+    const char* bolus = data->BolusType();
+    info.BolusType = std::string(bolus ? bolus : "").substr(0, TChewInfoDialog::kBolusLength);
+    TChewInfoDialog dialog(MainWindowOr(parent), TChewInfoDialog::kDialogId, &info);
+    if (dialog.Execute() != IDOK) {
+        return false;
+    }
+    std::string text = info.BolusType.substr(0, TChewInfoDialog::kBolusLength);
+    data->BolusType(text.data());
+    const bool left = info.Left == 1;
+    data->ChewingSide(left ? 1 : 2);
+    if (analysis) {
+        analysis->LeftSide(left);
+        if (analysis->HasACP()) {
+            analysis->CalculateACP();
+        }
+    }
+    recording.SetDirty(true);
+    return true;
 }

@@ -13,7 +13,6 @@
 #include "docview/SweepDataSet.h"
 #include "docview/SweepGraph.h"
 #include "image/BitmapButton.h"
-#include "platform/owl/Application.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Menu.h"
 #include "platform/win/WinMessages.h"
@@ -782,75 +781,22 @@ void TMasticationView::CmChannels() {
 }
 
 void TMasticationView::CmChewingSide() {
-    RawDataFile* recording = Document->GetData();
-    if (!recording) {
-        return;
-    }
-    TChewInfoStruct info;
-    if (recording->ChewingSide() == 2) {
-        info.Right = 1;
-    } else {
-        info.Left = 1;
-    }
-    info.BolusType = recording->BolusType();
-    OWL::TApplication* app = OWL::TApplication::Current();
-    OWL::TWindow* owner = this;
-    if (app && app->GetMainWindow()) {
-        owner = app->GetMainWindow();
-    }
-    TChewInfoDialog dialog(owner, TChewInfoDialog::kDialogId, &info);
-    if (dialog.Execute() != IDOK) {
-        return;
-    }
-    std::string bolus = info.BolusType.substr(0, TChewInfoDialog::kBolusLength);
-    recording->BolusType(bolus.data());
-    recording->ChewingSide(static_cast<short>(info.Left == 1 ? 1 : 2));
-    if (MasticationDoc) {
-        MasticationDoc->LeftSide(info.Left == 1);
-        if (MasticationDoc->HasACP()) {
-            MasticationDoc->CalculateACP();
-        }
-    }
-    Document->SetDirty(true);
+    RunChewingSideDialog(this, *Document, MasticationDoc);
 }
 
 void TMasticationView::CmParameters() {
     if (!MasticationDoc) {
         return;
     }
-    const int cycles = MasticationDoc->NumberOfCycles();
-    TAnalysisParameters current;
-    current.StartingCycle = MasticationDoc->StartingCycle();
-    current.MaxCycles = MasticationDoc->MaxCycles();
-    current.OcclusalThreshold = MasticationDoc->OcclusalThreshold();
-    current.StandardDeviationLimit = MasticationDoc->StandardDeviationLimit();
-    TParameterTransfer transfer = MakeParameterTransfer(current, cycles);
-    OWL::TApplication* app = OWL::TApplication::Current();
-    OWL::TWindow* owner = this;
-    if (app && app->GetMainWindow()) {
-        owner = app->GetMainWindow();
-    }
-    TParameterDialog dialog(owner, &transfer, std::max(1, cycles));
-    if (dialog.Execute() != IDOK) {
+    const TParameterChoice choice = RunParameterDialog(this, *MasticationDoc);
+    if (!choice.Accepted) {
         return;
     }
-    const TAnalysisParameters chosen = ReadParameterTransfer(transfer);
-    const bool makeDefault = transfer.MakeDefault != 0;
     // A new page of cycles: the segmented X-Y view is laid out again.
-    if (chosen.StartingCycle != current.StartingCycle || chosen.MaxCycles != current.MaxCycles) {
+    if (choice.CyclesChanged) {
         CloseSubView(XYView);
     }
-    MasticationDoc->StartingCycle(chosen.StartingCycle);
-    MasticationDoc->MaxCycles(chosen.MaxCycles);
-    MasticationDoc->OcclusalThreshold(chosen.OcclusalThreshold);
-    MasticationDoc->StandardDeviationLimit(chosen.StandardDeviationLimit);
-    if (makeDefault) {
-        GlobalStartingCycleNumber(chosen.StartingCycle);
-        GlobalDefaultNumberOfCycles(chosen.MaxCycles);
-        GlobalOcclusalThreshold(chosen.OcclusalThreshold);
-        GlobalStandardDeviationThreshold(chosen.StandardDeviationLimit);
-    }
-    FirstCycle = std::max(1, chosen.StartingCycle);
+    FirstCycle = std::max(1, MasticationDoc->StartingCycle());
     delete ZoomCursor;
     ZoomCursor = nullptr;
     // The analysis run detects and validates the cycles again.

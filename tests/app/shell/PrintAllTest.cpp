@@ -9,6 +9,10 @@
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/MDIClient.h"
 #include "app/shell/MDIFrame.h"
+#include "data/RawDataFile.h"
+#include "docview/DataDocument.h"
+#include "platform/owl/DocView.h"
+#include "views/mastication/analysis/MasticationDocument.h"
 #include "platform/owl/Printer.h"
 #include "platform/win/MessageBox.h"
 #include "tests/docview/core/TestRecordings.h"
@@ -206,4 +210,81 @@ TEST_F(PrintAllTest, ThePageLayoutDialogStoresItsValuesOnOkOnly) {
         EXPECT_EQ(app->UseTemplates, c.ok && c.templates) << c.name;
         EXPECT_GE(app->PrintTile, 1) << c.name;
     }
+}
+
+namespace {
+
+// A view of a mastication analysis that answers to a name, painting its
+// upper half red and its lower half blue.
+class NamedAnalysisView : public OWL::TWindowView {
+public:
+    NamedAnalysisView(OWL::TDocument& doc, const char* name) : OWL::TWindowView(doc, nullptr), Name(name) {}
+    const char* GetViewName() override { return Name.c_str(); }
+    void Paint(OWL::TDC& dc, bool, OWL::TRect&) override {
+        const OWL::TRect client = GetClientRect();
+        OWL::TBrush red(OWL::TColor(255, 0, 0));
+        OWL::TBrush blue(OWL::TColor(0, 0, 255));
+        dc.FillRect(OWL::TRect(0, 0, client.right, client.bottom / 2), red);
+        dc.FillRect(OWL::TRect(0, client.bottom / 2, client.right, client.bottom), blue);
+    }
+    std::string Name;
+};
+
+class MasticationPrintAllTest : public PrintAllTest {
+protected:
+    // A recording of chewing on side `side` (1 left, 2 right) with its
+    // analysis.
+    TMasticationDocument* Analysis(short side) {
+        auto recording = docviewtest::MakeRecording();
+        recording->ChewingSide(side);
+        auto* doc = new TDataDocument(nullptr);
+        doc->AttachData(recording.release());
+        return new TMasticationDocument(doc);
+    }
+    void AddView(TMasticationDocument& analysis, const char* name, int x, int y) {
+        auto* view = new NamedAnalysisView(analysis, name);
+        auto* child = new CALYRAMDIChild(*client, name, view, false, app.get());
+        ASSERT_TRUE(child->Create());
+        child->MoveWindow(x, y, 300, 200, true);
+        docviewtest::ProcessEvents();
+        Children.push_back(child);
+    }
+};
+
+} // namespace
+
+TEST_F(MasticationPrintAllTest, TheLeftAndRightPatternsAndSummariesPrintFourToAPage) {
+    app->PrintTile = 1;
+    TMasticationDocument* left = Analysis(1);
+    TMasticationDocument* right = Analysis(2);
+    ASSERT_TRUE(left->LeftSide());
+    ASSERT_FALSE(right->LeftSide());
+    // Opened in another order than they stand on the screen.
+    AddView(*right, "ACP Summary - Right", 310, 220);
+    AddView(*left, "Average Chewing Pattern", 0, 0);
+    AddView(*right, "Average Chewing Pattern", 310, 0);
+    AddView(*left, "ACP Summary", 0, 220);
+    // A view of another kind is not among the four.
+    AddView(*left, "Mastication Narrative", 0, 440);
+
+    const auto pdf = OutputDir() / "print-mastication.pdf";
+    std::filesystem::remove(pdf);
+    PrintTo(pdf);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    const auto pages = calytest::RasterisePdf(pdf, 50, OutputDir() / "print-mastication");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& page = pages[0];
+    // Two rows of two, whatever one view per page says.
+    EXPECT_GT(RedIn(page, QRect(30, 45, 150, 60)), 5000);
+    EXPECT_GT(RedIn(page, QRect(215, 45, 150, 60)), 5000);
+    EXPECT_GT(RedIn(page, QRect(30, 310, 150, 60)), 5000);
+    EXPECT_GT(RedIn(page, QRect(215, 310, 150, 60)), 5000);
+
+    // Without the right summary the views print as usual, one to a page.
+    Children.front()->CloseWindow();
+    docviewtest::ProcessEvents();
+    const auto plain = OutputDir() / "print-mastication-plain.pdf";
+    std::filesystem::remove(plain);
+    PrintTo(plain);
+    EXPECT_EQ(calytest::RasterisePdf(plain, 50, OutputDir() / "print-mastication-plain").size(), 4u);
 }

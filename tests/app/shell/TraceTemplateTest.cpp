@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,58 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     // A trace's file name matches the first trace view that takes "*.TRC".
     EXPECT_EQ(manager.FindTemplateByKey("SMITH.TRC"), list.GetTemplates()[0].get());
     EXPECT_TRUE(manager.HasTraceViewTemplates());
+}
+
+// The mastication group keeps its place and order however many of its
+// views the program has: after the summary group, together, in the order
+// ACP, XYSEG, ACPSUM, ACP3D, CHEWXY, CHEWMO, CHWNAR, ACPSWP; the pattern
+// sweep alone is offered in choice lists. "Mastication Sweep" is a trace
+// view and comes before the EMG sweep.
+TEST(TemplateRegistryTest, TheMasticationGroupKeepsItsOrder) {
+    docviewtest::EnsureQtApp();
+    TApplication program("Calyra");
+    calyra::AddProgramStrings(program.GetResources());
+    calyra::TTemplateList list;
+    calyra::RegisterDocumentTemplates(list, program, false);
+
+    const std::vector<std::string> group = {"ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR", "ACPSWP"};
+    std::vector<std::string> keys;
+    std::vector<std::size_t> places;
+    std::size_t lastSummary = 0;
+    std::size_t mastication = 0;
+    std::size_t emgSweep = 0;
+    const auto& templates = list.GetTemplates();
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        const std::string key = templates[i]->GetFileFilter();
+        const std::string description = templates[i]->GetDescription();
+        if (key == "AVEACT") {
+            lastSummary = i;
+        }
+        if (description == "Mastication Sweep") {
+            mastication = i + 1;
+        }
+        if (description == "Muscles (EMG Sweep)") {
+            emgSweep = i + 1;
+        }
+        if (std::find(group.begin(), group.end(), key) != group.end()) {
+            keys.push_back(key);
+            places.push_back(i);
+            EXPECT_EQ(templates[i]->GetFlags(), key == "ACPSWP" ? 0x50000000 : 0x52000000) << key;
+        }
+    }
+    ASSERT_FALSE(keys.empty());
+    std::vector<std::string> inGroupOrder;
+    for (const std::string& key : group) {
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+            inGroupOrder.push_back(key);
+        }
+    }
+    EXPECT_EQ(keys, inGroupOrder);
+    EXPECT_GT(places.front(), lastSummary);
+    EXPECT_EQ(places.back() - places.front() + 1, places.size()) << "the group stands together";
+    if (mastication) {
+        EXPECT_LT(mastication, emgSweep);
+    }
 }
 
 // The masked trace views of the registry, in its order (outside ZQV

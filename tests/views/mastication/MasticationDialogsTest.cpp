@@ -5,7 +5,11 @@
 #include "views/mastication/MasticationDialogs.h"
 #include "views/mastication/MasticationViewModule.h"
 
+#include "data/RawDataFile.h"
+#include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
+#include "tests/views/mastication/ChewingRecording.h"
+#include "views/mastication/analysis/MasticationDocument.h"
 #include "platform/help/Help.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Controls.h"
@@ -283,6 +287,155 @@ TEST_F(MasticationDialogsTest, BothDialogsOpenInTheMiddleOfTheirParent) {
             d.Destroy(IDCANCEL);
         });
     }
+}
+
+// ---- The main view's two commands ------------------------------------------------------------
+
+namespace {
+
+// An analysed chewing recording, right side, with its pattern.
+class AnalysedRecording {
+public:
+    AnalysedRecording() {
+        chewrec::ChewingOptions options;
+        options.cycles = 10;
+        options.chewingSide = 2;
+        chewrec::ChewingRecording chewing = chewrec::MakeChewingRecording(options);
+        char bolus[] = "Gum";
+        chewing.recording->BolusType(bolus);
+        Recording.AttachData(chewing.recording.release());
+        Recording.SetDirty(false);
+        Analysis = new TMasticationDocument(&Recording);
+        Analysis->Analyze();
+        Analysis->CalculateACP();
+        // Clean, so that only the dialogs make the recording changed (a
+        // document counts as changed while a child document is).
+        Analysis->SetDirty(false);
+        Recording.SetDirty(false);
+    }
+    TDataDocument Recording;
+    TMasticationDocument* Analysis;
+};
+
+// Restores the process-wide analysis defaults.
+class DefaultsScope {
+public:
+    ~DefaultsScope() {
+        GlobalStartingCycleNumber(Start);
+        GlobalDefaultNumberOfCycles(Cycles);
+        GlobalOcclusalThreshold(Threshold);
+        GlobalStandardDeviationThreshold(Limit);
+    }
+    int Start = GlobalStartingCycleNumber();
+    int Cycles = GlobalDefaultNumberOfCycles();
+    double Threshold = GlobalOcclusalThreshold();
+    double Limit = GlobalStandardDeviationThreshold();
+};
+
+TParameterChoice ChooseParameters(TMasticationDocument& doc,
+                                  const std::function<void(TParameterDialog&)>& type) {
+    OWL::TDialogDriver previous = OWL::SetDialogDriver([&](OWL::TDialog& d) {
+        auto& p = static_cast<TParameterDialog&>(d);
+        type(p);
+        p.CloseWindow(IDOK);
+        if (p.IsWindow()) {
+            p.CloseWindow(IDCANCEL);
+        }
+    });
+    const TParameterChoice choice = RunParameterDialog(nullptr, doc);
+    OWL::SetDialogDriver(previous);
+    return choice;
+}
+
+} // namespace
+
+TEST_F(MasticationDialogsTest, TheParametersGoToTheAnalysisAndOnlyWhenAskedToTheDefaults) {
+    AnalysedRecording a;
+    DefaultsScope defaults;
+    TMasticationDocument& doc = *a.Analysis;
+
+    // Only the threshold and the limit: the cycles shown stay the same.
+    TParameterChoice choice = ChooseParameters(doc, [](TParameterDialog& p) {
+        p.Edit(TParameterDialog::kOcclusalThresholdId)->SetText("0.5");
+        p.Edit(TParameterDialog::kSDLimitId)->SetText("2.5");
+    });
+    EXPECT_TRUE(choice.Accepted);
+    EXPECT_FALSE(choice.CyclesChanged);
+    EXPECT_DOUBLE_EQ(doc.OcclusalThreshold(), 0.5);
+    EXPECT_DOUBLE_EQ(doc.StandardDeviationLimit(), 2.5);
+    EXPECT_DOUBLE_EQ(GlobalOcclusalThreshold(), defaults.Threshold);
+    EXPECT_DOUBLE_EQ(GlobalStandardDeviationThreshold(), defaults.Limit);
+
+    // The number of cycles, made the default.
+    choice = ChooseParameters(doc, [](TParameterDialog& p) {
+        p.Edit(TParameterDialog::kMaxCyclesId)->SetText("12");
+        p.MakeDefaultBox()->Check();
+    });
+    EXPECT_TRUE(choice.CyclesChanged);
+    EXPECT_TRUE(choice.MadeDefault);
+    EXPECT_EQ(doc.MaxCycles(), 12);
+    EXPECT_EQ(GlobalDefaultNumberOfCycles(), 12);
+    EXPECT_DOUBLE_EQ(GlobalOcclusalThreshold(), 0.5);
+    EXPECT_EQ(GlobalStartingCycleNumber(), doc.StartingCycle());
+
+    // Cancel changes nothing.
+    OWL::TDialogDriver previous = OWL::SetDialogDriver([](OWL::TDialog& d) {
+        static_cast<TParameterDialog&>(d).Edit(TParameterDialog::kMaxCyclesId)->SetText("20");
+        d.CloseWindow(IDCANCEL);
+    });
+    choice = RunParameterDialog(nullptr, doc);
+    OWL::SetDialogDriver(previous);
+    EXPECT_FALSE(choice.Accepted);
+    EXPECT_EQ(doc.MaxCycles(), 12);
+}
+
+TEST_F(MasticationDialogsTest, TheChewingSideGoesToTheRecordingAndRecomputesThePattern) {
+    AnalysedRecording a;
+    TMasticationDocument& doc = *a.Analysis;
+    ASSERT_TRUE(doc.HasACP());
+    ASSERT_FALSE(doc.LeftSide());
+    const double angleBefore = doc.FrontalOpeningAngle();
+    ASSERT_FALSE(a.Recording.IsDirty());
+
+    OWL::TDialogDriver previous = OWL::SetDialogDriver([](OWL::TDialog& d) {
+        auto& chew = static_cast<TChewInfoDialog&>(d);
+        // The recording's side (right) and bolus are proposed.
+        EXPECT_EQ(chew.RightButton()->GetCheck(), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(chew.BolusEdit()->GetText(), "Gum");
+        chew.LeftButton()->Check();
+        chew.RightButton()->Uncheck();
+        chew.BolusEdit()->SetText("Carrot");
+        chew.CloseWindow(IDOK);
+    });
+    EXPECT_TRUE(RunChewingSideDialog(nullptr, a.Recording, &doc));
+    OWL::SetDialogDriver(previous);
+    RawDataFile& data = *a.Recording.GetData();
+    EXPECT_EQ(data.ChewingSide(), 1);
+    EXPECT_STREQ(data.BolusType(), "Carrot");
+    EXPECT_TRUE(a.Recording.IsDirty());
+    EXPECT_TRUE(doc.LeftSide());
+    // The pattern is computed again for the left side: its angles are
+    // measured from the other side.
+    ASSERT_TRUE(doc.HasACP());
+    EXPECT_NE(doc.FrontalOpeningAngle(), angleBefore);
+}
+
+TEST_F(MasticationDialogsTest, AnUnsetSideProposesLeftAndCancelChangesNothing) {
+    AnalysedRecording a;
+    RawDataFile& data = *a.Recording.GetData();
+    data.ChewingSide(0);
+    OWL::TDialogDriver previous = OWL::SetDialogDriver([](OWL::TDialog& d) {
+        auto& chew = static_cast<TChewInfoDialog&>(d);
+        EXPECT_EQ(chew.LeftButton()->GetCheck(), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(chew.RightButton()->GetCheck(), static_cast<UINT>(BST_UNCHECKED));
+        chew.BolusEdit()->SetText("Bread");
+        chew.CmCancel();
+    });
+    EXPECT_FALSE(RunChewingSideDialog(nullptr, a.Recording, a.Analysis));
+    OWL::SetDialogDriver(previous);
+    EXPECT_EQ(data.ChewingSide(), 0);
+    EXPECT_STREQ(data.BolusType(), "Gum");
+    EXPECT_FALSE(a.Recording.IsDirty());
 }
 
 // ---- Cycle cursor ------------------------------------------------------------------------------
