@@ -3,8 +3,8 @@
 // pattern table shipped with the library (read from the library's own data
 // only, checked before it is trusted).
 
-#include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/analysis/Cycle.h"
+#include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/analysis/NormalPattern.h"
 
 #include "platform/win/Resources.h"
@@ -254,14 +254,14 @@ TEST(NormalPatternTest, TheShippedTableGivesTheReferenceValues) {
         double sd;
     };
     const Expected expected[] = {
-        {&normal.Vertical(), 0, 1.33, 1.19},    {&normal.Vertical(), 11, 10.6, 2.12},
-        {&normal.Vertical(), 19, 15.78, 2.86},  {&normal.Vertical(), 20, 16.03, 2.93},
-        {&normal.Vertical(), 39, 1.00, 0.45},   {&normal.AntPost(), 0, -0.07, 0.27},
-        {&normal.AntPost(), 20, 4.10, 1.61},    {&normal.AntPost(), 39, 0.21, 0.19},
-        {&normal.Lateral(), 0, -0.27, 0.64},    {&normal.Lateral(), 26, 3.65, 1.5},
-        {&normal.Lateral(), 39, 0.51, 0.38},    {&normal.Velocity(), 0, 35.1, 18},
-        {&normal.Velocity(), 19, 21.8, 8.4},    {&normal.Velocity(), 20, -21.2, 5.5},
-        {&normal.Velocity(), 28, -123, 28.5},   {&normal.Velocity(), 39, -42.6, 14.5},
+        {&normal.Vertical(), 0, 1.33, 1.19},   {&normal.Vertical(), 11, 10.6, 2.12},
+        {&normal.Vertical(), 19, 15.78, 2.86}, {&normal.Vertical(), 20, 16.03, 2.93},
+        {&normal.Vertical(), 39, 1.00, 0.45},  {&normal.AntPost(), 0, -0.07, 0.27},
+        {&normal.AntPost(), 20, 4.10, 1.61},   {&normal.AntPost(), 39, 0.21, 0.19},
+        {&normal.Lateral(), 0, -0.27, 0.64},   {&normal.Lateral(), 26, 3.65, 1.5},
+        {&normal.Lateral(), 39, 0.51, 0.38},   {&normal.Velocity(), 0, 35.1, 18},
+        {&normal.Velocity(), 19, 21.8, 8.4},   {&normal.Velocity(), 20, -21.2, 5.5},
+        {&normal.Velocity(), 28, -123, 28.5},  {&normal.Velocity(), 39, -42.6, 14.5},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.point);
@@ -314,7 +314,8 @@ TEST(NormalPatternTest, AWellFormedTableOfAnySizeInRangeReads) {
     EXPECT_EQ(table.TerminalPosition->Lateral().Mean(0), 19.0);
 
     // Line breaks, blank lines and CR LF carry no meaning.
-    std::istringstream oneLine("1 1 0.1 2 0.2 3 0.3 4 0.4 5 0.5 6 0.6 7 0.7 8 0.8 9 0.9 10 1.0 11 1.1\r\n\r\n");
+    std::istringstream oneLine(
+        "1 1 0.1 2 0.2 3 0.3 4 0.4 5 0.5 6 0.6 7 0.7 8 0.8 9 0.9 10 1.0 11 1.1\r\n\r\n");
     const TNormalPatternTable small = ReadNormalPattern(oneLine);
     ASSERT_TRUE(small.Loaded());
     EXPECT_EQ(small.Pattern->NumberOfPoints(), 1);

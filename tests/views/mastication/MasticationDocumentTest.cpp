@@ -57,8 +57,9 @@ public:
 };
 
 const OWL::TResponseTable<CycleSpy> CycleSpy::ResponseTable{
-    {}, {OWL::OnViewNotify(TMasticationDocument::kCurrentCycleChanged, &CycleSpy::CurrentSet),
-         OWL::OnViewNotify(TMasticationDocument::kCycleToggled, &CycleSpy::Toggled)}};
+    {},
+    {OWL::OnViewNotify(TMasticationDocument::kCurrentCycleChanged, &CycleSpy::CurrentSet),
+     OWL::OnViewNotify(TMasticationDocument::kCycleToggled, &CycleSpy::Toggled)}};
 
 // Three cycles with gaps between them:
 // 1: 100..400 (turning point 200, occlusion 300), 2: 500..800, 3: 1000..1301.
@@ -70,7 +71,8 @@ std::vector<TCycle> ThreeCycles() {
 class MasticationDocumentTest : public ::testing::Test {
 protected:
     MasticationDocumentTest() {
-        Recording.AttachData(egntest::MakeJawRecording(true, false, kFrames, 30000, 1000).release());
+        Recording.AttachData(
+            egntest::MakeJawRecording(true, false, kFrames, 30000, 1000).release());
         Recording.SetDirty(false);
         Spy = new CycleSpy(Recording);
     }
@@ -186,10 +188,17 @@ TEST_F(MasticationDocumentTest, CyclesAreFoundByNumberAndByFrame) {
         EXPECT_EQ(doc->FindCycle(c.frame).Number(), c.expected);
     }
 
+    // A new list: the current cycle takes its listed frames, or is gone.
+    doc->CurrentCycle(doc->GetCycle(2));
     std::vector<TCycle> withRejected = ThreeCycles();
     withRejected[1].SetRejected(1);
+    withRejected[1].SetStart(550);
     doc->SetCycles(withRejected);
     EXPECT_EQ(doc->NumberValid(), 2);
+    EXPECT_EQ(doc->CurrentCycle().Start(), 550u);
+    EXPECT_EQ(doc->CurrentCycle().Valid(), 0);
+    doc->SetCycles({ThreeCycles()[0]});
+    EXPECT_TRUE(doc->CurrentCycle().IsEmpty());
 }
 
 TEST_F(MasticationDocumentTest, SettingTheCurrentCycleTellsTheRecordingsViews) {
@@ -243,6 +252,23 @@ TEST_F(MasticationDocumentTest, TogglingWithoutAListedCurrentCycleChangesNothing
     doc->ToggleCurrentCycle();
     EXPECT_EQ(doc->NumberValid(), 3);
     EXPECT_TRUE(Spy->ToggledCycles.empty());
+}
+
+TEST_F(MasticationDocumentTest, EditsFindTheirCycleByNumberInAListWithGaps) {
+    DocumentProbe* doc = NewDocument();
+    // Cycle 2 is missing: cycle 3 sits at list position 2.
+    std::vector<TCycle> cycles = ThreeCycles();
+    cycles.erase(cycles.begin() + 1);
+    doc->SetCycles(cycles);
+    doc->CurrentCycle(cycles[1]);
+    doc->ToggleCurrentCycle();
+    EXPECT_EQ(doc->Cycles()[1].Rejected(), 1);
+    EXPECT_EQ(doc->Cycles()[0].Rejected(), 0);
+
+    ASSERT_TRUE(doc->MoveCycleBoundary(3, TCycleBoundary::Start, 950));
+    EXPECT_EQ(doc->Cycles()[1].Start(), 950u);
+    EXPECT_EQ(doc->Cycles()[0].Start(), 100u);
+    EXPECT_FALSE(doc->MoveCycleBoundary(2, TCycleBoundary::Start, 450));
 }
 
 TEST_F(MasticationDocumentTest, ChangingAStoredAnalysisAsksFirstAndDropsThePatternOfANewOne) {

@@ -22,7 +22,7 @@ namespace {
 
 TEST(PatternClassTest, EveryClassHasItsTextAndTheTextGivesTheClassBack) {
     LoadClassNames();
-    const char* texts[] = {"",    "F-1", "F-2",  "F-3",  "F-4",  "S-1",  "S-2", "H-1",
+    const char* texts[] = {"",    "F-1",  "F-2",  "F-3",  "F-4",  "S-1",  "S-2", "H-1",
                            "H-2", "OV-1", "OV-2", "OV-3", "CV-1", "CV-2", "CV-3"};
     for (int value = 0; value <= kNumberOfClasses; ++value) {
         SCOPED_TRACE(value);
@@ -85,11 +85,11 @@ protected:
         SetTurningPoint(Doc->Pattern->Vertical(), 15.04, 2.6);
         SetTurningPoint(Doc->Pattern->AntPost(), 3.96, 2.0);
         SetTurningPoint(Doc->Pattern->Lateral(), -2.3, 1.2);
-        Doc->OpeningTimesSeries = Series({180, 300, 420});  // 300 +/- 120
-        Doc->ClosingTimesSeries = Series({150, 250, 350});  // 250 +/- 100
-        Doc->OcclusalTimesSeries = Series({100, 100});      // 100 +/- 0
-        Doc->CycleTimesSeries = Series({700, 800});         // 750 +/- 70.7
-        Doc->MaxLateralWidthsSeries = Series({5, 9});       // 7 +/- 2.83
+        Doc->OpeningTimesSeries = Series({180, 300, 420}); // 300 +/- 120
+        Doc->ClosingTimesSeries = Series({150, 250, 350}); // 250 +/- 100
+        Doc->OcclusalTimesSeries = Series({100, 100});     // 100 +/- 0
+        Doc->CycleTimesSeries = Series({700, 800});        // 750 +/- 70.7
+        Doc->MaxLateralWidthsSeries = Series({5, 9});      // 7 +/- 2.83
     }
 
     static void SetTurningPoint(TCycleAverage& curve, double mean, double sd) {

@@ -6,8 +6,8 @@
 
 TCycle::TCycle(std::uint32_t start, std::uint32_t occlusionStart, std::uint32_t turningPoint,
                short number, std::uint32_t end, std::uint32_t terminalPosition)
-    : StartFrame(start), TurningFrame(turningPoint), OcclusionFrame(occlusionStart),
-      EndFrame(end), TerminalFrame(terminalPosition), CycleNumber(number) {}
+    : StartFrame(start), TurningFrame(turningPoint), OcclusionFrame(occlusionStart), EndFrame(end),
+      TerminalFrame(terminalPosition), CycleNumber(number) {}
 
 void TCycle::SetRejected(short rejected) {
     RejectedFlag = rejected;
@@ -49,7 +49,8 @@ TCycleAverage::~TCycleAverage() = default;
 
 void TCycleAverage::ComputeMeansAndSDs() {
     for (int i = 0; i < NumberOfPoints(); ++i) {
-        const double* values = Values.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(Cycles);
+        const double* values =
+            Values.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(Cycles);
         Mean(i) = Calc_Mean_And_SD(Cycles, values, SD(i));
     }
     CalculateRange();

@@ -56,7 +56,9 @@ bool TMasticationDocument::CanClose() {
     return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
 }
 
-bool TMasticationDocument::Mark(unsigned, unsigned) { return false; }
+bool TMasticationDocument::Mark(unsigned, unsigned) {
+    return false;
+}
 
 int TMasticationDocument::FindProperty(const char* name) {
     return name && std::strcmp(name, kPropertyName) == 0 ? kMasticationProperty : 0;
@@ -120,9 +122,13 @@ TCycle CycleByNumber(const std::vector<TCycle>& list, short n) {
 
 } // namespace
 
-TCycle TMasticationDocument::GetCycle(short n) const { return CycleByNumber(CycleList, n); }
+TCycle TMasticationDocument::GetCycle(short n) const {
+    return CycleByNumber(CycleList, n);
+}
 
-TCycle TMasticationDocument::GetACPCycle(short n) const { return CycleByNumber(ACPCycleList, n); }
+TCycle TMasticationDocument::GetACPCycle(short n) const {
+    return CycleByNumber(ACPCycleList, n);
+}
 
 TCycle TMasticationDocument::FindCycle(std::uint32_t frame) const {
     for (const TCycle& cycle : CycleList) {
@@ -133,20 +139,39 @@ TCycle TMasticationDocument::FindCycle(std::uint32_t frame) const {
     return {};
 }
 
+int TMasticationDocument::ListIndex(short number) const {
+    if (number < 1) {
+        return -1;
+    }
+    // Cycles are numbered by their list position; a list whose numbers
+    // have gaps is searched.
+    const std::size_t position = static_cast<std::size_t>(number - 1);
+    if (position < CycleList.size() && CycleList[position].Number() == number) {
+        return static_cast<int>(position);
+    }
+    for (std::size_t i = 0; i < CycleList.size(); ++i) {
+        if (CycleList[i].Number() == number) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 void TMasticationDocument::SetCycles(std::vector<TCycle> cycles) {
     CycleList = std::move(cycles);
-    const short current = Current.Number();
-    if (current != 0) {
-        Current = GetCycle(current);
+    if (!Current.IsEmpty()) {
+        const int listed = ListIndex(Current.Number());
+        Current = listed >= 0 ? CycleList[static_cast<std::size_t>(listed)] : TCycle();
     }
 }
 
 bool TMasticationDocument::MoveCycleBoundary(short number, TCycleBoundary boundary,
                                              std::uint32_t frame) {
-    if (number < 1 || number > NumberOfCycles()) {
+    const int listed = ListIndex(number);
+    if (listed < 0) {
         return false;
     }
-    const std::size_t index = static_cast<std::size_t>(number - 1);
+    const std::size_t index = static_cast<std::size_t>(listed);
     TCycle& cycle = CycleList[index];
 
     // Each boundary stays strictly between its neighbours, so the phases
@@ -180,8 +205,8 @@ bool TMasticationDocument::MoveCycleBoundary(short number, TCycleBoundary bounda
     if (lower > upper) {
         return false; // no room for the boundary: the cycle stays as it is
     }
-    const std::uint32_t clamped =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(frame, lower), upper));
+    const std::uint32_t clamped = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(frame, lower), upper));
     switch (boundary) {
     case TCycleBoundary::Start:
         cycle.SetStart(clamped);
@@ -213,10 +238,11 @@ void TMasticationDocument::CurrentCycle(const TCycle& cycle) {
 void TMasticationDocument::ToggleCurrentCycle() {
     CheckStoredBeforeChange();
     const short number = Current.Number();
-    if (number < 1 || number > NumberOfCycles()) {
+    const int listed = ListIndex(number);
+    if (listed < 0) {
         return;
     }
-    TCycle& cycle = CycleList[static_cast<std::size_t>(number - 1)];
+    TCycle& cycle = CycleList[static_cast<std::size_t>(listed)];
     if (cycle.Valid() != 0) {
         cycle.SetRejected(1);
     } else {

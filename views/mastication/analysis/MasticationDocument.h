@@ -248,6 +248,8 @@ public:
 
 protected:
     void SetClass(int index, TCycleClass value);
+    // The list position of the cycle numbered `number`; -1 when none is.
+    int ListIndex(short number) const;
     // Sets all five classes to unclassified.
     void ClearClasses();
     // Sends a notification through the parent recording document.

@@ -24,8 +24,14 @@ CLY_FALLBACK void TMasticationDocument::CalculateTimes(bool, const std::vector<T
 
 CLY_FALLBACK void TMasticationDocument::CalculateLateralWidths(bool, const std::vector<TCycle>*) {}
 
-CLY_FALLBACK bool TMasticationDocument::Commit(bool) { return false; }
+CLY_FALLBACK bool TMasticationDocument::Commit(bool) {
+    return false;
+}
 
-CLY_FALLBACK bool TMasticationDocument::Open(int, const char*) { return false; }
+CLY_FALLBACK bool TMasticationDocument::Open(int, const char*) {
+    return false;
+}
 
-CLY_FALLBACK bool TMasticationDocument::Revert(bool clear) { return TSummaryDocument::Revert(clear); }
+CLY_FALLBACK bool TMasticationDocument::Revert(bool clear) {
+    return TSummaryDocument::Revert(clear);
+}

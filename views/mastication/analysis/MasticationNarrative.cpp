@@ -33,7 +33,9 @@ void Append(std::string& out, const char* format, ...) {
 }
 
 // A value fit to print: NaN or infinity (a series of no cycles) prints 0.
-double Printable(double value) { return std::isfinite(value) ? value : 0.0; }
+double Printable(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
 
 struct PhaseSentence {
     const char* Word;

@@ -7,8 +7,8 @@
 // velocity curves, then one pair each for the vertical, anteroposterior and
 // lateral terminal position. Numbers are separated by any white space.
 
-#include "views/mastication/analysis/Cycle.h"
 #include "shared/Export.h"
+#include "views/mastication/analysis/Cycle.h"
 
 #include <iosfwd>
 #include <memory>
