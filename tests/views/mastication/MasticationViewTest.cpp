@@ -21,6 +21,8 @@
 #include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
