@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,42 @@ TEST_F(MasticationViewStoredTest, AnAnalysisOfAnotherRecordingIsNotOpened) {
     // The read ended: the row can go at once.
     Execute("delete from ANALYSIS where ANALYSISNUM = 3");
     EXPECT_EQ(QueryInt("select count(*) from ANALYSIS"), 0);
+}
+
+TEST_F(MasticationViewStoredTest, AnAnalysisRunInTheViewIsStoredAndReopensInANewView) {
+    view_ = std::make_unique<TMasticationView>(*data_);
+    ASSERT_TRUE(view_->BeginZoom(true));
+    TMasticationDocument* analysed = view_->GetMasticationDocument();
+    ASSERT_GE(analysed->NumberOfCycles(), 10);
+    // One cycle rejected by the user, then stored.
+    analysed->CurrentCycle(analysed->GetCycle(4));
+    analysed->ToggleCurrentCycle();
+    analysed->SetTitle("Gum");
+    ASSERT_TRUE(analysed->Commit(true));
+    const int number = analysed->GetAnalysisNumber();
+    ASSERT_GT(number, 0);
+    std::vector<TCycle> stored = analysed->Cycles();
+    view_.reset();
+
+    // The main program opens the recording again and sends 0x8018.
+    auto reopened = std::make_unique<TMasticationView>(*data_);
+    EXPECT_EQ(reopened->EvOpenAnalysis(static_cast<WPARAM>(number), 0), 0);
+    TMasticationDocument* doc = reopened->GetMasticationDocument();
+    EXPECT_TRUE(doc->IsSaved());
+    EXPECT_EQ(doc->GetAnalysisNumber(), number);
+    EXPECT_EQ(doc->GetTitle(), "Gum");
+    ASSERT_EQ(doc->Cycles().size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc->Cycles()[i].Number(), stored[i].Number());
+        EXPECT_EQ(doc->Cycles()[i].Start(), stored[i].Start());
+        EXPECT_EQ(doc->Cycles()[i].OcclusionStart(), stored[i].OcclusionStart());
+        EXPECT_EQ(doc->Cycles()[i].Valid() != 0, stored[i].Valid() != 0);
+    }
+    EXPECT_EQ(doc->GetCycle(4).Valid(), 0);
+    // The page of the starting cycle is shown.
+    EXPECT_EQ(reopened->GetFirstCycle(), doc->StartingCycle());
+    EXPECT_GE(reopened->GetLastCycle(), 10);
 }
 
 } // namespace
