@@ -37,6 +37,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         bool masked;
     };
     const std::vector<Row> expected = {
+        {"*.TRC", "Mastication Sweep", 0x50000000, true},
         {"*.TRC", "Muscles (EMG Sweep)", 0x50000000, true},
         {"*.TRC", "Jaw Tracker X-Y", 0x50000000, true},
         {"*.TRC", "Dual X-Y View", 0x50000000, true},
@@ -92,6 +93,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     auto mask = [&](const char* description) {
         return dynamic_cast<const TClyDocTemplate&>(*described(description)).GetViewMask();
     };
+    EXPECT_EQ(mask("Mastication Sweep"), 16);
     EXPECT_EQ(mask("Muscles (EMG Sweep)"), 15);
     EXPECT_EQ(mask("Jaw Tracker X-Y"), 48);
     EXPECT_EQ(mask("Dual X-Y View"), 48);
