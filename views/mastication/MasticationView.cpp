@@ -136,14 +136,15 @@ TMasticationView::TMasticationView(TDataDocument& doc, OWL::TWindow* parent)
     StepButtonHeight = stepFace->Height();
     OWL::TModule* module = &clychwvw::Module();
     PageRightButton = new TBitmapButton(
-        this, static_cast<int>(CM_MAST_PAGERIGHTBUTTON), pageFace, ModuleBitmap(kPageRightBitmap + 1),
-        ModuleBitmap(kPageRightBitmap), ModuleBitmap(kPageRightMask), ModuleBitmap(kPageRightMask + 1),
+        this, static_cast<int>(CM_MAST_PAGERIGHTBUTTON), pageFace,
+        ModuleBitmap(kPageRightBitmap + 1), ModuleBitmap(kPageRightBitmap),
+        ModuleBitmap(kPageRightMask), ModuleBitmap(kPageRightMask + 1),
         ModuleBitmap(kPageRightMask), 0, 0, PageButtonWidth, PageButtonHeight, module);
     PageLeftButton = new TBitmapButton(
         this, static_cast<int>(CM_MAST_PAGELEFTBUTTON), ModuleBitmap(kPageLeftBitmap),
-        ModuleBitmap(kPageLeftBitmap + 1), ModuleBitmap(kPageLeftBitmap), ModuleBitmap(kPageLeftMask),
-        ModuleBitmap(kPageLeftMask + 1), ModuleBitmap(kPageLeftMask), 0, 0, PageButtonWidth,
-        PageButtonHeight, module);
+        ModuleBitmap(kPageLeftBitmap + 1), ModuleBitmap(kPageLeftBitmap),
+        ModuleBitmap(kPageLeftMask), ModuleBitmap(kPageLeftMask + 1), ModuleBitmap(kPageLeftMask),
+        0, 0, PageButtonWidth, PageButtonHeight, module);
     StepLeftButton = new TBitmapButton(
         this, static_cast<int>(CM_MAST_STEPLEFTBUTTON), stepFace, ModuleBitmap(kStepLeftBitmap + 1),
         ModuleBitmap(kStepLeftBitmap), ModuleBitmap(kStepLeftMask), ModuleBitmap(kStepLeftMask + 1),
@@ -151,9 +152,10 @@ TMasticationView::TMasticationView(TDataDocument& doc, OWL::TWindow* parent)
     StepRightButton = new TBitmapButton(
         this, static_cast<int>(CM_MAST_STEPRIGHTBUTTON), ModuleBitmap(kStepRightBitmap),
         ModuleBitmap(kStepRightBitmap + 1), ModuleBitmap(kStepRightBitmap),
-        ModuleBitmap(kStepRightMask), ModuleBitmap(kStepRightMask + 1), ModuleBitmap(kStepRightMask),
-        0, 0, StepButtonWidth, StepButtonHeight, module);
-    for (TBitmapButton* button : {PageRightButton, PageLeftButton, StepLeftButton, StepRightButton}) {
+        ModuleBitmap(kStepRightMask), ModuleBitmap(kStepRightMask + 1),
+        ModuleBitmap(kStepRightMask), 0, 0, StepButtonWidth, StepButtonHeight, module);
+    for (TBitmapButton* button :
+         {PageRightButton, PageLeftButton, StepLeftButton, StepRightButton}) {
         button->Attr.Style &= ~static_cast<DWORD>(WS_VISIBLE);
     }
 
@@ -372,7 +374,8 @@ void TMasticationView::ShowCycles(int first) {
     }
     FirstCycle = first;
     LastCycle = last;
-    FirstSample = firstCycle.Start() >= kPageMargin ? firstCycle.Start() - kPageMargin : firstCycle.Start();
+    FirstSample =
+        firstCycle.Start() >= kPageMargin ? firstCycle.Start() - kPageMargin : firstCycle.Start();
     const unsigned total = recording->SampleCount();
     const unsigned end = std::max(lastCycle.End(), FirstSample);
     SampleSpan = end - FirstSample + kPageMargin;
@@ -448,8 +451,8 @@ void TMasticationView::MakeCycleCursor(const TCycle& cycle) {
     }
     const OWL::TRect client = GetClientRect();
     ZoomCursor = new TChewCursor(rect, static_cast<unsigned>(Origin.x),
-                                static_cast<unsigned>(std::max(0, static_cast<int>(client.right))),
-                                XOfFrame(cycle.TurningPoint()));
+                                 static_cast<unsigned>(std::max(0, static_cast<int>(client.right))),
+                                 XOfFrame(cycle.TurningPoint()));
 }
 
 void TMasticationView::SelectCycle(const TCycle& cycle) {
@@ -538,7 +541,8 @@ void TMasticationView::BeginBoundaryDrag(const OWL::TPoint& point) {
         EndDrag();
         return;
     }
-    const unsigned s = SampleNumberFromCursor(static_cast<unsigned>(std::max(0, point.x))) + FirstSample;
+    const unsigned s =
+        SampleNumberFromCursor(static_cast<unsigned>(std::max(0, point.x))) + FirstSample;
     const unsigned low = cycle.Start() > 0 ? cycle.Start() - 1 : 0;
     if (s < low || s > cycle.OcclusionStart() + 10) {
         EndDrag();
@@ -563,7 +567,8 @@ void TMasticationView::BeginBoundaryDrag(const OWL::TPoint& point) {
         DragMax = client.right;
         if (!next.IsEmpty()) {
             DragMax = std::min(DragMax, XOfFrame(next.Start()) - 1);
-        } else if (RawDataFile* recording = Document->GetData(); recording && recording->SampleCount() > 0) {
+        } else if (RawDataFile* recording = Document->GetData();
+                   recording && recording->SampleCount() > 0) {
             DragMax = std::min(DragMax, XOfFrame(recording->SampleCount() - 1));
         }
     } else {
@@ -682,7 +687,8 @@ void TMasticationView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     const int n = current.Number();
     switch (key) {
     case VK_RETURN:
-    case VK_F9: return;
+    case VK_F9:
+        return;
     case VK_ESCAPE:
         if (DraggingBoundary) {
             CancelBoundaryDrag();
@@ -694,8 +700,8 @@ void TMasticationView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     case VK_HOME:
     case VK_END:
         if (ZoomCursor && MasticationDoc) {
-            MasticationDoc->CurrentCycle(
-                MasticationDoc->GetCycle(static_cast<short>(key == VK_HOME ? FirstCycle : LastCycle)));
+            MasticationDoc->CurrentCycle(MasticationDoc->GetCycle(
+                static_cast<short>(key == VK_HOME ? FirstCycle : LastCycle)));
         }
         return;
     case VK_LEFT:
@@ -717,10 +723,18 @@ void TMasticationView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
             }
         }
         return;
-    case VK_F2: CmAcceptReject(); return;
-    case VK_F3: CmComputeACP(); return;
-    case VK_F4: Cm3DACP(); return;
-    case VK_F5: Cm3DSkull(); return;
+    case VK_F2:
+        CmAcceptReject();
+        return;
+    case VK_F3:
+        CmComputeACP();
+        return;
+    case VK_F4:
+        Cm3DACP();
+        return;
+    case VK_F5:
+        Cm3DSkull();
+        return;
     // F6 opens the chewing motion view, as the menu says; the analysis
     // runs from the menu's "Zoom" and from the main program.
     case VK_F6:
@@ -728,9 +742,14 @@ void TMasticationView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
             CmChewingMotion();
         }
         return;
-    case VK_F7: return; // the skull animation needs the skull view
-    case VK_F8: CmChannels(); return;
-    default: TSweepView::EvKeyDown(key, repeatCount, flags); return;
+    case VK_F7:
+        return; // the skull animation needs the skull view
+    case VK_F8:
+        CmChannels();
+        return;
+    default:
+        TSweepView::EvKeyDown(key, repeatCount, flags);
+        return;
     }
 }
 
@@ -833,8 +852,8 @@ bool TMasticationView::VnAnalysisChanged(LPARAM) {
 bool TMasticationView::VnViewClosed(LPARAM view) {
     auto* closed = reinterpret_cast<OWL::TView*>(view);
     bool matched = false;
-    for (OWL::TView** p : {&XYView, &RawXYView, &ChewingMotionView, &ACPView, &SummaryView, &ACP3DView,
-                           &SkullView, &EMGView, &ACPSweepView}) {
+    for (OWL::TView** p : {&XYView, &RawXYView, &ChewingMotionView, &ACPView, &SummaryView,
+                           &ACP3DView, &SkullView, &EMGView, &ACPSweepView}) {
         if (*p == closed) {
             if (p == &SkullView) {
                 StopAnimation();
@@ -865,8 +884,8 @@ bool TMasticationView::VnBringToFront(LPARAM group) {
         }
         BringToFront(frame);
     }
-    for (OWL::TView* view : {XYView, SummaryView, ChewingMotionView, ACPView, ACP3DView, ACPSweepView,
-                             SkullView, RawXYView}) {
+    for (OWL::TView* view : {XYView, SummaryView, ChewingMotionView, ACPView, ACP3DView,
+                             ACPSweepView, SkullView, RawXYView}) {
         if (ViewAlive(view)) {
             BringToFront(FrameOf(view));
         }

@@ -103,8 +103,8 @@ void TMasticationView::CloseAnalysisDependents() {
     delete ACP3DDoc;
     ACP3DDoc = nullptr;
     CloseSubView(EMGView);
-    for (OWL::TView** view : {&XYView, &ACPView, &SummaryView, &ChewingMotionView, &ACPSweepView,
-                              &ACP3DView}) {
+    for (OWL::TView** view :
+         {&XYView, &ACPView, &SummaryView, &ChewingMotionView, &ACPSweepView, &ACP3DView}) {
         CloseSubView(*view);
     }
     // Any other view of the analysis (one the user added).
@@ -150,7 +150,8 @@ bool TMasticationView::PlaceFromLayout(OWL::TView* view, const char* name) {
     if (!Layout || !Layout->GetViewPosition(name, r)) {
         return false;
     }
-    MoveFrame(FrameOf(view), Parent ? Parent->GetHandle() : nullptr, r, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    MoveFrame(FrameOf(view), Parent ? Parent->GetHandle() : nullptr, r,
+              SWP_SHOWWINDOW | SWP_NOACTIVATE);
     return true;
 }
 
@@ -206,8 +207,10 @@ bool TMasticationView::BeginZoom(bool minimizeOthers) {
     }
     if (picked.IsEmpty()) {
         MessageBeep(MB_ICONEXCLAMATION);
-        const std::string title = clychwvw::Module().LoadString(IDS_MASTICATION_DATA_ERROR).substr(0, 79);
-        const std::string text = clychwvw::Module().LoadString(IDS_NO_CYCLES_DETECTED).substr(0, 255);
+        const std::string title =
+            clychwvw::Module().LoadString(IDS_MASTICATION_DATA_ERROR).substr(0, 79);
+        const std::string text =
+            clychwvw::Module().LoadString(IDS_NO_CYCLES_DETECTED).substr(0, 255);
         MessageBox(GetHandle(), text.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -324,7 +327,8 @@ bool TMasticationView::RestoreLayout() {
             MinimiseIfOpen(XYView);
         }
     }
-    auto restore = [this](OWL::TView*& view, const char* key, OWL::TDocument& doc, const char* name) {
+    auto restore = [this](OWL::TView*& view, const char* key, OWL::TDocument& doc,
+                          const char* name) {
         OWL::TRect saved;
         if (Layout->GetViewPosition(name, saved)) {
             CloseSubView(view);
@@ -374,8 +378,10 @@ void TMasticationView::CmComputeACP() {
         return;
     }
     if (MasticationDoc->NumberValid() == 0) {
-        const std::string title = clychwvw::Module().LoadString(IDS_MASTICATION_DATA_ERROR).substr(0, 79);
-        const std::string text = clychwvw::Module().LoadString(IDS_NO_CYCLES_DETECTED).substr(0, 255);
+        const std::string title =
+            clychwvw::Module().LoadString(IDS_MASTICATION_DATA_ERROR).substr(0, 79);
+        const std::string text =
+            clychwvw::Module().LoadString(IDS_NO_CYCLES_DETECTED).substr(0, 255);
         MessageBox(GetHandle(), text.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -23,10 +23,11 @@ std::vector<BYTE> BmpBytes(const QImage& image) {
 // A 16-colour copy: the buttons' faces use the standard VGA colours only.
 QImage SixteenColours(const QImage& image) {
     QVector<QRgb> table;
-    for (const QRgb c : {qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0),
-                         qRgb(0, 0, 128), qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
-                         qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0),
-                         qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)}) {
+    for (const QRgb c :
+         {qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(0, 0, 128),
+          qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192), qRgb(128, 128, 128),
+          qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255),
+          qRgb(0, 255, 255), qRgb(255, 255, 255)}) {
         table.push_back(c);
     }
     return image.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither);
@@ -35,7 +36,8 @@ QImage SixteenColours(const QImage& image) {
 // One arrow head with its tip at x, pointing right or left.
 void Arrow(QPainter& p, int tip, int middle, bool right) {
     const int back = right ? tip - 6 : tip + 6;
-    p.drawPolygon(QPolygon({QPoint(tip, middle), QPoint(back, middle - 6), QPoint(back, middle + 6)}));
+    p.drawPolygon(
+        QPolygon({QPoint(tip, middle), QPoint(back, middle - 6), QPoint(back, middle + 6)}));
 }
 
 } // namespace

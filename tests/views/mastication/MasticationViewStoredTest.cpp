@@ -40,8 +40,10 @@ protected:
     }
 
     void AddAnalysis(int number, const char* type, int trace) {
-        Execute("insert into ANALYSIS (ANALYSISNUM, ANALYSISDATE, ANALYSISTITLE, ANALYSISTYPE, TRACENUM) values (" +
-                std::to_string(number) + ", '2011-03-07', 'Stored', '" + type + "', " + std::to_string(trace) + ")");
+        Execute("insert into ANALYSIS (ANALYSISNUM, ANALYSISDATE, ANALYSISTITLE, ANALYSISTYPE, "
+                "TRACENUM) values (" +
+                std::to_string(number) + ", '2011-03-07', 'Stored', '" + type + "', " +
+                std::to_string(trace) + ")");
     }
 
     std::unique_ptr<TDataDocument> data_;

@@ -85,8 +85,9 @@ protected:
         SetBackgroundColor(TColor::Black);
         GlobalStartingCycleNumber(1);
         GlobalDefaultNumberOfCycles(15);
-        for (OWL::TDocTemplate* tpl : std::vector<OWL::TDocTemplate*>{&mastTemplate_, &xySegTemplate_, &acpTemplate_,
-                                                                      &summaryTemplate_, &motionTemplate_}) {
+        for (OWL::TDocTemplate* tpl :
+             std::vector<OWL::TDocTemplate*>{&mastTemplate_, &xySegTemplate_, &acpTemplate_,
+                                             &summaryTemplate_, &motionTemplate_}) {
             app_->GetDocManager()->AttachTemplate(*tpl);
         }
     }
@@ -98,7 +99,8 @@ protected:
         document->SetTemplate(&mastTemplate_);
         document->AttachData(generated_.recording.release());
         document->SetDirty(false);
-        auto* view = dynamic_cast<MastProbe*>(app_->GetDocManager()->CreateView(*document, &mastTemplate_));
+        auto* view =
+            dynamic_cast<MastProbe*>(app_->GetDocManager()->CreateView(*document, &mastTemplate_));
         EXPECT_NE(view, nullptr);
         if (view) {
             SizeClient(*view, width, height);
@@ -113,8 +115,8 @@ protected:
         short number = 1;
         for (const chewrec::GeneratedCycle& g : generated_.cycles) {
             const auto frame = [](double f) { return static_cast<std::uint32_t>(std::lround(f)); };
-            cycles.emplace_back(frame(g.start), frame(g.occlusionStart), frame(g.turningPoint), number++,
-                                frame(g.end) - 1, frame(g.occlusionStart) + 50);
+            cycles.emplace_back(frame(g.start), frame(g.occlusionStart), frame(g.turningPoint),
+                                number++, frame(g.end) - 1, frame(g.occlusionStart) + 50);
         }
         return cycles;
     }
@@ -153,7 +155,8 @@ protected:
 
     MastTemplate mastTemplate_{"Mastication Sweep", "*.TRC", nullptr, nullptr, 0};
     AnalysisTemplate xySegTemplate_{"Segmented XY", "XYSEG", nullptr, nullptr, OWL::dtHidden};
-    AnalysisTemplate acpTemplate_{"Average Chewing Pattern", "ACP", nullptr, nullptr, OWL::dtHidden};
+    AnalysisTemplate acpTemplate_{"Average Chewing Pattern", "ACP", nullptr, nullptr,
+                                  OWL::dtHidden};
     AnalysisTemplate summaryTemplate_{"ACP Summary", "ACPSUM", nullptr, nullptr, OWL::dtHidden};
     AnalysisTemplate motionTemplate_{"Chewing Motion", "CHEWMO", nullptr, nullptr, OWL::dtHidden};
     chewrec::ChewingRecording generated_;
@@ -222,12 +225,9 @@ TEST_F(MasticationViewTest, PagesShowMaxCyclesPlusOneCycles) {
         bool left;
         bool right;
     } steps[] = {
-        {"open at 2", 2, 17, true, true},
-        {"page right", 18, 33, true, true},
-        {"page right", 34, 40, true, false},
-        {"page left", 19, 34, true, true},
-        {"cycle left", 18, 33, true, true},
-        {"cycle right", 19, 34, true, true},
+        {"open at 2", 2, 17, true, true},    {"page right", 18, 33, true, true},
+        {"page right", 34, 40, true, false}, {"page left", 19, 34, true, true},
+        {"cycle left", 18, 33, true, true},  {"cycle right", 19, 34, true, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.action);
@@ -252,7 +252,8 @@ TEST_F(MasticationViewTest, PagesShowMaxCyclesPlusOneCycles) {
         EXPECT_EQ(Current(*view), s.first);
         ASSERT_NE(view->ZoomCursor, nullptr);
         EXPECT_EQ(view->ZoomCursor->GetPosition(),
-                  static_cast<unsigned>(view->XOfFrame(Doc(*view).GetCycle(static_cast<short>(s.first)).Start())));
+                  static_cast<unsigned>(
+                      view->XOfFrame(Doc(*view).GetCycle(static_cast<short>(s.first)).Start())));
     }
     // The page and step buttons under the traces, with their arrows.
     view->ShowCycles(18);
@@ -263,7 +264,9 @@ TEST_F(MasticationViewTest, PagesShowMaxCyclesPlusOneCycles) {
     int arrowInk = 0;
     for (int y = strip.top(); y <= strip.bottom(); ++y) {
         for (int x = strip.left(); x <= strip.right(); ++x) {
-            arrowInk += screen.pixel(x, y) == qRgb(0, 0, 0) && std::abs(x - screen.width() / 2) < 60 ? 1 : 0;
+            arrowInk += screen.pixel(x, y) == qRgb(0, 0, 0) && std::abs(x - screen.width() / 2) < 60
+                            ? 1
+                            : 0;
         }
     }
     EXPECT_GT(arrowInk, 100);
@@ -286,9 +289,8 @@ TEST_F(MasticationViewTest, KeysMoveTheCursorFromCycleToCycleAndPage) {
         int current;
         int first;
     } cases[] = {
-        {Qt::Key_Right, 2, 1},  {Qt::Key_End, 16, 1},  {Qt::Key_Right, 17, 17},
-        {Qt::Key_Left, 16, 2},  {Qt::Key_Home, 2, 2},  {Qt::Key_Left, 1, 1},
-        {Qt::Key_Left, 1, 1},
+        {Qt::Key_Right, 2, 1}, {Qt::Key_End, 16, 1}, {Qt::Key_Right, 17, 17}, {Qt::Key_Left, 16, 2},
+        {Qt::Key_Home, 2, 2},  {Qt::Key_Left, 1, 1}, {Qt::Key_Left, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " to " << c.current);
@@ -297,7 +299,8 @@ TEST_F(MasticationViewTest, KeysMoveTheCursorFromCycleToCycleAndPage) {
         EXPECT_EQ(view->GetFirstCycle(), c.first);
         ASSERT_NE(view->ZoomCursor, nullptr);
         EXPECT_EQ(view->ZoomCursor->GetPosition(),
-                  static_cast<unsigned>(view->XOfFrame(Doc(*view).GetCycle(static_cast<short>(c.current)).Start())));
+                  static_cast<unsigned>(
+                      view->XOfFrame(Doc(*view).GetCycle(static_cast<short>(c.current)).Start())));
     }
 }
 
@@ -333,7 +336,8 @@ protected:
     bool Hold(MastProbe& view, int x) {
         const int y = view.GetClientRect().bottom / 2;
         Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, x, y);
-        return viewtest::WaitFor([&] { return view.IsDraggingBoundary() || view.ClickTimer == 0; }) &&
+        return viewtest::WaitFor(
+                   [&] { return view.IsDraggingBoundary() || view.ClickTimer == 0; }) &&
                view.IsDraggingBoundary();
     }
     void MoveTo(MastProbe& view, int x) {
@@ -505,7 +509,8 @@ TEST_F(MasticationViewTest, TheAnalysisRunFindsTheCyclesAndLaysTheXYViewOutBelow
     const OWL::TRect area = client->GetClientRect();
     const int cy = static_cast<int>(area.Height() * 0.33);
     EXPECT_EQ(view->GetParentO()->GetWindowRect().Height(), cy);
-    EXPECT_EQ(view->XYView->GetWindow()->GetParentO()->GetWindowRect().Height(), area.Height() - cy);
+    EXPECT_EQ(view->XYView->GetWindow()->GetParentO()->GetWindowRect().Height(),
+              area.Height() - cy);
     Repaint(*view);
     ASSERT_NE(view->ZoomCursor, nullptr);
     chewtest::SavePng(*view->GetBackBuffer(), "mastication_view_analysed.png");
