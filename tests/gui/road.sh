@@ -474,7 +474,16 @@ step_reopen_summary() {
   local list
   list=$(gui_wait_window '^Select a Trace$') || return 1
   gui_shot summary-list >/dev/null
-  gui_activate "$list" && gui_key Return
+  gui_activate "$list" || return 1
+  if gui_in_list mastication "${GUI_SKIP:-}"; then
+    gui_key Return
+  else
+    # The chewing analysis stored first heads the saved summaries; the EMG
+    # summary is the second row. Chosen with the mouse, then OK.
+    gui_click "$list" 120 313 || return 1
+    gui_shot summary-chosen >/dev/null
+    gui_click "$list" 625 509 || return 1
+  fi
   gui_wait_gone '^Select a Trace$' || return 1
   gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the summary did not open"; return 1; }
   gui_wait_still

@@ -67,6 +67,7 @@ const OWL::TResponseTable<TMasticationView> TMasticationView::ResponseTable{
         OWL::OnViewNotify(vnMastCycleToggled, &TMasticationView::VnCycleToggled),
         OWL::OnViewNotify(vnDataChanged, &TMasticationView::VnAnalysisChanged),
         OWL::OnViewNotify(vnSwitchViewGroup, &TMasticationView::VnBringToFront),
+        OWL::OnViewNotify(vnSyncSample, &TMasticationView::VnSampleUnderMouse),
         OWL::OnCommand(CM_MAST_SAVELAYOUT, &TMasticationView::CmSaveLayout),
         OWL::OnCommand(CM_MAST_DELETELAYOUT, &TMasticationView::CmDeleteLayout),
         OWL::OnCommand(CM_MAST_PAGERIGHT, &TMasticationView::CmPageRight),
@@ -841,6 +842,11 @@ bool TMasticationView::VnCycleToggled(LPARAM) {
         MasticationDoc->CalculateACP();
     }
     Invalidate(false);
+    return true;
+}
+
+bool TMasticationView::VnSampleUnderMouse(LPARAM) {
+    // The cursor marks a cycle here, not a window that follows other views.
     return true;
 }
 

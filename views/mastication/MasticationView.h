@@ -142,6 +142,7 @@ public:
     bool VnCurrentCycle(LPARAM cycle);
     bool VnCycleToggled(LPARAM cycle);
     bool VnAnalysisChanged(LPARAM);
+    bool VnSampleUnderMouse(LPARAM);
     bool VnBringToFront(LPARAM group);
 
     // ---- Enablers.
