@@ -86,8 +86,9 @@ void BM_BareJawPass(benchmark::State& state) {
             distance[f] = std::sqrt(v * v + a * a + l * l);
         }
         for (unsigned f = 3 * gap; f + 3 * gap < frames; ++f) {
-            const double y[7] = {distance[f - 3 * gap], distance[f - 2 * gap], distance[f - gap], distance[f],
-                                 distance[f + gap],     distance[f + 2 * gap], distance[f + 3 * gap]};
+            const double y[7] = {
+                distance[f - 3 * gap], distance[f - 2 * gap], distance[f - gap],    distance[f],
+                distance[f + gap],     distance[f + 2 * gap], distance[f + 3 * gap]};
             velocity[f] = CalculateVelocity(y, dt);
         }
         benchmark::DoNotOptimize(velocity.data());

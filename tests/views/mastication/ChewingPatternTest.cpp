@@ -3,11 +3,12 @@
 
 #include "tests/views/mastication/ChewingRecording.h"
 
-#include "views/mastication/analysis/ChewingPattern.h"
-#include "views/mastication/analysis/CycleDetection.h"
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
+#include "platform/owl/DocView.h"
 #include "views/egn/XYDataSet.h"
+#include "views/mastication/analysis/ChewingPattern.h"
+#include "views/mastication/analysis/CycleDetection.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include <gtest/gtest.h>
@@ -124,10 +125,11 @@ private:
 
 // Every value a view could show is a number.
 void ExpectFinite(const TMasticationDocument& doc) {
-    const TNumericArray* series[] = {doc.StartVertical(),  doc.TurningPointVertical(), doc.OcclusionVertical(),
-                                     doc.TCPVertical(),    doc.TCPAntPost(),           doc.TCPLateral(),
-                                     doc.OpeningTimes(),   doc.ClosingTimes(),         doc.OcclusalTimes(),
-                                     doc.CycleTimes(),     doc.MaxLateralWidths()};
+    const TNumericArray* series[] = {
+        doc.StartVertical(), doc.TurningPointVertical(), doc.OcclusionVertical(),
+        doc.TCPVertical(),   doc.TCPAntPost(),           doc.TCPLateral(),
+        doc.OpeningTimes(),  doc.ClosingTimes(),         doc.OcclusalTimes(),
+        doc.CycleTimes(),    doc.MaxLateralWidths()};
     for (const TNumericArray* s : series) {
         if (!s) {
             continue;
@@ -139,18 +141,26 @@ void ExpectFinite(const TMasticationDocument& doc) {
         }
     }
     if (const TACP* acp = doc.GetACP()) {
-        const TCycleAverage* curves[] = {&acp->Vertical(), &acp->AntPost(), &acp->Lateral(), &acp->Time(),
-                                         &acp->Velocity()};
+        const TCycleAverage* curves[] = {&acp->Vertical(), &acp->AntPost(), &acp->Lateral(),
+                                         &acp->Time(), &acp->Velocity()};
         for (const TCycleAverage* c : curves) {
             for (int i = 0; i < c->NumberOfPoints(); ++i) {
                 EXPECT_TRUE(std::isfinite(c->Mean(i)) && std::isfinite(c->SD(i))) << i;
             }
         }
     }
-    const double figures[] = {doc.FrontalOpeningAngle(),    doc.HorizontalOpeningAngle(), doc.FrontalClosingAngle(),
-                              doc.HorizontalClosingAngle(), doc.MaxOpeningVelocity(),     doc.MaxClosingVelocity(),
-                              doc.AverageOpeningVelocity(), doc.AverageClosingVelocity(), doc.OpeningJerk(),
-                              doc.OpeningJerkSD(),          doc.ClosingJerk(),            doc.ClosingJerkSD()};
+    const double figures[] = {doc.FrontalOpeningAngle(),
+                              doc.HorizontalOpeningAngle(),
+                              doc.FrontalClosingAngle(),
+                              doc.HorizontalClosingAngle(),
+                              doc.MaxOpeningVelocity(),
+                              doc.MaxClosingVelocity(),
+                              doc.AverageOpeningVelocity(),
+                              doc.AverageClosingVelocity(),
+                              doc.OpeningJerk(),
+                              doc.OpeningJerkSD(),
+                              doc.ClosingJerk(),
+                              doc.ClosingJerkSD()};
     for (double f : figures) {
         EXPECT_TRUE(std::isfinite(f));
     }
@@ -174,6 +184,23 @@ std::vector<short> Numbers(const std::vector<TCycle>& cycles) {
     return numbers;
 }
 
+// A view on the analysis that counts the notifications that it changed.
+class AnalysisSpy : public OWL::TView {
+public:
+    explicit AnalysisSpy(OWL::TDocument& doc) : OWL::TView(doc) {}
+    static const OWL::TResponseTable<AnalysisSpy> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+    const char* GetViewName() override { return "Analysis spy"; }
+    bool Changed(LPARAM) {
+        ++Changes;
+        return true;
+    }
+    int Changes = 0;
+};
+
+const OWL::TResponseTable<AnalysisSpy> AnalysisSpy::ResponseTable{
+    {}, {OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged, &AnalysisSpy::Changed)}};
+
 class ChewingValidation : public ::testing::Test {
 protected:
     ChewingValidation() : analysis_(Options()) {
@@ -196,7 +223,14 @@ protected:
 // the last cycle's occlusal phase is cut at one frame, beyond two SDs of
 // the occlusal times. Everything else is averaged.
 TEST_F(ChewingValidation, TheOutlierAndTheCutLastCycleAreNotAveraged) {
+    // A new detection starts the classification afresh.
+    doc().FrontalClass(ClassF2);
+    doc().HorizontalClass(ClassH1);
+    doc().SetDirty(false);
     doc().Analyze();
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(doc().PatternClass(k), ClassNone);
+    }
     ASSERT_EQ(doc().NumberOfCycles(), 12);
     EXPECT_EQ(InvalidNumbers(doc()), (std::vector<short>{5, 12}));
     ASSERT_NE(doc().OpeningTimes(), nullptr);
@@ -205,7 +239,9 @@ TEST_F(ChewingValidation, TheOutlierAndTheCutLastCycleAreNotAveraged) {
     EXPECT_NEAR((*doc().OpeningTimes())[0], 300.0, 15.0);
     EXPECT_NEAR((*doc().OcclusalTimes())[11], 1.0, 0.001);
 
+    EXPECT_FALSE(doc().IsDirty());
     doc().CalculateACP();
+    EXPECT_TRUE(doc().IsDirty());
     EXPECT_EQ(Numbers(doc().ACPCycles()), (std::vector<short>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11}));
     ASSERT_TRUE(doc().HasACP());
     EXPECT_EQ(doc().GetACP()->NumberOfCycles(), 10);
@@ -237,6 +273,49 @@ TEST_F(ChewingValidation, StartingCycleLimitAndRejections) {
     doc().StandardDeviationLimit(0.0);
     doc().ProcessCycles();
     EXPECT_EQ(InvalidNumbers(doc()), (std::vector<short>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
+TEST(AverageChewingPattern, TheCycleLimitCountsFromTheStartingCycle) {
+    // 21 valid cycles (the 22nd is cut), the first skipped: the pattern
+    // takes the next 15, while the series of valid cycles count the
+    // skipped valid one against the limit and hold 14.
+    chewrec::ChewingOptions options;
+    options.cycles = 22;
+    ChewingAnalysis analysis(options);
+    TMasticationDocument& doc = analysis.Doc();
+    doc.StartingCycle(2);
+    doc.MaxCycles(15);
+    doc.StandardDeviationLimit(2.0);
+    doc.Analyze();
+    ASSERT_EQ(doc.NumberValid(), 21);
+    doc.CalculateACP();
+    EXPECT_EQ(doc.GetACP()->NumberOfCycles(), 15);
+    EXPECT_EQ(doc.ACPCycles().front().Number(), 2);
+    EXPECT_EQ(doc.ACPCycles().back().Number(), 16);
+    doc.CalculateTimes(true);
+    EXPECT_EQ(doc.OpeningTimes()->NumberOfValues(), 14);
+    // More valid cycles skipped than the limit allows: nothing is stored,
+    // and the series stay as they were.
+    doc.StartingCycle(12);
+    doc.MaxCycles(10);
+    doc.CalculateTimes(true);
+    EXPECT_EQ(doc.OpeningTimes()->NumberOfValues(), 14);
+}
+
+TEST_F(ChewingValidation, ValidationAndThePatternTellTheViews) {
+    auto* spy = new AnalysisSpy(doc()); // the document deletes its views
+    doc().ProcessCycles();              // nothing detected yet: nothing to tell
+    EXPECT_EQ(spy->Changes, 0);
+    doc().Analyze();
+    EXPECT_EQ(spy->Changes, 1);
+    doc().CalculateACP();
+    EXPECT_EQ(spy->Changes, 2);
+    // A pattern needs valid cycles: none left, no pattern and no news.
+    doc().StartingCycle(13);
+    const TACP* before = doc().GetACP();
+    doc().CalculateACP();
+    EXPECT_EQ(spy->Changes, 2);
+    EXPECT_EQ(doc().GetACP(), before);
 }
 
 TEST_F(ChewingValidation, AStartingCycleBeyondTheListTestsAndAveragesNothing) {
@@ -282,13 +361,16 @@ TEST_F(ChewingValidation, PatternFollowsTheGeneratingCurve) {
     }
     opening /= doc().ACPCycles().size();
     const chewrec::ChewingOptions options = Options();
-    const chewrec::CurvePoint first = chewrec::GeneratingCurveAt(options, true, acp.Vertical().Mean(0), opening);
+    const chewrec::CurvePoint first =
+        chewrec::GeneratingCurveAt(options, true, acp.Vertical().Mean(0), opening);
     for (int i = 0; i <= 2 * n; ++i) {
         const double v = acp.Vertical().Mean(i);
-        const chewrec::CurvePoint expected = chewrec::GeneratingCurveAt(options, i <= n, v, opening);
+        const chewrec::CurvePoint expected =
+            chewrec::GeneratingCurveAt(options, i <= n, v, opening);
         EXPECT_NEAR(acp.AntPost().Mean(i), expected.antPost, 0.05) << i;
         EXPECT_NEAR(acp.Lateral().Mean(i), expected.lateral, 0.1) << i;
-        EXPECT_NEAR(acp.Time().Mean(i) - acp.Time().Mean(0), expected.timeMs - first.timeMs, 5.0) << i;
+        EXPECT_NEAR(acp.Time().Mean(i) - acp.Time().Mean(0), expected.timeMs - first.timeMs, 5.0)
+            << i;
     }
     EXPECT_NEAR(acp.Vertical().Mean(n), opening, 0.05);
     // Equal steps of height: up by (top - onset) / N, down likewise.
@@ -309,7 +391,8 @@ TEST_F(ChewingValidation, VelocitiesAndAnglesOfThePattern) {
     const chewrec::ChewingOptions o = Options();
     const double pi = std::acos(-1.0);
     const double ap = o.antPostMm / o.openingMm;
-    const double startSpeed = o.openingMm * pi / 2 / (o.openingMs / 1000.0) * std::sqrt(1 + ap * ap);
+    const double startSpeed =
+        o.openingMm * pi / 2 / (o.openingMs / 1000.0) * std::sqrt(1 + ap * ap);
     EXPECT_NEAR(doc().MaxOpeningVelocity(), startSpeed, 0.05 * startSpeed);
     EXPECT_LT(doc().MaxClosingVelocity(), -startSpeed);
     EXPECT_GT(doc().AverageOpeningVelocity(), 0.0);
@@ -318,7 +401,8 @@ TEST_F(ChewingValidation, VelocitiesAndAnglesOfThePattern) {
     // Lateral per vertical at contact: 2 L / A in both phases.
     const Vec opening(2 * o.lateralOpeningMm / o.openingMm, 1.0, ap);
     const Vec closing(2 * o.lateralClosingMm / o.openingMm, 1.0, ap);
-    const PatternAngles expected = CalculatePatternAngles(opening.Normalize(), closing.Normalize(), false);
+    const PatternAngles expected =
+        CalculatePatternAngles(opening.Normalize(), closing.Normalize(), false);
     EXPECT_NEAR(doc().FrontalOpeningAngle(), expected.frontalOpening, 1.5);
     EXPECT_NEAR(doc().HorizontalOpeningAngle(), expected.horizontalOpening, 1.5);
     EXPECT_NEAR(doc().FrontalClosingAngle(), expected.frontalClosing, 1.5);
@@ -371,6 +455,32 @@ TEST_F(ChewingValidation, MeasurementsAtATimeOfTheCycle) {
     EXPECT_NEAR(v, acp.Vertical().Mean(0), 1e-9);
 }
 
+// At 50 frames per second an opening of 15 frames holds 20 points, so
+// some fall on one frame: the time step is 0 and the velocity repeats.
+TEST(AverageChewingPattern, PointsOnOneFrameRepeatTheVelocity) {
+    chewrec::ChewingOptions options;
+    options.rate = 50;
+    options.cycles = 3;
+    ChewingAnalysis analysis(options);
+    const std::vector<TCycle> cycles = DetectChewingCycles(analysis.Data(), 0.3);
+    ASSERT_EQ(cycles.size(), 3u);
+    const JawPositions positions(analysis.Data());
+    const ResampledCycle r = ResampleCycle(positions, cycles[0], 20);
+    ASSERT_EQ(r.time.size(), 41u);
+    EXPECT_EQ(r.velocity[0], 0.0);
+    int repeats = 0;
+    for (std::size_t i = 1; i < r.time.size(); ++i) {
+        EXPECT_GE(r.time[i], r.time[i - 1]);
+        if (r.time[i] == r.time[i - 1]) {
+            EXPECT_EQ(r.velocity[i], r.velocity[i - 1]) << i;
+            ++repeats;
+        }
+        EXPECT_TRUE(std::isfinite(r.velocity[i]));
+    }
+    EXPECT_GT(repeats, 0);
+    EXPECT_EQ(r.time[20], (cycles[0].TurningPoint() - cycles[0].Start()) * 20.0);
+}
+
 TEST(AverageChewingPattern, OneCycleHasNoSpread) {
     chewrec::ChewingOptions options;
     options.cycles = 1;
@@ -403,23 +513,43 @@ TEST(AverageChewingPattern, BadRecordingsGiveAnEmptyOrAClearAnalysis) {
         change(c.options);
         cases.push_back(c);
     };
-    add("no anteroposterior channel", [](chewrec::ChewingOptions& o) { o.jawChannels = {1, 3}; }, false);
-    add("no jaw channels", [](chewrec::ChewingOptions& o) {
-        o.jawChannels = {};
-        o.emg = true;
-    }, false);
-    add("all zeros", [](chewrec::ChewingOptions& o) { o.allZeros = true; }, false);
-    add("15 frames", [](chewrec::ChewingOptions& o) {
-        o.cycles = 0;
-        o.leadInMs = 0;
-        o.tailMs = 15;
-    }, false);
-    add("clipped", [](chewrec::ChewingOptions& o) { o.clipped = true; }, true);
-    add("pauses", [](chewrec::ChewingOptions& o) { o.pauseAfterCycles = {3, 7}; }, true);
+    add(
+        "no anteroposterior channel",
+        [](chewrec::ChewingOptions& o) {
+            o.jawChannels = {1, 3};
+        },
+        false);
+    add(
+        "no jaw channels",
+        [](chewrec::ChewingOptions& o) {
+            o.jawChannels = {};
+            o.emg = true;
+        },
+        false);
+    add(
+        "all zeros", [](chewrec::ChewingOptions& o) { o.allZeros = true; }, false);
+    add(
+        "15 frames",
+        [](chewrec::ChewingOptions& o) {
+            o.cycles = 0;
+            o.leadInMs = 0;
+            o.tailMs = 15;
+        },
+        false);
+    add(
+        "clipped", [](chewrec::ChewingOptions& o) { o.clipped = true; }, true);
+    add(
+        "pauses",
+        [](chewrec::ChewingOptions& o) {
+            o.pauseAfterCycles = {3, 7};
+        },
+        true);
     // 15 frames a phase for 20 points: points share frames, and the time
     // step between them is 0.
-    add("50 frames per second", [](chewrec::ChewingOptions& o) { o.rate = 50; }, true);
-    add("500 cycles", [](chewrec::ChewingOptions& o) { o.cycles = 500; }, true);
+    add(
+        "50 frames per second", [](chewrec::ChewingOptions& o) { o.rate = 50; }, true);
+    add(
+        "500 cycles", [](chewrec::ChewingOptions& o) { o.cycles = 500; }, true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChewingAnalysis analysis(c.options);
@@ -452,7 +582,8 @@ std::vector<signed char> WholeRecordingJerkSigns(RawDataFile& data) {
         for (int number : numbers) {
             const int slot = data.GetChannelOrder(number);
             const double zero = number == 1 ? data.GetMinimum(1) : data.GetAverage(number);
-            const double mm = (data[f * channels + static_cast<unsigned>(slot)] - zero) * data.gain_as_float(slot) * 80;
+            const double mm = (data[f * channels + static_cast<unsigned>(slot)] - zero) *
+                              data.gain_as_float(slot) * 80;
             squares += mm * mm;
         }
         series[f] = std::sqrt(squares);
@@ -465,8 +596,9 @@ std::vector<signed char> WholeRecordingJerkSigns(RawDataFile& data) {
         const unsigned g = static_cast<unsigned>(w25);
         for (unsigned f = 0; f < frames; ++f) {
             if (f >= 3 * g && f + 3 * g < frames) {
-                const double y[7] = {series[f - 3 * g], series[f - 2 * g], series[f - g], series[f],
-                                     series[f + g],     series[f + 2 * g], series[f + 3 * g]};
+                const double y[7] = {series[f - 3 * g], series[f - 2 * g], series[f - g],
+                                     series[f],         series[f + g],     series[f + 2 * g],
+                                     series[f + 3 * g]};
                 last = CalculateVelocity(y, dt);
             }
             next[f] = last;

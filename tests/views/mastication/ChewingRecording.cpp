@@ -15,10 +15,13 @@ constexpr double HalfPi = std::numbers::pi / 2.0;
 constexpr unsigned short MidLevel = 32768;
 
 // A deterministic spread in [-1, 1] for cycle `i` and measure `k`.
-double Spread(int i, int k) { return std::sin(1.7 * i + 2.3 * k + 0.4 * i * k); }
+double Spread(int i, int k) {
+    return std::sin(1.7 * i + 2.3 * k + 0.4 * i * k);
+}
 
 const char* EmgLabel(int number) {
-    static const char* const labels[] = {"TA-R", "TA-L", "MM-R", "MM-L", "DA-R", "DA-L", "SCM-R", "SCM-L"};
+    static const char* const labels[] = {"TA-R", "TA-L", "MM-R",  "MM-L",
+                                         "DA-R", "DA-L", "SCM-R", "SCM-L"};
     return number >= 4 && number <= 11 ? labels[number - 4] : "Ch";
 }
 
@@ -85,9 +88,10 @@ public:
         const double side = options_.chewingSide == 1 ? -1.0 : 1.0;
         if (frame < c.turningPoint) {
             const double u = (frame - c.start) / (c.turningPoint - c.start);
-            state.vertical = c.openingMm * std::sin(HalfPi * u) +
-                             options_.openingTremorMm * std::sin(std::numbers::pi * u) *
-                                 std::sin(2.0 * std::numbers::pi * 12.0 * (frame - c.start) / rate_);
+            state.vertical =
+                c.openingMm * std::sin(HalfPi * u) +
+                options_.openingTremorMm * std::sin(std::numbers::pi * u) *
+                    std::sin(2.0 * std::numbers::pi * 12.0 * (frame - c.start) / rate_);
             state.lateral = side * options_.lateralOpeningMm * std::sin(std::numbers::pi * u);
         } else if (frame < c.occlusionStart) {
             const double u = (frame - c.turningPoint) / (c.occlusionStart - c.turningPoint);
@@ -109,7 +113,8 @@ private:
 };
 
 unsigned short Clip(double value, unsigned short maximum) {
-    return static_cast<unsigned short>(std::clamp(std::lround(value), 0L, static_cast<long>(maximum)));
+    return static_cast<unsigned short>(
+        std::clamp(std::lround(value), 0L, static_cast<long>(maximum)));
 }
 
 } // namespace
@@ -120,7 +125,8 @@ int CyclesForMinutes(const ChewingOptions& options, double minutes) {
     return std::max(1, static_cast<int>(chewingMs / cycleMs));
 }
 
-CurvePoint GeneratingCurveAt(const ChewingOptions& options, bool opening, double verticalMm, double openingMm) {
+CurvePoint GeneratingCurveAt(const ChewingOptions& options, bool opening, double verticalMm,
+                             double openingMm) {
     const double side = options.chewingSide == 1 ? -1.0 : 1.0;
     const double ratio = std::clamp(verticalMm / openingMm, 0.0, 1.0);
     CurvePoint point;
@@ -152,7 +158,9 @@ ChewingRecording MakeChewingRecording(const ChewingOptions& options) {
             opening *= options.outlierFactor;
             c.outlier = true;
         }
-        const double closing = options.closingMs * (1.0 + options.variation * Spread(i, 1));
+        const double closing = i == options.snapCycle
+                                   ? 20.0
+                                   : options.closingMs * (1.0 + options.variation * Spread(i, 1));
         const double occlusal = options.occlusalMs * (1.0 + options.variation * Spread(i, 2));
         c.openingMm = options.openingMm * (1.0 + options.variation * Spread(i, 3));
         c.start = t;
@@ -175,7 +183,8 @@ ChewingRecording MakeChewingRecording(const ChewingOptions& options) {
     for (int number : numbers) {
         const bool jaw = number == 0 || number == 1 || number == 3;
         const char* label = jaw ? JawLabel(number) : EmgLabel(number);
-        if (!jaw && number >= 4 && static_cast<std::size_t>(number - 4) < options.emgLabels.size()) {
+        if (!jaw && number >= 4 &&
+            static_cast<std::size_t>(number - 4) < options.emgLabels.size()) {
             label = options.emgLabels[static_cast<std::size_t>(number - 4)];
         }
         records.emplace_back(number, options.gainCode, 1, label);
@@ -219,9 +228,11 @@ ChewingRecording MakeChewingRecording(const ChewingOptions& options) {
                 // A burst while closing against the bolus, a clench after a
                 // silence at contact, a faint hum otherwise.
                 const double clench = jaw.occlusalMs - options.clenchDelayMs;
-                const double envelope = jaw.closing >= 0.0 ? 6000.0 * std::sin(std::numbers::pi * jaw.closing)
-                                        : clench >= 0.0 && clench < 120.0 ? 4000.0 * std::sin(std::numbers::pi * clench / 120.0)
-                                                                           : 150.0;
+                const double envelope = jaw.closing >= 0.0
+                                            ? 6000.0 * std::sin(std::numbers::pi * jaw.closing)
+                                        : clench >= 0.0 && clench < 120.0
+                                            ? 4000.0 * std::sin(std::numbers::pi * clench / 120.0)
+                                            : 150.0;
                 value = MidLevel + envelope * std::sin(f * (0.9 + 0.13 * number));
             } else {
                 value = MidLevel + 200.0 * std::sin(f * 0.001 * (number + 1));

@@ -38,8 +38,9 @@ struct ChewingOptions {
     double lateralClosingMm = 3.5; // lateral swing while closing
     double openingTremorMm = 0.0;  // a 12 Hz tremor of the vertical while opening
     double variation = 0.03;       // relative cycle-to-cycle spread of times and sizes
-    int outlierCycle = 0;          // 1-based cycle whose opening lasts `outlierFactor` times longer; 0 none
+    int outlierCycle = 0; // 1-based cycle whose opening lasts `outlierFactor` times longer; 0 none
     double outlierFactor = 3.0;
+    int snapCycle = 0; // 1-based cycle that snaps shut in 20 ms; 0 none
     // Rests added after the given cycles (1-based), each `pauseMs` long; the
     // recording's pause list marks them too.
     std::vector<int> pauseAfterCycles;
@@ -83,7 +84,7 @@ struct ChewingRecording {
     std::unique_ptr<RawDataFile> recording;
     std::vector<GeneratedCycle> cycles;
     ChewingOptions options;
-    double countsPerMm = 0.0;    // vertical counts per millimetre (gain x 80 inverted)
+    double countsPerMm = 0.0;       // vertical counts per millimetre (gain x 80 inverted)
     unsigned short closedLevel = 0; // vertical sample while the jaw is closed
 };
 

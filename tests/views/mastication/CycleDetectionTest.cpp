@@ -25,17 +25,20 @@ TEST(ChewingRecording, CyclesLieWhereTheGeneratorSaysInTheSamples) {
     const int channels = recording.NumberOfChannels();
     const int vertical = recording.GetChannelOrder(1);
     auto at = [&](double frame) {
-        return static_cast<int>(recording[static_cast<unsigned>(std::lround(frame)) * channels + vertical]);
+        return static_cast<int>(
+            recording[static_cast<unsigned>(std::lround(frame)) * channels + vertical]);
     };
     EXPECT_EQ(recording.GetMinimum(1), chewing.closedLevel);
     for (const chewrec::GeneratedCycle& c : chewing.cycles) {
         EXPECT_EQ(at(c.start - 2), chewing.closedLevel);
-        EXPECT_NEAR(at(c.turningPoint), chewing.closedLevel + c.openingMm * chewing.countsPerMm, 2.0);
+        EXPECT_NEAR(at(c.turningPoint), chewing.closedLevel + c.openingMm * chewing.countsPerMm,
+                    2.0);
         EXPECT_EQ(at(c.occlusionStart + 2), chewing.closedLevel);
     }
     const chewrec::GeneratedCycle& outlier = chewing.cycles[4];
     EXPECT_TRUE(outlier.outlier);
-    EXPECT_GT(outlier.turningPoint - outlier.start, 2.5 * (chewing.cycles[3].turningPoint - chewing.cycles[3].start));
+    EXPECT_GT(outlier.turningPoint - outlier.start,
+              2.5 * (chewing.cycles[3].turningPoint - chewing.cycles[3].start));
 }
 
 TEST(ChewingRecording, LengthInMinutesAndChannelSets) {
@@ -67,7 +70,8 @@ TEST(ChewingRecording, LengthInMinutesAndChannelSets) {
 // point at the top, the occlusion start a little before contact, all
 // within 15 ms and a frame (the slow outlier reaches the threshold last);
 // each cycle ends where the next begins.
-void ExpectCyclesMatch(const chewrec::ChewingRecording& chewing, const std::vector<TCycle>& cycles) {
+void ExpectCyclesMatch(const chewrec::ChewingRecording& chewing,
+                       const std::vector<TCycle>& cycles) {
     ASSERT_EQ(cycles.size(), chewing.cycles.size());
     const double tolerance = 0.015 * chewing.options.rate + 1.0;
     for (std::size_t j = 0; j < cycles.size(); ++j) {
@@ -123,29 +127,63 @@ TEST(CycleDetection, BadRecordings) {
         change(c.options);
         cases.push_back(c);
     };
-    add("no vertical channel", [](chewrec::ChewingOptions& o) { o.jawChannels = {0, 3}; }, 0);
-    add("no anteroposterior channel", [](chewrec::ChewingOptions& o) { o.jawChannels = {1, 3}; }, 0);
-    add("no lateral channel", [](chewrec::ChewingOptions& o) { o.jawChannels = {1, 0}; }, 0);
-    add("no jaw channels", [](chewrec::ChewingOptions& o) {
-        o.jawChannels = {};
-        o.emg = true;
-    }, 0);
-    add("all zeros", [](chewrec::ChewingOptions& o) { o.allZeros = true; }, 0);
+    add(
+        "no vertical channel",
+        [](chewrec::ChewingOptions& o) {
+            o.jawChannels = {0, 3};
+        },
+        0);
+    add(
+        "no anteroposterior channel",
+        [](chewrec::ChewingOptions& o) {
+            o.jawChannels = {1, 3};
+        },
+        0);
+    add(
+        "no lateral channel",
+        [](chewrec::ChewingOptions& o) {
+            o.jawChannels = {1, 0};
+        },
+        0);
+    add(
+        "no jaw channels",
+        [](chewrec::ChewingOptions& o) {
+            o.jawChannels = {};
+            o.emg = true;
+        },
+        0);
+    add(
+        "all zeros", [](chewrec::ChewingOptions& o) { o.allZeros = true; }, 0);
     // Shorter than two 10 ms steps: nothing to search.
-    add("15 frames", [](chewrec::ChewingOptions& o) {
-        o.cycles = 0;
-        o.leadInMs = 0;
-        o.tailMs = 15;
-    }, 0);
-    add("rest only", [](chewrec::ChewingOptions& o) { o.cycles = 0; }, 0);
-    add("one cycle", [](chewrec::ChewingOptions& o) { o.cycles = 1; }, 1);
-    add("clipped at the converter's top", [](chewrec::ChewingOptions& o) { o.clipped = true; }, 12);
-    add("pauses", [](chewrec::ChewingOptions& o) { o.pauseAfterCycles = {3, 7}; }, 12);
-    add("no rest after the last cycle", [](chewrec::ChewingOptions& o) {
-        o.cycles = 3;
-        o.tailMs = 0;
-    }, 3);
-    add("500 cycles", [](chewrec::ChewingOptions& o) { o.cycles = 500; }, 500);
+    add(
+        "15 frames",
+        [](chewrec::ChewingOptions& o) {
+            o.cycles = 0;
+            o.leadInMs = 0;
+            o.tailMs = 15;
+        },
+        0);
+    add(
+        "rest only", [](chewrec::ChewingOptions& o) { o.cycles = 0; }, 0);
+    add(
+        "one cycle", [](chewrec::ChewingOptions& o) { o.cycles = 1; }, 1);
+    add(
+        "clipped at the converter's top", [](chewrec::ChewingOptions& o) { o.clipped = true; }, 12);
+    add(
+        "pauses",
+        [](chewrec::ChewingOptions& o) {
+            o.pauseAfterCycles = {3, 7};
+        },
+        12);
+    add(
+        "no rest after the last cycle",
+        [](chewrec::ChewingOptions& o) {
+            o.cycles = 3;
+            o.tailMs = 0;
+        },
+        3);
+    add(
+        "500 cycles", [](chewrec::ChewingOptions& o) { o.cycles = 500; }, 500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const chewrec::ChewingRecording chewing = chewrec::MakeChewingRecording(c.options);
@@ -159,6 +197,20 @@ TEST(CycleDetection, BadRecordings) {
             EXPECT_LT(cycle.End(), frames);
         }
     }
+}
+
+TEST(CycleDetection, AClosingOfThirtyMillisecondsOrLessIsNoCycle) {
+    chewrec::ChewingOptions options;
+    options.snapCycle = 4;
+    const chewrec::ChewingRecording chewing = chewrec::MakeChewingRecording(options);
+    const std::vector<TCycle> cycles = DetectChewingCycles(*chewing.recording, 0.3);
+    ASSERT_EQ(cycles.size(), 11u);
+    // The numbers stay consecutive; the fourth found is the fifth made.
+    for (std::size_t j = 0; j < cycles.size(); ++j) {
+        EXPECT_EQ(cycles[j].Number(), static_cast<short>(j + 1));
+    }
+    EXPECT_NEAR(cycles[3].Start(), chewing.cycles[4].start, 16.0);
+    EXPECT_NEAR(cycles[2].Start(), chewing.cycles[2].start, 16.0);
 }
 
 TEST(CycleDetection, PauseLengthensTheOcclusalPhaseBeforeIt) {
@@ -195,7 +247,8 @@ TEST(FindMotionStart, LastStepInsideTheOneMillimetreBand) {
     // From rest: the opening leaves the band 1 mm up: sin(pi/2 u) = 1/15.
     const unsigned from = 100;
     const unsigned found = FindMotionStart(recording, 1, from, recording.SampleCount());
-    const double leaves = g.start + std::asin(1.0 / g.openingMm) / (std::acos(-1.0) / 2) * (g.turningPoint - g.start);
+    const double leaves =
+        g.start + std::asin(1.0 / g.openingMm) / (std::acos(-1.0) / 2) * (g.turningPoint - g.start);
     EXPECT_LT(found, leaves);
     EXPECT_GT(found + 10, leaves - 10);
     EXPECT_EQ((found - from) % 10, 0u);
@@ -230,11 +283,13 @@ TEST(SilentPeriods, OnePerCycleAtContactWhenBothSidesHaveTwoElevators) {
         ASSERT_EQ(cycles.size(), 12u);
         std::vector<SilentPeriod> periods;
         for (const TCycle& cycle : cycles) {
-            FindSilentPeriods(periods, *chewing.recording, cycle.Number(), cycle.Start(), cycle.End());
+            FindSilentPeriods(periods, *chewing.recording, cycle.Number(), cycle.Start(),
+                              cycle.End());
         }
         ASSERT_EQ(periods.size(), c.periods);
         for (const SilentPeriod& p : periods) {
-            const chewrec::GeneratedCycle& g = chewing.cycles[static_cast<std::size_t>(p.Cycle - 1)];
+            const chewrec::GeneratedCycle& g =
+                chewing.cycles[static_cast<std::size_t>(p.Cycle - 1)];
             // Silence from the fading closing burst to the clench 40 ms
             // after contact.
             EXPECT_LT(p.Start, g.occlusionStart);
@@ -261,7 +316,8 @@ TEST(SilentPeriods, OneMuscleAndItsStatistics) {
     EXPECT_NEAR(start, g.occlusionStart, 40);
     // A silence that lasts to the end of the range is not reported; an
     // empty range and a channel not recorded find nothing.
-    EXPECT_FALSE(FindSilentPeriod(recording, 5, from, static_cast<unsigned>(g.occlusionStart) + 20, start, end));
+    EXPECT_FALSE(FindSilentPeriod(recording, 5, from, static_cast<unsigned>(g.occlusionStart) + 20,
+                                  start, end));
     EXPECT_FALSE(FindSilentPeriod(recording, 5, from, from, start, end));
     EXPECT_FALSE(FindSilentPeriod(recording, 15, from, to, start, end));
 

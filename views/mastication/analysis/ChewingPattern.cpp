@@ -6,6 +6,7 @@
 #include "views/egn/XYDataSet.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -17,13 +18,14 @@ constexpr int NoSlot = 255;
 
 // The derivative of `in` at a spacing of `gap` frames into `out`; frames
 // too near either end repeat the last value computed (0 before the first).
-void Differentiate(const std::vector<double>& in, std::vector<double>& out, std::size_t gap, double dt) {
+void Differentiate(const std::vector<double>& in, std::vector<double>& out, std::size_t gap,
+                   double dt) {
     const std::size_t n = in.size();
     out.assign(n, 0.0);
     double last = 0.0;
     for (std::size_t f = 0; f < n; ++f) {
         if (f >= 3 * gap && f + 3 * gap < n) {
-            const double y[7] = {in[f - 3 * gap], in[f - 2 * gap], in[f - gap], in[f],
+            const double y[7] = {in[f - 3 * gap], in[f - 2 * gap], in[f - gap],    in[f],
                                  in[f + gap],     in[f + 2 * gap], in[f + 3 * gap]};
             last = CalculateVelocity(y, dt);
         }
@@ -31,7 +33,9 @@ void Differentiate(const std::vector<double>& in, std::vector<double>& out, std:
     }
 }
 
-int Sign(double value) { return (value > 0.0) - (value < 0.0); }
+int Sign(double value) {
+    return (value > 0.0) - (value < 0.0);
+}
 
 // Direction changes of the sign series between consecutive frames of
 // [from, to).
@@ -59,12 +63,14 @@ int CountChanges(const std::vector<signed char>& signs, unsigned from, unsigned 
 class JerkSeries {
 public:
     explicit JerkSeries(RawDataFile& recording)
-        : recording_(recording), frames_(recording.SampleCount()), channels_(recording.NumberOfChannels()) {
+        : recording_(recording), frames_(recording.SampleCount()),
+          channels_(recording.NumberOfChannels()) {
         const int vertical = recording.GetChannelOrder(1);
         const int antPost = recording.GetChannelOrder(0);
         const int lateral = recording.GetChannelOrder(3);
         const unsigned rate = recording.SampleRate();
-        usable_ = vertical != NoSlot && antPost != NoSlot && lateral != NoSlot && rate > 0 && frames_ > 0;
+        usable_ =
+            vertical != NoSlot && antPost != NoSlot && lateral != NoSlot && rate > 0 && frames_ > 0;
         if (!usable_) {
             return;
         }
@@ -102,7 +108,8 @@ public:
             const unsigned base = (first + static_cast<unsigned>(j)) * channels_;
             double squares = 0.0;
             for (int k = 0; k < 3; ++k) {
-                const double mm = (recording_[base + static_cast<unsigned>(slots_[k])] - zeros_[k]) * gains_[k];
+                const double mm =
+                    (recording_[base + static_cast<unsigned>(slots_[k])] - zeros_[k]) * gains_[k];
                 squares += mm * mm;
             }
             distance[j] = std::sqrt(squares);
@@ -203,7 +210,8 @@ JawPositions::JawPositions(RawDataFile& recording) : recording_(recording) {
     const int vertical = recording.GetChannelOrder(1);
     const int antPost = recording.GetChannelOrder(0);
     const int lateral = recording.GetChannelOrder(3);
-    usable_ = vertical != NoSlot && antPost != NoSlot && lateral != NoSlot && recording.SampleRate() > 0;
+    usable_ =
+        vertical != NoSlot && antPost != NoSlot && lateral != NoSlot && recording.SampleRate() > 0;
     if (!usable_) {
         return;
     }
@@ -257,7 +265,9 @@ ResampledCycle ResampleCycle(const JawPositions& positions, const TCycle& cycle,
                 velocity = r.velocity.back();
             } else {
                 const double u = (distance - previousDistance) * 1000.0 / dt;
-                velocity = r.velocity.size() == 1 ? u : std::copysign((std::fabs(u) + std::fabs(previousSpeed)) * 0.5, u);
+                velocity = r.velocity.size() == 1
+                               ? u
+                               : std::copysign((std::fabs(u) + std::fabs(previousSpeed)) * 0.5, u);
                 previousSpeed = u;
             }
         }
@@ -305,8 +315,9 @@ ResampledCycle ResampleCycle(const JawPositions& positions, const TCycle& cycle,
     return r;
 }
 
-void CalculateJerkiness(RawDataFile& recording, const std::vector<TCycle>& cycles, double& openingMean,
-                        double& openingSD, double& closingMean, double& closingSD) {
+void CalculateJerkiness(RawDataFile& recording, const std::vector<TCycle>& cycles,
+                        double& openingMean, double& openingSD, double& closingMean,
+                        double& closingSD) {
     openingMean = openingSD = closingMean = closingSD = 0.0;
     const JerkSeries jerk(recording);
     if (cycles.empty() || !jerk.Usable()) {
@@ -349,8 +360,10 @@ bool SeriesCycles(const std::vector<TCycle>& all, int starting, int maxCycles, i
         }
         return true;
     }
-    long long count = validOnly ? std::min(maxCycles, numberValid) : static_cast<long long>(all.size());
-    const std::size_t skipped = std::min<std::size_t>(static_cast<std::size_t>(std::max(starting - 1, 0)), all.size());
+    long long count =
+        validOnly ? std::min(maxCycles, numberValid) : static_cast<long long>(all.size());
+    const std::size_t skipped =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(starting - 1, 0)), all.size());
     for (std::size_t j = 0; j < skipped; ++j) {
         count -= all[j].Valid() != 0;
     }
@@ -359,7 +372,8 @@ bool SeriesCycles(const std::vector<TCycle>& all, int starting, int maxCycles, i
     if (count <= 0) {
         return false;
     }
-    for (std::size_t j = skipped; j < all.size() && static_cast<long long>(chosen.size()) < count; ++j) {
+    for (std::size_t j = skipped; j < all.size() && static_cast<long long>(chosen.size()) < count;
+         ++j) {
         if (!validOnly || all[j].Valid() != 0) {
             chosen.push_back(all[j]);
         }
@@ -384,7 +398,8 @@ std::unique_ptr<TNumericArray> MakeSeries(const std::vector<double>& values) {
 void TMasticationDocument::CalculatePositions(bool validOnly, const std::vector<TCycle>* cycles) {
     RawDataFile* data = GetData();
     std::vector<TCycle> chosen;
-    if (!data || !SeriesCycles(CycleList, Starting, MaximumCycles, NumberValid(), validOnly, cycles, chosen)) {
+    if (!data || !SeriesCycles(CycleList, Starting, MaximumCycles, NumberValid(), validOnly, cycles,
+                               chosen)) {
         return;
     }
     const JawPositions positions(*data);
@@ -412,11 +427,14 @@ void TMasticationDocument::CalculateTimes(bool validOnly, const std::vector<TCyc
     RawDataFile* data = GetData();
     std::vector<TCycle> chosen;
     if (!data || data->SampleRate() == 0 ||
-        !SeriesCycles(CycleList, Starting, MaximumCycles, NumberValid(), validOnly, cycles, chosen)) {
+        !SeriesCycles(CycleList, Starting, MaximumCycles, NumberValid(), validOnly, cycles,
+                      chosen)) {
         return;
     }
     const double k = 1000.0 / data->SampleRate();
-    auto span = [k](std::uint32_t from, std::uint32_t to) { return (static_cast<double>(to) - from) * k; };
+    auto span = [k](std::uint32_t from, std::uint32_t to) {
+        return (static_cast<double>(to) - from) * k;
+    };
     std::vector<double> opening, closing, occlusal, whole;
     for (const TCycle& c : chosen) {
         opening.push_back(span(c.Start(), c.TurningPoint()));
@@ -430,11 +448,13 @@ void TMasticationDocument::CalculateTimes(bool validOnly, const std::vector<TCyc
     CycleTimesSeries = MakeSeries(whole);
 }
 
-void TMasticationDocument::CalculateLateralWidths(bool validOnly, const std::vector<TCycle>* cycles) {
+void TMasticationDocument::CalculateLateralWidths(bool validOnly,
+                                                  const std::vector<TCycle>* cycles) {
     RawDataFile* data = GetData();
     std::vector<TCycle> chosen;
     if (!data || !data->ChannelPresent(3) ||
-        !SeriesCycles(CycleList, Starting, MaximumCycles, NumberValid(), validOnly, cycles, chosen)) {
+        !SeriesCycles(CycleList, Starting, MaximumCycles, NumberValid(), validOnly, cycles,
+                      chosen)) {
         return;
     }
     std::vector<double> widths;
@@ -442,7 +462,8 @@ void TMasticationDocument::CalculateLateralWidths(bool validOnly, const std::vec
         unsigned widest = c.Start();
         unsigned narrowest = c.Start();
         data->GetMaxMinOffsets(c.Start(), c.OcclusionStart(), 3, widest, narrowest);
-        widths.push_back(data->GetEGNChannelValue(3, widest) - data->GetEGNChannelValue(3, narrowest));
+        widths.push_back(data->GetEGNChannelValue(3, widest) -
+                         data->GetEGNChannelValue(3, narrowest));
     }
     MaxLateralWidthsSeries = MakeSeries(widths);
 }
@@ -459,8 +480,8 @@ void TMasticationDocument::CalculateACP() {
     }
     // The valid cycles from the starting cycle on, at most MaxCycles.
     int count = NumberValid();
-    const std::size_t skipped =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(Starting - 1, 0)), CycleList.size());
+    const std::size_t skipped = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(Starting - 1, 0)), CycleList.size());
     for (std::size_t j = 0; j < skipped; ++j) {
         count -= CycleList[j].Valid() != 0;
     }
@@ -475,7 +496,8 @@ void TMasticationDocument::CalculateACP() {
     PointsPerPhase = n;
     Pattern = std::make_unique<TACP>(count, n);
     ACPCycleList.clear();
-    for (std::size_t j = skipped; j < CycleList.size() && static_cast<int>(ACPCycleList.size()) < count; ++j) {
+    for (std::size_t j = skipped;
+         j < CycleList.size() && static_cast<int>(ACPCycleList.size()) < count; ++j) {
         const TCycle& cycle = CycleList[j];
         if (cycle.Valid() == 0) {
             continue;
@@ -503,7 +525,8 @@ void TMasticationDocument::CalculateACP() {
     // Directions (lateral, vertical, anteroposterior) from the closed ends
     // of the pattern into it, and their angles.
     auto point = [this](int i) {
-        return Vec(Pattern->Lateral().Mean(i), Pattern->Vertical().Mean(i), Pattern->AntPost().Mean(i));
+        return Vec(Pattern->Lateral().Mean(i), Pattern->Vertical().Mean(i),
+                   Pattern->AntPost().Mean(i));
     };
     OpeningDir = (point(1) - point(0)).Normalize();
     ClosingDir = (point(2 * n - 1) - point(2 * n)).Normalize();
@@ -526,9 +549,12 @@ void TMasticationDocument::GetACPMeasurements(double timeMs, double& vertical, d
     const int n = Pattern->NumberOfPoints();
     const TCycleAverage& time = Pattern->Time();
     auto blend = [&](int a, int b, double fraction) {
-        vertical = Pattern->Vertical().Mean(a) + (Pattern->Vertical().Mean(b) - Pattern->Vertical().Mean(a)) * fraction;
-        antPost = Pattern->AntPost().Mean(a) + (Pattern->AntPost().Mean(b) - Pattern->AntPost().Mean(a)) * fraction;
-        lateral = Pattern->Lateral().Mean(a) + (Pattern->Lateral().Mean(b) - Pattern->Lateral().Mean(a)) * fraction;
+        vertical = Pattern->Vertical().Mean(a) +
+                   (Pattern->Vertical().Mean(b) - Pattern->Vertical().Mean(a)) * fraction;
+        antPost = Pattern->AntPost().Mean(a) +
+                  (Pattern->AntPost().Mean(b) - Pattern->AntPost().Mean(a)) * fraction;
+        lateral = Pattern->Lateral().Mean(a) +
+                  (Pattern->Lateral().Mean(b) - Pattern->Lateral().Mean(a)) * fraction;
     };
     for (int i = 0; i <= 2 * n; ++i) {
         if (time.Mean(i) > timeMs) {

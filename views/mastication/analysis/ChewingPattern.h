@@ -25,7 +25,8 @@ struct PatternAngles {
     double frontalClosing = 0.0;
     double horizontalClosing = 0.0;
 };
-CLY_EXPORT PatternAngles CalculatePatternAngles(const Vec& opening, const Vec& closing, bool leftSide);
+CLY_EXPORT PatternAngles CalculatePatternAngles(const Vec& opening, const Vec& closing,
+                                                bool leftSide);
 
 // The jaw's position in millimetres from the recording's most closed
 // frame: vertical from the vertical channel's minimum, anteroposterior and
@@ -37,9 +38,15 @@ public:
     explicit JawPositions(RawDataFile& recording);
 
     bool Usable() const { return usable_; }
-    double Vertical(unsigned frame) const { return Sample(frame, verticalSlot_, verticalZero_, verticalGain_); }
-    double AntPost(unsigned frame) const { return Sample(frame, antPostSlot_, antPostZero_, antPostGain_); }
-    double Lateral(unsigned frame) const { return Sample(frame, lateralSlot_, lateralZero_, lateralGain_); }
+    double Vertical(unsigned frame) const {
+        return Sample(frame, verticalSlot_, verticalZero_, verticalGain_);
+    }
+    double AntPost(unsigned frame) const {
+        return Sample(frame, antPostSlot_, antPostZero_, antPostGain_);
+    }
+    double Lateral(unsigned frame) const {
+        return Sample(frame, lateralSlot_, lateralZero_, lateralGain_);
+    }
     // Milliseconds per frame.
     double MsPerFrame() const { return msPerFrame_; }
 

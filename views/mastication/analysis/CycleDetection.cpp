@@ -56,7 +56,8 @@ unsigned DetectionStep(const RawDataFile& recording) {
     return std::max(1u, static_cast<unsigned>(recording.SampleRate() * 0.01));
 }
 
-std::uint32_t FindMotionStart(RawDataFile& recording, int channel, std::uint32_t first, std::uint32_t last) {
+std::uint32_t FindMotionStart(RawDataFile& recording, int channel, std::uint32_t first,
+                              std::uint32_t last) {
     const int slot = recording.GetChannelOrder(channel);
     if (first >= last || slot == NoSlot) {
         return last;
@@ -70,7 +71,8 @@ std::uint32_t FindMotionStart(RawDataFile& recording, int channel, std::uint32_t
     bool outside = false;
     // f + w < last: the step after f must still lie before the end.
     while (f + w < last) {
-        const float d = std::fabs((average - static_cast<float>(SampleAt(recording, slot, f))) * gain - reference);
+        const float d = std::fabs(
+            (average - static_cast<float>(SampleAt(recording, slot, f))) * gain - reference);
         if (d <= 1.0f) {
             result = f;
             outside = false;
@@ -84,8 +86,8 @@ std::uint32_t FindMotionStart(RawDataFile& recording, int channel, std::uint32_t
     return result;
 }
 
-int ChannelStatistics(RawDataFile& recording, int channel, unsigned first, unsigned last, int& minimum,
-                      int& maximum, int& mean) {
+int ChannelStatistics(RawDataFile& recording, int channel, unsigned first, unsigned last,
+                      int& minimum, int& maximum, int& mean) {
     minimum = maximum = mean = 0;
     const int slot = recording.GetChannelOrder(channel);
     if (first >= last || slot == NoSlot) {
@@ -103,8 +105,8 @@ int ChannelStatistics(RawDataFile& recording, int channel, unsigned first, unsig
     return mean;
 }
 
-bool FindSilentPeriod(RawDataFile& recording, int channel, unsigned first, unsigned last, unsigned& start,
-                      unsigned& end) {
+bool FindSilentPeriod(RawDataFile& recording, int channel, unsigned first, unsigned last,
+                      unsigned& start, unsigned& end) {
     const int slot = recording.GetChannelOrder(channel);
     if (first >= last || slot == NoSlot) {
         return false;
@@ -177,8 +179,8 @@ bool FindSilentPeriod(RawDataFile& recording, int channel, unsigned first, unsig
     return false;
 }
 
-void FindSilentPeriods(std::vector<SilentPeriod>& periods, RawDataFile& recording, int cycle, unsigned first,
-                       unsigned last) {
+void FindSilentPeriods(std::vector<SilentPeriod>& periods, RawDataFile& recording, int cycle,
+                       unsigned first, unsigned last) {
     std::vector<int> working;
     std::vector<int> balancing;
     for (int channel = 4; channel <= 11; ++channel) {
@@ -186,7 +188,8 @@ void FindSilentPeriods(std::vector<SilentPeriod>& periods, RawDataFile& recordin
             (recording.VibrationData() && (channel == 8 || channel == 11))) {
             continue;
         }
-        std::vector<int>& side = recording.IsWorkingSide(channel, recording.ChewingSide()) ? working : balancing;
+        std::vector<int>& side =
+            recording.IsWorkingSide(channel, recording.ChewingSide()) ? working : balancing;
         if (static_cast<int>(side.size()) < MaxMusclesPerSide) {
             side.push_back(channel);
         }
@@ -201,11 +204,14 @@ void FindSilentPeriods(std::vector<SilentPeriod>& periods, RawDataFile& recordin
     if (first0.empty() && first1.empty()) {
         return;
     }
-    const std::vector<SilentPeriod> other0 = SilencesOf(recording, balancing[0], cycle, first, last);
-    const std::vector<SilentPeriod> other1 = SilencesOf(recording, balancing[1], cycle, first, last);
+    const std::vector<SilentPeriod> other0 =
+        SilencesOf(recording, balancing[0], cycle, first, last);
+    const std::vector<SilentPeriod> other1 =
+        SilencesOf(recording, balancing[1], cycle, first, last);
     for (const SilentPeriod& s : first0) {
         SilentPeriod range = s;
-        if (Narrow(range, first1) && Narrow(range, other0) && Narrow(range, other1) && range.Start < range.End) {
+        if (Narrow(range, first1) && Narrow(range, other0) && Narrow(range, other1) &&
+            range.Start < range.End) {
             periods.push_back(range);
             return;
         }
@@ -259,7 +265,8 @@ private:
 } // namespace
 
 bool HasJawChannels(const RawDataFile& recording) {
-    return recording.ChannelPresent(0) && recording.ChannelPresent(1) && recording.ChannelPresent(3);
+    return recording.ChannelPresent(0) && recording.ChannelPresent(1) &&
+           recording.ChannelPresent(3);
 }
 
 std::vector<TCycle> DetectChewingCycles(RawDataFile& recording, double occlusalThresholdMm) {
@@ -332,7 +339,8 @@ void SetChewingCycleEnds(RawDataFile& recording, std::vector<TCycle>& cycles) {
         if (j + 1 < cycles.size()) {
             const unsigned nextStart = cycles[j + 1].Start();
             c.SetEnd(nextStart > occlusion ? nextStart - 1 : occlusion);
-            c.SetTerminalPosition(nextStart > occlusion ? v.Lowest(occlusion, nextStart) : occlusion);
+            c.SetTerminalPosition(nextStart > occlusion ? v.Lowest(occlusion, nextStart)
+                                                        : occlusion);
         } else {
             c.SetEnd(occlusion + 1);
             c.SetTerminalPosition(occlusion + 1);
@@ -376,11 +384,13 @@ void TMasticationDocument::ProcessCycles() {
     const TNumericArray* tested[] = {StartVerticalSeries.get(), OcclusionVerticalSeries.get(),
                                      OpeningTimesSeries.get(), ClosingTimesSeries.get(),
                                      OcclusalTimesSeries.get()};
-    const std::size_t skipped = std::min<std::size_t>(static_cast<std::size_t>(std::max(Starting - 1, 0)),
-                                                      CycleList.size());
+    const std::size_t skipped = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(Starting - 1, 0)), CycleList.size());
     for (std::size_t j = 0; skipped + j < CycleList.size(); ++j) {
         for (const TNumericArray* series : tested) {
-            if (!series || static_cast<int>(j) >= (series->NumberOfValues() ? series->NumberOfValues() : series->Size())) {
+            if (!series ||
+                static_cast<int>(j) >=
+                    (series->NumberOfValues() ? series->NumberOfValues() : series->Size())) {
                 continue;
             }
             const double value = (*series)[static_cast<int>(j)];

@@ -24,7 +24,8 @@ CLY_EXPORT bool HasJawChannels(const RawDataFile& recording);
 // is how far above its low point the jaw must be to count as open. None
 // without the jaw channels or a sample rate, or when the recording is too
 // short to search (two 10 ms steps and ten frames).
-CLY_EXPORT std::vector<TCycle> DetectChewingCycles(RawDataFile& recording, double occlusalThresholdMm);
+CLY_EXPORT std::vector<TCycle> DetectChewingCycles(RawDataFile& recording,
+                                                   double occlusalThresholdMm);
 
 // Each cycle ends one frame before its successor starts (not before its
 // own occlusion start) and its terminal position is the lowest vertical
@@ -64,5 +65,5 @@ CLY_EXPORT bool FindSilentPeriod(RawDataFile& recording, int channel, unsigned f
 // silent together, appended to `periods`; nothing when there is none or
 // the recording lacks two elevator muscles on either side. At most two
 // muscles of each side take part (repeated labels add no third).
-CLY_EXPORT void FindSilentPeriods(std::vector<SilentPeriod>& periods, RawDataFile& recording, int cycle,
-                                  unsigned first, unsigned last);
+CLY_EXPORT void FindSilentPeriods(std::vector<SilentPeriod>& periods, RawDataFile& recording,
+                                  int cycle, unsigned first, unsigned last);
