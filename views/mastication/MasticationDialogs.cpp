@@ -114,11 +114,16 @@ TParameterDialog::TParameterDialog(OWL::TWindow* parent, TParameterTransfer* tra
 
 OWL::TEdit* TParameterDialog::Edit(int id) const {
     switch (id) {
-    case kStartingCycleId: return StartingCycle;
-    case kMaxCyclesId: return MaxCycles;
-    case kOcclusalThresholdId: return OcclusalThreshold;
-    case kSDLimitId: return SDLimit;
-    default: return nullptr;
+    case kStartingCycleId:
+        return StartingCycle;
+    case kMaxCyclesId:
+        return MaxCycles;
+    case kOcclusalThresholdId:
+        return OcclusalThreshold;
+    case kSDLimitId:
+        return SDLimit;
+    default:
+        return nullptr;
     }
 }
 

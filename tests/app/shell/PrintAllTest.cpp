@@ -6,6 +6,7 @@
 
 #include "docview/DisplaySettings.h"
 #include "app/reports/PageSetupDialog.h"
+#include "app/reports/PrintTemplate.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/MDIClient.h"
 #include "app/shell/MDIFrame.h"
@@ -287,4 +288,63 @@ TEST_F(MasticationPrintAllTest, TheLeftAndRightPatternsAndSummariesPrintFourToAP
     std::filesystem::remove(plain);
     PrintTo(plain);
     EXPECT_EQ(calytest::RasterisePdf(plain, 50, OutputDir() / "print-mastication-plain").size(), 4u);
+}
+
+namespace {
+
+// A view that notes the view-opening commands it is sent.
+class CommandLogView : public NamedAnalysisView {
+public:
+    using NamedAnalysisView::NamedAnalysisView;
+    static const OWL::TResponseTable<CommandLogView> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+    void CmNarrative() { Commands.push_back(213); }
+    void Cm3DJawTracker() { Commands.push_back(349); }
+    std::vector<UINT> Commands;
+};
+
+const OWL::TResponseTable<CommandLogView> CommandLogView::ResponseTable{
+    {&OWL::TWindowView::ResponseTable},
+    {OWL::OnCommand(213, &CommandLogView::CmNarrative), OWL::OnCommand(349, &CommandLogView::Cm3DJawTracker)}};
+
+TPrintTemplate TemplateOf(const std::string& name, const std::vector<std::string>& regions) {
+    TPrintTemplate tpl(name);
+    int row = 0;
+    for (const std::string& region : regions) {
+        tpl.AddRegion(TPrintRegion(region, 1, ++row, 1));
+    }
+    return tpl;
+}
+
+} // namespace
+
+TEST_F(MasticationPrintAllTest, AChewingRecordingPrintsOnTheMasticationTemplate) {
+    app->UseTemplates = true;
+    // "Jaw" fits the open windows better; a chewing recording still takes
+    // the template named "Mastication".
+    app->PrintTemplates = {TemplateOf("Jaw", {"Mastication Sweep", "3D Jaw Tracker"}),
+                           TemplateOf("Mastication", {"Average Chewing Pattern", "Mastication Narrative"})};
+    TMasticationDocument* analysis = Analysis(1);
+    auto* sweep = new CommandLogView(*analysis->GetDataDocument(), "Mastication Sweep");
+    auto* sweepChild = new CALYRAMDIChild(*client, "Mastication Sweep", sweep, false, app.get());
+    ASSERT_TRUE(sweepChild->Create());
+    sweepChild->MoveWindow(0, 0, 300, 200, true);
+    Children.push_back(sweepChild);
+    auto* pattern = new CommandLogView(*analysis, "Average Chewing Pattern");
+    auto* patternChild = new CALYRAMDIChild(*client, "Average Chewing Pattern", pattern, false, app.get());
+    ASSERT_TRUE(patternChild->Create());
+    patternChild->MoveWindow(310, 0, 300, 200, true);
+    Children.push_back(patternChild);
+    client->ActivateChild(sweepChild);
+    docviewtest::ProcessEvents();
+
+    const auto pdf = OutputDir() / "print-mastication-template.pdf";
+    std::filesystem::remove(pdf);
+    PrintTo(pdf);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // The narrative the mastication template needs is asked for (213); the
+    // 3D view of the other template (349) is not.
+    EXPECT_EQ(sweep->Commands, std::vector<UINT>{213});
+    EXPECT_EQ(pattern->Commands, std::vector<UINT>{213});
+    EXPECT_FALSE(calytest::RasterisePdf(pdf, 50, OutputDir() / "print-mastication-template").empty());
 }

@@ -6,6 +6,7 @@
 #include "tests/docview/core/Canvas.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/views/egn/EgnTestSupport.h"
+#include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 
 #include "data/RawDataFile.h"
@@ -391,3 +392,38 @@ TEST_F(ChewXYGraphTest, ARecordingWithoutJawChannelsShowsOnlyTheFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// Frontal path ink left and right of the plot's origin, below it.
+std::pair<int, int> FrontalInkBySide(const Canvas& canvas, const TChew_XYGraph& graph) {
+    const TPoint o = graph.FrontalChannel()->Origin();
+    const int s = graph.GetDataSet()->PlotSize();
+    return {Count(canvas, kFrontalColour, o.x - s / 2, o.y - s, o.x - 3, o.y - 3),
+            Count(canvas, kFrontalColour, o.x + 3, o.y - s, o.x + s / 2, o.y - 3)};
+}
+
+} // namespace
+
+TEST_F(ChewXYGraphTest, ChewingOnOneSideLeansTheFrontalPathToThatSide) {
+    std::pair<int, int> ink[2];
+    for (short side : {1, 2}) {
+        chewrec::ChewingOptions options;
+        options.cycles = 8;
+        options.chewingSide = side;
+        chewrec::ChewingRecording chewing = chewrec::MakeChewingRecording(options);
+        Canvas canvas(900, 600, TColor::Black);
+        auto graph = chewtest::MakeGraph(*chewing.recording, canvas);
+        chewtest::DrawGraph(*graph, canvas);
+        chewtest::SavePng(canvas.Image(), side == 1 ? "chew_xy_graph_left_chewing.png"
+                                                    : "chew_xy_graph_right_chewing.png");
+        ink[side - 1] = FrontalInkBySide(canvas, *graph);
+        // Every chewing cycle opens the jaw: ink well below the rest position.
+        EXPECT_GT(ink[side - 1].first + ink[side - 1].second, 60) << side;
+    }
+    // The closing swings further out than the opening, towards the chewing
+    // side: the two sides lean the path opposite ways.
+    const bool leftLeansLeft = ink[0].first > ink[0].second;
+    const bool rightLeansLeft = ink[1].first > ink[1].second;
+    EXPECT_NE(leftLeansLeft, rightLeansLeft);
+}

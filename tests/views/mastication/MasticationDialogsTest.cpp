@@ -1,15 +1,13 @@
 // The parameter dialog, the chewing-side and bolus dialog, and the cycle
 // cursor of the mastication main view.
 
-#include "views/mastication/ChewCursor.h"
 #include "views/mastication/MasticationDialogs.h"
+#include "views/mastication/ChewCursor.h"
 #include "views/mastication/MasticationViewModule.h"
 
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
-#include "tests/views/mastication/ChewingRecording.h"
-#include "views/mastication/analysis/MasticationDocument.h"
 #include "platform/help/Help.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Controls.h"
@@ -18,7 +16,9 @@
 #include "platform/win/MessageBox.h"
 #include "tests/docview/core/Canvas.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
+#include "views/mastication/analysis/MasticationDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +215,8 @@ TEST_F(MasticationDialogsTest, TheChewingSideDialogTransfersTheBolusAndTheSide) 
     TChewInfoDialog dialog(&parent, TChewInfoDialog::kDialogId, &info);
     const int result = RunDialog(dialog, [](OWL::TDialog& d) {
         auto& chew = static_cast<TChewInfoDialog&>(d);
-        EXPECT_EQ(chew.GetWidget()->windowTitle().toStdString(), "Mastication Recording Information");
+        EXPECT_EQ(chew.GetWidget()->windowTitle().toStdString(),
+                  "Mastication Recording Information");
         EXPECT_EQ(chew.BolusEdit()->GetText(), "Gum");
         EXPECT_EQ(chew.LeftButton()->GetCheck(), static_cast<UINT>(BST_CHECKED));
         EXPECT_EQ(chew.RightButton()->GetCheck(), static_cast<UINT>(BST_UNCHECKED));
@@ -278,8 +279,8 @@ TEST_F(MasticationDialogsTest, BothDialogsOpenInTheMiddleOfTheirParent) {
     TChewInfoDialog chew(&parent, TChewInfoDialog::kDialogId, &info);
     TParameterTransfer transfer = ValidTransfer();
     TParameterDialog parameters(&parent, &transfer, 5);
-    for (OWL::TDialog* dialog : {static_cast<OWL::TDialog*>(&chew),
-                                 static_cast<OWL::TDialog*>(&parameters)}) {
+    for (OWL::TDialog* dialog :
+         {static_cast<OWL::TDialog*>(&chew), static_cast<OWL::TDialog*>(&parameters)}) {
         RunDialog(*dialog, [&](OWL::TDialog& d) {
             const OWL::TRect r = d.GetWindowRect();
             EXPECT_EQ(r.left, p.left + (p.Width() - r.Width()) / 2);

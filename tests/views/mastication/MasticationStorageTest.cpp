@@ -74,7 +74,8 @@ protected:
                 Count("CHEWNUMERIC")};
     }
     double Float(const std::string& sql) {
-        return std::stod(QueryText("select cast(cast((" + sql + ") as double precision) as varchar(40)) "
+        return std::stod(QueryText("select cast(cast((" + sql +
+                                   ") as double precision) as varchar(40)) "
                                    "from RDB$DATABASE"));
     }
 
@@ -97,9 +98,11 @@ TEST_F(MasticationStorageTest, AnAnalysisStoresItsRowsUnderOneNumber) {
     const std::string key = std::to_string(number);
 
     EXPECT_EQ(QueryText("select ANALYSISTYPE from ANALYSIS where ANALYSISNUM = " + key), "MAST");
-    EXPECT_EQ(QueryText("select ANALYSISTITLE from ANALYSIS where ANALYSISNUM = " + key), "Gum, right side");
+    EXPECT_EQ(QueryText("select ANALYSISTITLE from ANALYSIS where ANALYSISNUM = " + key),
+              "Gum, right side");
     EXPECT_EQ(QueryInt("select TRACENUM from ANALYSIS where ANALYSISNUM = " + key), kTrace);
-    EXPECT_EQ(QueryBlob("select NOTES from ANALYSIS where ANALYSISNUM = " + key), "Chewing on the right.");
+    EXPECT_EQ(QueryBlob("select NOTES from ANALYSIS where ANALYSISNUM = " + key),
+              "Chewing on the right.");
 
     const std::string summary = " from CHEWSUMMARY where CHEWSUMMARYNUM = " + key;
     EXPECT_EQ(QueryText("select BOLUSTYPE" + summary), "Gum");
@@ -137,15 +140,16 @@ TEST_F(MasticationStorageTest, AnAnalysisStoresItsRowsUnderOneNumber) {
         names.push_back(QueryText("select NUMERICNAME from CHEWNUMERIC order by NUMERICNUM rows " +
                                   std::to_string(i) + " to " + std::to_string(i)));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Opening Time", "Closing Time", "Occlusal Time", "Cycle Time",
-                                               "TP Vertical", "TP Ant./Post.", "TP Lateral", "TCP Vertical",
-                                               "TCP Ant./Post.", "TCP Lateral", "Max. Lateral Width",
-                                               "Hor. Open Angle", "Hor. Close Angle", "Fron. Open Angle",
-                                               "Fron. Close Angle"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Opening Time", "Closing Time", "Occlusal Time", "Cycle Time",
+                         "TP Vertical", "TP Ant./Post.", "TP Lateral", "TCP Vertical",
+                         "TCP Ant./Post.", "TCP Lateral", "Max. Lateral Width", "Hor. Open Angle",
+                         "Hor. Close Angle", "Fron. Open Angle", "Fron. Close Angle"}));
     const TCycleAverage& lateral = doc->GetACP()->Lateral();
-    EXPECT_NEAR(Float("select NUMERICMEAN from CHEWNUMERIC where NUMERICNAME = 'TP Lateral'"), -lateral.Mean(n),
-                1e-3);
-    EXPECT_NEAR(Float("select NUMERICSD from CHEWNUMERIC where NUMERICNAME = 'TP Lateral'"), lateral.SD(n), 1e-3);
+    EXPECT_NEAR(Float("select NUMERICMEAN from CHEWNUMERIC where NUMERICNAME = 'TP Lateral'"),
+                -lateral.Mean(n), 1e-3);
+    EXPECT_NEAR(Float("select NUMERICSD from CHEWNUMERIC where NUMERICNAME = 'TP Lateral'"),
+                lateral.SD(n), 1e-3);
     EXPECT_NEAR(Float("select NUMERICMEAN from CHEWNUMERIC where NUMERICNAME = 'TCP Lateral'"),
                 -doc->TCPLateral()->Mean(), 1e-2);
     EXPECT_EQ(boxes->Count(), 0u);
@@ -228,7 +232,8 @@ TEST_F(MasticationStorageTest, AFailedCommitLeavesTheTablesAsTheyWere) {
         {"the removal of the old analysis", "for ANALYSIS active before delete"},
     };
     for (const auto& [what, when] : failures) {
-        Execute(std::string("create trigger REFUSE_ROW ") + when + " position 0 as begin exception ROW_REFUSED; end");
+        Execute(std::string("create trigger REFUSE_ROW ") + when +
+                " position 0 as begin exception ROW_REFUSED; end");
         boxes->Clear();
         doc->SetTitle("Changed");
         doc->SetDirty(true);
@@ -291,8 +296,9 @@ TEST_F(MasticationStorageTest, StoredCyclesOpenInCycleOrderAndThoseOutsideTheRec
         const TCycle c = doc->GetCycle(static_cast<short>(i));
         const unsigned occlusion = i == 3 ? frames + 100 : c.OcclusionStart();
         const unsigned turn = i == 5 ? c.Start() - 1 : c.TurningPoint();
-        Execute("insert into CHEWCYCLE values (0, " + std::to_string(occlusion) + ", " + std::to_string(i) +
-                ", 0, " + std::to_string(c.Start()) + ", " + std::to_string(turn) + ", 1, " + key + ")");
+        Execute("insert into CHEWCYCLE values (0, " + std::to_string(occlusion) + ", " +
+                std::to_string(i) + ", 0, " + std::to_string(c.Start()) + ", " +
+                std::to_string(turn) + ", 1, " + key + ")");
     }
     TMasticationDocument* reopened = Empty();
     ASSERT_TRUE(reopened->Open(0, key.c_str()));
@@ -326,8 +332,10 @@ TEST_F(MasticationStorageTest, ACycleAcceptedAgainOpensAccepted) {
     const std::string rejected = std::to_string(valid[1]);
     // As an analysis stored by an older version keeps it: rejected, then
     // accepted again; and one the user rejected.
-    Execute("update CHEWCYCLE set CYCLEREJECTED = 1, CYCLEVALID = 1 where CYCLEINDEX = " + accepted);
-    Execute("update CHEWCYCLE set CYCLEREJECTED = 1, CYCLEVALID = 0 where CYCLEINDEX = " + rejected);
+    Execute("update CHEWCYCLE set CYCLEREJECTED = 1, CYCLEVALID = 1 where CYCLEINDEX = " +
+            accepted);
+    Execute("update CHEWCYCLE set CYCLEREJECTED = 1, CYCLEVALID = 0 where CYCLEINDEX = " +
+            rejected);
     TMasticationDocument* reopened = Empty();
     ASSERT_TRUE(reopened->Open(0, key.c_str()));
     const auto a = static_cast<short>(valid[0]);
@@ -346,10 +354,14 @@ TEST_F(MasticationStorageTest, OnlyAMasticationAnalysisOfThisRecordingOpens) {
     TMasticationDocument* doc = Analysed();
     ASSERT_TRUE(doc->Commit(true));
     const std::string key = std::to_string(doc->GetAnalysisNumber());
-    Execute("insert into ANALYSIS (ANALYSISNUM, ANALYSISDATE, ANALYSISTITLE, ANALYSISTYPE, TRACENUM) "
-            "values (900, '2026-01-01', 'Other trace', 'MAST', " + std::to_string(kOtherTrace) + ")");
-    Execute("insert into ANALYSIS (ANALYSISNUM, ANALYSISDATE, ANALYSISTITLE, ANALYSISTYPE, TRACENUM) "
-            "values (901, '2026-01-01', 'EGN of this trace', 'EGN', " + std::to_string(kTrace) + ")");
+    Execute(
+        "insert into ANALYSIS (ANALYSISNUM, ANALYSISDATE, ANALYSISTITLE, ANALYSISTYPE, TRACENUM) "
+        "values (900, '2026-01-01', 'Other trace', 'MAST', " +
+        std::to_string(kOtherTrace) + ")");
+    Execute(
+        "insert into ANALYSIS (ANALYSISNUM, ANALYSISDATE, ANALYSISTITLE, ANALYSISTYPE, TRACENUM) "
+        "values (901, '2026-01-01', 'EGN of this trace', 'EGN', " +
+        std::to_string(kTrace) + ")");
 
     const char* refused[] = {"900", "901", "12345", "", "1 or 1=1", "x"};
     for (const char* number : refused) {
@@ -373,6 +385,36 @@ TEST_F(MasticationStorageTest, RevertWithClearingForgetsTheStoredAnalysis) {
     EXPECT_EQ(doc->GetTitle(), "");
     // The stored rows stay in the database.
     EXPECT_EQ(Count("ANALYSIS"), 1);
+}
+
+} // namespace
+
+namespace {
+
+class LongChewingStorageTest : public MasticationStorageTest {
+protected:
+    void SetUp() override {
+        MasticationStorageTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        chewrec::ChewingOptions options;
+        options.cycles = 500;
+        data_->AttachData(chewrec::MakeChewingRecording(options).recording.release());
+        data_->SetDirty(false);
+    }
+};
+
+TEST_F(LongChewingStorageTest, FiveHundredCyclesGoAndComeBackWhole) {
+    TMasticationDocument* doc = Analysed("Long");
+    ASSERT_GE(doc->NumberOfCycles(), 490);
+    ASSERT_TRUE(doc->Commit(true));
+    EXPECT_EQ(Count("CHEWCYCLE"), doc->NumberOfCycles());
+    TMasticationDocument* reopened = Empty();
+    ASSERT_TRUE(reopened->Open(0, std::to_string(doc->GetAnalysisNumber()).c_str()));
+    ASSERT_EQ(reopened->NumberOfCycles(), doc->NumberOfCycles());
+    EXPECT_EQ(reopened->Cycles().back().Number(), doc->Cycles().back().Number());
+    EXPECT_EQ(reopened->Cycles().back().End(), doc->Cycles().back().End());
 }
 
 } // namespace

@@ -87,7 +87,9 @@ std::vector<TNumericRow> NumericRows(const TMasticationDocument& doc) {
     return rows;
 }
 
-float Single(double value) { return static_cast<float>(value); }
+float Single(double value) {
+    return static_cast<float>(value);
+}
 
 void InsertSummaryRow(IBPP::Statement& st, int number, const TMasticationDocument& doc) {
     const RawDataFile* recording = doc.GetData();
@@ -138,8 +140,9 @@ void InsertCycleRows(IBPP::Statement& st, int number, const std::vector<TCycle>&
 
 // Points 0 .. 2N - 1 of the pattern (the last point, 2N, is not stored).
 void InsertPatternRows(IBPP::Statement& st, int number, const TACP& pattern) {
-    st->Prepare("insert into ACP (ACPNUM, ACPAPMEAN, ACPAPSD, ACPLMEAN, ACPLSD, ACPSEGMENT, ACPTMEAN, "
-                "ACPTSD, ACPVMEAN, ACPVSD, CHEWSUMMARYNUM) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    st->Prepare(
+        "insert into ACP (ACPNUM, ACPAPMEAN, ACPAPSD, ACPLMEAN, ACPLSD, ACPSEGMENT, ACPTMEAN, "
+        "ACPTSD, ACPVMEAN, ACPVSD, CHEWSUMMARYNUM) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const int points = std::min(2 * pattern.NumberOfPoints(), pattern.Vertical().NumberOfPoints());
     for (int i = 0; i < points; ++i) {
         st->Set(1, static_cast<int32_t>(0));
@@ -206,8 +209,8 @@ bool AskTitle(std::string& title) {
         char buffer[kTitleLength + 1] = {};
         OWL::TApplication* app = OWL::TApplication::Current();
         OWL::TWindow* owner = app ? app->GetMainWindow() : nullptr;
-        OWL::TInputDialog dialog(owner, "Save Mastication Summary", "Enter a title for this summary",
-                                 buffer, sizeof buffer);
+        OWL::TInputDialog dialog(owner, "Save Mastication Summary",
+                                 "Enter a title for this summary", buffer, sizeof buffer);
         if (dialog.Execute() != IDOK) {
             return false;
         }
@@ -219,8 +222,8 @@ bool AskTitle(std::string& title) {
 // A stored cycle the recording can hold: its frames in order and within
 // the recorded frames.
 bool FitsRecording(const TCycle& cycle, std::uint32_t frames) {
-    return cycle.Start() <= cycle.TurningPoint() && cycle.TurningPoint() <= cycle.OcclusionStart() &&
-           cycle.OcclusionStart() < frames;
+    return cycle.Start() <= cycle.TurningPoint() &&
+           cycle.TurningPoint() <= cycle.OcclusionStart() && cycle.OcclusionStart() < frames;
 }
 
 // The stored parameters and classes of an analysis.
@@ -278,8 +281,8 @@ std::optional<TStoredSummary> ReadSummaryRow(IBPP::Database database, IBPP::Tran
 
 // The stored cycles in cycle order, without those the recording cannot
 // hold (a recording shortened since, or damaged rows).
-std::vector<TCycle> ReadCycleRows(IBPP::Database database, IBPP::Transaction transaction, int number,
-                                  std::uint32_t frames) {
+std::vector<TCycle> ReadCycleRows(IBPP::Database database, IBPP::Transaction transaction,
+                                  int number, std::uint32_t frames) {
     IBPP::Statement st = IBPP::StatementFactory(database, transaction);
     st->Prepare("select CYCLEEND, CYCLEINDEX, CYCLEREJECTED, CYCLESTART, CYCLETURN, CYCLEVALID "
                 "from CHEWCYCLE where CHEWSUMMARYNUM = ? order by CYCLEINDEX, CYCLENUM");
@@ -357,8 +360,8 @@ bool TMasticationDocument::Commit(bool force) {
         number = WriteAnalysis(*this, database, transaction, previous);
     } catch (const IBPP::Exception&) {
         clydocvw::RollBack(transaction);
-        ::MessageBox(::GetFocus(), "The mastication analysis could not be stored.", "Database Error",
-                     MB_OK | MB_ICONEXCLAMATION);
+        ::MessageBox(::GetFocus(), "The mastication analysis could not be stored.",
+                     "Database Error", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     SetDirty(false);
@@ -388,8 +391,9 @@ bool TMasticationDocument::Open(int, const char* path) {
     try {
         // Only a mastication analysis of this recording opens here.
         IBPP::Statement st = IBPP::StatementFactory(database, transaction);
-        st->Prepare("select ANALYSISTITLE, NOTES from ANALYSIS where ANALYSISNUM = ? and TRACENUM = ? "
-                    "and ANALYSISTYPE = ?");
+        st->Prepare(
+            "select ANALYSISTITLE, NOTES from ANALYSIS where ANALYSISNUM = ? and TRACENUM = ? "
+            "and ANALYSISTYPE = ?");
         st->Set(1, static_cast<int32_t>(*number));
         st->Set(2, static_cast<int32_t>(RecordingDocument->GetTraceNumber()));
         st->Set(3, std::string(kAnalysisType));
@@ -407,8 +411,8 @@ bool TMasticationDocument::Open(int, const char* path) {
         cycles = ReadCycleRows(database, transaction, *number, frames);
     } catch (const IBPP::Exception&) {
         clydocvw::RollBack(transaction);
-        ::MessageBox(::GetFocus(), "The stored mastication analysis could not be read.", "Database Error",
-                     MB_OK | MB_ICONEXCLAMATION);
+        ::MessageBox(::GetFocus(), "The stored mastication analysis could not be read.",
+                     "Database Error", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     EndReading(transaction);
@@ -434,4 +438,6 @@ bool TMasticationDocument::Open(int, const char* path) {
     return true;
 }
 
-bool TMasticationDocument::Revert(bool clear) { return TSummaryDocument::Revert(clear); }
+bool TMasticationDocument::Revert(bool clear) {
+    return TSummaryDocument::Revert(clear);
+}
