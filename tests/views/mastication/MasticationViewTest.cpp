@@ -13,10 +13,14 @@
 #include "docview/DocViewModule.h"
 #include "docview/ScreenLayout.h"
 #include "image/BitmapButton.h"
+#include "platform/owl/CheckBox.h"
+#include "platform/owl/Controls.h"
+#include "platform/owl/Dialog.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WinMessages.h"
 #include "shared/RegistryPaths.h"
+#include "views/mastication/MasticationDialogs.h"
 #include "views/mastication/MasticationView.h"
 #include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/analysis/MasticationDocument.h"
@@ -65,7 +69,9 @@ public:
 // was opened and what was closed.
 class StandInView : public OWL::TWindowView {
 public:
-    explicit StandInView(OWL::TDocument& doc) : OWL::TWindowView(doc) { Live().insert(this); }
+    explicit StandInView(OWL::TDocument& doc) : OWL::TWindowView(doc), Serial(++Made()) {
+        Live().insert(this);
+    }
     ~StandInView() override { Live().erase(this); }
     static const char* StaticName() { return "Stand-in"; }
     const char* GetViewName() override { return StaticName(); }
@@ -73,6 +79,13 @@ public:
         static std::set<StandInView*> live;
         return live;
     }
+    // How many were made: each one's serial number tells it from a later
+    // one at the same address.
+    static int& Made() {
+        static int made = 0;
+        return made;
+    }
+    const int Serial;
 };
 
 using MastTemplate = OWL::TDocTemplateT<TDataDocument, MastProbe>;
@@ -561,6 +574,39 @@ TEST_F(MasticationViewTest, ANewAnalysisClosesTheViewsOfTheStoredOneFirst) {
     EXPECT_EQ(&view->XYView->GetDocument(), static_cast<OWL::TDocument*>(fresh));
     EXPECT_GE(fresh->NumberOfCycles(), 10);
     Repaint(*view);
+}
+
+TEST_F(MasticationViewTest, NewParametersRunTheAnalysisAgainAndReplaceTheXYViewOnlyForANewPage) {
+    struct Case {
+        const char* edit;
+        int id;
+        const char* text;
+        bool newXYView;
+    } cases[] = {
+        {"threshold", TParameterDialog::kOcclusalThresholdId, "0.5", false},
+        {"starting cycle", TParameterDialog::kStartingCycleId, "3", true},
+    };
+    MastProbe* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        ASSERT_NE(view->XYView, nullptr);
+        const int before = dynamic_cast<StandInView&>(*view->XYView).Serial;
+        OWL::TDialogDriver previous = OWL::SetDialogDriver([&c](OWL::TDialog& d) {
+            auto& dialog = static_cast<TParameterDialog&>(d);
+            dialog.Edit(c.id)->SetText(c.text);
+            dialog.CloseWindow(IDOK);
+        });
+        view->SendMessage(WM_COMMAND, CM_MAST_PARAMETERS, 0);
+        OWL::SetDialogDriver(previous);
+        ASSERT_NE(view->XYView, nullptr);
+        EXPECT_EQ(dynamic_cast<StandInView&>(*view->XYView).Serial != before, c.newXYView);
+        EXPECT_EQ(Doc(*view).CurrentCycle().Number() >= view->GetFirstCycle(), true);
+    }
+    EXPECT_DOUBLE_EQ(Doc(*view).OcclusalThreshold(), 0.5);
+    EXPECT_EQ(Doc(*view).StartingCycle(), 3);
+    EXPECT_EQ(view->GetFirstCycle(), 3);
 }
 
 TEST_F(MasticationViewTest, TheSavedLayoutKeepsOnlyShownFramesAndPutsTheXYViewBack) {
