@@ -37,8 +37,8 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         bool masked;
     };
     const std::vector<Row> expected = {
-        {"*.TRC", "Mastication Sweep", 0x50000000, true},
         {"*.TRC", "Muscles (EMG Sweep)", 0x50000000, true},
+        {"*.TRC", "Mastication Sweep", 0x50000000, true},
         {"*.TRC", "Jaw Tracker X-Y", 0x50000000, true},
         {"*.TRC", "Dual X-Y View", 0x50000000, true},
         {"EGN3D", "3D Jaw Tracker", 0x50000000, true},
@@ -117,7 +117,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
 // views the program has: after the summary group, together, in the order
 // ACP, XYSEG, ACPSUM, ACP3D, CHEWXY, CHEWMO, CHWNAR, ACPSWP; the pattern
 // sweep alone is offered in choice lists. "Mastication Sweep" is a trace
-// view and comes before the EMG sweep.
+// view and comes right after the EMG sweep.
 TEST(TemplateRegistryTest, TheMasticationGroupKeepsItsOrder) {
     docviewtest::EnsureQtApp();
     TApplication program("Calyra");
@@ -161,7 +161,7 @@ TEST(TemplateRegistryTest, TheMasticationGroupKeepsItsOrder) {
     EXPECT_GT(places.front(), lastSummary);
     EXPECT_EQ(places.back() - places.front() + 1, places.size()) << "the group stands together";
     if (mastication) {
-        EXPECT_LT(mastication, emgSweep);
+        EXPECT_EQ(mastication, emgSweep + 1);
     }
 }
 
