@@ -41,6 +41,7 @@
 #include "views/mastication/ChewingPatternView.h"
 #include "views/mastication/MasticationNarrativeView.h"
 #include "views/mastication/MasticationSummaryView.h"
+#include "views/mastication/MasticationView.h"
 #include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
@@ -62,6 +63,13 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // this list in their places when those libraries exist.
     list.Add<TClyDocTemplateT<TDataDocument, TEMGSweepView>>(text(IDS_MUSCLES_EMG_SWEEP).c_str(), "*.TRC", nullptr,
                                                               "TRC", 15, kTemplateAutoDeleteSingleView, &program);
+    // The mastication group's trace view: the chewing analysis of a recording
+    // with jaw translation data. It follows the EMG sweep, so that a trace's
+    // file name still matches the EMG sweep first (a chewing recording opens
+    // in it through the first-view rules).
+    list.Add<TClyDocTemplateT<TDataDocument, TMasticationView>>(text(IDS_MASTICATION_SWEEP).c_str(), "*.TRC",
+                                                                 nullptr, "TRC", kContentsTranslation,
+                                                                 kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TXYView>>(text(IDS_JAW_TRACKER_XY).c_str(), "*.TRC", nullptr, "TRC",
                                                         kContentsTranslation | kContentsRotation,
                                                         kTemplateAutoDeleteSingleView, &program);

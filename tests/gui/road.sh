@@ -337,11 +337,61 @@ step_open_trace() {
   gui_shot trace-open >/dev/null
 }
 
-# The recording opens in its first view; the EMG sweep comes from the view's
-# own menu (right button): its first enabled item.
+# The cycle marks of the Mastication Sweep (green starts, red occlusion
+# starts) in the top third of the frame; prints their pixel count.
+chewing_marks() {
+  local shot=$1 green red
+  gui_geometry "$FRAME" || return 1
+  green=$(gui_count_colour "$shot" "$GX" "$GY" "$GW" $((GH / 3)) 64 255 64 20)
+  red=$(gui_count_colour "$shot" "$GX" "$GY" "$GW" $((GH / 3)) 255 64 64 20)
+  echo $((green < red ? green : red))
+}
+
+# The chewing recording opened in the Mastication Sweep, whose analysis ran
+# at once: its cycles are marked. The pattern is computed (F3) and the
+# analysis stored under a title; closed and opened again from the trace
+# list, the recording shows its stored cycles.
+step_mastication() {
+  local shot marks
+  shot=$(gui_shot mastication-sweep) || return 1
+  marks=$(chewing_marks "$shot") || return 1
+  gui_log "mastication sweep: $marks pixels of each cycle mark colour"
+  [ "$marks" -gt 300 ] || { gui_fail "no chewing cycles marked in the Mastication Sweep"; return 1; }
+  gui_geometry "$FRAME" || return 1
+  # A short click in the traces gives the view the keys; F3 computes the pattern.
+  xdotool mousemove --sync $((GX + GW / 2)) $((GY + GH / 5)) click 1
+  gui_key F3
+  gui_wait_still
+  gui_menu "$FRAME" f s || return 1
+  local box
+  box=$(gui_wait_window '^Save Mastication Summary$') || return 1
+  gui_activate "$box" || return 1
+  gui_type "chewing"
+  gui_key Return
+  gui_wait_gone '^Save Mastication Summary$' || return 1
+  gui_shot mastication-stored >/dev/null
+  gui_menu "$FRAME" f l || return 1
+  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
+  gui_menu "$FRAME" f o || return 1
+  local list
+  list=$(gui_wait_window '^Select a Trace$') || return 1
+  gui_shot mastication-list >/dev/null
+  gui_activate "$list" && gui_key Return
+  gui_wait_gone '^Select a Trace$' || return 1
+  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the stored analysis did not open"; return 1; }
+  gui_wait_still
+  shot=$(gui_shot mastication-reopened) || return 1
+  marks=$(chewing_marks "$shot") || return 1
+  gui_log "reopened: $marks pixels of each cycle mark colour"
+  [ "$marks" -gt 300 ] || { gui_fail "the reopened analysis shows no cycles"; return 1; }
+}
+
+# The recording opens in its first view (the Mastication Sweep, in the top
+# third); the EMG sweep comes from the view's own menu (right button): its
+# first enabled item.
 step_emg_sweep() {
   gui_geometry "$FRAME" || return 1
-  xdotool mousemove --sync $((GX + 200)) $((GY + GH / 2)) click 3
+  xdotool mousemove --sync $((GX + 200)) $((GY + GH / 5)) click 3
   local popup shot rows
   popup=$(gui_wait_window '^Calyra$' 15) || return 1
   shot=$(gui_shot view-menu) || return 1
@@ -424,7 +474,16 @@ step_reopen_summary() {
   local list
   list=$(gui_wait_window '^Select a Trace$') || return 1
   gui_shot summary-list >/dev/null
-  gui_activate "$list" && gui_key Return
+  gui_activate "$list" || return 1
+  if gui_in_list mastication "${GUI_SKIP:-}"; then
+    gui_key Return
+  else
+    # The chewing analysis stored first heads the saved summaries; the EMG
+    # summary is the second row. Chosen with the mouse, then OK.
+    gui_click "$list" 120 313 || return 1
+    gui_shot summary-chosen >/dev/null
+    gui_click "$list" 625 509 || return 1
+  fi
   gui_wait_gone '^Select a Trace$' || return 1
   gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the summary did not open"; return 1; }
   gui_wait_still
@@ -508,6 +567,7 @@ gui_step restart step_restart
 gui_step review_mode step_review_mode
 gui_step review_frame step_review_frame
 gui_step open_trace step_open_trace
+gui_step mastication step_mastication
 gui_step emg_sweep step_emg_sweep
 gui_step mark_window step_mark_window
 gui_step print_before step_print_before

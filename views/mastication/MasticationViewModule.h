@@ -172,5 +172,19 @@ constexpr UINT kHorizontalTiles[2] = {4043, 4044};
 constexpr UINT kHorizontalMirroredTiles[2] = {4055, 4056};
 constexpr UINT kOpeningVelocityTiles[3] = {4045, 4046, 4047};
 constexpr UINT kClosingVelocityTiles[3] = {4048, 4049, 4050};
+// ---- Mastication main view ---------------------------------------------------------------
+constexpr int kMasticationViewMenu = 350; // popup "&Mastication"
+// The scroll buttons' faces (up, pressed) and their monochrome masks: page
+// buttons 32 x 20 with a double arrow, step buttons 20 x 20 with one arrow.
+constexpr UINT kPageRightBitmap = 4030; // 4031 pressed
+constexpr UINT kPageLeftBitmap = 4032;  // 4033 pressed
+constexpr UINT kStepRightBitmap = 4079; // 4080 pressed
+constexpr UINT kStepLeftBitmap = 4081;  // 4082 pressed
+constexpr UINT kPageRightMask = 5000;   // 5001 pressed
+constexpr UINT kPageLeftMask = 5002;    // 5003 pressed
+constexpr UINT kStepRightMask = 5004;   // 5005 pressed
+constexpr UINT kStepLeftMask = 5006;    // 5007 pressed
+constexpr UINT IDS_MASTICATION_DATA_ERROR = 4018; // "Mastication Data Error"
+constexpr UINT IDS_NO_CYCLES_DETECTED = 4019;     // "No chewing cycles detected."
 
 } // namespace clychwvw

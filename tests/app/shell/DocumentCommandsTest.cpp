@@ -319,7 +319,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     OWL::TPopupMenuRecorder menus;
 
     // A new document: every visible template, by description.
-    menus.QueueChoice(6);
+    menus.QueueChoice(7);
     OWL::TDocument* created =
         program.Manager().ChooseAndCreateDocument(nullptr, OWL::dtNewDoc | OWL::dtNoAutoView);
     ASSERT_NE(created, nullptr);
@@ -330,7 +330,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
         texts.push_back(item.Text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"--Document Type--", "", "Muscles (EMG Sweep)",
-                                               "Jaw Tracker X-Y", "Dual X-Y View",
+                                               "Mastication Sweep", "Jaw Tracker X-Y", "Dual X-Y View",
                                                "3D Jaw Tracker", "Trace Information", "Combined Sweep", "X-Y"}));
     EXPECT_STREQ(created->GetTemplate()->GetFileFilter(), "COMBO");
     delete created;
@@ -340,7 +340,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     auto* fresh = new TDataDocument;
     fresh->AttachData(docviewtest::MakeRecording().release());
     ASSERT_EQ(fresh->DataPresent() & 0x30, 0x10);
-    menus.QueueChoice(5);
+    menus.QueueChoice(6);
     OWL::TView* view = program.Manager().ChooseAndCreateView(*fresh, 0);
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->GetViewName(), "Trace Information");
@@ -350,10 +350,10 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     for (const auto& item : viewMenus[1].Items) {
         texts.push_back(item.Text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Muscles (EMG Sweep)", "Jaw Tracker X-Y", "Dual X-Y View",
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Muscles (EMG Sweep)", "Mastication Sweep", "Jaw Tracker X-Y", "Dual X-Y View",
                                                "3D Jaw Tracker", "Trace Information"}));
     // A single view already shown is offered no more.
-    menus.QueueChoice(4);
+    menus.QueueChoice(5);
     view = program.Manager().ChooseAndCreateView(*fresh, 0);
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->GetViewName(), "3D Jaw Tracker");
@@ -363,7 +363,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     for (const auto& item : moreMenus[2].Items) {
         texts.push_back(item.Text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Muscles (EMG Sweep)", "Jaw Tracker X-Y", "Dual X-Y View",
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Muscles (EMG Sweep)", "Mastication Sweep", "Jaw Tracker X-Y", "Dual X-Y View",
                                                "3D Jaw Tracker"}));
     EXPECT_EQ(fresh->GetViewCount(), 2);
 

@@ -38,6 +38,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     };
     const std::vector<Row> expected = {
         {"*.TRC", "Muscles (EMG Sweep)", 0x50000000, true},
+        {"*.TRC", "Mastication Sweep", 0x50000000, true},
         {"*.TRC", "Jaw Tracker X-Y", 0x50000000, true},
         {"*.TRC", "Dual X-Y View", 0x50000000, true},
         {"EGN3D", "3D Jaw Tracker", 0x50000000, true},
@@ -99,6 +100,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     auto mask = [&](const char* description) {
         return dynamic_cast<const TClyDocTemplate&>(*described(description)).GetViewMask();
     };
+    EXPECT_EQ(mask("Mastication Sweep"), 16);
     EXPECT_EQ(mask("Muscles (EMG Sweep)"), 15);
     EXPECT_EQ(mask("Jaw Tracker X-Y"), 48);
     EXPECT_EQ(mask("Dual X-Y View"), 48);
@@ -123,7 +125,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
 // views the program has: after the summary group, together, in the order
 // ACP, XYSEG, ACPSUM, ACP3D, CHEWXY, CHEWMO, CHWNAR, ACPSWP; the pattern
 // sweep alone is offered in choice lists. "Mastication Sweep" is a trace
-// view and comes before the EMG sweep.
+// view and comes right after the EMG sweep.
 TEST(TemplateRegistryTest, TheMasticationGroupKeepsItsOrder) {
     docviewtest::EnsureQtApp();
     TApplication program("Calyra");
@@ -169,7 +171,7 @@ TEST(TemplateRegistryTest, TheMasticationGroupKeepsItsOrder) {
     EXPECT_GT(places.front(), lastSummary);
     EXPECT_EQ(places.back() - places.front() + 1, places.size()) << "the group stands together";
     if (mastication) {
-        EXPECT_LT(mastication, emgSweep);
+        EXPECT_EQ(mastication, emgSweep + 1);
     }
 }
 

@@ -1,0 +1,718 @@
+// TMasticationView: the analysis run, the saved screen layout, the average
+// chewing pattern with its views, the other views opened by key, and the
+// opening of a stored analysis.
+
+#include "views/mastication/MasticationView.h"
+
+#include "views/mastication/MasticationViewModule.h"
+#include "views/mastication/analysis/MasticationDocument.h"
+
+#include "data/RawDataFile.h"
+#include "database/FirebirdDatabase.h"
+#include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
+#include "docview/DocViewModule.h"
+#include "docview/PictureExport.h"
+#include "docview/ScreenLayout.h"
+#include "docview/SweepDataSet.h"
+#include "docview/SweepGraph.h"
+#include "platform/ibpp/ibpp.h"
+#include "platform/owl/Frame.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
+#include "platform/win/WinMessages.h"
+#include "shared/RegistryPaths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+using namespace clychwvw;
+
+namespace {
+
+// Whether `view` is one of the views of `doc` or of its descendants.
+bool HoldsView(const OWL::TDocument& doc, const OWL::TView* view) {
+    for (OWL::TView* v = doc.GetViewList(); v; v = doc.NextView(v)) {
+        if (v == view) {
+            return true;
+        }
+    }
+    for (const OWL::TDocument* child : doc.GetChildDocs()) {
+        if (HoldsView(*child, view)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+OWL::TDocument* RootOf(OWL::TDocument* doc) {
+    while (doc && doc->GetParentDoc()) {
+        doc = doc->GetParentDoc();
+    }
+    return doc;
+}
+
+// The layout rectangles hold the width and height in right and bottom.
+void MoveFrame(OWL::TWindow* frame, HWND after, const OWL::TRect& r, UINT flags) {
+    if (frame) {
+        frame->SetWindowPos(after, r.left, r.top, r.right, r.bottom, flags);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Sub-views
+
+bool TMasticationView::ViewAlive(OWL::TView* view) const {
+    return view && HoldsView(*Document, view);
+}
+
+OWL::TWindow* TMasticationView::FrameOf(OWL::TView* view) {
+    OWL::TWindow* window = view ? view->GetWindow() : nullptr;
+    return window ? window->GetParentO() : nullptr;
+}
+
+bool TMasticationView::HasTemplate(const char* key) const {
+    return GetDocument().HasDocManager() && GetDocument().GetDocManager().MatchTemplate(key);
+}
+
+OWL::TView* TMasticationView::OpenView(const char* key, OWL::TDocument& doc) {
+    if (!GetDocument().HasDocManager()) {
+        return nullptr;
+    }
+    OWL::TDocManager& manager = GetDocument().GetDocManager();
+    OWL::TDocTemplate* tpl = manager.MatchTemplate(key);
+    return tpl ? manager.CreateView(doc, tpl) : nullptr;
+}
+
+void TMasticationView::CloseSubView(OWL::TView*& view) {
+    if (ViewAlive(view)) {
+        if (OWL::TWindow* window = view->GetWindow()) {
+            delete window;
+        } else {
+            delete view;
+        }
+    }
+    view = nullptr;
+}
+
+void TMasticationView::CloseAnalysisDependents() {
+    // The documents made from the analysis, with their views, first.
+    delete ACP3DDoc;
+    ACP3DDoc = nullptr;
+    CloseSubView(EMGView);
+    for (OWL::TView** view :
+         {&XYView, &ACPView, &SummaryView, &ChewingMotionView, &ACPSweepView, &ACP3DView}) {
+        CloseSubView(*view);
+    }
+    // Any other view of the analysis (one the user added).
+    if (MasticationDoc) {
+        while (OWL::TView* view = MasticationDoc->GetViewList()) {
+            OWL::TView* doomed = view;
+            CloseSubView(doomed);
+            if (MasticationDoc->GetViewList() == view) {
+                break; // not a window view; the document takes it along
+            }
+        }
+        for (OWL::TDocument* child : std::vector<OWL::TDocument*>(MasticationDoc->GetChildDocs())) {
+            delete child;
+        }
+    }
+}
+
+OWL::TWindow* TMasticationView::MDIClient() const {
+    return Parent ? Parent->GetParentO() : nullptr;
+}
+
+OWL::TRect TMasticationView::ClientArea() const {
+    OWL::TWindow* client = MDIClient();
+    return client ? client->GetClientRect() : OWL::TRect(0, 0, 0, 0);
+}
+
+void TMasticationView::ActivateFrame() {
+    OWL::TWindow* client = MDIClient();
+    if (client && Parent && Parent->GetHandle()) {
+        client->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Parent->GetHandle()), 0);
+    }
+}
+
+void TMasticationView::PlaceBehind(OWL::TView* view, int x, int y, int w, int h) {
+    if (OWL::TWindow* frame = FrameOf(view)) {
+        frame->SetWindowPos(Parent ? Parent->GetHandle() : nullptr, x, y, w, h,
+                            SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    }
+}
+
+bool TMasticationView::PlaceFromLayout(OWL::TView* view, const char* name) {
+    OWL::TRect r;
+    if (!Layout || !Layout->GetViewPosition(name, r)) {
+        return false;
+    }
+    MoveFrame(FrameOf(view), Parent ? Parent->GetHandle() : nullptr, r,
+              SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    return true;
+}
+
+void TMasticationView::MinimiseIfOpen(OWL::TView* view) {
+    if (ViewAlive(view)) {
+        if (OWL::TWindow* frame = FrameOf(view)) {
+            frame->ShowWindow(SW_MINIMIZE);
+        }
+    }
+}
+
+void TMasticationView::StopAnimation() {
+    // The skull animation runs only with the skull view of the jaw-tracking
+    // library, which this program does not have: nothing runs.
+}
+
+// ---------------------------------------------------------------------------
+// The analysis run
+
+bool TMasticationView::BeginZoom(bool minimizeOthers) {
+    if (!MasticationDoc) {
+        return false;
+    }
+    if (MasticationDoc->AnalysisDisabled()) {
+        CmChewingMotion();
+        return true;
+    }
+    if (MasticationDoc->IsSaved()) {
+        MasticationDoc->CheckForNewAnalysis();
+        if (MasticationDoc->GetAnalysisNumber() == 0) {
+            // A new analysis replaces the stored one: the views and documents
+            // that read the old one go before it does.
+            delete ZoomCursor;
+            ZoomCursor = nullptr;
+            CloseAnalysisDependents();
+            delete MasticationDoc;
+            MasticationDoc = new TMasticationDocument(Document);
+            FirstCycle = std::max(1, MasticationDoc->StartingCycle());
+            LastCycle = MasticationDoc->NumberOfCycles();
+        }
+    }
+    MasticationDoc->Analyze();
+
+    TCycle picked;
+    for (int n = 1; n <= MasticationDoc->NumberOfCycles(); ++n) {
+        if (n < FirstCycle) {
+            continue;
+        }
+        picked = MasticationDoc->GetCycle(static_cast<short>(n));
+        if (picked.Valid()) {
+            break;
+        }
+    }
+    if (picked.IsEmpty()) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        const std::string title =
+            clychwvw::Module().LoadString(IDS_MASTICATION_DATA_ERROR).substr(0, 79);
+        const std::string text =
+            clychwvw::Module().LoadString(IDS_NO_CYCLES_DETECTED).substr(0, 255);
+        MessageBox(GetHandle(), text.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    MasticationDoc->CurrentCycle(picked);
+    ShowCycles(MasticationDoc->StartingCycle());
+    StopAnimation();
+
+    if (ViewAlive(SkullView)) {
+        CloseSubView(SkullView);
+        delete ZoomCursor;
+        ZoomCursor = nullptr;
+        Invalidate(false);
+    }
+    CloseSubView(ACP3DView);
+    CloseSubView(RawXYView);
+    CloseSubView(ACPView);
+    CloseSubView(SummaryView);
+    delete ACP3DDoc;
+    ACP3DDoc = nullptr;
+
+    if (Layout && Layout->LayoutExists()) {
+        return RestoreLayout();
+    }
+    Hourglass(true);
+    OWL::TWindow* client = MDIClient();
+    if (minimizeOthers && client) {
+        client->ForEach(DoMinimizeChildren, Parent);
+    }
+    const OWL::TRect area = ClientArea();
+    const int w = area.Width();
+    const int h = area.Height();
+    const int cy = static_cast<int>(h * 0.33);
+    if (Parent) {
+        Parent->ShowWindow(SW_RESTORE);
+        Parent->SetWindowPos(nullptr, 0, 0, w, cy, SWP_NOZORDER);
+    }
+    if (ViewAlive(XYView)) {
+        if (OWL::TWindow* frame = FrameOf(XYView)) {
+            frame->ShowWindow(SW_SHOWNORMAL);
+        }
+    } else {
+        XYView = OpenView("XYSEG", *MasticationDoc);
+    }
+    PlaceBehind(XYView, 0, cy, w, h - cy);
+    MakeCycleCursor(MasticationDoc->CurrentCycle());
+    ActivateFrame();
+    Hourglass(false);
+    Invalidate(false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The screen layout
+
+void TMasticationView::SaveViewFrame(OWL::TView* view, const char* name) {
+    OWL::TWindow* frame = ViewAlive(view) || view == this ? FrameOf(view) : nullptr;
+    OWL::TWindow* client = MDIClient();
+    if (!frame || !client || !Layout || frame->IsIconic()) {
+        return;
+    }
+    OWL::TRect r = frame->GetWindowRect();
+    Layout->ScreenToClient(client, r);
+    Layout->SaveViewPosition(name, r);
+}
+
+void TMasticationView::CmSaveLayout() {
+    CmDeleteLayout();
+    OWL::TWindow* client = MDIClient();
+    if (!Layout || !client || !Parent) {
+        return;
+    }
+    OWL::TRect r = Parent->GetWindowRect();
+    Layout->ScreenToClient(client, r);
+    Layout->SaveViewPosition("Sweep", r);
+    SaveViewFrame(XYView, "XY");
+    SaveViewFrame(RawXYView, "RAWXY");
+    SaveViewFrame(SummaryView, "Summary");
+    SaveViewFrame(ACPView, "ACP");
+    SaveViewFrame(ChewingMotionView, "ChewingMotion");
+    SaveViewFrame(ACP3DView, "3DACP");
+    SaveViewFrame(SkullView, "Skull");
+}
+
+void TMasticationView::CmDeleteLayout() {
+    const std::string key = RegistryRootKey + EGNMasticationLayoutsSubKey;
+    // The layout's key without its closing backslash, with every view's key.
+    RegDeleteTree(HKEY_CURRENT_USER, key.substr(0, key.size() - 1).c_str());
+}
+
+bool TMasticationView::RestoreLayout() {
+    if (!MasticationDoc || !Layout) {
+        return false;
+    }
+    Hourglass(true);
+    OWL::TWindow* client = MDIClient();
+    if (client) {
+        client->ForEach(DoMinimizeChildren, Parent);
+    }
+    const OWL::TRect area = ClientArea();
+    OWL::TRect r;
+    if (Parent) {
+        Parent->ShowWindow(SW_RESTORE);
+        if (Layout->GetViewPosition("Sweep", r)) {
+            MoveFrame(Parent, nullptr, r, SWP_NOZORDER);
+        } else {
+            Parent->ShowWindow(SW_MINIMIZE);
+        }
+    }
+    CloseSubView(XYView);
+    XYView = OpenView("XYSEG", *MasticationDoc);
+    if (!PlaceFromLayout(XYView, "XY")) {
+        PlaceBehind(XYView, 0, area.Height(), area.Width(), 0);
+        if (MasticationDoc->HasACP()) {
+            MinimiseIfOpen(XYView);
+        }
+    }
+    auto restore = [this](OWL::TView*& view, const char* key, OWL::TDocument& doc,
+                          const char* name) {
+        OWL::TRect saved;
+        if (Layout->GetViewPosition(name, saved)) {
+            CloseSubView(view);
+            view = OpenView(key, doc);
+            PlaceFromLayout(view, name);
+        } else {
+            MinimiseIfOpen(view);
+        }
+    };
+    restore(RawXYView, "XY", *Document, "RAWXY");
+    restore(ChewingMotionView, "CHEWMO", *MasticationDoc, "ChewingMotion");
+    if (Layout->GetViewPosition("Skull", r) && HasTemplate("SKULL")) {
+        CloseSubView(SkullView);
+        Cm3DSkull();
+        PlaceFromLayout(SkullView, "Skull");
+    } else {
+        MinimiseIfOpen(SkullView);
+    }
+    if (MasticationDoc->HasACP()) {
+        restore(ACPView, "ACP", *MasticationDoc, "ACP");
+        restore(SummaryView, "ACPSUM", *MasticationDoc, "Summary");
+    }
+    if (Layout->GetViewPosition("3DACP", r) && MasticationDoc->HasACP()) {
+        Cm3DACP();
+        if (PlaceFromLayout(ACP3DView, "3DACP")) {
+            if (OWL::TWindow* frame = FrameOf(ACP3DView)) {
+                frame->ShowWindow(SW_SHOWNORMAL);
+            }
+        }
+    } else {
+        MinimiseIfOpen(ACP3DView);
+    }
+    if (!MasticationDoc->HasACP()) {
+        MakeCycleCursor(MasticationDoc->CurrentCycle());
+    }
+    ActivateFrame();
+    Hourglass(false);
+    Invalidate(false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The average chewing pattern and the 3D views
+
+void TMasticationView::CmComputeACP() {
+    if (!MasticationDoc || PatternViewsOpen() || MasticationDoc->AnalysisDisabled()) {
+        return;
+    }
+    if (MasticationDoc->NumberValid() == 0) {
+        const std::string title =
+            clychwvw::Module().LoadString(IDS_MASTICATION_DATA_ERROR).substr(0, 79);
+        const std::string text =
+            clychwvw::Module().LoadString(IDS_NO_CYCLES_DETECTED).substr(0, 255);
+        MessageBox(GetHandle(), text.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    delete ZoomCursor;
+    ZoomCursor = nullptr;
+    StopAnimation();
+    MasticationDoc->CalculateACP();
+    if (!MasticationDoc->HasACP()) {
+        Invalidate(false);
+        return;
+    }
+    MasticationDoc->CurrentCycle(TCycle());
+    if (Layout && Layout->LayoutExists()) {
+        RestoreLayout();
+        return;
+    }
+    const OWL::TRect area = ClientArea();
+    const int w = area.Width();
+    const int h = area.Height();
+    const int cy = static_cast<int>(h * 0.33);
+    if (Parent) {
+        Parent->ShowWindow(SW_RESTORE);
+        Parent->SetWindowPos(nullptr, 0, 0, w, cy, SWP_NOZORDER);
+    }
+    ACPView = OpenView("ACP", *MasticationDoc);
+    PlaceBehind(ACPView, 0, cy, w / 2, h - cy);
+    if (ViewAlive(SummaryView)) {
+        if (OWL::TWindow* frame = FrameOf(SummaryView)) {
+            frame->ShowWindow(SW_SHOWNORMAL);
+        }
+    } else {
+        CloseSubView(SummaryView);
+        SummaryView = OpenView("ACPSUM", *MasticationDoc);
+    }
+    if (OWL::TWindow* frame = FrameOf(SummaryView)) {
+        frame->SetWindowPos(nullptr, w / 2, cy, w / 2, h - cy, SWP_NOACTIVATE);
+    }
+    Invalidate(false);
+    ActivateFrame();
+}
+
+void TMasticationView::Cm3DACP() {
+    if (!MasticationDoc || !MasticationDoc->HasACP() || !HasTemplate("ACP3D")) {
+        return;
+    }
+    const OWL::TRect area = ClientArea();
+    const int cy = static_cast<int>(area.Height() * 0.33);
+    // The 3D pattern's document is made by its template, on the analysis.
+    CloseSubView(ACP3DView);
+    delete ACP3DDoc;
+    ACP3DDoc = nullptr;
+    OWL::TDocTemplate* tpl = GetDocument().GetDocManager().MatchTemplate("ACP3D");
+    ACP3DDoc = tpl->ConstructDoc(MasticationDoc);
+    if (!ACP3DDoc) {
+        return;
+    }
+    ACP3DDoc->SetTitle(Document->GetTitle());
+    ACP3DView = GetDocument().GetDocManager().CreateView(*ACP3DDoc, tpl);
+    PlaceBehind(ACP3DView, 0, cy, area.Width() / 2, area.Height() - cy);
+    ActivateFrame();
+}
+
+void TMasticationView::Cm3DSkull() {
+    if (ViewAlive(SkullView) || !HasTemplate("SKULL")) {
+        return;
+    }
+    const OWL::TRect area = ClientArea();
+    const int w = area.Width();
+    const int h = area.Height();
+    const int cy = static_cast<int>(h * 0.33);
+    OWL::TDocTemplate* tpl = GetDocument().GetDocManager().MatchTemplate("SKULL");
+    delete SkullDoc;
+    SkullDoc = tpl->ConstructDoc(Document);
+    if (!SkullDoc) {
+        return;
+    }
+    SkullDoc->SetTitle(Document->GetTitle());
+    SkullView = GetDocument().GetDocManager().CreateView(*SkullDoc, tpl);
+    PlaceBehind(SkullView, w / 2, cy, w / 2, h - cy);
+    ActivateFrame();
+}
+
+// ---------------------------------------------------------------------------
+// Other views
+
+void TMasticationView::CmXY() {
+    if (ViewAlive(RawXYView)) {
+        if (OWL::TWindow* frame = FrameOf(RawXYView)) {
+            frame->ShowWindow(SW_MINIMIZE);
+        }
+        return;
+    }
+    RawXYView = OpenView("XY", *Document);
+}
+
+void TMasticationView::CmChewingMotion() {
+    if (!MasticationDoc) {
+        return;
+    }
+    if (ViewAlive(ChewingMotionView)) {
+        if (OWL::TWindow* frame = FrameOf(ChewingMotionView)) {
+            frame->ShowWindow(SW_SHOWNORMAL);
+        }
+        return;
+    }
+    ChewingMotionView = OpenView("CHEWMO", *MasticationDoc);
+    const OWL::TRect area = ClientArea();
+    if (OWL::TWindow* frame = FrameOf(ChewingMotionView)) {
+        frame->SetWindowPos(HWND_TOP, 0, 0, area.Width(), area.Height(), SWP_SHOWWINDOW);
+    }
+}
+
+void TMasticationView::CmOpenEMGView() {
+    if (ViewAlive(EMGView) || !HasTemplate("EMGRMS")) {
+        return;
+    }
+    // The EMG analysis's own document is made by its template on the
+    // recording; it links the jaw-tracking analysis itself.
+    OWL::TDocTemplate* tpl = GetDocument().GetDocManager().MatchTemplate("EMGRMS");
+    OWL::TDocument* rms = tpl->ConstructDoc(Document);
+    if (!rms) {
+        return;
+    }
+    EMGView = GetDocument().GetDocManager().CreateView(*rms, tpl);
+}
+
+void TMasticationView::CmSwitchView() {
+    if (ViewAlive(EMGView)) {
+        if (OWL::TWindow* window = EMGView->GetWindow()) {
+            OWL::TWindow* frame = FrameOf(EMGView);
+            window->PostMessage(WM_MAST_SHOWVIEWS,
+                                reinterpret_cast<WPARAM>(frame ? frame->GetHandle() : nullptr), 0);
+        }
+        return;
+    }
+    CmOpenEMGView();
+}
+
+LRESULT TMasticationView::EvShowViews(WPARAM, LPARAM) {
+    auto restore = [](OWL::TDocument* doc) {
+        if (!doc) {
+            return;
+        }
+        for (OWL::TView* view = doc->GetViewList(); view; view = doc->NextView(view)) {
+            if (OWL::TWindow* frame = FrameOf(view)) {
+                if (frame->IsIconic()) {
+                    frame->ShowWindow(SW_RESTORE);
+                }
+                frame->ShowWindow(SW_SHOW);
+                frame->BringWindowToTop();
+            }
+        }
+    };
+    restore(MasticationDoc);
+    restore(Document);
+    restore(SkullDoc);
+    if (OWL::TWindow* client = MDIClient(); client && Parent) {
+        client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Parent->GetHandle()), 0);
+    }
+    return 0;
+}
+
+void TMasticationView::CmTileViews() {
+    EvTileViews(0, 0);
+    OWL::TWindow* client = MDIClient();
+    if (!client || !MasticationDoc) {
+        return;
+    }
+    struct Broadcast {
+        HWND Sender;
+        OWL::TDocument* Root;
+    } broadcast{GetHandle(), RootOf(MasticationDoc)};
+    client->ForEach(
+        [](OWL::TWindow* child, void* args) {
+            const auto* b = static_cast<const Broadcast*>(args);
+            child->SendMessage(WM_MAST_TILEVIEWS, reinterpret_cast<WPARAM>(b->Sender),
+                               reinterpret_cast<LPARAM>(b->Root));
+        },
+        &broadcast);
+}
+
+LRESULT TMasticationView::EvTileViews(WPARAM sender, LPARAM root) {
+    if (reinterpret_cast<HWND>(sender) == GetHandle() && sender != 0) {
+        return 1;
+    }
+    if (!MasticationDoc ||
+        (root != 0 && reinterpret_cast<OWL::TDocument*>(root) != RootOf(MasticationDoc))) {
+        return 1;
+    }
+    const OWL::TRect area = ClientArea();
+    const int w = area.Width();
+    const int h = area.Height();
+    auto tile = [this](OWL::TView*& view, const char* key, int x, int y, int cw, int ch) {
+        if (!ViewAlive(view)) {
+            view = OpenView(key, *MasticationDoc);
+        }
+        if (OWL::TWindow* frame = FrameOf(view)) {
+            frame->ShowWindow(SW_RESTORE);
+            frame->SetWindowPos(nullptr, x, y, cw, ch, SWP_NOZORDER);
+        }
+    };
+    tile(ACPSweepView, "ACPSWP", 0, 0, w / 2, h / 2);
+    tile(SummaryView, "ACPSUM", w / 2, 0, w / 2, h / 2);
+    if (ViewAlive(SkullView)) {
+        if (OWL::TWindow* frame = FrameOf(SkullView)) {
+            frame->ShowWindow(SW_RESTORE);
+        }
+    }
+    return 1;
+}
+
+void TMasticationView::CmSaveAsImage() {
+    OWL::TWindow* client = MDIClient();
+    SaveAsImage(client ? client->GetHandle() : nullptr, this, GetViewName());
+}
+
+// ---------------------------------------------------------------------------
+// Opening a stored analysis
+
+namespace {
+
+// The type and recording of stored analysis `number`; false when there is
+// no such analysis or the database cannot say. The read transaction ends
+// here, whatever happens.
+bool ReadAnalysisRow(IBPP::Database database, int number, std::string& type, int& traceNumber) {
+    IBPP::Transaction transaction;
+    try {
+        transaction = IBPP::TransactionFactory(database, IBPP::amRead);
+        transaction->Start();
+        IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+        statement->Prepare("select ANALYSISTYPE, TRACENUM from ANALYSIS where ANALYSISNUM = ?");
+        statement->Set(1, static_cast<int32_t>(number));
+        statement->Execute();
+        bool found = false;
+        if (statement->Fetch()) {
+            int32_t trace = 0;
+            statement->Get(1, type);
+            statement->Get(2, trace);
+            traceNumber = trace;
+            found = true;
+        }
+        transaction->Commit();
+        return found;
+    } catch (const IBPP::Exception&) {
+        try {
+            if (transaction.intf() != nullptr && transaction->Started()) {
+                transaction->Rollback();
+            }
+        } catch (const IBPP::Exception&) {
+            // Nothing more to end.
+        }
+        return false;
+    }
+}
+
+// The chewing analysis an EMG analysis was made from; 0 when none.
+int ReadChewingAnalysisOfRMS(IBPP::Database database, int number) {
+    IBPP::Transaction transaction;
+    try {
+        transaction = IBPP::TransactionFactory(database, IBPP::amRead);
+        transaction->Start();
+        IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+        statement->Prepare("select CHEWSUMMARYNUM from RMSSUMMARY where RMSSUMMARYNUM = ?");
+        statement->Set(1, static_cast<int32_t>(number));
+        statement->Execute();
+        int32_t chewing = 0;
+        if (statement->Fetch() && !statement->IsNull(1)) {
+            statement->Get(1, chewing);
+        }
+        transaction->Commit();
+        return chewing;
+    } catch (const IBPP::Exception&) {
+        try {
+            if (transaction.intf() != nullptr && transaction->Started()) {
+                transaction->Rollback();
+            }
+        } catch (const IBPP::Exception&) {
+            // Nothing more to end.
+        }
+        return 0;
+    }
+}
+
+} // namespace
+
+LRESULT TMasticationView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
+    if (!MasticationDoc) {
+        BeginZoom(true);
+    }
+    if (!MasticationDoc) {
+        return 0;
+    }
+    const int number = static_cast<int>(analysis);
+    FirebirdDatabase* database = Document->GetDatabase();
+    const int traceNumber = static_cast<int>(Document->GetTraceNumber());
+    std::string type;
+    int storedTrace = -1;
+    const bool known = number > 0 && database &&
+                       ReadAnalysisRow(database->GetDatabase(), number, type, storedTrace);
+    // Only an analysis of this recording is opened.
+    if (known && storedTrace == traceNumber) {
+        auto open = [this](int stored) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%d", stored);
+            if (MasticationDoc->Open(0, text)) {
+                LastCycle = MasticationDoc->NumberOfCycles();
+                CmComputeACP();
+                if (Layout && Layout->LayoutExists()) {
+                    RestoreLayout();
+                }
+                MasticationDoc->SetDirty(false);
+            }
+        };
+        if (type.find("MAST") != std::string::npos) {
+            open(number);
+        } else if (type.find("RMS") != std::string::npos) {
+            const int chewing = ReadChewingAnalysisOfRMS(database->GetDatabase(), number);
+            std::string chewingType;
+            int chewingTrace = -1;
+            if (chewing >= 1 &&
+                ReadAnalysisRow(database->GetDatabase(), chewing, chewingType, chewingTrace) &&
+                chewingTrace == traceNumber && chewingType.find("MAST") != std::string::npos) {
+                open(chewing);
+            }
+            CmOpenEMGView();
+            if (ViewAlive(EMGView) && EMGView->GetWindow()) {
+                EMGView->GetWindow()->PostMessage(WM_MAST_OPENANALYSIS, analysis, 0);
+            }
+        }
+    }
+    ShowCycles(MasticationDoc->StartingCycle());
+    MakeCycleCursor(MasticationDoc->CurrentCycle());
+    return 0;
+}
