@@ -1,6 +1,7 @@
 #include "views/mastication/ACP3DDocument.h"
 
 #include "model3d/ModelObject.h"
+#include "views/mastication/FiniteValues.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include <cmath>
@@ -11,10 +12,7 @@ namespace {
 // Every vertex and the path polygon are white; the scene colours the path.
 const Vec kWhite(1.0, 1.0, 1.0);
 
-// A finite value, or 0 (a pattern of one cycle can leave nothing else).
-double Finite(double v) {
-    return std::isfinite(v) ? v : 0.0;
-}
+using chewvalues::Finite;
 
 // A model point of the pattern: lateral, the negated vertical and the
 // negated anteroposterior position in millimetres.

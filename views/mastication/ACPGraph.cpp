@@ -6,6 +6,7 @@
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Gdi.h"
+#include "views/mastication/FiniteValues.h"
 #include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
@@ -26,13 +27,7 @@ const TColor kRangeGreen(0, 255, 0);
 const TColor kPaperOpeningBand(210, 210, 210);
 const TColor kPaperClosingBand(230, 230, 230);
 
-// Truncation toward zero that survives NaN and huge values.
-int Trunc(double v) {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    return static_cast<int>(std::fmax(-2.0e9, std::fmin(2.0e9, v)));
-}
+using chewvalues::Trunc;
 
 double Ratio(double numerator, double denominator) {
     return denominator != 0.0 && std::isfinite(denominator) ? numerator / denominator : 0.0;

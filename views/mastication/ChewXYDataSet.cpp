@@ -5,6 +5,7 @@
 #include "docview/DocViewModule.h"
 #include "platform/owl/DC.h"
 #include "views/egn/XYDataSet.h"
+#include "views/mastication/FiniteValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,29 +39,9 @@ constexpr int kSagittalColour = 18;
 constexpr int kFrontalColour = 19;
 constexpr int kHorizontalColour = 20;
 
-// Toward zero, kept within the range of int (a damaged recording's gains
-// may give any value).
-int Trunc(double v) {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
-}
-
-// A gain factor that is no finite number counts as none.
-double Finite(double v) {
-    return std::isfinite(v) ? v : 0.0;
-}
-
-// num / den, or 0 when that is no finite number (a recording without the
-// channel, a zero gain or a zero sample range).
-double Ratio(double num, double den) {
-    if (den == 0.0) {
-        return 0.0;
-    }
-    const double r = num / den;
-    return std::isfinite(r) ? r : 0.0;
-}
+using chewvalues::Trunc;
+using chewvalues::Finite;
+using chewvalues::Ratio;
 
 // A label text of the main program's string table, at most 39 characters.
 std::string Label(UINT id) {

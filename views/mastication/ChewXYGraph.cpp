@@ -6,6 +6,7 @@
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
+#include "views/mastication/FiniteValues.h"
 #include "views/mastication/MasticationViewModule.h"
 
 #include <cmath>
@@ -27,12 +28,7 @@ constexpr UINT IDS_VELOCITY_NAME = 5047;
 constexpr UINT IDS_MM_PER_DIVISION = 5054;
 constexpr UINT IDS_MM_PER_SECOND_PER_DIVISION = 5055;
 
-int Trunc(double v) {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    return static_cast<int>(std::fmax(-2.0e9, std::fmin(2.0e9, v)));
-}
+using chewvalues::Trunc;
 
 std::string FormatValue(const std::string& format, double value) {
     char text[128];

@@ -4,6 +4,7 @@
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "platform/owl/DC.h"
+#include "views/mastication/FiniteValues.h"
 #include "views/mastication/analysis/Cycle.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
@@ -39,28 +40,9 @@ enum Phase { Opening = 1, Closing = 2, Occlusal = 3 };
 // any number, the columns that can be filled are far fewer.
 constexpr int kReservedColumns = 500;
 
-// Toward zero, kept within the range of int (a damaged recording's gains
-// may give any value).
-int Trunc(double v) {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
-}
-
-double Finite(double v) {
-    return std::isfinite(v) ? v : 0.0;
-}
-
-// num / den, or 0 when that is no finite number (a missing channel, a zero
-// gain or a zero sample range).
-double Ratio(double num, double den) {
-    if (den == 0.0) {
-        return 0.0;
-    }
-    const double r = num / den;
-    return std::isfinite(r) ? r : 0.0;
-}
+using chewvalues::Trunc;
+using chewvalues::Finite;
+using chewvalues::Ratio;
 
 bool InFrame(int slot, int channels) {
     return slot >= 0 && slot < channels && slot < TDataSet::MaxChannels;
