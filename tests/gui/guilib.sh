@@ -193,22 +193,30 @@ gui_key() {
   done
 }
 
-# gui_type TEXT: types TEXT (any Unicode) into the focused widget. xdotool
-# types the upper-case Latin-1 letters (Æ, Ö ...) in lower case, so those go
-# as Shift with the lower-case letter's key; other letters are typed as
-# they are.
+# gui_type TEXT: types TEXT (any Unicode) into the focused widget. ASCII
+# goes in runs. Every other character goes on its own through a keycode that
+# xdotool binds for it and unbinds after the key's delay: the long delay
+# keeps the binding in place until a busy program has read the key (with a
+# short one the letter was sometimes lost). xdotool types the upper-case
+# Latin-1 letters (Æ, Ö ...) in lower case, so those go as Shift with the
+# lower-case letter's key.
 gui_type() {
-  local text=$1 run="" c lower i
+  local text=$1 run="" c lower i key
   for ((i = 0; i < ${#text}; i++)); do
     c=${text:i:1}
-    lower=${c,,}
-    if [[ "$c" == [[:ascii:]] || "$c" == "$lower" ]] || [ "$(printf '%d' "'$c")" -gt 255 ]; then
+    if [[ "$c" == [[:ascii:]] ]]; then
       run+=$c
       continue
     fi
     [ -z "$run" ] || xdotool type --clearmodifiers --delay 40 -- "$run" || return 1
     run=""
-    xdotool key --clearmodifiers "shift+$(printf 'U%04X' "'$lower")" || return 1
+    lower=${c,,}
+    if [ "$c" != "$lower" ] && [ "$(printf '%d' "'$c")" -le 255 ]; then
+      key="shift+$(printf 'U%04X' "'$lower")"
+    else
+      key=$(printf 'U%04X' "'$c")
+    fi
+    xdotool key --clearmodifiers --delay 300 "$key" || return 1
   done
   [ -z "$run" ] || xdotool type --clearmodifiers --delay 40 -- "$run"
 }
