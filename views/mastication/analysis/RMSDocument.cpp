@@ -17,8 +17,9 @@ constexpr int kSlots = 16;
 // running sum can leave a tiny negative mean where the window holds only
 // zeros; that counts as 0.
 unsigned short RoundedRoot(double meanSquare) {
-    return meanSquare > 0.0 ? static_cast<unsigned short>(static_cast<int>(std::sqrt(meanSquare) + 0.5))
-                            : 0;
+    return meanSquare > 0.0
+               ? static_cast<unsigned short>(static_cast<int>(std::sqrt(meanSquare) + 0.5))
+               : 0;
 }
 
 // A 16-bit copy of the recording, converted from 8 or 12 bits as its class
@@ -96,7 +97,8 @@ void TEMG_RMSDocument::CalculateRMS(int timeConstant) {
     if (TRMSTraceFile* copy = SixteenBitCopy(Raw)) {
         Trace = copy;
         AttachData(copy);
-        CalculateRMSInPlace(*copy, WindowLength(copy->SampleRate(), timeConstant, copy->SampleCount()));
+        CalculateRMSInPlace(*copy,
+                            WindowLength(copy->SampleRate(), timeConstant, copy->SampleCount()));
     }
 
     SetDirty(false);
