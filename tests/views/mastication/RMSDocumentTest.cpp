@@ -299,6 +299,18 @@ TEST_F(RMSDocumentTest, ANewTimeConstantRebuildsTheTraceAndKeepsTheScales) {
     EXPECT_EQ(Channel(*doc->RMSData(), 4), before);
 }
 
+TEST_F(RMSDocumentTest, ARecomputationReadsTheRecordingTheParentHoldsNow) {
+    Attach(rmstest::MakeSignalRecording(16, 1000, {4}, 200, [](int, unsigned) { return 100; }));
+    auto* doc = new TEMG_RMSDocument(&Recording, 10);
+    Recording.AttachData(rmstest::MakeSignalRecording(16, 1000, {4}, 300, [](int, unsigned f) {
+                             return static_cast<unsigned short>(f % 2 == 0 ? 150 : 50);
+                         }).release());
+    doc->ChangeTimeConstant(20);
+    EXPECT_EQ(doc->RawData(), Recording.GetData());
+    ASSERT_EQ(doc->RMSData()->SampleCount(), 300u);
+    EXPECT_EQ(Channel(*doc->RMSData(), 4)[100], 50);
+}
+
 TEST_F(RMSDocumentTest, ADescriptionGoesToBothRecordingsAndMarksTheParent) {
     Attach(rmstest::MakeSignalRecording(16, 1000, {4}, 100, [](int, unsigned) { return 100; }));
     auto* doc = new TEMG_RMSDocument(&Recording);
@@ -326,6 +338,9 @@ TEST_F(RMSDocumentTest, WithoutARecordingThereIsNoTraceAndNothingBreaks) {
     doc->ChangeTimeConstant(50);
     doc->SetDescription("nothing");
     EXPECT_EQ(doc->RMSData(), nullptr);
+    // One silent attempt to open the parent's file, not one per change.
+    EXPECT_EQ(Recording.FailedOpenCount(), 1);
+    EXPECT_TRUE(Boxes.Boxes().empty());
 
     TEMG_RMSDocument orphan(nullptr);
     EXPECT_EQ(orphan.GetParentDataDocument(), nullptr);

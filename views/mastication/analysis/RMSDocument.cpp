@@ -94,6 +94,12 @@ void TEMG_RMSDocument::CalculateRMS(int timeConstant) {
         scales[static_cast<std::size_t>(slot)] = Scale(slot);
     }
 
+    // The parent's recording: taken at construction, and fetched again
+    // later in case the parent replaced it (a parent that had none is not
+    // asked to open one again).
+    if (ParentDocument && Raw) {
+        Raw = ParentDocument->GetData();
+    }
     if (TRMSTraceFile* copy = SixteenBitCopy(Raw)) {
         Trace = copy;
         AttachData(copy);

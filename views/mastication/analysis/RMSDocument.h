@@ -93,7 +93,7 @@ private:
     void CalculateRMS(int timeConstant);
 
     TDataDocument* ParentDocument;
-    RawDataFile* Raw;
+    RawDataFile* Raw = nullptr;
     TRMSTraceFile* Trace = nullptr;
     int Constant = kDefaultTimeConstant;
 };
