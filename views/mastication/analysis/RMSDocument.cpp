@@ -41,7 +41,7 @@ TRMSTraceFile* SixteenBitCopy(RawDataFile* raw) {
 
 TEMG_RMSDocument::TEMG_RMSDocument(OWL::TDocument* parent, int timeConstant)
     : TDataDocument(parent), ParentDocument(dynamic_cast<TDataDocument*>(parent)),
-      Raw(ParentDocument ? ParentDocument->GetData() : nullptr) {
+      HasRecording(ParentDocument && ParentDocument->GetData() != nullptr) {
     if (ParentDocument) {
         SetDatabaseTrace(ParentDocument->GetDatabase(), ParentDocument->GetTraceNumber());
     }
@@ -55,6 +55,10 @@ TEMG_RMSDocument::TEMG_RMSDocument(OWL::TDocument* parent, int timeConstant)
 
 TEMG_RMSDocument::~TEMG_RMSDocument() = default;
 
+RawDataFile* TEMG_RMSDocument::RawData() const {
+    return HasRecording ? ParentDocument->GetData() : nullptr;
+}
+
 bool TEMG_RMSDocument::IsOpen() {
     return Trace != nullptr;
 }
@@ -63,8 +67,8 @@ void TEMG_RMSDocument::SetDescription(const char* text) {
     if (ParentDocument) {
         ParentDocument->SetDirty(true);
     }
-    if (Raw) {
-        Raw->Description(text);
+    if (RawDataFile* raw = RawData()) {
+        raw->Description(text);
     }
     if (Trace) {
         Trace->Description(text);
@@ -94,13 +98,7 @@ void TEMG_RMSDocument::CalculateRMS(int timeConstant) {
         scales[static_cast<std::size_t>(slot)] = Scale(slot);
     }
 
-    // The parent's recording: taken at construction, and fetched again
-    // later in case the parent replaced it (a parent that had none is not
-    // asked to open one again).
-    if (ParentDocument && Raw) {
-        Raw = ParentDocument->GetData();
-    }
-    if (TRMSTraceFile* copy = SixteenBitCopy(Raw)) {
+    if (TRMSTraceFile* copy = SixteenBitCopy(RawData())) {
         Trace = copy;
         AttachData(copy);
         CalculateRMSInPlace(*copy,
