@@ -11,6 +11,8 @@
 
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
+#include "platform/help/Help.h"
 #include "platform/owl/DocView.h"
 #include "platform/win/MessageBox.h"
 #include "views/mastication/analysis/EMGMasticationDocument.h"
@@ -544,6 +546,40 @@ TEST_F(EMGMasticationTest, ZeroLengthCyclesAndCyclesPastTheTraceGiveFiniteFigure
         EXPECT_TRUE(std::isfinite(EMG->GetACC(0)->Curve().Mean(j)));
     }
     EXPECT_TRUE(std::isfinite(EMG->CV(0)));
+}
+
+TEST_F(EMGMasticationTest, ItIsAnRMSAnalysisNamedEMGMasticationThatTakesTheJawsSide) {
+    Build({8});
+    Jaw->LeftSide(true);
+    Link(0.0);
+    EXPECT_TRUE(EMG->LeftSide());
+    EXPECT_EQ(EMG->GetEGNDoc(), Jaw);
+    EXPECT_EQ(EMG->GetRMSDocument(), RMS);
+    EXPECT_EQ(EMG->GetRMSData(), RMS->RMSData());
+    EXPECT_EQ(EMG->NumberOfCycles(), 3);
+    EXPECT_EQ(EMG->PropertyCount(), 12);
+    EXPECT_EQ(EMG->FindProperty("EMG Mastication"), 12);
+    EXPECT_EQ(EMG->FindProperty("Mastication"), 0);
+    EXPECT_STREQ(EMG->PropertyName(12), "EMG Mastication");
+    EXPECT_EQ(EMG->PropertyFlags(12), 1);
+    EXPECT_EQ(EMG->PropertyName(13), nullptr);
+    EXPECT_STREQ(EMG->PropertyName(11), "Description");
+    EXPECT_FALSE(EMG->IsOpen());
+    EXPECT_FALSE(EMG->Mark(0, 100));
+
+    const std::string previous = ChewHelpPath();
+    ChewHelpPath("/opt/calyra/help/mastication.chm");
+    HelpRecorder recorder;
+    EMG->Help(4031);
+    ChewHelpPath(previous);
+    const std::vector<HelpRequest> requests = recorder.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].File, "/opt/calyra/help/mastication.chm");
+    EXPECT_EQ(requests[0].Data, 4031u);
+
+    // Unlinking empties the cycles.
+    EMG->SetEGNDoc(nullptr);
+    EXPECT_EQ(EMG->NumberOfCycles(), 0);
 }
 
 TEST(EMGMasticationSilentPeriods, EachAveragedCycleWithASilenceAtContactHasOne) {
