@@ -486,6 +486,14 @@ TEST_F(EMGMasticationTest, TheSearchesStayInsideTheTrace) {
     EXPECT_EQ(EMG->ComputeArea(s, s + 400, 7), 0.0);
     EMG->FindThresholdCrossings(frames + 500, frames - 5, -1.0, crossings);
     EXPECT_EQ(crossings[0], frames - 1); // every sample exceeds a negative threshold
+
+    // A new time constant replaces the trace; the searches read the new one.
+    RMS->ChangeTimeConstant(50);
+    EXPECT_EQ(EMG->GetRMSData(), RMS->RMSData());
+    rmstest::FillTrace(Trace(), 8, s + 10, s + 11, 700);
+    max = 0;
+    EXPECT_EQ(EMG->FindPeak(s, s + 400, p, max), s + 10);
+    EXPECT_EQ(max, 700);
 }
 
 TEST_F(EMGMasticationTest, WithoutAJawAnalysisOrMusclesThereIsNoAverageAndNoCrash) {
