@@ -518,6 +518,22 @@ TEST_F(EMGMasticationTest, WithoutAJawAnalysisOrMusclesThereIsNoAverageAndNoCras
     doc->GetACCValues(10.0, out);
     EXPECT_EQ(out[0], -1.0); // no muscle: nothing to write
 
+    // A recording without a sample rate: no times, no areas, no average.
+    TDataDocument noRate;
+    noRate.AttachData(rmstest::MakeSignalRecording(16, 0, {8}, 3000, [](int, unsigned) {
+                          return 100;
+                      }).release());
+    auto* rmsNoRate = new TEMG_RMSDocument(&noRate);
+    rmstest::FillTrace(*rmsNoRate->RMSData(), 8, 0, 3000, 500);
+    auto* jawNoRate = new TMasticationDocument(&noRate);
+    jawNoRate->SetCycles(RegularCycles(3));
+    auto* docNoRate = new TEMGMasticationDocument(rmsNoRate);
+    docNoRate->SetEGNDoc(jawNoRate);
+    docNoRate->CalculateACC();
+    EXPECT_FALSE(docNoRate->HasACC());
+    EXPECT_EQ(docNoRate->SamplesToMilliseconds(0, 1000), 0.0);
+    EXPECT_EQ(docNoRate->ComputeArea(0, 1000, 0), 0.0);
+
     // An analysis on no RMS document at all.
     TEMGMasticationDocument orphan(nullptr);
     orphan.SetEGNDoc(jaw);
