@@ -52,10 +52,11 @@ TStorageColumns ReadStorageColumns(IBPP::Database database, IBPP::Transaction tr
         st->Get(1, count);
     }
     columns.Thresholds = count == 2;
-    st->Prepare("select cast(coalesce(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH) as integer) "
-                "from RDB$RELATION_FIELDS r join RDB$FIELDS f "
-                "on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
-                "where r.RDB$RELATION_NAME = 'RMSNUMERIC' and r.RDB$FIELD_NAME = 'RSMCHANNELLABEL'");
+    st->Prepare(
+        "select cast(coalesce(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH) as integer) "
+        "from RDB$RELATION_FIELDS r join RDB$FIELDS f "
+        "on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+        "where r.RDB$RELATION_NAME = 'RMSNUMERIC' and r.RDB$FIELD_NAME = 'RSMCHANNELLABEL'");
     st->Execute();
     int32_t width = 0;
     if (st->Fetch()) {
@@ -242,8 +243,8 @@ void CompleteStoredCycleEnds(std::vector<TCycle>& cycles) {
         TCycle& cycle = cycles[i];
         if (i + 1 < cycles.size()) {
             const std::int64_t beforeNext = static_cast<std::int64_t>(cycles[i + 1].Start()) - 1;
-            const std::int64_t end =
-                std::max<std::int64_t>(beforeNext, static_cast<std::int64_t>(cycle.OcclusionStart()));
+            const std::int64_t end = std::max<std::int64_t>(
+                beforeNext, static_cast<std::int64_t>(cycle.OcclusionStart()));
             cycle.SetEnd(static_cast<std::uint32_t>(end));
             cycle.SetTerminalPosition(0);
         } else {
@@ -292,8 +293,7 @@ bool TEMGMasticationDocument::Commit(bool force) {
         const TStorageColumns columns = ReadStorageColumns(database, transaction);
         if (const std::optional<std::string> label = LabelTooLong(*this, columns.LabelWidth)) {
             clydocvw::RollBack(transaction);
-            const std::string text = "The channel label \"" + *label +
-                                     "\" is longer than the " +
+            const std::string text = "The channel label \"" + *label + "\" is longer than the " +
                                      std::to_string(columns.LabelWidth) +
                                      " characters this database stores for a label. The "
                                      "database must be upgraded before this summary can be saved.";
