@@ -502,3 +502,62 @@ TEST_F(EMGMasticationStorageTest, OnlyAnEmgAnalysisOfThisRecordingOpens) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EMGMasticationStorageTest, AnAnalysisThatCannotBeReadIsReportedAndNothingIsLoaded) {
+    TEMGMasticationDocument* stored = Analysed();
+    ASSERT_TRUE(stored->Commit(true));
+    // The cycle rows can no longer be read as stored.
+    Execute("alter table CHEWCYCLE drop CYCLETURN");
+    TEMGMasticationDocument* reopened = Empty();
+    EXPECT_FALSE(reopened->Open(0, std::to_string(stored->GetAnalysisNumber()).c_str()));
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_EQ(boxes->Boxes()[0].caption, "Database Error");
+    EXPECT_EQ(reopened->GetTitle(), "");
+    EXPECT_EQ(reopened->GetAnalysisNumber(), 0);
+    EXPECT_FALSE(reopened->IsSaved());
+    EXPECT_EQ(reopened->NumberOfCycles(), 0);
+}
+
+class LongEMGStorageTest : public EMGMasticationStorageTest {
+protected:
+    void SetUp() override {
+        EMGMasticationStorageTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        chewrec::ChewingOptions options;
+        options.cycles = 500;
+        options.emg = true;
+        longData_ = std::make_unique<TDataDocument>();
+        longData_->AttachData(chewrec::MakeChewingRecording(options).recording.release());
+        longData_->SetDatabaseTrace(database.get(), kTrace);
+        longData_->SetDirty(false);
+        rms_ = new TEMG_RMSDocument(longData_.get(), 100);
+        jaw_ = new TMasticationDocument(longData_.get());
+        jaw_->Analyze();
+        jaw_->SetTitle("Long");
+        ASSERT_TRUE(jaw_->Commit(true));
+    }
+    void TearDown() override {
+        longData_.reset();
+        EMGMasticationStorageTest::TearDown();
+    }
+    std::unique_ptr<TDataDocument> longData_;
+};
+
+TEST_F(LongEMGStorageTest, FiveHundredCyclesGoAndComeBackWhole) {
+    TEMGMasticationDocument* doc = Analysed("Long muscles");
+    ASSERT_GE(doc->NumberOfCycles(), 490);
+    ASSERT_TRUE(doc->Commit(true));
+    const std::string key = std::to_string(doc->GetAnalysisNumber());
+    EXPECT_EQ(Count("CHEWCYCLE", "CHEWSUMMARYNUM = " + key), doc->NumberOfCycles());
+    TEMGMasticationDocument* reopened = Empty();
+    ASSERT_TRUE(reopened->Open(0, key.c_str()));
+    ASSERT_EQ(reopened->NumberOfCycles(), doc->NumberOfCycles());
+    EXPECT_EQ(reopened->Cycles().back().Number(), doc->Cycles().back().Number());
+    EXPECT_EQ(reopened->Cycles().back().OcclusionStart(), doc->Cycles().back().OcclusionStart());
+}
+
+} // namespace
