@@ -1,6 +1,7 @@
 // Completing a database whose base tables exist: lookup indices,
-// generators, numbering and deleting triggers, the report tables, the
-// version row, and forced writes.
+// generators, numbering and deleting triggers, the report tables, columns
+// that base tables of older scripts lack, the version row, and forced
+// writes.
 
 #include "database/FirebirdDatabase.h"
 #include "database/Transactions.h"
@@ -108,6 +109,20 @@ const DeleteTrigger DeleteTriggers[] = {
     {"CHEWSUMMARY_DELETE_TRIGGER", "ANALYSIS", 6, "CHEWSUMMARY", "ANALYSISNUM", "ANALYSISNUM"},
 };
 
+// Columns appended to base tables after they first shipped; added when a
+// table lacks them.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* type;
+};
+
+const AddedColumn AddedColumns[] = {
+    // The thresholds an EMG mastication analysis was computed with.
+    {"RMSSUMMARY", "RMSONSETTHRESHOLD", "Float"},
+    {"RMSSUMMARY", "RMSOFFSETTHRESHOLD", "Float"},
+};
+
 const char* const CreateReportTableStatements[] = {
     "CREATE TABLE REPORT_REQUEST( \t\t\tREQUESTNUM Integer NOT NULL, \t\t\tTRACENUM Integer NOT "
     "NULL, "
@@ -178,6 +193,26 @@ std::vector<std::string> PreparationStatements() {
     return statements;
 }
 
+bool HasColumn(IBPP::Statement& st, const AddedColumn& c) {
+    st->Prepare("select cast(count(*) as integer) from RDB$RELATION_FIELDS "
+                "where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?");
+    st->Set(1, std::string(c.table));
+    st->Set(2, std::string(c.column));
+    st->Execute();
+    int32_t count = 0;
+    if (st->Fetch())
+        st->Get(1, count);
+    return count > 0;
+}
+
+void AddMissingColumns(IBPP::Statement& st) {
+    for (const AddedColumn& c : AddedColumns) {
+        if (!HasColumn(st, c))
+            st->ExecuteImmediate(std::string("ALTER TABLE ") + c.table + " ADD " + c.column + " " +
+                                 c.type);
+    }
+}
+
 } // namespace
 
 bool FirebirdDatabase::PrepareDB() {
@@ -186,6 +221,7 @@ bool FirebirdDatabase::PrepareDB() {
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
         for (const std::string& sql : PreparationStatements())
             st->ExecuteImmediate(sql);
+        AddMissingColumns(st);
         st->Prepare("insert into VERSION (VERSIONMAJOR, VERSIONMINOR) values(?, ?)");
         st->Set(1, static_cast<int32_t>(3));
         st->Set(2, static_cast<int32_t>(2));

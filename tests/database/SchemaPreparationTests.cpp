@@ -95,6 +95,19 @@ TEST_F(PreparationTest, PreparedDatabaseNumbersAndCascadesLikeANewOne) {
         EXPECT_EQ(QueryInt(std::string("select count(*) from ") + table), 0) << table;
 }
 
+TEST_F(PreparationTest, AddsTheThresholdColumnsToAnRmsSummaryTableWithoutThem) {
+    const std::string columns =
+        "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'RMSSUMMARY' and "
+        "RDB$FIELD_NAME in ('RMSONSETTHRESHOLD', 'RMSOFFSETTHRESHOLD') and RDB$NULL_FLAG is null";
+    // As the base tables of an older script made them.
+    Execute("ALTER TABLE RMSSUMMARY DROP RMSONSETTHRESHOLD");
+    Execute("ALTER TABLE RMSSUMMARY DROP RMSOFFSETTHRESHOLD");
+    ASSERT_EQ(QueryInt(columns), 0);
+    ASSERT_TRUE(database->PrepareDB());
+    EXPECT_EQ(boxes->Count(), 0u);
+    EXPECT_EQ(QueryInt(columns), 2);
+}
+
 TEST_F(PreparationTest, SwitchesOnForcedWrites) {
     // The templates are kept without forced writes.
     EXPECT_EQ(QueryInt("select MON$FORCED_WRITES from MON$DATABASE"), 0);

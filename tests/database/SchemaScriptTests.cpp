@@ -194,7 +194,8 @@ TEST_F(SchemaScriptTest, DeletingAChewSummaryRemovesTheAnalysesOfItsRmsSummaries
     Execute("insert into ANALYSIS values(2, '2011-03-07', 'Rms', 'RMS', null, 1)");
     Execute("insert into CHEWSUMMARY (CHEWSUMMARYNUM, BOLUSTYPE, CHEWSDLIMIT, CHEWSIDE, MAXCYCLES, "
             "OCCLUSALTHRESHOLD, STARTCYCLE, ANALYSISNUM) values (5, 'gum', 1, 'L', 5, 1, 0, 1)");
-    Execute("insert into RMSSUMMARY values(7, 100, 0, 5, 2)");
+    Execute("insert into RMSSUMMARY (RMSSUMMARYNUM, RMSTIMECONSTANT, RMSCYCLELENGTH, "
+            "CHEWSUMMARYNUM, ANALYSISNUM) values(7, 100, 0, 5, 2)");
     Execute("delete from CHEWSUMMARY where CHEWSUMMARYNUM = 5");
     EXPECT_EQ(QueryInt("select count(*) from ANALYSIS where ANALYSISNUM = 2"), 0);
     EXPECT_EQ(QueryInt("select count(*) from RMSSUMMARY"), 0);

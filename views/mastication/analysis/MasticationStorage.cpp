@@ -14,20 +14,14 @@
 #include "docview/StoredSummary.h"
 #include "docview/SummaryStorage.h"
 #include "platform/ibpp/ibpp.h"
-#include "platform/owl/Application.h"
-#include "platform/owl/Frame.h"
-#include "platform/owl/InputDialog.h"
 #include "platform/win/MessageBox.h"
+#include "views/mastication/analysis/AnalysisStorage.h"
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The longest title the title dialog takes.
-constexpr int kTitleLength = 80;
 
 struct TNumericRow {
     const char* Name;
@@ -121,23 +115,6 @@ void InsertSummaryRow(IBPP::Statement& st, int number, const TMasticationDocumen
     st->Execute();
 }
 
-void InsertCycleRows(IBPP::Statement& st, int number, const std::vector<TCycle>& cycles) {
-    st->Prepare("insert into CHEWCYCLE (CYCLENUM, CYCLEEND, CYCLEINDEX, CYCLEREJECTED, CYCLESTART, "
-                "CYCLETURN, CYCLEVALID, CHEWSUMMARYNUM) values (?, ?, ?, ?, ?, ?, ?, ?)");
-    for (const TCycle& cycle : cycles) {
-        st->Set(1, static_cast<int32_t>(0));
-        // The end of the closing; the cycle's end is found again on opening.
-        st->Set(2, static_cast<int32_t>(cycle.OcclusionStart()));
-        st->Set(3, static_cast<int16_t>(cycle.Number()));
-        st->Set(4, static_cast<int16_t>(cycle.Rejected()));
-        st->Set(5, static_cast<int32_t>(cycle.Start()));
-        st->Set(6, static_cast<int32_t>(cycle.TurningPoint()));
-        st->Set(7, static_cast<int16_t>(cycle.Valid()));
-        st->Set(8, static_cast<int32_t>(number));
-        st->Execute();
-    }
-}
-
 // Points 0 .. 2N - 1 of the pattern (the last point, 2N, is not stored).
 void InsertPatternRows(IBPP::Statement& st, int number, const TACP& pattern) {
     st->Prepare(
@@ -188,7 +165,7 @@ int WriteAnalysis(TMasticationDocument& doc, IBPP::Database database, IBPP::Tran
                                 TMasticationDocument::kAnalysisType, notes,
                                 recording ? static_cast<int>(recording->GetTraceNumber()) : 0);
     InsertSummaryRow(st, number, doc);
-    InsertCycleRows(st, number, doc.Cycles());
+    clychwvw::InsertCycleRows(st, number, doc.Cycles());
     if (const TACP* pattern = doc.GetACP()) {
         InsertPatternRows(st, number, *pattern);
     }
@@ -201,22 +178,6 @@ int WriteAnalysis(TMasticationDocument& doc, IBPP::Database database, IBPP::Tran
     }
     transaction->Commit();
     return number;
-}
-
-// Asks for a title while the title is empty; false when cancelled.
-bool AskTitle(std::string& title) {
-    while (title.empty()) {
-        char buffer[kTitleLength + 1] = {};
-        OWL::TApplication* app = OWL::TApplication::Current();
-        OWL::TWindow* owner = app ? app->GetMainWindow() : nullptr;
-        OWL::TInputDialog dialog(owner, "Save Mastication Summary",
-                                 "Enter a title for this summary", buffer, sizeof buffer);
-        if (dialog.Execute() != IDOK) {
-            return false;
-        }
-        title = std::string(buffer, strnlen(buffer, sizeof buffer));
-    }
-    return true;
 }
 
 // A stored cycle the recording can hold: its frames in order and within
@@ -321,14 +282,6 @@ std::vector<TCycle> ReadCycleRows(IBPP::Database database, IBPP::Transaction tra
     return cycles;
 }
 
-void EndReading(IBPP::Transaction& transaction) {
-    try {
-        transaction->Commit();
-    } catch (const IBPP::Exception&) {
-        clydocvw::RollBack(transaction);
-    }
-}
-
 } // namespace
 
 bool TMasticationDocument::Commit(bool force) {
@@ -337,7 +290,7 @@ bool TMasticationDocument::Commit(bool force) {
     }
     const int previous = GetAnalysisNumber();
     std::string title = GetTitle();
-    if (!AskTitle(title)) {
+    if (!clychwvw::AskTitle("Save Mastication Summary", title)) {
         return false;
     }
     SetTitle(title.c_str());
@@ -399,7 +352,7 @@ bool TMasticationDocument::Open(int, const char* path) {
         st->Set(3, std::string(kAnalysisType));
         st->Execute();
         if (!st->Fetch()) {
-            EndReading(transaction);
+            clychwvw::EndReading(transaction);
             return false;
         }
         st->Get(1, title);
@@ -415,7 +368,7 @@ bool TMasticationDocument::Open(int, const char* path) {
                      "Database Error", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    EndReading(transaction);
+    clychwvw::EndReading(transaction);
 
     SetTitle(title.c_str());
     SetAnalysisNumber(*number);

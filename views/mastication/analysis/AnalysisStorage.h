@@ -1,0 +1,27 @@
+#pragma once
+
+// What the jaw-tracking and the EMG mastication analyses share when they
+// store themselves: the title prompt, the CHEWCYCLE rows of their cycles
+// and the end of a reading transaction.
+
+#include "platform/ibpp/ibpp.h"
+#include "views/mastication/analysis/Cycle.h"
+
+#include <string>
+#include <vector>
+
+namespace clychwvw {
+
+// Shows the title dialog captioned `caption` while the title is empty;
+// false when the user cancelled.
+bool AskTitle(const char* caption, std::string& title);
+
+// One CHEWCYCLE row per cycle, accepted or not, under the analysis
+// `number`. The cycle's end is not stored (it is found again on opening);
+// CYCLEEND holds the start of its occlusion. Throws IBPP::Exception.
+void InsertCycleRows(IBPP::Statement& st, int number, const std::vector<TCycle>& cycles);
+
+// Ends a transaction that only read; a failing commit is rolled back.
+void EndReading(IBPP::Transaction& transaction);
+
+} // namespace clychwvw
