@@ -112,7 +112,7 @@ const OWL::TResponseTable<TChewingCycleView> TChewingCycleView::ResponseTable{
                           &TChewingCycleView::VnCycleChanged),
         OWL::OnViewNotify(TEMGMasticationDocument::kAnalysisChanged,
                           &TChewingCycleView::VnDataChanged),
-        OWL::OnViewNotify(clydocvw::vnScaleChanged, &TChewingCycleView::VnScaleChanged),
+        OWL::OnViewNotify(vnScaleChanged, &TChewingCycleView::VnScaleChanged),
         OWL::OnViewNotify(vnChewCursorTime, &TChewingCycleView::VnCursorTime),
         OWL::OnViewNotify(vnChewCopyAtCursor, &TChewingCycleView::VnCopyValues),
         OWL::OnCommand(clydocvw::CM_SAVEASIMAGE, &TSweepView::CmSaveAsImage),
