@@ -6,6 +6,7 @@
 // silent muscles, no average, cycles of no length).
 
 #include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 #include "tests/views/mastication/PatternTestAnalysis.h"
 #include "tests/views/mastication/RMSTestSupport.h"
@@ -709,6 +710,60 @@ TEST_F(ChewingCycleViewTest, F4TilesAndAResizeDropsTheCursorButKeepsItsTime) {
     // The cursor at the right edge stands at the end of the cycle.
     Click(*view, 700);
     EXPECT_DOUBLE_EQ(view->GetCursorTime(), kCycleMs);
+}
+
+TEST_F(ChewingCycleViewTest, OnAGeneratedChewingRecordingTheMassetersFireWhileTheJawCloses) {
+    chewrec::ChewingOptions options;
+    options.cycles = 12;
+    options.emg = true;
+    auto chewing = chewrec::MakeChewingRecording(options);
+    recordingDoc_ = new TDataDocument(nullptr);
+    recordingDoc_->AttachData(chewing.recording.release());
+    recordingDoc_->SetDirty(false);
+    auto* jaw = new TMasticationDocument(recordingDoc_);
+    jaw->Analyze();
+    jaw->CalculateACP();
+    ASSERT_TRUE(jaw->HasACP());
+    rms_ = new TEMG_RMSDocument(recordingDoc_);
+    emg_ = new TEMGMasticationDocument(rms_);
+    emg_->RMSThreshold(20.0);
+    emg_->OffsetThreshold(20.0);
+    emg_->SetEGNDoc(jaw);
+    emg_->CalculateACC();
+    ASSERT_TRUE(emg_->HasACC());
+    TChewingCycleView* view = Open();
+    ASSERT_NE(view, nullptr);
+    chewtest::SavePng(*view->GetBackBuffer(), "chewing-cycle-generated.png");
+    TACCGraph* graph = view->GetACCGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_NEAR(graph->TimeSpan(), options.openingMs + options.closingMs + options.occlusalMs,
+                0.1 * (options.openingMs + options.closingMs + options.occlusalMs));
+    // The generated muscles fire alike, so their curves lie on each other:
+    // the last one drawn shows along the whole cycle. Every time to peak
+    // lies in the cycle.
+    const double U = graph->UnitsPerMs();
+    const TColor last = Colour(emg_->ChannelNumber(emg_->NumberOfMuscles() - 1));
+    EXPECT_GT(Count(*view, last, QRect(kLeft + 1, 0, kPlotWidth - 1, kPlotHeight - 3)), 300);
+    for (int i = 0; i < emg_->NumberOfMuscles(); ++i) {
+        EXPECT_GE(emg_->TimeToPeak(i), 0);
+        EXPECT_LE(emg_->TimeToPeak(i) * U, kPlotWidth + 1);
+    }
+    // The masseters (MM-R, channel 6) peak between the end of opening and
+    // a little after occlusion: their burst comes with the closing.
+    int masseter = -1;
+    for (int i = 0; i < emg_->NumberOfMuscles(); ++i)
+        if (std::string(emg_->ChannelLabel(i)) == "MM-R")
+            masseter = i;
+    ASSERT_GE(masseter, 0);
+    EXPECT_GT(emg_->TimeToPeak(masseter), emg_->MeanOpeningTime() - 20);
+    EXPECT_LT(emg_->TimeToPeak(masseter), emg_->MeanTimeToOcclusion() + 200);
+    // The cursor at the masseters' peak reads their peak amplitude.
+    double peak = emg_->TimeToPeak(masseter);
+    view->VnCursorTime(reinterpret_cast<LPARAM>(&peak));
+    double values[8] = {};
+    emg_->GetACCValues(peak, values);
+    EXPECT_NEAR(values[masseter], emg_->PeakAmplitude(masseter), 0.35 * emg_->PeakAmplitude(masseter));
+    chewtest::SavePng(*view->GetBackBuffer(), "chewing-cycle-generated-cursor.png");
 }
 
 } // namespace
