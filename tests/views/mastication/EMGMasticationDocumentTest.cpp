@@ -85,9 +85,10 @@ protected:
     // regular cycles from cycle 1 on, and the EMG analysis on the trace.
     void Build(const std::vector<int>& numbers, int cycles = 3) {
         const unsigned frames = StartOf(cycles + 1) + 1000;
-        Recording.AttachData(rmstest::MakeSignalRecording(16, 1000, numbers, frames,
-                                                          [](int, unsigned) { return 30000; })
-                                 .release());
+        Recording.AttachData(
+            rmstest::MakeSignalRecording(16, 1000, numbers, frames, [](int, unsigned) {
+                return 30000;
+            }).release());
         Recording.SetDirty(false);
         RMS = new TEMG_RMSDocument(&Recording);
         Jaw = new TMasticationDocument(&Recording);
@@ -149,7 +150,8 @@ TEST_F(EMGMasticationTest, BurstsOfKnownLevelAndPlaceGiveTheirCurveTimesAndAreas
     // channel 5 is clipped at the converter's top all the time.
     for (int q = 1; q <= 3; ++q) {
         const unsigned s = StartOf(q);
-        rmstest::FillTrace(Trace(), 8, s + 100, s + 200, static_cast<unsigned short>(800 + 200 * q));
+        rmstest::FillTrace(Trace(), 8, s + 100, s + 200,
+                           static_cast<unsigned short>(800 + 200 * q));
         rmstest::FillTrace(Trace(), 9, s + 320, s + 360, 500);
     }
     rmstest::FillTrace(Trace(), 5, 0, Trace().SampleCount(), 65535);
@@ -236,7 +238,8 @@ TEST_F(EMGMasticationTest, BurstsOfKnownLevelAndPlaceGiveTheirCurveTimesAndAreas
 TEST_F(EMGMasticationTest, AMeanCurveBelowTheThresholdHasNoAreaAndNoSpread) {
     Build({8});
     for (int q = 1; q <= 3; ++q) {
-        rmstest::FillTrace(Trace(), 8, StartOf(q) + 50, StartOf(q) + 250, static_cast<unsigned short>(100 * q));
+        rmstest::FillTrace(Trace(), 8, StartOf(q) + 50, StartOf(q) + 250,
+                           static_cast<unsigned short>(100 * q));
     }
     Link(1000.0 * Factor(8));
     EMG->CalculateACC();
@@ -263,8 +266,9 @@ TEST_F(EMGMasticationTest, MusclesAreTakenInTheirFixedOrderAsFarAsTheTraceHoldsT
         SCOPED_TRACE(c.name);
         TDataDocument recording;
         recording.AttachData(
-            rmstest::MakeSignalRecording(16, 1000, c.channels, 100, [](int, unsigned) { return 100; })
-                .release());
+            rmstest::MakeSignalRecording(16, 1000, c.channels, 100, [](int, unsigned) {
+                return 100;
+            }).release());
         auto* rms = new TEMG_RMSDocument(&recording);
         auto* doc = new TEMGMasticationDocument(rms);
         EXPECT_EQ(doc->NumberOfChannels(), static_cast<int>(c.channels.size()));
@@ -345,9 +349,10 @@ TEST_F(EMGMasticationTest, TheAverageAtATimeInterpolatesBetweenPointsUpToTheLast
     };
     // Points lie 10 ms apart (390 ms / 39).
     const Case cases[] = {
-        {0.0, true, 0.0},      {95.0, true, level / 2}, {100.0, true, level}, {190.0, true, level},
-        {197.5, true, level / 4}, {389.9, true, 0.0},   {390.0, false, 0.0},  {1000.0, false, 0.0},
-        {-1.0, false, 0.0},    {NAN, false, 0.0},
+        {0.0, true, 0.0},     {95.0, true, level / 2},  {100.0, true, level},
+        {190.0, true, level}, {197.5, true, level / 4}, {389.9, true, 0.0},
+        {390.0, false, 0.0},  {1000.0, false, 0.0},     {-1.0, false, 0.0},
+        {NAN, false, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.timeMs) + " ms");
@@ -489,9 +494,9 @@ TEST_F(EMGMasticationTest, WithoutAJawAnalysisOrMusclesThereIsNoAverageAndNoCras
     EXPECT_EQ(EMG->NumberOfACCCycles(), 0);
 
     TDataDocument jawOnly;
-    jawOnly.AttachData(
-        rmstest::MakeSignalRecording(16, 1000, {0, 1, 3}, 3000, [](int, unsigned) { return 100; })
-            .release());
+    jawOnly.AttachData(rmstest::MakeSignalRecording(16, 1000, {0, 1, 3}, 3000, [](int, unsigned) {
+                           return 100;
+                       }).release());
     auto* rms = new TEMG_RMSDocument(&jawOnly);
     auto* jaw = new TMasticationDocument(&jawOnly);
     jaw->SetCycles(RegularCycles(3));
