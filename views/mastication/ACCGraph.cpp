@@ -244,8 +244,8 @@ void TACCGraph::DrawCurves(OWL::TDC& dc, std::vector<CS>& records) {
             dc.RestorePen();
         }
         const char* label = Document->ChannelLabel(i);
-        records.push_back({i, peakX, peakY, static_cast<float>(Document->MeanArea(i)),
-                           label ? label : ""});
+        records.push_back(
+            {i, peakX, peakY, static_cast<float>(Document->MeanArea(i)), label ? label : ""});
     }
     dc.RestoreDC(saved);
 }
@@ -310,8 +310,7 @@ void TACCGraph::Show(OWL::TDC& dc) {
     dc.FillRect(TRect(0, 0, X1, Y1), OWL::TBrush(background));
     OWL::TPen axisPen(grid, 1, PS_SOLID);
     dc.SelectObject(axisPen);
-    OWL::TFont axisFont(FontName(), std::abs(FontSize()) - 2, 0, 0, 0, FontStyle(), 0, 0, 0, 0,
-                        1);
+    OWL::TFont axisFont(FontName(), std::abs(FontSize()) - 2, 0, 0, 0, FontStyle(), 0, 0, 0, 0, 1);
     dc.SelectObject(axisFont);
     DrawAmplitudeAxis(dc);
     DrawTimeAxis(dc);
@@ -341,8 +340,7 @@ void TACCGraph::Show(OWL::TDC& dc) {
     DrawTimeLine(dc, openingMs, Y1, kOpeningLineColour, PS_DOT);
     // The ranking stands left of the opening line, inside the plot.
     const double openingX = chewvalues::Finite(openingMs * UnitsPerMs()) + 0.5 + X0;
-    const int column =
-        std::clamp(chewvalues::Trunc(openingX) - 20, X0, std::max(X0, X1 - 20));
+    const int column = std::clamp(chewvalues::Trunc(openingX) - 20, X0, std::max(X0, X1 - 20));
     DrawRanking(dc, records, column);
     DrawTimeLine(dc, Document->MeanTimeToOcclusion(), Y1, kOcclusionLineColour, PS_SOLID);
     Ranking = std::move(records);
@@ -382,8 +380,7 @@ void TACCGraph::ShowCursorValues(HWND window, double time) {
     if (unit.size() > kUnitLength)
         unit.resize(kUnitLength);
     double values[TEMGMasticationDocument::kMaxMuscles] = {};
-    const int muscles =
-        Document ? std::clamp(Document->NumberOfMuscles(), 0, kReadoutMuscles) : 0;
+    const int muscles = Document ? std::clamp(Document->NumberOfMuscles(), 0, kReadoutMuscles) : 0;
     if (Document && std::isfinite(time) && time >= 0.0)
         Document->GetACCValues(time, values);
 

@@ -49,8 +49,7 @@ void SendTileRequest(OWL::TWindow* child, void* args) {
 
 // A response table entry that hands the command's id to the handler.
 OWL::TResponseTableEntry CommandWithId(UINT id, void (TChewingCycleView::*handler)(UINT)) {
-    return {OWL::TEntryKind::Command, id, 0,
-            [id, handler](OWL::TEventHandler& h, WPARAM, LPARAM) {
+    return {OWL::TEntryKind::Command, id, 0, [id, handler](OWL::TEventHandler& h, WPARAM, LPARAM) {
                 (dynamic_cast<TChewingCycleView&>(h).*handler)(id);
                 return LRESULT{0};
             }};
@@ -67,13 +66,20 @@ OWL::TResponseTableEntry EnablerWithId(UINT id) {
 // The display scale of each vertical scale command.
 double ScaleOfCommand(UINT id) {
     switch (id) {
-    case clydocvw::CM_VERTICALSCALE1: return 1.0;
-    case clydocvw::CM_VERTICALSCALE2: return 2.0;
-    case clydocvw::CM_VERTICALSCALE5: return 5.0;
-    case clydocvw::CM_VERTICALSCALE10: return 10.0;
-    case clydocvw::CM_VERTICALSCALEPOINT5: return 0.5;
-    case clydocvw::CM_VERTICALSCALE20: return 20.0;
-    default: return 0.0;
+    case clydocvw::CM_VERTICALSCALE1:
+        return 1.0;
+    case clydocvw::CM_VERTICALSCALE2:
+        return 2.0;
+    case clydocvw::CM_VERTICALSCALE5:
+        return 5.0;
+    case clydocvw::CM_VERTICALSCALE10:
+        return 10.0;
+    case clydocvw::CM_VERTICALSCALEPOINT5:
+        return 0.5;
+    case clydocvw::CM_VERTICALSCALE20:
+        return 20.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -84,8 +90,7 @@ double AxisSpan(const TEMGMasticationDocument* doc) {
 }
 
 // The muscles' values separated by tabs, no tab after the last.
-template <class Value>
-std::string TabSeparated(int count, const char* format, Value value) {
+template <class Value> std::string TabSeparated(int count, const char* format, Value value) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         if (i > 0)
@@ -161,8 +166,7 @@ TChewingCycleView::TChewingCycleView(TEMGMasticationDocument& doc, OWL::TWindow*
     ZoomWidth = 1;
     LoadsViewAccelerators = false;
     CycleTime = AxisSpan(Doc);
-    SetViewMenu(
-        new OWL::TMenuDescr(kChewingCycleViewMenu, 0, 0, 1, 0, 0, 0, &clychwvw::Module()));
+    SetViewMenu(new OWL::TMenuDescr(kChewingCycleViewMenu, 0, 0, 1, 0, 0, 0, &clychwvw::Module()));
     // One pair of copy items per muscle in "Copy to Clipboard".
     OWL::TMenuDescr* menu = GetViewMenu();
     HMENU options = menu && menu->GetHandle() ? ::GetSubMenu(menu->GetHandle(), 0) : nullptr;
@@ -248,9 +252,9 @@ void TChewingCycleView::Show(OWL::TDC& dc) {
 void TChewingCycleView::CreateCursor(int x) {
     delete ZoomCursor;
     const OWL::TRect client = ClientRect.right > 0 ? ClientRect : GetClientRect();
-    ZoomCursor = new TZoomCursor(OWL::TRect(x, client.Height(), x, kCursorBottom),
-                                 static_cast<unsigned>(kGraphLeft + 1),
-                                 static_cast<unsigned>(std::max(0, static_cast<int>(client.right))));
+    ZoomCursor = new TZoomCursor(
+        OWL::TRect(x, client.Height(), x, kCursorBottom), static_cast<unsigned>(kGraphLeft + 1),
+        static_cast<unsigned>(std::max(0, static_cast<int>(client.right))));
 }
 
 void TChewingCycleView::ShowCursorTime(int x, int value) {
@@ -307,8 +311,8 @@ bool TChewingCycleView::VnCursorTime(LPARAM item) {
     if (!std::isfinite(time) || time < 0.0 || width <= 0)
         return true;
     // A time past the end of the average cycle stands at the right edge.
-    const int x = std::min(static_cast<int>(std::min(time, CycleTime) * width / CycleTime + 0.5),
-                           width);
+    const int x =
+        std::min(static_cast<int>(std::min(time, CycleTime) * width / CycleTime + 0.5), width);
     if (ZoomCursor) {
         MoveZoom(static_cast<unsigned>(x + kGraphLeft));
     } else if (GetHandle()) {
@@ -358,9 +362,14 @@ void TChewingCycleView::EvRButtonUp(UINT, const OWL::TPoint&) {}
 
 void TChewingCycleView::EvKeyDown(UINT key, UINT, UINT) {
     switch (key) {
-    case VK_APPS: ShowViewMenuPopup(); return;
-    case VK_F4: TileViews(); return;
-    default: return;
+    case VK_APPS:
+        ShowViewMenuPopup();
+        return;
+    case VK_F4:
+        TileViews();
+        return;
+    default:
+        return;
     }
 }
 
@@ -411,7 +420,7 @@ bool TChewingCycleView::IsCurrentScale(double factor) const {
 
 void TChewingCycleView::CeVerticalScale(OWL::TCommandEnabler& ce) {
     ce.SetCheck(IsCurrentScale(ScaleOfCommand(ce.GetId())) ? OWL::TCommandEnabler::Checked
-                                                            : OWL::TCommandEnabler::Unchecked);
+                                                           : OWL::TCommandEnabler::Unchecked);
 }
 
 void TChewingCycleView::CmVerticalScale(UINT id) {

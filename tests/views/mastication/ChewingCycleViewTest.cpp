@@ -64,7 +64,7 @@ constexpr double kCycleMs = 390.0;
 struct Muscle {
     int number;
     const char* label;
-    int peakPoint;        // the point of the curve's peak (0 .. 39)
+    int peakPoint;         // the point of the curve's peak (0 .. 39)
     double peakMicrovolts; // its RMS value (one raw count is one microvolt)
 };
 
@@ -135,7 +135,8 @@ public:
 };
 
 const OWL::TResponseTable<CursorListener> CursorListener::ResponseTable{
-    {&OWL::TWindowView::ResponseTable}, {OWL::OnViewNotify(vnChewCursorTime, &CursorListener::VnTime)}};
+    {&OWL::TWindowView::ResponseTable},
+    {OWL::OnViewNotify(vnChewCursorTime, &CursorListener::VnTime)}};
 
 // A window among the MDI children that hears the request to tile.
 class TileListener : public OWL::TWindow {
@@ -275,7 +276,8 @@ protected:
 
     // Pixels of colour c within `radius` of a logical point.
     static int Near(const OWL::TWindow& view, int x, int y, TColor c, int radius = 2) {
-        return Count(view, c, QRect(x - radius, kHeight - y - radius, 2 * radius + 1, 2 * radius + 1));
+        return Count(view, c,
+                     QRect(x - radius, kHeight - y - radius, 2 * radius + 1, 2 * radius + 1));
     }
 
     // Pixels of a colour below the plot's time axis, and between the
@@ -311,8 +313,8 @@ TEST_F(ChewingCycleViewTest, TheGraphDrawsEveryMusclesCurveWithItsPeakThresholdA
     // Amplitude: the plot height is 400 µV over the muscles' display scale.
     RawDataFile& trace = *rms_->RMSData();
     const int slot = emg.ChannelIndex(0);
-    const double s =
-        rms_->Scale(slot) / RawDataFile::GainToMagnification(trace.ChannelGain(slot));
+    const double s = rms_->Scale(slot) / RawDataFile::GainToMagnification(trace.ChannelGain(slot));
+    ASSERT_DOUBLE_EQ(s, 1.0);
     const double V = kPlotHeight * s / 400.0;
     EXPECT_DOUBLE_EQ(graph->UnitsPerMicrovolt(), V);
     EXPECT_DOUBLE_EQ(graph->MicrovoltsPerTick(), 50.0 / s);
@@ -327,8 +329,8 @@ TEST_F(ChewingCycleViewTest, TheGraphDrawsEveryMusclesCurveWithItsPeakThresholdA
         EXPECT_GT(Near(*view, x, y, Colour(m.number)), 2) << m.label;
         // Half way down the burst's rising side, one point before the peak.
         const int xr = static_cast<int>(kLeft + (m.peakPoint - 4) * kPlotWidth / 39.0 + 0.5);
-        EXPECT_GT(Near(*view, xr, static_cast<int>(kBottom + microvolts * V / 2), Colour(m.number), 3),
-                  0)
+        EXPECT_GT(
+            Near(*view, xr, static_cast<int>(kBottom + microvolts * V / 2), Colour(m.number), 3), 0)
             << m.label;
         // The dotted time-to-peak line runs from the axis up to the peak.
         const int tx = static_cast<int>(10 * m.peakPoint * U + 0.5 + kLeft);
@@ -353,17 +355,25 @@ TEST_F(ChewingCycleViewTest, TheGraphDrawsEveryMusclesCurveWithItsPeakThresholdA
     for (int k = 1; k <= 8; ++k)
         EXPECT_EQ(LogicalPixel(*view, kLeft - 3, kBottom + k * (kPlotHeight / 8)), kGrid) << k;
     for (int k = 0; k * 25 <= 390; ++k)
-        EXPECT_EQ(LogicalPixel(*view, static_cast<int>(kLeft + k * 25 * U + 0.5), kBottom - 3), kGrid)
+        EXPECT_EQ(LogicalPixel(*view, static_cast<int>(kLeft + k * 25 * U + 0.5), kBottom - 3),
+                  kGrid)
             << k;
     // The muscle names at the left in their colours, the description and
     // the time unit at the bottom.
     for (std::size_t i = 0; i < kFourMuscles.size(); ++i)
-        EXPECT_GT(Count(*view, Colour(kFourMuscles[i].number), QRect(0, 0, kLeft - 20, kHeight)), 10);
+        EXPECT_GT(Count(*view, Colour(kFourMuscles[i].number), QRect(0, 0, kLeft - 20, kHeight)),
+                  10);
     EXPECT_GT(Count(*view, kGrid, QRect(0, kHeight - 16, 120, 16)), 20);
     EXPECT_GT(Count(*view, kGrid, QRect(kWidth - 20, kHeight - 16, 20, 16)), 5);
+    // The units: this library's "ms" on the time axis, the main program's
+    // "µV" in the readout.
+    EXPECT_EQ(Module().LoadString(IDS_ACPSUM_MS), "ms");
+    EXPECT_EQ(clydocvw::LoadAppString(IDS_MICROVOLTS), "\xB5V");
     // Nothing of the curves below the axis.
     for (const Muscle& m : kFourMuscles)
-        EXPECT_EQ(Count(*view, Colour(m.number), QRect(kLeft, kHeight - kBottom + 3, kPlotWidth, kBottom - 3)), 0);
+        EXPECT_EQ(Count(*view, Colour(m.number),
+                        QRect(kLeft, kHeight - kBottom + 3, kPlotWidth, kBottom - 3)),
+                  0);
 }
 
 TEST_F(ChewingCycleViewTest, TheRankingNumbersTheMassetersAndTemporalesByAreaOnTheChewingSide) {
@@ -606,12 +616,14 @@ TEST_F(ChewingCycleViewTest, AnalysesWithLittleToDrawStayInsideThePlot) {
         const char* name;
         std::vector<Muscle> muscles;
         unsigned length;
+        double span; // of the time axis, ms
     };
     const std::vector<Case> cases = {
-        {"one-muscle", {{6, "MM-R", 20, 200}}, kCycleLength},
-        {"silent", {{4, "TA-R", 8, 0}, {6, "MM-R", 20, 0}}, kCycleLength},
-        {"loud", {{6, "MM-R", 20, 60000}}, kCycleLength},
-        {"zero-length", {{6, "MM-R", 20, 200}, {7, "MM-L", 28, 160}}, 0},
+        {"one-muscle", {{6, "MM-R", 20, 200}}, kCycleLength, kCycleMs},
+        {"silent", {{4, "TA-R", 8, 0}, {6, "MM-R", 20, 0}}, kCycleLength, kCycleMs},
+        {"loud", {{6, "MM-R", 20, 60000}}, kCycleLength, kCycleMs},
+        // A mean cycle length of 0: the axis spans 1000 ms.
+        {"zero-length", {{6, "MM-R", 20, 200}, {7, "MM-L", 28, 160}}, 0, 1000.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -621,7 +633,7 @@ TEST_F(ChewingCycleViewTest, AnalysesWithLittleToDrawStayInsideThePlot) {
         chewtest::SavePng(*view->GetBackBuffer(), std::string("chewing-cycle-") + c.name + ".png");
         TACCGraph* graph = view->GetACCGraph();
         ASSERT_NE(graph, nullptr);
-        EXPECT_GT(graph->TimeSpan(), 0.0);
+        EXPECT_DOUBLE_EQ(graph->TimeSpan(), c.span);
         for (const Muscle& m : c.muscles)
             EXPECT_EQ(OutsidePlot(*view, Colour(m.number)), 0) << m.label;
         EXPECT_EQ(OutsidePlot(*view, kOpeningLine), 0);
@@ -638,7 +650,8 @@ TEST_F(ChewingCycleViewTest, AnalysesWithLittleToDrawStayInsideThePlot) {
         EXPECT_LE(view->CursorX(), kWidth);
         const std::string values = view->CursorValuesText();
         EXPECT_EQ(values.find("nan"), std::string::npos);
-        for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
+        for (OWL::TDocument* doc :
+             std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
             doc->SetDirty(false);
             delete doc;
         }
@@ -660,11 +673,14 @@ TEST_F(ChewingCycleViewTest, TheMenuOffersEachMusclesCopiesAndTheScaleItsCheckMa
     std::vector<std::pair<std::string, UINT>> got;
     for (const auto& item : copies)
         got.emplace_back(item.Text, item.Id);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, UINT>>{
-                       {"Copy ACP/ACC", 4211},        {"Copy Labels", 1408},
-                       {"Copy TA-R Averages", 1410}, {"Copy TA-L Averages", 1411},
-                       {"Copy MM-R Averages", 1412}, {"Copy TA-R SDs", 1418},
-                       {"Copy TA-L SDs", 1419},      {"Copy MM-R SDs", 1420}}));
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, UINT>>{{"Copy ACP/ACC", 4211},
+                                                              {"Copy Labels", 1408},
+                                                              {"Copy TA-R Averages", 1410},
+                                                              {"Copy TA-L Averages", 1411},
+                                                              {"Copy MM-R Averages", 1412},
+                                                              {"Copy TA-R SDs", 1418},
+                                                              {"Copy TA-L SDs", 1419},
+                                                              {"Copy MM-R SDs", 1420}}));
 
     // The scale: a check mark on the current factor only; a new factor
     // rebuilds the graph with it.
@@ -762,7 +778,8 @@ TEST_F(ChewingCycleViewTest, OnAGeneratedChewingRecordingTheMassetersFireWhileTh
     view->VnCursorTime(reinterpret_cast<LPARAM>(&peak));
     double values[8] = {};
     emg_->GetACCValues(peak, values);
-    EXPECT_NEAR(values[masseter], emg_->PeakAmplitude(masseter), 0.35 * emg_->PeakAmplitude(masseter));
+    EXPECT_NEAR(values[masseter], emg_->PeakAmplitude(masseter),
+                0.35 * emg_->PeakAmplitude(masseter));
     chewtest::SavePng(*view->GetBackBuffer(), "chewing-cycle-generated-cursor.png");
 }
 
