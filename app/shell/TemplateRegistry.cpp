@@ -36,6 +36,7 @@
 #include "views/mastication/ACP3DDocument.h"
 #include "views/mastication/ACP3DView.h"
 #include "views/mastication/ChewXYView.h"
+#include "views/mastication/ChewingCycleView.h"
 #include "views/mastication/ChewingMotionView.h"
 #include "views/mastication/ChewingPatternSweepView.h"
 #include "views/mastication/ChewingPatternView.h"
@@ -43,6 +44,7 @@
 #include "views/mastication/MasticationSummaryView.h"
 #include "views/mastication/MasticationView.h"
 #include "views/mastication/SegmentedXYView.h"
+#include "views/mastication/analysis/EMGMasticationDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 namespace calyra {
@@ -146,6 +148,10 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // built on a recording instead of an analysis.
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>(
         "ACP Sweep", "ACPSWP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+
+    // The EMG mastication group: the views of the muscle analysis on an RMS trace.
+    list.Add<OWL::TDocTemplateT<TEMGMasticationDocument, TChewingCycleView>>(
+        "Average Chewing Cycle", "ACC", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

@@ -13,6 +13,7 @@
 #include "views/mastication/ACPSweepGraph.h"
 #include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/ValueText.h"
+#include "views/mastication/analysis/DocumentTree.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include <algorithm>
@@ -199,8 +200,10 @@ void TChewingPatternSweepView::SetCursorTime(int x) {
     ShowCursorTime(d + GraphOrigin.x);
     if (Graph)
         GetPatternGraph()->ShowMeasurements(GetHandle(), CursorTime);
+    // The cycle view sits on the RMS trace below the recording: the whole
+    // document tree hears the time.
     if (OWL::TDocument* root = RootDocument())
-        root->NotifyViews(vnChewCursorTime, reinterpret_cast<LPARAM>(&CursorTime));
+        NotifyDocumentTree(*root, vnChewCursorTime, reinterpret_cast<LPARAM>(&CursorTime));
 }
 
 bool TChewingPatternSweepView::VnCursorTime(LPARAM item) {
@@ -349,7 +352,7 @@ void TChewingPatternSweepView::CmCopyACP() {
     if (CursorTime < 0.0 || !Doc || !Doc->HasACP())
         return;
     if (OWL::TDocument* root = RootDocument())
-        root->NotifyViews(vnChewCopyAtCursor, 0);
+        NotifyDocumentTree(*root, vnChewCopyAtCursor, 0);
 }
 
 void TChewingPatternSweepView::CeCopyACP(OWL::TCommandEnabler& ce) {

@@ -358,6 +358,33 @@ void AddMasticationViewResources(win::ResourceModule& r) {
     }
 }
 
+// ---- Chewing cycle view: its menu and command hints. The constructor adds
+// one "Copy %s Averages" and one "Copy %s SDs" item per muscle.
+void AddChewingCycleResources(win::ResourceModule& r) {
+    using namespace clydocvw;
+    r.AddMenu(
+        kChewingCycleViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Popup("Vertical &Scale",
+                                     {MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
+                                      MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
+                                      MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
+                                      MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
+                                      MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
+             MenuItemTemplate::Popup("Copy to Clipboard",
+                                     {MenuItemTemplate::Item("Copy ACP/ACC", CM_ACPSWP_COPYACP),
+                                      MenuItemTemplate::Item("Copy Labels", CM_ACC_COPYLABELS)}),
+             MenuItemTemplate::Item("Tile ACP/ACC Views\tF4", CM_ACPSWP_TILE)})}});
+    r.AddStrings({{CM_ACC_COPYLABELS, "Copy the muscle labels to the clipboard"}});
+    for (UINT muscle = 0; muscle < 8; ++muscle) {
+        r.AddStrings({{CM_ACC_COPYAVERAGES + muscle,
+                       "Copy the muscle's average chewing cycle to the clipboard"},
+                      {CM_ACC_COPYSDS + muscle,
+                       "Copy the standard deviations of the muscle's average chewing cycle"}});
+    }
+}
+
 void FillResources(win::ResourceModule& r) {
     AddFaces(r);
     AddChewXYViewResources(r);
@@ -368,6 +395,7 @@ void FillResources(win::ResourceModule& r) {
     AddSummaryAndSweepResources(r);
     AddDialogResources(r);
     AddMasticationViewResources(r);
+    AddChewingCycleResources(r);
 }
 
 } // namespace

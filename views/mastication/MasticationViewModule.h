@@ -187,4 +187,14 @@ constexpr UINT kStepLeftMask = 5006;    // 5007 pressed
 constexpr UINT IDS_MASTICATION_DATA_ERROR = 4018; // "Mastication Data Error"
 constexpr UINT IDS_NO_CYCLES_DETECTED = 4019;     // "No chewing cycles detected."
 
+// ---- Chewing cycle view: the average chewing cycles of the muscles -------------------------
+// Its "Copy ACP/ACC" (4211) and "Tile ACP/ACC Views" (326) are the ACP
+// sweep's commands; the time unit is string 4013 ("ms") above.
+constexpr int kChewingCycleViewMenu = 385; // "&Options": vertical scale, copies, tile
+constexpr UINT IDS_CHEWING_CYCLE_VIEW_NAME = 1200; // main program's "Average Chewing Cycle"
+constexpr UINT IDS_MICROVOLTS = 1178;              // main program's "\xB5V" (code page 1252)
+constexpr UINT CM_ACC_COPYLABELS = 1408;   // "Copy Labels"
+constexpr UINT CM_ACC_COPYAVERAGES = 1410; // + muscle 0 .. 7: "Copy %s Averages"
+constexpr UINT CM_ACC_COPYSDS = 1418;      // + muscle 0 .. 7: "Copy %s SDs"
+
 } // namespace clychwvw

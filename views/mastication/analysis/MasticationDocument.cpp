@@ -3,6 +3,7 @@
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "platform/help/Help.h"
+#include "views/mastication/analysis/DocumentTree.h"
 #include "views/mastication/analysis/NormalPattern.h"
 
 #include <algorithm>
@@ -348,23 +349,8 @@ void TMasticationDocument::ClearClasses() {
 // ---------------------------------------------------------------------------
 // Helpers.
 
-namespace {
-
-// Tells the views of `doc` and of every document below it: the views of the
-// analyses on a recording show the current cycle as much as the sweep does.
-void NotifyDocumentTree(OWL::TDocument& doc, int event, LPARAM item) {
-    doc.NotifyViews(event, item);
-    const std::vector<OWL::TDocument*> children = doc.GetChildDocs();
-    for (OWL::TDocument* child : children) {
-        const auto& now = doc.GetChildDocs();
-        if (std::find(now.begin(), now.end(), child) != now.end()) {
-            NotifyDocumentTree(*child, event, item);
-        }
-    }
-}
-
-} // namespace
-
+// The views of the analyses on a recording show the current cycle as much
+// as the sweep does: the whole document tree of the recording hears it.
 void TMasticationDocument::NotifyRecordingViews(int event, const void* item) {
     if (RecordingDocument) {
         NotifyDocumentTree(*RecordingDocument, event, reinterpret_cast<LPARAM>(item));
