@@ -39,10 +39,12 @@
 #include "views/mastication/ChewingMotionView.h"
 #include "views/mastication/ChewingPatternSweepView.h"
 #include "views/mastication/ChewingPatternView.h"
+#include "views/mastication/EMGMasticationSummaryView.h"
 #include "views/mastication/MasticationNarrativeView.h"
 #include "views/mastication/MasticationSummaryView.h"
 #include "views/mastication/MasticationView.h"
 #include "views/mastication/SegmentedXYView.h"
+#include "views/mastication/analysis/EMGMasticationDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 namespace calyra {
@@ -146,6 +148,11 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // built on a recording instead of an analysis.
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>(
         "ACP Sweep", "ACPSWP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+
+    // The EMG mastication group: the views of the muscle side of a chewing
+    // analysis.
+    list.Add<OWL::TDocTemplateT<TEMGMasticationDocument, TEMGMasticationSummaryView>>(
+        "ACC Summary", "ACCSUM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra
