@@ -32,8 +32,8 @@ class CLY_EXPORT TEMGMasticationSummaryView : public OWL::TWindowView {
 public:
     // One bar of the chart as the last paint placed it, in logical units.
     struct TBar {
-        OWL::TRect Rect;    // outline, top-left to bottom-right
-        int Percent = 0;    // the muscle's share of the elevator muscles' total
+        OWL::TRect Rect; // outline, top-left to bottom-right
+        int Percent = 0; // the muscle's share of the elevator muscles' total
         bool Elevator = false;
     };
 

@@ -19,6 +19,8 @@
 #include "platform/help/Help.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/Menu.h"
+#include "platform/owl/Scroller.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/MessageBox.h"
 #include "views/mastication/EMGMasticationSummaryView.h"
@@ -164,7 +166,8 @@ protected:
             const auto gain = m.gains.find(number);
             const double factor = gain == m.gains.end() ? 1.0 : gain->second;
             for (unsigned f = 0; f < rec.SampleCount(); ++f) {
-                const unsigned index = f * static_cast<unsigned>(channels) + static_cast<unsigned>(s);
+                const unsigned index =
+                    f * static_cast<unsigned>(channels) + static_cast<unsigned>(s);
                 double swing = (static_cast<double>(rec[index]) - 32768.0) * factor;
                 if (number == m.lateChannel) {
                     for (const chewrec::GeneratedCycle& c : chewing.cycles) {
@@ -172,8 +175,8 @@ protected:
                             swing = 0.0;
                     }
                 }
-                rec.replace(index, static_cast<unsigned short>(std::lround(
-                                       std::clamp(32768.0 + swing, 0.0, 65535.0))));
+                rec.replace(index, static_cast<unsigned short>(
+                                       std::lround(std::clamp(32768.0 + swing, 0.0, 65535.0))));
             }
         }
         rec.Description("Gum, right side");
@@ -183,6 +186,7 @@ protected:
         recordingDoc->SetDirty(false);
         auto* jaw = new TMasticationDocument(recordingDoc);
         jaw->Analyze();
+        jaw_ = jaw;
         auto* rms = new TEMG_RMSDocument(recordingDoc);
         auto* emg = new TEMGMasticationDocument(rms);
         analyses_.push_back(emg);
@@ -254,13 +258,14 @@ protected:
     OWL::TDocTemplateT<TEMGMasticationDocument, TNarrativeView> narrativeTemplate_{
         "EMG Mastication Narrative", "EMGCHWNAR", nullptr, nullptr, OWL::dtHidden};
     TEMGMasticationDocument* analysis_ = nullptr;
+    TMasticationDocument* jaw_ = nullptr; // the jaw analysis of the last Analysis
     std::vector<TEMGMasticationDocument*> analyses_;
     win::MessageBoxRecorder boxes_;
 };
 
-constexpr UINT kValueCopies[] = {CM_ACCSUM_COPYAREAS,      CM_ACCSUM_COPYSDS,
-                                 CM_ACCSUM_COPYCVS,        CM_ACCSUM_COPYPEAKS,
-                                 CM_ACCSUM_COPYPEAKSDS,    CM_ACCSUM_COPYPEAKTIMES,
+constexpr UINT kValueCopies[] = {CM_ACCSUM_COPYAREAS,       CM_ACCSUM_COPYSDS,
+                                 CM_ACCSUM_COPYCVS,         CM_ACCSUM_COPYPEAKS,
+                                 CM_ACCSUM_COPYPEAKSDS,     CM_ACCSUM_COPYPEAKTIMES,
                                  CM_ACCSUM_COPYRISINGTIMES, CM_ACCSUM_COPYPEAKTOCLOSE};
 
 TEST_F(EMGMasticationSummaryViewTest, ThePageListsEachMusclesMeasuresAndTheRMSParameters) {
@@ -276,9 +281,13 @@ TEST_F(EMGMasticationSummaryViewTest, ThePageListsEachMusclesMeasuresAndTheRMSPa
 
     std::string cycles;
     for (int n = 1; n <= doc.NumberOfACCCycles(); ++n)
-        cycles += (n > 1 ? "," : "") + std::to_string(doc.GetACCCycle(static_cast<unsigned>(n)).Number());
-    std::vector<std::string> expected = {"Gum, right side", "Selected Cycles:", cycles,
-                                         "Mean Area (\xC2\xB5V-S)", "Peak to Occl. Time (ms)",
+        cycles +=
+            (n > 1 ? "," : "") + std::to_string(doc.GetACCCycle(static_cast<unsigned>(n)).Number());
+    std::vector<std::string> expected = {"Gum, right side",
+                                         "Selected Cycles:",
+                                         cycles,
+                                         "Mean Area (\xC2\xB5V-S)",
+                                         "Peak to Occl. Time (ms)",
                                          "RMS Time Constant (ms) 100",
                                          "RMS Threshold (\xC2\xB5V) 2.5",
                                          std::to_string(doc.MeanCycleLength())};
@@ -320,7 +329,8 @@ TEST_F(EMGMasticationSummaryViewTest, TheBarsShowEachMusclesShareOfTheElevatorMu
     std::vector<bool> elevator;
     for (int i = 0; i < doc.NumberOfMuscles(); ++i) {
         const std::string label = doc.ChannelLabel(i);
-        elevator.push_back(label == "TA-R" || label == "TA-L" || label == "MM-R" || label == "MM-L");
+        elevator.push_back(label == "TA-R" || label == "TA-L" || label == "MM-R" ||
+                           label == "MM-L");
         if (elevator.back())
             total += doc.MeanArea(i);
     }
@@ -360,11 +370,12 @@ TEST_F(EMGMasticationSummaryViewTest, TheBarsShowEachMusclesShareOfTheElevatorMu
     for (int i = 0; i < doc.NumberOfMuscles(); ++i) {
         const auto& bar = bars[static_cast<std::size_t>(i)];
         const TColor outline = elevator[static_cast<std::size_t>(i)] ? kGrid : kPurple;
-        const double expected = std::min(1.0, 2.0 * shares[static_cast<std::size_t>(i)]) * chartHeight;
+        const double expected =
+            std::min(1.0, 2.0 * shares[static_cast<std::size_t>(i)]) * chartHeight;
         EXPECT_NEAR(drawnHeight(bar.Rect, outline), expected, 2.0) << doc.ChannelLabel(i);
         // Nothing of the chart above its top.
-        EXPECT_EQ(CountColour(image, outline, QRect(bar.Rect.left, base - chartHeight - 30,
-                                                      bar.Rect.Width(), 28)),
+        EXPECT_EQ(CountColour(image, outline,
+                              QRect(bar.Rect.left, base - chartHeight - 30, bar.Rect.Width(), 28)),
                   0)
             << doc.ChannelLabel(i);
     }
@@ -472,8 +483,9 @@ TEST_F(EMGMasticationSummaryViewTest, WithoutAnAverageThePageShowsItsLabelsAndCo
         EXPECT_EQ(CountColour(image, kGrid, image.rect()), 0) << c.name;
         EXPECT_EQ(CountColour(image, kPurple, image.rect()), 0) << c.name;
         const std::string text = PrintedText(*view, std::string("acc-summary-") + c.name);
-        for (const char* e : {"Gum, right side", "Selected Cycles:", "TA-R", "Time to 50% Peak (ms)",
-                              "Mean Cycle Length (ms)", "No average chewing cycle"})
+        for (const char* e :
+             {"Gum, right side", "Selected Cycles:", "TA-R", "Time to 50% Peak (ms)",
+              "Mean Cycle Length (ms)", "No average chewing cycle"})
             EXPECT_NE(text.find(e), std::string::npos) << c.name << ": " << e << "\n" << text;
         EXPECT_EQ(text.find("RMS Time Constant"), std::string::npos) << c.name;
         EXPECT_EQ(text.find("%"), text.find("50% Peak") + 2) << c.name << " no percentages";
@@ -489,6 +501,16 @@ TEST_F(EMGMasticationSummaryViewTest, WithoutAnAverageThePageShowsItsLabelsAndCo
         EXPECT_TRUE(Enabled(*view, CM_ACCSUM_COPYLABELS));
         view->SendMessage(WM_COMMAND, CM_ACCSUM_COPYLABELS, 0);
         EXPECT_EQ(ClipboardText().rfind("DA-R\tDA-L\tTA-R\tTA-L\tMM-R", 0), 0u) << ClipboardText();
+
+        // Linked and computed later: the analysis tells the page, which
+        // then shows the values and the chart.
+        if (!c.muscles.link)
+            doc.SetEGNDoc(jaw_);
+        doc.CalculateACC();
+        ASSERT_TRUE(doc.HasACC()) << c.name;
+        Repaint(*view);
+        EXPECT_EQ(static_cast<int>(view->Bars().size()), doc.NumberOfMuscles()) << c.name;
+        EXPECT_TRUE(Enabled(*view, CM_ACCSUM_COPYAREAS)) << c.name;
     }
 }
 
@@ -503,14 +525,16 @@ TEST_F(EMGMasticationSummaryViewTest, PagesOfFewOrSilentMusclesShowNoNumberThatI
     Muscles one;
     one.labels = {"MM-R"};
     Muscles silent; // every muscle without a swing: all areas 0
-    silent.gains = {{4, 0.0}, {5, 0.0}, {6, 0.0}, {7, 0.0}, {8, 0.0}, {9, 0.0}, {10, 0.0}, {11, 0.0}};
+    silent.gains = {{4, 0.0}, {5, 0.0}, {6, 0.0},  {7, 0.0},
+                    {8, 0.0}, {9, 0.0}, {10, 0.0}, {11, 0.0}};
     Muscles aboveEverything; // a threshold over every curve: areas 0, no CV
     aboveEverything.threshold = 1.0e9;
     Muscles noElevators; // areas, but no elevator muscle to share them
     noElevators.labels = {"DA-R", "DA-L"};
-    for (const Case& c : {Case{"no-muscles", none, 0}, Case{"one-muscle", one, 1},
-                          Case{"silent-muscles", silent, 0}, Case{"above-threshold", aboveEverything, 0},
-                          Case{"no-elevators", noElevators, 0}}) {
+    for (const Case& c :
+         {Case{"no-muscles", none, 0}, Case{"one-muscle", one, 1},
+          Case{"silent-muscles", silent, 0}, Case{"above-threshold", aboveEverything, 0},
+          Case{"no-elevators", noElevators, 0}}) {
         TEMGMasticationDocument& doc = Analysis(c.muscles);
         TEMGMasticationSummaryView* view = Open();
         ASSERT_NE(view, nullptr);
@@ -580,7 +604,8 @@ TEST_F(EMGMasticationSummaryViewTest, OnPaperThePageIsWhiteAndStartsAtTheTop) {
     EXPECT_LT(firstInk, buttonHeight);
     // On screen the page starts below the Help button.
     const QImage screen = Screen(*view, "acc-summary-screen.png");
-    EXPECT_EQ(CountColour(screen, TColor(0, 0, 0), QRect(0, 0, screen.width(), buttonHeight + 1)), 0);
+    EXPECT_EQ(CountColour(screen, TColor(0, 0, 0), QRect(0, 0, screen.width(), buttonHeight + 1)),
+              0);
     EXPECT_GT(CountColour(screen, TColor(0, 0, 0), QRect(0, buttonHeight, 300, 40)), 0);
     const QImage window = view->GetWidget()->grab().toImage();
     chewtest::SavePng(window, "acc-summary-window.png");
@@ -619,6 +644,77 @@ TEST_F(EMGMasticationSummaryViewTest, TheNameFollowsTheTitleAndTheNarrativeOpens
     view->SendMessage(WM_COMMAND, CM_ACCSUM_HELP, 0);
     ASSERT_EQ(help.Requests().size(), 1u);
     EXPECT_EQ(help.Requests()[0].Command, HH_DISPLAY_TOC);
+}
+
+TEST_F(EMGMasticationSummaryViewTest, TheMenuKeyOpensTheCopyMenuAtTheClientOrigin) {
+    Muscles m;
+    m.labels = {"TA-R", "MM-L"};
+    TEMGMasticationDocument& doc = Analysis(m);
+    ASSERT_TRUE(doc.HasACC());
+    TEMGMasticationSummaryView* view = Open();
+    ASSERT_NE(view, nullptr);
+    OWL::TPopupMenuRecorder menus;
+    menus.QueueChoice(CM_ACCSUM_COPYAREAS);
+    PutOnClipboard("before");
+    PressKey(*view, Qt::Key_Menu);
+    ASSERT_EQ(menus.Count(), 1u);
+    const OWL::TPopupMenuRequest request = menus.Menus()[0];
+    OWL::TPoint origin(0, 0);
+    view->ClientToScreen(origin);
+    EXPECT_EQ(request.ScreenPoint, origin);
+    EXPECT_EQ(request.Flags & TPM_RIGHTBUTTON, TPM_RIGHTBUTTON);
+    const std::vector<std::pair<std::string, UINT>> items = {
+        {"Copy Labels", CM_ACCSUM_COPYLABELS},
+        {"Copy Mean Area", CM_ACCSUM_COPYAREAS},
+        {"Copy SD Area", CM_ACCSUM_COPYSDS},
+        {"Copy CV", CM_ACCSUM_COPYCVS},
+        {"Copy Peak Amplitude", CM_ACCSUM_COPYPEAKS},
+        {"Copy Peak Amplitude SD", CM_ACCSUM_COPYPEAKSDS},
+        {"Copy Time to Peak", CM_ACCSUM_COPYPEAKTIMES},
+        {"Copy Time to 50% Peak", CM_ACCSUM_COPYRISINGTIMES},
+        {"Copy Peak to Occl. Time", CM_ACCSUM_COPYPEAKTOCLOSE}};
+    ASSERT_EQ(request.Items.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(request.Items[i].Text, items[i].first) << i;
+        EXPECT_EQ(request.Items[i].Id, items[i].second) << i;
+    }
+    // The chosen row went to the clipboard.
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(ClipboardText(),
+              Fixed("%6.3f", doc.MeanArea(0)) + "\t" + Fixed("%6.3f", doc.MeanArea(1)));
+    // The hints in the status bar are the library's.
+    EXPECT_EQ(Module().LoadString(CM_ACCSUM_COPYCVS), "Copy coefficients of variation (SD/ave)");
+}
+
+TEST_F(EMGMasticationSummaryViewTest, ALargePageScrollsAndCopiesAsAPicture) {
+    Analysis();
+    TEMGMasticationSummaryView* view = Open(300, 200);
+    ASSERT_NE(view, nullptr);
+    const QImage top = Screen(*view, "acc-summary-small.png");
+    EXPECT_GT(view->GetContentWidth(), 300);
+    EXPECT_GT(view->GetContentHeight(), 200);
+    // The first row's name is where the top shows it; scrolled down by 60
+    // units it moves up by as much.
+    auto firstInkRow = [](const QImage& image, int from) {
+        for (int y = from; y < image.height(); ++y) {
+            if (CountColour(image, TColor(0, 0, 0), QRect(0, y, 120, 1)) > 0)
+                return y;
+        }
+        return -1;
+    };
+    const int offset = view->GetVerticalOffset();
+    const int before = firstInkRow(top, 0);
+    ASSERT_GE(before, offset);
+    view->Scroller->ScrollTo(0, 60);
+    const QImage scrolled = Screen(*view, "acc-summary-small-scrolled.png");
+    const int rowBefore = firstInkRow(top, before + 30);
+    const int rowAfter = firstInkRow(scrolled, rowBefore - 60 - 5);
+    EXPECT_EQ(rowAfter, rowBefore - 60);
+
+    // The program's "copy the view" message puts a picture on the clipboard.
+    PutOnClipboard("before");
+    EXPECT_NE(view->SendMessage(clydocvw::WM_COPYVIEW, 400, 300), 0);
+    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_DIB) || ::IsClipboardFormatAvailable(CF_BITMAP));
 }
 
 } // namespace
