@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +133,8 @@ struct Muscles {
     double threshold = 0.0; // µV
     bool link = true;       // the jaw analysis linked
     bool compute = true;    // the average computed
+    int cycles = 12;        // chewing cycles generated
+    int maxCycles = 0;      // most cycles averaged (0: the jaw analysis's default)
 };
 
 class EMGMasticationSummaryViewTest : public viewtest::ViewTest {
@@ -153,7 +156,7 @@ protected:
     // twelve generated chewing cycles.
     TEMGMasticationDocument& Analysis(const Muscles& m = {}) {
         chewrec::ChewingOptions options;
-        options.cycles = 12;
+        options.cycles = m.cycles;
         options.emg = m.emg;
         options.emgLabels = m.labels;
         auto chewing = chewrec::MakeChewingRecording(options);
@@ -185,6 +188,8 @@ protected:
         recordingDoc->AttachData(chewing.recording.release());
         recordingDoc->SetDirty(false);
         auto* jaw = new TMasticationDocument(recordingDoc);
+        if (m.maxCycles > 0)
+            jaw->MaxCycles(m.maxCycles);
         jaw->Analyze();
         jaw_ = jaw;
         auto* rms = new TEMG_RMSDocument(recordingDoc);
@@ -222,10 +227,10 @@ protected:
     // The page printed at 100 dots per inch and rendered back at the same
     // resolution: one page pixel a logical unit.
     QImage Printout(TEMGMasticationSummaryView& view, const std::string& name,
-                    std::string* text = nullptr) {
+                    std::string* text = nullptr, double pageWidthMm = 210.0) {
         const auto pdf = chewtest::OutputFolder() / (name + ".pdf");
         {
-            OWL::TPrintDC dc(pdf.string(), 100);
+            OWL::TPrintDC dc(pdf.string(), 100, pageWidthMm);
             EXPECT_GT(dc.StartDoc("ACC Summary"), 0);
             EXPECT_GT(dc.StartPage(), 0);
             OWL::TRect rect(0, 0, 800, 1100);
@@ -247,9 +252,10 @@ protected:
     }
 
     // The text of a page printed with this name.
-    std::string PrintedText(TEMGMasticationSummaryView& view, const std::string& name) {
+    std::string PrintedText(TEMGMasticationSummaryView& view, const std::string& name,
+                            double pageWidthMm = 210.0) {
         std::string text;
-        Printout(view, name, &text);
+        Printout(view, name, &text, pageWidthMm);
         return text;
     }
 
@@ -715,6 +721,28 @@ TEST_F(EMGMasticationSummaryViewTest, ALargePageScrollsAndCopiesAsAPicture) {
     PutOnClipboard("before");
     EXPECT_NE(view->SendMessage(clydocvw::WM_COPYVIEW, 400, 300), 0);
     EXPECT_TRUE(::IsClipboardFormatAvailable(CF_DIB) || ::IsClipboardFormatAvailable(CF_BITMAP));
+}
+
+TEST_F(EMGMasticationSummaryViewTest, ALongListOfAveragedCyclesIsShownWhole) {
+    Muscles m;
+    m.labels = {"TA-R", "TA-L"};
+    m.cycles = 80;
+    m.maxCycles = 100;
+    TEMGMasticationDocument& doc = Analysis(m);
+    ASSERT_TRUE(doc.HasACC());
+    std::string cycles;
+    for (int n = 1; n <= doc.NumberOfACCCycles(); ++n)
+        cycles +=
+            (n > 1 ? "," : "") + std::to_string(doc.GetACCCycle(static_cast<unsigned>(n)).Number());
+    ASSERT_GT(cycles.size(), 200u);
+    TEMGMasticationSummaryView* view = Open();
+    ASSERT_NE(view, nullptr);
+    Screen(*view, "acc-summary-long-list.png");
+    // The whole list, however long; the page is as wide as it.
+    std::string text = PrintedText(*view, "acc-summary-long-list", 600.0);
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    EXPECT_NE(text.find(cycles), std::string::npos) << cycles << "\n" << text;
+    EXPECT_GT(view->GetContentWidth(), 1000);
 }
 
 } // namespace
