@@ -15,6 +15,9 @@
 //   BM_BareRMSPass/<minutes>       one ring of squared deviations and a
 //                                  running sum per channel, the root written
 //                                  back in place, nothing else
+//   BM_RMSTraceCopy                the share of the copy in the next: the
+//                                  16-bit copy of the 10-minute recording
+//                                  (fresh buffer, statistics)
 //   BM_RMSTimeConstantChange       TEMG_RMSDocument::ChangeTimeConstant at 10
 //                                  minutes, alternating 100 and 120 ms: the
 //                                  16-bit copy, the pass and the statistics
@@ -63,7 +66,8 @@ RMSInput& InputOf(int minutes) {
         input.document->AttachData(
             new TRMSTraceFile(dynamic_cast<RawDataFile16*>(chewing.recording.get())));
         RawDataFile& data = *input.document->GetData();
-        const std::size_t count = static_cast<std::size_t>(data.SampleCount()) * data.NumberOfChannels();
+        const std::size_t count =
+            static_cast<std::size_t>(data.SampleCount()) * data.NumberOfChannels();
         const auto* words = static_cast<const unsigned short*>(data.LockDataBuffer());
         input.samples.assign(words, words + count);
         data.UnlockDataBuffer();
@@ -116,8 +120,8 @@ void BM_BareRMSPass(benchmark::State& state) {
     RawDataFile& data = *input.document->GetData();
     const unsigned frames = data.SampleCount();
     const unsigned channels = data.NumberOfChannels();
-    const unsigned window =
-        static_cast<unsigned>(TEMG_RMSDocument::WindowLength(data.SampleRate(), kTimeConstant, frames));
+    const unsigned window = static_cast<unsigned>(
+        TEMG_RMSDocument::WindowLength(data.SampleRate(), kTimeConstant, frames));
     const unsigned lag = window / 2 + 1;
     std::vector<double> ring(static_cast<std::size_t>(window) * channels);
     std::vector<double> sum(channels);
@@ -137,13 +141,15 @@ void BM_BareRMSPass(benchmark::State& state) {
             const unsigned count = std::min(s + 1, window);
             double* squares = ring.data() + static_cast<std::size_t>(slot) * channels;
             unsigned short* in = words + static_cast<std::size_t>(s) * channels;
-            unsigned short* out = s >= lag ? in - static_cast<std::size_t>(lag) * channels : nullptr;
+            unsigned short* out =
+                s >= lag ? in - static_cast<std::size_t>(lag) * channels : nullptr;
             for (unsigned i = 0; i < channels; ++i) {
                 const double d = in[i] - baseline[i];
                 sum[i] += d * d - squares[i];
                 squares[i] = d * d;
                 if (out) {
-                    out[i] = static_cast<unsigned short>(std::sqrt(std::max(sum[i], 0.0) / count) + 0.5);
+                    out[i] =
+                        static_cast<unsigned short>(std::sqrt(std::max(sum[i], 0.0) / count) + 0.5);
                 }
             }
             slot = slot + 1 == window ? 0 : slot + 1;
@@ -158,6 +164,17 @@ void BM_BareRMSPass(benchmark::State& state) {
     state.counters["channels"] = channels;
 }
 BENCHMARK(BM_BareRMSPass)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_RMSTraceCopy(benchmark::State& state) {
+    RMSInput& input = InputOf(10);
+    auto* raw = dynamic_cast<RawDataFile16*>(input.document->GetData());
+    for (auto _ : state) {
+        TRMSTraceFile copy(raw);
+        benchmark::DoNotOptimize(copy.LockDataBuffer());
+        copy.UnlockDataBuffer();
+    }
+}
+BENCHMARK(BM_RMSTraceCopy)->Unit(benchmark::kMillisecond);
 
 void BM_RMSTimeConstantChange(benchmark::State& state) {
     RMSInput& input = InputOf(10);

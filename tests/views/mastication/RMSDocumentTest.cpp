@@ -68,7 +68,8 @@ std::vector<unsigned short> ExpectedTrace(const std::vector<double>& deviations,
         }
         double sum = 0.0;
         for (long k = first; k <= last; ++k) {
-            sum += deviations[static_cast<std::size_t>(k)] * deviations[static_cast<std::size_t>(k)];
+            sum +=
+                deviations[static_cast<std::size_t>(k)] * deviations[static_cast<std::size_t>(k)];
         }
         const double mean = last >= first ? sum / static_cast<double>(last - first + 1) : 0.0;
         out.push_back(static_cast<unsigned short>(std::sqrt(mean) + 0.5));
@@ -86,7 +87,8 @@ std::vector<double> Deviations(const std::vector<unsigned short>& raw, int width
         values.push_back(static_cast<double>(v << shift));
         sum += values.back();
     }
-    const double baseline = values.empty() ? 0.0 : std::floor(sum / static_cast<double>(values.size()));
+    const double baseline =
+        values.empty() ? 0.0 : std::floor(sum / static_cast<double>(values.size()));
     for (double& v : values) {
         v -= baseline;
     }
@@ -124,10 +126,12 @@ TEST(RMSWindow, IsTheNearestWholeNumberOfSamplesWithinTheRecording) {
         int window;
     };
     const Case cases[] = {
-        {1000, 100, 100000, 100}, {4000, 25, 100000, 100}, {333, 100, 100000, 33},
-        {1000, 7, 100000, 7},     {1500, 1, 100000, 2},    {1000, 0, 100000, 1},
-        {1000, -50, 100000, 1},   {0, 100, 100000, 1},     {1000, 100, 60, 60},
-        {65535, 2147483647, 5000, 5000},                   {1000, 100, 0, 1},
+        {1000, 100, 100000, 100}, {4000, 25, 100000, 100},
+        {333, 100, 100000, 33},   {1000, 7, 100000, 7},
+        {1500, 1, 100000, 2},     {1000, 0, 100000, 1},
+        {1000, -50, 100000, 1},   {0, 100, 100000, 1},
+        {1000, 100, 60, 60},      {65535, 2147483647, 5000, 5000},
+        {1000, 100, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.timeConstant) + " ms, " +
@@ -144,20 +148,21 @@ TEST_F(RMSDocumentTest, EveryChannelFollowsTheMovingWindowAndItsShrinkingTail) {
         unsigned frames;
     };
     const Case cases[] = {
-        {16, 1000, 100, 400}, // window 100
-        {16, 1000, 7, 300},   // an odd window
-        {16, 4000, 25, 500},  // window 100 at 4 kHz
-        {16, 1000, 0, 50},    // window 1
+        {16, 1000, 100, 400},  // window 100
+        {16, 1000, 7, 300},    // an odd window
+        {16, 4000, 25, 500},   // window 100 at 4 kHz
+        {16, 1000, 0, 50},     // window 1
         {16, 1000, 5000, 300}, // a window longer than the recording: cut to it
-        {16, 0, 100, 40},     // no sample rate: window 1
-        {12, 1000, 20, 200},  // 12 bits, converted to 16
-        {8, 1000, 20, 200},   // 8 bits, converted to 16
-        {16, 1000, 100, 3},   // fewer frames than half a window
+        {16, 0, 100, 40},      // no sample rate: window 1
+        {12, 1000, 20, 200},   // 12 bits, converted to 16
+        {8, 1000, 20, 200},    // 8 bits, converted to 16
+        {16, 1000, 100, 3},    // fewer frames than half a window
     };
     const std::vector<int> numbers = {1, 4, 8};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " bits, " + std::to_string(c.rate) + " Hz, " +
-                     std::to_string(c.timeConstant) + " ms, " + std::to_string(c.frames) + " frames");
+                     std::to_string(c.timeConstant) + " ms, " + std::to_string(c.frames) +
+                     " frames");
         const unsigned top = c.width == 8 ? 255 : c.width == 12 ? 4095 : 65535;
         auto sample = [&](int number, unsigned frame) -> unsigned short {
             if (number == 1) {
@@ -248,8 +253,8 @@ TEST_F(RMSDocumentTest, AWindowOfOneSampleGivesTheNextInputsDeviation) {
 }
 
 TEST_F(RMSDocumentTest, TakesTheParentsStoredTraceAndScalesAndIsClean) {
-    Attach(rmstest::MakeSignalRecording(16, 1000, {1, 4, 5}, 500,
-                                        [](int n, unsigned f) { return Scatter(n, f, 30000, 2000); }));
+    Attach(rmstest::MakeSignalRecording(
+        16, 1000, {1, 4, 5}, 500, [](int n, unsigned f) { return Scatter(n, f, 30000, 2000); }));
     Recording.SetDatabaseTrace(nullptr, 4711);
     Recording.Scale(0, 0.25);
     Recording.Scale(2, 3.5);
@@ -269,8 +274,8 @@ TEST_F(RMSDocumentTest, TakesTheParentsStoredTraceAndScalesAndIsClean) {
 }
 
 TEST_F(RMSDocumentTest, ANewTimeConstantRebuildsTheTraceAndKeepsTheScales) {
-    Attach(rmstest::MakeSignalRecording(16, 1000, {4, 5}, 600,
-                                        [](int n, unsigned f) { return Scatter(n, f, 30000, 2000); }));
+    Attach(rmstest::MakeSignalRecording(
+        16, 1000, {4, 5}, 600, [](int n, unsigned f) { return Scatter(n, f, 30000, 2000); }));
     auto* doc = new TEMG_RMSDocument(&Recording, 100);
     RawDataFile16* first = doc->RMSData();
     const std::vector<unsigned short> before = Channel(*first, 4);
@@ -292,6 +297,18 @@ TEST_F(RMSDocumentTest, ANewTimeConstantRebuildsTheTraceAndKeepsTheScales) {
     // Back to 100 ms: the same trace as at first.
     doc->ChangeTimeConstant(100);
     EXPECT_EQ(Channel(*doc->RMSData(), 4), before);
+}
+
+TEST_F(RMSDocumentTest, ARecomputationReadsTheRecordingTheParentHoldsNow) {
+    Attach(rmstest::MakeSignalRecording(16, 1000, {4}, 200, [](int, unsigned) { return 100; }));
+    auto* doc = new TEMG_RMSDocument(&Recording, 10);
+    Recording.AttachData(rmstest::MakeSignalRecording(16, 1000, {4}, 300, [](int, unsigned f) {
+                             return static_cast<unsigned short>(f % 2 == 0 ? 150 : 50);
+                         }).release());
+    doc->ChangeTimeConstant(20);
+    EXPECT_EQ(doc->RawData(), Recording.GetData());
+    ASSERT_EQ(doc->RMSData()->SampleCount(), 300u);
+    EXPECT_EQ(Channel(*doc->RMSData(), 4)[100], 50);
 }
 
 TEST_F(RMSDocumentTest, ADescriptionGoesToBothRecordingsAndMarksTheParent) {
@@ -321,6 +338,9 @@ TEST_F(RMSDocumentTest, WithoutARecordingThereIsNoTraceAndNothingBreaks) {
     doc->ChangeTimeConstant(50);
     doc->SetDescription("nothing");
     EXPECT_EQ(doc->RMSData(), nullptr);
+    // One silent attempt to open the parent's file, not one per change.
+    EXPECT_EQ(Recording.FailedOpenCount(), 1);
+    EXPECT_TRUE(Boxes.Boxes().empty());
 
     TEMG_RMSDocument orphan(nullptr);
     EXPECT_EQ(orphan.GetParentDataDocument(), nullptr);

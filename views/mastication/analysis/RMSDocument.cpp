@@ -17,8 +17,9 @@ constexpr int kSlots = 16;
 // running sum can leave a tiny negative mean where the window holds only
 // zeros; that counts as 0.
 unsigned short RoundedRoot(double meanSquare) {
-    return meanSquare > 0.0 ? static_cast<unsigned short>(static_cast<int>(std::sqrt(meanSquare) + 0.5))
-                            : 0;
+    return meanSquare > 0.0
+               ? static_cast<unsigned short>(static_cast<int>(std::sqrt(meanSquare) + 0.5))
+               : 0;
 }
 
 // A 16-bit copy of the recording, converted from 8 or 12 bits as its class
@@ -40,7 +41,7 @@ TRMSTraceFile* SixteenBitCopy(RawDataFile* raw) {
 
 TEMG_RMSDocument::TEMG_RMSDocument(OWL::TDocument* parent, int timeConstant)
     : TDataDocument(parent), ParentDocument(dynamic_cast<TDataDocument*>(parent)),
-      Raw(ParentDocument ? ParentDocument->GetData() : nullptr) {
+      HasRecording(ParentDocument && ParentDocument->GetData() != nullptr) {
     if (ParentDocument) {
         SetDatabaseTrace(ParentDocument->GetDatabase(), ParentDocument->GetTraceNumber());
     }
@@ -54,6 +55,10 @@ TEMG_RMSDocument::TEMG_RMSDocument(OWL::TDocument* parent, int timeConstant)
 
 TEMG_RMSDocument::~TEMG_RMSDocument() = default;
 
+RawDataFile* TEMG_RMSDocument::RawData() const {
+    return HasRecording ? ParentDocument->GetData() : nullptr;
+}
+
 bool TEMG_RMSDocument::IsOpen() {
     return Trace != nullptr;
 }
@@ -62,8 +67,8 @@ void TEMG_RMSDocument::SetDescription(const char* text) {
     if (ParentDocument) {
         ParentDocument->SetDirty(true);
     }
-    if (Raw) {
-        Raw->Description(text);
+    if (RawDataFile* raw = RawData()) {
+        raw->Description(text);
     }
     if (Trace) {
         Trace->Description(text);
@@ -93,10 +98,11 @@ void TEMG_RMSDocument::CalculateRMS(int timeConstant) {
         scales[static_cast<std::size_t>(slot)] = Scale(slot);
     }
 
-    if (TRMSTraceFile* copy = SixteenBitCopy(Raw)) {
+    if (TRMSTraceFile* copy = SixteenBitCopy(RawData())) {
         Trace = copy;
         AttachData(copy);
-        CalculateRMSInPlace(*copy, WindowLength(copy->SampleRate(), timeConstant, copy->SampleCount()));
+        CalculateRMSInPlace(*copy,
+                            WindowLength(copy->SampleRate(), timeConstant, copy->SampleCount()));
     }
 
     SetDirty(false);

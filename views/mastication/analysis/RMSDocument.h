@@ -65,8 +65,9 @@ public:
     // The current RMS trace (a new object after every recomputation); null
     // when the parent had no recording.
     TRMSTraceFile* RMSData() const { return Trace; }
-    // The parent's raw recording; null when it had none.
-    RawDataFile* RawData() const { return Raw; }
+    // The parent's raw recording (the one it holds now); null when it had
+    // none when this document was made.
+    RawDataFile* RawData() const;
     // The recording document given as parent; null when the parent is none.
     TDataDocument* GetParentDataDocument() const { return ParentDocument; }
 
@@ -93,7 +94,9 @@ private:
     void CalculateRMS(int timeConstant);
 
     TDataDocument* ParentDocument;
-    RawDataFile* Raw;
+    // The parent held a recording when this document was made (a parent
+    // without one is not asked to open one again).
+    bool HasRecording;
     TRMSTraceFile* Trace = nullptr;
     int Constant = kDefaultTimeConstant;
 };
