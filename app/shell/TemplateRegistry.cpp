@@ -40,6 +40,7 @@
 #include "views/mastication/ChewingMotionView.h"
 #include "views/mastication/ChewingPatternSweepView.h"
 #include "views/mastication/ChewingPatternView.h"
+#include "views/mastication/EMGMasticationSummaryView.h"
 #include "views/mastication/MasticationNarrativeView.h"
 #include "views/mastication/MasticationSummaryView.h"
 #include "views/mastication/MasticationView.h"
@@ -152,6 +153,8 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // The EMG mastication group: the views of the muscle analysis on an RMS trace.
     list.Add<OWL::TDocTemplateT<TEMGMasticationDocument, TChewingCycleView>>(
         "Average Chewing Cycle", "ACC", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TEMGMasticationDocument, TEMGMasticationSummaryView>>(
+        "ACC Summary", "ACCSUM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

@@ -376,13 +376,55 @@ void AddChewingCycleResources(win::ResourceModule& r) {
                                      {MenuItemTemplate::Item("Copy ACP/ACC", CM_ACPSWP_COPYACP),
                                       MenuItemTemplate::Item("Copy Labels", CM_ACC_COPYLABELS)}),
              MenuItemTemplate::Item("Tile ACP/ACC Views\tF4", CM_ACPSWP_TILE)})}});
-    r.AddStrings({{CM_ACC_COPYLABELS, "Copy the muscle labels to the clipboard"}});
+    // "Copy Labels" (1408) is the summary page's command too: its hint is
+    // added there once.
     for (UINT muscle = 0; muscle < 8; ++muscle) {
         r.AddStrings({{CM_ACC_COPYAVERAGES + muscle,
                        "Copy the muscle's average chewing cycle to the clipboard"},
                       {CM_ACC_COPYSDS + muscle,
                        "Copy the standard deviations of the muscle's average chewing cycle"}});
     }
+}
+
+// ---- EMG mastication summary view: its menu, hints and the texts of its page.
+void AddEMGSummaryResources(win::ResourceModule& r) {
+    r.AddMenu(kEMGSummaryViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "Copy to Clipboard",
+                  {MenuItemTemplate::Item("Copy Labels", CM_ACCSUM_COPYLABELS),
+                   MenuItemTemplate::Item("Copy Mean Area", CM_ACCSUM_COPYAREAS),
+                   MenuItemTemplate::Item("Copy SD Area", CM_ACCSUM_COPYSDS),
+                   MenuItemTemplate::Item("Copy CV", CM_ACCSUM_COPYCVS),
+                   MenuItemTemplate::Item("Copy Peak Amplitude", CM_ACCSUM_COPYPEAKS),
+                   MenuItemTemplate::Item("Copy Peak Amplitude SD", CM_ACCSUM_COPYPEAKSDS),
+                   MenuItemTemplate::Item("Copy Time to Peak", CM_ACCSUM_COPYPEAKTIMES),
+                   MenuItemTemplate::Item("Copy Time to 50% Peak", CM_ACCSUM_COPYRISINGTIMES),
+                   MenuItemTemplate::Item("Copy Peak to Occl. Time",
+                                          CM_ACCSUM_COPYPEAKTOCLOSE)})}});
+    r.AddStrings({
+        {CM_ACCSUM_COPYLABELS, "Copy Muscle Labels"},
+        {CM_ACCSUM_COPYAREAS, "Copy areas beneath average curves"},
+        {CM_ACCSUM_COPYSDS, "Copy area standard deviations"},
+        {CM_ACCSUM_COPYCVS, "Copy coefficients of variation (SD/ave)"},
+        {CM_ACCSUM_COPYPEAKS, "Copy peak values"},
+        {CM_ACCSUM_COPYPEAKSDS, "Copy peak standard deviations"},
+        {CM_ACCSUM_COPYPEAKTIMES, "Copy times to peak"},
+        {CM_ACCSUM_COPYRISINGTIMES, "Copy times to 50% peak"},
+        {CM_ACCSUM_COPYPEAKTOCLOSE, "Copy peak to occlusion times"},
+        {IDS_ACCSUM_MEAN_AREA, "Mean Area (\xB5V-S)"},
+        {IDS_ACCSUM_SD_AREA, "SD Area (\xB5V-S)"},
+        {IDS_ACCSUM_CV, "CV (SD/Mean)"},
+        {IDS_ACCSUM_PEAK_AMPLITUDE, "Peak Amplitude"},
+        {IDS_ACCSUM_SD_PEAK_AMPLITUDE, "SD Peak Amplitude"},
+        {IDS_ACCSUM_TIME_TO_PEAK, "Time to Peak (ms)"},
+        {IDS_ACCSUM_TIME_TO_HALF_PEAK, "Time to 50% Peak (ms)"},
+        {IDS_ACCSUM_MEAN_CYCLE_LENGTH, "Mean Cycle Length (ms)"},
+        {IDS_ACCSUM_TIME_CONSTANT, "RMS Time Constant (ms)"},
+        {IDS_ACCSUM_THRESHOLD, "RMS Threshold (\xB5V)"},
+        {IDS_ACCSUM_PEAK_TO_OCCLUSION, "Peak to Occl. Time (ms)"},
+        {IDS_ACCSUM_SILENT_PERIODS, "%d of %d cycles have silent periods"},
+        {IDS_ACCSUM_NO_AVERAGE, "No average chewing cycle has been computed for this analysis."},
+    });
 }
 
 void FillResources(win::ResourceModule& r) {
@@ -396,6 +438,7 @@ void FillResources(win::ResourceModule& r) {
     AddDialogResources(r);
     AddMasticationViewResources(r);
     AddChewingCycleResources(r);
+    AddEMGSummaryResources(r);
 }
 
 } // namespace

@@ -196,5 +196,35 @@ constexpr UINT IDS_MICROVOLTS = 1178;              // main program's "\xB5V" (co
 constexpr UINT CM_ACC_COPYLABELS = 1408;   // "Copy Labels"
 constexpr UINT CM_ACC_COPYAVERAGES = 1410; // + muscle 0 .. 7: "Copy %s Averages"
 constexpr UINT CM_ACC_COPYSDS = 1418;      // + muscle 0 .. 7: "Copy %s SDs"
+// ---- EMG mastication summary view ---------------------------------------------------------
+constexpr int kEMGSummaryViewMenu = 387;  // popup "Copy to Clipboard": one row of the page each
+constexpr UINT CM_ACCSUM_HELP = 9;        // the page's "Help" button
+constexpr UINT CM_ACCSUM_NARRATIVE = 213; // open the narrative of the EMG analysis
+constexpr UINT CM_ACCSUM_COPYAREAS = 1401;
+constexpr UINT CM_ACCSUM_COPYSDS = 1402;
+constexpr UINT CM_ACCSUM_COPYCVS = 1403;
+constexpr UINT CM_ACCSUM_COPYPEAKTIMES = 1404;
+constexpr UINT CM_ACCSUM_COPYRISINGTIMES = 1405;
+constexpr UINT CM_ACCSUM_COPYPEAKS = 1406;
+constexpr UINT CM_ACCSUM_COPYPEAKSDS = 1407;
+constexpr UINT CM_ACCSUM_COPYLABELS = 1408;
+constexpr UINT CM_ACCSUM_COPYPEAKTOCLOSE = 1409;
+// Row names of the page, the RMS parameters and the silent-period line.
+constexpr UINT IDS_ACCSUM_MEAN_AREA = 163;        // "Mean Area (µV-S)"
+constexpr UINT IDS_ACCSUM_SD_AREA = 164;          // "SD Area (µV-S)"
+constexpr UINT IDS_ACCSUM_CV = 165;               // "CV (SD/Mean)"
+constexpr UINT IDS_ACCSUM_PEAK_AMPLITUDE = 166;   // "Peak Amplitude"
+constexpr UINT IDS_ACCSUM_SD_PEAK_AMPLITUDE = 167; // "SD Peak Amplitude"
+constexpr UINT IDS_ACCSUM_TIME_TO_PEAK = 168;     // "Time to Peak (ms)"
+constexpr UINT IDS_ACCSUM_TIME_TO_HALF_PEAK = 169; // "Time to 50% Peak (ms)"
+constexpr UINT IDS_ACCSUM_MEAN_CYCLE_LENGTH = 170; // "Mean Cycle Length (ms)"
+constexpr UINT IDS_ACCSUM_TIME_CONSTANT = 171;    // "RMS Time Constant (ms)"
+constexpr UINT IDS_ACCSUM_THRESHOLD = 172;        // "RMS Threshold (µV)"
+constexpr UINT IDS_ACCSUM_PEAK_TO_OCCLUSION = 173; // "Peak to Occl. Time (ms)"
+constexpr UINT IDS_ACCSUM_SELECTED_CYCLES = IDS_ACPSUM_SELECTED_CYCLES; // "Selected Cycles: "
+// 4124 holds the jaw-side page's normal heading: the EMG page's texts of
+// its own live here.
+constexpr UINT IDS_ACCSUM_SILENT_PERIODS = 4150; // "%d of %d cycles have silent periods"
+constexpr UINT IDS_ACCSUM_NO_AVERAGE = 4151;     // the line that stands for the values
 
 } // namespace clychwvw
