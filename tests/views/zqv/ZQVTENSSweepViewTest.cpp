@@ -9,11 +9,15 @@
 #include "views/zqv/ZQVViewModule.h"
 
 #include "docview/DataChannel.h"
+#include "docview/EMGIndicator.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "platform/win/WinMessages.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace zqvtest;
 
@@ -50,11 +54,19 @@ TEST_F(ZQVTest, TheTENSViewDrawsTheJawTracesAndTheEMGBars) {
         const OWL::TColor colour = GlobalGraphColors()[number];
         EXPECT_GT(Count(*view, colour, QRect(middle - 40, 0, 80, image->height())), 20) << number;
     }
-    // The EMG bars across the top quarter carry the muscles' colours.
-    int bars = 0;
-    for (int number = 4; number <= 7; ++number)
-        bars += Count(*view, GlobalGraphColors()[number], QRect(0, 0, image->width(), image->height() / 4)) > 0;
-    EXPECT_EQ(bars, 4);
+    // Each EMG bar's outline is drawn in its muscle's colour where its
+    // indicator lies (logical rectangle of the view's y-up mapping).
+    const int bottom = view->GetClientRect().bottom;
+    for (int j = 0; j < set->EMGCount(); ++j) {
+        const OWL::TRect bar = set->Indicator(j)->BarRect();
+        const int top = bottom - std::max(bar.top, bar.bottom);
+        const int height = std::abs(bar.bottom - bar.top);
+        const OWL::TColor colour = GlobalGraphColors()[4 + j];
+        // The left edge of the outline: a column of the colour.
+        EXPECT_GT(Count(*view, colour, QRect(bar.left - 1, top, 3, height)), height / 2) << j;
+        // Inside the bar (no level in a stored trace) nothing of the colour.
+        EXPECT_EQ(Count(*view, colour, QRect(bar.left + 5, top + 5, 10, height - 10)), 0) << j;
+    }
 }
 
 TEST_F(ZQVTest, TheZeroPointReachesOnlyAnExistingGraph) {
