@@ -47,6 +47,7 @@
 #include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/analysis/EMGMasticationDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
+#include "views/zqv/ZQVTENSSweepView.h"
 
 namespace calyra {
 
@@ -56,7 +57,7 @@ void TTemplateList::AttachTo(OWL::TDocManager& manager) const {
     }
 }
 
-void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool /*zqvMode*/) {
+void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool zqvMode) {
     // Descriptions read from the string table keep at most 79 characters.
     auto text = [&program](UINT id) { return program.LoadString(id).substr(0, 79); };
 
@@ -73,6 +74,13 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<TClyDocTemplateT<TDataDocument, TMasticationView>>(text(IDS_MASTICATION_SWEEP).c_str(), "*.TRC",
                                                                  nullptr, "TRC", kContentsTranslation,
                                                                  kTemplateAutoDeleteSingleView, &program);
+    // The ZQV views, in ZQV mode only: the TENS sweep of a recording (hidden
+    // from the choice lists; the program opens it itself).
+    if (zqvMode) {
+        list.Add<TClyDocTemplateT<TDataDocument, TZQV_TENS_SweepView>>(text(IDS_TENS_SWEEP_VIEW).c_str(), "*.TRC",
+                                                                        nullptr, "TRC", 31, kTemplateHiddenSingleView,
+                                                                        &program);
+    }
     list.Add<TClyDocTemplateT<TDataDocument, TXYView>>(text(IDS_JAW_TRACKER_XY).c_str(), "*.TRC", nullptr, "TRC",
                                                         kContentsTranslation | kContentsRotation,
                                                         kTemplateAutoDeleteSingleView, &program);

@@ -178,6 +178,42 @@ TEST(TemplateRegistryTest, TheMasticationGroupKeepsItsOrder) {
     }
 }
 
+// In ZQV mode the TENS sweep joins the trace views right after the
+// mastication sweep: key "*.TRC", mask 31, hidden; outside it, it is absent
+// and the others keep their order.
+TEST(TemplateRegistryTest, TheTENSSweepIsRegisteredInZQVModeOnly) {
+    docviewtest::EnsureQtApp();
+    TApplication program("Calyra");
+    calyra::AddProgramStrings(program.GetResources());
+    calyra::TTemplateList plain;
+    calyra::RegisterDocumentTemplates(plain, program, false);
+    calyra::TTemplateList zqv;
+    calyra::RegisterDocumentTemplates(zqv, program, true);
+
+    auto descriptions = [](const calyra::TTemplateList& list) {
+        std::vector<std::string> all;
+        for (const auto& tpl : list.GetTemplates())
+            all.emplace_back(tpl->GetDescription());
+        return all;
+    };
+    const std::vector<std::string> without = descriptions(plain);
+    std::vector<std::string> with = descriptions(zqv);
+    EXPECT_EQ(std::count(without.begin(), without.end(), "TENS Sweep View"), 0);
+    const auto tens = std::find(with.begin(), with.end(), "TENS Sweep View");
+    ASSERT_NE(tens, with.end());
+    ASSERT_NE(tens, with.begin());
+    EXPECT_EQ(*(tens - 1), "Mastication Sweep");
+    const TDocTemplate& tpl = *zqv.GetTemplates()[static_cast<std::size_t>(tens - with.begin())];
+    EXPECT_STREQ(tpl.GetFileFilter(), "*.TRC");
+    EXPECT_STREQ(tpl.GetDefaultExt(), "TRC");
+    EXPECT_EQ(tpl.GetFlags(), 0x52000000);
+    const auto* masked = dynamic_cast<const TClyDocTemplate*>(&tpl);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->GetViewMask(), 31);
+    with.erase(tens);
+    EXPECT_EQ(with, without);
+}
+
 // The masked trace views of the registry, in its order (outside ZQV
 // mode), with the base sweep view standing in for each view class.
 class TraceViews : public testing::Test {
