@@ -1,0 +1,88 @@
+#include "views/zqv/ZQVViewModule.h"
+
+#include "views/emg/EMGSweepView.h"
+
+#include "docview/DocViewModule.h"
+#include "docview/InputDialogs.h"
+#include "platform/win/Resources.h"
+#include "platform/win/WinMessages.h"
+
+namespace clyzqvvw {
+namespace {
+
+using win::DialogItemTemplate;
+using win::DialogTemplate;
+using win::MenuItemTemplate;
+
+// One whole number; the caller's prompt becomes the caption.
+void AddIntegerDialog(win::ResourceModule& r) {
+    DialogTemplate d;
+    d.cx = 150;
+    d.cy = 62;
+    d.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.fontName = "MS Sans Serif";
+    d.fontPointSize = 8;
+    d.items = {
+        DialogItemTemplate{"EDIT", "", kNumberEditId, 12, 12, 60, 12,
+                           ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        DialogItemTemplate{"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14,
+                           BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    r.AddDialog(kIntegerDialog, std::move(d));
+}
+
+} // namespace
+
+void AddZQVSweepViewResources(win::ResourceModule& r) {
+    using namespace clydocvw;
+    r.AddMenu(kZQVSweepViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "&Options",
+                  {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
+                   MenuItemTemplate::Item("&Grid", CM_GRID),
+                   MenuItemTemplate::Item("&Noise Test...", clyemgvw::CM_NOISETEST),
+                   MenuItemTemplate::Popup("Vertical &Scale",
+                                           {MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
+                                            MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
+                                            MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
+                                            MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
+                                            MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
+                   MenuItemTemplate::Popup("S&low Redraw",
+                                           {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
+                                            MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
+                                            MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
+                                            MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
+                   MenuItemTemplate::Separator(),
+                   MenuItemTemplate::Item("&Filter Width", CM_FILTERWIDTH),
+                   MenuItemTemplate::Item("Averaged", CM_AVERAGED),
+                   MenuItemTemplate::Item("&Zoom", CM_ZOOM)})}});
+    r.AddStrings({
+        {IDS_FILTER_WIDTH_PROMPT, "Enter the filter width (in milliseconds)"},
+        {CM_COMMENTS, "Add or edit the comments of the trace"},
+        {CM_GRID, "Show or hide the grid"},
+        {clyemgvw::CM_NOISETEST, "Estimate amount of 60 Hertz noise in each channel"},
+        {CM_VERTICALSCALE1, "Change vertical display scale to 1X"},
+        {CM_VERTICALSCALE2, "Change vertical display scale to 2X"},
+        {CM_VERTICALSCALE5, "Change vertical display scale to 5X"},
+        {CM_VERTICALSCALE10, "Change vertical display scale to 10X"},
+        {CM_VERTICALSCALEPOINT5, "Change vertical display scale to 0.5X"},
+        {CM_SLOW1, "Redraw the trace at normal speed"},
+        {CM_SLOW2, "Redraw the trace at 1/2 speed"},
+        {CM_SLOW4, "Redraw the trace at 1/4 speed"},
+        {CM_SLOW8, "Redraw the trace at 1/8 speed"},
+        {CM_FILTERWIDTH, "Change the amount of EMG filtering"},
+        {CM_AVERAGED, "Show the averaged or the raw EMG"},
+        {CM_ZOOM, "Open the zoomed views of the trace"},
+    });
+}
+
+OWL::TModule& Module() {
+    static OWL::TModule module("CLYZQVVW", [](win::ResourceModule& r) {
+        AddIntegerDialog(r);
+        AddZQVSweepViewResources(r);
+    });
+    return module;
+}
+
+} // namespace clyzqvvw
