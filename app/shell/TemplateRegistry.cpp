@@ -44,6 +44,7 @@
 #include "views/mastication/MasticationView.h"
 #include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
+#include "views/zqv/MultiSweepView.h"
 
 namespace calyra {
 
@@ -53,7 +54,7 @@ void TTemplateList::AttachTo(OWL::TDocManager& manager) const {
     }
 }
 
-void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool /*zqvMode*/) {
+void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool zqvMode) {
     // Descriptions read from the string table keep at most 79 characters.
     auto text = [&program](UINT id) { return program.LoadString(id).substr(0, 79); };
 
@@ -61,6 +62,20 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // image, in the registration order. The pairs whose view classes come
     // with the EMG, EGN, JVA, mastication, ZQV and report libraries join
     // this list in their places when those libraries exist.
+    if (zqvMode) {
+        // The combined EMG and jaw-tracking sweep of the ZQV protocol: offered
+        // as the averaged EMG view and as the EMG/EGN sweep, and opened by
+        // the averaged view's zoom through "MULTI".
+        list.Add<TClyDocTemplateT<TDataDocument, TMultiSweepView>>(text(IDS_EMG_AVERAGED_VIEW).c_str(), "*.TRC",
+                                                                    nullptr, "TRC", 31,
+                                                                    kTemplateAutoDeleteSingleView, &program);
+        list.Add<TClyDocTemplateT<TDataDocument, TMultiSweepView>>(text(IDS_EMG_EGN_SWEEP).c_str(), "*.TRC",
+                                                                    nullptr, "TRC", 31,
+                                                                    kTemplateAutoDeleteSingleView, &program);
+        list.Add<TClyDocTemplateT<TDataDocument, TMultiSweepView>>(text(IDS_EMG_EGN_SWEEP).c_str(), "MULTI",
+                                                                    nullptr, "TRC", 31, kTemplateHiddenSingleView,
+                                                                    &program);
+    }
     list.Add<TClyDocTemplateT<TDataDocument, TEMGSweepView>>(text(IDS_MUSCLES_EMG_SWEEP).c_str(), "*.TRC", nullptr,
                                                               "TRC", 15, kTemplateAutoDeleteSingleView, &program);
     // The mastication group's trace view: the chewing analysis of a recording
