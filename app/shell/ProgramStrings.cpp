@@ -110,6 +110,8 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {5096, "Ave. ms"},
         {5097, "SD \xB5V"},
         {5101, "\xB5V      ms      Hz"},
+        // The ZQV view library's texts.
+        {1076, "Sweep"},
 
         // Template descriptions.
         {IDS_EGN_SWEEP, "EGN Sweep"},

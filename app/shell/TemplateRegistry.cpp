@@ -45,6 +45,7 @@
 #include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 #include "views/zqv/MultiSweepView.h"
+#include "views/zqv/ZQVTENSSweepView.h"
 
 namespace calyra {
 
@@ -62,7 +63,21 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // image, in the registration order. The pairs whose view classes come
     // with the EMG, EGN, JVA, mastication, ZQV and report libraries join
     // this list in their places when those libraries exist.
+    list.Add<TClyDocTemplateT<TDataDocument, TEMGSweepView>>(text(IDS_MUSCLES_EMG_SWEEP).c_str(), "*.TRC", nullptr,
+                                                              "TRC", 15, kTemplateAutoDeleteSingleView, &program);
+    // The mastication group's trace view: the chewing analysis of a recording
+    // with jaw translation data. It follows the EMG sweep, so that a trace's
+    // file name still matches the EMG sweep first (a chewing recording opens
+    // in it through the first-view rules).
+    list.Add<TClyDocTemplateT<TDataDocument, TMasticationView>>(text(IDS_MASTICATION_SWEEP).c_str(), "*.TRC",
+                                                                 nullptr, "TRC", kContentsTranslation,
+                                                                 kTemplateAutoDeleteSingleView, &program);
+    // The ZQV views, in ZQV mode only: the TENS sweep of a recording (hidden
+    // from the choice lists; the program opens it itself).
     if (zqvMode) {
+        list.Add<TClyDocTemplateT<TDataDocument, TZQV_TENS_SweepView>>(text(IDS_TENS_SWEEP_VIEW).c_str(), "*.TRC",
+                                                                        nullptr, "TRC", 31, kTemplateHiddenSingleView,
+                                                                        &program);
         // The combined EMG and jaw-tracking sweep of the ZQV protocol: offered
         // as the averaged EMG view and as the EMG/EGN sweep, and opened by
         // the averaged view's zoom through "MULTI".
@@ -76,15 +91,6 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                                     nullptr, "TRC", 31, kTemplateHiddenSingleView,
                                                                     &program);
     }
-    list.Add<TClyDocTemplateT<TDataDocument, TEMGSweepView>>(text(IDS_MUSCLES_EMG_SWEEP).c_str(), "*.TRC", nullptr,
-                                                              "TRC", 15, kTemplateAutoDeleteSingleView, &program);
-    // The mastication group's trace view: the chewing analysis of a recording
-    // with jaw translation data. It follows the EMG sweep, so that a trace's
-    // file name still matches the EMG sweep first (a chewing recording opens
-    // in it through the first-view rules).
-    list.Add<TClyDocTemplateT<TDataDocument, TMasticationView>>(text(IDS_MASTICATION_SWEEP).c_str(), "*.TRC",
-                                                                 nullptr, "TRC", kContentsTranslation,
-                                                                 kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TXYView>>(text(IDS_JAW_TRACKER_XY).c_str(), "*.TRC", nullptr, "TRC",
                                                         kContentsTranslation | kContentsRotation,
                                                         kTemplateAutoDeleteSingleView, &program);

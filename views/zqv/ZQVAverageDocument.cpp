@@ -4,7 +4,6 @@
 #include "docview/DataDocument.h"
 
 #include <algorithm>
-#include <cstring>
 
 TZQVAverageDocument::TZQVAverageDocument(OWL::TDocument* parent) : TEMGAverageDocument(parent) {}
 
@@ -25,14 +24,6 @@ TZQVAverageDocument& TZQVAverageDocument::ForDocument(TDataDocument& doc) {
     }
     // The new document registers itself as a child of `doc`, which owns it.
     return *new TZQVAverageDocument(&doc);
-}
-
-void TZQVAverageDocument::SetDescription(const char* text) {
-    char description[127] = {};
-    if (text) {
-        std::strncpy(description, text, sizeof description - 1);
-    }
-    TEMGAverageDocument::SetDescription(description);
 }
 
 double TZQVAverageDocument::AverageBetween(int number, unsigned from, unsigned to) const {

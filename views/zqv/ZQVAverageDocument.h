@@ -30,9 +30,9 @@ public:
 
     // Nothing to close: the document has no file of its own.
     bool Close() override { return true; }
-    // Copies at most 126 characters into the filtered recording's
-    // description; the document stays clean.
-    void SetDescription(const char* text) override;
+    // The description (at most 126 characters, into the filtered
+    // recording) is set as the EMG average document sets it, leaving the
+    // document clean.
 
     // The mean of channel `number`'s averaged values at the points whose
     // sample position lies in [from, to); 0.0 without such a point.

@@ -180,9 +180,11 @@ TZQV_EMGSweepView::TLabelSpacing TZQV_EMGSweepView::LabelSpacing() const {
     if (!averaged || points == 0) {
         return spacing; // nothing to label
     }
-    // The length in seconds, at least one (also without a sample rate).
+    // The recording's length in seconds, at least one (also without a
+    // sample rate). The filtered copy ends at its last averaged point, so
+    // the length is the recording's own.
     const unsigned rate = averaged->SampleRate();
-    double seconds = rate > 0 ? static_cast<double>(averaged->SampleCount()) / rate : 1.0;
+    double seconds = rate > 0 ? static_cast<double>(RecordingLength()) / rate : 1.0;
     seconds = std::max(seconds, 1.0);
     unsigned labels = 0;
     if (seconds <= 10.0) {
@@ -202,14 +204,69 @@ TZQV_EMGSweepView::TLabelSpacing TZQV_EMGSweepView::LabelSpacing() const {
     return spacing;
 }
 
+unsigned TZQV_EMGSweepView::RecordingLength() const {
+    RawDataFile* source = AverageDoc ? AverageDoc->GetSourceData() : nullptr;
+    if (source) {
+        return source->SampleCount();
+    }
+    RawDataFile* averaged = AverageDoc ? AverageDoc->GetAveragedData() : nullptr;
+    return averaged ? averaged->SampleCount() : 0;
+}
+
 double TZQV_EMGSweepView::AverageBetween(int number, unsigned from, unsigned to) const {
     return AverageDoc ? AverageDoc->AverageBetween(number, from, to) : 0.0;
 }
 
-void TZQV_EMGSweepView::DrawLabels(OWL::TDC& dc) {
+std::vector<TZQV_EMGSweepView::TValueLabel> TZQV_EMGSweepView::ChannelLabels(int number) {
+    std::vector<TValueLabel> labels;
     RawDataFile* averaged = AverageDoc ? AverageDoc->GetAveragedData() : nullptr;
     const double samplesPerPixel = Graph ? Graph->DataFactor() : 0.0;
-    if (!averaged || averaged->SampleCount() == 0 || samplesPerPixel <= 0.0) {
+    TDataChannel* channel = Graph ? Graph->GetDataChannel(number) : nullptr;
+    if (!averaged || !channel || averaged->SampleCount() == 0 || samplesPerPixel <= 0.0) {
+        return labels;
+    }
+    const int slot = averaged->GetChannelOrder(number);
+    if (slot < 0 || slot >= averaged->NumberOfChannels()) {
+        return labels;
+    }
+    const double factor = averaged->gain_as_float(slot) * kMicrovoltsPerGainUnit;
+    const unsigned char gain = averaged->ChannelGain(slot);
+    const char* format = gain == 32 || gain == 48 ? "%5.1f" : "%3.1f";
+    const OWL::TPoint origin(channel->Origin().x + 1, channel->Origin().y + 2);
+    auto xOf = [&](double sample) { return origin.x + static_cast<int>(sample / samplesPerPixel); };
+    auto text = [format](double value) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, format, value);
+        return std::string(buffer);
+    };
+
+    const TLabelSpacing spacing = LabelSpacing();
+    const std::vector<unsigned>& samples = AverageDoc->GetPointSamples();
+    const std::vector<double>& values = AverageDoc->GetPointValues(number);
+    for (unsigned j = 0; j < spacing.Count; ++j) {
+        const auto p = static_cast<std::size_t>(j * spacing.Step);
+        if (p >= values.size() || p >= samples.size()) {
+            break;
+        }
+        labels.push_back({xOf(samples[p]), origin.y, text(values[p] * factor), false});
+    }
+
+    // The mean of each stretch between pauses, and of the last one up to
+    // the end of the recording.
+    const unsigned count = RecordingLength();
+    const int pauses = averaged->NumberOfPauses();
+    unsigned from = 0;
+    for (int i = 0; i <= pauses; ++i) {
+        const unsigned to = i < pauses ? static_cast<unsigned>(std::max(0, averaged->GetPause(i))) : count;
+        const double middle = (static_cast<double>(from) + to) / 2.0;
+        labels.push_back({xOf(middle), origin.y, text(AverageBetween(number, from, to) * factor), true});
+        from = to;
+    }
+    return labels;
+}
+
+void TZQV_EMGSweepView::DrawLabels(OWL::TDC& dc) {
+    if (!Graph) {
         return;
     }
     const int size = std::abs(FontSize());
@@ -219,53 +276,13 @@ void TZQV_EMGSweepView::DrawLabels(OWL::TDC& dc) {
     const OWL::TColor oldText = dc.SetTextColor(IsPrinter(dc) ? CheckColor(grid) : grid);
     const int oldBkMode = dc.SetBkMode(TRANSPARENT);
     const UINT oldAlign = dc.GetTextAlign();
-
-    const TLabelSpacing spacing = LabelSpacing();
-    const std::vector<unsigned>& samples = AverageDoc->GetPointSamples();
-    const unsigned count = averaged->SampleCount();
-    auto xOf = [&](double sample, int originX) {
-        return originX + static_cast<int>(sample / samplesPerPixel);
-    };
     for (int number = 4; number <= 11; ++number) {
-        TDataChannel* channel = Graph->GetDataChannel(number);
-        const int slot = averaged->GetChannelOrder(number);
-        if (!channel || slot < 0 || slot >= averaged->NumberOfChannels()) {
-            continue;
+        for (const TValueLabel& label : ChannelLabels(number)) {
+            dc.SelectObject(label.Bold ? bold : normal);
+            dc.SetTextAlign(label.Bold ? TA_CENTER | TA_TOP : TA_LEFT | TA_TOP);
+            dc.TextOut(label.X, label.Y, label.Text.c_str());
+            dc.RestoreFont();
         }
-        const double factor = averaged->gain_as_float(slot) * kMicrovoltsPerGainUnit;
-        const unsigned char gain = averaged->ChannelGain(slot);
-        const char* format = gain == 32 || gain == 48 ? "%5.1f" : "%3.1f";
-        const OWL::TPoint origin(channel->Origin().x + 1, channel->Origin().y + 2);
-        const std::vector<double>& values = AverageDoc->GetPointValues(number);
-        char text[32];
-
-        dc.SelectObject(normal);
-        dc.SetTextAlign(TA_LEFT | TA_TOP);
-        for (unsigned j = 0; j < spacing.Count; ++j) {
-            const auto p = static_cast<std::size_t>(j * spacing.Step);
-            if (p >= values.size() || p >= samples.size()) {
-                break;
-            }
-            std::snprintf(text, sizeof text, format, values[p] * factor);
-            dc.TextOut(xOf(samples[p], origin.x), origin.y, text);
-        }
-
-        // The mean of each stretch between pauses, and of the last one up
-        // to the end of the recording.
-        dc.SelectObject(bold);
-        dc.SetTextAlign(TA_CENTER | TA_TOP);
-        const int pauses = averaged->NumberOfPauses();
-        unsigned from = 0;
-        for (int i = 0; i <= pauses; ++i) {
-            const unsigned to =
-                i < pauses ? static_cast<unsigned>(std::max(0, averaged->GetPause(i))) : count;
-            const double mean = AverageBetween(number, from, to) * factor;
-            std::snprintf(text, sizeof text, format, mean);
-            const double middle = (static_cast<double>(from) + to) / 2.0;
-            dc.TextOut(xOf(middle, origin.x), origin.y, text);
-            from = to;
-        }
-        dc.RestoreFont();
     }
     dc.SetTextAlign(oldAlign);
     dc.SetBkMode(oldBkMode);
@@ -350,10 +367,10 @@ void TZQV_EMGSweepView::EvZoom() {
     if (!sweep || !tpl->IsMyKindOfView(*sweep)) {
         return;
     }
-    // This view closes after the other one took over (a posted close, so
-    // that nothing runs on a deleted view).
-    if (!Document->IsDirty() && Parent) {
-        Parent->PostMessage(WM_CLOSE);
+    // This view closes before the other one zooms (which may open and
+    // change documents of its own); nothing of this view is used after it.
+    if (OWL::TWindow* frame = Parent; frame && !Document->IsDirty()) {
+        frame->SendMessage(WM_CLOSE);
     }
     sweep->BeginZoom(true);
 }

@@ -14,6 +14,9 @@
 #include "views/emg/EMGSweepView.h"
 #include "shared/Export.h"
 
+#include <string>
+#include <vector>
+
 class TZQVAverageDocument;
 
 class CLY_EXPORT TZQV_EMGSweepView : public TEMGSweepView {
@@ -60,6 +63,19 @@ public:
     };
     TLabelSpacing LabelSpacing() const;
 
+    // A text written under a channel: its reference point in the view's
+    // logical units (left end of a point value, centre of a stretch mean),
+    // the text, and whether it is a stretch mean (bold).
+    struct TValueLabel {
+        int X = 0;
+        int Y = 0;
+        std::string Text;
+        bool Bold = false;
+    };
+    // The point values of channel `number`, then the mean of each stretch
+    // between pauses; none when the graph does not show the channel.
+    std::vector<TValueLabel> ChannelLabels(int number);
+
     TZQVAverageDocument* GetAverageDocument() const { return AverageDoc; }
     TSweepGraph* GetGraph() const { return Graph; }
 
@@ -78,6 +94,9 @@ protected:
     // channel).
     double GraphMultiplier() const;
     void DrawLabels(OWL::TDC& dc);
+    // The recording's sample count (the filtered copy's when it has no
+    // source).
+    unsigned RecordingLength() const;
 
     // The vertical multiplier of the graph is the sweep view's Multiplier,
     // 8.0 from the constructor.

@@ -122,8 +122,8 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     EXPECT_TRUE(manager.HasTraceViewTemplates());
 }
 
-// In ZQV mode the combined EMG and jaw-tracking sweep comes first among
-// the trace views, twice (as the averaged EMG view and as the EMG/EGN
+// In ZQV mode the combined EMG and jaw-tracking sweep follows the TENS
+// sweep, twice (as the averaged EMG view and as the EMG/EGN
 // sweep), with the hidden "MULTI" that the averaged view's zoom opens; a
 // stored "COMBO" summary (kind 7) finds the EMG/EGN sweep.
 TEST(TemplateRegistryTest, ZQVModeAddsTheMultiSweepTemplates) {
@@ -160,7 +160,7 @@ TEST(TemplateRegistryTest, ZQVModeAddsTheMultiSweepTemplates) {
         EXPECT_EQ(multi[i]->GetFlags(), rows[i].flags);
         EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*multi[i]).GetViewMask(), 31);
     }
-    // They stand together, before the EMG sweep.
+    // They stand together, right after the TENS sweep.
     auto place = [&list](const TDocTemplate* wanted) {
         const auto& all = list.GetTemplates();
         for (std::size_t i = 0; i < all.size(); ++i)
@@ -168,13 +168,13 @@ TEST(TemplateRegistryTest, ZQVModeAddsTheMultiSweepTemplates) {
                 return i;
         return all.size();
     };
-    std::size_t emgSweep = 0;
+    std::size_t tens = 0;
     for (std::size_t i = 0; i < list.GetTemplates().size(); ++i)
-        if (std::string(list.GetTemplates()[i]->GetDescription()) == "Muscles (EMG Sweep)")
-            emgSweep = i;
+        if (std::string(list.GetTemplates()[i]->GetDescription()) == "TENS Sweep View")
+            tens = i;
     EXPECT_EQ(place(multi[1]), place(multi[0]) + 1);
     EXPECT_EQ(place(multi[2]), place(multi[0]) + 2);
-    EXPECT_LT(place(multi[2]), emgSweep);
+    EXPECT_EQ(place(multi[0]), tens + 1);
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
@@ -242,6 +242,45 @@ TEST(TemplateRegistryTest, TheMasticationGroupKeepsItsOrder) {
     if (mastication) {
         EXPECT_EQ(mastication, emgSweep + 1);
     }
+}
+
+// In ZQV mode the TENS sweep joins the trace views right after the
+// mastication sweep: key "*.TRC", mask 31, hidden; outside it, it is absent
+// and the others keep their order.
+TEST(TemplateRegistryTest, TheTENSSweepIsRegisteredInZQVModeOnly) {
+    docviewtest::EnsureQtApp();
+    TApplication program("Calyra");
+    calyra::AddProgramStrings(program.GetResources());
+    calyra::TTemplateList plain;
+    calyra::RegisterDocumentTemplates(plain, program, false);
+    calyra::TTemplateList zqv;
+    calyra::RegisterDocumentTemplates(zqv, program, true);
+
+    auto descriptions = [](const calyra::TTemplateList& list) {
+        std::vector<std::string> all;
+        for (const auto& tpl : list.GetTemplates())
+            all.emplace_back(tpl->GetDescription());
+        return all;
+    };
+    const std::vector<std::string> without = descriptions(plain);
+    std::vector<std::string> with = descriptions(zqv);
+    EXPECT_EQ(std::count(without.begin(), without.end(), "TENS Sweep View"), 0);
+    const auto tens = std::find(with.begin(), with.end(), "TENS Sweep View");
+    ASSERT_NE(tens, with.end());
+    ASSERT_NE(tens, with.begin());
+    EXPECT_EQ(*(tens - 1), "Mastication Sweep");
+    const TDocTemplate& tpl = *zqv.GetTemplates()[static_cast<std::size_t>(tens - with.begin())];
+    EXPECT_STREQ(tpl.GetFileFilter(), "*.TRC");
+    EXPECT_STREQ(tpl.GetDefaultExt(), "TRC");
+    EXPECT_EQ(tpl.GetFlags(), 0x52000000);
+    const auto* masked = dynamic_cast<const TClyDocTemplate*>(&tpl);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->GetViewMask(), 31);
+    with.erase(tens);
+    // The multi-sweep templates are the other ZQV-mode additions.
+    std::erase(with, "EMG Averaged View");
+    std::erase(with, "EMG/EGN Sweep");
+    EXPECT_EQ(with, without);
 }
 
 // The masked trace views of the registry, in its order (outside ZQV
