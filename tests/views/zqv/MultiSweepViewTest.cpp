@@ -541,6 +541,37 @@ TEST_F(MultiSweepTest, NoActivityViewWithoutItsPictureOrWhenItFailsToComeUp) {
     app_->GetDocManager()->DeleteTemplate(brokenActivity_);
 }
 
+TEST_F(MultiSweepTest, KeyCSetsThePictureTheSkullAndACombinedSweepRightOfTheScreen) {
+    WithJawSweep();
+    WithActivityPicture();
+    app_->GetDocManager()->AttachTemplate(activity_);
+    MultiProbe* view = Open(JawAndMuscles());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    FakeJawSweep* jaw = JawOf(*view);
+    ASSERT_NE(jaw, nullptr);
+    PressKey(*view, Qt::Key_C);
+    docviewtest::ProcessEvents();
+    const int v = GetSystemMetrics(SM_CXVSCROLL);
+    const int b = GetSystemMetrics(SM_CYHSCROLL);
+    const int third = 297; // a third of 900, as 0.33 x 900 truncated
+    ASSERT_NE(view->ActivityView, nullptr);
+    EXPECT_EQ(PlaceOf(FrameOf(view->ActivityView)), Place(1400 + v, third, 700 - v, 900 - third - b));
+    ASSERT_NE(jaw->Skull, nullptr);
+    EXPECT_EQ(ViewPlace(jaw->Skull), Place(2100, 0, 700, 900 - b));
+    // The combined sweep, zoomed, its zoom view an icon.
+    viewtest::SweepProbe* combined = nullptr;
+    for (OWL::TView* each = document_->GetViewList(); each; each = document_->NextView(each)) {
+        if (auto* sweep = dynamic_cast<viewtest::SweepProbe*>(each)) {
+            combined = sweep;
+        }
+    }
+    ASSERT_NE(combined, nullptr);
+    EXPECT_EQ(ViewPlace(combined), Place(1400 + v, 0, 700 - v, third));
+    ASSERT_NE(combined->ZoomView, nullptr);
+    EXPECT_TRUE(combined->ZoomView->GetParentO()->IsIconic());
+}
+
 TEST_F(MultiSweepTest, TheKeysOfTheView) {
     WithActivityPicture();
     app_->GetDocManager()->AttachTemplate(activity_);
