@@ -395,6 +395,21 @@ TEST_F(MultiSweepTest, MarkingAWindowTogglesTheJawTrackingMarkInStep) {
     EXPECT_EQ(jawSummary.NumberOfMarkers(), 0);
 }
 
+TEST_F(MultiSweepTest, TheLevelsViewFollowsTheZoomCursor) {
+    WithJawSweep();
+    MultiProbe* view = Open(JawAndMuscles());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    FakeJawSweep* jaw = JawOf(*view);
+    ASSERT_NE(jaw, nullptr);
+    ASSERT_NE(jaw->Levels, nullptr);
+    CursorTo(*view, 6000);
+    const unsigned centre = view->SampleNumberFromCursor(view->ZoomCursor->GetPosition() +
+                                                         static_cast<unsigned>(view->ZoomCursor->GetWidth()) / 2);
+    EXPECT_EQ(jaw->Levels->GetCurrentSample(), centre);
+    EXPECT_GT(centre, 6000u);
+}
+
 TEST_F(MultiSweepTest, ClosedCompanionsAreForgotten) {
     WithJawSweep();
     MultiProbe* view = Open(JawAndMuscles());
