@@ -4,7 +4,8 @@
 
 #include <string>
 
-TMultiSummaryDocument::TMultiSummaryDocument(OWL::TDocument* parent) : TEMGSummaryDocument(parent) {}
+TMultiSummaryDocument::TMultiSummaryDocument(OWL::TDocument* parent)
+    : TEMGSummaryDocument(parent) {}
 
 TMultiSummaryDocument::~TMultiSummaryDocument() = default;
 

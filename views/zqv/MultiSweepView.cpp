@@ -65,7 +65,8 @@ const OWL::TResponseTable<TMultiSweepView> TMultiSweepView::ResponseTable{
         OWL::OnMessage(clyemgvw::WM_OPENANALYSIS, &TMultiSweepView::EvOpenAnalysis),
         OWL::OnCommand(clyemgvw::CM_SAVESCREENLAYOUT, &TMultiSweepView::CmSaveLayout),
         OWL::OnCommand(clyemgvw::CM_DELETESCREENLAYOUT, &TMultiSweepView::CmDeleteLayout),
-        OWL::OnCommandEnable(clyemgvw::CM_DELETESCREENLAYOUT, &TMultiSweepView::CmDeleteLayoutEnable),
+        OWL::OnCommandEnable(clyemgvw::CM_DELETESCREENLAYOUT,
+                             &TMultiSweepView::CmDeleteLayoutEnable),
         OWL::OnCommandEnable(clydocvw::CM_MARKWINDOW, &TMultiSweepView::CmMarkWindowEnable),
         OWL::OnCommand(clyemgvw::CM_MARKFFTS, &TEMGSweepView::CmMarkFFTs),
         OWL::OnCommandEnable(clyemgvw::CM_MARKFFTS, &TEMGSweepView::ZoomViewEnable),
@@ -272,7 +273,8 @@ void TMultiSweepView::ShowSummaryView() {
 
 void TMultiSweepView::StartZoomCursor() {
     if (OWL::TWindow* jawFrame = FrameOf(GetJawSweepView())) {
-        if (OWL::TWindow* client = Parent ? Parent->GetParentO() : nullptr; client && jawFrame->GetHandle()) {
+        if (OWL::TWindow* client = Parent ? Parent->GetParentO() : nullptr;
+            client && jawFrame->GetHandle()) {
             client->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(jawFrame->GetHandle()), 0);
         }
     }
@@ -336,8 +338,8 @@ bool TMultiSweepView::ArrangeDefault() {
 
     if (client && W > 0 && H > 0) {
         frame->ShowWindow(SW_RESTORE);
-        frame->SetWindowPos(nullptr, sweepRect.left, sweepRect.top, sweepRect.Width(), sweepRect.Height(),
-                            SWP_NOZORDER);
+        frame->SetWindowPos(nullptr, sweepRect.left, sweepRect.top, sweepRect.Width(),
+                            sweepRect.Height(), SWP_NOZORDER);
         if (OWL::TWindow* summaryFrame = FrameOf(SummaryView)) {
             summaryFrame->ShowWindow(SW_RESTORE);
             Place(summaryFrame, SummaryRect);
@@ -424,7 +426,8 @@ bool TMultiSweepView::RestoreLayout() {
 
     if (client) {
         frame->ShowWindow(SW_RESTORE);
-        if (OWL::TWindow* summaryFrame = FrameOf(SummaryView); summaryFrame && !summaryFrame->IsIconic()) {
+        if (OWL::TWindow* summaryFrame = FrameOf(SummaryView);
+            summaryFrame && !summaryFrame->IsIconic()) {
             summaryFrame->ShowWindow(SW_RESTORE);
         }
     }
@@ -557,7 +560,8 @@ bool TMultiSweepView::VnActivated(LPARAM) {
         zoomFrame->ShowWindow(SW_MINIMIZE);
     }
     OWL::TWindow* client = Parent ? Parent->GetParentO() : nullptr;
-    if (OWL::TWindow* levels = EMGLevelView && JawViewAlive(EMGLevelView) ? FrameOf(EMGLevelView) : nullptr;
+    if (OWL::TWindow* levels =
+            EMGLevelView && JawViewAlive(EMGLevelView) ? FrameOf(EMGLevelView) : nullptr;
         levels && client && levels->GetHandle()) {
         client->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(levels->GetHandle()), 0);
     }

@@ -54,7 +54,8 @@ protected:
     }
     void TearDown() override {
         OWL::SetDialogDriver(previousDriver_);
-        for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
+        for (OWL::TDocument* doc :
+             std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
             doc->SetDirty(false);
             delete doc;
         }
@@ -65,12 +66,14 @@ protected:
 
     static void SetSummaryNames(const std::vector<std::string>& names) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (RegistryRootKey + ZQVSummariesSubKey).c_str(), 0, nullptr,
-                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (RegistryRootKey + ZQVSummariesSubKey).c_str(),
+                                 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                                 nullptr),
                   ERROR_SUCCESS);
         for (std::size_t i = 0; i < names.size(); ++i) {
             RegSetValueEx(key, ("T" + std::to_string(i + 1)).c_str(), 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(names[i].data()), static_cast<DWORD>(names[i].size()));
+                          reinterpret_cast<const BYTE*>(names[i].data()),
+                          static_cast<DWORD>(names[i].size()));
         }
         RegCloseKey(key);
     }
@@ -108,9 +111,10 @@ protected:
 
     using MultiTemplate = OWL::TDocTemplateT<TDataDocument, MultiProbe>;
     MultiTemplate multi_{"EMG/EGN Sweep", "MULTI", nullptr, nullptr, OWL::dtHidden};
-    OWL::TDocTemplateT<TDataDocument, TEMGZoomView> emgZoom_{"EMG Zoom", "ZOOMEM", nullptr, nullptr, OWL::dtHidden};
-    OWL::TDocTemplateT<TEMGSummaryDocument, TEMGSummaryView> emgSummary_{"EMG Summary", "EMGSUM", nullptr, nullptr,
-                                                                         OWL::dtHidden};
+    OWL::TDocTemplateT<TDataDocument, TEMGZoomView> emgZoom_{"EMG Zoom", "ZOOMEM", nullptr, nullptr,
+                                                             OWL::dtHidden};
+    OWL::TDocTemplateT<TEMGSummaryDocument, TEMGSummaryView> emgSummary_{
+        "EMG Summary", "EMGSUM", nullptr, nullptr, OWL::dtHidden};
     docviewtest::AppStringsScope strings_;
     docviewtest::UserRegistryScope registry_;
     std::unique_ptr<OWL::TApplication> app_;
@@ -138,7 +142,8 @@ TEST_F(ComboSummaryTest, TheSummaryIsStoredAsComboUnderAChosenNameAndReopensInTh
     ASSERT_GT(number, 0);
     const std::string key = std::to_string(number);
     EXPECT_EQ(QueryText("select ANALYSISTYPE from ANALYSIS where ANALYSISNUM = " + key), "COMBO");
-    EXPECT_EQ(QueryText("select ANALYSISTITLE from ANALYSIS where ANALYSISNUM = " + key), "After TENS");
+    EXPECT_EQ(QueryText("select ANALYSISTITLE from ANALYSIS where ANALYSISNUM = " + key),
+              "After TENS");
     EXPECT_EQ(QueryInt("select TRACENUM from ANALYSIS where ANALYSISNUM = " + key), kTrace);
     EXPECT_EQ(QueryInt("select count(*) from EMGMARKER where EMGSUMMARYNUM = " + key), 2);
 

@@ -93,7 +93,9 @@ protected:
     }
     void WithJawSweep() { app_->GetDocManager()->AttachTemplate(jawSweep_); }
     void WithActivityPicture() {
-        picture_ = (docviewtest::OutputFolder("zqv") / ("multi-face-" + std::to_string(getpid()) + ".bmp")).string();
+        picture_ =
+            (docviewtest::OutputFolder("zqv") / ("multi-face-" + std::to_string(getpid()) + ".bmp"))
+                .string();
         ASSERT_TRUE(clyemgvw::WriteActivityPicture(picture_, false));
         EMGActivityImage(picture_);
     }
@@ -103,7 +105,8 @@ protected:
         document_->SetTemplate(&multi_);
         document_->AttachData(recording.release());
         document_->SetDirty(false);
-        auto* view = dynamic_cast<MultiProbe*>(app_->GetDocManager()->CreateView(*document_, &multi_));
+        auto* view =
+            dynamic_cast<MultiProbe*>(app_->GetDocManager()->CreateView(*document_, &multi_));
         EXPECT_NE(view, nullptr);
         docviewtest::ProcessEvents();
         return view;
@@ -122,7 +125,9 @@ protected:
         return window ? window->GetParentO() : nullptr;
     }
     Place ViewPlace(OWL::TView* view) { return PlaceOf(FrameOf(view)); }
-    FakeJawSweep* JawOf(MultiProbe& view) { return dynamic_cast<FakeJawSweep*>(view.GetJawSweepView()); }
+    FakeJawSweep* JawOf(MultiProbe& view) {
+        return dynamic_cast<FakeJawSweep*>(view.GetJawSweepView());
+    }
     // Answers every dialog with Cancel, counting them.
     void CancelDialogs() {
         previousDriver_ = OWL::SetDialogDriver([this](OWL::TDialog& dialog) {
@@ -131,23 +136,29 @@ protected:
         });
     }
     // Puts the zoom cursor's left edge on a sample.
-    static void CursorTo(MultiProbe& view, unsigned sample) { view.MoveZoom(view.CursorPositionFromSample(sample)); }
+    static void CursorTo(MultiProbe& view, unsigned sample) {
+        view.MoveZoom(view.CursorPositionFromSample(sample));
+    }
 
     using MultiTemplate = OWL::TDocTemplateT<TDataDocument, MultiProbe>;
     MultiTemplate multi_{"EMG/EGN Sweep", "MULTI", nullptr, nullptr, OWL::dtHidden};
-    OWL::TDocTemplateT<TDataDocument, TEMGZoomView> emgZoom_{"EMG Zoom", "ZOOMEM", nullptr, nullptr, OWL::dtHidden};
-    OWL::TDocTemplateT<TEMGSummaryDocument, TEMGSummaryView> emgSummary_{"EMG Summary", "EMGSUM", nullptr, nullptr,
-                                                                         OWL::dtHidden};
-    OWL::TDocTemplateT<TEMGSummaryDocument, TActivityView> activity_{"EMG Activity", "EMGACT", nullptr, nullptr,
-                                                                     OWL::dtHidden};
-    OWL::TDocTemplateT<TEMGSummaryDocument, BrokenActivityView> brokenActivity_{"EMG Activity", "EMGACT", nullptr,
-                                                                               nullptr, OWL::dtHidden};
-    OWL::TDocTemplateT<TDataDocument, FakeJawSweep> jawSweep_{"EGNSweep", "EGNSWP", nullptr, nullptr, OWL::dtHidden};
+    OWL::TDocTemplateT<TDataDocument, TEMGZoomView> emgZoom_{"EMG Zoom", "ZOOMEM", nullptr, nullptr,
+                                                             OWL::dtHidden};
+    OWL::TDocTemplateT<TEMGSummaryDocument, TEMGSummaryView> emgSummary_{
+        "EMG Summary", "EMGSUM", nullptr, nullptr, OWL::dtHidden};
+    OWL::TDocTemplateT<TEMGSummaryDocument, TActivityView> activity_{
+        "EMG Activity", "EMGACT", nullptr, nullptr, OWL::dtHidden};
+    OWL::TDocTemplateT<TEMGSummaryDocument, BrokenActivityView> brokenActivity_{
+        "EMG Activity", "EMGACT", nullptr, nullptr, OWL::dtHidden};
+    OWL::TDocTemplateT<TDataDocument, FakeJawSweep> jawSweep_{"EGNSweep", "EGNSWP", nullptr,
+                                                              nullptr, OWL::dtHidden};
     OWL::TDocTemplateT<TDataDocument, PlainView> xy_{"X-Y", "XY", nullptr, nullptr, OWL::dtHidden};
-    OWL::TDocTemplateT<TDataDocument, TEMGLevelView> levels_{"EMG Levels", "EMGBAR", nullptr, nullptr, OWL::dtHidden};
-    OWL::TDocTemplateT<JawSummary, PlainView> jawSummary_{"EGN Summary", "EGNSUM", nullptr, nullptr, OWL::dtHidden};
-    OWL::TDocTemplateT<TDataDocument, PlainView> skull_{"3D Skull Animation", "SKULL", nullptr, nullptr,
-                                                        OWL::dtHidden};
+    OWL::TDocTemplateT<TDataDocument, TEMGLevelView> levels_{"EMG Levels", "EMGBAR", nullptr,
+                                                             nullptr, OWL::dtHidden};
+    OWL::TDocTemplateT<JawSummary, PlainView> jawSummary_{"EGN Summary", "EGNSUM", nullptr, nullptr,
+                                                          OWL::dtHidden};
+    OWL::TDocTemplateT<TDataDocument, PlainView> skull_{"3D Skull Animation", "SKULL", nullptr,
+                                                        nullptr, OWL::dtHidden};
     OWL::TDialogDriver previousDriver_;
     int dialogs_ = 0;
     std::string picture_;
@@ -173,9 +184,11 @@ TEST_F(MultiSweepTest, TheDefaultArrangementTilesA1400By900Client) {
     EXPECT_EQ(ViewPlace(jaw->XY), Place(700, 0, 466, 450));
     EXPECT_EQ(ViewPlace(jaw->SummaryView), Place(1166, 0, 234, 450));
     const OWL::TRect handed = jaw->JawSummaryRect();
-    EXPECT_EQ(Place(handed.left, handed.top, handed.Width(), handed.Height()), Place(1166, 0, 234, 450));
+    EXPECT_EQ(Place(handed.left, handed.top, handed.Width(), handed.Height()),
+              Place(1166, 0, 234, 450));
     const OWL::TRect summary = view->GetSummaryRect();
-    EXPECT_EQ(Place(summary.left, summary.top, summary.Width(), summary.Height()), Place(875, 450, 525, 450));
+    EXPECT_EQ(Place(summary.left, summary.top, summary.Width(), summary.Height()),
+              Place(875, 450, 525, 450));
     EXPECT_EQ(view->LevelPaneWidth, 175);
 
     // Both zoom views wait as icons; the companions are the jaw sweep's.
@@ -272,7 +285,8 @@ TEST_F(MultiSweepTest, TheZoomWidthFollowsTheRecordingOrTheFirstMark) {
         } else {
             EXPECT_EQ(view->ZoomView, nullptr);
             ASSERT_EQ(boxes_.Count(), 1u);
-            EXPECT_EQ(boxes_.Boxes().back().text, "There is not enough data in this trace for the Zoom operation.");
+            EXPECT_EQ(boxes_.Boxes().back().text,
+                      "There is not enough data in this trace for the Zoom operation.");
             EXPECT_EQ(boxes_.Boxes().back().caption, "Zoom Operation");
         }
         document_->SetDirty(false);
@@ -404,8 +418,8 @@ TEST_F(MultiSweepTest, TheLevelsViewFollowsTheZoomCursor) {
     ASSERT_NE(jaw, nullptr);
     ASSERT_NE(jaw->Levels, nullptr);
     CursorTo(*view, 6000);
-    const unsigned centre = view->SampleNumberFromCursor(view->ZoomCursor->GetPosition() +
-                                                         static_cast<unsigned>(view->ZoomCursor->GetWidth()) / 2);
+    const unsigned centre = view->SampleNumberFromCursor(
+        view->ZoomCursor->GetPosition() + static_cast<unsigned>(view->ZoomCursor->GetWidth()) / 2);
     EXPECT_EQ(jaw->Levels->GetCurrentSample(), centre);
     EXPECT_GT(centre, 6000u);
 }
@@ -442,7 +456,8 @@ TEST_F(MultiSweepTest, TheLayoutIsSavedUnderComboAndRestored) {
     };
     EXPECT_FALSE(enabled(clyemgvw::CM_DELETESCREENLAYOUT));
     // The user moves the summary, then saves with the zoom view an icon.
-    FrameOf(view->SummaryView)->SetWindowPos(nullptr, 900, 500, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    FrameOf(view->SummaryView)
+        ->SetWindowPos(nullptr, 900, 500, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
     view->CmSaveLayout();
     EXPECT_TRUE(view->Layout->LayoutExists());
     EXPECT_TRUE(enabled(clyemgvw::CM_DELETESCREENLAYOUT));
@@ -457,7 +472,8 @@ TEST_F(MultiSweepTest, TheLayoutIsSavedUnderComboAndRestored) {
     EXPECT_FALSE(view->Layout->GetViewPosition("Activity", r));
     // One key: "\Layouts\COMBO" and "\Layouts\Combo\" differ only in case.
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, (RegistryRootKey + "\\Layouts\\COMBO\\Summary").c_str(), 0, KEY_READ,
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER,
+                           (RegistryRootKey + "\\Layouts\\COMBO\\Summary").c_str(), 0, KEY_READ,
                            &key),
               ERROR_SUCCESS);
     RegCloseKey(key);
@@ -534,7 +550,8 @@ TEST_F(MultiSweepTest, NoActivityViewWithoutItsPictureOrWhenItFailsToComeUp) {
     ASSERT_TRUE(view->BeginZoom(true));
     auto pictures = [view] {
         int n = 0;
-        for (OWL::TView* v = view->SummaryDoc->GetViewList(); v; v = view->SummaryDoc->NextView(v)) {
+        for (OWL::TView* v = view->SummaryDoc->GetViewList(); v;
+             v = view->SummaryDoc->NextView(v)) {
             n += dynamic_cast<TActivityView*>(v) ? 1 : 0;
         }
         return n;
@@ -571,7 +588,8 @@ TEST_F(MultiSweepTest, KeyCSetsThePictureTheSkullAndACombinedSweepRightOfTheScre
     const int b = GetSystemMetrics(SM_CYHSCROLL);
     const int third = 297; // a third of 900, as 0.33 x 900 truncated
     ASSERT_NE(view->ActivityView, nullptr);
-    EXPECT_EQ(PlaceOf(FrameOf(view->ActivityView)), Place(1400 + v, third, 700 - v, 900 - third - b));
+    EXPECT_EQ(PlaceOf(FrameOf(view->ActivityView)),
+              Place(1400 + v, third, 700 - v, 900 - third - b));
     ASSERT_NE(jaw->Skull, nullptr);
     EXPECT_EQ(ViewPlace(jaw->Skull), Place(2100, 0, 700, 900 - b));
     // The combined sweep, zoomed, its zoom view an icon.
