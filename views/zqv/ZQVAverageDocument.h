@@ -8,8 +8,8 @@
 // view of the recording shares it (ForDocument finds it or makes it), and
 // it is destroyed with the data document, never by a view.
 
-#include "views/emg/EMGAverageDocument.h"
 #include "shared/Export.h"
+#include "views/emg/EMGAverageDocument.h"
 
 #include <cstddef>
 

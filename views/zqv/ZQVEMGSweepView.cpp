@@ -124,9 +124,9 @@ void TZQV_EMGSweepView::CreateGraph() {
     const OWL::TRect client = GetClientRect();
     RawDataFile* averaged = AverageDoc->GetAveragedData();
     if (AverageDoc->Averaged && averaged) {
-        Graph = new TSweepAverageGraph(0, 0, Origin.x, Origin.y, client.right, client.bottom,
-                                       averaged, scales, GlobalGraphColors(), ChannelMask,
-                                       multiplier);
+        Graph =
+            new TSweepAverageGraph(0, 0, Origin.x, Origin.y, client.right, client.bottom, averaged,
+                                   scales, GlobalGraphColors(), ChannelMask, multiplier);
     } else if (RawDataFile* recording = Document->GetData()) {
         Graph = new TSweepGraph(0, 0, Origin.x, Origin.y, client.right, client.bottom, recording,
                                 scales, GlobalGraphColors(), ChannelMask, multiplier / 2.0);
@@ -257,9 +257,11 @@ std::vector<TZQV_EMGSweepView::TValueLabel> TZQV_EMGSweepView::ChannelLabels(int
     const int pauses = averaged->NumberOfPauses();
     unsigned from = 0;
     for (int i = 0; i <= pauses; ++i) {
-        const unsigned to = i < pauses ? static_cast<unsigned>(std::max(0, averaged->GetPause(i))) : count;
+        const unsigned to =
+            i < pauses ? static_cast<unsigned>(std::max(0, averaged->GetPause(i))) : count;
         const double middle = (static_cast<double>(from) + to) / 2.0;
-        labels.push_back({xOf(middle), origin.y, text(AverageBetween(number, from, to) * factor), true});
+        labels.push_back(
+            {xOf(middle), origin.y, text(AverageBetween(number, from, to) * factor), true});
         from = to;
     }
     return labels;
@@ -307,7 +309,8 @@ void TZQV_EMGSweepView::EvSize(UINT sizeType, const OWL::TSize& size) {
         CreateGraph();
         if (ZoomCursor) {
             ReplaceZoomCursor(static_cast<int>(CursorPositionFromSample(cursorSample)),
-                              static_cast<int>(CursorWidthFromSample(ZoomWidth)), ClientRect.bottom);
+                              static_cast<int>(CursorWidthFromSample(ZoomWidth)),
+                              ClientRect.bottom);
         }
     }
     MoveLabelButton();
@@ -351,7 +354,8 @@ void TZQV_EMGSweepView::EvZoom() {
     const std::string sweepName = LoadAppString(IDS_SWEEP);
     const char* kindName = tpl->GetViewName();
     OWL::TView* other = nullptr;
-    for (OWL::TView* view = Document->GetViewList(); view && !other; view = Document->NextView(view)) {
+    for (OWL::TView* view = Document->GetViewList(); view && !other;
+         view = Document->NextView(view)) {
         if (view == this || !tpl->IsMyKindOfView(*view)) {
             continue;
         }

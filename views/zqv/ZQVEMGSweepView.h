@@ -11,8 +11,8 @@
 //
 // The multi-sweep view derives from it.
 
-#include "views/emg/EMGSweepView.h"
 #include "shared/Export.h"
+#include "views/emg/EMGSweepView.h"
 
 #include <string>
 #include <vector>

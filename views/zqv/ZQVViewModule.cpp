@@ -37,27 +37,27 @@ void AddIntegerDialog(win::ResourceModule& r) {
 
 void AddZQVSweepViewResources(win::ResourceModule& r) {
     using namespace clydocvw;
-    r.AddMenu(kZQVSweepViewMenu,
-              {{MenuItemTemplate::Popup(
-                  "&Options",
-                  {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
-                   MenuItemTemplate::Item("&Grid", CM_GRID),
-                   MenuItemTemplate::Item("&Noise Test...", clyemgvw::CM_NOISETEST),
-                   MenuItemTemplate::Popup("Vertical &Scale",
-                                           {MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
-                                            MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
-                                            MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
-                                            MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
-                                            MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
-                   MenuItemTemplate::Popup("S&low Redraw",
-                                           {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
-                                            MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
-                                            MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
-                                            MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
-                   MenuItemTemplate::Separator(),
-                   MenuItemTemplate::Item("&Filter Width", CM_FILTERWIDTH),
-                   MenuItemTemplate::Item("Averaged", CM_AVERAGED),
-                   MenuItemTemplate::Item("&Zoom", CM_ZOOM)})}});
+    r.AddMenu(
+        kZQVSweepViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
+             MenuItemTemplate::Item("&Grid", CM_GRID),
+             MenuItemTemplate::Item("&Noise Test...", clyemgvw::CM_NOISETEST),
+             MenuItemTemplate::Popup("Vertical &Scale",
+                                     {MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
+                                      MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
+                                      MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
+                                      MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
+                                      MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
+             MenuItemTemplate::Popup("S&low Redraw",
+                                     {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
+                                      MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
+                                      MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
+                                      MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
+             MenuItemTemplate::Separator(), MenuItemTemplate::Item("&Filter Width", CM_FILTERWIDTH),
+             MenuItemTemplate::Item("Averaged", CM_AVERAGED),
+             MenuItemTemplate::Item("&Zoom", CM_ZOOM)})}});
     r.AddStrings({
         {IDS_FILTER_WIDTH_PROMPT, "Enter the filter width (in milliseconds)"},
         {CM_COMMENTS, "Add or edit the comments of the trace"},

@@ -19,18 +19,18 @@ namespace clyzqvvw {
 constexpr int kZQVSweepViewMenu = 307;
 
 // ---- Commands of the ZQV views.
-constexpr unsigned CM_COMMENTS = 121;     // "&Comments..."
-constexpr unsigned CM_FILTERWIDTH = 511;  // "&Filter Width"
-constexpr unsigned CM_AVERAGED = 1318;    // "Averaged"
+constexpr unsigned CM_COMMENTS = 121;    // "&Comments..."
+constexpr unsigned CM_FILTERWIDTH = 511; // "&Filter Width"
+constexpr unsigned CM_AVERAGED = 1318;   // "Averaged"
 
 // ---- Entries of the library's string table.
 constexpr unsigned IDS_FILTER_WIDTH_PROMPT = 385; // "Enter the filter width (in milliseconds)"
 
 // ---- Entries of the main program's string table.
-constexpr unsigned IDS_SWEEP = 1076;              // "Sweep"
-constexpr unsigned IDS_EMG_AVERAGED_VIEW = 1275;  // "EMG Averaged View"
-constexpr unsigned IDS_TENS_SWEEP_VIEW = 1276;    // "TENS Sweep View"
-constexpr unsigned IDS_EMG_EGN_SWEEP = 1277;      // "EMG/EGN Sweep"
+constexpr unsigned IDS_SWEEP = 1076;             // "Sweep"
+constexpr unsigned IDS_EMG_AVERAGED_VIEW = 1275; // "EMG Averaged View"
+constexpr unsigned IDS_TENS_SWEEP_VIEW = 1276;   // "TENS Sweep View"
+constexpr unsigned IDS_EMG_EGN_SWEEP = 1277;     // "EMG/EGN Sweep"
 
 // The main program's one-number dialog (edit 24401, six characters).
 constexpr int kIntegerDialog = 24400;

@@ -35,7 +35,8 @@ TEST_F(ZQVTest, FourViewsOfOneRecordingShareOneFilteredCopy) {
     const std::size_t bytes = shared->MemoryBytes();
     EXPECT_GE(bytes, std::size_t{60000} * 8 * 2);
     std::cout << "[ memory ] 4 ZQV views, 60000 frames x 8 channels: " << AverageDocuments(*doc)
-              << " filtered copy of " << bytes << " bytes (" << 4 * bytes << " bytes with one per view)\n";
+              << " filtered copy of " << bytes << " bytes (" << 4 * bytes
+              << " bytes with one per view)\n";
     RecordProperty("FilteredCopies", AverageDocuments(*doc));
     RecordProperty("FilteredCopyBytes", static_cast<int>(bytes));
 
@@ -88,17 +89,18 @@ TEST_F(ZQVTest, AverageBetweenTakesThePointsFromInclusiveToExclusive) {
         std::size_t first, last; // expected points [first, last); empty: 0.0
     };
     const Case cases[] = {
-        {0, 1000, 0, 31},           // every point
-        {0, 32, 0, 1},              // point 1 lies at the exclusive end
-        {32, 33, 1, 2},             // a stretch starting on a point includes it
-        {33, 64, 0, 0},             // no point inside
+        {0, 1000, 0, 31}, // every point
+        {0, 32, 0, 1},    // point 1 lies at the exclusive end
+        {32, 33, 1, 2},   // a stretch starting on a point includes it
+        {33, 64, 0, 0},   // no point inside
         {samples[5], samples[9], 5, 9},
-        {500, 400, 0, 0},           // reversed: nothing
-        {5000, 9000, 0, 0},         // past the recording
+        {500, 400, 0, 0},   // reversed: nothing
+        {5000, 9000, 0, 0}, // past the recording
     };
     for (const Case& c : cases) {
         const double expected = c.last > c.first ? mean(c.first, c.last) : 0.0;
-        EXPECT_DOUBLE_EQ(average.AverageBetween(5, c.from, c.to), expected) << c.from << ".." << c.to;
+        EXPECT_DOUBLE_EQ(average.AverageBetween(5, c.from, c.to), expected)
+            << c.from << ".." << c.to;
     }
     // A channel number outside 4 to 11 has no points.
     EXPECT_EQ(average.AverageBetween(2, 0, 1000), 0.0);

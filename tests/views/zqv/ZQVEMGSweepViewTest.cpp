@@ -10,12 +10,13 @@
 #include "views/zqv/ZQVViewModule.h"
 
 #include "docview/DataChannel.h"
-#include "docview/DocViewModule.h"
 #include "docview/DisplaySettings.h"
+#include "docview/DocViewModule.h"
 #include "docview/InputDialogs.h"
 #include "docview/SweepGraph.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/Dialog.h"
+#include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ TEST_F(ZQVTest, DrawsTheFilteredTracesWithPointValuesAndStretchMeans) {
     // 5 seconds: 20 point values per channel; two pauses: three stretch means.
     for (int number = 4; number <= 11; ++number) {
         const auto labels = view->ChannelLabels(number);
-        const auto bold = std::count_if(labels.begin(), labels.end(), [](const auto& l) { return l.Bold; });
+        const auto bold =
+            std::count_if(labels.begin(), labels.end(), [](const auto& l) { return l.Bold; });
         EXPECT_EQ(labels.size() - static_cast<std::size_t>(bold), 20u) << number;
         EXPECT_EQ(bold, 3) << number;
     }
@@ -182,8 +184,8 @@ TEST_F(ZQVTest, TheFirstEMGChannelsMagnificationChoosesTheMultiplier) {
         {{{4, 0, 5}}, false, 8.0},              // 5 is not above 5
         {{{8, 0, 10}, {9, 0, 1}}, true, 8.0},   // 8 carries vibrations: 9 decides
         {{{8, 0, 10}, {9, 0, 1}}, false, 32.0},
-        {{{11, 0, 10}}, true, 8.0},             // no EMG channel left
-        {{{0}, {1}, {3}}, false, 8.0},          // jaw channels only
+        {{{11, 0, 10}}, true, 8.0},    // no EMG channel left
+        {{{0}, {1}, {3}}, false, 8.0}, // jaw channels only
     };
     for (const Case& c : cases) {
         Recording options;
@@ -192,7 +194,8 @@ TEST_F(ZQVTest, TheFirstEMGChannelsMagnificationChoosesTheMultiplier) {
         TDataDocument* doc = Trace(options);
         ZQVProbe* view = OpenZQV(*doc, 600, 400);
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->GraphMultiplier(), c.multiplier) << c.channels.front().Number << " " << c.vibration;
+        EXPECT_EQ(view->GraphMultiplier(), c.multiplier)
+            << c.channels.front().Number << " " << c.vibration;
         delete doc;
     }
 }
@@ -325,7 +328,8 @@ TEST_F(ZQVTest, ZoomHandsOverToTheEMGSweepUnlessTheDocumentIsDirty) {
     EMGSweepTemplate emgSweep{"EMGSweep", "EMGSWP", nullptr, nullptr, OWL::dtHidden};
     EMGZoomTemplate emgZoom{"EMG Zoom", "ZOOMEM", nullptr, nullptr, OWL::dtHidden};
     // Dialogs the EMG sweep may ask (the recording's EMG function) are cancelled.
-    OWL::TDialogDriver previous = OWL::SetDialogDriver([](OWL::TDialog& dialog) { dialog.CloseWindow(IDCANCEL); });
+    OWL::TDialogDriver previous =
+        OWL::SetDialogDriver([](OWL::TDialog& dialog) { dialog.CloseWindow(IDCANCEL); });
 
     // Without the template nothing happens.
     TDataDocument* clean = Trace({});
@@ -390,6 +394,38 @@ TEST_F(ZQVTest, SwitchingToTheAveragedEMGViewBringsItToTheFront) {
     docviewtest::ProcessEvents();
     EXPECT_TRUE(otherView->GetParentO()->IsIconic());
     EXPECT_FALSE(view->GetParentO()->IsIconic());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZQVModuleTest, Menu307ListsTheViewsCommandsWithTheirHints) {
+    docviewtest::EnsureQtApp();
+    const win::MenuTemplate* menu =
+        clyzqvvw::Module().GetResources().FindMenu(clyzqvvw::kZQVSweepViewMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->items.size(), 1u);
+    EXPECT_EQ(menu->items[0].text, "&Options");
+    std::vector<std::string> texts;
+    for (const auto& item : menu->items[0].children) {
+        std::string entry = item.separator ? "-" : item.text;
+        if (item.IsPopup()) {
+            entry += ":";
+            for (const auto& sub : item.children)
+                entry += " " + std::to_string(sub.id);
+        } else if (!item.separator) {
+            entry += " " + std::to_string(item.id);
+        }
+        texts.push_back(entry);
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"&Comments... 121", "&Grid 23577", "&Noise Test... 313",
+                                        "Vertical &Scale: 18894 18890 18891 18892 18893",
+                                        "S&low Redraw: 396 397 398 399", "-", "&Filter Width 511",
+                                        "Averaged 1318", "&Zoom 23550"}));
+    EXPECT_EQ(clyzqvvw::Module().LoadString(511), "Change the amount of EMG filtering");
+    EXPECT_EQ(clyzqvvw::Module().LoadString(385), "Enter the filter width (in milliseconds)");
 }
 
 } // namespace

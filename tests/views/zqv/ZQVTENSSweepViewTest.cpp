@@ -9,9 +9,9 @@
 #include "views/zqv/ZQVViewModule.h"
 
 #include "docview/DataChannel.h"
-#include "docview/EMGIndicator.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/EMGIndicator.h"
 #include "platform/win/WinMessages.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +97,9 @@ TEST_F(ZQVTest, TheTENSViewHasNoMarkersAndNoVerticalScaleChoice) {
     TDataDocument* doc = Trace(TENSRecording());
     TENSProbe* view = OpenTENS(*doc);
     ASSERT_NE(view, nullptr);
-    for (UINT id : {clydocvw::CM_VERTICALSCALEPOINT5, clydocvw::CM_VERTICALSCALE1, clydocvw::CM_VERTICALSCALE2,
-                    clydocvw::CM_VERTICALSCALE5, clydocvw::CM_VERTICALSCALE10}) {
+    for (UINT id :
+         {clydocvw::CM_VERTICALSCALEPOINT5, clydocvw::CM_VERTICALSCALE1,
+          clydocvw::CM_VERTICALSCALE2, clydocvw::CM_VERTICALSCALE5, clydocvw::CM_VERTICALSCALE10}) {
         OWL::TCommandEnabler ce(id);
         ASSERT_TRUE(view->DispatchCommandEnable(ce)) << id;
         EXPECT_FALSE(ce.GetEnabled()) << id;
@@ -119,12 +120,14 @@ TEST_F(ZQVTest, AScaleChangeBuildsTheTENSGraphAgainWithTheNewScale) {
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->GetTENSGraph(), nullptr);
     const int slot = doc->GetData()->GetChannelOrder(1);
-    const double scaleBefore = view->GetTENSGraph()->GetDataChannel(static_cast<short>(1))->VerticalScale();
+    const double scaleBefore =
+        view->GetTENSGraph()->GetDataChannel(static_cast<short>(1))->VerticalScale();
     doc->ChangeScale(2.0); // tells the views (102)
     EXPECT_EQ(view->GetTENSGraph(), nullptr);
     Repaint(*view);
     ASSERT_NE(view->GetTENSGraph(), nullptr);
-    EXPECT_NE(view->GetTENSGraph()->GetDataChannel(static_cast<short>(1))->VerticalScale(), scaleBefore);
+    EXPECT_NE(view->GetTENSGraph()->GetDataChannel(static_cast<short>(1))->VerticalScale(),
+              scaleBefore);
     EXPECT_EQ(doc->Scale(slot), 2.0);
     SaveZQVPng(*view, "zqv_tens_sweep_view_2x.png");
 }

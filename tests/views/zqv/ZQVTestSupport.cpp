@@ -18,7 +18,8 @@ std::unique_ptr<RawDataFile> MakeRecording(const Recording& options) {
     auto recording = std::make_unique<RawDataFile16>(std::max(1u, channels * options.Frames) * 2);
     std::vector<ChannelRecord> records;
     for (const Channel& c : options.Channels)
-        records.emplace_back(c.Number, c.GainCode, c.Magnification, ("C" + std::to_string(c.Number)).c_str());
+        records.emplace_back(c.Number, c.GainCode, c.Magnification,
+                             ("C" + std::to_string(c.Number)).c_str());
     recording->InitializeSampling(channels, records.data(), false);
     recording->SampleRate(options.Rate);
     recording->EnableMusclesA();
@@ -85,10 +86,10 @@ TENSProbe* ZQVTest::OpenTENS(TDataDocument& doc, int width, int height) {
 }
 
 int ZQVTest::AverageDocuments(const TDataDocument& doc) {
-    return static_cast<int>(std::count_if(doc.GetChildDocs().begin(), doc.GetChildDocs().end(),
-                                          [](OWL::TDocument* child) {
-                                              return dynamic_cast<TZQVAverageDocument*>(child) != nullptr;
-                                          }));
+    return static_cast<int>(std::count_if(
+        doc.GetChildDocs().begin(), doc.GetChildDocs().end(), [](OWL::TDocument* child) {
+            return dynamic_cast<TZQVAverageDocument*>(child) != nullptr;
+        }));
 }
 
 void SaveZQVPng(const OWL::TWindow& window, const std::string& name) {
