@@ -424,6 +424,25 @@ TEST_F(MultiSweepTest, TheLevelsViewFollowsTheZoomCursor) {
     EXPECT_GT(centre, 6000u);
 }
 
+TEST_F(MultiSweepTest, ActivatingTheDocumentIconisesTheZoomViewsAndActivatesTheSweep) {
+    WithJawSweep();
+    MultiProbe* view = Open(JawAndMuscles());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    FakeJawSweep* jaw = JawOf(*view);
+    ASSERT_NE(jaw, nullptr);
+    OWL::TWindow* zoom = view->ZoomView->GetParentO();
+    OWL::TWindow* jawZoom = FrameOf(jaw->JawZoomView());
+    zoom->ShowWindow(SW_RESTORE);
+    jawZoom->ShowWindow(SW_RESTORE);
+    Client().ActivateChild(dynamic_cast<OWL::TMDIChild*>(FrameOf(jaw->XY)));
+    document_->NotifyViews(clyzqvvw::kVnDocumentActivated, 0);
+    docviewtest::ProcessEvents();
+    EXPECT_TRUE(zoom->IsIconic());
+    EXPECT_TRUE(jawZoom->IsIconic());
+    EXPECT_EQ(Client().GetActiveMDIChild(), view->GetParentO());
+}
+
 TEST_F(MultiSweepTest, ClosedCompanionsAreForgotten) {
     WithJawSweep();
     MultiProbe* view = Open(JawAndMuscles());
