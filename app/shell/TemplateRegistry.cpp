@@ -47,6 +47,7 @@
 #include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/analysis/EMGMasticationDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
+#include "views/zqv/MultiSweepView.h"
 #include "views/zqv/ZQVTENSSweepView.h"
 
 namespace calyra {
@@ -80,6 +81,18 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
         list.Add<TClyDocTemplateT<TDataDocument, TZQV_TENS_SweepView>>(text(IDS_TENS_SWEEP_VIEW).c_str(), "*.TRC",
                                                                         nullptr, "TRC", 31, kTemplateHiddenSingleView,
                                                                         &program);
+        // The combined EMG and jaw-tracking sweep of the ZQV protocol: offered
+        // as the averaged EMG view and as the EMG/EGN sweep, and opened by
+        // the averaged view's zoom through "MULTI".
+        list.Add<TClyDocTemplateT<TDataDocument, TMultiSweepView>>(text(IDS_EMG_AVERAGED_VIEW).c_str(), "*.TRC",
+                                                                    nullptr, "TRC", 31,
+                                                                    kTemplateAutoDeleteSingleView, &program);
+        list.Add<TClyDocTemplateT<TDataDocument, TMultiSweepView>>(text(IDS_EMG_EGN_SWEEP).c_str(), "*.TRC",
+                                                                    nullptr, "TRC", 31,
+                                                                    kTemplateAutoDeleteSingleView, &program);
+        list.Add<TClyDocTemplateT<TDataDocument, TMultiSweepView>>(text(IDS_EMG_EGN_SWEEP).c_str(), "MULTI",
+                                                                    nullptr, "TRC", 31, kTemplateHiddenSingleView,
+                                                                    &program);
     }
     list.Add<TClyDocTemplateT<TDataDocument, TXYView>>(text(IDS_JAW_TRACKER_XY).c_str(), "*.TRC", nullptr, "TRC",
                                                         kContentsTranslation | kContentsRotation,

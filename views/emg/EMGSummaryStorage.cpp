@@ -61,7 +61,7 @@ bool TEMGSummaryDocument::Commit(bool force) {
         auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
         IBPP::Date today;
         today.Today();
-        clydocvw::InsertAnalysisRow(st, number, today, Title, "EMG", notes,
+        clydocvw::InsertAnalysisRow(st, number, today, Title, AnalysisType.c_str(), notes,
                                     data ? data->GetTraceNumber() : 0);
 
         RawDataFile* recording = GetData();

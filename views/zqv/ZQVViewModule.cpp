@@ -1,6 +1,7 @@
 #include "views/zqv/ZQVViewModule.h"
 
 #include "views/emg/EMGSweepView.h"
+#include "views/zqv/MultiSweepView.h"
 
 #include "docview/DocViewModule.h"
 #include "docview/InputDialogs.h"
@@ -77,10 +78,59 @@ void AddZQVSweepViewResources(win::ResourceModule& r) {
     });
 }
 
+// ---- The multi-sweep view: its menu 308 and the hints of its own commands.
+void AddMultiSweepResources(win::ResourceModule& r) {
+    using namespace clydocvw;
+    using namespace clyemgvw;
+    r.AddMenu(kMultiSweepViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "&Options",
+                  {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
+                   MenuItemTemplate::Item("&Grid", CM_GRID),
+                   MenuItemTemplate::Item("&Noise Test...", CM_NOISETEST),
+                   MenuItemTemplate::Popup("Vertical &Scale",
+                                           {MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
+                                            MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
+                                            MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
+                                            MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
+                                            MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
+                   MenuItemTemplate::Popup("S&low Redraw",
+                                           {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
+                                            MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
+                                            MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
+                                            MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
+                   MenuItemTemplate::Separator(),
+                   MenuItemTemplate::Item("&Filter Width", CM_FILTERWIDTH),
+                   MenuItemTemplate::Item("Averaged\tA", CM_AVERAGED),
+                   MenuItemTemplate::Separator(),
+                   MenuItemTemplate::GrayedItem("EM&G Activity\tF2", CM_EMGACTIVITY),
+                   MenuItemTemplate::GrayedItem("A&nimate Activity\tF3", CM_ANIMATEEMGACTIVITY),
+                   MenuItemTemplate::GrayedItem("S&top Animation\tEsc", CM_STOPANIMATEEMGACTIVITY),
+                   MenuItemTemplate::Separator(),
+                   MenuItemTemplate::GrayedItem("Zoom &Width\tF5", CM_ZOOMWIDTH),
+                   MenuItemTemplate::Item("&Zoom\tF6", CM_ZOOM),
+                   MenuItemTemplate::GrayedItem("&Mark Window\tF7", CM_MARKWINDOW),
+                   MenuItemTemplate::GrayedItem("Mark Window/&FFTs", CM_MARKFFTS),
+                   MenuItemTemplate::Item("Channels\tF8", CM_CHANNELS),
+                   MenuItemTemplate::GrayedItem("Unmark &All", CM_UNMARKALL),
+                   MenuItemTemplate::GrayedItem("&End Zoom\tF9", CM_ENDZOOM),
+                   MenuItemTemplate::Separator(),
+                   MenuItemTemplate::Item("Trigger Threshold", CM_TRIGGERTHRESHOLD)})}});
+    r.AddStrings({
+        {CM_EMGACTIVITY, "Display the EMG Activity image"},
+        {CM_ANIMATEEMGACTIVITY, "Animate EMG activity indicators"},
+        {CM_STOPANIMATEEMGACTIVITY, "Stop the EMG activity animation"},
+        {CM_MARKFFTS, "Mark a window and display EMG frequency spectra"},
+        {CM_SAVESCREENLAYOUT, "Save the screen layout"},
+        {CM_DELETESCREENLAYOUT, "Delete the saved screen layout"},
+    });
+}
+
 OWL::TModule& Module() {
     static OWL::TModule module("CLYZQVVW", [](win::ResourceModule& r) {
         AddIntegerDialog(r);
         AddZQVSweepViewResources(r);
+        AddMultiSweepResources(r);
     });
     return module;
 }

@@ -11,6 +11,7 @@
 #include "docview/SweepView.h"
 #include "platform/owl/Application.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "views/zqv/MultiSweepView.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,74 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     EXPECT_TRUE(manager.HasTraceViewTemplates());
 }
 
+// In ZQV mode the combined EMG and jaw-tracking sweep follows the TENS
+// sweep, twice (as the averaged EMG view and as the EMG/EGN
+// sweep), with the hidden "MULTI" that the averaged view's zoom opens; a
+// stored "COMBO" summary (kind 7) finds the EMG/EGN sweep.
+TEST(TemplateRegistryTest, ZQVModeAddsTheMultiSweepTemplates) {
+    docviewtest::EnsureQtApp();
+    TApplication program("Calyra");
+    calyra::AddProgramStrings(program.GetResources());
+    calyra::TTemplateList plain;
+    calyra::RegisterDocumentTemplates(plain, program, false);
+    calyra::TTemplateList list;
+    calyra::RegisterDocumentTemplates(list, program, true);
+
+    struct Row {
+        const char* key;
+        const char* description;
+        long flags;
+    };
+    const Row rows[] = {
+        {"*.TRC", "EMG Averaged View", 0x50000000},
+        {"*.TRC", "EMG/EGN Sweep", 0x50000000},
+        {"MULTI", "EMG/EGN Sweep", 0x52000000},
+    };
+    using MultiTemplate = TClyDocTemplateT<TDataDocument, TMultiSweepView>;
+    std::vector<const TDocTemplate*> multi;
+    for (const auto& tpl : list.GetTemplates()) {
+        if (dynamic_cast<MultiTemplate*>(tpl.get())) {
+            multi.push_back(tpl.get());
+        }
+    }
+    ASSERT_EQ(multi.size(), 3u);
+    EXPECT_GE(list.GetTemplates().size(), plain.GetTemplates().size() + multi.size());
+    for (std::size_t i = 0; i < multi.size(); ++i) {
+        EXPECT_STREQ(multi[i]->GetFileFilter(), rows[i].key);
+        EXPECT_STREQ(multi[i]->GetDescription(), rows[i].description);
+        EXPECT_EQ(multi[i]->GetFlags(), rows[i].flags);
+        EXPECT_EQ(dynamic_cast<const TClyDocTemplate&>(*multi[i]).GetViewMask(), 31);
+    }
+    // They stand together, right after the TENS sweep.
+    auto place = [&list](const TDocTemplate* wanted) {
+        const auto& all = list.GetTemplates();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].get() == wanted)
+                return i;
+        return all.size();
+    };
+    std::size_t tens = 0;
+    for (std::size_t i = 0; i < list.GetTemplates().size(); ++i)
+        if (std::string(list.GetTemplates()[i]->GetDescription()) == "TENS Sweep View")
+            tens = i;
+    EXPECT_EQ(place(multi[1]), place(multi[0]) + 1);
+    EXPECT_EQ(place(multi[2]), place(multi[0]) + 2);
+    EXPECT_EQ(place(multi[0]), tens + 1);
+
+    TClyDocManager manager(TClyDocManager::kModeMDI, &program);
+    list.AttachTo(manager);
+    EXPECT_EQ(manager.FindTemplateByKey("MULTI"), multi[2]);
+    RawDataFile recording;
+    recording.EnableMusclesA();
+    recording.EnableTranslationData();
+    EXPECT_EQ(manager.FindTraceTemplate(recording, TClyDocManager::kViewEMGEGNSweep), multi[1]);
+
+    // Outside ZQV mode none of them is registered.
+    for (const auto& tpl : plain.GetTemplates()) {
+        EXPECT_EQ(dynamic_cast<MultiTemplate*>(tpl.get()), nullptr);
+    }
+}
+
 // The mastication group keeps its place and order however many of its
 // views the program has: after the summary group, together, in the order
 // ACP, XYSEG, ACPSUM, ACP3D, CHEWXY, CHEWMO, CHWNAR, ACPSWP; the pattern
@@ -211,6 +280,9 @@ TEST(TemplateRegistryTest, TheTENSSweepIsRegisteredInZQVModeOnly) {
     ASSERT_NE(masked, nullptr);
     EXPECT_EQ(masked->GetViewMask(), 31);
     with.erase(tens);
+    // The multi-sweep templates are the other ZQV-mode additions.
+    std::erase(with, "EMG Averaged View");
+    std::erase(with, "EMG/EGN Sweep");
     EXPECT_EQ(with, without);
 }
 
