@@ -644,21 +644,3 @@ const char* TEMGMasticationDocument::ChannelLabel(int muscle) const {
     }
     return trace->ChannelLabel(ChannelIndices[muscle]);
 }
-
-// ---------------------------------------------------------------------------
-// Storage stand-ins. The storage unit (EMGMasticationStorage.cpp) defines
-// these operations; until it is linked into the library these weak
-// definitions keep the document usable as an unsaved analysis, and the
-// linker drops them once the real ones are present.
-
-__attribute__((weak)) bool TEMGMasticationDocument::Commit(bool) {
-    return false;
-}
-
-__attribute__((weak)) bool TEMGMasticationDocument::Open(int, const char*) {
-    return false;
-}
-
-__attribute__((weak)) bool TEMGMasticationDocument::Revert(bool clear) {
-    return TSummaryDocument::Revert(clear);
-}
