@@ -42,8 +42,12 @@
 #include "views/mastication/MasticationNarrativeView.h"
 #include "views/mastication/MasticationSummaryView.h"
 #include "views/mastication/MasticationView.h"
+#include "views/mastication/RMSSuperView.h"
+#include "views/mastication/RMSZoomView.h"
 #include "views/mastication/SegmentedXYView.h"
+#include "views/mastication/analysis/EMGMasticationDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
+#include "views/mastication/analysis/RMSDocument.h"
 
 namespace calyra {
 
@@ -146,6 +150,13 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // built on a recording instead of an analysis.
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>(
         "ACP Sweep", "ACPSWP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+
+    // The EMG mastication group: the RMS zoom view (on a new RMS trace of
+    // 100 ms when made from the template) and the superimposed RMS cycles.
+    list.Add<OWL::TDocTemplateT<TEMG_RMSDocument, TRMSZoomView>>(
+        "RMS Zoomed View", "RMSZM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TEMGMasticationDocument, TRMSSuperView>>(
+        "RMS Superimposed View", "RMSSUP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

@@ -187,4 +187,11 @@ constexpr UINT kStepLeftMask = 5006;    // 5007 pressed
 constexpr UINT IDS_MASTICATION_DATA_ERROR = 4018; // "Mastication Data Error"
 constexpr UINT IDS_NO_CYCLES_DETECTED = 4019;     // "No chewing cycles detected."
 
+// ---- RMS superimposed view and RMS zoom view -------------------------------------------------
+constexpr int kRMSSuperViewMenu = 447; // popup "&Options" > "Vertical &Scale"
+constexpr int kRMSZoomViewMenu = 310;  // popup "Copy to Clipboard": labels, numerics
+constexpr UINT CM_RMSZOOM_COPYNUMERICS = 4212; // "Copy Numerics"
+constexpr UINT CM_RMSZOOM_COPYLABELS = 4213;   // "Copy Labels"
+constexpr UINT IDS_RMS_ZOOMED_VIEW_NAME = 1272; // main program's "EMG RMS Zoomed View"
+
 } // namespace clychwvw
