@@ -164,25 +164,32 @@ void TRMSSuperView::Show(OWL::TDC& dc) {
         dc.FillRect(OWL::TRect(0, 0, client.right + 1, client.bottom + 1), background);
         return;
     }
+    // The accepted cycles from the jaw analysis's starting cycle on, at
+    // most MaxCycles of them (no limit while the analysis has none).
     TMasticationDocument* jaw = Analysis->GetEGNDoc();
     const int first = jaw ? std::max(1, jaw->StartingCycle()) : 1;
     const int most = Analysis->MaxCycles();
+    std::vector<TCycle> overlaid;
+    for (int n = first; n <= cycles && (most <= 0 || static_cast<int>(overlaid.size()) < most); ++n) {
+        const TCycle cycle = Analysis->GetCycle(static_cast<short>(n));
+        if (cycle.Valid() != 0 && cycle.Length() != 0) {
+            overlaid.push_back(cycle);
+        }
+    }
+    Drawn.clear();
+    for (const TCycle& cycle : overlaid) {
+        Drawn.push_back(cycle.Number());
+    }
     for (TRMSSweepGraph* graph : MuscleGraphs) {
         if (!graph) {
             continue;
         }
         graph->DataLimits(0, longest, true);
         graph->Show(dc);
-        int drawn = 0;
-        for (int n = first; n <= cycles && (most <= 0 || drawn < most); ++n) {
-            const TCycle cycle = Analysis->GetCycle(static_cast<short>(n));
-            if (cycle.Valid() == 0 || cycle.Length() == 0) {
-                continue;
-            }
+        for (const TCycle& cycle : overlaid) {
             graph->DataLimits(cycle.Start(), cycle.Length(), true);
             graph->InitializeData(dc, true);
             graph->DrawData(dc, 0, 0);
-            ++drawn;
         }
     }
 }

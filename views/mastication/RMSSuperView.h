@@ -50,6 +50,8 @@ public:
     TEMGMasticationDocument* GetAnalysis() const { return Analysis; }
     // The graph of panel k (null before the first paint or beyond the panels).
     TRMSSweepGraph* MuscleGraph(int k) const;
+    // The numbers of the cycles overlaid in every panel at the last paint.
+    const std::vector<int>& DrawnCycles() const { return Drawn; }
 
     // Where panel k of `count` sits in a client area of width x height:
     // left, bottom (y up), width and height. Two columns, filled from the
@@ -71,4 +73,5 @@ protected:
 private:
     TEMGMasticationDocument* Analysis;
     TRMSSweepGraph* MuscleGraphs[kMaxPanels] = {};
+    std::vector<int> Drawn;
 };

@@ -144,6 +144,9 @@ void TRMSZoomView::Measure() {
     const unsigned total = trace->SampleCount();
     const unsigned from = std::min(MeasureStart, total);
     const unsigned to = std::clamp(MeasureEnd, from, total);
+    if (to <= from) {
+        return; // an empty section has nothing to measure
+    }
 
     unsigned onsets[16] = {};
     unsigned offsets[16] = {};
