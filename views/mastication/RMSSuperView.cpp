@@ -155,6 +155,10 @@ void TRMSSuperView::Show(OWL::TDC& dc) {
     }
     OWL::TRect client = GetClientRect();
     SetupDC(dc, client);
+    if (MuscleGraphs[0] && MuscleGraphs[0]->GetRecording() != Document->GetData()) {
+        // A new time constant replaced the trace the graphs were built on.
+        DeleteMuscleGraphs();
+    }
     if (!MuscleGraphs[0]) {
         BuildMuscleGraphs();
     }

@@ -130,10 +130,17 @@ void TRMSZoomView::ClearMeasurements() {
     }
 }
 
+TEMGMasticationDocument* TRMSZoomView::CurrentAnalysis() const {
+    // An analysis of a trace that a new time constant replaced reads
+    // nothing of the trace shown.
+    RawDataFile* trace = RMSDoc->RMSData();
+    return Analysis && trace && Analysis->GetRMSData() == trace ? Analysis : nullptr;
+}
+
 void TRMSZoomView::Measure() {
     ClearMeasurements();
     RawDataFile* trace = RMSDoc->RMSData();
-    if (!Analysis || !trace) {
+    if (!CurrentAnalysis()) {
         return;
     }
     const int muscles = std::clamp(Analysis->NumberOfMuscles(), 0, kMaxMuscles);
@@ -202,6 +209,11 @@ TRMSZoomView::TMeasures TRMSZoomView::Measures(int muscle) const {
 
 void TRMSZoomView::Show(OWL::TDC& dc) {
     RawDataFile* trace = RMSDoc->RMSData();
+    if (Graph && Graph->GetRecording() != trace) {
+        // A new time constant replaced the trace the graph was built on.
+        delete Graph;
+        Graph = nullptr;
+    }
     if (!Graph && trace) {
         const OWL::TRect client = GetClientRect();
         double scales[16];
@@ -246,7 +258,7 @@ bool TRMSZoomView::SampleX(unsigned sample, int& x) {
 
 void TRMSZoomView::DrawMarkers(OWL::TDC& dc) {
     RawDataFile* trace = RMSDoc->RMSData();
-    if (!trace || !Analysis) {
+    if (!trace || !CurrentAnalysis()) {
         return;
     }
     const unsigned channels = trace->NumberOfChannels();
@@ -405,7 +417,7 @@ void TRMSZoomView::EvSize(UINT sizeType, const OWL::TSize& size) {
 // ---- Copies ----------------------------------------------------------------------------------
 
 std::string TRMSZoomView::CopyText(unsigned command) const {
-    if (!Analysis) {
+    if (!CurrentAnalysis()) {
         return {};
     }
     const int muscles = std::clamp(Analysis->NumberOfMuscles(), 0, kMaxMuscles);

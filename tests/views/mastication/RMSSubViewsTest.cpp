@@ -698,6 +698,34 @@ TEST_F(RMSZoomViewTest, ARightClickOffersTheCopies) {
     EXPECT_EQ(ClipboardText().substr(0, 15), "MM-R Peak\tTA-L ");
 }
 
+TEST_F(RMSZoomViewTest, ANewTimeConstantIsDrawnAndMeasuredOnTheNewTrace) {
+    OpenBurst();
+    TRMSZoomView* view = OpenZoom();
+    ASSERT_NE(view, nullptr);
+    ShowSection(*view, 1000, 1000);
+    RawDataFile* before = &Trace();
+    // A 51-sample window smooths the peak of the triangle.
+    rmsDoc_->ChangeTimeConstant(51);
+    ASSERT_NE(&Trace(), before);
+    // As the RMS sweep view does, a new analysis on the new trace.
+    Repaint(*view);
+    analysis_ = new TEMGMasticationDocument(rmsDoc_);
+    analysis_->RMSThreshold(kThreshold * MicrovoltsPerCount(4));
+    analysis_->OffsetThreshold(kThreshold * MicrovoltsPerCount(4));
+    view->SetAnalysis(analysis_);
+    ShowSection(*view, 1000, 1000);
+    chewtest::SavePng(*view->GetBackBuffer(), "rms-zoom-51ms.png");
+    const TRMSZoomView::TMeasures m = view->Measures(0);
+    EXPECT_NEAR(m.PeakTime, 299, 3);
+    EXPECT_LT(m.PeakValue, 1000u);
+    EXPECT_GT(m.PeakValue, 800u);
+    // The diamond sits on the lower peak.
+    const int peakX = 70 + m.PeakTime;
+    const int peakY = 35 + static_cast<int>(0.8 * (kHeight - 35) / 1000.0 * m.PeakValue);
+    EXPECT_EQ(LogicalPixel(*view, peakX - 2, peakY), ChannelColour(4));
+    EXPECT_EQ(LogicalPixel(*view, peakX + 2, peakY), ChannelColour(4));
+}
+
 TEST_F(RMSZoomViewTest, SilentMusclesGetNoMarkers) {
     OpenDocuments(BurstRecording({{4, "MM-R", false}, {5, "MM-L", false}}), 1, kThreshold);
     TRMSZoomView* view = OpenZoom();
