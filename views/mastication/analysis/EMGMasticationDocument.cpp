@@ -321,7 +321,8 @@ double TEMGMasticationDocument::SamplesToMilliseconds(unsigned first, unsigned l
 }
 
 void TEMGMasticationDocument::FindThresholdCrossings(unsigned from, unsigned to,
-                                                     double thresholdMicrovolts, unsigned* out) const {
+                                                     double thresholdMicrovolts,
+                                                     unsigned* out) const {
     if (!out) {
         return;
     }
@@ -331,8 +332,9 @@ void TEMGMasticationDocument::FindThresholdCrossings(unsigned from, unsigned to,
         const int position = ChannelIndices[i];
         const double factor = MicrovoltsPerCount(position);
         const double threshold = factor > 0.0 ? thresholdMicrovolts / factor
-                                 : thresholdMicrovolts >= 0.0 ? std::numeric_limits<double>::infinity()
-                                                              : -std::numeric_limits<double>::infinity();
+                                 : thresholdMicrovolts >= 0.0
+                                     ? std::numeric_limits<double>::infinity()
+                                     : -std::numeric_limits<double>::infinity();
         unsigned found = forward ? from : to;
         if (forward) {
             for (unsigned k = from; k < to && k < frames; ++k) {
@@ -431,8 +433,8 @@ void TEMGMasticationDocument::CalculateACC() {
     }
     wanted = std::min<long long>(wanted, MaximumCycles);
     std::vector<TCycle> used;
-    for (std::size_t j = passed; j < CycleList.size() && static_cast<long long>(used.size()) < wanted;
-         ++j) {
+    for (std::size_t j = passed;
+         j < CycleList.size() && static_cast<long long>(used.size()) < wanted; ++j) {
         if (CycleList[j].Valid() != 0) {
             used.push_back(CycleList[j]);
         }

@@ -208,7 +208,9 @@ public:
     // ---- Silent periods of the averaged cycles.
     int NumberOfSilentPeriods() const { return static_cast<int>(Silences.size()); }
     // Entry `index` (0-based); the caller stays below the count.
-    SilentPeriod GetSilentPeriod(int index) const { return Silences[static_cast<std::size_t>(index)]; }
+    SilentPeriod GetSilentPeriod(int index) const {
+        return Silences[static_cast<std::size_t>(index)];
+    }
     const std::vector<SilentPeriod>& SilentPeriods() const { return Silences; }
 
     // ---- The average and the per-muscle measures (muscle 0 .. 7; 0 and
