@@ -95,7 +95,9 @@ TRMSZoomView::TRMSZoomView(TEMG_RMSDocument& doc, OWL::TWindow* parent)
     GetGridSetting();
 }
 
-TRMSZoomView::~TRMSZoomView() { SaveGridSetting(); }
+TRMSZoomView::~TRMSZoomView() {
+    SaveGridSetting();
+}
 
 const char* TRMSZoomView::StaticName() {
     static char name[80];
@@ -104,7 +106,9 @@ const char* TRMSZoomView::StaticName() {
     return name;
 }
 
-const char* TRMSZoomView::GetViewName() { return StaticName(); }
+const char* TRMSZoomView::GetViewName() {
+    return StaticName();
+}
 
 void TRMSZoomView::SetAnalysis(TEMGMasticationDocument* analysis) {
     Analysis = analysis;
@@ -297,8 +301,9 @@ void TRMSZoomView::DrawMarkers(OWL::TDC& dc) {
 void TRMSZoomView::DrawPeakMarker(OWL::TDC& dc, int x, int y, const OWL::TColor& colour) {
     OWL::TBrush brush(colour);
     dc.SelectObject(brush);
-    const OWL::TPoint corners[4] = {OWL::TPoint(x, y + kDiamondHalf), OWL::TPoint(x - kDiamondHalf, y),
-                                    OWL::TPoint(x, y - kDiamondHalf), OWL::TPoint(x + kDiamondHalf, y)};
+    const OWL::TPoint corners[4] = {
+        OWL::TPoint(x, y + kDiamondHalf), OWL::TPoint(x - kDiamondHalf, y),
+        OWL::TPoint(x, y - kDiamondHalf), OWL::TPoint(x + kDiamondHalf, y)};
     dc.Polygon(corners, 4);
     dc.RestoreBrush();
 }
@@ -372,8 +377,10 @@ void TRMSZoomView::EvLButtonUp(UINT, const OWL::TPoint&) {
     if (SecondX < FirstX) {
         std::swap(FirstX, SecondX);
     }
-    MeasureStart = SampleNumberFromCursor(static_cast<unsigned>(std::max(0, FirstX))) + ShownFirstSample;
-    MeasureEnd = SampleNumberFromCursor(static_cast<unsigned>(std::max(0, SecondX))) + ShownFirstSample;
+    MeasureStart =
+        SampleNumberFromCursor(static_cast<unsigned>(std::max(0, FirstX))) + ShownFirstSample;
+    MeasureEnd =
+        SampleNumberFromCursor(static_cast<unsigned>(std::max(0, SecondX))) + ShownFirstSample;
     Measure();
     Invalidate(true);
 }
@@ -422,8 +429,7 @@ std::string TRMSZoomView::CopyText(unsigned command) const {
     }
     const int muscles = std::clamp(Analysis->NumberOfMuscles(), 0, kMaxMuscles);
     const bool labels = command == CM_RMSZOOM_COPYLABELS;
-    if (muscles == 0 || (!labels && !Measured) ||
-        (!labels && command != CM_RMSZOOM_COPYNUMERICS)) {
+    if (muscles == 0 || (!labels && !Measured) || (!labels && command != CM_RMSZOOM_COPYNUMERICS)) {
         return {};
     }
     std::string names[kMaxMuscles];
@@ -432,8 +438,8 @@ std::string TRMSZoomView::CopyText(unsigned command) const {
     }
     std::string text;
     if (labels) {
-        const char* formats[] = {"%s Peak\t",       "%s Start Time\t", "%s 50%s Inc. Time\t",
-                                 "%s Peak Time\t",  "%s 50%s Dec. Time\t", "%s End Time\t"};
+        const char* formats[] = {"%s Peak\t",      "%s Start Time\t",     "%s 50%s Inc. Time\t",
+                                 "%s Peak Time\t", "%s 50%s Dec. Time\t", "%s End Time\t"};
         for (const char* format : formats) {
             for (int i = 0; i < muscles; ++i) {
                 text += Printf(format, names[i].c_str(), "%");
@@ -475,6 +481,10 @@ void TRMSZoomView::CmCopy(unsigned command) {
     PutClipboardText(GetHandle(), text);
 }
 
-void TRMSZoomView::CmCopyLabels() { CmCopy(CM_RMSZOOM_COPYLABELS); }
+void TRMSZoomView::CmCopyLabels() {
+    CmCopy(CM_RMSZOOM_COPYLABELS);
+}
 
-void TRMSZoomView::CmCopyNumerics() { CmCopy(CM_RMSZOOM_COPYNUMERICS); }
+void TRMSZoomView::CmCopyNumerics() {
+    CmCopy(CM_RMSZOOM_COPYNUMERICS);
+}
