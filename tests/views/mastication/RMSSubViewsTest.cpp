@@ -463,6 +463,26 @@ TEST_F(RMSSuperViewTest, AScaleChangeOrAResizeRebuildsThePanels) {
     EXPECT_STREQ(view->GetViewName(), "RMS Superimposed View");
 }
 
+TEST_F(RMSSuperViewTest, ARightChannelWithoutItsLeftPartnerStillGetsAPanel) {
+    // Channels 10 and 11 only: their left partners 9 and 8 are missing.
+    OpenDocuments(BurstRecording({{10, "SCM-R", true}, {11, "SCM-L", true}}), 1);
+    FitScales(1000.0, 0.8);
+    analysis_->SetCycles({TCycle(1000, 1400, 1300, 1, 2000, 1400)});
+    TRMSSuperView* view = OpenSuper();
+    ASSERT_NE(view, nullptr);
+    chewtest::SavePng(*view->GetBackBuffer(), "rms-super-right-only.png");
+    EXPECT_EQ(view->DrawnCycles(), std::vector<int>{1});
+    for (int k = 0; k < 2; ++k) {
+        TRMSSweepGraph* graph = view->MuscleGraph(k);
+        ASSERT_NE(graph, nullptr) << k;
+        const int channel = 10 + k;
+        ASSERT_NE(graph->GetDataChannel(channel), nullptr) << k;
+        EXPECT_EQ(graph->XPosition(), 300 * k);
+        EXPECT_GT(Ink(*view, ChannelColour(channel), graph->XPosition() + 71, 10, 228, 350), 100)
+            << k;
+    }
+}
+
 TEST_F(RMSSuperViewTest, ARecordingWithoutMusclesShowsAnEmptyView) {
     chewrec::ChewingOptions options;
     options.cycles = 4;
