@@ -11,6 +11,8 @@
 
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
+#include "platform/help/Help.h"
 #include "platform/owl/DocView.h"
 #include "platform/win/MessageBox.h"
 #include "views/mastication/analysis/EMGMasticationDocument.h"
@@ -484,6 +486,14 @@ TEST_F(EMGMasticationTest, TheSearchesStayInsideTheTrace) {
     EXPECT_EQ(EMG->ComputeArea(s, s + 400, 7), 0.0);
     EMG->FindThresholdCrossings(frames + 500, frames - 5, -1.0, crossings);
     EXPECT_EQ(crossings[0], frames - 1); // every sample exceeds a negative threshold
+
+    // A new time constant replaces the trace; the searches read the new one.
+    RMS->ChangeTimeConstant(50);
+    EXPECT_EQ(EMG->GetRMSData(), RMS->RMSData());
+    rmstest::FillTrace(Trace(), 8, s + 10, s + 11, 700);
+    max = 0;
+    EXPECT_EQ(EMG->FindPeak(s, s + 400, p, max), s + 10);
+    EXPECT_EQ(max, 700);
 }
 
 TEST_F(EMGMasticationTest, WithoutAJawAnalysisOrMusclesThereIsNoAverageAndNoCrash) {
@@ -507,6 +517,22 @@ TEST_F(EMGMasticationTest, WithoutAJawAnalysisOrMusclesThereIsNoAverageAndNoCras
     double out[8] = {-1.0, -1.0};
     doc->GetACCValues(10.0, out);
     EXPECT_EQ(out[0], -1.0); // no muscle: nothing to write
+
+    // A recording without a sample rate: no times, no areas, no average.
+    TDataDocument noRate;
+    noRate.AttachData(rmstest::MakeSignalRecording(16, 0, {8}, 3000, [](int, unsigned) {
+                          return 100;
+                      }).release());
+    auto* rmsNoRate = new TEMG_RMSDocument(&noRate);
+    rmstest::FillTrace(*rmsNoRate->RMSData(), 8, 0, 3000, 500);
+    auto* jawNoRate = new TMasticationDocument(&noRate);
+    jawNoRate->SetCycles(RegularCycles(3));
+    auto* docNoRate = new TEMGMasticationDocument(rmsNoRate);
+    docNoRate->SetEGNDoc(jawNoRate);
+    docNoRate->CalculateACC();
+    EXPECT_FALSE(docNoRate->HasACC());
+    EXPECT_EQ(docNoRate->SamplesToMilliseconds(0, 1000), 0.0);
+    EXPECT_EQ(docNoRate->ComputeArea(0, 1000, 0), 0.0);
 
     // An analysis on no RMS document at all.
     TEMGMasticationDocument orphan(nullptr);
@@ -544,6 +570,40 @@ TEST_F(EMGMasticationTest, ZeroLengthCyclesAndCyclesPastTheTraceGiveFiniteFigure
         EXPECT_TRUE(std::isfinite(EMG->GetACC(0)->Curve().Mean(j)));
     }
     EXPECT_TRUE(std::isfinite(EMG->CV(0)));
+}
+
+TEST_F(EMGMasticationTest, ItIsAnRMSAnalysisNamedEMGMasticationThatTakesTheJawsSide) {
+    Build({8});
+    Jaw->LeftSide(true);
+    Link(0.0);
+    EXPECT_TRUE(EMG->LeftSide());
+    EXPECT_EQ(EMG->GetEGNDoc(), Jaw);
+    EXPECT_EQ(EMG->GetRMSDocument(), RMS);
+    EXPECT_EQ(EMG->GetRMSData(), RMS->RMSData());
+    EXPECT_EQ(EMG->NumberOfCycles(), 3);
+    EXPECT_EQ(EMG->PropertyCount(), 12);
+    EXPECT_EQ(EMG->FindProperty("EMG Mastication"), 12);
+    EXPECT_EQ(EMG->FindProperty("Mastication"), 0);
+    EXPECT_STREQ(EMG->PropertyName(12), "EMG Mastication");
+    EXPECT_EQ(EMG->PropertyFlags(12), 1);
+    EXPECT_EQ(EMG->PropertyName(13), nullptr);
+    EXPECT_STREQ(EMG->PropertyName(11), "Description");
+    EXPECT_FALSE(EMG->IsOpen());
+    EXPECT_FALSE(EMG->Mark(0, 100));
+
+    const std::string previous = ChewHelpPath();
+    ChewHelpPath("/opt/calyra/help/mastication.chm");
+    HelpRecorder recorder;
+    EMG->Help(4031);
+    ChewHelpPath(previous);
+    const std::vector<HelpRequest> requests = recorder.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].File, "/opt/calyra/help/mastication.chm");
+    EXPECT_EQ(requests[0].Data, 4031u);
+
+    // Unlinking empties the cycles.
+    EMG->SetEGNDoc(nullptr);
+    EXPECT_EQ(EMG->NumberOfCycles(), 0);
 }
 
 TEST(EMGMasticationSilentPeriods, EachAveragedCycleWithASilenceAtContactHasOne) {

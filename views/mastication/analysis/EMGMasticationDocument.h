@@ -257,7 +257,7 @@ public:
     bool LeftSide() const { return Left; }
     TEMG_RMSDocument* GetRMSDocument() const { return RMSDocument; }
     // The RMS trace the analysis reads (the parent's current trace).
-    RawDataFile* GetRMSData() const { return RMSData; }
+    RawDataFile* GetRMSData() const { return Trace(); }
 
     // ---- Conversions and searches on the RMS trace. Sample ranges are
     // clipped to the trace; a position outside the channels reads 0.
@@ -297,10 +297,12 @@ protected:
 private:
     // Picks the muscles from the trace's channels.
     void SelectMuscles();
+    // The parent's current RMS trace: a time-constant change replaces it.
+    RawDataFile* Trace() const;
     // The RMS value of `frame` at `position`; 0 outside the trace.
     unsigned short RMSValue(unsigned frame, int position) const;
     // Frames of the RMS trace (0 without one).
-    unsigned TraceFrames() const;
+    unsigned TraceFrames() const { return Trace() ? TraceFrameCount : 0; }
     unsigned SampleRate() const;
     double MicrovoltsPerCount(int position) const;
     // Fills the per-muscle measures from the muscle's average.
@@ -327,6 +329,7 @@ private:
     double MeanOpeningTimeMs = 0.0;
     double MeanTimeToOcclusionMs = 0.0;
     int Channels = 0;
+    unsigned TraceFrameCount = 0;
     int Muscles = 0;
     int ChannelIndices[kMaxChannels] = {};
     int ChannelNumbers[kMaxChannels] = {};
