@@ -44,11 +44,14 @@
 #include "views/mastication/MasticationNarrativeView.h"
 #include "views/mastication/MasticationSummaryView.h"
 #include "views/mastication/MasticationView.h"
+#include "views/mastication/RMSSuperView.h"
+#include "views/mastication/RMSZoomView.h"
 #include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/analysis/EMGMasticationDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 #include "views/zqv/MultiSweepView.h"
 #include "views/zqv/ZQVTENSSweepView.h"
+#include "views/mastication/analysis/RMSDocument.h"
 
 namespace calyra {
 
@@ -171,11 +174,17 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>(
         "ACP Sweep", "ACPSWP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 
-    // The EMG mastication group: the views of the muscle analysis on an RMS trace.
+    // The EMG mastication group: the views of the muscle analysis of a
+    // chewing recording, on its RMS trace (made with 100 ms when a template
+    // builds the trace document).
+    list.Add<OWL::TDocTemplateT<TEMG_RMSDocument, TRMSZoomView>>(
+        "RMS Zoomed View", "RMSZM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEMGMasticationDocument, TChewingCycleView>>(
         "Average Chewing Cycle", "ACC", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEMGMasticationDocument, TEMGMasticationSummaryView>>(
         "ACC Summary", "ACCSUM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TEMGMasticationDocument, TRMSSuperView>>(
+        "RMS Superimposed View", "RMSSUP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

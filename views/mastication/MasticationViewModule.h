@@ -226,5 +226,11 @@ constexpr UINT IDS_ACCSUM_SELECTED_CYCLES = IDS_ACPSUM_SELECTED_CYCLES; // "Sele
 // its own live here.
 constexpr UINT IDS_ACCSUM_SILENT_PERIODS = 4150; // "%d of %d cycles have silent periods"
 constexpr UINT IDS_ACCSUM_NO_AVERAGE = 4151;     // the line that stands for the values
+// ---- RMS superimposed view and RMS zoom view -------------------------------------------------
+constexpr int kRMSSuperViewMenu = 447; // popup "&Options" > "Vertical &Scale"
+constexpr int kRMSZoomViewMenu = 310;  // popup "Copy to Clipboard": labels, numerics
+constexpr UINT CM_RMSZOOM_COPYNUMERICS = 4212; // "Copy Numerics"
+constexpr UINT CM_RMSZOOM_COPYLABELS = 4213;   // "Copy Labels"
+constexpr UINT IDS_RMS_ZOOMED_VIEW_NAME = 1272; // main program's "EMG RMS Zoomed View"
 
 } // namespace clychwvw

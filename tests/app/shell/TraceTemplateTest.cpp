@@ -72,8 +72,10 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"CHEWMO", "Chewing Motion", 0x52000000, false},
         {"CHWNAR", "Mastication Narrative", 0x52000000, false},
         {"ACPSWP", "ACP Sweep", 0x52000000, false},
+        {"RMSZM", "RMS Zoomed View", 0x52000000, false},
         {"ACC", "Average Chewing Cycle", 0x52000000, false},
         {"ACCSUM", "ACC Summary", 0x52000000, false},
+        {"RMSSUP", "RMS Superimposed View", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -116,8 +118,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     list.AttachTo(manager);
     for (const char* key : {"EGN3D", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
                             "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
-                            "ACPSWP", "ACC"})
-                            "ACPSWP", "ACCSUM"})
+                            "ACPSWP", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
     EXPECT_EQ(manager.FindTemplateByKey("combo"), keyed("COMBO"));
     // A trace's file name matches the first trace view that takes "*.TRC".

@@ -4,6 +4,7 @@
 #include "docview/DisplaySettings.h"
 #include "docview/Statistics.h"
 #include "platform/help/Help.h"
+#include "views/mastication/analysis/DocumentTree.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 #include "views/mastication/analysis/RMSDocument.h"
 
@@ -25,20 +26,6 @@ constexpr int kMuscleOrder[TEMGMasticationDocument::kMaxMuscles] = {8, 9, 4, 5, 
 constexpr double kMicrovoltsPerGainUnit = 1600.0;
 // The spans between the 40 points of a resampled cycle.
 constexpr double kACCSteps = TEMGMasticationDocument::kACCPoints - 1;
-
-// Sends a notification to the views of `doc` and of every document under
-// it. A view may close documents while it answers, so each child is looked
-// up again before it is told.
-void NotifyDocumentTree(OWL::TDocument& doc, int event, LPARAM item) {
-    doc.NotifyViews(event, item);
-    const std::vector<OWL::TDocument*> children = doc.GetChildDocs();
-    for (OWL::TDocument* child : children) {
-        const auto& now = doc.GetChildDocs();
-        if (std::find(now.begin(), now.end(), child) != now.end()) {
-            NotifyDocumentTree(*child, event, item);
-        }
-    }
-}
 
 // The area between the line from a to b (one point step long) and the
 // threshold, where the line lies above it, in point steps.
