@@ -1,0 +1,160 @@
+#include "views/mastication/analysis/RMSDocument.h"
+
+#include "data/Filter.h"
+#include "data/RawDataFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kSlots = 16;
+
+// The nearest whole RMS value of a window mean of squared deviations. A
+// running sum can leave a tiny negative mean where the window holds only
+// zeros; that rounds to 0.
+unsigned short RoundedRoot(double meanSquare) {
+    const double root = meanSquare > 0.0 ? std::sqrt(meanSquare) : meanSquare;
+    const double rounded = root + 0.5;
+    return rounded > 0.0 ? static_cast<unsigned short>(static_cast<int>(rounded)) : 0;
+}
+
+// A 16-bit copy of the recording, converted from 8 or 12 bits as its class
+// holds them; null for a recording without samples of its own.
+RawDataFile16* SixteenBitCopy(RawDataFile* raw) {
+    if (auto* sixteen = dynamic_cast<RawDataFile16*>(raw)) {
+        return new RawDataFile16(sixteen);
+    }
+    if (auto* twelve = dynamic_cast<RawDataFile12*>(raw)) {
+        return new RawDataFile16(twelve);
+    }
+    if (auto* eight = dynamic_cast<RawDataFile8*>(raw)) {
+        return new RawDataFile16(eight);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEMG_RMSDocument::TEMG_RMSDocument(OWL::TDocument* parent, int timeConstant)
+    : TDataDocument(parent), ParentDocument(dynamic_cast<TDataDocument*>(parent)),
+      Raw(ParentDocument ? ParentDocument->GetData() : nullptr) {
+    if (ParentDocument) {
+        SetDatabaseTrace(ParentDocument->GetDatabase(), ParentDocument->GetTraceNumber());
+    }
+    CalculateRMS(timeConstant);
+    if (ParentDocument) {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            Scale(slot, ParentDocument->Scale(slot));
+        }
+    }
+}
+
+TEMG_RMSDocument::~TEMG_RMSDocument() = default;
+
+bool TEMG_RMSDocument::IsOpen() {
+    return Trace != nullptr;
+}
+
+void TEMG_RMSDocument::SetDescription(const char* text) {
+    if (ParentDocument) {
+        ParentDocument->SetDirty(true);
+    }
+    if (Raw) {
+        Raw->Description(text);
+    }
+    if (Trace) {
+        Trace->Description(text);
+    }
+    NotifyViews(vnDataChanged, 0);
+}
+
+void TEMG_RMSDocument::ChangeTimeConstant(int timeConstant) {
+    if (timeConstant != Constant) {
+        CalculateRMS(timeConstant);
+    }
+}
+
+int TEMG_RMSDocument::WindowLength(unsigned sampleRate, int timeConstantMs, unsigned frames) {
+    const double samples = static_cast<double>(sampleRate) * timeConstantMs * 0.001 + 0.5;
+    const double longest = std::max(frames, 1U);
+    if (!(samples >= 1.0)) {
+        return 1;
+    }
+    return static_cast<int>(std::min(samples, longest));
+}
+
+void TEMG_RMSDocument::CalculateRMS(int timeConstant) {
+    Constant = timeConstant;
+    std::array<double, kSlots> scales{};
+    for (int slot = 0; slot < kSlots; ++slot) {
+        scales[static_cast<std::size_t>(slot)] = Scale(slot);
+    }
+
+    if (RawDataFile16* copy = SixteenBitCopy(Raw)) {
+        Trace = copy;
+        AttachData(copy);
+        CalculateRMSInPlace(*copy, WindowLength(copy->SampleRate(), timeConstant, copy->SampleCount()));
+    }
+
+    SetDirty(false);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        Scale(slot, scales[static_cast<std::size_t>(slot)]);
+    }
+}
+
+void TEMG_RMSDocument::CalculateRMSInPlace(RawDataFile16& data, int window) {
+    const unsigned channels = std::min<unsigned>(data.NumberOfChannels(), kSlots);
+    auto* words = static_cast<unsigned short*>(data.LockDataBuffer());
+    if (channels == 0 || words == nullptr) {
+        data.UnlockDataBuffer();
+        return;
+    }
+    // Only frames that lie wholly inside the buffer are read.
+    const unsigned frames = std::min(data.SampleCount(), data.MaxIndex() / channels);
+
+    std::array<double, kSlots> baseline{};
+    std::array<std::optional<Filter<double>>, kSlots> windows;
+    for (unsigned i = 0; i < channels; ++i) {
+        baseline[i] = data.GetAverage(data.GetChannelNumber(static_cast<int>(i)));
+        windows[i].emplace(window);
+    }
+    const unsigned half = static_cast<unsigned>(std::max(window, 1)) / 2;
+    std::array<unsigned short, kSlots> frame{};
+
+    // Output frame j is written once input frame j + half + 1 has entered
+    // the window, so the writing position stays behind the reading
+    // position and the trace is computed in place.
+    data.rewrite();
+    unsigned written = 0;
+    for (unsigned s = 0; s < frames; ++s) {
+        const unsigned short* input = words + static_cast<std::size_t>(s) * channels;
+        for (unsigned i = 0; i < channels; ++i) {
+            const double deviation = input[i] - baseline[i];
+            Filter<double>& w = *windows[i];
+            w.Add(deviation * deviation);
+            frame[i] = RoundedRoot(w.Output());
+        }
+        if (s > half) {
+            data.write_sample(frame.data(), static_cast<int>(channels));
+            ++written;
+        }
+    }
+    // The tail: the window shrinks by its oldest sample per output frame.
+    for (; written < frames; ++written) {
+        for (unsigned i = 0; i < channels; ++i) {
+            Filter<double>& w = *windows[i];
+            w.DropOldest();
+            frame[i] = RoundedRoot(w.Output());
+        }
+        data.write_sample(frame.data(), static_cast<int>(channels));
+    }
+    data.UnlockDataBuffer();
+
+    data.CalculateStatistics(frames, true);
+    // The trace's baseline is zero.
+    data.ZeroEMGAverages();
+}
