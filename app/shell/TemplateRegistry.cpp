@@ -42,6 +42,8 @@
 #include "views/mastication/MasticationNarrativeView.h"
 #include "views/mastication/MasticationSummaryView.h"
 #include "views/mastication/MasticationView.h"
+#include "views/mastication/RMSView.h"
+#include "views/mastication/analysis/RMSDocument.h"
 #include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
@@ -146,6 +148,11 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // built on a recording instead of an analysis.
     list.Add<OWL::TDocTemplateT<TMasticationDocument, TChewingPatternSweepView>>(
         "ACP Sweep", "ACPSWP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+
+    // The EMG mastication group: the RMS sweep of a chewing recording's
+    // muscles (its document is the RMS trace, made with 100 ms).
+    list.Add<TClyDocTemplateT<TEMG_RMSDocument, TRMSView>>("EMG RMS", "EMGRMS", nullptr, "TRC", 15,
+                                                            kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra
