@@ -43,9 +43,12 @@
 #include "views/mastication/MasticationSummaryView.h"
 #include "views/mastication/MasticationView.h"
 #include "views/mastication/RMSView.h"
-#include "views/mastication/analysis/RMSDocument.h"
+#include "views/mastication/RMSSuperView.h"
+#include "views/mastication/RMSZoomView.h"
 #include "views/mastication/SegmentedXYView.h"
+#include "views/mastication/analysis/EMGMasticationDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
+#include "views/mastication/analysis/RMSDocument.h"
 
 namespace calyra {
 
@@ -153,6 +156,12 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // muscles (its document is the RMS trace, made with 100 ms).
     list.Add<TClyDocTemplateT<TEMG_RMSDocument, TRMSView>>("EMG RMS", "EMGRMS", nullptr, "TRC", 15,
                                                             kTemplateHiddenSingleView, &program);
+    // The RMS zoom view (on a new RMS trace of 100 ms when made from the
+    // template) and the superimposed RMS cycles.
+    list.Add<OWL::TDocTemplateT<TEMG_RMSDocument, TRMSZoomView>>(
+        "RMS Zoomed View", "RMSZM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TEMGMasticationDocument, TRMSSuperView>>(
+        "RMS Superimposed View", "RMSSUP", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 }
 
 } // namespace calyra

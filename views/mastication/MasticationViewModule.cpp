@@ -398,6 +398,29 @@ void AddRMSViewResources(win::ResourceModule& r) {
     TRMSParamDialog::AddDialogResource(r);
 }
 
+// RMS superimposed view and RMS zoom view: their menus and command hints.
+void AddRMSSubViewResources(win::ResourceModule& r) {
+    r.AddMenu(kRMSSuperViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "&Options",
+                  {MenuItemTemplate::Popup(
+                      "Vertical &Scale",
+                      {MenuItemTemplate::Item("&0.5X", clydocvw::CM_VERTICALSCALEPOINT5),
+                       MenuItemTemplate::Item("&1X", clydocvw::CM_VERTICALSCALE1),
+                       MenuItemTemplate::Item("&2X", clydocvw::CM_VERTICALSCALE2),
+                       MenuItemTemplate::Item("&5X", clydocvw::CM_VERTICALSCALE5),
+                       MenuItemTemplate::Item("&10X", clydocvw::CM_VERTICALSCALE10)})})}});
+    r.AddMenu(kRMSZoomViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "Copy to Clipboard",
+                  {MenuItemTemplate::Item("Copy Labels", CM_RMSZOOM_COPYLABELS),
+                   MenuItemTemplate::Item("Copy Numerics", CM_RMSZOOM_COPYNUMERICS)})}});
+    r.AddStrings({
+        {CM_RMSZOOM_COPYLABELS, "Copy muscle labels to clipboard"},
+        {CM_RMSZOOM_COPYNUMERICS, "Copy muscle numerics to clipboard"},
+    });
+}
+
 void FillResources(win::ResourceModule& r) {
     AddFaces(r);
     AddChewXYViewResources(r);
@@ -409,6 +432,7 @@ void FillResources(win::ResourceModule& r) {
     AddDialogResources(r);
     AddMasticationViewResources(r);
     AddRMSViewResources(r);
+    AddRMSSubViewResources(r);
 }
 
 } // namespace

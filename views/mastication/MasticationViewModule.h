@@ -205,10 +205,17 @@ constexpr UINT CM_RMS_DELETELAYOUT = 23591;
 // Texts of the dialog's refusals and of the view's messages.
 constexpr UINT IDS_RMS_PARAMETERS_TITLE = 4170;    // "RMS Parameters"
 constexpr UINT IDS_RMS_TIME_CONSTANT_RANGE = 4171; // "... from 1 ms to %d ms ..."
-constexpr UINT IDS_RMS_THRESHOLD_RANGE = 4172;     // "... from 0 to %d µV."
+constexpr UINT IDS_RMS_THRESHOLD_RANGE = 4172;     // "... from 0 to %d microvolts."
 constexpr UINT IDS_RMS_NO_CHEWING_ANALYSIS = 4173;
 constexpr UINT IDS_RMS_NO_EMG_CHANNELS = 4174;
 constexpr UINT IDS_RMS_ERROR_TITLE = 4175;         // "EMG Mastication"
 constexpr UINT IDS_RMS_NO_ACC = 4176;
+
+// ---- RMS superimposed view and RMS zoom view -------------------------------------------------
+constexpr int kRMSSuperViewMenu = 447; // popup "&Options" > "Vertical &Scale"
+constexpr int kRMSZoomViewMenu = 310;  // popup "Copy to Clipboard": labels, numerics
+constexpr UINT CM_RMSZOOM_COPYNUMERICS = 4212; // "Copy Numerics"
+constexpr UINT CM_RMSZOOM_COPYLABELS = 4213;   // "Copy Labels"
+constexpr UINT IDS_RMS_ZOOMED_VIEW_NAME = 1272; // main program's "EMG RMS Zoomed View"
 
 } // namespace clychwvw

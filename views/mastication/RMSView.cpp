@@ -295,6 +295,7 @@ bool TRMSView::OpenRMSZoomView() {
     if (!OpenZoomView("RMSZM")) {
         return false;
     }
+    OpenedZoom = ZoomView;
     if (auto* zoom = dynamic_cast<TRMSZoomView*>(ZoomView)) {
         zoom->SetAnalysis(Analysis);
     }
@@ -1185,9 +1186,10 @@ bool TRMSView::VnScaleChanged(LPARAM) {
 
 bool TRMSView::VnViewClosed(LPARAM view) {
     auto* closed = reinterpret_cast<OWL::TView*>(view);
-    if (closed == PostedZoom || closed == static_cast<OWL::TView*>(ZoomView)) {
+    if (closed == OpenedZoom || closed == static_cast<OWL::TView*>(ZoomView)) {
         // The zoom view told this view itself; the cursor goes with it.
         TSweepView::VnViewClosed(view);
+        OpenedZoom = nullptr;
         PostedZoom = nullptr;
         SubViewsOpen = false;
         delete ZoomCursor;

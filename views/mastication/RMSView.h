@@ -204,6 +204,9 @@ protected:
     // The zoom view last told a section; it is told again only when the
     // section or the zoom view changes.
     OWL::TView* PostedZoom = nullptr;
+    // The zoom view this view opened (its closing closes the sub-views'
+    // state: no cursor until the next zoom run).
+    OWL::TView* OpenedZoom = nullptr;
     unsigned MaxZoomWidth = 2000;
     bool SubViewsOpen = false;
     TScreenLayout* Layout = nullptr;

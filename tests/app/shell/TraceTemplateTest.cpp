@@ -72,6 +72,8 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"CHWNAR", "Mastication Narrative", 0x52000000, false},
         {"ACPSWP", "ACP Sweep", 0x52000000, false},
         {"EMGRMS", "EMG RMS", 0x52000000, true},
+        {"RMSZM", "RMS Zoomed View", 0x52000000, false},
+        {"RMSSUP", "RMS Superimposed View", 0x52000000, false},
     };
     ASSERT_EQ(list.GetTemplates().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -116,7 +118,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     list.AttachTo(manager);
     for (const char* key : {"EGN3D", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
                             "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
-                            "ACPSWP", "EMGRMS"})
+                            "ACPSWP", "EMGRMS", "RMSZM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
     EXPECT_EQ(manager.FindTemplateByKey("combo"), keyed("COMBO"));
     // A trace's file name matches the first trace view that takes "*.TRC".
