@@ -795,3 +795,31 @@ TEST_F(RMSViewTest, ASavedLayoutPutsTheSubViewsBack) {
     view->CmDeleteLayout();
     EXPECT_FALSE(layout.LayoutExists());
 }
+
+TEST_F(RMSViewTest, ClosingTheZoomViewTakesTheCycleCursorAlongUntilTheNextZoom) {
+    RMSProbe* view = Open(EMGChewing());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->ZoomView, nullptr);
+    EXPECT_FALSE(Enabled(*view, clydocvw::CM_ZOOM));
+    EXPECT_TRUE(Enabled(*view, CM_RMS_ACCEPTREJECT));
+    delete view->ZoomView->GetParentO();
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(view->ZoomView, nullptr);
+    EXPECT_FALSE(view->GetSubViewsOpen());
+    EXPECT_EQ(view->ZoomCursor, nullptr);
+    // Without the cursor the keys and F2 leave the cycles alone.
+    PressKey(*view, Qt::Key_End);
+    PressKey(*view, Qt::Key_F2);
+    EXPECT_EQ(Current(*view), 1);
+    EXPECT_NE(Analysis(*view).GetCycle(1).Valid(), 0);
+    EXPECT_FALSE(Enabled(*view, CM_RMS_ACCEPTREJECT));
+    view->Invalidate(true);
+    Repaint(*view);
+    EXPECT_EQ(view->ZoomCursor, nullptr);
+    // "Zoom" opens it all again.
+    EXPECT_TRUE(Enabled(*view, clydocvw::CM_ZOOM));
+    view->SendMessage(WM_COMMAND, clydocvw::CM_ZOOM, 0);
+    EXPECT_NE(view->ZoomView, nullptr);
+    EXPECT_TRUE(view->GetSubViewsOpen());
+    EXPECT_NE(view->ZoomCursor, nullptr);
+}
