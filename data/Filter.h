@@ -50,7 +50,7 @@ Filter<T>::~Filter() {
 }
 
 template <typename T>
-void Filter<T>::Add(T value) {
+inline void Filter<T>::Add(T value) {
     if (count_ < width_) {
         ++count_;
         weight_ = 1.0 / count_;
@@ -64,12 +64,12 @@ void Filter<T>::Add(T value) {
 }
 
 template <typename T>
-T Filter<T>::Output() const {
+inline T Filter<T>::Output() const {
     return static_cast<T>(sum_ * weight_);
 }
 
 template <typename T>
-void Filter<T>::DropOldest() {
+inline void Filter<T>::DropOldest() {
     if (count_ < 2) {
         count_ = 0;
         writePosition_ = 0;

@@ -160,7 +160,14 @@ void TEMGMasticationDocument::Help(unsigned long id) {
 void TEMGMasticationDocument::RefreshRMSData() {
     RMSData = RMSDocument ? RMSDocument->RMSData() : nullptr;
     Channels = RMSData ? std::min<int>(RMSData->NumberOfChannels(), kMaxChannels) : 0;
+    TraceFrameCount = Channels > 0 ? std::min(RMSData->SampleCount(),
+                                              RMSData->MaxIndex() / static_cast<unsigned>(Channels))
+                                   : 0;
     SelectMuscles();
+}
+
+RawDataFile* TEMGMasticationDocument::Trace() const {
+    return RMSDocument ? RMSDocument->RMSData() : RMSData;
 }
 
 void TEMGMasticationDocument::SelectMuscles() {
@@ -283,29 +290,24 @@ void TEMGMasticationDocument::ApplyRejectedCycles() {
 // ---------------------------------------------------------------------------
 // The RMS trace.
 
-unsigned TEMGMasticationDocument::TraceFrames() const {
-    if (!RMSData || Channels <= 0) {
-        return 0;
-    }
-    return std::min(RMSData->SampleCount(), RMSData->MaxIndex() / static_cast<unsigned>(Channels));
-}
-
 unsigned TEMGMasticationDocument::SampleRate() const {
-    return RMSData ? RMSData->SampleRate() : 0;
+    const RawDataFile* trace = Trace();
+    return trace ? trace->SampleRate() : 0;
 }
 
 double TEMGMasticationDocument::MicrovoltsPerCount(int position) const {
-    if (!RMSData || position < 0 || position >= Channels) {
+    const RawDataFile* trace = Trace();
+    if (!trace || position < 0 || position >= Channels) {
         return 0.0;
     }
-    return RMSData->gain_as_float(position) * kMicrovoltsPerGainUnit;
+    return trace->gain_as_float(position) * kMicrovoltsPerGainUnit;
 }
 
 unsigned short TEMGMasticationDocument::RMSValue(unsigned frame, int position) const {
     if (position < 0 || position >= Channels || frame >= TraceFrames()) {
         return 0;
     }
-    return (*RMSData)[frame * static_cast<unsigned>(Channels) + static_cast<unsigned>(position)];
+    return (*Trace())[frame * static_cast<unsigned>(Channels) + static_cast<unsigned>(position)];
 }
 
 int TEMGMasticationDocument::ToMicrovolts(int position, unsigned short value) const {
@@ -321,7 +323,8 @@ double TEMGMasticationDocument::SamplesToMilliseconds(unsigned first, unsigned l
 }
 
 void TEMGMasticationDocument::FindThresholdCrossings(unsigned from, unsigned to,
-                                                     double thresholdMicrovolts, unsigned* out) const {
+                                                     double thresholdMicrovolts,
+                                                     unsigned* out) const {
     if (!out) {
         return;
     }
@@ -331,8 +334,9 @@ void TEMGMasticationDocument::FindThresholdCrossings(unsigned from, unsigned to,
         const int position = ChannelIndices[i];
         const double factor = MicrovoltsPerCount(position);
         const double threshold = factor > 0.0 ? thresholdMicrovolts / factor
-                                 : thresholdMicrovolts >= 0.0 ? std::numeric_limits<double>::infinity()
-                                                              : -std::numeric_limits<double>::infinity();
+                                 : thresholdMicrovolts >= 0.0
+                                     ? std::numeric_limits<double>::infinity()
+                                     : -std::numeric_limits<double>::infinity();
         unsigned found = forward ? from : to;
         if (forward) {
             for (unsigned k = from; k < to && k < frames; ++k) {
@@ -431,8 +435,8 @@ void TEMGMasticationDocument::CalculateACC() {
     }
     wanted = std::min<long long>(wanted, MaximumCycles);
     std::vector<TCycle> used;
-    for (std::size_t j = passed; j < CycleList.size() && static_cast<long long>(used.size()) < wanted;
-         ++j) {
+    for (std::size_t j = passed;
+         j < CycleList.size() && static_cast<long long>(used.size()) < wanted; ++j) {
         if (CycleList[j].Valid() != 0) {
             used.push_back(CycleList[j]);
         }
@@ -634,10 +638,11 @@ int TEMGMasticationDocument::ChannelNumber(int muscle) const {
 }
 
 const char* TEMGMasticationDocument::ChannelLabel(int muscle) const {
-    if (!RMSData || !InRange(muscle, Muscles)) {
+    const RawDataFile* trace = Trace();
+    if (!trace || !InRange(muscle, Muscles)) {
         return "";
     }
-    return RMSData->ChannelLabel(ChannelIndices[muscle]);
+    return trace->ChannelLabel(ChannelIndices[muscle]);
 }
 
 // ---------------------------------------------------------------------------

@@ -208,7 +208,9 @@ public:
     // ---- Silent periods of the averaged cycles.
     int NumberOfSilentPeriods() const { return static_cast<int>(Silences.size()); }
     // Entry `index` (0-based); the caller stays below the count.
-    SilentPeriod GetSilentPeriod(int index) const { return Silences[static_cast<std::size_t>(index)]; }
+    SilentPeriod GetSilentPeriod(int index) const {
+        return Silences[static_cast<std::size_t>(index)];
+    }
     const std::vector<SilentPeriod>& SilentPeriods() const { return Silences; }
 
     // ---- The average and the per-muscle measures (muscle 0 .. 7; 0 and
@@ -255,7 +257,7 @@ public:
     bool LeftSide() const { return Left; }
     TEMG_RMSDocument* GetRMSDocument() const { return RMSDocument; }
     // The RMS trace the analysis reads (the parent's current trace).
-    RawDataFile* GetRMSData() const { return RMSData; }
+    RawDataFile* GetRMSData() const { return Trace(); }
 
     // ---- Conversions and searches on the RMS trace. Sample ranges are
     // clipped to the trace; a position outside the channels reads 0.
@@ -295,10 +297,12 @@ protected:
 private:
     // Picks the muscles from the trace's channels.
     void SelectMuscles();
+    // The parent's current RMS trace: a time-constant change replaces it.
+    RawDataFile* Trace() const;
     // The RMS value of `frame` at `position`; 0 outside the trace.
     unsigned short RMSValue(unsigned frame, int position) const;
     // Frames of the RMS trace (0 without one).
-    unsigned TraceFrames() const;
+    unsigned TraceFrames() const { return Trace() ? TraceFrameCount : 0; }
     unsigned SampleRate() const;
     double MicrovoltsPerCount(int position) const;
     // Fills the per-muscle measures from the muscle's average.
@@ -325,6 +329,7 @@ private:
     double MeanOpeningTimeMs = 0.0;
     double MeanTimeToOcclusionMs = 0.0;
     int Channels = 0;
+    unsigned TraceFrameCount = 0;
     int Muscles = 0;
     int ChannelIndices[kMaxChannels] = {};
     int ChannelNumbers[kMaxChannels] = {};

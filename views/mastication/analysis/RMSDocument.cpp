@@ -15,24 +15,24 @@ constexpr int kSlots = 16;
 
 // The nearest whole RMS value of a window mean of squared deviations. A
 // running sum can leave a tiny negative mean where the window holds only
-// zeros; that rounds to 0.
+// zeros; that counts as 0.
 unsigned short RoundedRoot(double meanSquare) {
-    const double root = meanSquare > 0.0 ? std::sqrt(meanSquare) : meanSquare;
-    const double rounded = root + 0.5;
-    return rounded > 0.0 ? static_cast<unsigned short>(static_cast<int>(rounded)) : 0;
+    return meanSquare > 0.0
+               ? static_cast<unsigned short>(static_cast<int>(std::sqrt(meanSquare) + 0.5))
+               : 0;
 }
 
 // A 16-bit copy of the recording, converted from 8 or 12 bits as its class
 // holds them; null for a recording without samples of its own.
-RawDataFile16* SixteenBitCopy(RawDataFile* raw) {
+TRMSTraceFile* SixteenBitCopy(RawDataFile* raw) {
     if (auto* sixteen = dynamic_cast<RawDataFile16*>(raw)) {
-        return new RawDataFile16(sixteen);
+        return new TRMSTraceFile(sixteen);
     }
     if (auto* twelve = dynamic_cast<RawDataFile12*>(raw)) {
-        return new RawDataFile16(twelve);
+        return new TRMSTraceFile(twelve);
     }
     if (auto* eight = dynamic_cast<RawDataFile8*>(raw)) {
-        return new RawDataFile16(eight);
+        return new TRMSTraceFile(eight);
     }
     return nullptr;
 }
@@ -41,7 +41,7 @@ RawDataFile16* SixteenBitCopy(RawDataFile* raw) {
 
 TEMG_RMSDocument::TEMG_RMSDocument(OWL::TDocument* parent, int timeConstant)
     : TDataDocument(parent), ParentDocument(dynamic_cast<TDataDocument*>(parent)),
-      Raw(ParentDocument ? ParentDocument->GetData() : nullptr) {
+      HasRecording(ParentDocument && ParentDocument->GetData() != nullptr) {
     if (ParentDocument) {
         SetDatabaseTrace(ParentDocument->GetDatabase(), ParentDocument->GetTraceNumber());
     }
@@ -55,6 +55,10 @@ TEMG_RMSDocument::TEMG_RMSDocument(OWL::TDocument* parent, int timeConstant)
 
 TEMG_RMSDocument::~TEMG_RMSDocument() = default;
 
+RawDataFile* TEMG_RMSDocument::RawData() const {
+    return HasRecording ? ParentDocument->GetData() : nullptr;
+}
+
 bool TEMG_RMSDocument::IsOpen() {
     return Trace != nullptr;
 }
@@ -63,8 +67,8 @@ void TEMG_RMSDocument::SetDescription(const char* text) {
     if (ParentDocument) {
         ParentDocument->SetDirty(true);
     }
-    if (Raw) {
-        Raw->Description(text);
+    if (RawDataFile* raw = RawData()) {
+        raw->Description(text);
     }
     if (Trace) {
         Trace->Description(text);
@@ -94,10 +98,11 @@ void TEMG_RMSDocument::CalculateRMS(int timeConstant) {
         scales[static_cast<std::size_t>(slot)] = Scale(slot);
     }
 
-    if (RawDataFile16* copy = SixteenBitCopy(Raw)) {
+    if (TRMSTraceFile* copy = SixteenBitCopy(RawData())) {
         Trace = copy;
         AttachData(copy);
-        CalculateRMSInPlace(*copy, WindowLength(copy->SampleRate(), timeConstant, copy->SampleCount()));
+        CalculateRMSInPlace(*copy,
+                            WindowLength(copy->SampleRate(), timeConstant, copy->SampleCount()));
     }
 
     SetDirty(false);
@@ -106,7 +111,12 @@ void TEMG_RMSDocument::CalculateRMS(int timeConstant) {
     }
 }
 
-void TEMG_RMSDocument::CalculateRMSInPlace(RawDataFile16& data, int window) {
+void TRMSTraceFile::SetWrittenFrames(unsigned frames) {
+    SetLinearRing(frames * NumberOfChannels(), frames);
+    SampleCount(frames);
+}
+
+void TEMG_RMSDocument::CalculateRMSInPlace(TRMSTraceFile& data, int window) {
     const unsigned channels = std::min<unsigned>(data.NumberOfChannels(), kSlots);
     auto* words = static_cast<unsigned short*>(data.LockDataBuffer());
     if (channels == 0 || words == nullptr) {
@@ -123,36 +133,40 @@ void TEMG_RMSDocument::CalculateRMSInPlace(RawDataFile16& data, int window) {
         windows[i].emplace(window);
     }
     const unsigned half = static_cast<unsigned>(std::max(window, 1)) / 2;
-    std::array<unsigned short, kSlots> frame{};
 
     // Output frame j is written once input frame j + half + 1 has entered
-    // the window, so the writing position stays behind the reading
-    // position and the trace is computed in place.
+    // the window, so the writing position stays a frame or more behind the
+    // reading position and the trace is computed in place.
     data.rewrite();
-    unsigned written = 0;
-    for (unsigned s = 0; s < frames; ++s) {
+    const unsigned filling = std::min(frames, half + 1);
+    for (unsigned s = 0; s < filling; ++s) {
+        const unsigned short* input = words + static_cast<std::size_t>(s) * channels;
+        for (unsigned i = 0; i < channels; ++i) {
+            const double deviation = input[i] - baseline[i];
+            windows[i]->Add(deviation * deviation);
+        }
+    }
+    unsigned short* output = words;
+    for (unsigned s = filling; s < frames; ++s, output += channels) {
         const unsigned short* input = words + static_cast<std::size_t>(s) * channels;
         for (unsigned i = 0; i < channels; ++i) {
             const double deviation = input[i] - baseline[i];
             Filter<double>& w = *windows[i];
             w.Add(deviation * deviation);
-            frame[i] = RoundedRoot(w.Output());
-        }
-        if (s > half) {
-            data.write_sample(frame.data(), static_cast<int>(channels));
-            ++written;
+            output[i] = RoundedRoot(w.Output());
         }
     }
     // The tail: the window shrinks by its oldest sample per output frame.
-    for (; written < frames; ++written) {
+    const unsigned short* end = words + static_cast<std::size_t>(frames) * channels;
+    for (; output < end; output += channels) {
         for (unsigned i = 0; i < channels; ++i) {
             Filter<double>& w = *windows[i];
             w.DropOldest();
-            frame[i] = RoundedRoot(w.Output());
+            output[i] = RoundedRoot(w.Output());
         }
-        data.write_sample(frame.data(), static_cast<int>(channels));
     }
     data.UnlockDataBuffer();
+    data.SetWrittenFrames(frames);
 
     data.CalculateStatistics(frames, true);
     // The trace's baseline is zero.

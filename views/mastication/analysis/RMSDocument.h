@@ -17,11 +17,23 @@
 // The analyses saved from the trace refer to the parent's stored trace:
 // the document takes the parent's database and trace number.
 
+#include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "shared/Export.h"
 
-class RawDataFile;
-class RawDataFile16;
+// The 16-bit recording that holds an RMS trace: a copy of the raw
+// recording (converted from 8 or 12 bits) whose samples the RMS pass
+// overwrites in place and then marks as a linear recording of its frames.
+class CLY_EXPORT TRMSTraceFile : public RawDataFile16 {
+public:
+    explicit TRMSTraceFile(RawDataFile16* other) : RawDataFile16(other) {}
+    explicit TRMSTraceFile(RawDataFile12* other) : RawDataFile16(other) {}
+    explicit TRMSTraceFile(RawDataFile8* other) : RawDataFile16(other) {}
+
+    // The recording holds `frames` frames from buffer index 0 on, as if
+    // they had just been written frame by frame into the emptied buffer.
+    void SetWrittenFrames(unsigned frames);
+};
 
 class CLY_EXPORT TEMG_RMSDocument : public TDataDocument {
 public:
@@ -52,9 +64,10 @@ public:
     int TimeConstant() const { return Constant; }
     // The current RMS trace (a new object after every recomputation); null
     // when the parent had no recording.
-    RawDataFile16* RMSData() const { return Trace; }
-    // The parent's raw recording; null when it had none.
-    RawDataFile* RawData() const { return Raw; }
+    TRMSTraceFile* RMSData() const { return Trace; }
+    // The parent's raw recording (the one it holds now); null when it had
+    // none when this document was made.
+    RawDataFile* RawData() const;
     // The recording document given as parent; null when the parent is none.
     TDataDocument* GetParentDataDocument() const { return ParentDocument; }
 
@@ -71,10 +84,9 @@ public:
     // a centred window of `window` samples; the window shrinks over the
     // last window / 2 + 1 output samples. Then the statistics are
     // recomputed and the EMG channels' stored averages set to 0. The
-    // recording is emptied and refilled frame by frame, so its sample count
-    // and ring positions end as those of `frames` written frames. No
-    // allocation per sample.
-    static void CalculateRMSInPlace(RawDataFile16& data, int window);
+    // recording's sample count and ring positions end as those of the
+    // frames written into the emptied buffer. No allocation per sample.
+    static void CalculateRMSInPlace(TRMSTraceFile& data, int window);
 
 private:
     // Replaces the trace by the RMS trace of the raw recording with time
@@ -82,7 +94,9 @@ private:
     void CalculateRMS(int timeConstant);
 
     TDataDocument* ParentDocument;
-    RawDataFile* Raw;
-    RawDataFile16* Trace = nullptr;
+    // The parent held a recording when this document was made (a parent
+    // without one is not asked to open one again).
+    bool HasRecording;
+    TRMSTraceFile* Trace = nullptr;
     int Constant = kDefaultTimeConstant;
 };
