@@ -54,9 +54,13 @@ TRMSSuperView::~TRMSSuperView() {
     DeleteMuscleGraphs();
 }
 
-const char* TRMSSuperView::StaticName() { return "RMS Superimposed View"; }
+const char* TRMSSuperView::StaticName() {
+    return "RMS Superimposed View";
+}
 
-const char* TRMSSuperView::GetViewName() { return StaticName(); }
+const char* TRMSSuperView::GetViewName() {
+    return StaticName();
+}
 
 TRMSSweepGraph* TRMSSuperView::MuscleGraph(int k) const {
     return k >= 0 && k < kMaxPanels ? MuscleGraphs[k] : nullptr;
@@ -127,9 +131,9 @@ void TRMSSuperView::BuildMuscleGraphs() {
     for (int k = 0; k < count; ++k) {
         const TPanel panel = PanelPlace(k, count, client.Width(), client.Height());
         const int channel = Analysis->ChannelNumber(order[static_cast<std::size_t>(k)]);
-        MuscleGraphs[k] = new TRMSSweepGraph(panel.x, panel.y, Origin.x, Origin.y, panel.width,
-                                             panel.height, trace, scales, GlobalGraphColors(),
-                                             static_cast<unsigned short>(1u << channel), kMultiplier);
+        MuscleGraphs[k] = new TRMSSweepGraph(
+            panel.x, panel.y, Origin.x, Origin.y, panel.width, panel.height, trace, scales,
+            GlobalGraphColors(), static_cast<unsigned short>(1u << channel), kMultiplier);
     }
     Graph = MuscleGraphs[0];
 }
@@ -155,6 +159,10 @@ void TRMSSuperView::Show(OWL::TDC& dc) {
     }
     OWL::TRect client = GetClientRect();
     SetupDC(dc, client);
+    if (MuscleGraphs[0] && MuscleGraphs[0]->GetRecording() != Document->GetData()) {
+        // A new time constant replaced the trace the graphs were built on.
+        DeleteMuscleGraphs();
+    }
     if (!MuscleGraphs[0]) {
         BuildMuscleGraphs();
     }
@@ -170,7 +178,8 @@ void TRMSSuperView::Show(OWL::TDC& dc) {
     const int first = jaw ? std::max(1, jaw->StartingCycle()) : 1;
     const int most = Analysis->MaxCycles();
     std::vector<TCycle> overlaid;
-    for (int n = first; n <= cycles && (most <= 0 || static_cast<int>(overlaid.size()) < most); ++n) {
+    for (int n = first; n <= cycles && (most <= 0 || static_cast<int>(overlaid.size()) < most);
+         ++n) {
         const TCycle cycle = Analysis->GetCycle(static_cast<short>(n));
         if (cycle.Valid() != 0 && cycle.Length() != 0) {
             overlaid.push_back(cycle);
@@ -221,4 +230,6 @@ bool TRMSSuperView::VnScaleChanged(LPARAM) {
 
 void TRMSSuperView::EvChangeMultiplier() {}
 
-void TRMSSuperView::CeZoom(OWL::TCommandEnabler& ce) { ce.Enable(false); }
+void TRMSSuperView::CeZoom(OWL::TCommandEnabler& ce) {
+    ce.Enable(false);
+}

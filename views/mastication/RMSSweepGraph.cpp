@@ -21,9 +21,9 @@ constexpr double kMicrovoltsPerHeight = 400.0;
 
 // ---- Data set --------------------------------------------------------------------------------
 
-TRMSSweepDataSet::TRMSSweepDataSet(RawDataFile* trace, double* scales, TPoint corner,
-                                   TPoint origin, TPoint extent, TColor* colors,
-                                   unsigned short mask, double multiplier)
+TRMSSweepDataSet::TRMSSweepDataSet(RawDataFile* trace, double* scales, TPoint corner, TPoint origin,
+                                   TPoint extent, TColor* colors, unsigned short mask,
+                                   double multiplier)
     : TSweepDataSet(trace, scales, corner, origin, extent, colors, mask, multiplier) {
     const int height = extent.y - origin.y;
     for (const auto& channel : Channels) {
@@ -55,7 +55,8 @@ void TRMSSweepDataSet::Display(OWL::TDC& dc, int, int) {
     int channelSlots[MaxChannels] = {};
     const int count = std::min<int>(NumberOfGraphChannels(), MaxChannels);
     for (int k = 0; k < count; ++k) {
-        const int slot = Data->GetChannelOrder(Channels[static_cast<std::size_t>(k)]->ChannelNumber());
+        const int slot =
+            Data->GetChannelOrder(Channels[static_cast<std::size_t>(k)]->ChannelNumber());
         channelSlots[k] = slot >= 0 && slot < slots ? slot : -1;
     }
     // The lines of a column run are gathered into polylines, as a stored
@@ -114,14 +115,15 @@ TRMSSweepGraph::TRMSSweepGraph(int x, int y, int leftMargin, int topMargin, int 
                                RawDataFile* trace, double* scales, TColor* colors,
                                unsigned short mask, double multiplier)
     : TSweepGraph(x, y, leftMargin, topMargin, width, height, trace, scales) {
-    SetDataSet(std::make_unique<TRMSSweepDataSet>(trace, Scales, TPoint(x, y),
-                                                  TPoint(x + leftMargin, y + topMargin),
-                                                  TPoint(x + width, y + height), colors, mask,
-                                                  multiplier));
+    SetDataSet(std::make_unique<TRMSSweepDataSet>(
+        trace, Scales, TPoint(x, y), TPoint(x + leftMargin, y + topMargin),
+        TPoint(x + width, y + height), colors, mask, multiplier));
 }
 
 TRMSSweepGraph::~TRMSSweepGraph() = default;
 
 void TRMSSweepGraph::DrawGrid(OWL::TDC&) {}
 
-void TRMSSweepGraph::Show(OWL::TDC& dc) { TSweepGraph::Show(dc); }
+void TRMSSweepGraph::Show(OWL::TDC& dc) {
+    TSweepGraph::Show(dc);
+}

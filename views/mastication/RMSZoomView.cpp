@@ -95,7 +95,9 @@ TRMSZoomView::TRMSZoomView(TEMG_RMSDocument& doc, OWL::TWindow* parent)
     GetGridSetting();
 }
 
-TRMSZoomView::~TRMSZoomView() { SaveGridSetting(); }
+TRMSZoomView::~TRMSZoomView() {
+    SaveGridSetting();
+}
 
 const char* TRMSZoomView::StaticName() {
     static char name[80];
@@ -104,7 +106,9 @@ const char* TRMSZoomView::StaticName() {
     return name;
 }
 
-const char* TRMSZoomView::GetViewName() { return StaticName(); }
+const char* TRMSZoomView::GetViewName() {
+    return StaticName();
+}
 
 void TRMSZoomView::SetAnalysis(TEMGMasticationDocument* analysis) {
     Analysis = analysis;
@@ -130,10 +134,17 @@ void TRMSZoomView::ClearMeasurements() {
     }
 }
 
+TEMGMasticationDocument* TRMSZoomView::CurrentAnalysis() const {
+    // An analysis of a trace that a new time constant replaced reads
+    // nothing of the trace shown.
+    RawDataFile* trace = RMSDoc->RMSData();
+    return Analysis && trace && Analysis->GetRMSData() == trace ? Analysis : nullptr;
+}
+
 void TRMSZoomView::Measure() {
     ClearMeasurements();
     RawDataFile* trace = RMSDoc->RMSData();
-    if (!Analysis || !trace) {
+    if (!CurrentAnalysis()) {
         return;
     }
     const int muscles = std::clamp(Analysis->NumberOfMuscles(), 0, kMaxMuscles);
@@ -202,6 +213,11 @@ TRMSZoomView::TMeasures TRMSZoomView::Measures(int muscle) const {
 
 void TRMSZoomView::Show(OWL::TDC& dc) {
     RawDataFile* trace = RMSDoc->RMSData();
+    if (Graph && Graph->GetRecording() != trace) {
+        // A new time constant replaced the trace the graph was built on.
+        delete Graph;
+        Graph = nullptr;
+    }
     if (!Graph && trace) {
         const OWL::TRect client = GetClientRect();
         double scales[16];
@@ -246,7 +262,7 @@ bool TRMSZoomView::SampleX(unsigned sample, int& x) {
 
 void TRMSZoomView::DrawMarkers(OWL::TDC& dc) {
     RawDataFile* trace = RMSDoc->RMSData();
-    if (!trace || !Analysis) {
+    if (!trace || !CurrentAnalysis()) {
         return;
     }
     const unsigned channels = trace->NumberOfChannels();
@@ -285,8 +301,9 @@ void TRMSZoomView::DrawMarkers(OWL::TDC& dc) {
 void TRMSZoomView::DrawPeakMarker(OWL::TDC& dc, int x, int y, const OWL::TColor& colour) {
     OWL::TBrush brush(colour);
     dc.SelectObject(brush);
-    const OWL::TPoint corners[4] = {OWL::TPoint(x, y + kDiamondHalf), OWL::TPoint(x - kDiamondHalf, y),
-                                    OWL::TPoint(x, y - kDiamondHalf), OWL::TPoint(x + kDiamondHalf, y)};
+    const OWL::TPoint corners[4] = {
+        OWL::TPoint(x, y + kDiamondHalf), OWL::TPoint(x - kDiamondHalf, y),
+        OWL::TPoint(x, y - kDiamondHalf), OWL::TPoint(x + kDiamondHalf, y)};
     dc.Polygon(corners, 4);
     dc.RestoreBrush();
 }
@@ -360,8 +377,10 @@ void TRMSZoomView::EvLButtonUp(UINT, const OWL::TPoint&) {
     if (SecondX < FirstX) {
         std::swap(FirstX, SecondX);
     }
-    MeasureStart = SampleNumberFromCursor(static_cast<unsigned>(std::max(0, FirstX))) + ShownFirstSample;
-    MeasureEnd = SampleNumberFromCursor(static_cast<unsigned>(std::max(0, SecondX))) + ShownFirstSample;
+    MeasureStart =
+        SampleNumberFromCursor(static_cast<unsigned>(std::max(0, FirstX))) + ShownFirstSample;
+    MeasureEnd =
+        SampleNumberFromCursor(static_cast<unsigned>(std::max(0, SecondX))) + ShownFirstSample;
     Measure();
     Invalidate(true);
 }
@@ -405,13 +424,12 @@ void TRMSZoomView::EvSize(UINT sizeType, const OWL::TSize& size) {
 // ---- Copies ----------------------------------------------------------------------------------
 
 std::string TRMSZoomView::CopyText(unsigned command) const {
-    if (!Analysis) {
+    if (!CurrentAnalysis()) {
         return {};
     }
     const int muscles = std::clamp(Analysis->NumberOfMuscles(), 0, kMaxMuscles);
     const bool labels = command == CM_RMSZOOM_COPYLABELS;
-    if (muscles == 0 || (!labels && !Measured) ||
-        (!labels && command != CM_RMSZOOM_COPYNUMERICS)) {
+    if (muscles == 0 || (!labels && !Measured) || (!labels && command != CM_RMSZOOM_COPYNUMERICS)) {
         return {};
     }
     std::string names[kMaxMuscles];
@@ -420,8 +438,8 @@ std::string TRMSZoomView::CopyText(unsigned command) const {
     }
     std::string text;
     if (labels) {
-        const char* formats[] = {"%s Peak\t",       "%s Start Time\t", "%s 50%s Inc. Time\t",
-                                 "%s Peak Time\t",  "%s 50%s Dec. Time\t", "%s End Time\t"};
+        const char* formats[] = {"%s Peak\t",      "%s Start Time\t",     "%s 50%s Inc. Time\t",
+                                 "%s Peak Time\t", "%s 50%s Dec. Time\t", "%s End Time\t"};
         for (const char* format : formats) {
             for (int i = 0; i < muscles; ++i) {
                 text += Printf(format, names[i].c_str(), "%");
@@ -463,6 +481,10 @@ void TRMSZoomView::CmCopy(unsigned command) {
     PutClipboardText(GetHandle(), text);
 }
 
-void TRMSZoomView::CmCopyLabels() { CmCopy(CM_RMSZOOM_COPYLABELS); }
+void TRMSZoomView::CmCopyLabels() {
+    CmCopy(CM_RMSZOOM_COPYLABELS);
+}
 
-void TRMSZoomView::CmCopyNumerics() { CmCopy(CM_RMSZOOM_COPYNUMERICS); }
+void TRMSZoomView::CmCopyNumerics() {
+    CmCopy(CM_RMSZOOM_COPYNUMERICS);
+}

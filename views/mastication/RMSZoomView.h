@@ -99,6 +99,8 @@ public:
     unsigned ZoomWidth() const { return ShownWidth; }
 
 protected:
+    // The analysis when it reads the trace shown; null otherwise.
+    TEMGMasticationDocument* CurrentAnalysis() const;
     // Measures every muscle between MeasureStart and MeasureEnd.
     void Measure();
     void ClearMeasurements();

@@ -51,7 +51,9 @@ const TColor kGrid(255, 255, 255);
 const TColor kChannelColours[8] = {{255, 0, 0},   {0, 255, 0},   {0, 128, 255}, {255, 255, 0},
                                    {255, 0, 255}, {0, 255, 255}, {255, 128, 0}, {160, 160, 255}};
 
-TColor ChannelColour(int number) { return kChannelColours[number - 4]; }
+TColor ChannelColour(int number) {
+    return kChannelColours[number - 4];
+}
 
 // The EMG level every channel of the burst recording rests at.
 constexpr unsigned short kBase = 32768;
@@ -182,7 +184,8 @@ protected:
             for (int number = 4; number <= 11; ++number) {
                 const int slot = Slot(number);
                 if (slot >= 0 && slot < static_cast<int>(channels)) {
-                    largest = std::max<unsigned>(largest, trace[f * channels + static_cast<unsigned>(slot)]);
+                    largest = std::max<unsigned>(largest,
+                                                 trace[f * channels + static_cast<unsigned>(slot)]);
                 }
             }
         }
@@ -208,7 +211,8 @@ protected:
     using ZoomTemplate = OWL::TDocTemplateT<TEMG_RMSDocument, TRMSZoomView>;
     using SuperTemplate = OWL::TDocTemplateT<TEMGMasticationDocument, TRMSSuperView>;
     ZoomTemplate zoomTemplate_{"RMS Zoomed View", "RMSZM", nullptr, nullptr, OWL::dtHidden};
-    SuperTemplate superTemplate_{"RMS Superimposed View", "RMSSUP", nullptr, nullptr, OWL::dtHidden};
+    SuperTemplate superTemplate_{"RMS Superimposed View", "RMSSUP", nullptr, nullptr,
+                                 OWL::dtHidden};
     TDataDocument* recordingDoc_ = nullptr;
     TEMG_RMSDocument* rmsDoc_ = nullptr;
     TEMGMasticationDocument* analysis_ = nullptr;
@@ -242,7 +246,8 @@ TEST_F(RMSSubViewsTest, TheGraphSpansFourHundredMicrovoltsAndPlotsTheLastSampleO
     // Frames alternate between 10 and 0; two frames per pixel column, so
     // after the first column (frame 0) every column reads an odd frame (0)
     // and then an even one (10).
-    auto trace = FlatTrace(0.02, 1200, [](unsigned f) { return static_cast<unsigned short>(f % 2 ? 0 : 10); });
+    auto trace = FlatTrace(0.02, 1200,
+                           [](unsigned f) { return static_cast<unsigned short>(f % 2 ? 0 : 10); });
     ASSERT_NEAR(trace->gain_as_float(0), 0.02, 1e-9);
     double scales[16];
     std::fill_n(scales, 16, 1.0);
@@ -310,14 +315,16 @@ TEST_F(RMSSubViewsTest, AShortReadEndsThePlotAtThatColumn) {
     }
 }
 
-// ---- The superimposed view -----------------------------------------------------------------------
+// ---- The superimposed view
+// -----------------------------------------------------------------------
 
 class RMSSuperViewTest : public RMSSubViewsTest {
 protected:
     // A generated chewing recording with `muscles` EMG channels from 4 on
     // (8: channels 4 to 11), its jaw analysis holding the generated cycles.
     void OpenChewing(int muscles, int cycles = 8) {
-        static const char* const labels[] = {"TA-R", "TA-L", "MM-R", "MM-L", "DA-R", "DA-L", "SCM-R", "SCM-L"};
+        static const char* const labels[] = {"TA-R", "TA-L", "MM-R",  "MM-L",
+                                             "DA-R", "DA-L", "SCM-R", "SCM-L"};
         chewrec::ChewingOptions options;
         options.cycles = cycles;
         options.emg = true;
@@ -329,9 +336,10 @@ protected:
         std::vector<TCycle> list;
         short number = 1;
         for (const chewrec::GeneratedCycle& c : generated_) {
-            list.emplace_back(static_cast<std::uint32_t>(c.start), static_cast<std::uint32_t>(c.occlusionStart),
-                              static_cast<std::uint32_t>(c.turningPoint), number++,
-                              static_cast<std::uint32_t>(c.end), static_cast<std::uint32_t>(c.occlusionStart));
+            list.emplace_back(
+                static_cast<std::uint32_t>(c.start), static_cast<std::uint32_t>(c.occlusionStart),
+                static_cast<std::uint32_t>(c.turningPoint), number++,
+                static_cast<std::uint32_t>(c.end), static_cast<std::uint32_t>(c.occlusionStart));
         }
         jaw_->SetCycles(list);
         jaw_->StartingCycle(1);
@@ -374,7 +382,8 @@ TEST_F(RMSSuperViewTest, EveryPanelIsOnScreenForOneToEightMuscles) {
         OpenChewing(c.muscles);
         TRMSSuperView* view = OpenSuper();
         ASSERT_NE(view, nullptr);
-        chewtest::SavePng(*view->GetBackBuffer(), "rms-super-" + std::to_string(c.muscles) + ".png");
+        chewtest::SavePng(*view->GetBackBuffer(),
+                          "rms-super-" + std::to_string(c.muscles) + ".png");
         for (std::size_t k = 0; k < c.channels.size(); ++k) {
             SCOPED_TRACE(c.channels[k]);
             TRMSSweepGraph* graph = view->MuscleGraph(static_cast<int>(k));
@@ -454,6 +463,26 @@ TEST_F(RMSSuperViewTest, AScaleChangeOrAResizeRebuildsThePanels) {
     EXPECT_STREQ(view->GetViewName(), "RMS Superimposed View");
 }
 
+TEST_F(RMSSuperViewTest, ARightChannelWithoutItsLeftPartnerStillGetsAPanel) {
+    // Channels 10 and 11 only: their left partners 9 and 8 are missing.
+    OpenDocuments(BurstRecording({{10, "SCM-R", true}, {11, "SCM-L", true}}), 1);
+    FitScales(1000.0, 0.8);
+    analysis_->SetCycles({TCycle(1000, 1400, 1300, 1, 2000, 1400)});
+    TRMSSuperView* view = OpenSuper();
+    ASSERT_NE(view, nullptr);
+    chewtest::SavePng(*view->GetBackBuffer(), "rms-super-right-only.png");
+    EXPECT_EQ(view->DrawnCycles(), std::vector<int>{1});
+    for (int k = 0; k < 2; ++k) {
+        TRMSSweepGraph* graph = view->MuscleGraph(k);
+        ASSERT_NE(graph, nullptr) << k;
+        const int channel = 10 + k;
+        ASSERT_NE(graph->GetDataChannel(channel), nullptr) << k;
+        EXPECT_EQ(graph->XPosition(), 300 * k);
+        EXPECT_GT(Ink(*view, ChannelColour(channel), graph->XPosition() + 71, 10, 228, 350), 100)
+            << k;
+    }
+}
+
 TEST_F(RMSSuperViewTest, ARecordingWithoutMusclesShowsAnEmptyView) {
     chewrec::ChewingOptions options;
     options.cycles = 4;
@@ -466,7 +495,8 @@ TEST_F(RMSSuperViewTest, ARecordingWithoutMusclesShowsAnEmptyView) {
     EXPECT_EQ(Ink(*view, kBackground, 0, 0, 600, 400), 600 * 400);
 }
 
-// ---- The zoom view -------------------------------------------------------------------------------
+// ---- The zoom view
+// -------------------------------------------------------------------------------
 
 class RMSZoomViewTest : public RMSSubViewsTest {
 protected:
@@ -650,16 +680,18 @@ TEST_F(RMSZoomViewTest, TheCopiesPutTheLabelsAndTheValuesOnOneLine) {
     ASSERT_FALSE(m.empty());
     const std::string t = "TA-L";
     view->EvCommand(CM_RMSZOOM_COPYLABELS, nullptr, 0);
-    EXPECT_EQ(ClipboardText(), m + " Peak\t" + t + " Peak\t" + m + " Start Time\t" + t + " Start Time\t" + m +
-                                   " 50% Inc. Time\t" + t + " 50% Inc. Time\t" + m + " Peak Time\t" + t +
-                                   " Peak Time\t" + m + " 50% Dec. Time\t" + t + " 50% Dec. Time\t" + m +
+    EXPECT_EQ(ClipboardText(), m + " Peak\t" + t + " Peak\t" + m + " Start Time\t" + t +
+                                   " Start Time\t" + m + " 50% Inc. Time\t" + t +
+                                   " 50% Inc. Time\t" + m + " Peak Time\t" + t + " Peak Time\t" +
+                                   m + " 50% Dec. Time\t" + t + " 50% Dec. Time\t" + m +
                                    " End Time\t" + t + " End Time\t" + m + " Area\t" + t + " Area");
 
     view->EvCommand(CM_RMSZOOM_COPYNUMERICS, nullptr, 0);
     char area[32];
     std::snprintf(area, sizeof area, "%6.3f", BurstArea(1120, 1478));
     const std::string peak = std::to_string(static_cast<int>(1000 * MicrovoltsPerCount(4)));
-    EXPECT_EQ(ClipboardText(), peak + "\t0\t120\t0\t199\t0\t299\t0\t399\t0\t478\t0\t" + area + "\t 0.000");
+    EXPECT_EQ(ClipboardText(),
+              peak + "\t0\t120\t0\t199\t0\t299\t0\t399\t0\t478\t0\t" + area + "\t 0.000");
 }
 
 TEST_F(RMSZoomViewTest, CopiesWithoutMeasurementsLeaveTheClipboardAlone) {
@@ -696,6 +728,34 @@ TEST_F(RMSZoomViewTest, ARightClickOffersTheCopies) {
     EXPECT_EQ(menus[0].Items[0].Text, "Copy Labels");
     EXPECT_EQ(menus[0].Items[1].Id, CM_RMSZOOM_COPYNUMERICS);
     EXPECT_EQ(ClipboardText().substr(0, 15), "MM-R Peak\tTA-L ");
+}
+
+TEST_F(RMSZoomViewTest, ANewTimeConstantIsDrawnAndMeasuredOnTheNewTrace) {
+    OpenBurst();
+    TRMSZoomView* view = OpenZoom();
+    ASSERT_NE(view, nullptr);
+    ShowSection(*view, 1000, 1000);
+    RawDataFile* before = &Trace();
+    // A 51-sample window smooths the peak of the triangle.
+    rmsDoc_->ChangeTimeConstant(51);
+    ASSERT_NE(&Trace(), before);
+    // As the RMS sweep view does, a new analysis on the new trace.
+    Repaint(*view);
+    analysis_ = new TEMGMasticationDocument(rmsDoc_);
+    analysis_->RMSThreshold(kThreshold * MicrovoltsPerCount(4));
+    analysis_->OffsetThreshold(kThreshold * MicrovoltsPerCount(4));
+    view->SetAnalysis(analysis_);
+    ShowSection(*view, 1000, 1000);
+    chewtest::SavePng(*view->GetBackBuffer(), "rms-zoom-51ms.png");
+    const TRMSZoomView::TMeasures m = view->Measures(0);
+    EXPECT_NEAR(m.PeakTime, 299, 3);
+    EXPECT_LT(m.PeakValue, 1000u);
+    EXPECT_GT(m.PeakValue, 800u);
+    // The diamond sits on the lower peak.
+    const int peakX = 70 + m.PeakTime;
+    const int peakY = 35 + static_cast<int>(0.8 * (kHeight - 35) / 1000.0 * m.PeakValue);
+    EXPECT_EQ(LogicalPixel(*view, peakX - 2, peakY), ChannelColour(4));
+    EXPECT_EQ(LogicalPixel(*view, peakX + 2, peakY), ChannelColour(4));
 }
 
 TEST_F(RMSZoomViewTest, SilentMusclesGetNoMarkers) {
