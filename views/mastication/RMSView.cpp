@@ -53,7 +53,9 @@ constexpr unsigned kSmallestZoomWidth = 32;
 // Half the height of a silent period's tick.
 constexpr int kSilenceTick = 15;
 
-OWL::TBitmap* ModuleBitmap(UINT id) { return new OWL::TBitmap(clychwvw::Module(), id); }
+OWL::TBitmap* ModuleBitmap(UINT id) {
+    return new OWL::TBitmap(clychwvw::Module(), id);
+}
 
 // Whether `view` is one of the views of `doc` or of its descendants.
 bool HoldsView(const OWL::TDocument& doc, const OWL::TView* view) {
@@ -243,7 +245,9 @@ const char* TRMSView::StaticName() {
     return name;
 }
 
-const char* TRMSView::GetViewName() { return StaticName(); }
+const char* TRMSView::GetViewName() {
+    return StaticName();
+}
 
 void TRMSView::OpenEGNDoc(TMasticationDocument* egnDoc) {
     EGNDoc = egnDoc;
@@ -255,12 +259,16 @@ void TRMSView::OpenEGNDoc(TMasticationDocument* egnDoc) {
     Invalidate(false);
 }
 
-bool TRMSView::HasACC() const { return Analysis && Analysis->HasACC(); }
+bool TRMSView::HasACC() const {
+    return Analysis && Analysis->HasACC();
+}
 
 // ---------------------------------------------------------------------------
 // Sub-views
 
-bool TRMSView::ViewAlive(OWL::TView* view) const { return view && HoldsView(*RMSDoc, view); }
+bool TRMSView::ViewAlive(OWL::TView* view) const {
+    return view && HoldsView(*RMSDoc, view);
+}
 
 OWL::TWindow* TRMSView::FrameOf(OWL::TView* view) {
     OWL::TWindow* window = view ? view->GetWindow() : nullptr;
@@ -302,7 +310,9 @@ bool TRMSView::OpenRMSZoomView() {
     return true;
 }
 
-OWL::TWindow* TRMSView::MDIClient() const { return Parent ? Parent->GetParentO() : nullptr; }
+OWL::TWindow* TRMSView::MDIClient() const {
+    return Parent ? Parent->GetParentO() : nullptr;
+}
 
 OWL::TRect TRMSView::ClientArea() const {
     OWL::TWindow* client = MDIClient();
@@ -393,8 +403,8 @@ void TRMSView::BuildRMSGraph() {
     for (int slot = 0; slot < 16; ++slot) {
         scales[slot] = RMSDoc->Scale(slot);
     }
-    Graph = new TRMSSweepGraph(0, 0, Origin.x, Origin.y, client.right, client.bottom, trace,
-                               scales, GlobalGraphColors(), ChannelMask, Multiplier);
+    Graph = new TRMSSweepGraph(0, 0, Origin.x, Origin.y, client.right, client.bottom, trace, scales,
+                               GlobalGraphColors(), ChannelMask, Multiplier);
     Graph->DataLimits(FirstSample, SampleSpan, false);
 }
 
@@ -714,7 +724,9 @@ void TRMSView::EvRButtonDown(UINT, const OWL::TPoint& point) {
     EndDrag();
 }
 
-void TRMSView::EvRButtonUp(UINT, const OWL::TPoint&) { CmAcceptReject(); }
+void TRMSView::EvRButtonUp(UINT, const OWL::TPoint&) {
+    CmAcceptReject();
+}
 
 void TRMSView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     if (!Analysis) {
@@ -1255,28 +1267,46 @@ bool TRMSView::VnBringToFront(LPARAM group) {
 // ---------------------------------------------------------------------------
 // Enablers
 
-void TRMSView::CeAlways(OWL::TCommandEnabler& ce) { ce.Enable(true); }
+void TRMSView::CeAlways(OWL::TCommandEnabler& ce) {
+    ce.Enable(true);
+}
 
-void TRMSView::CeNever(OWL::TCommandEnabler& ce) { ce.Enable(false); }
+void TRMSView::CeNever(OWL::TCommandEnabler& ce) {
+    ce.Enable(false);
+}
 
-void TRMSView::CeCursor(OWL::TCommandEnabler& ce) { ce.Enable(ZoomCursor != nullptr); }
+void TRMSView::CeCursor(OWL::TCommandEnabler& ce) {
+    ce.Enable(ZoomCursor != nullptr);
+}
 
-void TRMSView::CeZoom(OWL::TCommandEnabler& ce) { ce.Enable(ZoomView == nullptr); }
+void TRMSView::CeZoom(OWL::TCommandEnabler& ce) {
+    ce.Enable(ZoomView == nullptr);
+}
 
 void TRMSView::CeZoomWidth(OWL::TCommandEnabler& ce) {
     ce.Enable(ZoomView != nullptr && SubViewsOpen);
 }
 
-void TRMSView::CeCopy(OWL::TCommandEnabler& ce) { ce.Enable(!CurrentCycleText().empty()); }
+void TRMSView::CeCopy(OWL::TCommandEnabler& ce) {
+    ce.Enable(!CurrentCycleText().empty());
+}
 
 void TRMSView::CeDeleteLayout(OWL::TCommandEnabler& ce) {
     ce.Enable(Layout && Layout->LayoutExists());
 }
 
-void TRMSView::CeSwitchView(OWL::TCommandEnabler& ce) { ce.Enable(EGNDoc != nullptr); }
+void TRMSView::CeSwitchView(OWL::TCommandEnabler& ce) {
+    ce.Enable(EGNDoc != nullptr);
+}
 
-void TRMSView::CePageLeft(OWL::TCommandEnabler& ce) { ce.Enable(CanScrollLeft); }
+void TRMSView::CePageLeft(OWL::TCommandEnabler& ce) {
+    ce.Enable(CanScrollLeft);
+}
 
-void TRMSView::CePageRight(OWL::TCommandEnabler& ce) { ce.Enable(CanScrollRight); }
+void TRMSView::CePageRight(OWL::TCommandEnabler& ce) {
+    ce.Enable(CanScrollRight);
+}
 
-void TRMSView::CeTileViews(OWL::TCommandEnabler& ce) { ce.Enable(HasACC()); }
+void TRMSView::CeTileViews(OWL::TCommandEnabler& ce) {
+    ce.Enable(HasACC());
+}

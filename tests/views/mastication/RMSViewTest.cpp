@@ -17,20 +17,20 @@
 #include "platform/owl/Controls.h"
 #include "platform/owl/Dialog.h"
 #include "platform/owl/Frame.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
 #include "platform/win/WinMessages.h"
+#include "shared/RegistryPaths.h"
 #include "views/mastication/MasticationView.h"
+#include "views/mastication/MasticationViewModule.h"
+#include "views/mastication/RMSParametersDialog.h"
+#include "views/mastication/RMSSettings.h"
 #include "views/mastication/RMSSuperView.h"
 #include "views/mastication/RMSView.h"
 #include "views/mastication/RMSZoomView.h"
 #include "views/mastication/analysis/EMGMasticationDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 #include "views/mastication/analysis/RMSDocument.h"
-#include "platform/win/MessageBox.h"
-#include "platform/win/Registry.h"
-#include "shared/RegistryPaths.h"
-#include "views/mastication/MasticationViewModule.h"
-#include "views/mastication/RMSParametersDialog.h"
-#include "views/mastication/RMSSettings.h"
 
 #include <QWidget>
 
@@ -67,7 +67,8 @@ std::string GetSetting(const std::string& subKey) {
     }
     char text[32] = {};
     DWORD size = sizeof text - 1;
-    const LONG result = RegQueryValueEx(key, "", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    const LONG result =
+        RegQueryValueEx(key, "", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
     RegCloseKey(key);
     return result == ERROR_SUCCESS ? std::string(text) : "(no value)";
 }
@@ -102,8 +103,11 @@ TEST_F(RMSSettingsTest, MissingZeroOrUnreadableSettingsGiveTheDefaults) {
         int ExpectedThreshold;
     };
     const Case cases[] = {
-        {"0", 100, "-5", 0},   {"fast", 100, "x", 0},    {"125.7", 125, "12.9", 12},
-        {"-40", 100, "40", 40}, {"123456", 123456, "1500", 1500},
+        {"0", 100, "-5", 0},
+        {"fast", 100, "x", 0},
+        {"125.7", 125, "12.9", 12},
+        {"-40", 100, "40", 40},
+        {"123456", 123456, "1500", 1500},
     };
     for (const Case& c : cases) {
         PutSetting(kTimeConstantKey, c.TimeConstant);
@@ -130,7 +134,8 @@ TEST_F(RMSSettingsTest, TheDialogShowsTheValuesWithinWhatItsEditsHold) {
         const char* TimeConstantText;
         const char* ThresholdText;
     };
-    const Case cases[] = {{100, 0, "100", "0"}, {123456, 1500, "99999", "999"}, {250, 35, "250", "35"}};
+    const Case cases[] = {
+        {100, 0, "100", "0"}, {123456, 1500, "99999", "999"}, {250, 35, "250", "35"}};
     for (const Case& c : cases) {
         TRMSParamBuffer buffer;
         buffer.TimeConstant = c.TimeConstant;
@@ -160,7 +165,7 @@ TEST_F(RMSSettingsTest, TheDialogRefusesATimeConstantOfZeroOrLongerThanTheRecord
     };
     // The recording lasts 8000 ms.
     const Case cases[] = {
-        {"150", "20", true}, {"8000", "0", true},  {"0", "20", false},  {"", "20", false},
+        {"150", "20", true}, {"8000", "0", true},  {"0", "20", false},    {"", "20", false},
         {"-3", "20", false}, {"8001", "0", false}, {"99999", "0", false}, {"150", "-5", false},
     };
     for (const Case& c : cases) {
@@ -202,7 +207,8 @@ namespace {
 
 class RMSProbe : public TRMSView {
 public:
-    explicit RMSProbe(TEMG_RMSDocument& doc, OWL::TWindow* parent = nullptr) : TRMSView(doc, parent) {}
+    explicit RMSProbe(TEMG_RMSDocument& doc, OWL::TWindow* parent = nullptr)
+        : TRMSView(doc, parent) {}
     using TRMSView::ACCView;
     using TRMSView::CanScrollLeft;
     using TRMSView::CanScrollRight;
@@ -301,7 +307,8 @@ protected:
         MakeRecording(options);
         auto* rms = new TEMG_RMSDocument(recording_, 100);
         rms->SetTemplate(&rmsTemplate_);
-        auto* view = dynamic_cast<RMSProbe*>(app_->GetDocManager()->CreateView(*rms, &rmsTemplate_));
+        auto* view =
+            dynamic_cast<RMSProbe*>(app_->GetDocManager()->CreateView(*rms, &rmsTemplate_));
         EXPECT_NE(view, nullptr);
         if (!view) {
             return nullptr;
@@ -353,9 +360,11 @@ protected:
         clipboard.CloseClipboard();
     }
 
-    RMSTemplate rmsTemplate_{"EMG RMS", "EMGRMS", nullptr, nullptr, OWL::dtHidden | OWL::dtAutoDelete};
+    RMSTemplate rmsTemplate_{"EMG RMS", "EMGRMS", nullptr, nullptr,
+                             OWL::dtHidden | OWL::dtAutoDelete};
     ZoomTemplate zoomTemplate_{"RMS Zoomed View", "RMSZM", nullptr, nullptr, OWL::dtHidden};
-    SuperTemplate superTemplate_{"RMS Superimposed View", "RMSSUP", nullptr, nullptr, OWL::dtHidden};
+    SuperTemplate superTemplate_{"RMS Superimposed View", "RMSSUP", nullptr, nullptr,
+                                 OWL::dtHidden};
     ResultTemplate accTemplate_{"Average Chewing Cycle", "ACC", nullptr, nullptr, OWL::dtHidden};
     ResultTemplate accSumTemplate_{"ACC Summary", "ACCSUM", nullptr, nullptr, OWL::dtHidden};
     MainTemplate mainTemplate_{"Mastication Sweep", "*.TRC", nullptr, nullptr, 0};
@@ -388,13 +397,16 @@ TEST_F(RMSViewTest, TheViewDrawsTheMusclesAndMarksEachCycleOfThePage) {
         const TCycle c = Analysis(*view).GetCycle(static_cast<short>(n));
         // Cycle 2 starts under the cursor's right edge, cycle 3 under its mask's edge.
         if (n > 3) {
-            EXPECT_GT(ColumnCount(*view, view->XOfFrame(c.Start()), TRMSView::kStartColour), height / 2);
+            EXPECT_GT(ColumnCount(*view, view->XOfFrame(c.Start()), TRMSView::kStartColour),
+                      height / 2);
         }
-        EXPECT_GT(ColumnCount(*view, view->XOfFrame(c.OcclusionStart()), TRMSView::kOcclusionColour),
-                  height / 2);
+        EXPECT_GT(
+            ColumnCount(*view, view->XOfFrame(c.OcclusionStart()), TRMSView::kOcclusionColour),
+            height / 2);
         // Dotted: about every other pixel.
-        EXPECT_GT(ColumnCount(*view, view->XOfFrame(c.TurningPoint()), TRMSView::kTurningPointColour),
-                  height / 4);
+        EXPECT_GT(
+            ColumnCount(*view, view->XOfFrame(c.TurningPoint()), TRMSView::kTurningPointColour),
+            height / 4);
     }
     // The RMS envelopes of the muscles (drawn over one another, 400 uV
     // high): coloured ink in every column between the marks.
@@ -619,11 +631,10 @@ TEST_F(RMSViewTest, CopyPlacesTheCurrentCycleAndLeavesTheClipboardAloneWithoutOn
     view->SendMessage(WM_COMMAND, clydocvw::CM_EDITCOPY, 0);
     // 1000 frames a second: frames are milliseconds.
     const TCycle c = Analysis(*view).GetCycle(2);
-    const std::string expected = "2\t" + std::to_string(c.Start()) + "\t" +
-                                 std::to_string(c.TurningPoint()) + "\t" +
-                                 std::to_string(c.OcclusionStart()) + "\t" +
-                                 std::to_string(c.End()) + "\t" + std::to_string(c.Length()) +
-                                 "\tRejected";
+    const std::string expected =
+        "2\t" + std::to_string(c.Start()) + "\t" + std::to_string(c.TurningPoint()) + "\t" +
+        std::to_string(c.OcclusionStart()) + "\t" + std::to_string(c.End()) + "\t" +
+        std::to_string(c.Length()) + "\tRejected";
     EXPECT_EQ(ClipboardText(), expected);
 }
 
@@ -700,7 +711,8 @@ TEST_F(RMSViewTest, NewRMSParametersRebuildTheTraceAndKeepTheUsersRejections) {
 
     // Cancel changes nothing.
     TEMGMasticationDocument* current = view->GetAnalysis();
-    previous = OWL::SetDialogDriver([](OWL::TDialog& d) { static_cast<TRMSParamDialog&>(d).CmCancel(); });
+    previous =
+        OWL::SetDialogDriver([](OWL::TDialog& d) { static_cast<TRMSParamDialog&>(d).CmCancel(); });
     view->CmRMSParameters();
     OWL::SetDialogDriver(previous);
     EXPECT_EQ(view->GetAnalysis(), current);
@@ -712,7 +724,8 @@ TEST_F(RMSViewTest, TheMainViewOpensTheRMSViewWithTheStoredTimeConstantAndSwitch
     MakeRecording(EMGChewing());
     // The main view on the same recording document.
     recording_->SetTemplate(&mainTemplate_);
-    auto* main = dynamic_cast<MainProbe*>(app_->GetDocManager()->CreateView(*recording_, &mainTemplate_));
+    auto* main =
+        dynamic_cast<MainProbe*>(app_->GetDocManager()->CreateView(*recording_, &mainTemplate_));
     ASSERT_NE(main, nullptr);
     SizeClient(*main, 1200, 400);
     main->GetMasticationDocument()->SetCycles(GeneratedCycles());
