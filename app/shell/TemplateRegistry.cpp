@@ -44,6 +44,7 @@
 #include "views/mastication/MasticationNarrativeView.h"
 #include "views/mastication/MasticationSummaryView.h"
 #include "views/mastication/MasticationView.h"
+#include "views/mastication/RMSView.h"
 #include "views/mastication/RMSSuperView.h"
 #include "views/mastication/RMSZoomView.h"
 #include "views/mastication/SegmentedXYView.h"
@@ -177,6 +178,8 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // The EMG mastication group: the views of the muscle analysis of a
     // chewing recording, on its RMS trace (made with 100 ms when a template
     // builds the trace document).
+    list.Add<TClyDocTemplateT<TEMG_RMSDocument, TRMSView>>("EMG RMS", "EMGRMS", nullptr, "TRC", 15,
+                                                            kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEMG_RMSDocument, TRMSZoomView>>(
         "RMS Zoomed View", "RMSZM", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEMGMasticationDocument, TChewingCycleView>>(

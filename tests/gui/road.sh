@@ -386,6 +386,87 @@ step_mastication() {
   [ "$marks" -gt 300 ] || { gui_fail "the reopened analysis shows no cycles"; return 1; }
 }
 
+# The cycle marks of the EMG RMS sweep (green starts, red occlusion starts)
+# in the top half of the frame, where the RMS view lays itself out; prints
+# their pixel count.
+rms_marks() {
+  local shot=$1 green red
+  gui_geometry "$FRAME" || return 1
+  green=$(gui_count_colour "$shot" "$GX" "$GY" "$GW" $((GH / 2)) 64 255 64 20)
+  red=$(gui_count_colour "$shot" "$GX" "$GY" "$GW" $((GH / 2)) 255 64 64 20)
+  echo $((green < red ? green : red))
+}
+
+# Row of the EMG summary in the saved summaries of the trace list: the
+# second, or the third once the EMG chewing analysis is stored before it.
+EMG_SUMMARY_ROW_Y=313
+
+# From the reopened chewing analysis the last item of the "Mastication"
+# menu, "Switch between EMG/EGN Views", opens the EMG RMS sweep on the
+# same recording with its cycles marked; F3 computes the average chewing
+# cycle; File > Save stores the EMG analysis under a title; closed and
+# opened again from the trace list, the stored EMG analysis opens in the
+# RMS sweep with its cycles.
+step_emg_mastication() {
+  local shot marks sum
+  gui_activate "$FRAME" || return 1
+  sum=$(gui_screen_sum)
+  gui_menu "$FRAME" m Up Return || return 1
+  gui_wait_change "$sum" || { gui_fail "the EMG views did not open"; return 1; }
+  gui_wait_still
+  shot=$(gui_shot emg-rms-sweep) || return 1
+  marks=$(rms_marks "$shot") || return 1
+  gui_log "EMG RMS sweep: $marks pixels of each cycle mark colour"
+  [ "$marks" -gt 300 ] || { gui_fail "no chewing cycles marked in the EMG RMS sweep"; return 1; }
+  gui_geometry "$FRAME" || return 1
+  # A click in the traces gives the RMS view the keys; F3 computes the ACC.
+  xdotool mousemove --sync $((GX + GW / 2)) $((GY + GH / 4)) click 1
+  sum=$(gui_screen_sum)
+  gui_key F3
+  gui_wait_change "$sum" || { gui_fail "F3 computed no average chewing cycle"; return 1; }
+  gui_wait_still
+  gui_shot emg-acc >/dev/null
+  gui_menu "$FRAME" f s || return 1
+  local box
+  box=$(gui_wait_window 'Summary|Title|title|Comment|comment' 30) ||
+    { gui_fail "File > Save asked no title for the EMG analysis"; return 1; }
+  gui_activate "$box" || return 1
+  gui_type "emg chewing"
+  gui_key Return
+  gui_until "$GUI_TIMEOUT" eval "! gui_find_window 'Summary|Title|title|Comment|comment' >/dev/null" ||
+    { gui_fail "the title box stays"; return 1; }
+  gui_shot emg-stored >/dev/null
+  EMG_SUMMARY_ROW_Y=331
+  gui_menu "$FRAME" f l || return 1
+  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
+  gui_menu "$FRAME" f o || return 1
+  local list
+  list=$(gui_wait_window '^Select a Trace$') || return 1
+  gui_activate "$list" || return 1
+  # The chewing analysis heads the saved summaries; the EMG analysis stored
+  # after it is the second row. Chosen with the mouse, then OK.
+  gui_click "$list" 120 313 || return 1
+  gui_shot emg-chosen >/dev/null
+  gui_click "$list" 625 509 || return 1
+  gui_wait_gone '^Select a Trace$' || return 1
+  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the stored EMG analysis did not open"; return 1; }
+  gui_wait_still
+  shot=$(gui_shot emg-reopened) || return 1
+  marks=$(rms_marks "$shot") || return 1
+  gui_log "reopened EMG analysis: $marks pixels of each cycle mark colour"
+  [ "$marks" -gt 300 ] || { gui_fail "the reopened EMG analysis shows no cycles"; return 1; }
+  # Back to where the chewing analysis step left the recording: reopened
+  # with its chewing analysis (the list's first row).
+  gui_menu "$FRAME" f l || return 1
+  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
+  gui_menu "$FRAME" f o || return 1
+  list=$(gui_wait_window '^Select a Trace$') || return 1
+  gui_activate "$list" && gui_key Return
+  gui_wait_gone '^Select a Trace$' || return 1
+  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the chewing analysis did not open again"; return 1; }
+  gui_wait_still
+}
+
 # The recording opens in its first view (the Mastication Sweep, in the top
 # third); the EMG sweep comes from the view's own menu (right button): its
 # first enabled item.
@@ -480,7 +561,7 @@ step_reopen_summary() {
   else
     # The chewing analysis stored first heads the saved summaries; the EMG
     # summary is the second row. Chosen with the mouse, then OK.
-    gui_click "$list" 120 313 || return 1
+    gui_click "$list" 120 "$EMG_SUMMARY_ROW_Y" || return 1
     gui_shot summary-chosen >/dev/null
     gui_click "$list" 625 509 || return 1
   fi
@@ -568,6 +649,7 @@ gui_step review_mode step_review_mode
 gui_step review_frame step_review_frame
 gui_step open_trace step_open_trace
 gui_step mastication step_mastication
+gui_step emg_mastication step_emg_mastication
 gui_step emg_sweep step_emg_sweep
 gui_step mark_window step_mark_window
 gui_step print_before step_print_before

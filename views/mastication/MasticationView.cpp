@@ -3,6 +3,7 @@
 #include "views/mastication/ChewCursor.h"
 #include "views/mastication/MasticationDialogs.h"
 #include "views/mastication/MasticationViewModule.h"
+#include "views/mastication/RMSView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include "data/RawDataFile.h"
@@ -958,7 +959,8 @@ void TMasticationView::CeOpenEMGView(OWL::TCommandEnabler& ce) {
 }
 
 void TMasticationView::CeTileViews(OWL::TCommandEnabler& ce) {
-    // The EMG analysis views are not part of this program yet: nothing to
-    // tile the pattern views with.
-    ce.Enable(ViewAlive(EMGView));
+    // The pattern views are tiled with the EMG views once their average
+    // chewing cycles exist.
+    const auto* rmsView = ViewAlive(EMGView) ? dynamic_cast<TRMSView*>(EMGView) : nullptr;
+    ce.Enable(rmsView && rmsView->HasACC());
 }

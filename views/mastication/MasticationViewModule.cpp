@@ -9,6 +9,7 @@
 #include "views/mastication/MasticationDialogs.h"
 #include "views/mastication/MasticationView.h"
 #include "views/mastication/PatternArtwork.h"
+#include "views/mastication/RMSParametersDialog.h"
 #include "views/mastication/ScrollButtonArtwork.h"
 #include "views/mastication/analysis/NormalPattern.h"
 
@@ -450,6 +451,45 @@ void AddRMSSubViewResources(win::ResourceModule& r) {
     });
 }
 
+// RMS sweep view: its menu, key, hints and the "RMS Parameters" dialog.
+void AddRMSViewResources(win::ResourceModule& r) {
+    r.AddMenu(
+        kRMSViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Item("&Comments...", clydocvw::CM_COMMENTS),
+             MenuItemTemplate::Popup("Screen Layout",
+                                     {MenuItemTemplate::Item("Delete", CM_RMS_DELETELAYOUT),
+                                      MenuItemTemplate::Item("Save", CM_RMS_SAVELAYOUT)}),
+             MenuItemTemplate::Popup("Vertical &Scale",
+                                     {MenuItemTemplate::Item("&0.5X", clydocvw::CM_VERTICALSCALEPOINT5),
+                                      MenuItemTemplate::Item("&1X", clydocvw::CM_VERTICALSCALE1),
+                                      MenuItemTemplate::Item("&2X", clydocvw::CM_VERTICALSCALE2),
+                                      MenuItemTemplate::Item("&5X", clydocvw::CM_VERTICALSCALE5),
+                                      MenuItemTemplate::Item("&10X", clydocvw::CM_VERTICALSCALE10)}),
+             MenuItemTemplate::Separator(),
+             MenuItemTemplate::Item("&Zoom\tF6", clydocvw::CM_ZOOM),
+             MenuItemTemplate::Item("&End Zoom\tF9", clydocvw::CM_ENDZOOM),
+             MenuItemTemplate::Separator(),
+             MenuItemTemplate::Item("RMS &Parameters", CM_RMS_PARAMETERS),
+             MenuItemTemplate::Item("Accept/&Reject Cycle\tF2", CM_RMS_ACCEPTREJECT),
+             MenuItemTemplate::Item("Compute &ACC\tF3", CM_RMS_COMPUTEACC),
+             MenuItemTemplate::Item("Switch between EMG/EGN Views", CM_RMS_SWITCHVIEW)})}});
+    r.AddAccelerators(kRMSViewAccelerators, {{FVIRTKEY, VK_F3, CM_RMS_COMPUTEACC}});
+    r.AddStrings({
+        {CM_RMS_COMPUTEACC, "Calculate the Average Chewing Cycle"},
+        {CM_RMS_PARAMETERS, "Change the RMS time constant"},
+        {IDS_RMS_ERROR_TITLE, "EMG Mastication"},
+        {IDS_RMS_NO_CHEWING_ANALYSIS,
+         "The EMG analysis needs the chewing analysis of this recording. Open the recording "
+         "in the Mastication Sweep, run its analysis and switch to the EMG views from there."},
+        {IDS_RMS_NO_EMG_CHANNELS, "This recording has no EMG channels of chewing muscles."},
+        {IDS_RMS_NO_ACC,
+         "No average chewing cycle: no accepted chewing cycle from the starting cycle on."},
+    });
+    TRMSParamDialog::AddDialogResource(r);
+}
+
 void FillResources(win::ResourceModule& r) {
     AddFaces(r);
     AddChewXYViewResources(r);
@@ -463,6 +503,7 @@ void FillResources(win::ResourceModule& r) {
     AddChewingCycleResources(r);
     AddEMGSummaryResources(r);
     AddRMSSubViewResources(r);
+    AddRMSViewResources(r);
 }
 
 } // namespace

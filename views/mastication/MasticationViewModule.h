@@ -226,6 +226,30 @@ constexpr UINT IDS_ACCSUM_SELECTED_CYCLES = IDS_ACPSUM_SELECTED_CYCLES; // "Sele
 // its own live here.
 constexpr UINT IDS_ACCSUM_SILENT_PERIODS = 4150; // "%d of %d cycles have silent periods"
 constexpr UINT IDS_ACCSUM_NO_AVERAGE = 4151;     // the line that stands for the values
+// ---- RMS sweep view and its "RMS Parameters" dialog ---------------------------------
+constexpr int kRMSViewMenu = 384;        // popup "&Options"
+constexpr int kRMSViewAccelerators = 384; // F3 computes the ACC
+constexpr UINT IDS_RMS_SWEEP_VIEW_NAME = 1271; // main program's "EMG RMS Sweep"
+constexpr UINT CM_RMS_ACCEPTREJECT = 353;  // "Accept/&Reject Cycle\tF2"
+constexpr UINT CM_RMS_COMPUTEACC = 383;    // "Compute &ACC\tF3"
+constexpr UINT CM_RMS_PARAMETERS = 382;    // "RMS &Parameters"
+constexpr UINT CM_RMS_SWITCHVIEW = 389;    // "Switch between EMG/EGN Views"
+constexpr UINT CM_RMS_CHANNELS = 379;      // never enabled here
+constexpr UINT CM_RMS_TILEVIEWS = 326;     // "Tile ACP/ACC Views"
+constexpr UINT CM_RMS_ZOOMCURSORWIDTH = 23555;
+constexpr UINT CM_RMS_PAGERIGHT = 370;
+constexpr UINT CM_RMS_PAGELEFT = 371;
+constexpr UINT CM_RMS_SAVELAYOUT = 23590;
+constexpr UINT CM_RMS_DELETELAYOUT = 23591;
+// Texts of the dialog's refusals and of the view's messages.
+constexpr UINT IDS_RMS_PARAMETERS_TITLE = 4170;    // "RMS Parameters"
+constexpr UINT IDS_RMS_TIME_CONSTANT_RANGE = 4171; // "... from 1 ms to %d ms ..."
+constexpr UINT IDS_RMS_THRESHOLD_RANGE = 4172;     // "... from 0 to %d microvolts."
+constexpr UINT IDS_RMS_NO_CHEWING_ANALYSIS = 4173;
+constexpr UINT IDS_RMS_NO_EMG_CHANNELS = 4174;
+constexpr UINT IDS_RMS_ERROR_TITLE = 4175;         // "EMG Mastication"
+constexpr UINT IDS_RMS_NO_ACC = 4176;
+
 // ---- RMS superimposed view and RMS zoom view -------------------------------------------------
 constexpr int kRMSSuperViewMenu = 447; // popup "&Options" > "Vertical &Scale"
 constexpr int kRMSZoomViewMenu = 310;  // popup "Copy to Clipboard": labels, numerics

@@ -5,7 +5,10 @@
 #include "views/mastication/MasticationView.h"
 
 #include "views/mastication/MasticationViewModule.h"
+#include "views/mastication/RMSSettings.h"
+#include "views/mastication/RMSView.h"
 #include "views/mastication/analysis/MasticationDocument.h"
+#include "views/mastication/analysis/RMSDocument.h"
 
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
@@ -495,17 +498,27 @@ void TMasticationView::CmChewingMotion() {
 }
 
 void TMasticationView::CmOpenEMGView() {
-    if (ViewAlive(EMGView) || !HasTemplate("EMGRMS")) {
+    if (ViewAlive(EMGView) || !MasticationDoc || !HasTemplate("EMGRMS")) {
         return;
     }
-    // The EMG analysis's own document is made by its template on the
-    // recording; it links the jaw-tracking analysis itself.
+    // The RMS trace of this recording, with the user's time constant; it
+    // goes with the last of its views.
     OWL::TDocTemplate* tpl = GetDocument().GetDocManager().MatchTemplate("EMGRMS");
-    OWL::TDocument* rms = tpl->ConstructDoc(Document);
-    if (!rms) {
+    auto* rms = new TEMG_RMSDocument(Document, ReadRMSTimeConstant());
+    rms->SetTemplate(tpl);
+    rms->SetTitle(Document->GetTitle());
+    rms->SetDirty(false);
+    OWL::TView* view = GetDocument().GetDocManager().CreateView(*rms, tpl);
+    auto* rmsView = dynamic_cast<TRMSView*>(view);
+    if (!rmsView) {
+        delete rms;
+        EMGView = nullptr;
         return;
     }
-    EMGView = GetDocument().GetDocManager().CreateView(*rms, tpl);
+    EMGView = rmsView;
+    // The EMG analysis takes this analysis's cycles and runs.
+    rmsView->OpenEGNDoc(MasticationDoc);
+    rmsView->BeginZoom(true);
 }
 
 void TMasticationView::CmSwitchView() {

@@ -72,6 +72,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"CHEWMO", "Chewing Motion", 0x52000000, false},
         {"CHWNAR", "Mastication Narrative", 0x52000000, false},
         {"ACPSWP", "ACP Sweep", 0x52000000, false},
+        {"EMGRMS", "EMG RMS", 0x52000000, true},
         {"RMSZM", "RMS Zoomed View", 0x52000000, false},
         {"ACC", "Average Chewing Cycle", 0x52000000, false},
         {"ACCSUM", "ACC Summary", 0x52000000, false},
@@ -113,12 +114,14 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     EXPECT_EQ(mask("Trace Information"), 255);
     EXPECT_EQ(mask("Combined Sweep"), 0);
     EXPECT_EQ(mask("X-Y"), 0);
+    // The RMS sweep is offered for recordings with EMG channels, but hidden.
+    EXPECT_EQ(mask("EMG RMS"), 15);
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
     for (const char* key : {"EGN3D", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
                             "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
-                            "ACPSWP", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
+                            "ACPSWP", "EMGRMS", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
     EXPECT_EQ(manager.FindTemplateByKey("combo"), keyed("COMBO"));
     // A trace's file name matches the first trace view that takes "*.TRC".
