@@ -8,7 +8,7 @@
 #include "views/mastication/MasticationViewModule.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,10 +19,14 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
-// A number into a text field with its terminating zero.
+// A number into a text field with its terminating zero; a number too
+// long for the field leaves it empty.
 template <std::size_t N> void PutNumber(char (&field)[N], long value) {
     std::memset(field, 0, N);
-    std::snprintf(field, N, "%ld", value);
+    const std::to_chars_result written = std::to_chars(field, field + N - 1, value);
+    if (written.ec != std::errc()) {
+        std::memset(field, 0, N);
+    }
 }
 
 // A field's text as a number (atol: leading blanks, a sign, digits).
