@@ -4,6 +4,7 @@
 #include "views/mastication/MasticationDialogs.h"
 #include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/RMSView.h"
+#include "views/mastication/SubViews.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include "data/RawDataFile.h"
@@ -322,40 +323,13 @@ void TMasticationView::EvSize(UINT sizeType, const OWL::TSize& size) {
 }
 
 void TMasticationView::MoveButtons() {
-    const OWL::TRect client = GetClientRect();
-    const int c = client.right / 2;
-    const int y = client.bottom - PageButtonHeight;
-    auto place = [](TBitmapButton* button, int x, int top) {
-        if (button && button->GetHandle()) {
-            button->SetWindowPos(nullptr, x, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        } else if (button) {
-            button->Attr.X = x;
-            button->Attr.Y = top;
-        }
-    };
-    place(PageLeftButton, c - PageButtonWidth, y);
-    place(StepLeftButton, c - PageButtonWidth - StepButtonWidth, y);
-    place(PageRightButton, c + 1, y);
-    place(StepRightButton, c + PageButtonWidth + 1, y);
+    PlacePagingButtons({PageLeftButton, StepLeftButton, PageRightButton, StepRightButton}, GetClientRect(),
+                       PageButtonWidth, PageButtonHeight, StepButtonWidth);
 }
 
 void TMasticationView::ShowScrollButtons() {
-    auto show = [](TBitmapButton* button, bool on) {
-        if (!button) {
-            return;
-        }
-        if (button->GetHandle()) {
-            button->ShowWindow(on ? SW_SHOW : SW_HIDE);
-        } else if (on) {
-            button->Attr.Style |= WS_VISIBLE;
-        } else {
-            button->Attr.Style &= ~static_cast<DWORD>(WS_VISIBLE);
-        }
-    };
-    show(PageLeftButton, CanScrollLeft);
-    show(StepLeftButton, CanScrollLeft);
-    show(PageRightButton, CanScrollRight);
-    show(StepRightButton, CanScrollRight);
+    ShowPagingButtons({PageLeftButton, StepLeftButton, PageRightButton, StepRightButton}, CanScrollLeft,
+                      CanScrollRight);
 }
 
 // ---------------------------------------------------------------------------

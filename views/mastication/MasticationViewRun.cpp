@@ -7,6 +7,8 @@
 #include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/RMSSettings.h"
 #include "views/mastication/RMSView.h"
+#include "views/mastication/SubViews.h"
+#include "views/mastication/analysis/DocumentTree.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 #include "views/mastication/analysis/RMSDocument.h"
 
@@ -34,28 +36,6 @@ using namespace clychwvw;
 
 namespace {
 
-// Whether `view` is one of the views of `doc` or of its descendants.
-bool HoldsView(const OWL::TDocument& doc, const OWL::TView* view) {
-    for (OWL::TView* v = doc.GetViewList(); v; v = doc.NextView(v)) {
-        if (v == view) {
-            return true;
-        }
-    }
-    for (const OWL::TDocument* child : doc.GetChildDocs()) {
-        if (HoldsView(*child, view)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-OWL::TDocument* RootOf(OWL::TDocument* doc) {
-    while (doc && doc->GetParentDoc()) {
-        doc = doc->GetParentDoc();
-    }
-    return doc;
-}
-
 // The layout rectangles hold the width and height in right and bottom.
 void MoveFrame(OWL::TWindow* frame, HWND after, const OWL::TRect& r, UINT flags) {
     if (frame) {
@@ -73,32 +53,19 @@ bool TMasticationView::ViewAlive(OWL::TView* view) const {
 }
 
 OWL::TWindow* TMasticationView::FrameOf(OWL::TView* view) {
-    OWL::TWindow* window = view ? view->GetWindow() : nullptr;
-    return window ? window->GetParentO() : nullptr;
+    return FrameOfView(view);
 }
 
 bool TMasticationView::HasTemplate(const char* key) const {
-    return GetDocument().HasDocManager() && GetDocument().GetDocManager().MatchTemplate(key);
+    return HasDocTemplate(GetDocument(), key);
 }
 
 OWL::TView* TMasticationView::OpenView(const char* key, OWL::TDocument& doc) {
-    if (!GetDocument().HasDocManager()) {
-        return nullptr;
-    }
-    OWL::TDocManager& manager = GetDocument().GetDocManager();
-    OWL::TDocTemplate* tpl = manager.MatchTemplate(key);
-    return tpl ? manager.CreateView(doc, tpl) : nullptr;
+    return OpenKeyedView(GetDocument(), key, doc);
 }
 
 void TMasticationView::CloseSubView(OWL::TView*& view) {
-    if (ViewAlive(view)) {
-        if (OWL::TWindow* window = view->GetWindow()) {
-            delete window;
-        } else {
-            delete view;
-        }
-    }
-    view = nullptr;
+    CloseOwnedView(*Document, view);
 }
 
 void TMasticationView::CloseAnalysisDependents() {
@@ -566,7 +533,7 @@ void TMasticationView::CmTileViews() {
     struct Broadcast {
         HWND Sender;
         OWL::TDocument* Root;
-    } broadcast{GetHandle(), RootOf(MasticationDoc)};
+    } broadcast{GetHandle(), RootDocumentOf(MasticationDoc)};
     client->ForEach(
         [](OWL::TWindow* child, void* args) {
             const auto* b = static_cast<const Broadcast*>(args);
@@ -581,7 +548,7 @@ LRESULT TMasticationView::EvTileViews(WPARAM sender, LPARAM root) {
         return 1;
     }
     if (!MasticationDoc ||
-        (root != 0 && reinterpret_cast<OWL::TDocument*>(root) != RootOf(MasticationDoc))) {
+        (root != 0 && reinterpret_cast<OWL::TDocument*>(root) != RootDocumentOf(MasticationDoc))) {
         return 1;
     }
     const OWL::TRect area = ClientArea();

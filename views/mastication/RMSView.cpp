@@ -7,6 +7,8 @@
 #include "views/mastication/RMSSettings.h"
 #include "views/mastication/RMSSweepGraph.h"
 #include "views/mastication/RMSZoomView.h"
+#include "views/mastication/SubViews.h"
+#include "views/mastication/analysis/DocumentTree.h"
 #include "views/mastication/analysis/EMGMasticationDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 #include "views/mastication/analysis/RMSDocument.h"
@@ -55,28 +57,6 @@ constexpr int kSilenceTick = 15;
 
 OWL::TBitmap* ModuleBitmap(UINT id) {
     return new OWL::TBitmap(clychwvw::Module(), id);
-}
-
-// Whether `view` is one of the views of `doc` or of its descendants.
-bool HoldsView(const OWL::TDocument& doc, const OWL::TView* view) {
-    for (OWL::TView* v = doc.GetViewList(); v; v = doc.NextView(v)) {
-        if (v == view) {
-            return true;
-        }
-    }
-    for (const OWL::TDocument* child : doc.GetChildDocs()) {
-        if (HoldsView(*child, view)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-OWL::TDocument* RootOf(OWL::TDocument* doc) {
-    while (doc && doc->GetParentDoc()) {
-        doc = doc->GetParentDoc();
-    }
-    return doc;
 }
 
 // Layout rectangles hold the width and height in right and bottom.
@@ -271,32 +251,19 @@ bool TRMSView::ViewAlive(OWL::TView* view) const {
 }
 
 OWL::TWindow* TRMSView::FrameOf(OWL::TView* view) {
-    OWL::TWindow* window = view ? view->GetWindow() : nullptr;
-    return window ? window->GetParentO() : nullptr;
+    return FrameOfView(view);
 }
 
 bool TRMSView::HasTemplate(const char* key) const {
-    return GetDocument().HasDocManager() && GetDocument().GetDocManager().MatchTemplate(key);
+    return HasDocTemplate(GetDocument(), key);
 }
 
 OWL::TView* TRMSView::OpenView(const char* key, OWL::TDocument& doc) {
-    if (!GetDocument().HasDocManager()) {
-        return nullptr;
-    }
-    OWL::TDocManager& manager = GetDocument().GetDocManager();
-    OWL::TDocTemplate* tpl = manager.MatchTemplate(key);
-    return tpl ? manager.CreateView(doc, tpl) : nullptr;
+    return OpenKeyedView(GetDocument(), key, doc);
 }
 
 void TRMSView::CloseSubView(OWL::TView*& view) {
-    if (ViewAlive(view)) {
-        if (OWL::TWindow* window = view->GetWindow()) {
-            delete window;
-        } else {
-            delete view;
-        }
-    }
-    view = nullptr;
+    CloseOwnedView(*RMSDoc, view);
 }
 
 bool TRMSView::OpenRMSZoomView() {
@@ -514,40 +481,13 @@ void TRMSView::EvSize(UINT sizeType, const OWL::TSize& size) {
 }
 
 void TRMSView::MoveButtons() {
-    const OWL::TRect client = GetClientRect();
-    const int mid = client.right / 2;
-    const int y = client.bottom - PageButtonHeight;
-    auto place = [](TBitmapButton* button, int x, int top) {
-        if (button && button->GetHandle()) {
-            button->SetWindowPos(nullptr, x, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        } else if (button) {
-            button->Attr.X = x;
-            button->Attr.Y = top;
-        }
-    };
-    place(PageLeftButton, mid - PageButtonWidth, y);
-    place(CycleLeftButton, mid - PageButtonWidth - CycleButtonWidth, y);
-    place(PageRightButton, mid + 1, y);
-    place(CycleRightButton, mid + PageButtonWidth + 1, y);
+    PlacePagingButtons({PageLeftButton, CycleLeftButton, PageRightButton, CycleRightButton}, GetClientRect(),
+                       PageButtonWidth, PageButtonHeight, CycleButtonWidth);
 }
 
 void TRMSView::ShowScrollButtons() {
-    auto show = [](TBitmapButton* button, bool on) {
-        if (!button) {
-            return;
-        }
-        if (button->GetHandle()) {
-            button->ShowWindow(on ? SW_SHOW : SW_HIDE);
-        } else if (on) {
-            button->Attr.Style |= WS_VISIBLE;
-        } else {
-            button->Attr.Style &= ~static_cast<DWORD>(WS_VISIBLE);
-        }
-    };
-    show(PageLeftButton, CanScrollLeft);
-    show(CycleLeftButton, CanScrollLeft);
-    show(PageRightButton, CanScrollRight);
-    show(CycleRightButton, CanScrollRight);
+    ShowPagingButtons({PageLeftButton, CycleLeftButton, PageRightButton, CycleRightButton}, CanScrollLeft,
+                      CanScrollRight);
 }
 
 // ---------------------------------------------------------------------------
@@ -973,7 +913,7 @@ void TRMSView::CmTileViews() {
     struct Broadcast {
         HWND Sender;
         OWL::TDocument* Root;
-    } broadcast{GetHandle(), RootOf(Analysis)};
+    } broadcast{GetHandle(), RootDocumentOf(Analysis)};
     client->ForEach(
         [](OWL::TWindow* child, void* args) {
             const auto* b = static_cast<const Broadcast*>(args);
@@ -987,7 +927,7 @@ LRESULT TRMSView::EvTileViews(WPARAM sender, LPARAM root) {
     if (sender != 0 && reinterpret_cast<HWND>(sender) == GetHandle()) {
         return 1;
     }
-    if (!Analysis || (root != 0 && reinterpret_cast<OWL::TDocument*>(root) != RootOf(Analysis))) {
+    if (!Analysis || (root != 0 && reinterpret_cast<OWL::TDocument*>(root) != RootDocumentOf(Analysis))) {
         return 1;
     }
     const OWL::TRect area = ClientArea();
