@@ -44,10 +44,12 @@ TRMSParamDialog::TRMSParamDialog(OWL::TWindow* parent, TRMSParamBuffer* buffer,
       RecordingMs(std::max<std::int32_t>(0, recordingMs)) {
     if (Buffer) {
         // What the edits cannot hold is shown as the most they can.
-        PutNumber(Buffer->TimeConstantText,
-                  std::clamp<std::int32_t>(Buffer->TimeConstant, 0, kLargestTimeConstant));
-        PutNumber(Buffer->ThresholdText,
-                  std::clamp<std::int32_t>(Buffer->Threshold, 0, kLargestThreshold));
+        // The packed buffer's numbers are read by value: a reference to
+        // them would be misaligned.
+        const std::int32_t timeConstant = Buffer->TimeConstant;
+        const std::int32_t threshold = Buffer->Threshold;
+        PutNumber(Buffer->TimeConstantText, std::clamp<std::int32_t>(timeConstant, 0, kLargestTimeConstant));
+        PutNumber(Buffer->ThresholdText, std::clamp<std::int32_t>(threshold, 0, kLargestThreshold));
     }
     OWL::TModule* own = GetModule();
     TimeConstant = new OWL::TEdit(this, kTimeConstantId, sizeof Buffer->TimeConstantText, own);

@@ -190,13 +190,13 @@ TEST_F(RMSSettingsTest, TheDialogRefusesATimeConstantOfZeroOrLongerThanTheRecord
         EXPECT_EQ(result, c.Accepted ? IDOK : IDCANCEL);
         ASSERT_EQ(boxes.Count(), c.Accepted ? 0u : 1u);
         if (c.Accepted) {
-            EXPECT_EQ(buffer.TimeConstant, std::atoi(c.TimeConstant));
-            EXPECT_EQ(buffer.Threshold, std::atoi(c.Threshold));
+            EXPECT_EQ(std::int32_t{buffer.TimeConstant}, std::atoi(c.TimeConstant));
+            EXPECT_EQ(std::int32_t{buffer.Threshold}, std::atoi(c.Threshold));
         } else {
             EXPECT_EQ(boxes.Boxes()[0].caption, "RMS Parameters");
             // The refused values never reach the buffer's numbers.
-            EXPECT_EQ(buffer.TimeConstant, 100);
-            EXPECT_EQ(buffer.Threshold, 10);
+            EXPECT_EQ(std::int32_t{buffer.TimeConstant}, 100);
+            EXPECT_EQ(std::int32_t{buffer.Threshold}, 10);
         }
     }
 }
