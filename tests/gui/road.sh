@@ -370,16 +370,11 @@ step_mastication() {
   gui_key Return
   gui_wait_gone '^Save Mastication Summary$' || return 1
   gui_shot mastication-stored >/dev/null
-  gui_menu "$FRAME" f l || return 1
-  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
-  gui_menu "$FRAME" f o || return 1
   local list
-  list=$(gui_wait_window '^Select a Trace$') || return 1
+  list=$(reopen_trace_list) || return 1
   gui_shot mastication-list >/dev/null
   gui_activate "$list" && gui_key Return
-  gui_wait_gone '^Select a Trace$' || return 1
-  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the stored analysis did not open"; return 1; }
-  gui_wait_still
+  views_opened_from_list "the stored analysis did not open" || return 1
   shot=$(gui_shot mastication-reopened) || return 1
   marks=$(chewing_marks "$shot") || return 1
   gui_log "reopened: $marks pixels of each cycle mark colour"
@@ -437,34 +432,24 @@ step_emg_mastication() {
     { gui_fail "the title box stays"; return 1; }
   gui_shot emg-stored >/dev/null
   EMG_SUMMARY_ROW_Y=331
-  gui_menu "$FRAME" f l || return 1
-  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
-  gui_menu "$FRAME" f o || return 1
   local list
-  list=$(gui_wait_window '^Select a Trace$') || return 1
+  list=$(reopen_trace_list) || return 1
   gui_activate "$list" || return 1
   # The chewing analysis heads the saved summaries; the EMG analysis stored
   # after it is the second row. Chosen with the mouse, then OK.
   gui_click "$list" 120 313 || return 1
   gui_shot emg-chosen >/dev/null
   gui_click "$list" 625 509 || return 1
-  gui_wait_gone '^Select a Trace$' || return 1
-  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the stored EMG analysis did not open"; return 1; }
-  gui_wait_still
+  views_opened_from_list "the stored EMG analysis did not open" || return 1
   shot=$(gui_shot emg-reopened) || return 1
   marks=$(rms_marks "$shot") || return 1
   gui_log "reopened EMG analysis: $marks pixels of each cycle mark colour"
   [ "$marks" -gt 300 ] || { gui_fail "the reopened EMG analysis shows no cycles"; return 1; }
   # Back to where the chewing analysis step left the recording: reopened
   # with its chewing analysis (the list's first row).
-  gui_menu "$FRAME" f l || return 1
-  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
-  gui_menu "$FRAME" f o || return 1
-  list=$(gui_wait_window '^Select a Trace$') || return 1
+  list=$(reopen_trace_list) || return 1
   gui_activate "$list" && gui_key Return
-  gui_wait_gone '^Select a Trace$' || return 1
-  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the chewing analysis did not open again"; return 1; }
-  gui_wait_still
+  views_opened_from_list "the chewing analysis did not open again" || return 1
 }
 
 # The recording opens in its first view (the Mastication Sweep, in the top
@@ -549,11 +534,8 @@ step_store_summary() {
 }
 
 step_reopen_summary() {
-  gui_menu "$FRAME" f l || return 1
-  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
-  gui_menu "$FRAME" f o || return 1
   local list
-  list=$(gui_wait_window '^Select a Trace$') || return 1
+  list=$(reopen_trace_list) || return 1
   gui_shot summary-list >/dev/null
   gui_activate "$list" || return 1
   if gui_in_list mastication "${GUI_SKIP:-}"; then
@@ -565,9 +547,7 @@ step_reopen_summary() {
     gui_shot summary-chosen >/dev/null
     gui_click "$list" 625 509 || return 1
   fi
-  gui_wait_gone '^Select a Trace$' || return 1
-  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "the summary did not open"; return 1; }
-  gui_wait_still
+  views_opened_from_list "the summary did not open" || return 1
   gui_shot summary-reopened >/dev/null
   gui_menu "$FRAME" f p || return 1
   print_to "$GUI_OUT/summary-after.pdf" || return 1
@@ -603,6 +583,23 @@ views_shown() {
   share=$(grey_share "$shot")
   rm -f "$shot"
   [ -n "$share" ] && [ "$share" -lt 90 ]
+}
+
+# Closes every view (File > Close All Views) and opens the trace list
+# (File > Open); prints the list's window.
+reopen_trace_list() {
+  gui_menu "$FRAME" f l >&2 || return 1
+  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
+  gui_menu "$FRAME" f o >&2 || return 1
+  gui_wait_window '^Select a Trace$'
+}
+
+# Waits until the trace list has gone and the chosen trace's views show;
+# FAILURE is the message when they do not.
+views_opened_from_list() {
+  gui_wait_gone '^Select a Trace$' || return 1
+  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "$1"; return 1; }
+  gui_wait_still
 }
 
 step_cascade() {
