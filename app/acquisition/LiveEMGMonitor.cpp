@@ -7,6 +7,7 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/acquisition/Calibration3DDocument.h"
 #include "app/acquisition/LiveLevels.h"
 #include "app/settings/Preset.h"
 #include "app/shell/MDIFrame.h"
@@ -45,7 +46,8 @@ void Reactivate(OWL::TMDIClient& client, OWL::TMDIChild* child) {
 
 bool CALYRAApp::IsLiveDocument(const OWL::TDocument& doc) const {
     return (LiveEMGDocument && &doc == LiveEMGDocument) ||
-           (RecordingLiveEMGDocument && &doc == RecordingLiveEMGDocument);
+           (RecordingLiveEMGDocument && &doc == RecordingLiveEMGDocument) ||
+           (CalibrationDocument && &doc == CalibrationDocument);
 }
 
 void CALYRAApp::StartLiveEMG() {

@@ -79,6 +79,11 @@ win::MenuTemplate ZQVBiteRegistrationMenu() {
     }};
 }
 
+// The 3D jaw-tracker set-up: Quit alone; the tutorial drives the rest.
+win::MenuTemplate Calibration3DMenu() {
+    return {{Item::Popup("&File", {Item::Item("&Quit", CM_QUIT)})}};
+}
+
 win::DialogTemplate FilterDialog(const char* caption, bool both) {
     win::DialogTemplate dialog;
     dialog.caption = caption;
@@ -108,6 +113,7 @@ void AddLiveModeResources(win::ResourceModule& resources) {
     resources.AddMenu(IDM_EMG_ACTIVITY, EMGActivityMenu());
     resources.AddMenu(IDM_BITE_REGISTRATION, BiteRegistrationMenu());
     resources.AddMenu(IDM_BITE_REGISTRATION_ZQV, ZQVBiteRegistrationMenu());
+    resources.AddMenu(IDM_CALIBRATION_3D, Calibration3DMenu());
     resources.AddAccelerators(IDM_EMG_ACTIVITY, {{FVIRTKEY, VK_F5, CM_MOVE_EMG_INDICATORS},
                                                  {FVIRTKEY, VK_F4, CM_EDIT_EMG_ACTIVITY_PRESET},
                                                  {FVIRTKEY, VK_F6, CM_EMG_ACTIVITY_F6}});

@@ -1,7 +1,8 @@
 #pragma once
 
 // The resources of the live modes: the menus of EMG activity (55), bite
-// registration (56) and bite registration in ZQV mode (62), their
+// registration (56), bite registration in ZQV mode (62) and the 3D
+// jaw-tracker set-up (63), their
 // accelerator tables, the bite-registration filter dialogs (1809, 1810)
 // and the texts these modes show.
 
@@ -15,6 +16,7 @@ namespace calyra {
 constexpr UINT IDM_EMG_ACTIVITY = 55;
 constexpr UINT IDM_BITE_REGISTRATION = 56;
 constexpr UINT IDM_BITE_REGISTRATION_ZQV = 62;
+constexpr UINT IDM_CALIBRATION_3D = 63;
 
 constexpr UINT IDS_SELECT_EGN_TRACE =
     1067; // "Select an EGN trace for use in the Bite Registration display."
@@ -33,6 +35,12 @@ enum : UINT {
     CM_BITEREG_FILTERS = 346,
     CM_EGN_FILTER = 347,
     CM_SHIMBASHI = 1310,
+    CM_START_3D_CALIBRATION = 1330,
+    CM_3D_CALIBRATION_NOTHING = 1331,
+    CM_STOP_3D_CALIBRATION = 1332,
+    CM_JAW_TRACKER_SETUP = 1333,
+    CM_POSITIONER_ANIMATION = 1334,
+    CM_EDIT_VEXA_LIMITS = 232,
     CM_ZERO_TO_TARGET = 1311,
     CM_SHOW_ZQV_MARKERS = 1312,
     CM_MARK_EDGE_TO_EDGE = 1313,

@@ -75,6 +75,10 @@ class TEGNSlider;
 class TLiveEMGView;
 class RawDataReader;
 struct ChannelList;
+// The 3D jaw-tracker set-up.
+class T3D_Calibration_Document;
+class T3D_Calibration_View;
+class TJTTutorialForm;
 namespace calyra {
 struct ConvertOptions;
 } // namespace calyra
@@ -1130,6 +1134,44 @@ public:
     bool BiteRegHoldUpdates = false;
     // The three X/Y display options, switched off while the mode is open.
     std::array<bool, 3> BiteRegSavedXYOptions{};
+
+    // ---- The 3D jaw-tracker set-up (app/acquisition/Calibration3D.cpp) ----
+
+    // Command 1333: with an interface of status 0 and the MDI client, arms
+    // the interface with the special preset "Calibration" (jaw channels
+    // only, 10 Hz), opens the calibration view maximised in a child
+    // "Calibration" with the magnet region of the CO limits, gives the
+    // frame menu 63 and shows the tutorial over the client's lower left.
+    void Enter3DCalibration();
+    // Command 1330: the live sensor position, read on the 20 ms real-time
+    // timer (only while the view exists and the timer is off).
+    void Start3DCalibration();
+    // Command 1332: the timer stops and the interface goes idle.
+    void Stop3DCalibration();
+    // Command 1334: the view's positioner animation.
+    void StartPositionerAnimation();
+    // Command 1331 has no effect.
+    void Calibration3DNothing();
+    // The real-time tick: the three jaw channels' values, smoothed, move
+    // the scene's sensor. A board that reports a failure or no number
+    // stops the live position with a message.
+    void Update3DCalibration();
+    // Leaving the mode (Quit, or the program closing): the timer stops,
+    // the tutorial's skip flag is kept, the view, its child, the document,
+    // the filters and the tutorial go.
+    void Close3DCalibration();
+    // Command 232: the limits form; OK takes its limits.
+    void EditVexaLimits();
+    // 1333 while an acquisition interface exists.
+    void CeJawTrackerSetup(OWL::TCommandEnabler& enabler);
+
+    std::unique_ptr<TPreset> CalibrationPreset;
+    T3D_Calibration_View* CalibrationView = nullptr;
+    T3D_Calibration_Document* CalibrationDocument = nullptr;
+    RecordMDIChild* CalibrationChild = nullptr;
+    TJTTutorialForm* TutorialForm = nullptr;
+    // Moving averages of the vertical, A/P and lateral values.
+    std::array<std::unique_ptr<Filter<double>>, 3> CalibrationFilters;
 
     // EMG activity (commands 23562-23567).
     void EnterEMGActivity();

@@ -83,6 +83,11 @@ void CALYRAApp::StopRealTimeMode() {
         return;
     }
     StopRealTimeTimer();
+    // The jaw-tracker set-up's windows and its tutorial go while the main
+    // window still holds them.
+    if (CalibrationView) {
+        Close3DCalibration();
+    }
 }
 
 CALYRAApp::~CALYRAApp() {

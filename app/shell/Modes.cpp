@@ -503,6 +503,8 @@ void CALYRAApp::ExitCurrentMode() {
             CloseEMGActivity();
         } else if (BiteRegView) {
             CloseBiteRegistration();
+        } else if (CalibrationView) {
+            Close3DCalibration();
         }
         {
             OWL::TMDIChild* active = ActiveChild();

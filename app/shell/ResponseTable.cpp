@@ -24,8 +24,7 @@
 //     link (the main window's handle, a handed-over patient, a recording
 //     opened, saved, discarded or closed); without a link there is nothing
 //     to tell;
-//   acquisition and live recording: 232, 1330-1334 the 3D jaw-tracker
-//     set-up, 23571 and 23586 of bite registration;
+//   acquisition and live recording: 23571 and 23586 of bite registration;
 //   reports and online services: 129, 226 updates, 228, 229, 230 online
 //     reports.
 
@@ -151,6 +150,15 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommandEnable(23592, &CALYRAApp::CeBiteRegIdle),
         OWL::OnCommand(1317, &CALYRAApp::ClearBiteRegMarkings),
         OWL::OnCommandEnable(1317, &CALYRAApp::CeBiteRegIdle),
+        // The 3D jaw-tracker set-up and its limits.
+        OWL::OnCommand(1333, &CALYRAApp::Enter3DCalibration),
+        OWL::OnCommandEnable(1333, &CALYRAApp::CeJawTrackerSetup),
+        OWL::OnCommand(1330, &CALYRAApp::Start3DCalibration),
+        OWL::OnCommand(1331, &CALYRAApp::Calibration3DNothing),
+        OWL::OnCommand(1332, &CALYRAApp::Stop3DCalibration),
+        OWL::OnCommand(1334, &CALYRAApp::StartPositionerAnimation),
+        OWL::OnCommand(232, &CALYRAApp::EditVexaLimits),
+        OWL::OnCommandEnable(232, &CALYRAApp::CeAlways),
         OWL::OnCommand(23562, &CALYRAApp::EnterEMGActivity),
         OWL::OnCommandEnable(23562, &CALYRAApp::CeAlways),
         OWL::OnCommand(23566, &CALYRAApp::StartEMGActivity),

@@ -314,6 +314,50 @@ step_restart() {
   frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
 }
 
+# Modes > Jaw tracker Setup on the simulated board: the calibration view
+# with its tutorial; Continue through the steps (the positioner animation,
+# then the live position, whose magnet region shows green while the board's
+# sensor rests inside it); Close leaves the set-up for record mode.
+step_jaw_setup() {
+  local tutorial shot sum green red
+  # Modes: Bite Registration, EMG Activity, then (past the greyed link
+  # items) Jaw tracker Setup.
+  gui_menu "$FRAME" m Down Down Return || return 1
+  tutorial=$(gui_wait_window '^Jaw Tracker Setup Tutorial$') || return 1
+  gui_wait_still 10
+  gui_shot jaw-setup-entered >/dev/null
+  gui_geometry "$FRAME" || return 1
+  local fx=$GX fy=$GY fw=$GW fh=$GH
+  # Step 2: the positioner moves into place.
+  gui_activate "$tutorial" || return 1
+  sum=$(gui_screen_sum)
+  gui_key Return
+  gui_wait_change "$sum" 15 || { gui_fail "the positioner animation did not run"; return 1; }
+  gui_shot jaw-setup-positioner >/dev/null
+  gui_wait_still 10
+  # Step 3: the live position; the board's sensor rests inside the region.
+  gui_activate "$tutorial" || return 1
+  gui_key Return
+  gui_wait_still 10
+  shot=$(gui_shot jaw-setup-live) || return 1
+  # The translucent region over the light grey background: green inside,
+  # red outside.
+  green=$(gui_count_colour "$shot" "$fx" "$fy" "$fw" "$fh" 160 237 160 30)
+  red=$(gui_count_colour "$shot" "$fx" "$fy" "$fw" "$fh" 237 160 160 30)
+  gui_log "jaw setup: $green green and $red red pixels in the region"
+  [ "$green" -gt 500 ] || { gui_fail "the magnet region is not green ($green green, $red red pixels)"; return 1; }
+  [ "$red" -lt 50 ] || { gui_fail "the magnet region shows red ($red pixels)"; return 1; }
+  # Step 4 (Close): the set-up closes and record mode is back.
+  gui_activate "$tutorial" || return 1
+  gui_key Return
+  gui_wait_gone '^Jaw Tracker Setup Tutorial$' || return 1
+  frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+  gui_wait_still 10
+  shot=$(gui_shot jaw-setup-left) || return 1
+  green=$(gui_count_colour "$shot" "$fx" "$fy" "$fw" "$fh" 160 237 160 30)
+  [ "$green" -lt 50 ] || { gui_fail "the calibration view is still shown after Close"; return 1; }
+}
+
 step_review_mode() {
   gui_menu "$FRAME" f r || return 1
   frame_named '^Calyra - Review Mode +HANS MUELLER$' || return 1
@@ -642,6 +686,7 @@ gui_step comment_letters step_comment_letters
 gui_step store step_store
 gui_step quit step_quit
 gui_step restart step_restart
+gui_step jaw_setup step_jaw_setup
 gui_step review_mode step_review_mode
 gui_step review_frame step_review_frame
 gui_step open_trace step_open_trace
