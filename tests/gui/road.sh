@@ -319,15 +319,21 @@ step_restart() {
 # then the live position, whose magnet region shows green while the board's
 # sensor rests inside it); Close leaves the set-up for record mode.
 step_jaw_setup() {
-  local tutorial shot sum green red
+  local tutorial shot sum green red base_green base_red
+  gui_geometry "$FRAME" || return 1
+  local fx=$GX fy=$GY fw=$GW fh=$GH
+  # The region's colours, translucent over the light grey background.
+  region_green() { gui_count_colour "$1" "$fx" "$fy" "$fw" "$fh" 112 197 112 25; }
+  region_red() { gui_count_colour "$1" "$fx" "$fy" "$fw" "$fh" 197 112 112 25; }
+  shot=$(gui_shot jaw-setup-before) || return 1
+  base_green=$(region_green "$shot")
+  base_red=$(region_red "$shot")
   # Modes: Bite Registration, EMG Activity, then (past the greyed link
   # items) Jaw tracker Setup.
   gui_menu "$FRAME" m Down Down Return || return 1
   tutorial=$(gui_wait_window '^Jaw Tracker Setup Tutorial$') || return 1
   gui_wait_still 10
   gui_shot jaw-setup-entered >/dev/null
-  gui_geometry "$FRAME" || return 1
-  local fx=$GX fy=$GY fw=$GW fh=$GH
   # Step 2: the positioner moves into place.
   gui_activate "$tutorial" || return 1
   sum=$(gui_screen_sum)
@@ -340,12 +346,10 @@ step_jaw_setup() {
   gui_key Return
   gui_wait_still 10
   shot=$(gui_shot jaw-setup-live) || return 1
-  # The translucent region over the light grey background: green inside,
-  # red outside.
-  green=$(gui_count_colour "$shot" "$fx" "$fy" "$fw" "$fh" 160 237 160 30)
-  red=$(gui_count_colour "$shot" "$fx" "$fy" "$fw" "$fh" 237 160 160 30)
-  gui_log "jaw setup: $green green and $red red pixels in the region"
-  [ "$green" -gt 500 ] || { gui_fail "the magnet region is not green ($green green, $red red pixels)"; return 1; }
+  green=$(($(region_green "$shot") - base_green))
+  red=$(($(region_red "$shot") - base_red))
+  gui_log "jaw setup: $green green and $red red pixels more than before"
+  [ "$green" -gt 300 ] || { gui_fail "the magnet region is not green ($green green, $red red pixels)"; return 1; }
   [ "$red" -lt 50 ] || { gui_fail "the magnet region shows red ($red pixels)"; return 1; }
   # Step 4 (Close): the set-up closes and record mode is back.
   gui_activate "$tutorial" || return 1
@@ -354,7 +358,7 @@ step_jaw_setup() {
   frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
   gui_wait_still 10
   shot=$(gui_shot jaw-setup-left) || return 1
-  green=$(gui_count_colour "$shot" "$fx" "$fy" "$fw" "$fh" 160 237 160 30)
+  green=$(($(region_green "$shot") - base_green))
   [ "$green" -lt 50 ] || { gui_fail "the calibration view is still shown after Close"; return 1; }
 }
 
