@@ -592,6 +592,11 @@ void TCalibrationScene::UpdateTrackball(OWL::TPoint& from, OWL::TPoint& to) {
                          from.y < first.bottom;
     const int pane = inFirst ? 0 : 1;
     SetViewportCamera(pane);
+    // The camera sits on the projection matrix; the model-view matrix
+    // still holds the last placement of a frame, which would shift every
+    // point taken back from the window.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     const OWL::TRect& p = Panes[pane];
     const int cx = p.right / 2;
     const int cy = p.bottom / 2;
@@ -612,27 +617,34 @@ void TCalibrationScene::UpdateTrackball(OWL::TPoint& from, OWL::TPoint& to) {
     if (!hitOf(from, hit1) || !hitOf(to, hit2)) {
         return;
     }
-    const Vec m = (hit1 - TrackballCentre).Normalize();
-    const Vec n = (hit2 - TrackballCentre).Normalize();
+    Vec eye = EyeOf(CameraEyes[pane]);
+    if (TurnEye(hit1, hit2, TrackballCentre, EyeOf(CameraTargets[pane]), GetUpDirection(), eye)) {
+        StorePoint(CameraEyes[pane], eye);
+    }
+}
+
+bool TCalibrationScene::TurnEye(const Vec& hit1, const Vec& hit2, const Vec& centre,
+                                const Vec& target, const Vec& up, Vec& eye) {
+    const Vec m = (hit1 - centre).Normalize();
+    const Vec n = (hit2 - centre).Normalize();
     Vec axis = m.Cross(n);
     const double s = axis.Length();
     // Both hits on one radius give no axis to turn about: the drag is
     // ignored rather than filling the camera with NaN.
     if (!(s > 0.0) || !std::isfinite(s)) {
-        return;
+        return false;
     }
     axis = axis * (1.0 / s);
     double angle = std::asin(std::min(s, 1.0));
     if (m.Dot(n) < 0.0) {
         angle += kPi / 2.0;
     }
-    const Vec target = EyeOf(CameraTargets[pane]);
     const Transform4 turn(axis, -angle, target);
-    const Vec4 turned = turn * Vec4(EyeOf(CameraEyes[pane]), 1.0);
-    const Vec eye = turned.XYZ();
-    const double alongUp = (eye - target).Normalize().Dot(GetUpDirection().Normalize());
+    const Vec turned = (turn * Vec4(eye, 1.0)).XYZ();
+    const double alongUp = (turned - target).Normalize().Dot(up.Normalize());
     if (!std::isfinite(alongUp) || std::fabs(alongUp) >= kUpAxisLimit) {
-        return;
+        return false;
     }
-    StorePoint(CameraEyes[pane], eye);
+    eye = turned;
+    return true;
 }

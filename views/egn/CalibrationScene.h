@@ -148,6 +148,12 @@ public:
     // Whether the sensor lies in the closed box between the region's
     // corners.
     bool IsSensorInRegion() const;
+    // The eye point turned about `target` by a trackball drag whose hits
+    // on the sphere about `centre` are hit1 and hit2. False, with the eye
+    // unchanged, when the hits lie on one radius (no axis to turn about)
+    // or the turned eye would look along `up` (within 0.995).
+    static bool TurnEye(const Vec& hit1, const Vec& hit2, const Vec& centre, const Vec& target,
+                        const Vec& up, Vec& eye);
 
     // ---- State.
     const Vec& GetSensorPosition() const { return SensorPosition; }
