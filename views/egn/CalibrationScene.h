@@ -103,9 +103,9 @@ public:
     // cameras' look-at point.
     static constexpr Vec FieldCentre{0.0, 87.0, -58.0};
     // The positioner animation's key positions K0 .. K3.
-    static constexpr std::array<Vec, 4> KeyPositions{
-        Vec{100.0, 100.0, 200.0}, Vec{-30.0, 28.0, -24.0}, Vec{0.0, 28.0, -24.0},
-        Vec{0.0, 12.0, -24.0}};
+    static constexpr std::array<Vec, 4> KeyPositions{Vec{100.0, 100.0, 200.0},
+                                                     Vec{-30.0, 28.0, -24.0}, Vec{0.0, 28.0, -24.0},
+                                                     Vec{0.0, 12.0, -24.0}};
     // The moving positioner's angle at the start of the animation (degrees).
     static constexpr double PositionerStartAngle = -30.0;
     // Camera distances that ZoomCameras keeps to.

@@ -40,9 +40,15 @@ void ExpectVecNear(const Vec& actual, const Vec& expected, double tolerance = 1e
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-int Red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
-int Green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-int Blue(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
+int Red(std::uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+int Green(std::uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+int Blue(std::uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
 
 // The smallest red value within `radius` pixels of a point: thin black
 // parts carry a highlight along their middle.
@@ -151,8 +157,8 @@ TEST(CalibrationSceneState, RegionIsAClosedBoxBetweenLowAndHigh) {
          Vec(-30.0, 20.0, 10.0), false},
         {"reversed z, sensor on a face", Vec(0.0, 0.0, 10.0), Vec(-30.0, -20.0, 10.0),
          Vec(30.0, 20.0, -10.0), false},
-        {"a point region, sensor on it", Vec(1.0, 2.0, 3.0), Vec(1.0, 2.0, 3.0),
-         Vec(1.0, 2.0, 3.0), true},
+        {"a point region, sensor on it", Vec(1.0, 2.0, 3.0), Vec(1.0, 2.0, 3.0), Vec(1.0, 2.0, 3.0),
+         true},
     };
     for (const RegionCase& c : cases) {
         TCalibrationScene scene;
@@ -206,8 +212,8 @@ TEST(CalibrationSceneState, ResizeLaysOutTwoOverlappingPanes) {
         int half;
         int secondStart;
     };
-    const Case cases[] = {{800, 600, 400, 360}, {801, 300, 400, 360}, {101, 50, 50, 45},
-                          {1, 10, 0, 0}};
+    const Case cases[] = {
+        {800, 600, 400, 360}, {801, 300, 400, 360}, {101, 50, 50, 45}, {1, 10, 0, 0}};
     for (const Case& c : cases) {
         TCalibrationScene scene;
         EXPECT_TRUE(scene.Resize(c.width, c.height));
@@ -254,8 +260,8 @@ TEST(CalibrationSceneTurn, TurnsAboutTheTargetButNeverOntoTheUpAxis) {
     const Vec level = target + Vec(0.0, 0.0, 100.0);
     // 45 degrees about x: the eye rises or sinks by 45 degrees.
     Vec eye = level;
-    ASSERT_TRUE(TCalibrationScene::TurnEye(centre + Vec(0.0, 0.0, 1.0),
-                                           centre + Vec(0.0, 1.0, 1.0), centre, target, up, eye));
+    ASSERT_TRUE(TCalibrationScene::TurnEye(centre + Vec(0.0, 0.0, 1.0), centre + Vec(0.0, 1.0, 1.0),
+                                           centre, target, up, eye));
     EXPECT_NEAR((eye - target).Length(), 100.0, 1e-9);
     EXPECT_NEAR(std::fabs((eye - target).Normalize().Dot(up)), std::sqrt(0.5), 1e-9);
     EXPECT_NEAR(eye.x, 0.0, 1e-9);
@@ -292,7 +298,7 @@ TEST_F(CalibrationSceneTest, ADragTurnsThePaneItStartsIn) {
         int x;
         int y;
         int pane;
-    } cases[] = {{200, 300, 0}, {10, 20, 0}, {370, 300, 0}, {399, 590, 0},
+    } cases[] = {{200, 300, 0}, {10, 20, 0},   {370, 300, 0}, {399, 590, 0},
                  {400, 300, 1}, {600, 300, 1}, {790, 10, 1}};
     for (const auto& c : cases) {
         const Vec eyes[2] = {Scene.GetCameraEye(0), Scene.GetCameraEye(1)};
@@ -428,8 +434,8 @@ TEST_F(CalibrationSceneTest, PositionersShowWhereTheAnimationPutsThem) {
     Scene.SetAnimationPhase(1);
     Scene.AnimatePhase(0.5);
     const QImage middle = Draw("calibration-positioner-moving.png");
-    const Vec halfway = (TCalibrationScene::KeyPositions[0] + TCalibrationScene::KeyPositions[1]) *
-                        0.5;
+    const Vec halfway =
+        (TCalibrationScene::KeyPositions[0] + TCalibrationScene::KeyPositions[1]) * 0.5;
     // The bar's middle (the turn about y leaves it in place), in pane 0.
     const QPoint bar = WindowPoint(0, halfway + Vec(0.0, 75.0, 0.0));
     const std::uint32_t opaque = At(middle, bar.x(), bar.y());
