@@ -320,6 +320,24 @@ TEST_F(CalibrationSceneTest, ADragTurnsThePaneItStartsIn) {
     ExpectVecNear(Scene.GetCameraEye(0), eye0);
 }
 
+TEST_F(CalibrationSceneTest, ADragAfterAFrameTurnsAsOnAFreshScene) {
+    // A frame leaves the model-view matrix at its last placement (here the
+    // moving positioner's); the drag must not take points back through it.
+    TCalibrationScene fresh;
+    ASSERT_TRUE(fresh.Create(nullptr));
+    ASSERT_TRUE(fresh.ResizeScene(kWidth, kHeight));
+    ASSERT_TRUE(fresh.InitScene());
+    Scene.SetShownPositioner(TCalibrationScene::MovingPositionerShown);
+    Scene.SetAnimationPhase(0);
+    Draw();
+    OWL::TPoint from(200, 300);
+    OWL::TPoint to(20, 380);
+    Scene.UpdateTrackball(from, to);
+    fresh.UpdateTrackball(from, to);
+    ASSERT_GT((fresh.GetCameraEye(0) - Vec(0.0, 200.0, 350.0)).Length(), 0.1);
+    ExpectVecNear(Scene.GetCameraEye(0), fresh.GetCameraEye(0), 1e-3);
+}
+
 // ---- Positioner animation steps ------------------------------------------------------------
 
 TEST_F(CalibrationSceneTest, AnimationPhasesEndOnTheirKeyPositions) {
