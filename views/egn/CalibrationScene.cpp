@@ -59,7 +59,9 @@ void DeleteList(unsigned& list) {
     }
 }
 
-void Vertex(const Vec& v) { glVertex3d(v.x, v.y, v.z); }
+void Vertex(const Vec& v) {
+    glVertex3d(v.x, v.y, v.z);
+}
 
 // The list called at a placement: identity, translation, optional
 // rotation (degrees about an axis).
@@ -83,7 +85,9 @@ void PlacePiece(unsigned list, const Vec& at, double angle = 0.0, const Vec& axi
     glPopMatrix();
 }
 
-Vec EyeOf(const float (&point)[3]) { return Vec(point[0], point[1], point[2]); }
+Vec EyeOf(const float (&point)[3]) {
+    return Vec(point[0], point[1], point[2]);
+}
 
 void StorePoint(float (&point)[3], const Vec& v) {
     point[0] = static_cast<float>(v.x);
@@ -317,9 +321,9 @@ TCalibrationScene::~TCalibrationScene() {
 }
 
 void TCalibrationScene::DeleteLists() {
-    for (unsigned* list : {&ColumnList, &BaseBarList, &TopBarList, &BaseBarEndList,
-                           &TopBarEndList, &RodList, &ClampList, &SensorList, &RegionOutsideList,
-                           &RegionInsideList}) {
+    for (unsigned* list :
+         {&ColumnList, &BaseBarList, &TopBarList, &BaseBarEndList, &TopBarEndList, &RodList,
+          &ClampList, &SensorList, &RegionOutsideList, &RegionInsideList}) {
         DeleteList(*list);
     }
 }
@@ -378,8 +382,7 @@ void TCalibrationScene::Generate() {
     compile(TopBarEndList, kBlack, [] { DrawCylinder(12.5, 5.0 - 0.0001, true); });
     compile(RodList, kBlack, [] { DrawCylinder(3.0, 300.0, false); });
     compile(ClampList, kBlack, [] { DrawCylinder(12.5, 18.0, true); });
-    compile(SensorList, kSensorGrey,
-            [] { DrawBlock({-6.0, -3.0, -3.0}, {6.0, 3.0, 3.0}, true); });
+    compile(SensorList, kSensorGrey, [] { DrawBlock({-6.0, -3.0, -3.0}, {6.0, 3.0, 3.0}, true); });
     compile(ColumnList, kColumnGrey, [] { DrawCylinder(9.0, 110.0, false); });
 
     // A second Generate on the same context replaces the parts.
@@ -438,8 +441,8 @@ bool TCalibrationScene::Render() {
     const GLfloat overheadLight[] = {0.0f, 500.0f, -200.0f, 1.0f};
     for (int pane = 0; pane < 2; ++pane) {
         SetViewportCamera(pane);
-        const GLfloat eyeLight[] = {CameraEyes[pane][0], CameraEyes[pane][1],
-                                    CameraEyes[pane][2], 0.0f};
+        const GLfloat eyeLight[] = {CameraEyes[pane][0], CameraEyes[pane][1], CameraEyes[pane][2],
+                                    0.0f};
         glLightfv(GL_LIGHT0, GL_POSITION, eyeLight);
         glLightfv(GL_LIGHT1, GL_POSITION, overheadLight);
         glEnable(GL_LIGHT0);
@@ -488,7 +491,9 @@ bool TCalibrationScene::Render() {
     return true;
 }
 
-void TCalibrationScene::Animate(const Vec& position, const Vec&) { SensorPosition = position; }
+void TCalibrationScene::Animate(const Vec& position, const Vec&) {
+    SensorPosition = position;
+}
 
 void TCalibrationScene::SetMagnetRegion(const Vec& low, const Vec& high) {
     RegionLow = low;
@@ -571,7 +576,9 @@ void TCalibrationScene::ZoomCameras(double delta) {
     }
 }
 
-Vec TCalibrationScene::GetCameraEye(int pane) const { return EyeOf(CameraEyes[PaneIndex(pane)]); }
+Vec TCalibrationScene::GetCameraEye(int pane) const {
+    return EyeOf(CameraEyes[PaneIndex(pane)]);
+}
 
 Vec TCalibrationScene::GetCameraTarget(int pane) const {
     return EyeOf(CameraTargets[PaneIndex(pane)]);
@@ -588,10 +595,15 @@ void TCalibrationScene::UpdateTrackball(OWL::TPoint& from, OWL::TPoint& to) {
     // The left half of the window belongs to pane 0, even where pane 1
     // overlaps it.
     const OWL::TRect& first = Panes[0];
-    const bool inFirst = from.x >= 0 && from.x < first.right && from.y >= 0 &&
-                         from.y < first.bottom;
+    const bool inFirst =
+        from.x >= 0 && from.x < first.right && from.y >= 0 && from.y < first.bottom;
     const int pane = inFirst ? 0 : 1;
     SetViewportCamera(pane);
+    // The camera sits on the projection matrix; the model-view matrix
+    // still holds the last placement of a frame, which would shift every
+    // point taken back from the window.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     const OWL::TRect& p = Panes[pane];
     const int cx = p.right / 2;
     const int cy = p.bottom / 2;
@@ -612,27 +624,34 @@ void TCalibrationScene::UpdateTrackball(OWL::TPoint& from, OWL::TPoint& to) {
     if (!hitOf(from, hit1) || !hitOf(to, hit2)) {
         return;
     }
-    const Vec m = (hit1 - TrackballCentre).Normalize();
-    const Vec n = (hit2 - TrackballCentre).Normalize();
+    Vec eye = EyeOf(CameraEyes[pane]);
+    if (TurnEye(hit1, hit2, TrackballCentre, EyeOf(CameraTargets[pane]), GetUpDirection(), eye)) {
+        StorePoint(CameraEyes[pane], eye);
+    }
+}
+
+bool TCalibrationScene::TurnEye(const Vec& hit1, const Vec& hit2, const Vec& centre,
+                                const Vec& target, const Vec& up, Vec& eye) {
+    const Vec m = (hit1 - centre).Normalize();
+    const Vec n = (hit2 - centre).Normalize();
     Vec axis = m.Cross(n);
     const double s = axis.Length();
     // Both hits on one radius give no axis to turn about: the drag is
     // ignored rather than filling the camera with NaN.
     if (!(s > 0.0) || !std::isfinite(s)) {
-        return;
+        return false;
     }
     axis = axis * (1.0 / s);
     double angle = std::asin(std::min(s, 1.0));
     if (m.Dot(n) < 0.0) {
         angle += kPi / 2.0;
     }
-    const Vec target = EyeOf(CameraTargets[pane]);
     const Transform4 turn(axis, -angle, target);
-    const Vec4 turned = turn * Vec4(EyeOf(CameraEyes[pane]), 1.0);
-    const Vec eye = turned.XYZ();
-    const double alongUp = (eye - target).Normalize().Dot(GetUpDirection().Normalize());
+    const Vec turned = (turn * Vec4(eye, 1.0)).XYZ();
+    const double alongUp = (turned - target).Normalize().Dot(up.Normalize());
     if (!std::isfinite(alongUp) || std::fabs(alongUp) >= kUpAxisLimit) {
-        return;
+        return false;
     }
-    StorePoint(CameraEyes[pane], eye);
+    eye = turned;
+    return true;
 }

@@ -103,9 +103,9 @@ public:
     // cameras' look-at point.
     static constexpr Vec FieldCentre{0.0, 87.0, -58.0};
     // The positioner animation's key positions K0 .. K3.
-    static constexpr std::array<Vec, 4> KeyPositions{
-        Vec{100.0, 100.0, 200.0}, Vec{-30.0, 28.0, -24.0}, Vec{0.0, 28.0, -24.0},
-        Vec{0.0, 12.0, -24.0}};
+    static constexpr std::array<Vec, 4> KeyPositions{Vec{100.0, 100.0, 200.0},
+                                                     Vec{-30.0, 28.0, -24.0}, Vec{0.0, 28.0, -24.0},
+                                                     Vec{0.0, 12.0, -24.0}};
     // The moving positioner's angle at the start of the animation (degrees).
     static constexpr double PositionerStartAngle = -30.0;
     // Camera distances that ZoomCameras keeps to.
@@ -148,6 +148,12 @@ public:
     // Whether the sensor lies in the closed box between the region's
     // corners.
     bool IsSensorInRegion() const;
+    // The eye point turned about `target` by a trackball drag whose hits
+    // on the sphere about `centre` are hit1 and hit2. False, with the eye
+    // unchanged, when the hits lie on one radius (no axis to turn about)
+    // or the turned eye would look along `up` (within 0.995).
+    static bool TurnEye(const Vec& hit1, const Vec& hit2, const Vec& centre, const Vec& target,
+                        const Vec& up, Vec& eye);
 
     // ---- State.
     const Vec& GetSensorPosition() const { return SensorPosition; }

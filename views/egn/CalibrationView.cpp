@@ -22,7 +22,9 @@ constexpr double kZoomStep = 10.0;
 // Ticks that move the positioner in each phase (phase 1 is set up by the
 // start); every phase takes one more tick to pass to the next.
 constexpr int kPhase1Ticks = 50;
-int TicksOfPhase(int phase) { return phase == 4 ? 10 : 20; }
+int TicksOfPhase(int phase) {
+    return phase == 4 ? 10 : 20;
+}
 constexpr int kLastPhase = 4;
 
 } // namespace
@@ -36,7 +38,9 @@ const OWL::TResponseTable<T3D_Calibration_View> T3D_Calibration_View::ResponseTa
 T3D_Calibration_View::T3D_Calibration_View(TModelDocument& doc, OWL::TWindow* parent)
     : TGLView(doc, parent), Document(&doc) {}
 
-T3D_Calibration_View::~T3D_Calibration_View() { StopPositionerAnimation(); }
+T3D_Calibration_View::~T3D_Calibration_View() {
+    StopPositionerAnimation();
+}
 
 const char* T3D_Calibration_View::GetViewName() {
     static char name[40] = {};
@@ -61,7 +65,9 @@ void T3D_Calibration_View::EvDestroy() {
     TGLView::EvDestroy();
 }
 
-bool T3D_Calibration_View::VnViewClosed(LPARAM) { return true; }
+bool T3D_Calibration_View::VnViewClosed(LPARAM) {
+    return true;
+}
 
 void T3D_Calibration_View::EvSize(UINT sizeType, const OWL::TSize& size) {
     TGLView::EvSize(sizeType, size);
