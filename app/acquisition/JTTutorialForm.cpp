@@ -6,7 +6,9 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -34,6 +36,27 @@ constexpr const char* kStepText3 =
     "(inter-pupillary line) and the sidebars are parallel to the Frankfurt plane. The magnet area "
     "will turn green when the array is aligned with the magnet.";
 
+// The tutorial has no way out but its own steps: while the live position
+// runs, Quit waits for step 4, so Escape and the window manager's close
+// must not hide the form.
+class KeepOpen : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            return true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 TJTTutorialForm::TJTTutorialForm(HWND mainWindow, bool skipTutorial)
@@ -56,6 +79,7 @@ TJTTutorialForm::TJTTutorialForm(HWND mainWindow, bool skipTutorial)
         AddButton("Continue", kWidth - 116, 170, 100, 32, mrNone, true, [this] { Button1Click(); });
     Button1->setObjectName("Button1");
     GetDialog()->installEventFilter(new ShowWatcher(GetDialog(), [this] { FormShow(); }));
+    GetDialog()->installEventFilter(new KeepOpen(GetDialog()));
 }
 
 void TJTTutorialForm::FormShow() {

@@ -11,6 +11,8 @@
 // and the skip flag is set; unticked it clears the flag. A form shown with
 // the skip flag set acts at once as if Continue were clicked, so it opens
 // on step 3 with the live position running and no positioner animation.
+// Escape and the window's close button leave the form open: its steps are
+// the way out of the set-up.
 
 #include "app/shell/ShellForm.h"
 

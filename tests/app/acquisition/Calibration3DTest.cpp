@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -292,6 +293,16 @@ TEST_F(Calibration3DTest, TheTutorialDrivesTheSetUpAndTheLivePositionEndsOnTheBo
     const QImage outside = Picture("calibration-live-outside.png");
     EXPECT_GT(TintedPixels(outside, false), 500) << "the region shows red";
     EXPECT_EQ(TintedPixels(outside, true), 0);
+
+    // Escape and the window's close button leave the tutorial in place:
+    // its Close is the way out while the live position runs.
+    QDialog* dialog = Tutorial().GetDialog();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(Tutorial().Button1, &escape);
+    dialog->close();
+    live_->Process();
+    EXPECT_TRUE(Tutorial().IsVisible());
+    EXPECT_EQ(Tutorial().GetStep(), 3);
 
     // Step 4 (Close): the live position stops and the mode is left.
     Continue();
