@@ -491,10 +491,12 @@ double MandibleTop(const MandibleShape& m, double s) {
                         {e - kCoronoidFromEnd, -5.0},
                         {e - 17.0, -11.0},
                         {e - kNotchFromEnd, -17.0},
-                        {e - 8.0, -8.0},
+                        {e - 9.0, -9.0},
+                        {e - 7.0, -2.5},
                         {e - kCondyleFromEnd, 0.0},
-                        {e - 2.0, -2.5},
-                        {e, -9.0}},
+                        {e - 2.5, -1.5},
+                        {e - 0.5, -6.0},
+                        {e, -12.0}},
                        s);
 }
 
@@ -730,7 +732,7 @@ private:
         }
         add(SdCapsule(m, Ridge[0], Mirrored(Ridge[0]), 5.8), 3.0);
         add(SdCapsule(m, {14.0, 50.0, 82.0}, {0.0, 51.0, 85.0}, 5.0), 6.0); // glabella
-        add(SdCapsule(p, {0.0, 46.0, 86.0}, {0.0, 31.0, 91.0}, 4.0), 4.0);  // nasal bones
+        add(SdCapsule(p, {0.0, 46.0, 84.0}, {0.0, 32.0, 88.0}, 4.0), 5.0);  // nasal bones
         add(SdEllipsoid(m, {31.0, 27.0, 40.0}, {32.0, 28.0, 38.0}), 6.0);   // around the orbit
         for (std::size_t i = 0; i + 1 < OrbitRim.size(); ++i) {
             add(SdCapsule(m, OrbitRim[i], OrbitRim[i + 1], 4.2), 4.0);
