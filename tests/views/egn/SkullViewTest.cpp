@@ -13,6 +13,7 @@
 #include "docview/DocViewModule.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/Dialog.h"
+#include "platform/owl/FileDialog.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Resources.h"
 #include "views/egn/EGNViewModule.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -246,6 +248,26 @@ TEST_F(SkullViewTest, ModelAndDrawingCommandsReloadAndRedraw) {
 
 TEST_F(SkullViewTest, CopyAnswersTheViewProtocol) {
     EXPECT_EQ(View->SendMessage(clydocvw::WM_COPYVIEW, 320, 240), 1);
+}
+
+TEST_F(SkullViewTest, SaveAsImageWritesThePictureForPaperUnderTheViewName) {
+    const std::filesystem::path path = docviewtest::ScratchFolder("skull-save") / "skull.png";
+    std::string shownName;
+    OWL::TFileDialogDriver previous = OWL::SetFileDialogDriver([&](OWL::TOpenSaveDialog& dialog) {
+        shownName = dialog.GetData().FileName;
+        dialog.GetData().SetFileName(path.string().c_str());
+        return IDOK;
+    });
+    Command(clydocvw::CM_SAVEASIMAGE);
+    OWL::SetFileDialogDriver(previous);
+    EXPECT_EQ(shownName, "3D Skull Animation");
+    QImage saved(QString::fromStdString(path.string()));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.width(), View->GetClientRect().Width());
+    // For paper: a white background, the skull drawn in the middle.
+    EXPECT_EQ(ogltest::At(saved, 2, 2), ogltest::Rgb(255, 255, 255));
+    const std::uint32_t middle = ogltest::At(saved, saved.width() / 2, saved.height() / 3);
+    EXPECT_NE(middle, ogltest::Rgb(255, 255, 255));
 }
 
 TEST(SkullViewResourcesTest, TheMenuAndItsHintsAreTheLibrarys) {
