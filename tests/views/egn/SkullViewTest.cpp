@@ -14,6 +14,7 @@
 #include "platform/owl/Controls.h"
 #include "platform/owl/Dialog.h"
 #include "platform/owl/FileDialog.h"
+#include "platform/owl/Menu.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Resources.h"
 #include "views/egn/EGNViewModule.h"
@@ -244,6 +245,23 @@ TEST_F(SkullViewTest, ModelAndDrawingCommandsReloadAndRedraw) {
     EXPECT_TRUE(Doc->Shaded);
     const QImage again = Shown();
     EXPECT_EQ(ogltest::Count(again, background, 150, 100, 250, 160, 4), filledCount);
+}
+
+TEST_F(SkullViewTest, TheRightButtonOpensTheOptionsAtTheMouse) {
+    OWL::TPopupMenuRecorder menus;
+    menus.QueueChoice(CM_SKULL_SIMPLE);
+    View->EvRButtonDown(0, OWL::TPoint(30, 40));
+    ASSERT_EQ(menus.Count(), 1u);
+    const OWL::TPopupMenuRequest request = menus.Menus()[0];
+    ASSERT_EQ(request.Items.size(), 8u);
+    EXPECT_EQ(request.Items[0].Text, "Simple");
+    EXPECT_EQ(request.Items[7].Id, CM_SKULL_TILT);
+    EXPECT_EQ(request.Owner, View->GetHandle());
+    OWL::TPoint expected(30, 40);
+    View->ClientToScreen(expected);
+    EXPECT_EQ(request.ScreenPoint, expected);
+    docviewtest::ProcessEvents(); // the chosen command arrives as a posted message
+    EXPECT_FALSE(Doc->ComplexModel);
 }
 
 TEST_F(SkullViewTest, CopyAnswersTheViewProtocol) {
