@@ -89,9 +89,9 @@ struct Playback {
         if (!document.LoadModel(true)) {
             return false;
         }
-        document.MaxOpenPosition = Vec(recording->GetEGNChannelValue(3, 600),
-                                       recording->GetEGNChannelValue(1, 600),
-                                       recording->GetEGNChannelValue(0, 600));
+        document.MaxOpenPosition =
+            Vec(recording->GetEGNChannelValue(3, 600), recording->GetEGNChannelValue(1, 600),
+                recording->GetEGNChannelValue(0, 600));
         document.HasRotationData = true;
         scene.Document = &document;
         return scene.Create(nullptr) && scene.ResizeScene(kWidth, kHeight) && scene.InitScene();
@@ -99,10 +99,11 @@ struct Playback {
 
     // One animation frame: the jaw at the next sample, drawn.
     void Frame() {
-        Vec rotation = TSkullScene::JawRotationFromChannels(recording->GetEGNChannelValue(12, sample),
-                                                            recording->GetEGNChannelValue(2, sample),
-                                                            recording->GetEGNChannelValue(13, sample));
-        Vec position(recording->GetEGNChannelValue(3, sample), -recording->GetEGNChannelValue(1, sample),
+        Vec rotation = TSkullScene::JawRotationFromChannels(
+            recording->GetEGNChannelValue(12, sample), recording->GetEGNChannelValue(2, sample),
+            recording->GetEGNChannelValue(13, sample));
+        Vec position(recording->GetEGNChannelValue(3, sample),
+                     -recording->GetEGNChannelValue(1, sample),
                      -recording->GetEGNChannelValue(0, sample));
         scene.Animate(position, rotation);
         scene.RenderScene();

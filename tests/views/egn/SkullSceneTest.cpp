@@ -82,7 +82,8 @@ protected:
         GLdouble y = 0;
         GLdouble z = 0;
         gluProject(p.x, p.y, p.z, model, projection, viewport, &x, &y, &z);
-        return QPoint(static_cast<int>(std::lround(x)), viewport[3] - 1 - static_cast<int>(std::lround(y)));
+        return QPoint(static_cast<int>(std::lround(x)),
+                      viewport[3] - 1 - static_cast<int>(std::lround(y)));
     }
 
     // A model point (mm) of the jaw as the current placement draws it.
@@ -227,7 +228,8 @@ TEST_F(SkullSceneTest, RotationChannelsInDegreesBecomeRadiansOnTheirAxes) {
     EXPECT_NEAR(r.x, Radians(-10), 1e-15); // sagittal, about the hinge
     EXPECT_NEAR(r.y, Radians(4), 1e-15);   // horizontal, about the vertical
     EXPECT_NEAR(r.z, Radians(3), 1e-15);   // frontal, unused by the jaw
-    const Vec bad = TSkullScene::JawRotationFromChannels(std::nan(""), std::numeric_limits<double>::infinity(), 0.0);
+    const Vec bad = TSkullScene::JawRotationFromChannels(
+        std::nan(""), std::numeric_limits<double>::infinity(), 0.0);
     EXPECT_TRUE(std::isfinite(bad.x) && std::isfinite(bad.y) && std::isfinite(bad.z));
 }
 
@@ -239,16 +241,17 @@ TEST_F(SkullSceneTest, DegenerateGeometryAndInputGiveNoNaN) {
         Vec hinge;
         Vec position;
     } cases[] = {
-        {"zero maximum opening", Vec(), skulltest::kDetailedMagnetCentre, skulltest::kDetailedHingeAxis,
-         Vec(0, -15, 0)},
+        {"zero maximum opening", Vec(), skulltest::kDetailedMagnetCentre,
+         skulltest::kDetailedHingeAxis, Vec(0, -15, 0)},
         {"magnet on the hinge plane", Vec(0, 20, 10), Vec(0, -40, 0), skulltest::kDetailedHingeAxis,
          Vec(0, -15, 0)},
-        {"magnet on the hinge plane at rest", Vec(0, 20, 10), Vec(0, 0, 0), skulltest::kDetailedHingeAxis,
-         Vec(0, 0, 0)},
+        {"magnet on the hinge plane at rest", Vec(0, 20, 10), Vec(0, 0, 0),
+         skulltest::kDetailedHingeAxis, Vec(0, 0, 0)},
         {"hinge axis without length", Vec(0, 20, 10), skulltest::kDetailedMagnetCentre, Vec(),
          Vec(4, -15, 0)},
         {"position not a number", Vec(0, 20, 10), skulltest::kDetailedMagnetCentre,
-         skulltest::kDetailedHingeAxis, Vec(std::nan(""), std::numeric_limits<double>::infinity(), 1)},
+         skulltest::kDetailedHingeAxis,
+         Vec(std::nan(""), std::numeric_limits<double>::infinity(), 1)},
     };
     for (const Case& c : cases) {
         Doc->MaxOpenPosition = c.maxOpen;
@@ -438,7 +441,8 @@ TEST(SkullSceneEmptyTest, WithoutAModelTheSceneDrawsOnlyItsBackground) {
     ASSERT_TRUE(scene.RenderScene());
     const QImage frame = ogltest::ImageOf(*scene.GetContext());
     const OWL::TColor c = GetBackgroundColor();
-    EXPECT_EQ(ogltest::Count(frame, ogltest::Rgb(c.Red(), c.Green(), c.Blue()), 0, 0, 120, 90, 2), 120 * 90);
+    EXPECT_EQ(ogltest::Count(frame, ogltest::Rgb(c.Red(), c.Green(), c.Blue()), 0, 0, 120, 90, 2),
+              120 * 90);
 }
 
 } // namespace
@@ -492,7 +496,8 @@ TEST_P(SkullGeneratedModelTest, TheMandibleOfTheGeneratedModelGoesDownWhenOpened
         for (int object : {2, 3, 4}) {
             const VertexList* vertices = doc.GetObjectA(object)->GetVertexList();
             for (int i = 0; i < vertices->Count; ++i) {
-                const Vec p = jaw.Apply(vertices->Vertices[i].Position.XYZ() * scene.GetModelScale());
+                const Vec p =
+                    jaw.Apply(vertices->Vertices[i].Position.XYZ() * scene.GetModelScale());
                 GLdouble x = 0;
                 GLdouble y = 0;
                 GLdouble z = 0;
@@ -516,7 +521,8 @@ TEST_P(SkullGeneratedModelTest, TheMandibleOfTheGeneratedModelGoesDownWhenOpened
         const int left = kSide / 2 - 25;
         const int right = kSide / 2 + 25;
         const int rows = kSide - (row + 3);
-        return (right - left) * rows - ogltest::Count(image, background, left, row + 3, right, kSide, 4);
+        return (right - left) * rows -
+               ogltest::Count(image, background, left, row + 3, right, kSide, 4);
     };
 
     Vec rest;

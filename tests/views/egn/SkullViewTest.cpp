@@ -48,7 +48,8 @@ public:
 };
 
 const OWL::TResponseTable<SampleListener> SampleListener::ResponseTable{
-    {&OWL::TWindowView::ResponseTable}, {OWL::OnViewNotify(vnSyncSample, &SampleListener::VnSyncSample)}};
+    {&OWL::TWindowView::ResponseTable},
+    {OWL::OnViewNotify(vnSyncSample, &SampleListener::VnSyncSample)}};
 
 class SkullViewTest : public ::testing::Test {
 protected:
@@ -298,19 +299,16 @@ TEST(SkullViewResourcesTest, TheMenuAndItsHintsAreTheLibrarys) {
     for (const auto& item : menu->items[0].children) {
         ids.push_back(item.id);
     }
-    EXPECT_EQ(ids, (std::vector<UINT>{CM_SKULL_SIMPLE, CM_SKULL_COMPLEX, 0, CM_SKULL_VECTOR, CM_SKULL_SHADED, 0,
-                                      CM_SKULL_PAN, CM_SKULL_TILT}));
+    EXPECT_EQ(ids, (std::vector<UINT>{CM_SKULL_SIMPLE, CM_SKULL_COMPLEX, 0, CM_SKULL_VECTOR,
+                                      CM_SKULL_SHADED, 0, CM_SKULL_PAN, CM_SKULL_TILT}));
     const struct {
         UINT id;
         const char* text;
-    } strings[] = {{551, "Draw using shaded surfaces"},
-                   {552, "Draw using lines"},
-                   {554, "Position camera to left or right"},
-                   {555, "Tilt camera up or down."},
-                   {560, "Display a simplified model"},
-                   {561, "Display a more detailed model"},
-                   {562, "Enter Camera Tilt Angle"},
-                   {563, "Enter Camera Pan Angle"}};
+    } strings[] = {
+        {551, "Draw using shaded surfaces"},       {552, "Draw using lines"},
+        {554, "Position camera to left or right"}, {555, "Tilt camera up or down."},
+        {560, "Display a simplified model"},       {561, "Display a more detailed model"},
+        {562, "Enter Camera Tilt Angle"},          {563, "Enter Camera Pan Angle"}};
     for (const auto& s : strings) {
         EXPECT_EQ(r.FindString(s.id).value_or(""), s.text) << s.id;
     }
