@@ -412,7 +412,7 @@ Mesh DetailedTeeth(const Jaw& jaw, const char* name, int rings, int columns) {
 // ---- Magnet -------------------------------------------------------------------------------
 
 // The jaw tracker's magnet, glued in front of the lower incisors.
-const Point kMagnetCentre{0.0, -49.0, 75.0};
+const Point kMagnetCentre{0.0, -47.0, 75.0};
 const Point kMagnetHalfSize{5.0, 3.5, 2.0};
 
 Mesh Magnet() {
@@ -870,6 +870,16 @@ void AppendTriple(std::string& text, const Point& p) {
     text += '\n';
 }
 
+// The lower jaw is stored this far below the bite: the skull scene lifts
+// the jaw objects by as much at rest, so the teeth meet there.
+constexpr double kStoredJawDrop = 2.0;
+
+void Lower(Mesh& mesh, double by) {
+    for (Point& v : mesh.vertices) {
+        v.y -= by;
+    }
+}
+
 } // namespace
 
 std::vector<Mesh> SkullObjects(Detail detail) {
@@ -885,6 +895,9 @@ std::vector<Mesh> SkullObjects(Detail detail) {
     objects.push_back(Mandible(detail));
     ChinFirst(objects.back());
     objects.push_back(Magnet());
+    for (std::size_t jaw : {2u, 3u, 4u}) {
+        Lower(objects[jaw], kStoredJawDrop);
+    }
     return objects;
 }
 
