@@ -4,6 +4,7 @@
 // documents derive from them, and pictures of them drawn the way the skull
 // scene draws (vertex colours, a normal per triangle, light from the eye).
 
+#include "tests/docview/core/TestRecordings.h"
 #include "tests/platform/ogl/OglTestSupport.h"
 
 #include "model3d/ModelObject.h"
@@ -11,6 +12,8 @@
 #include "platform/ogl/RenderContext.h"
 #include "platform/win/Resources.h"
 #include "views/egn/EGNViewModule.h"
+#include "views/egn/SkullDocument.h"
+#include "views/egn/SkullScene.h"
 #include "views/egn/models/SkullModelGeometry.h"
 
 #include <GL/gl.h>
@@ -472,6 +475,80 @@ TEST(SkullModelPictures, TheOrthographicJawShowsTeethOnTheMandible) {
     EXPECT_TRUE(IsLitSurface(front.At(Vec(44.0, -4.0, 90.0))));
     EXPECT_TRUE(IsLitSurface(front.At(Vec(-44.0, -4.0, 90.0))));
     EXPECT_TRUE(IsBackground(front.At(Vec(0.0, -4.0, 90.0))));
+}
+
+// ---- In the skull scene --------------------------------------------------------------
+
+// The detailed model in the skull scene, opened as the demonstration opens
+// it: the jaw turns about the hinge below the condyles, so the condyles
+// glide a little while the incisors drop, and the teeth meet at rest.
+class SkullModelInSceneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { docviewtest::EnsureQtApp(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(ogl::RenderingAvailable());
+        Document.MaxOpenPosition = Vec(0.0, -40.0, 8.0);
+        Scene.Document = &Document;
+        ASSERT_TRUE(Scene.Create(nullptr));
+        ASSERT_TRUE(Scene.ResizeScene(400, 400));
+        ASSERT_TRUE(Scene.InitScene());
+    }
+
+    // Where a model point of the jaw is drawn, in millimetres.
+    Vec JawPoint(const Vec& millimetres) {
+        const double scale = Scene.GetModelScale();
+        return Scene.JawMatrix().Apply(millimetres * scale) * (1.0 / scale);
+    }
+
+    void Place(double opening, double forward) {
+        Vec position(0.0, -opening, forward);
+        Vec rotation;
+        Scene.Animate(position, rotation);
+    }
+
+    T3D_Skull_Document Document;
+    TSkullScene Scene;
+};
+
+TEST_F(SkullModelInSceneTest, TheJawOpensAboutTheCondyles) {
+    ASSERT_EQ(Document.GetObjectCount(), 5);
+    const Vertex pole = Model(20)[1]->FindVertex(Vec(40, -20, 0), Vec(50, 0, 10), 0, false);
+    const Vec condyle = pole.Position.XYZ();
+    const Vec incisor(0.0, -45.0, 68.0);
+    Place(0.0, 0.0);
+    // At rest the jaw is lifted into the bite: the lower incisal edge
+    // meets the upper one.
+    EXPECT_NEAR(JawPoint(incisor).y, -43.0, 0.01);
+    Place(40.0, 8.0);
+    const Vec openCondyle = JawPoint(condyle);
+    const Vec openIncisor = JawPoint(incisor);
+    // The condyles glide forward and down a little; the incisors swing
+    // down far more.
+    EXPECT_GT(openCondyle.z, condyle.z);
+    EXPECT_LT(openCondyle.y, condyle.y);
+    EXPECT_LT((openCondyle - condyle).Length(), 0.7 * (openIncisor - incisor).Length());
+    EXPECT_LT(openIncisor.y, incisor.y - 25.0);
+    // Drawn open from the front: the magnet has come down with the jaw.
+    EXPECT_TRUE(Scene.RenderScene());
+    const QImage open = ogltest::ImageOf(*Scene.GetContext());
+    ogltest::Keep(open, "skull-scene-open.png");
+    Place(0.0, 0.0);
+    EXPECT_TRUE(Scene.RenderScene());
+    const QImage closed = ogltest::ImageOf(*Scene.GetContext());
+    ogltest::Keep(closed, "skull-scene-closed.png");
+    // The picture changes below the upper teeth and not above them.
+    int changedBelow = 0;
+    int changedAbove = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            if (!ogltest::Near(ogltest::At(open, x, y), ogltest::At(closed, x, y), 4)) {
+                (y < 200 ? changedAbove : changedBelow) += 1;
+            }
+        }
+    }
+    EXPECT_EQ(changedAbove, 0);
+    EXPECT_GT(changedBelow, 2000);
 }
 
 } // namespace

@@ -412,7 +412,7 @@ Mesh DetailedTeeth(const Jaw& jaw, const char* name, int rings, int columns) {
 // ---- Magnet -------------------------------------------------------------------------------
 
 // The jaw tracker's magnet, glued in front of the lower incisors.
-const Point kMagnetCentre{0.0, -49.0, 75.0};
+const Point kMagnetCentre{0.0, -47.0, 75.0};
 const Point kMagnetHalfSize{5.0, 3.5, 2.0};
 
 Mesh Magnet() {
@@ -733,9 +733,9 @@ private:
         add(SdCapsule(m, Ridge[0], Mirrored(Ridge[0]), 5.8), 3.0);
         add(SdCapsule(m, {14.0, 50.0, 82.0}, {0.0, 51.0, 85.0}, 5.0), 6.0); // glabella
         add(SdCapsule(p, {0.0, 46.0, 84.0}, {0.0, 32.0, 88.0}, 4.0), 5.0);  // nasal bones
-        add(SdEllipsoid(m, {31.0, 27.0, 40.0}, {32.0, 28.0, 38.0}), 6.0);   // around the orbit
+        add(SdEllipsoid(m, {31.0, 27.0, 42.0}, {33.0, 29.0, 38.0}), 10.0);  // around the orbit
         for (std::size_t i = 0; i + 1 < OrbitRim.size(); ++i) {
-            add(SdCapsule(m, OrbitRim[i], OrbitRim[i + 1], 4.2), 4.0);
+            add(SdCapsule(m, OrbitRim[i], OrbitRim[i + 1], 3.2), 7.0);
         }
         return d;
     }
@@ -749,7 +749,7 @@ private:
     // the skull, straight in front of the opening.
     static bool InOrbit(const Point& m) {
         const Point opening = kOrbitCentre;
-        const Point apex{27.0, 24.0, 4.0};
+        const Point apex{26.0, 24.0, 22.0};
         const Point axis = Normalized(apex - opening);
         const Point across = Normalized(Cross(Point{0.0, 1.0, 0.0}, axis));
         const Point upward = Cross(axis, across);
@@ -870,6 +870,16 @@ void AppendTriple(std::string& text, const Point& p) {
     text += '\n';
 }
 
+// The lower jaw is stored this far below the bite: the skull scene lifts
+// the jaw objects by as much at rest, so the teeth meet there.
+constexpr double kStoredJawDrop = 2.0;
+
+void Lower(Mesh& mesh, double by) {
+    for (Point& v : mesh.vertices) {
+        v.y -= by;
+    }
+}
+
 } // namespace
 
 std::vector<Mesh> SkullObjects(Detail detail) {
@@ -885,6 +895,9 @@ std::vector<Mesh> SkullObjects(Detail detail) {
     objects.push_back(Mandible(detail));
     ChinFirst(objects.back());
     objects.push_back(Magnet());
+    for (std::size_t jaw : {2u, 3u, 4u}) {
+        Lower(objects[jaw], kStoredJawDrop);
+    }
     return objects;
 }
 
