@@ -290,8 +290,13 @@ public:
     std::vector<UINT> Keys;
 };
 
-class OrthoViewTest : public OrthoSceneTest {
+// The views draw the library's own model.
+class OrthoViewTest : public testing::Test {
 protected:
+    void SetUp() override {
+        docviewtest::EnsureQtApp();
+        SetBackgroundColor(OWL::TColor::Black);
+    }
     // A generated jaw-tracking recording with rotations.
     TDataDocument* MakeTrace(bool rotations, unsigned frames = 4000) {
         docviewtest::RecordingOptions options;
@@ -311,6 +316,27 @@ protected:
     }
     std::vector<std::unique_ptr<TDataDocument>> Traces;
 };
+
+// The library's model: lower teeth and a mandible whose condyles lie in
+// the boxes the document searches, so neither condyle takes its default.
+TEST_F(OrthoViewTest, TheLibraryModelHasTeethMandibleAndCondyles) {
+    TDataDocument trace(nullptr);
+    auto* document = new TEGNOrthoModelDocument(&trace);
+    ASSERT_EQ(document->GetObjectCount(), 2);
+    const Vec tracking = document->GetTrackingPoint();
+    const Vec posX = document->GetCondylePosX() + tracking - Vec(5, 0, 0);
+    const Vec negX = document->GetCondyleNegX() + tracking + Vec(5, 0, 0);
+    EXPECT_GE(posX.x, 40.0);
+    EXPECT_LE(posX.x, 50.0);
+    EXPECT_LE(negX.x, -40.0);
+    EXPECT_GE(negX.x, -50.0);
+    for (const Vec& condyle : {posX, negX}) {
+        EXPECT_GE(condyle.y, -20.0);
+        EXPECT_LE(condyle.y, 0.0);
+        EXPECT_GE(condyle.z, 0.0);
+        EXPECT_LE(condyle.z, 10.0);
+    }
+}
 
 TEST_F(OrthoViewTest, OpensWithItsModelDocumentAndPanes) {
     TDataDocument* trace = MakeTrace(true);
