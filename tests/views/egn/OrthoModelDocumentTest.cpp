@@ -9,6 +9,7 @@
 #include "data/RawDataFile.h"
 #include "data/RecordingHeader.h"
 #include "docview/DataDocument.h"
+#include "platform/win/MessageBox.h"
 #include "views/egn/OrthoModelDocument.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,25 @@ TEST(OrthoModelDocument, WithoutAMandibleTheCondylesTakeTheirDefaults) {
     EXPECT_EQ(document.GetObjectCount(), 1);
     ExpectNear(document.GetCondylePosX(), Vec(53, 48, -70), 0.0);
     ExpectNear(document.GetCondyleNegX(), Vec(-54, 48, -70), 0.0);
+}
+
+// A damaged model: the model error once, the condyles take their defaults
+// and the motion is still computed.
+TEST(OrthoModelDocument, ADamagedModelReportsAndKeepsTheDefaults) {
+    std::string text = orthotest::ModelText();
+    text.resize(text.size() / 3); // cut short, ending in a stray word
+    orthotest::ModelResource damaged("2\n" + text.substr(2) + " x");
+    win::MessageBoxRecorder boxes;
+    GeneratedSource source(100, 1000.0, true, [](int channel, unsigned frame) {
+        return channel == 13 ? frame * 0.05 : 0.0;
+    });
+    TEGNOrthoModelDocument document(nullptr, source);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Error reading 3D model file.");
+    EXPECT_LT(document.GetObjectCount(), 2);
+    ExpectNear(document.GetCondylePosX(), Vec(53, 48, -70), 0.0);
+    EXPECT_EQ(document.GetNumPoints(), 10);
+    EXPECT_GT(document.GetAxisAngles()[0], 0.0);
 }
 
 // One point per 10 ms: every 10th frame at 1000 frames/s, the first at
