@@ -127,10 +127,14 @@ void TEGNOrthoModelDocument::FindCondyles() {
     CondyleNegX -= kCondyleOutwards;
 }
 
+// A Transform3 applied as M * v turns points by minus its angle; the
+// negated angles give the turn the scene draws the jaw with (glRotated:
+// counter-clockwise seen from the axis tip), so that the condyle paths and
+// axes follow the drawn jaw.
 Transform3 TEGNOrthoModelDocument::Orientation(double aboutX, double aboutY, double aboutZ) {
-    return Transform3(Vec(1.0, 0.0, 0.0), Radians(aboutX)) *
-           Transform3(Vec(0.0, 1.0, 0.0), Radians(aboutY)) *
-           Transform3(Vec(0.0, 0.0, 1.0), Radians(aboutZ));
+    return Transform3(Vec(1.0, 0.0, 0.0), -Radians(aboutX)) *
+           Transform3(Vec(0.0, 1.0, 0.0), -Radians(aboutY)) *
+           Transform3(Vec(0.0, 0.0, 1.0), -Radians(aboutZ));
 }
 
 void TEGNOrthoModelDocument::Compute(TEGNOrthoMotionSource& source) {

@@ -87,7 +87,9 @@ public:
     const std::vector<double>& GetAxisAngles() const { return AxisAngles; }
     const std::vector<double>& GetAxisTranslations() const { return AxisTranslations; }
 
-    // Rx * Ry * Rz for the angles (degrees) about x, y and z.
+    // Rx * Ry * Rz for the angles (degrees) about x, y and z, applied as
+    // M * v; each turns points counter-clockwise seen from its axis tip, as
+    // the scene turns the drawn jaw.
     static Transform3 Orientation(double aboutX, double aboutY, double aboutZ);
 
 private:

@@ -177,6 +177,24 @@ TEST_F(OrthoModelDocumentTest, FindsTheCondylesOnTheMandible) {
     EXPECT_EQ(document.GetNumPoints(), 0);
 }
 
+// Channel 13 going from 0 to 1 degree with the position unchanged: one
+// degree about +x through the tracking point, no translation; going back,
+// the same angle about -x.
+TEST_F(OrthoModelDocumentTest, RecordedDegreeAboutXAndBack) {
+    GeneratedSource source(30, 1000.0, true, [](int channel, unsigned frame) {
+        const unsigned block = frame / 10;
+        return channel == 13 && block == 1 ? 1.0 : 0.0;
+    });
+    TEGNOrthoModelDocument document(nullptr, source);
+    ASSERT_EQ(document.GetNumPoints(), 3);
+    for (std::size_t k : {0u, 1u}) {
+        EXPECT_NEAR(document.GetAxisAngles()[k], 0.01745329, 1e-8);
+        ExpectNear(document.GetAxisDirections()[k], Vec(k == 0 ? 1 : -1, 0, 0), 1e-9);
+        ExpectNear(document.GetAxisPoints()[k], Vec(), 1e-9);
+        EXPECT_NEAR(document.GetAxisTranslations()[k], 0.0, 1e-12);
+    }
+}
+
 TEST(OrthoModelDocument, WithoutAMandibleTheCondylesTakeTheirDefaults) {
     orthotest::ModelResource teethOnly(orthotest::ModelText(false));
     GeneratedSource none(0, 1000.0, false, [](int, unsigned) { return 0.0; });
@@ -321,11 +339,11 @@ TEST_F(OrthoModelDocumentTest, HingeMotionComesBackAsTheHingeAxis) {
             const double angle = document.GetAxisAngles()[k];
             const Vec axis = document.GetAxisDirections()[k];
             EXPECT_NEAR(angle, stepDegrees * kDegree, 1e-9);
-            // A growing channel 13 turns points by -angle about +x.
-            ExpectNear(axis, Vec(-1, 0, 0), 1e-9, "direction");
+            // A growing channel 13 turns the jaw about +x.
+            ExpectNear(axis, Vec(1, 0, 0), 1e-9, "direction");
             EXPECT_NEAR(DistanceFromLine(document.GetAxisPoints()[k] + kTrackingPoint, hinge, axis),
                         0.0, 1e-6);
-            EXPECT_NEAR(document.GetAxisTranslations()[k], -slide, 1e-9);
+            EXPECT_NEAR(document.GetAxisTranslations()[k], slide, 1e-9);
 
             // The screw of entry k carries each condyle from point k to k + 1.
             const Vec on = document.GetAxisPoints()[k] + kTrackingPoint;

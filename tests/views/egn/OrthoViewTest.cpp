@@ -216,6 +216,31 @@ TEST_F(OrthoSceneTest, EachOrthographicPaneTurnsByItsOwnAngle) {
     }
 }
 
+// The model's orientation is the turn the scene draws the jaw with: the
+// document's matrix equals OpenGL's for the same angles in the same order.
+TEST_F(OrthoSceneTest, ModelOrientationMatchesTheDrawnTurn) {
+    TEGNOrthoScene scene;
+    ASSERT_TRUE(scene.Create(nullptr));
+    ASSERT_TRUE(scene.MakeCurrent());
+    const Vec angles[] = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}, {12.5, -7, 31}, {-80, 45, 170}};
+    for (const Vec& a : angles) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(a.x, 1.0, 0.0, 0.0);
+        glRotated(a.y, 0.0, 1.0, 0.0);
+        glRotated(a.z, 0.0, 0.0, 1.0);
+        GLdouble gl[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, gl);
+        const Transform3 r = TEGNOrthoModelDocument::Orientation(a.x, a.y, a.z);
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                // OpenGL keeps the matrix column by column.
+                EXPECT_NEAR(r[row][col], gl[col * 4 + row], 1e-6) << row << col; // GL in float
+            }
+        }
+    }
+}
+
 TEST_F(OrthoSceneTest, WithoutObjectsTheScaleIsTheDefault) {
     orthotest::ModelResource empty("0\n");
     Source source(100, [](int, unsigned) { return 0.0; });
@@ -255,7 +280,7 @@ TEST_F(OrthoSceneTest, TheAxisOfTheMomentComesFromOneArray) {
     EXPECT_EQ(nextList(), afterShort);
     EXPECT_EQ(longScene.GetAxisCount(), 6000);
 
-    // Sample 505 is in point 50, whose axis is parallel to the hinge (-x).
+    // Sample 505 is in point 50, whose axis is parallel to the hinge (+x).
     const double s = longScene.GetModelScale();
     longScene.SetFrame(505, Vec(), Vec());
     Vec from;
@@ -263,7 +288,7 @@ TEST_F(OrthoSceneTest, TheAxisOfTheMomentComesFromOneArray) {
     ASSERT_TRUE(longScene.CurrentAxis(from, to));
     const Vec point = longDocument.GetAxisPoints()[50] * s;
     EXPECT_NEAR((from - point).Length(), 0.0, 1e-6);
-    EXPECT_NEAR((to - from - Vec(-1, 0, 0)).Length(), 0.0, 1e-6);
+    EXPECT_NEAR((to - from - Vec(1, 0, 0)).Length(), 0.0, 1e-6);
     // After the jaw stops there is no rotation and nothing to draw; past
     // the last point neither.
     longScene.SetFrame(3000, Vec(), Vec());
