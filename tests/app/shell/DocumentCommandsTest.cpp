@@ -367,6 +367,12 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Muscles (EMG Sweep)", "Mastication Sweep", "Jaw Tracker X-Y", "Dual X-Y View",
                                                "3D Jaw Tracker", "Orthographic EGN"}));
     EXPECT_EQ(fresh->GetViewCount(), 2);
+    // The orthographic view joins the jaw recording's views.
+    menus.QueueChoice(5);
+    view = program.Manager().ChooseAndCreateView(*fresh, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->GetViewName(), "Orthographic EGN");
+    EXPECT_EQ(fresh->GetViewCount(), 3);
 
     program.Drop({Trace("picks")});
     OWL::TDocument* doc = program.Manager().GetCurrentDoc();
