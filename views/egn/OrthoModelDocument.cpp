@@ -88,8 +88,7 @@ TEGNOrthoModelDocument::TEGNOrthoModelDocument(TDataDocument* parent)
     }
 }
 
-TEGNOrthoModelDocument::TEGNOrthoModelDocument(TDataDocument* parent,
-                                               TEGNOrthoMotionSource& source)
+TEGNOrthoModelDocument::TEGNOrthoModelDocument(TDataDocument* parent, TEGNOrthoMotionSource& source)
     : TModelDocument(parent), ParentDocument(parent) {
     LoadModel();
     FindCondyles();
@@ -101,8 +100,7 @@ TEGNOrthoModelDocument::~TEGNOrthoModelDocument() = default;
 void TEGNOrthoModelDocument::LoadModel() {
     FlushObjects();
     OWL::TModule& module = clyegnvw::Module();
-    HRSRC resource =
-        FindResource(module.GetHandle(), MAKEINTRESOURCE(kModelResource), RT_RCDATA);
+    HRSRC resource = FindResource(module.GetHandle(), MAKEINTRESOURCE(kModelResource), RT_RCDATA);
     // Without the resource the document has no objects and the condyles
     // take their defaults; a damaged one reports the model error.
     if (resource) {

@@ -31,9 +31,9 @@ struct Camera {
 
 // The fixed cameras of the three orthographic panes.
 constexpr Camera kPaneCameras[3] = {
-    {{0.0, 1.0, 1.5}, {0.0, 0.0, 1.0}, {0.0, 0.0, -1.0}},   // above
-    {{0.0, -0.5, 1.0}, {0.0, -0.5, 0.0}, {0.0, 1.0, 0.0}},  // front
-    {{1.0, -0.5, 0.0}, {0.0, -0.5, 0.0}, {0.0, 1.0, 0.0}},  // side
+    {{0.0, 1.0, 1.5}, {0.0, 0.0, 1.0}, {0.0, 0.0, -1.0}},  // above
+    {{0.0, -0.5, 1.0}, {0.0, -0.5, 0.0}, {0.0, 1.0, 0.0}}, // front
+    {{1.0, -0.5, 0.0}, {0.0, -0.5, 0.0}, {0.0, 1.0, 0.0}}, // side
 };
 
 void Vertex3(const Vec& v) {
@@ -63,7 +63,8 @@ TEGNOrthoScene::~TEGNOrthoScene() {
 }
 
 void TEGNOrthoScene::DeleteLists() {
-    for (unsigned* list : {&MandibleList, &TeethList, &XLine, &YLine, &ZLine, &PathPosX, &PathNegX}) {
+    for (unsigned* list :
+         {&MandibleList, &TeethList, &XLine, &YLine, &ZLine, &PathPosX, &PathNegX}) {
         if (*list != 0) {
             glDeleteLists(*list, 1);
             *list = 0;
@@ -131,7 +132,8 @@ void TEGNOrthoScene::Generate() {
     ModelScale = (largest > 0.0 ? 1.0 / largest : 0.01) * 1.2;
 
     DeleteLists();
-    for (unsigned* list : {&MandibleList, &TeethList, &XLine, &YLine, &ZLine, &PathPosX, &PathNegX}) {
+    for (unsigned* list :
+         {&MandibleList, &TeethList, &XLine, &YLine, &ZLine, &PathPosX, &PathNegX}) {
         *list = glGenLists(1);
     }
     auto object = [&](int index) -> const TModelObject* {

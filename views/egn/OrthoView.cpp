@@ -143,8 +143,8 @@ void TEGNOrthoView::SliderMoved() {
             return std::isfinite(v) ? v : 0.0;
         };
         if (Recording->RotationData()) {
-            angles = Vec(value(kFrontalRotation), value(kHorizontalRotation),
-                         value(kSagittalRotation));
+            angles =
+                Vec(value(kFrontalRotation), value(kHorizontalRotation), value(kSagittalRotation));
         }
         position = Vec(value(kLateral), -value(kVertical), -value(kAnteriorPosterior));
     }

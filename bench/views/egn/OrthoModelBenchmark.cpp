@@ -37,12 +37,12 @@ public:
             const double cycle = std::fmod(t, 2.0);
             const double opening = cycle < 1.2 ? std::sin(std::numbers::pi * cycle / 1.2) : 0.0;
             double* v = &Values[6 * std::size_t{f}];
-            v[0] = -3.0 * opening;        // anterior/posterior
-            v[1] = 35.0 * opening;        // vertical
-            v[2] = 1.5 * std::sin(t);     // lateral
-            v[3] = 2.0 * std::sin(t);     // horizontal rotation
-            v[4] = 1.0 * std::cos(t);     // frontal rotation
-            v[5] = 25.0 * opening;        // sagittal rotation
+            v[0] = -3.0 * opening;    // anterior/posterior
+            v[1] = 35.0 * opening;    // vertical
+            v[2] = 1.5 * std::sin(t); // lateral
+            v[3] = 2.0 * std::sin(t); // horizontal rotation
+            v[4] = 1.0 * std::cos(t); // frontal rotation
+            v[5] = 25.0 * opening;    // sagittal rotation
         }
     }
     unsigned FrameCount() const override { return Frames; }
@@ -93,8 +93,8 @@ void BM_BareTransforms(benchmark::State& state) {
                 continue;
             }
             const Vec p(lateral.Output(), vertical.Output(), forward.Output());
-            const Transform3 r = TEGNOrthoModelDocument::Orientation(aboutX.Output(), aboutY.Output(),
-                                                                     aboutZ.Output());
+            const Transform3 r = TEGNOrthoModelDocument::Orientation(
+                aboutX.Output(), aboutY.Output(), aboutZ.Output());
             paths[k++] = r * condylePosX + p + tracking;
             paths[k++] = r * condyleNegX + p + tracking;
         }

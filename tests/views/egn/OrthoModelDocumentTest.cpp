@@ -17,8 +17,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -78,8 +78,12 @@ protected:
 // ---- Helical rotation and centre --------------------------------------------------------
 
 TEST(OrthoHelicalAxis, PureRotationsComeBackAsTheirAxisAndAngle) {
-    const Vec axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, Vec(1, 1, 1).Normalize(),
-                        Vec(0.3, -0.5, 0.8).Normalize(), Vec(-0.9, 0.1, 0.2).Normalize()};
+    const Vec axes[] = {{1, 0, 0},
+                        {0, 1, 0},
+                        {0, 0, 1},
+                        Vec(1, 1, 1).Normalize(),
+                        Vec(0.3, -0.5, 0.8).Normalize(),
+                        Vec(-0.9, 0.1, 0.2).Normalize()};
     const double angles[] = {0.06 * kDegree, 1.0 * kDegree, 10.0 * kDegree, 90.0 * kDegree,
                              170.0 * kDegree};
     const Transform3 starts[] = {Transform3(), Transform3(Vec(0.2, 1.0, -0.4), 0.7)};
@@ -87,8 +91,8 @@ TEST(OrthoHelicalAxis, PureRotationsComeBackAsTheirAxisAndAngle) {
         for (const Vec& axis : axes) {
             for (double angle : angles) {
                 Vec found;
-                const double turned =
-                    TEGNOrthoModelDocument::HelicalRotation(start, Turning(axis, angle) * start, found);
+                const double turned = TEGNOrthoModelDocument::HelicalRotation(
+                    start, Turning(axis, angle) * start, found);
                 EXPECT_NEAR(turned, angle, 1e-7) << angle;
                 ExpectNear(found, axis, 1e-6, "axis");
             }
@@ -110,8 +114,8 @@ TEST(OrthoHelicalAxis, OneDegreeAboutXAndItsReverse) {
     Vec centre;
     double translation = 1.0;
     const Vec p(3.0, -2.0, 5.0);
-    ASSERT_TRUE(TEGNOrthoModelDocument::HelicalCentre(p, p, Vec(1, 0, 0), kDegree, centre,
-                                                      translation));
+    ASSERT_TRUE(
+        TEGNOrthoModelDocument::HelicalCentre(p, p, Vec(1, 0, 0), kDegree, centre, translation));
     ExpectNear(centre, p, 1e-12);
     EXPECT_EQ(translation, 0.0);
 }
@@ -235,8 +239,10 @@ TEST_F(OrthoModelDocumentTest, OnePointEveryTenMilliseconds) {
         double firstLateral;
     };
     // The lateral channel reads frame / 100 mm.
-    const Case cases[] = {{1000.0, 1005, 10, 100, 0.045}, {50.0, 37, 1, 37, 0.0},
-                          {99.0, 20, 1, 20, 0.0},        {0.0, 3, 1, 3, 0.0}};
+    const Case cases[] = {{1000.0, 1005, 10, 100, 0.045},
+                          {50.0, 37, 1, 37, 0.0},
+                          {99.0, 20, 1, 20, 0.0},
+                          {0.0, 3, 1, 3, 0.0}};
     for (const Case& c : cases) {
         GeneratedSource source(c.frames, c.rate, true, [](int channel, unsigned frame) {
             return channel == 3 ? frame / 100.0 : 0.0;
@@ -281,10 +287,14 @@ TEST_F(OrthoModelDocumentTest, WithoutRotationEveryStepIsATranslation) {
     GeneratedSource source(300, 1000.0, false, [&](int channel, unsigned frame) {
         const Vec p = position(frame / 10);
         switch (channel) {
-        case 3: return p.x;
-        case 1: return -p.y;
-        case 0: return -p.z;
-        default: return 45.0; // rotation channels are not read without rotation data
+        case 3:
+            return p.x;
+        case 1:
+            return -p.y;
+        case 0:
+            return -p.z;
+        default:
+            return 45.0; // rotation channels are not read without rotation data
         }
     });
     TEGNOrthoModelDocument document(nullptr, source);
@@ -314,8 +324,8 @@ TEST_F(OrthoModelDocumentTest, HingeMotionComesBackAsTheHingeAxis) {
     const Vec hinge(0.0, -11.0, 1.0); // model point on the condyles' line
     // 0.1 degree per step is a slow opening (10 degrees a second), still
     // well above the smallest angle that counts.
-    for (const auto& [stepDegrees, slide] : {std::pair{0.5, 0.0}, std::pair{0.5, 0.25},
-                                             std::pair{0.1, 0.0}}) {
+    for (const auto& [stepDegrees, slide] :
+         {std::pair{0.5, 0.0}, std::pair{0.5, 0.25}, std::pair{0.1, 0.0}}) {
         auto pose = [&](unsigned block, Transform3& orientation) {
             orientation = TEGNOrthoModelDocument::Orientation(stepDegrees * block, 0.0, 0.0);
             // The hinge point stays (or slides along x): R (H - T) + P + T = H + s.
@@ -326,11 +336,16 @@ TEST_F(OrthoModelDocumentTest, HingeMotionComesBackAsTheHingeAxis) {
             Transform3 orientation;
             const Vec p = pose(frame / 10, orientation);
             switch (channel) {
-            case 3: return p.x;
-            case 1: return -p.y;
-            case 0: return -p.z;
-            case 13: return stepDegrees * (frame / 10);
-            default: return 0.0;
+            case 3:
+                return p.x;
+            case 1:
+                return -p.y;
+            case 0:
+                return -p.z;
+            case 13:
+                return stepDegrees * (frame / 10);
+            default:
+                return 0.0;
             }
         });
         TEGNOrthoModelDocument document(nullptr, source);

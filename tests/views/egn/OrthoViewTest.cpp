@@ -62,11 +62,16 @@ double Hinge(int channel, unsigned frame) {
     const Vec tracking(0.0, -50.0, 70.0);
     const Vec p = hinge - tracking - r * (hinge - tracking) + Vec(0.0, 0.0, 0.05 * block);
     switch (channel) {
-    case 3: return p.x;
-    case 1: return -p.y;
-    case 0: return -p.z;
-    case 13: return degrees;
-    default: return 0.0;
+    case 3:
+        return p.x;
+    case 1:
+        return -p.y;
+    case 0:
+        return -p.z;
+    case 13:
+        return degrees;
+    default:
+        return 0.0;
     }
 }
 
@@ -109,8 +114,10 @@ TEST(OrthoSceneLayout, PanesAndAspectFollowTheWindow) {
         double aspect;
     };
     const Case cases[] = {
-        {800, 600, 400, 300, 4.0 / 3.0}, {801, 600, 400, 300, 4.0 / 3.0},
-        {300, 901, 150, 450, 1.0 / 3.0}, {1, 1, 0, 0, 1.0 / 3.0}, // a pane height of 0 keeps the aspect
+        {800, 600, 400, 300, 4.0 / 3.0},
+        {801, 600, 400, 300, 4.0 / 3.0},
+        {300, 901, 150, 450, 1.0 / 3.0},
+        {1, 1, 0, 0, 1.0 / 3.0}, // a pane height of 0 keeps the aspect
     };
     TEGNOrthoScene scene;
     for (const Case& c : cases) {
@@ -118,7 +125,8 @@ TEST(OrthoSceneLayout, PanesAndAspectFollowTheWindow) {
         EXPECT_NEAR(scene.GetAspect(), c.aspect, 1e-12) << c.width;
         const int hw = c.paneWidth;
         const int hh = c.paneHeight;
-        const int expected[4][4] = {{0, 0, hw, hh}, {0, hh, hw, hh}, {hw, hh, hw, hh}, {hw, 0, hw, hh}};
+        const int expected[4][4] = {
+            {0, 0, hw, hh}, {0, hh, hw, hh}, {hw, hh, hw, hh}, {hw, 0, hw, hh}};
         for (int pane = 0; pane < 4; ++pane) {
             const auto& v = scene.GetViewport(pane);
             EXPECT_EQ(v.x, expected[pane][0]);
@@ -414,9 +422,10 @@ TEST(OrthoSlider, PositionsMapToFrames) {
         unsigned frame;
     };
     const Case cases[] = {
-        {4000, 0, 800, 0},   {4000, 400, 800, 2000}, {4000, 799, 800, 3995},
-        {4000, 800, 800, 3999}, {4000, 5000, 800, 3999}, {4000, 400, 0, 0},
-        {0, 400, 800, 0},    {7, 1, 3, 2},
+        {4000, 0, 800, 0},       {4000, 400, 800, 2000},
+        {4000, 799, 800, 3995},  {4000, 800, 800, 3999},
+        {4000, 5000, 800, 3999}, {4000, 400, 0, 0},
+        {0, 400, 800, 0},        {7, 1, 3, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TEGNOrthoView::FrameAt(c.samples, c.position, c.width), c.frame)
@@ -487,10 +496,9 @@ TEST_F(OrthoViewTest, PicturesAsTheSliderMoves) {
         ASSERT_FALSE(image.isNull());
         egntest::SavePng(image, "ortho-view-" + std::to_string(position) + ".png");
         const unsigned at = static_cast<unsigned>(view.GetOrthoScene().GetSampleIndex());
-        SCOPED_TRACE(testing::Message() << "frame " << at << " angles "
-                                        << data.GetEGNChannelValue(12, at) << " "
-                                        << data.GetEGNChannelValue(2, at) << " "
-                                        << data.GetEGNChannelValue(13, at));
+        SCOPED_TRACE(testing::Message()
+                     << "frame " << at << " angles " << data.GetEGNChannelValue(12, at) << " "
+                     << data.GetEGNChannelValue(2, at) << " " << data.GetEGNChannelValue(13, at));
         const PaneRect front = PaneOf(view.GetOrthoScene(), TEGNOrthoScene::Front, 600);
         EXPECT_GT(CountIn(image, front, kYellow), 100);
         if (position == 0) {
