@@ -22,6 +22,7 @@
 #include "views/egn/XYSummaryDocument.h"
 #include "views/egn/XYSummaryView.h"
 #include "views/egn/DualXYView.h"
+#include "views/egn/OrthoView.h"
 #include "views/egn/XYView.h"
 #include "views/egn/SkullDocument.h"
 #include "views/egn/SkullView.h"
@@ -108,6 +109,11 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                             kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TEGN3DView>>(
         text(IDS_3D_JAW_TRACKER).c_str(), "EGN3D", nullptr, "TRC",
+        kContentsTranslation | kContentsRotation, kTemplateAutoDeleteSingleView, &program);
+    // The orthographic jaw-tracking view: the jaw model turned and moved as
+    // recorded, in four panes, with condyle paths and helical axes.
+    list.Add<TClyDocTemplateT<TDataDocument, TEGNOrthoView>>(
+        text(IDS_ORTHOGRAPHIC_EGN).c_str(), "ORTHO", nullptr, "TRC",
         kContentsTranslation | kContentsRotation, kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TTraceInfoView>>(text(IDS_TRACE_INFORMATION).c_str(), "INFO", nullptr,
                                                                "TRC", 255, kTemplateAutoDeleteSingleView,

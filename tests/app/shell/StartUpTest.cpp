@@ -9,7 +9,6 @@
 #include "app/shell/RecoveredFiles.h"
 #include "app/shell/SplashDialog.h"
 #include "docview/DataDocument.h"
-#include "docview/EGN3DView.h"
 #include "docview/SweepView.h"
 #include "platform/owl/Gadgets.h"
 #include "platform/owl/Gdi.h"
@@ -18,6 +17,7 @@
 #include "platform/win/Registry.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "views/egn/OrthoView.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -90,8 +90,9 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->IsOpen());
     EXPECT_FALSE(doc->IsDirty());
-    // A jaw-tracking recording: its first view is the 3D jaw-motion view.
-    auto* view = dynamic_cast<TEGN3DView*>(doc->GetViewList());
+    // A jaw-tracking recording with EMG: its first view is the last jaw view
+    // registered before "Trace Information", the orthographic view.
+    auto* view = dynamic_cast<TEGNOrthoView*>(doc->GetViewList());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->HasRenderingContext());
     auto* child = dynamic_cast<CALYRAMDIChild*>(view->GetParentO());

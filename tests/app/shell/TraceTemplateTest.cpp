@@ -43,6 +43,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"*.TRC", "Jaw Tracker X-Y", 0x50000000, true},
         {"*.TRC", "Dual X-Y View", 0x50000000, true},
         {"EGN3D", "3D Jaw Tracker", 0x50000000, true},
+        {"ORTHO", "Orthographic EGN", 0x50000000, true},
         {"INFO", "Trace Information", 0x50000000, true},
         {"COMBO", "Combined Sweep", 0, true},
         {"SKULL", "3D Skull Animation", 0x52000000, false},
@@ -112,6 +113,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     EXPECT_EQ(mask("Jaw Tracker X-Y"), 48);
     EXPECT_EQ(mask("Dual X-Y View"), 48);
     EXPECT_EQ(mask("3D Jaw Tracker"), 48);
+    EXPECT_EQ(mask("Orthographic EGN"), 48);
     EXPECT_EQ(mask("Trace Information"), 255);
     EXPECT_EQ(mask("Combined Sweep"), 0);
     EXPECT_EQ(mask("X-Y"), 0);
@@ -120,7 +122,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    for (const char* key : {"EGN3D", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
+    for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
                             "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
                             "ACPSWP", "EMGRMS", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
