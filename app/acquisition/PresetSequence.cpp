@@ -59,11 +59,13 @@ void StepPreset(CALYRAApp& app, bool next, bool allowed) {
 // mode, where the monitor streams whenever a preset is armed.
 // Stepping is refused while the hardware streams (outside ZQV mode) and
 // while EMG activity reads live: arming a preset under its running timer
-// would take the interface from it.
+// would take the interface from it. The jaw-tracker set-up arms a preset
+// of its own that belongs to no list: there is nothing to step through.
 bool CALYRAApp::PresetStepAllowed() const {
     const bool emgActivityLive =
         RealTimeTimerId != 0 && static_cast<bool>(LiveModeTicks[lmEMGActivity]);
-    return Mode == mdRealTime && !emgActivityLive && (ZQVMode || !IsAcquiring());
+    return Mode == mdRealTime && !emgActivityLive && !CalibrationView &&
+           (ZQVMode || !IsAcquiring());
 }
 
 void CALYRAApp::SelectNextPreset() {

@@ -366,6 +366,20 @@ TEST_F(Calibration3DTest, ABoardAnsweringNoNumberMidwayStopsTheLivePosition) {
     });
 }
 
+TEST_F(Calibration3DTest, ThePresetKeysDoNotStepAwayFromTheSetUp) {
+    CALYRAApp& app = App();
+    Command(kJawTrackerSetup);
+    ASSERT_NE(app.CalibrationView, nullptr);
+    ASSERT_NE(app.CurrentPreset, nullptr);
+    for (const UINT step : {117u, 118u}) { // F9 next, F8 previous
+        Command(step);
+        live_->Process();
+        EXPECT_NE(app.CalibrationView, nullptr) << step;
+        EXPECT_EQ(app.Mode, CALYRAApp::mdRealTime) << step;
+        EXPECT_EQ(app.CurrentPreset->GetId(), 94) << step;
+    }
+}
+
 TEST_F(Calibration3DTest, ABoardWithAnErrorStatusKeepsTheModeClosed) {
     CALYRAApp& app = App();
     Board().InjectStatus(HardwareInterface::kStatusJawTrackerMissing);
