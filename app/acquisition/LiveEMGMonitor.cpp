@@ -13,6 +13,7 @@
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "platform/owl/Frame.h"
+#include "views/egn/SkullDocument.h"
 #include "views/emg/LiveEMGView.h"
 
 namespace {
@@ -45,7 +46,8 @@ void Reactivate(OWL::TMDIClient& client, OWL::TMDIChild* child) {
 
 bool CALYRAApp::IsLiveDocument(const OWL::TDocument& doc) const {
     return (LiveEMGDocument && &doc == LiveEMGDocument) ||
-           (RecordingLiveEMGDocument && &doc == RecordingLiveEMGDocument);
+           (RecordingLiveEMGDocument && &doc == RecordingLiveEMGDocument) ||
+           (SkullDocument && &doc == SkullDocument);
 }
 
 void CALYRAApp::StartLiveEMG() {

@@ -503,6 +503,8 @@ void CALYRAApp::ExitCurrentMode() {
             CloseEMGActivity();
         } else if (BiteRegView) {
             CloseBiteRegistration();
+        } else if (SkullDemoView) {
+            LeaveSkullAnimation();
         }
         {
             OWL::TMDIChild* active = ActiveChild();
