@@ -8,6 +8,7 @@
 #include "views/egn/XYArtwork.h"
 #include "views/egn/XYDataSet.h"
 #include "views/egn/ZQVMarkerDialog.h"
+#include "views/egn/models/SkullModelData.h"
 
 namespace clyegnvw {
 namespace {
@@ -216,6 +217,14 @@ void AddSummaryResources(win::ResourceModule& r) {
     AddMandibleDialog(r);
 }
 
+// ---- Generated skull, teeth and mandible models ---------------------------------------
+void AddModelResources(win::ResourceModule& r) {
+    for (const UINT id : {kSimpleSkullModel, kDetailedSkullModel, kJawModel}) {
+        const std::string_view text = BuiltInModelText(id);
+        r.AddData(10, id, text.data(), text.size());
+    }
+}
+
 // ---- Skull view ---------------------------------------------------------------------
 void AddSkullResources(win::ResourceModule& r) {
     r.AddMenu(kSkullViewMenu,
@@ -264,6 +273,8 @@ void FillResources(win::ResourceModule& r) {
     AddClearMarkerDialog(r);
     // Summaries, narrative, recording type and frames export.
     AddSummaryResources(r);
+    // Generated skull, teeth and mandible models.
+    AddModelResources(r);
     // Skull view.
     AddSkullResources(r);
 }

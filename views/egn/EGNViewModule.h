@@ -71,6 +71,12 @@ constexpr UINT WM_CHOOSESECONDTRACE =
 constexpr UINT WM_SECONDTRACE = 0x8015; // back: lParam the opened TDataDocument* or 0
 constexpr int kDualXYViewKind = 16;
 
+// ---- Generated skull, teeth and mandible models ---------------------------------------
+// RCDATA resources in the plain-text model format.
+constexpr UINT kSimpleSkullModel = 18;   // skull, upper teeth, lower teeth, mandible, magnet
+constexpr UINT kDetailedSkullModel = 19; // the same five objects in more detail
+constexpr UINT kJawModel = 20;           // lower teeth, mandible (the detailed ones)
+
 // ---- Skull view ---------------------------------------------------------------------
 constexpr UINT kSkullViewMenu = 550;          // popup "&Options" of the skull view
 constexpr UINT CM_SKULL_SHADED = 551;         // "&Shaded"
