@@ -62,12 +62,13 @@ public:
     // Jaw position at the recording's widest opening: (channel 3, channel 1,
     // channel 0) in millimetres; (0, 0, 0) without a recording.
     Vec MaxOpenPosition;
-    Vec HingeAxis = kDefaultHingeAxis;   // along x, the mandible's largest x long
-    Vec HingePivot = kDefaultHingePivot; // the condyles: 30 mm below the mandible's top, 15 mm before its back
-    bool StopRequested = false;          // set by Esc in the skull view; the animating caller clears it
-    bool HasRotationData = false;        // the recording holds rotation channels
-    bool ComplexModel = true;            // the last argument of LoadModel
-    bool Shaded = true;                  // filled drawing; false draws lines
+    Vec HingeAxis = kDefaultHingeAxis; // along x, the mandible's largest x long
+    Vec HingePivot =
+        kDefaultHingePivot; // the condyles: 30 mm below the mandible's top, 15 mm before its back
+    bool StopRequested = false;   // set by Esc in the skull view; the animating caller clears it
+    bool HasRotationData = false; // the recording holds rotation channels
+    bool ComplexModel = true;     // the last argument of LoadModel
+    bool Shaded = true;           // filled drawing; false draws lines
     int NumEMGChannels = 0;
     OWL::TColor EMGColors[kMaxEMGChannels];
     std::string EMGLabels[kMaxEMGChannels];

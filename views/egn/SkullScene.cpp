@@ -199,8 +199,7 @@ const Vec TSkullScene::IndicatorPositions[kNumIndicators] = {
     {-0.3, -0.3, 0.0},  {-0.2, -0.6, 0.0},  {0.2, -0.6, 0.0},  {0.3, -0.3, 0.0},
 };
 
-TSkullScene::TSkullScene()
-    : OpeningExponent(static_cast<float>(std::log(0.8) / std::log(0.5))) {
+TSkullScene::TSkullScene() : OpeningExponent(static_cast<float>(std::log(0.8) / std::log(0.5))) {
     SetEyePoint(Vec(0.0, 0.0, 4.0));
     SetLookAt(Vec(0.0, 0.0, 0.0));
     SetUpDirection(Vec(0.0, 1.0, 0.0));
@@ -279,7 +278,8 @@ void TSkullScene::Generate() {
     DestroyIndicators();
     NumIndicators = 0;
     if (Document && Document->EMGAnimation) {
-        const int count = std::clamp(Document->NumEMGChannels, 0, T3D_Skull_Document::kMaxEMGChannels);
+        const int count =
+            std::clamp(Document->NumEMGChannels, 0, T3D_Skull_Document::kMaxEMGChannels);
         for (int i = 0; i < count; ++i) {
             AddEMGIndicator(Document->EMGPositions[i], Document->EMGLabels[i].c_str(),
                             Document->EMGColors[i]);
@@ -301,7 +301,8 @@ void TSkullScene::Generate() {
     }
     const Vec size = high - low;
     const double largest = std::max({size.x, size.y, size.z});
-    ModelScale = largest > 0.0 && std::isfinite(largest) ? static_cast<float>(1.0 / largest) : 0.01f;
+    ModelScale =
+        largest > 0.0 && std::isfinite(largest) ? static_cast<float>(1.0 / largest) : 0.01f;
 
     CompileObject(SkullList, kSkullObject, false);
     CompileObject(MandibleList, kMandibleObject, false);
@@ -438,8 +439,10 @@ TJawMotion TSkullScene::ComputeJawMotion() const {
     const Vec p = Finite(JawPosition);
     const Vec r = Finite(JawRotation);
     const Vec maxOpen = Document ? Finite(Document->MaxOpenPosition) : Vec();
-    const Vec hinge = Document ? Finite(Document->HingeAxis) : T3D_Skull_Document::kDefaultHingeAxis;
-    const Vec pivot = Document ? Finite(Document->HingePivot) : T3D_Skull_Document::kDefaultHingePivot;
+    const Vec hinge =
+        Document ? Finite(Document->HingeAxis) : T3D_Skull_Document::kDefaultHingeAxis;
+    const Vec pivot =
+        Document ? Finite(Document->HingePivot) : T3D_Skull_Document::kDefaultHingePivot;
     const Vec magnet =
         Document ? Finite(Document->MagnetCentre) : T3D_Skull_Document::kDefaultMagnetCentre;
     const bool rotationData = Document && Document->HasRotationData;

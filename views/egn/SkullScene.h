@@ -47,15 +47,15 @@ struct CLY_EXPORT TSkullMatrix {
 // Millimetre values are in model units; the pivots E and G are already
 // scaled to scene units.
 struct CLY_EXPORT TJawMotion {
-    double K = 0.0;        // condyle travel factor, 0 (closed) .. -0.15 (widest opening)
-    Vec CondyleShift;      // T1 (mm)
-    Vec JawShift;          // T2 (mm)
-    Vec OpeningPivot;      // E (scene units)
+    double K = 0.0;            // condyle travel factor, 0 (closed) .. -0.15 (widest opening)
+    Vec CondyleShift;          // T1 (mm)
+    Vec JawShift;              // T2 (mm)
+    Vec OpeningPivot;          // E (scene units)
     double OpeningAngle = 0.0; // a1 (radians), about the hinge axis
-    Vec OpeningAxis;       // unit hinge axis; (1, 0, 0) when the hinge axis has no length
-    Vec LateralPivot;      // G (scene units)
+    Vec OpeningAxis;           // unit hinge axis; (1, 0, 0) when the hinge axis has no length
+    Vec LateralPivot;          // G (scene units)
     double LateralAngle = 0.0; // a2 (radians), about the vertical
-    TSkullMatrix Matrix;   // the whole jaw transform, in scene units
+    TSkullMatrix Matrix;       // the whole jaw transform, in scene units
 };
 
 // One EMG level indicator: a stacked bar of `steps` boxes (a quarter of a
@@ -84,15 +84,15 @@ public:
     // outline box).
     Vec TopCornerFor(int n) const;
 
-    Vec Position;             // bottom corner of the bar
-    double Red = 0.0;         // colour, 0..1
+    Vec Position;     // bottom corner of the bar
+    double Red = 0.0; // colour, 0..1
     double Green = 0.0;
     double Blue = 0.0;
     std::string Label;
-    Vec LabelPosition;        // Position - (0.03, 0.06, 0)
-    float Maximum = 1.0f;     // the level that fills the bar
+    Vec LabelPosition;    // Position - (0.03, 0.06, 0)
+    float Maximum = 1.0f; // the level that fills the bar
     float Level = 0.0f;
-    int Steps = 1;            // 1..10
+    int Steps = 1; // 1..10
     unsigned StepLists[kMaxSteps] = {};
     unsigned OutlineList = 0;
 

@@ -89,7 +89,8 @@ TDegreeDialog::TDegreeDialog(OWL::TWindow* parent, char* buffer, int minimum, in
 void TDegreeDialog::SetupWindow() {
     OWL::TDialog::SetupWindow();
     if (Buffer) {
-        const std::string prompt(Buffer + kPromptOffset, strnlen(Buffer + kPromptOffset, kPromptSize));
+        const std::string prompt(Buffer + kPromptOffset,
+                                 strnlen(Buffer + kPromptOffset, kPromptSize));
         SetCaption(prompt.c_str());
         SetDlgItemText(kDegreePromptId, prompt.c_str());
     }
@@ -267,8 +268,8 @@ void T3D_Skull_View::SliderMoved(int position) {
     }
     SliderPosition = position;
     if (RawDataFile* data = RecordingOf(Document.ParentDocument); data && SliderRange > 0) {
-        const auto sample = static_cast<unsigned int>(
-            static_cast<double>(data->SampleCount()) * position / SliderRange);
+        const auto sample = static_cast<unsigned int>(static_cast<double>(data->SampleCount()) *
+                                                      position / SliderRange);
         Document.ParentDocument->NotifyViews(vnSyncSample, static_cast<LPARAM>(sample), this);
     }
     Invalidate(false);
@@ -383,7 +384,8 @@ bool T3D_Skull_View::AskAngle(float& angle, UINT promptId) {
     std::snprintf(value, sizeof(value), "%d", static_cast<int>(angle));
     // At most four characters of the value, so "-180" fits and a fifth
     // byte stays 0.
-    std::memcpy(buffer, value, std::min<std::size_t>(std::strlen(value), TDegreeDialog::kValueSize - 1));
+    std::memcpy(buffer, value,
+                std::min<std::size_t>(std::strlen(value), TDegreeDialog::kValueSize - 1));
     TDegreeDialog dialog(this, buffer);
     if (dialog.Execute() != IDOK) {
         return false;

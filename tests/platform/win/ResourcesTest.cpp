@@ -65,3 +65,17 @@ TEST(ResourcesTest, BitmapsKeepTheBitsWhereTheFileHeaderSaysTheyAre) {
     EXPECT_FALSE(module.AddBitmapFile(10, truncated.data(), truncated.size()));
     EXPECT_EQ(module.FindBitmap(9), nullptr);
 }
+
+TEST(ResourcesTest, RemovedRawDataIsNotFoundButEarlierHandlesStayReadable) {
+    win::ResourceModule module("TEST");
+    const char text[] = "model";
+    module.AddData(10, 19, text, sizeof text);
+    HRSRC found = FindResource(module.Handle(), MAKEINTRESOURCE(19), RT_RCDATA);
+    ASSERT_NE(found, nullptr);
+    module.RemoveData(10, 19);
+    EXPECT_EQ(FindResource(module.Handle(), MAKEINTRESOURCE(19), RT_RCDATA), nullptr);
+    EXPECT_EQ(module.FindData(10, 19), nullptr);
+    EXPECT_EQ(SizeofResource(module.Handle(), found), sizeof text);
+    EXPECT_STREQ(static_cast<const char*>(LockResource(LoadResource(module.Handle(), found))), "model");
+    module.RemoveData(10, 20); // nothing there: nothing happens
+}

@@ -129,7 +129,8 @@ TEST_F(SkullRecordingTest, TheWidestOpeningIsTheFirstFrameOfTheVerticalMaximum) 
     auto doc = std::make_unique<T3D_Skull_Document>(&trace);
     EXPECT_EQ(doc->ParentDocument, &trace);
     EXPECT_TRUE(doc->HasRotationData);
-    const Vec expected(recording->GetEGNChannelValue(3, kPeak), recording->GetEGNChannelValue(1, kPeak),
+    const Vec expected(recording->GetEGNChannelValue(3, kPeak),
+                       recording->GetEGNChannelValue(1, kPeak),
                        recording->GetEGNChannelValue(0, kPeak));
     ExpectVec(doc->MaxOpenPosition, expected);
     EXPECT_GT(doc->MaxOpenPosition.y, 0.0);

@@ -82,7 +82,8 @@ protected:
         GLdouble y = 0;
         GLdouble z = 0;
         gluProject(p.x, p.y, p.z, model, projection, viewport, &x, &y, &z);
-        return QPoint(static_cast<int>(std::lround(x)), viewport[3] - 1 - static_cast<int>(std::lround(y)));
+        return QPoint(static_cast<int>(std::lround(x)),
+                      viewport[3] - 1 - static_cast<int>(std::lround(y)));
     }
 
     // A model point (mm) of the jaw as the current placement draws it.
@@ -227,7 +228,8 @@ TEST_F(SkullSceneTest, RotationChannelsInDegreesBecomeRadiansOnTheirAxes) {
     EXPECT_NEAR(r.x, Radians(-10), 1e-15); // sagittal, about the hinge
     EXPECT_NEAR(r.y, Radians(4), 1e-15);   // horizontal, about the vertical
     EXPECT_NEAR(r.z, Radians(3), 1e-15);   // frontal, unused by the jaw
-    const Vec bad = TSkullScene::JawRotationFromChannels(std::nan(""), std::numeric_limits<double>::infinity(), 0.0);
+    const Vec bad = TSkullScene::JawRotationFromChannels(
+        std::nan(""), std::numeric_limits<double>::infinity(), 0.0);
     EXPECT_TRUE(std::isfinite(bad.x) && std::isfinite(bad.y) && std::isfinite(bad.z));
 }
 
@@ -239,16 +241,17 @@ TEST_F(SkullSceneTest, DegenerateGeometryAndInputGiveNoNaN) {
         Vec hinge;
         Vec position;
     } cases[] = {
-        {"zero maximum opening", Vec(), skulltest::kDetailedMagnetCentre, skulltest::kDetailedHingeAxis,
-         Vec(0, -15, 0)},
+        {"zero maximum opening", Vec(), skulltest::kDetailedMagnetCentre,
+         skulltest::kDetailedHingeAxis, Vec(0, -15, 0)},
         {"magnet on the hinge plane", Vec(0, 20, 10), Vec(0, -40, 0), skulltest::kDetailedHingeAxis,
          Vec(0, -15, 0)},
-        {"magnet on the hinge plane at rest", Vec(0, 20, 10), Vec(0, 0, 0), skulltest::kDetailedHingeAxis,
-         Vec(0, 0, 0)},
+        {"magnet on the hinge plane at rest", Vec(0, 20, 10), Vec(0, 0, 0),
+         skulltest::kDetailedHingeAxis, Vec(0, 0, 0)},
         {"hinge axis without length", Vec(0, 20, 10), skulltest::kDetailedMagnetCentre, Vec(),
          Vec(4, -15, 0)},
         {"position not a number", Vec(0, 20, 10), skulltest::kDetailedMagnetCentre,
-         skulltest::kDetailedHingeAxis, Vec(std::nan(""), std::numeric_limits<double>::infinity(), 1)},
+         skulltest::kDetailedHingeAxis,
+         Vec(std::nan(""), std::numeric_limits<double>::infinity(), 1)},
     };
     for (const Case& c : cases) {
         Doc->MaxOpenPosition = c.maxOpen;
@@ -438,7 +441,115 @@ TEST(SkullSceneEmptyTest, WithoutAModelTheSceneDrawsOnlyItsBackground) {
     ASSERT_TRUE(scene.RenderScene());
     const QImage frame = ogltest::ImageOf(*scene.GetContext());
     const OWL::TColor c = GetBackgroundColor();
-    EXPECT_EQ(ogltest::Count(frame, ogltest::Rgb(c.Red(), c.Green(), c.Blue()), 0, 0, 120, 90, 2), 120 * 90);
+    EXPECT_EQ(ogltest::Count(frame, ogltest::Rgb(c.Red(), c.Green(), c.Blue()), 0, 0, 120, 90, 2),
+              120 * 90);
 }
+
+} // namespace
+
+namespace {
+
+// The library's own skull models, as the callers see them: at rest and
+// open, from the front and three-quarter, filled and in lines, with EMG
+// bars at several levels.
+class SkullGeneratedModelTest : public ::testing::TestWithParam<bool> {
+protected:
+    static void SetUpTestSuite() { docviewtest::EnsureQtApp(); }
+};
+
+TEST_P(SkullGeneratedModelTest, TheMandibleOfTheGeneratedModelGoesDownWhenOpened) {
+    ASSERT_TRUE(ogl::RenderingAvailable());
+    const bool detailed = GetParam();
+    T3D_Skull_Document doc;
+    if (!doc.LoadModel(detailed)) {
+        GTEST_SKIP() << "the library carries no skull model";
+    }
+    ASSERT_EQ(doc.GetObjectCount(), 5);
+    doc.MaxOpenPosition = Vec(0, 40, 10);
+    doc.EMGAnimation = true;
+    const char* labels[8] = {"TA-R", "MM-R", "MM-L", "TA-L", "DA-R", "SCM-R", "SCM-L", "DA-L"};
+    for (int i = 0; i < 8; ++i) {
+        doc.AddEMGChannel(i, labels[i], GlobalGraphColors()[4 + i]);
+    }
+    TSkullScene scene;
+    scene.Document = &doc;
+    constexpr int kSide = 600;
+    ASSERT_TRUE(scene.Create(nullptr));
+    ASSERT_TRUE(scene.ResizeScene(kSide, kSide));
+    ASSERT_TRUE(scene.InitScene());
+    float levels[8] = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 0.2f, 0.6f, 1.0f};
+    scene.AnimateEMG(levels);
+    const std::string name = detailed ? "skull-detailed" : "skull-simple";
+
+    // The lowest window row of the jaw at rest.
+    const auto lowestJawRow = [&]() {
+        scene.MakeCurrent();
+        scene.SetupCamera();
+        GLdouble model[16];
+        GLdouble projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const TSkullMatrix jaw = scene.JawMatrix();
+        int lowest = 0;
+        for (int object : {2, 3, 4}) {
+            const VertexList* vertices = doc.GetObjectA(object)->GetVertexList();
+            for (int i = 0; i < vertices->Count; ++i) {
+                const Vec p =
+                    jaw.Apply(vertices->Vertices[i].Position.XYZ() * scene.GetModelScale());
+                GLdouble x = 0;
+                GLdouble y = 0;
+                GLdouble z = 0;
+                gluProject(p.x, p.y, p.z, model, projection, viewport, &x, &y, &z);
+                lowest = std::max(lowest, viewport[3] - 1 - static_cast<int>(std::lround(y)));
+            }
+        }
+        return lowest;
+    };
+    const OWL::TColor bg = GetBackgroundColor();
+    const std::uint32_t background = ogltest::Rgb(bg.Red(), bg.Green(), bg.Blue());
+    const auto frame = [&](const std::string& picture) {
+        EXPECT_TRUE(scene.RenderScene());
+        QImage image = ogltest::ImageOf(*scene.GetContext());
+        egntest::SavePng(image, picture);
+        return image;
+    };
+    // Drawn pixels below `row` in a band under the chin, clear of the bars
+    // and labels beside it.
+    const auto drawnBelow = [&](const QImage& image, int row) {
+        const int left = kSide / 2 - 25;
+        const int right = kSide / 2 + 25;
+        const int rows = kSide - (row + 3);
+        return (right - left) * rows -
+               ogltest::Count(image, background, left, row + 3, right, kSide, 4);
+    };
+
+    Vec rest;
+    Vec none;
+    scene.Animate(rest, none);
+    const int restBottom = lowestJawRow();
+    const QImage restImage = frame(name + "-rest.png");
+    Vec open(0, -40, 4);
+    scene.Animate(open, none);
+    const QImage openImage = frame(name + "-open.png");
+    EXPECT_LT(drawnBelow(restImage, restBottom), 20);
+    EXPECT_GT(drawnBelow(openImage, restBottom), 300);
+    EXPECT_GT(lowestJawRow(), restBottom + 20);
+
+    // Three-quarter view, filled and in lines.
+    scene.SetEyePoint(Vec(2.4, 0.8, 3.1));
+    frame(name + "-open-threequarter.png");
+    doc.Shaded = false;
+    ASSERT_TRUE(scene.InitScene());
+    scene.AnimateEMG(levels);
+    frame(name + "-open-threequarter-lines.png");
+    scene.SetEyePoint(Vec(4, 0, 0));
+    scene.Animate(rest, none);
+    frame(name + "-rest-side-lines.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SkullGeneratedModelTest, ::testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "Detailed" : "Simple"; });
 
 } // namespace

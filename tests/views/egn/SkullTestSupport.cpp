@@ -23,8 +23,7 @@ std::optional<std::vector<BYTE>> Current(int id) {
     return data ? std::optional<std::vector<BYTE>>(*data) : std::nullopt;
 }
 
-template <class Bytes>
-void Install(int id, const std::optional<Bytes>& bytes) {
+template <class Bytes> void Install(int id, const std::optional<Bytes>& bytes) {
     if (bytes) {
         Resources().AddData(10, static_cast<UINT>(id), bytes->data(), bytes->size());
     } else {
@@ -60,11 +59,11 @@ std::string BoxModelText(const std::vector<Box>& boxes) {
 
 std::vector<Box> DetailedFixture() {
     return {
-        {{-60, 0, -60}, {60, 100, 60}, kBone},       // skull
-        {{-25, -8, 50}, {25, 0, 72}, kEnamel},       // upper teeth
-        {{-25, -16, 50}, {25, -8, 72}, kEnamel},     // lower teeth
+        {{-60, 0, -60}, {60, 100, 60}, kBone},        // skull
+        {{-25, -8, 50}, {25, 0, 72}, kEnamel},        // upper teeth
+        {{-25, -16, 50}, {25, -8, 72}, kEnamel},      // lower teeth
         {{-50, -60, 0}, {50, 10, 70}, kMandibleBone}, // mandible
-        {{-5, -45, 75}, {5, -35, 85}, kMetal},       // magnet
+        {{-5, -45, 75}, {5, -35, 85}, kMetal},        // magnet
     };
 }
 

@@ -46,7 +46,8 @@ inline constexpr double kFixtureLargestExtent = 160.0;
 // library's module while it lives; a null text removes the resource.
 class ModelScope {
 public:
-    ModelScope(const std::optional<std::string>& simple, const std::optional<std::string>& detailed);
+    ModelScope(const std::optional<std::string>& simple,
+               const std::optional<std::string>& detailed);
     // Both fixtures.
     ModelScope();
     ~ModelScope();
