@@ -3,6 +3,7 @@
 // raw zero.
 
 #include "app/acquisition/JawTrackerStrings.h"
+#include "app/acquisition/SkullDemoView.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/MessageDialogs.h"
 #include "docview/DisplaySettings.h"
@@ -15,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -123,16 +125,23 @@ void CALYRAApp::CalibrateEGN() {
 
     if (ok) {
         const int channels[3] = {kVertical, kAP, kLateral};
+        std::array<double, 3> average{};
         for (std::size_t i = 0; i < 3; ++i) {
             long long sum = 0;
             for (int reading = 0; reading < kRawReadings; ++reading) {
                 sum += hw.ReadChannel(channels[i], GainOf(Channels, channels[i]));
             }
+            average[i] = static_cast<double>(sum) / kRawReadings;
             JawZero[i] = static_cast<unsigned short>(
                 std::trunc(static_cast<double>(sum) * JawZeroScale * 0.05));
         }
         if (BiteRegView) {
             BiteRegView->ZeroPoint(JawZero[0], JawZero[1], JawZero[2]);
+        } else if (SkullDemoView) {
+            // The skull demonstration's rest position, in whole millimetres.
+            SkullDemoView->SetOrigin(std::trunc(average[0] * MillimetresPerCount),
+                                     std::trunc(average[1] * MillimetresPerCount),
+                                     std::trunc(average[2] * MillimetresPerCount));
         }
     }
     if (wasAcquiring) {

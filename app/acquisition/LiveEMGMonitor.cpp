@@ -14,6 +14,7 @@
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "platform/owl/Frame.h"
+#include "views/egn/SkullDocument.h"
 #include "views/emg/LiveEMGView.h"
 
 namespace {
@@ -47,7 +48,8 @@ void Reactivate(OWL::TMDIClient& client, OWL::TMDIChild* child) {
 bool CALYRAApp::IsLiveDocument(const OWL::TDocument& doc) const {
     return (LiveEMGDocument && &doc == LiveEMGDocument) ||
            (RecordingLiveEMGDocument && &doc == RecordingLiveEMGDocument) ||
-           (CalibrationDocument && &doc == CalibrationDocument);
+           (CalibrationDocument && &doc == CalibrationDocument) ||
+           (SkullDocument && &doc == SkullDocument);
 }
 
 void CALYRAApp::StartLiveEMG() {

@@ -61,7 +61,7 @@ bool CALYRAApp::AcquiringBesidesMonitor() const {
     // while live: it does not count.
     const bool calibrating3D =
         RealTimeTimerId != 0 && static_cast<bool>(LiveModeTicks[lm3DCalibration]);
-    return RealTimeRunning || BiteRegAcquiring || calibrating3D;
+    return RealTimeRunning || BiteRegAcquiring || SkullDemoSampling || calibrating3D;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "app/acquisition/MetronomeSounds.h"
 #include "app/acquisition/RecordingResources.h"
 #include "app/acquisition/LiveModeResources.h"
+#include "app/acquisition/SkullDemoResources.h"
 #include "data/RawDataFile.h"
 
 #include "app/settings/Preset.h"
@@ -88,6 +89,7 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     calyra::AddModeResources(GetResources());
     calyra::AddRecordingResources(GetResources());
     calyra::AddLiveModeResources(GetResources());
+    calyra::AddSkullDemoResources(GetResources());
     calyra::AddPresetStrings(GetResources());
     AddPresetSheetResources(GetResources());
     SetClyModule(this);

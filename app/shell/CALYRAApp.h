@@ -72,6 +72,8 @@ struct TChewInfoStruct;
 class TActivityWindow;
 class TBiteRegView;
 class TEGNSlider;
+class TSkull_Demo_View;
+class T3D_Skull_Document;
 class TLiveEMGView;
 class RawDataReader;
 struct ChannelList;
@@ -1401,6 +1403,41 @@ public:
     void ChangeBiteRegFilter();
     TEGNSlider* BiteRegSlider = nullptr;
     OWL::TStatic* BiteRegSliderLabel = nullptr;
+
+public:
+    // ---- the live skull demonstration (app/acquisition/SkullDemo.cpp) ----
+
+    // Command 23594: opens the mode (the skull in a maximised live child,
+    // menu 61, the "EGN Filter" slider); a board that reports a problem
+    // keeps it closed with "Record Error".
+    void EnterSkullAnimation();
+    // Command 23593: zeroes the tracker through the calibration prompt and
+    // starts the 20 ms tick; nothing while it runs or without the view.
+    void StartSkullAnimation();
+    // Command 23595 (and Esc): the tick stops, the board goes idle.
+    void StopSkullAnimation();
+    // Command 23596: the mode's preset in the jaw-tracker-only preset
+    // sheet; on OK it is kept, saved, and the mode opens again with it.
+    void EditAnimationPreset();
+    // Closes the mode: the child with the view, the document, the slider.
+    void LeaveSkullAnimation();
+    // The tick: the three jaw channels, averaged, in millimetres to the view.
+    void UpdateSkullAnimation();
+    void CeSkullAnimationIdle(OWL::TCommandEnabler& enabler);
+    void CeSkullAnimationLive(OWL::TCommandEnabler& enabler);
+
+    TSkull_Demo_View* SkullDemoView = nullptr;
+    T3D_Skull_Document* SkullDocument = nullptr;
+    RecordMDIChild* SkullDemoChild = nullptr;
+    TEGNSlider* SkullDemoSlider = nullptr;
+    OWL::TStatic* SkullDemoSliderLabel = nullptr;
+    // Moving averages of the vertical, antero-posterior and lateral channels.
+    std::vector<std::shared_ptr<Filter<unsigned short>>> SkullDemoFilters;
+    // Millimetres per converter count (80 mm over the converter's range).
+    double MillimetresPerCount = 0.0;
+    int SkullDemoFilterWidth = 0;
+    // Set while the tick runs.
+    bool SkullDemoSampling = false;
 
 public:
     // ---- patient disk copy and moving a trace (app/patients/PatientDiskCommands.cpp) ----

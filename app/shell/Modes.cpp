@@ -505,6 +505,8 @@ void CALYRAApp::ExitCurrentMode() {
             CloseBiteRegistration();
         } else if (CalibrationView) {
             Close3DCalibration();
+        } else if (SkullDemoView) {
+            LeaveSkullAnimation();
         }
         {
             OWL::TMDIChild* active = ActiveChild();

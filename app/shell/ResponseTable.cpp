@@ -7,7 +7,6 @@
 // greyed, or goes unanswered):
 //   the About box: 7003;
 //   the reminders: message 0x8013;
-//   the demonstration animation: 23593-23596;
 //   small commands: 215 insurance documents, 380 tile the chewing-pattern
 //     summaries;
 //   images: 103 and 32778 the reference-image library, 24330 paste an image,
@@ -159,6 +158,15 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(1334, &CALYRAApp::StartPositionerAnimation),
         OWL::OnCommand(232, &CALYRAApp::EditVexaLimits),
         OWL::OnCommandEnable(232, &CALYRAApp::CeAlways),
+        // The live skull demonstration.
+        OWL::OnCommand(23594, &CALYRAApp::EnterSkullAnimation),
+        OWL::OnCommandEnable(23594, &CALYRAApp::CeAlways),
+        OWL::OnCommand(23593, &CALYRAApp::StartSkullAnimation),
+        OWL::OnCommandEnable(23593, &CALYRAApp::CeSkullAnimationIdle),
+        OWL::OnCommand(23595, &CALYRAApp::StopSkullAnimation),
+        OWL::OnCommandEnable(23595, &CALYRAApp::CeSkullAnimationLive),
+        OWL::OnCommand(23596, &CALYRAApp::EditAnimationPreset),
+        OWL::OnCommandEnable(23596, &CALYRAApp::CeSkullAnimationIdle),
         OWL::OnCommand(23562, &CALYRAApp::EnterEMGActivity),
         OWL::OnCommandEnable(23562, &CALYRAApp::CeAlways),
         OWL::OnCommand(23566, &CALYRAApp::StartEMGActivity),

@@ -296,6 +296,36 @@ step_store() {
   frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
 }
 
+# The live skull demonstration from record mode: the skull opens, Start
+# asks for the tracker's calibration, the simulated patient's jaw moves the
+# skull's jaw between two pictures, Stop and Quit lead back to record mode.
+step_skull_demo() {
+  local child first second changed
+  gui_menu "$FRAME" m k || return 1
+  child=$(gui_wait_window '3D Skull Animation') || return 1
+  gui_shot skull-demo-open >/dev/null
+  gui_menu "$FRAME" 3 s || return 1
+  answer '^Calibrate EGN' || return 1
+  gui_wait_gone '^Calibrate EGN' || return 1
+  sleep 1
+  gui_geometry "$child" || return 1
+  first=$(gui_shot skull-demo-live-1 "$child") || return 1
+  # The simulated patient opens and closes every 3 s.
+  sleep 1.5
+  second=$(gui_shot skull-demo-live-2 "$child") || return 1
+  # The skull is drawn: the view is not one plain colour.
+  local colours
+  colours=$(convert "$first" -format '%k' info:)
+  [ "$colours" -gt 50 ] || { gui_fail "the skull view shows $colours colours"; return 1; }
+  changed=$(compare -metric AE "$first" "$second" null: 2>&1 | cut -d' ' -f1)
+  [ "${changed%.*}" -gt 200 ] || { gui_fail "the jaw did not move ($changed pixels changed)"; return 1; }
+  gui_menu "$FRAME" 3 s || return 1
+  gui_menu "$FRAME" f q || return 1
+  gui_wait_gone '3D Skull Animation' || return 1
+  frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+  gui_shot skull-demo-left >/dev/null
+}
+
 step_quit() {
   gui_activate "$FRAME" || return 1
   gui_shot before-quit >/dev/null
@@ -688,6 +718,7 @@ gui_step record step_record
 gui_step save_by_keys step_save_by_keys
 gui_step comment_letters step_comment_letters
 gui_step store step_store
+gui_step skull_demo step_skull_demo
 gui_step quit step_quit
 gui_step restart step_restart
 gui_step jaw_setup step_jaw_setup

@@ -86,6 +86,8 @@ const OWL::TResponseTable<TMasticationView> TMasticationView::ResponseTable{
         OWL::OnCommand(CM_MAST_COMPUTEACP, &TMasticationView::CmComputeACP),
         OWL::OnCommand(CM_MAST_3DACP, &TMasticationView::Cm3DACP),
         OWL::OnCommand(CM_MAST_3DSKULL, &TMasticationView::Cm3DSkull),
+        OWL::OnCommand(CM_MAST_ANIMATESKULL, &TMasticationView::CmAnimateSkull),
+        OWL::OnCommand(CM_MAST_STOPANIMATION, &TMasticationView::CmStopAnimation),
         OWL::OnCommand(CM_MAST_CHEWINGMOTION, &TMasticationView::CmChewingMotion),
         OWL::OnCommand(CM_MAST_SWITCHVIEW, &TMasticationView::CmSwitchView),
         OWL::OnCommand(CM_MAST_OPENEMGVIEW, &TMasticationView::CmOpenEMGView),
@@ -110,6 +112,8 @@ const OWL::TResponseTable<TMasticationView> TMasticationView::ResponseTable{
         OWL::OnCommandEnable(CM_MAST_COMPUTEACP, &TMasticationView::CeComputeACP),
         OWL::OnCommandEnable(CM_MAST_3DACP, &TMasticationView::Ce3DACP),
         OWL::OnCommandEnable(CM_MAST_3DSKULL, &TMasticationView::Ce3DSkull),
+        OWL::OnCommandEnable(CM_MAST_ANIMATESKULL, &TMasticationView::CeAnimateSkull),
+        OWL::OnCommandEnable(CM_MAST_STOPANIMATION, &TMasticationView::CeStopAnimation),
         OWL::OnCommandEnable(CM_MAST_CHEWINGMOTION, &TMasticationView::CeChewingMotion),
         OWL::OnCommandEnable(CM_MAST_SWITCHVIEW, &TMasticationView::CeSwitchView),
         OWL::OnCommandEnable(CM_MAST_OPENEMGVIEW, &TMasticationView::CeOpenEMGView),
@@ -167,7 +171,18 @@ TMasticationView::TMasticationView(TDataDocument& doc, OWL::TWindow* parent)
             const int n = recording->GetChannelNumber(slot);
             if (n >= 4 && n <= 11 && (!recording->VibrationData() || (n != 8 && n != 11))) {
                 HasEMG = true;
+                if (EMGCount < 8) {
+                    EMGIndex[EMGCount] = slot;
+                    EMGMuscle[EMGCount] = n - 4;
+                    EMGBaseline[EMGCount] = recording->GetAverage(n);
+                    ++EMGCount;
+                }
             }
+        }
+        if (HasEMG) {
+            const unsigned short maximum = recording->MaximumValue();
+            EMGScale = maximum > 0 ? 5.0 / maximum : 0.0;
+            EMGWindow = recording->SampleRate() * 32u / 1000u;
         }
     }
 
@@ -418,6 +433,18 @@ void TMasticationView::MakeCycleCursor(const TCycle& cycle) {
     if (PatternViewsOpen() || !AnalysisEnabled() || !Graph) {
         return;
     }
+    if (ViewAlive(SkullView)) {
+        // The skull's cursor: 3 samples at the graph's left margin.
+        ZoomWidth = kSkullCursorSamples;
+        const OWL::TRect client = GetClientRect();
+        const int width = static_cast<int>(CursorWidthFromSample(ZoomWidth));
+        delete ZoomCursor;
+        ZoomCursor =
+            new TZoomCursor(OWL::TRect(Origin.x, Origin.y, Origin.x + width, client.bottom),
+                            static_cast<unsigned>(Origin.x),
+                            static_cast<unsigned>(std::max(0, static_cast<int>(client.right))));
+        return;
+    }
     ZoomWidth = cycle.End() > cycle.Start() ? cycle.End() - cycle.Start() : 0;
     const OWL::TRect rect = CycleRectangle(cycle);
     delete ZoomCursor;
@@ -452,6 +479,13 @@ void TMasticationView::SelectCycle(const TCycle& cycle) {
 }
 
 void TMasticationView::MoveCursor(unsigned x) {
+    // With the skull open the cursor slides sample by sample and the skull
+    // follows it.
+    if (ViewAlive(SkullView) && ZoomCursor) {
+        TSweepView::MoveCursor(x);
+        AnimateSkullFrame();
+        return;
+    }
     if (!MasticationDoc || !Graph) {
         return;
     }
@@ -500,6 +534,10 @@ void TMasticationView::EvMouseMove(UINT, const OWL::TPoint& point) {
 }
 
 void TMasticationView::EvTimer(UINT timerId) {
+    if (timerId == kAnimationTimerId && AnimationTimer != 0) {
+        StepAnimation();
+        return;
+    }
     if (timerId != kClickTimerId || ClickTimer == 0) {
         TSweepView::EvTimer(timerId);
         return;
@@ -719,7 +757,8 @@ void TMasticationView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
         }
         return;
     case VK_F7:
-        return; // the skull animation needs the skull view
+        CmAnimateSkull();
+        return;
     case VK_F8:
         CmChannels();
         return;
@@ -916,6 +955,14 @@ void TMasticationView::Ce3DACP(OWL::TCommandEnabler& ce) {
 
 void TMasticationView::Ce3DSkull(OWL::TCommandEnabler& ce) {
     ce.Enable(!ViewAlive(SkullView) && HasTemplate("SKULL"));
+}
+
+void TMasticationView::CeAnimateSkull(OWL::TCommandEnabler& ce) {
+    ce.Enable(ViewAlive(SkullView) && AnimationTimer == 0 && ZoomCursor != nullptr);
+}
+
+void TMasticationView::CeStopAnimation(OWL::TCommandEnabler& ce) {
+    ce.Enable(AnimationTimer != 0);
 }
 
 void TMasticationView::CeChewingMotion(OWL::TCommandEnabler& ce) {

@@ -24,6 +24,7 @@
 
 #include <string>
 
+class RawDataFile;
 class TBitmapButton;
 class TCycle;
 class TMasticationDocument;
@@ -113,6 +114,14 @@ public:
     void CmComputeACP();
     void Cm3DACP();
     void Cm3DSkull();
+    // The skull animation: the cursor steps through the display every
+    // 100 ms, 100 ms of recording a step, and the skull follows it.
+    void CmAnimateSkull();
+    void CmStopAnimation();
+    // Moves the skull to the recording's sample under the cursor, and its
+    // EMG indicators to the levels around it; stops the animation instead
+    // when the skull view asked for a stop (Esc).
+    void AnimateSkullFrame();
     void CmXY();
     void CmChewingMotion();
     void CmOpenEMGView();
@@ -156,6 +165,8 @@ public:
     void CeComputeACP(OWL::TCommandEnabler& ce);
     void Ce3DACP(OWL::TCommandEnabler& ce);
     void Ce3DSkull(OWL::TCommandEnabler& ce);
+    void CeAnimateSkull(OWL::TCommandEnabler& ce);
+    void CeStopAnimation(OWL::TCommandEnabler& ce);
     void CeChewingMotion(OWL::TCommandEnabler& ce);
     void CeSwitchView(OWL::TCommandEnabler& ce);
     void CeOpenEMGView(OWL::TCommandEnabler& ce);
@@ -175,6 +186,13 @@ public:
     static constexpr UINT kHoldMilliseconds = 750;
     // How far (pixels, horizontally) the mouse may move during the hold.
     static constexpr int kHoldSlack = 20;
+    // Timer of the skull animation and its period.
+    static constexpr UINT kAnimationTimerId = 3;
+    static constexpr UINT kAnimationMilliseconds = 100;
+    static constexpr int kAnimationStepMilliseconds = 100;
+    // The skull's cursor spans this many samples.
+    static constexpr unsigned kSkullCursorSamples = 3;
+    bool IsAnimating() const { return AnimationTimer != 0; }
 
     // The boundary a boundary drag moves.
     enum TDragMode { dmNone = 0, dmStart = 1, dmOcclusionStart = 2, dmTurningPoint = 3 };
@@ -221,6 +239,15 @@ protected:
     bool PatternViewsOpen() const;
     bool AnalysisEnabled() const;
     void StopAnimation();
+    // One tick of the animation: the cursor moves on by AnimationStep ms
+    // of the display, back to its start past the end.
+    void StepAnimation();
+    // Replaces the cursor by the skull's: 3 samples wide at the graph's
+    // left margin.
+    void MakeSkullCursor();
+    // The skull's eight indicator levels around frame `s` (by muscle index);
+    // false when no frame lies there.
+    bool EMGLevelsAt(RawDataFile& recording, unsigned s, float* levels);
     // The cursor rectangle over a cycle, from the graph's vertical origin to
     // the top of the client area.
     OWL::TRect CycleRectangle(const TCycle& cycle);
@@ -260,6 +287,20 @@ protected:
     bool CanScrollLeft = false;
     int ChannelState = 4;
     bool HasEMG = false;
+    // The recording's EMG channels (at most 8), for the skull's indicators:
+    // each one's slot in a frame, its muscle index (channel number - 4) and
+    // resting level; the level that maps to full scale, and the frames
+    // around the cursor that a level is taken over (32 ms).
+    int EMGCount = 0;
+    int EMGIndex[8] = {};
+    int EMGMuscle[8] = {};
+    int EMGBaseline[8] = {};
+    double EMGScale = 0.0;
+    unsigned EMGWindow = 0;
+    // The skull animation's timer (0 when none runs) and its step, in
+    // milliseconds of recording.
+    UINT_PTR AnimationTimer = 0;
+    int AnimationStep = 100;
     // Where the left button went down, and where the mouse last was
     // (client pixels): the hold timer compares the two.
     OWL::TPoint ClickPoint{0, 0};

@@ -27,9 +27,13 @@
 #include "platform/win/Registry.h"
 #include "platform/win/WinMessages.h"
 #include "shared/RegistryPaths.h"
+#include "views/egn/SkullDocument.h"
+#include "views/egn/SkullScene.h"
+#include "views/egn/SkullView.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using namespace clychwvw;
@@ -131,11 +135,6 @@ void TMasticationView::MinimiseIfOpen(OWL::TView* view) {
             frame->ShowWindow(SW_MINIMIZE);
         }
     }
-}
-
-void TMasticationView::StopAnimation() {
-    // The skull animation runs only with the skull view of the jaw-tracking
-    // library, which this program does not have: nothing runs.
 }
 
 // ---------------------------------------------------------------------------
@@ -418,20 +417,171 @@ void TMasticationView::Cm3DSkull() {
     if (ViewAlive(SkullView) || !HasTemplate("SKULL")) {
         return;
     }
+    ZoomWidth = kSkullCursorSamples;
     const OWL::TRect area = ClientArea();
     const int w = area.Width();
     const int h = area.Height();
     const int cy = static_cast<int>(h * 0.33);
-    OWL::TDocTemplate* tpl = GetDocument().GetDocManager().MatchTemplate("SKULL");
-    delete SkullDoc;
-    SkullDoc = tpl->ConstructDoc(Document);
-    if (!SkullDoc) {
-        return;
+    if (Parent) {
+        Parent->ShowWindow(SW_RESTORE);
+        Parent->SetWindowPos(nullptr, 0, 0, w, cy, SWP_NOZORDER);
     }
-    SkullDoc->SetTitle(Document->GetTitle());
+    MakeSkullCursor();
+    SetCapture();
+    Hourglass(true);
+
+    delete SkullDoc;
+    auto* skull = new T3D_Skull_Document(Document);
+    SkullDoc = skull;
+    skull->SetTitle(Document->GetTitle());
+    if (HasEMG) {
+        RawDataFile* recording = Document->GetData();
+        skull->ShowEMG(true);
+        for (int j = 0; j < EMGCount && recording; ++j) {
+            const int n = EMGMuscle[j] + 4;
+            skull->AddEMGChannel(EMGMuscle[j], recording->ChannelLabel(EMGIndex[j]),
+                                 GlobalGraphColors()[n]);
+        }
+    }
+    OWL::TDocTemplate* tpl = GetDocument().GetDocManager().MatchTemplate("SKULL");
     SkullView = GetDocument().GetDocManager().CreateView(*SkullDoc, tpl);
     PlaceBehind(SkullView, w / 2, cy, w / 2, h - cy);
     ActivateFrame();
+    Hourglass(false);
+    ReleaseCapture();
+}
+
+void TMasticationView::MakeSkullCursor() {
+    OWL::TRect client = GetClientRect();
+    const int left = Origin.x;
+    const int width = static_cast<int>(CursorWidthFromSample(kSkullCursorSamples));
+    OWL::TClientDC dc(*this);
+    SetupDC(dc, client);
+    if (ZoomCursor) {
+        ZoomCursor->Draw(dc); // XOR: erases it
+    }
+    delete ZoomCursor;
+    ZoomCursor = new TZoomCursor(
+        OWL::TRect(left, Origin.y, left + width, client.bottom), static_cast<unsigned>(Origin.x),
+        static_cast<unsigned>(std::max(0, static_cast<int>(client.right))));
+    ZoomCursor->Draw(dc);
+}
+
+// ---------------------------------------------------------------------------
+// The skull animation
+
+void TMasticationView::CmAnimateSkull() {
+    if (AnimationTimer != 0 || !ViewAlive(SkullView) || !ZoomCursor) {
+        return;
+    }
+    AnimationStep = kAnimationStepMilliseconds;
+    AnimationTimer = SetTimer(kAnimationTimerId, kAnimationMilliseconds);
+    if (auto* skull = dynamic_cast<T3D_Skull_Document*>(SkullDoc)) {
+        skull->StopRequested = false;
+    }
+}
+
+void TMasticationView::CmStopAnimation() {
+    StopAnimation();
+}
+
+void TMasticationView::StopAnimation() {
+    if (AnimationTimer != 0) {
+        if (IsWindow()) {
+            KillTimer(kAnimationTimerId);
+        }
+        AnimationTimer = 0;
+    }
+}
+
+void TMasticationView::StepAnimation() {
+    // Without the skull (closed meanwhile) or a cursor there is nothing to
+    // animate: the timer goes.
+    RawDataFile* recording = Document ? Document->GetData() : nullptr;
+    if (!ViewAlive(SkullView) || !ZoomCursor || !recording || recording->SampleRate() == 0) {
+        StopAnimation();
+        return;
+    }
+    // Milliseconds of recording on display, and the pixels of one step.
+    const unsigned displayed = static_cast<unsigned>(static_cast<unsigned long long>(SampleSpan) *
+                                                     1000u / recording->SampleRate());
+    if (displayed == 0) {
+        return;
+    }
+    const int right = GetClientRect().right;
+    const double step = static_cast<double>(AnimationStep) * (right - Origin.x) / displayed;
+    int x = static_cast<int>(ZoomCursor->GetPosition() + step);
+    if (x >= right) {
+        x = Origin.x;
+    }
+    MoveZoom(static_cast<unsigned>(std::max(0, x)));
+}
+
+void TMasticationView::AnimateSkullFrame() {
+    auto* skull = dynamic_cast<T3D_Skull_Document*>(SkullDoc);
+    if (!skull || !ViewAlive(SkullView)) {
+        return;
+    }
+    if (skull->StopRequested) {
+        StopAnimation();
+        skull->StopRequested = false;
+        return;
+    }
+    auto* view = dynamic_cast<T3D_Skull_View*>(SkullView);
+    RawDataFile* recording = Document ? Document->GetData() : nullptr;
+    if (!view || !ZoomCursor || !recording || recording->SampleCount() == 0) {
+        return;
+    }
+    const unsigned s = std::min(SampleNumberFromCursor(ZoomCursor->GetPosition()) + FirstSample,
+                                recording->SampleCount() - 1);
+
+    // The recorded rotations are degrees about the tracker's axes; the
+    // scene takes radians about its own.
+    Vec rotation(0.0, 0.0, 0.0);
+    if (recording->RotationData()) {
+        rotation = TSkullScene::JawRotationFromChannels(recording->GetEGNChannelValue(12, s),
+                                                        recording->GetEGNChannelValue(2, s),
+                                                        recording->GetEGNChannelValue(13, s));
+    }
+    Vec translation(recording->GetEGNChannelValue(3, s), -recording->GetEGNChannelValue(1, s),
+                    -recording->GetEGNChannelValue(0, s));
+    view->GetSkullScene().Animate(translation, rotation);
+    view->Invalidate(false);
+
+    if (!skull->EMGAnimation || EMGCount == 0) {
+        return;
+    }
+    float levels[8] = {};
+    if (EMGLevelsAt(*recording, s, levels)) {
+        view->GetSkullScene().AnimateEMG(levels);
+        view->Invalidate(false);
+    }
+}
+
+bool TMasticationView::EMGLevelsAt(RawDataFile& recording, unsigned s, float* levels) {
+    const unsigned channels = recording.NumberOfChannels();
+    const unsigned half = EMGWindow / 2;
+    const unsigned firstFrame = s < half ? s : s - half;
+    const unsigned lastFrame = std::min(s + half, recording.SampleCount());
+    double sums[8] = {};
+    unsigned frames = 0;
+    for (unsigned f = firstFrame; f < lastFrame; ++f) {
+        const unsigned index = f * channels;
+        for (int j = 0; j < EMGCount; ++j) {
+            const int raw = recording[index + static_cast<unsigned>(EMGIndex[j])];
+            sums[EMGMuscle[j]] += std::abs(raw - EMGBaseline[j]);
+        }
+        ++frames;
+    }
+    if (frames == 0) {
+        return false;
+    }
+    // The mean absolute deviation from the resting level; the recording's
+    // largest sample value reads 5.
+    for (int j = 0; j < EMGCount; ++j) {
+        levels[EMGMuscle[j]] = static_cast<float>(sums[EMGMuscle[j]] * EMGScale / frames);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

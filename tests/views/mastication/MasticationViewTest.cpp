@@ -20,11 +20,16 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/WinMessages.h"
 #include "shared/RegistryPaths.h"
+#include "tests/docview/core/TestRecordings.h"
+#include "views/egn/SkullDocument.h"
+#include "views/egn/SkullScene.h"
+#include "views/egn/SkullView.h"
 #include "views/mastication/MasticationDialogs.h"
 #include "views/mastication/MasticationView.h"
 #include "views/mastication/MasticationViewModule.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -47,16 +52,21 @@ const TColor kTurningCyan(0, 255, 255);
 class MastProbe : public TMasticationView {
 public:
     explicit MastProbe(TDataDocument& doc) : TMasticationView(doc) {}
+    using TMasticationView::AnimationTimer;
     using TMasticationView::ChannelMask;
     using TMasticationView::ClickTimer;
+    using TMasticationView::Document;
     using TMasticationView::DragMax;
     using TMasticationView::DragMin;
     using TMasticationView::DragMode;
     using TMasticationView::DragX;
+    using TMasticationView::EMGLevelsAt;
     using TMasticationView::Graph;
     using TMasticationView::Origin;
     using TMasticationView::PageLeftButton;
     using TMasticationView::PageRightButton;
+    using TMasticationView::SkullDoc;
+    using TMasticationView::SkullView;
     using TMasticationView::StepLeftButton;
     using TMasticationView::StepRightButton;
     using TMasticationView::XOfFrame;
@@ -635,6 +645,243 @@ TEST_F(MasticationViewTest, TheSavedLayoutKeepsOnlyShownFramesAndPutsTheXYViewBa
     view->SendMessage(WM_COMMAND, CM_MAST_DELETELAYOUT, 0);
     EXPECT_FALSE(layout.LayoutExists());
     EXPECT_FALSE(Enabled(*view, CM_MAST_DELETELAYOUT));
+}
+
+// ---------------------------------------------------------------------------
+// The skull beside the sweep, and its animation
+
+using SkullTemplate = OWL::TDocTemplateT<T3D_Skull_Document, T3D_Skull_View>;
+
+class MasticationSkullTest : public MasticationViewTest {
+protected:
+    void SetUp() override {
+        MasticationViewTest::SetUp();
+        app_->GetDocManager()->AttachTemplate(skullTemplate_);
+    }
+
+    // A view on a generated chewing recording with EMG, the skull open.
+    MastProbe* OpenWithSkull(chewrec::ChewingOptions options = {}) {
+        options.emg = true;
+        MastProbe* view = Open(options);
+        if (view) {
+            view->Cm3DSkull();
+            Repaint(*view);
+        }
+        return view;
+    }
+
+    static T3D_Skull_Document* Skull(MastProbe& view) {
+        return dynamic_cast<T3D_Skull_Document*>(view.SkullDoc);
+    }
+    static T3D_Skull_View* SkullView(MastProbe& view) {
+        return dynamic_cast<T3D_Skull_View*>(view.SkullView);
+    }
+    // The recording's frame under the cursor.
+    static unsigned CursorFrame(MastProbe& view) {
+        return view.SampleNumberFromCursor(view.ZoomCursor->GetPosition()) + view.GetFirstSample();
+    }
+    // Processes events until `done` holds, for at most ten seconds.
+    template <typename Done> static bool WaitFor(Done done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 10000) {
+            docviewtest::ProcessEvents();
+        }
+        return done();
+    }
+    // The jaw position the skull should show at `frame` (x lateral, y up,
+    // z forward).
+    static void ExpectJawAt(MastProbe& view, unsigned frame) {
+        RawDataFile& recording = *view.Document->GetData();
+        const Vec& jaw = SkullView(view)->GetSkullScene().GetJawPosition();
+        EXPECT_NEAR(jaw.x, recording.GetEGNChannelValue(3, frame), 1e-9) << frame;
+        EXPECT_NEAR(jaw.y, -recording.GetEGNChannelValue(1, frame), 1e-9) << frame;
+        EXPECT_NEAR(jaw.z, -recording.GetEGNChannelValue(0, frame), 1e-9) << frame;
+    }
+
+    SkullTemplate skullTemplate_{"3D Skull Animation", "SKULL", nullptr, nullptr, OWL::dtHidden};
+};
+
+TEST_F(MasticationSkullTest, TheSkullOpensWithAThreeSampleCursorAndTheRecordingsEMGIndicators) {
+    MastProbe* view = OpenWithSkull();
+    ASSERT_NE(view, nullptr);
+    T3D_Skull_Document* skull = Skull(*view);
+    ASSERT_NE(skull, nullptr);
+    ASSERT_NE(SkullView(*view), nullptr);
+    EXPECT_EQ(skull->ParentDocument, view->Document);
+    EXPECT_STREQ(skull->GetTitle(), view->Document->GetTitle());
+
+    // One indicator for each EMG channel, at its muscle's place.
+    RawDataFile& recording = *view->Document->GetData();
+    EXPECT_TRUE(skull->EMGAnimation);
+    int listed = 0;
+    for (int slot = 0; slot < recording.NumberOfChannels(); ++slot) {
+        const int n = recording.GetChannelNumber(slot);
+        if (n < 4 || n > 11) {
+            continue;
+        }
+        ASSERT_LT(listed, skull->NumEMGChannels);
+        EXPECT_EQ(skull->EMGPositions[listed], n - 4);
+        EXPECT_EQ(skull->EMGLabels[listed], recording.ChannelLabel(slot));
+        EXPECT_EQ(skull->EMGColors[listed], GlobalGraphColors()[n]);
+        ++listed;
+    }
+    EXPECT_EQ(listed, 8);
+    EXPECT_EQ(skull->NumEMGChannels, listed);
+
+    // The cursor: 3 samples wide at the graph's left margin.
+    ASSERT_NE(view->ZoomCursor, nullptr);
+    EXPECT_EQ(view->ZoomCursor->GetRect().left, view->Origin.x);
+    EXPECT_EQ(view->ZoomCursor->GetRect().Width(),
+              static_cast<int>(view->CursorWidthFromSample(3)));
+    chewtest::SavePng(view->GetBackBuffer()->copy(), "mastication-skull-cursor.png");
+    viewtest::SaveScreenPng(*SkullView(*view), "mastication-skull.png");
+
+    EXPECT_FALSE(Enabled(*view, CM_MAST_3DSKULL));
+    EXPECT_TRUE(Enabled(*view, CM_MAST_ANIMATESKULL));
+    EXPECT_FALSE(Enabled(*view, CM_MAST_STOPANIMATION));
+}
+
+TEST_F(MasticationSkullTest, TheAnimationStepsTheCursorAndTheJawFollowsUntilEscInTheSkull) {
+    MastProbe* view = OpenWithSkull();
+    ASSERT_NE(view, nullptr);
+    T3D_Skull_View* skullView = SkullView(*view);
+    ASSERT_NE(skullView, nullptr);
+    const unsigned start = view->ZoomCursor->GetPosition();
+
+    view->SendMessage(WM_COMMAND, CM_MAST_ANIMATESKULL, 0);
+    ASSERT_NE(view->AnimationTimer, 0u);
+    EXPECT_TRUE(Enabled(*view, CM_MAST_STOPANIMATION));
+    EXPECT_FALSE(Enabled(*view, CM_MAST_ANIMATESKULL));
+
+    // Each 100 ms tick moves the cursor by 100 ms of the display.
+    const RawDataFile& recording = *view->Document->GetData();
+    const double displayedMs = view->GetSampleSpan() * 1000.0 / recording.SampleRate();
+    const double step = 100.0 * (view->GetClientRect().right - view->Origin.x) / displayedMs;
+    ASSERT_TRUE(WaitFor([&] { return view->ZoomCursor->GetPosition() != start; }));
+    EXPECT_EQ(view->ZoomCursor->GetPosition(), static_cast<unsigned>(start + step));
+    ExpectJawAt(*view, CursorFrame(*view));
+
+    // The jaw opens as the recording does: further on, the skull shows the
+    // new frame.
+    ASSERT_TRUE(WaitFor([&] { return view->ZoomCursor->GetPosition() > start + 3 * step; }));
+    ExpectJawAt(*view, CursorFrame(*view));
+
+    // Past the end of the display the cursor goes back to its start.
+    view->ZoomCursor->Move(static_cast<unsigned>(view->GetClientRect().right - 1));
+    view->EvTimer(TMasticationView::kAnimationTimerId);
+    EXPECT_EQ(view->ZoomCursor->GetPosition(), static_cast<unsigned>(view->Origin.x));
+
+    // Esc in the skull view: the next frame stops the animation.
+    skullView->EvKeyDown(VK_ESCAPE, 1, 0);
+    ASSERT_TRUE(Skull(*view)->StopRequested);
+    ASSERT_TRUE(WaitFor([&] { return view->AnimationTimer == 0; }));
+    EXPECT_FALSE(Skull(*view)->StopRequested);
+    const unsigned stopped = view->ZoomCursor->GetPosition();
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(view->ZoomCursor->GetPosition(), stopped);
+}
+
+TEST_F(MasticationSkullTest, ClosingTheSkullOrTheViewStopsTheAnimation) {
+    MastProbe* view = OpenWithSkull();
+    ASSERT_NE(view, nullptr);
+    view->CmAnimateSkull();
+    ASSERT_NE(view->AnimationTimer, 0u);
+    // The skull's frame closes: the animation stops with it.
+    delete SkullView(*view)->GetParentO();
+    EXPECT_TRUE(WaitFor([&] { return view->AnimationTimer == 0; }));
+    EXPECT_FALSE(Enabled(*view, CM_MAST_ANIMATESKULL));
+
+    // Closing the chewing view while it animates leaves no timer behind.
+    view->Cm3DSkull();
+    view->CmAnimateSkull();
+    ASSERT_NE(view->AnimationTimer, 0u);
+    OWL::TDocument* document = view->Document;
+    delete document;
+    docviewtest::ProcessEvents();
+}
+
+TEST_F(MasticationSkullTest, TheEMGLevelsAreTheMeanDeviationFromRestAroundTheCursor) {
+    MastProbe* view = OpenWithSkull();
+    ASSERT_NE(view, nullptr);
+    RawDataFile& recording = *view->Document->GetData();
+    const unsigned channels = recording.NumberOfChannels();
+    const double scale = 5.0 / recording.MaximumValue();
+    // 32 ms at 1000 Hz: 16 frames either side; at the start only the 16 after.
+    const auto expected = [&](unsigned frame, int slot) {
+        const unsigned first = frame < 16 ? frame : frame - 16;
+        const unsigned last = std::min(frame + 16, recording.SampleCount());
+        const int rest = recording.GetAverage(recording.GetChannelNumber(slot));
+        double sum = 0;
+        for (unsigned f = first; f < last; ++f) {
+            sum += std::abs(recording[f * channels + static_cast<unsigned>(slot)] - rest);
+        }
+        return sum * scale / (last - first);
+    };
+    const unsigned frames[] = {0u, 1500u, recording.SampleCount() - 1};
+    for (unsigned frame : frames) {
+        float levels[8] = {};
+        ASSERT_TRUE(view->EMGLevelsAt(recording, frame, levels));
+        for (int slot = 0; slot < static_cast<int>(channels); ++slot) {
+            const int n = recording.GetChannelNumber(slot);
+            if (n >= 4 && n <= 11) {
+                EXPECT_NEAR(levels[n - 4], expected(frame, slot), 1e-4) << frame << " " << n;
+            }
+        }
+    }
+
+    // At the start of the recording the skull's indicators show them.
+    view->AnimateSkullFrame();
+    Repaint(*SkullView(*view));
+    float levels[8] = {};
+    ASSERT_TRUE(view->EMGLevelsAt(recording, CursorFrame(*view), levels));
+    const TSkullScene& scene = SkullView(*view)->GetSkullScene();
+    for (int muscle = 0; muscle < 8; ++muscle) {
+        if (scene.GetIndicator(muscle)) {
+            EXPECT_FLOAT_EQ(scene.GetLevel(muscle), levels[muscle]) << muscle;
+        }
+    }
+}
+
+// The recorded rotations are degrees: the skull turns the mandible by the
+// recorded sagittal angle about its hinge, in radians.
+TEST_F(MasticationSkullTest, ARecordedOpeningTurnsTheMandibleByTheRecordedAngle) {
+    docviewtest::RecordingOptions options;
+    options.rotations = true;
+    options.emg = false;
+    auto* document = new TDataDocument(nullptr);
+    document->SetTemplate(&mastTemplate_);
+    std::unique_ptr<RawDataFile> made = docviewtest::MakeRecording(options);
+    made->ChewingSide(2); // no chewing-side question
+    document->AttachData(made.release());
+    document->SetDirty(false);
+    auto* view =
+        dynamic_cast<MastProbe*>(app_->GetDocManager()->CreateView(*document, &mastTemplate_));
+    ASSERT_NE(view, nullptr);
+    SizeClient(*view, 1200, 500);
+    Repaint(*view);
+    view->Cm3DSkull();
+    ASSERT_NE(SkullView(*view), nullptr);
+    ASSERT_TRUE(Skull(*view)->HasRotationData);
+
+    RawDataFile& recording = *document->GetData();
+    // A place where the recording turns the jaw by a clear angle.
+    unsigned x = static_cast<unsigned>(view->Origin.x);
+    for (; x < static_cast<unsigned>(view->GetClientRect().right); x += 5) {
+        if (std::fabs(recording.GetEGNChannelValue(13, view->SampleNumberFromCursor(x))) > 2.0) {
+            break;
+        }
+    }
+    view->MoveCursor(x);
+    const unsigned frame = CursorFrame(*view);
+    const double sagittal = recording.GetEGNChannelValue(13, frame);
+    const double horizontal = recording.GetEGNChannelValue(2, frame);
+    ASSERT_GT(std::fabs(sagittal), 2.0) << "the recording turns the jaw somewhere";
+
+    const TJawMotion motion = SkullView(*view)->GetSkullScene().ComputeJawMotion();
+    EXPECT_NEAR(motion.OpeningAngle, sagittal * M_PI / 180.0, 1e-9);
+    EXPECT_NEAR(motion.LateralAngle, horizontal * M_PI / 180.0, 1e-9);
+    EXPECT_TRUE(motion.Matrix.IsFinite());
 }
 
 } // namespace
