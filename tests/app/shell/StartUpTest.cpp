@@ -9,7 +9,7 @@
 #include "app/shell/RecoveredFiles.h"
 #include "app/shell/SplashDialog.h"
 #include "docview/DataDocument.h"
-#include "docview/EGN3DView.h"
+#include "views/egn/EGNSweepView.h"
 #include "docview/SweepView.h"
 #include "platform/owl/Gadgets.h"
 #include "platform/owl/Gdi.h"
@@ -90,10 +90,10 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->IsOpen());
     EXPECT_FALSE(doc->IsDirty());
-    // A jaw-tracking recording: its first view is the 3D jaw-motion view.
-    auto* view = dynamic_cast<TEGN3DView*>(doc->GetViewList());
+    // An EMG and jaw-tracking recording: its first view is the jaw-tracking
+    // sweep (the last trace view before "Trace Information" that takes it).
+    auto* view = dynamic_cast<TEGNSweepView*>(doc->GetViewList());
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->HasRenderingContext());
     auto* child = dynamic_cast<CALYRAMDIChild*>(view->GetParentO());
     ASSERT_NE(child, nullptr);
     EXPECT_STREQ(child->GetCaption(), view->GetViewName());
