@@ -24,6 +24,8 @@
 #include "views/egn/XYSummaryView.h"
 #include "views/egn/DualXYView.h"
 #include "views/egn/XYView.h"
+#include "views/egn/SkullDocument.h"
+#include "views/egn/SkullView.h"
 #include "views/emg/ActivityView.h"
 #include "views/emg/EMGAverageDocument.h"
 #include "views/emg/EMGAverageView.h"
@@ -120,6 +122,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                                &program);
     list.Add<TClyDocTemplateT<TDataDocument, TSweepView>>(text(IDS_COMBINED_SWEEP).c_str(), "COMBO", nullptr,
                                                            nullptr, 0, 0, &program);
+    // The skull animation: opened by the views that animate it, never offered.
+    list.Add<OWL::TDocTemplateT<T3D_Skull_Document, T3D_Skull_View>>(
+        "3D Skull Animation", "SKULL", nullptr, "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TZoomView>>("Zoom", "ZOOM", nullptr, nullptr, kTemplateHidden,
                                                           &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TEMGSweepView>>("EMGSweep", "EMGSWP", nullptr, nullptr,

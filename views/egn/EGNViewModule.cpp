@@ -290,6 +290,47 @@ void AddSweepViewResources(win::ResourceModule& r) {
     r.AddDialog(kEGNNumberDialog, std::move(number));
 }
 
+// ---- Skull view ---------------------------------------------------------------------
+void AddSkullResources(win::ResourceModule& r) {
+    r.AddMenu(kSkullViewMenu,
+              {{MenuItemTemplate::Popup("&Options", {MenuItemTemplate::Item("Simple", CM_SKULL_SIMPLE),
+                                                     MenuItemTemplate::Item("Complex", CM_SKULL_COMPLEX),
+                                                     MenuItemTemplate::Separator(),
+                                                     MenuItemTemplate::Item("&Vector", CM_SKULL_VECTOR),
+                                                     MenuItemTemplate::Item("&Shaded", CM_SKULL_SHADED),
+                                                     MenuItemTemplate::Separator(),
+                                                     MenuItemTemplate::Item("&Pan...", CM_SKULL_PAN),
+                                                     MenuItemTemplate::Item("&Tilt...", CM_SKULL_TILT)})}});
+    r.AddStrings({
+        {CM_SKULL_SHADED, "Draw using shaded surfaces"},
+        {CM_SKULL_VECTOR, "Draw using lines"},
+        {CM_SKULL_PAN, "Position camera to left or right"},
+        {CM_SKULL_TILT, "Tilt camera up or down."},
+        {CM_SKULL_SIMPLE, "Display a simplified model"},
+        {CM_SKULL_COMPLEX, "Display a more detailed model"},
+        {IDS_SKULL_TILT_PROMPT, "Enter Camera Tilt Angle"},
+        {IDS_SKULL_PAN_PROMPT, "Enter Camera Pan Angle"},
+    });
+
+    // The camera angle input: the caption carries the prompt.
+    win::DialogTemplate dialog;
+    dialog.x = 20;
+    dialog.y = 20;
+    dialog.cx = 150;
+    dialog.cy = 62;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.items = {
+        {"STATIC", "", kDegreePromptId, 10, 8, 130, 10, WS_CHILD | WS_VISIBLE | SS_LEFT},
+        {"EDIT", "", kDegreeEditId, 10, 22, 40, 12,
+         WS_CHILD | WS_VISIBLE | ES_LEFT | WS_BORDER | WS_TABSTOP},
+        {"BUTTON", "OK", IDOK, 25, 40, 45, 14,
+         WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {"BUTTON", "Cancel", IDCANCEL, 80, 40, 45, 14,
+         WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    r.AddDialog(kDegreeDialog, dialog);
+}
+
 void FillResources(win::ResourceModule& r) {
     // X-Y graph and views.
     AddXYResources(r);
@@ -299,6 +340,8 @@ void FillResources(win::ResourceModule& r) {
     AddSummaryResources(r);
     // EGN sweep view.
     AddSweepViewResources(r);
+    // Skull view.
+    AddSkullResources(r);
 }
 
 } // namespace

@@ -92,4 +92,23 @@ constexpr UINT IDS_FILTER_CAPTION = 9007;      // "Filter Region"
 constexpr UINT IDS_EGN_SWEEP_NAME = 1032;      // "EGN Sweep"
 constexpr UINT IDS_INTERMOLAR_PROMPT = 5051;   // "Enter the inter-molar distance"
 
+// ---- Skull view ---------------------------------------------------------------------
+constexpr UINT kSkullViewMenu = 550;          // popup "&Options" of the skull view
+constexpr UINT CM_SKULL_SHADED = 551;         // "&Shaded"
+constexpr UINT CM_SKULL_VECTOR = 552;         // "&Vector"
+constexpr UINT CM_SKULL_PAN = 554;            // "&Pan..."
+constexpr UINT CM_SKULL_TILT = 555;           // "&Tilt..."
+constexpr UINT CM_SKULL_SIMPLE = 560;         // "Simple"
+constexpr UINT CM_SKULL_COMPLEX = 561;        // "Complex"
+constexpr UINT IDS_SKULL_TILT_PROMPT = 562;   // "Enter Camera Tilt Angle"
+constexpr UINT IDS_SKULL_PAN_PROMPT = 563;    // "Enter Camera Pan Angle"
+constexpr int kSkullSliderId = 564;           // the time slider
+constexpr UINT CM_SKULL_TILTDOWN = 40;        // camera steps of 10 degrees
+constexpr UINT CM_SKULL_TILTUP = 41;
+constexpr UINT CM_SKULL_PANLEFT = 42;
+constexpr UINT CM_SKULL_PANRIGHT = 43;
+constexpr UINT kDegreeDialog = 32514;         // camera angle input: edit 4090, prompt 4091
+constexpr int kDegreeEditId = 4090;
+constexpr int kDegreePromptId = 4091;
+
 } // namespace clyegnvw

@@ -47,6 +47,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"*.TRC", "Jaw Tracker (EGN Sweep)", 0x50000000, true},
         {"INFO", "Trace Information", 0x50000000, true},
         {"COMBO", "Combined Sweep", 0, true},
+        {"SKULL", "3D Skull Animation", 0x52000000, false},
         {"ZOOM", "Zoom", 0x42000000, false},
         {"EMGSWP", "EMGSweep", 0x42000000, false},
         {"ZOOMEM", "EMG Zoom", 0x42000000, false},
