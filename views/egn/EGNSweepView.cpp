@@ -2,6 +2,7 @@
 
 #include "views/egn/EGNSummaryDocument.h"
 #include "views/egn/EGNViewModule.h"
+#include "views/egn/SkullDocument.h"
 
 #include "docview/DataDocument.h"
 #include "docview/DataMarker.h"
@@ -148,6 +149,27 @@ bool TEGNSweepView::ViewAlive(OWL::TView* view) const {
     return false;
 }
 
+bool TEGNSweepView::SkullDocAlive() const {
+    if (!SkullDoc) {
+        return false;
+    }
+    const auto& children = Document->GetChildDocs();
+    const OWL::TDocument* skull = SkullDoc;
+    return std::find(children.begin(), children.end(), skull) != children.end();
+}
+
+bool TEGNSweepView::SkullViewAlive() const {
+    if (!SkullView || !SkullDocAlive()) {
+        return false;
+    }
+    for (OWL::TView* v = SkullDoc->GetViewList(); v; v = SkullDoc->NextView(v)) {
+        if (v == SkullView) {
+            return true;
+        }
+    }
+    return false;
+}
+
 OWL::TWindow* TEGNSweepView::FrameOf(OWL::TView* view) {
     OWL::TWindow* window = view ? view->GetWindow() : nullptr;
     return window ? window->GetParentO() : nullptr;
@@ -220,7 +242,7 @@ TZoomView* TEGNSweepView::JawZoomView() {
 }
 
 OWL::TView* TEGNSweepView::JawSkullView() {
-    return ViewAlive(SkullView) ? SkullView : nullptr;
+    return SkullViewAlive() ? SkullView : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -346,7 +368,7 @@ void TEGNSweepView::MoveCursor(unsigned x) {
     if (TEMGLevelView* levels = JawLevelView()) {
         levels->UpdateDisplay(sample, nullptr);
     }
-    if (ViewAlive(SkullView)) {
+    if (SkullViewAlive()) {
         AnimateSkull(sample);
     }
 }
@@ -595,5 +617,5 @@ void TEGNSweepView::Cm3DJawTrackerEnable(OWL::TCommandEnabler& ce) {
 }
 
 void TEGNSweepView::CmSkullEnable(OWL::TCommandEnabler& ce) {
-    ce.Enable(!ViewAlive(SkullView));
+    ce.Enable(!SkullViewAlive());
 }

@@ -114,6 +114,11 @@ protected:
     // child documents.
     bool ViewAlive(OWL::TView* view) const;
     static OWL::TWindow* FrameOf(OWL::TView* view);
+    // Whether the skull document is still a child of the trace document;
+    // the skull view, whether it is still a view of that document (its
+    // closing is told to the skull document only).
+    bool SkullDocAlive() const;
+    bool SkullViewAlive() const;
     OWL::TView* OpenView(const char* key, OWL::TDocument& doc);
     // A view of `key` on `doc`, shown again when `view` is still open.
     OWL::TView* ShowOrOpen(OWL::TView* view, const char* key, OWL::TDocument& doc);

@@ -7,6 +7,9 @@
 #include "views/egn/EGNSummaryDocument.h"
 #include "views/egn/EGNSummaryView.h"
 #include "views/egn/EGNViewModule.h"
+#include "views/egn/SkullDocument.h"
+#include "views/egn/SkullScene.h"
+#include "views/egn/SkullView.h"
 #include "views/egn/XYView.h"
 
 #include "docview/DataMarker.h"
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +55,10 @@ public:
     using TEGNSweepView::SummaryDoc;
     using TEGNSweepView::SummaryRect;
     using TEGNSweepView::SummaryView;
+    using TEGNSweepView::SkullDoc;
+    using TEGNSweepView::SkullView;
+    using TEGNSweepView::EMGScale;
+    using TEGNSweepView::EMGSlots;
     using TEGNSweepView::XYView;
     using TEGNSweepView::ZoomCursor;
     using TEGNSweepView::ZoomRequest;
@@ -95,7 +104,7 @@ protected:
     void SetUp() override {
         viewtest::ViewTest::SetUp();
         for (OWL::TDocTemplate* tpl : std::initializer_list<OWL::TDocTemplate*>{
-                 &sweep_, &summary_, &xy_, &levels_}) {
+                 &sweep_, &summary_, &xy_, &levels_, &skull_}) {
             app_->GetDocManager()->AttachTemplate(*tpl);
         }
     }
@@ -143,8 +152,12 @@ protected:
     OWL::TDocTemplateT<TDataDocument, TXYView> xy_{"X-Y", "XY", nullptr, nullptr, 0};
     OWL::TDocTemplateT<TDataDocument, TEMGLevelView> levels_{"EMG Levels", "EMGBAR", nullptr, "TRC",
                                                             0};
+    OWL::TDocTemplateT<T3D_Skull_Document, T3D_Skull_View> skull_{"3D Skull Animation", "SKULL",
+                                                                  nullptr, "TRC", 0};
     win::MessageBoxRecorder boxes_;
 };
+
+T3D_Skull_View* SkullOf(SweepProbe& view) { return dynamic_cast<T3D_Skull_View*>(view.SkullView); }
 
 // ---------------------------------------------------------------------------
 // Channels
@@ -524,6 +537,165 @@ TEST_F(EGNSweepViewTest, DrawsTheReferencePositionMarkersAndMarkedWindows) {
                            QRect(right - 1, 0, 3, height - view->Origin.y)};
     for (const QRect& edge : edges) {
         EXPECT_GT(Count(*view, marker->GetColor(), edge), (height - view->Origin.y) / 2);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The skull
+
+// Before any zoom the skull takes the right half of the client area; the
+// zoom layout's summary pane afterwards.
+TEST_F(EGNSweepViewTest, TheSkullOpensBesideTheSweepWithItsOwnCursor) {
+    SweepProbe* view = Open(Jaw(5000, true));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Enabled(*view, CM_EGN_SKULL));
+    view->SendMessage(WM_COMMAND, CM_EGN_SKULL, 0);
+    T3D_Skull_View* skull = SkullOf(*view);
+    ASSERT_NE(skull, nullptr);
+    EXPECT_EQ(view->JawSkullView(), skull);
+    ASSERT_NE(view->ZoomCursor, nullptr);
+    EXPECT_EQ(view->ZoomCursor->GetPosition(), static_cast<unsigned>(view->Origin.x));
+    EXPECT_FALSE(Enabled(*view, CM_EGN_SKULL));
+    const OWL::TRect area = frame_->GetClientWindow()->GetClientRect();
+    const OWL::TRect place = skull->GetParentO()->GetWindowRect();
+    EXPECT_EQ(place.Width(), area.Width() - area.Width() / 2);
+    EXPECT_EQ(place.Height(), area.Height());
+    EXPECT_NEAR(skull->GetEyeDistance(), 3.3, 1e-3);
+    // Every EMG channel has its indicator, by channel number.
+    ASSERT_NE(view->SkullDoc, nullptr);
+    EXPECT_TRUE(view->SkullDoc->EMGAnimation);
+    ASSERT_EQ(view->SkullDoc->NumEMGChannels, 8);
+    for (int j = 0; j < 8; ++j) {
+        EXPECT_EQ(view->SkullDoc->EMGPositions[j], j);
+        EXPECT_EQ(view->SkullDoc->EMGColors[j], GlobalGraphColors()[j + 4]);
+    }
+
+    // Closed, it may be opened again; after a zoom it takes the summary's pane.
+    delete skull->GetParentO();
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(view->JawSkullView(), nullptr);
+    view->BeginZoom(true);
+    view->CmSkull();
+    skull = SkullOf(*view);
+    ASSERT_NE(skull, nullptr);
+    EXPECT_EQ(skull->GetParentO()->GetWindowRect().Width(), view->SummaryRect.Width());
+    EXPECT_EQ(skull->GetParentO()->GetWindowRect().Height(), view->SummaryRect.Height());
+}
+
+// The recording holds its rotations in degrees: a 10-degree opening about
+// the hinge (the sagittal channel 13) turns the mandible by 10 degrees,
+// and the horizontal channel 2 turns it about the vertical.
+TEST_F(EGNSweepViewTest, AKnownOpeningTurnsTheMandibleByItsAngle) {
+    auto recording = docviewtest::MakeRecording(Jaw(5000, false, true));
+    recording->EGNFunction(1);
+    RawDataFile& r = *recording;
+    // Degrees per count of each rotation channel, from the recording itself.
+    auto degreesPerCount = [&r](int channel) {
+        const unsigned short kept = r[static_cast<unsigned>(r.GetChannelOrder(channel))];
+        egntest::SetSample(r, channel, 0, static_cast<unsigned short>(r.GetAverage(channel) + 1000));
+        const double high = r.GetEGNChannelValue(channel, 0);
+        egntest::SetSample(r, channel, 0, r.GetAverage(channel));
+        const double low = r.GetEGNChannelValue(channel, 0);
+        egntest::SetSample(r, channel, 0, kept);
+        return (high - low) / 1000.0;
+    };
+    const double sagittal = degreesPerCount(13);
+    const double horizontal = degreesPerCount(2);
+    const double frontal = degreesPerCount(12);
+    ASSERT_GT(std::fabs(sagittal), 0.0);
+    auto setDegrees = [&r](int channel, double perCount, double degrees) {
+        const int counts = static_cast<int>(std::lround(degrees / perCount));
+        for (unsigned f = 2000; f < 3000; ++f) {
+            egntest::SetSample(r, channel, f, static_cast<unsigned short>(r.GetAverage(channel) + counts));
+        }
+    };
+    setDegrees(13, sagittal, -10.0);
+    setDegrees(2, horizontal, 4.0);
+    setDegrees(12, frontal, 25.0); // not an angle the jaw turns by
+    SweepProbe* view = Open(std::move(recording));
+    ASSERT_NE(view, nullptr);
+    view->CmSkull();
+    T3D_Skull_View* skull = SkullOf(*view);
+    ASSERT_NE(skull, nullptr);
+    CursorTo(*view, 2300);
+    const unsigned centre = view->CursorCentreSample();
+    ASSERT_GE(centre, 2000u);
+    ASSERT_LT(centre, 3000u);
+
+    const double radian = std::numbers::pi / 180.0;
+    const Vec rotation = skull->GetSkullScene().GetJawRotation();
+    const double tolerance = std::fabs(sagittal) * radian; // one count
+    EXPECT_NEAR(rotation.x, -10.0 * radian, tolerance);
+    EXPECT_NEAR(rotation.y, 4.0 * radian, std::fabs(horizontal) * radian);
+    const TJawMotion motion = skull->GetSkullScene().ComputeJawMotion();
+    EXPECT_NEAR(motion.OpeningAngle, -10.0 * radian, tolerance);
+    EXPECT_NEAR(motion.LateralAngle, 4.0 * radian, std::fabs(horizontal) * radian);
+    // The position: lateral, minus vertical, minus A/P, in millimetres.
+    const Vec position = skull->GetSkullScene().GetJawPosition();
+    EXPECT_DOUBLE_EQ(position.x, Recording().GetEGNChannelValue(3, centre));
+    EXPECT_DOUBLE_EQ(position.y, -Recording().GetEGNChannelValue(1, centre));
+    EXPECT_DOUBLE_EQ(position.z, -Recording().GetEGNChannelValue(0, centre));
+    skull->Invalidate(true);
+    Repaint(*skull);
+    egntest::SavePng(skull->GetBackBuffer()->copy(), "egn-sweep-skull-open.png");
+}
+
+// Near the start of the recording the EMG window begins at the cursor's
+// sample: the loud samples before it do not count.
+TEST_F(EGNSweepViewTest, TheSkullsEMGWindowNearTheStartBeginsAtTheCursor) {
+    auto recording = docviewtest::MakeRecording(Jaw(5000, true));
+    recording->EGNFunction(1);
+    SweepProbe* view = Open(std::move(recording));
+    ASSERT_NE(view, nullptr);
+    view->CmSkull();
+    T3D_Skull_View* skull = SkullOf(*view);
+    ASSERT_NE(skull, nullptr);
+    const unsigned centre = view->CursorCentreSample();
+    ASSERT_LT(centre, view->LevelWindow / 2);
+    const int baseline = view->EMGBaselines[0];
+    for (unsigned f = 0; f < 1000; ++f) {
+        egntest::SetSample(Recording(), 4, f, static_cast<unsigned short>(baseline + (f < centre ? 3000 : 10)));
+    }
+    view->MoveZoom(view->ZoomCursor->GetPosition());
+    view->StartDrag();
+    view->MoveCursor(view->ZoomCursor->GetPosition());
+    view->EndDrag();
+    ASSERT_GT(view->EMGScale, 0.0);
+    EXPECT_NEAR(skull->GetSkullScene().GetLevel(0), 10.0 * view->EMGScale, 1e-3);
+}
+
+TEST_F(EGNSweepViewTest, TheSkullStandsStillForRecordingsWithoutJawChannels) {
+    struct Case {
+        const char* name;
+        docviewtest::RecordingOptions options;
+    };
+    docviewtest::RecordingOptions noTranslation = Jaw(3000, true, true);
+    noTranslation.jaw = false;
+    const Case cases[] = {{"no rotations", Jaw(3000, false, false)},
+                          {"no translation", noTranslation},
+                          {"one frame", Jaw(1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweepProbe* view = Open(c.options);
+        ASSERT_NE(view, nullptr);
+        view->CmSkull();
+        T3D_Skull_View* skull = SkullOf(*view);
+        ASSERT_NE(skull, nullptr);
+        PressKey(*view, Qt::Key_Right);
+        const Vec rotation = skull->GetSkullScene().GetJawRotation();
+        const Vec position = skull->GetSkullScene().GetJawPosition();
+        for (const double v : {rotation.x, rotation.y, rotation.z, position.x, position.y, position.z}) {
+            EXPECT_TRUE(std::isfinite(v));
+        }
+        if (!c.options.rotations) {
+            EXPECT_EQ(rotation.x, 0.0);
+            EXPECT_EQ(rotation.y, 0.0);
+        }
+        if (!c.options.jaw) {
+            EXPECT_EQ(position.y, 0.0);
+        }
+        EXPECT_TRUE(skull->GetSkullScene().ComputeJawMotion().Matrix.IsFinite());
+        delete document_;
     }
 }
 
