@@ -149,6 +149,15 @@ void ResourceModule::AddData(UINT type, UINT id, const void* data, std::size_t s
     AddData(type, id, bytes ? std::vector<BYTE>(bytes, bytes + size) : std::vector<BYTE>{});
 }
 
+void ResourceModule::RemoveData(UINT type, UINT id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = data_.find({type, id});
+    if (it != data_.end()) {
+        replacedData_.push_back(std::move(it->second));
+        data_.erase(it);
+    }
+}
+
 const std::vector<BYTE>* ResourceModule::FindData(UINT type, UINT id) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = data_.find({type, id});

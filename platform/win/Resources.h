@@ -142,6 +142,9 @@ public:
     void AddData(UINT type, UINT id, std::vector<BYTE> bytes);
     void AddData(UINT type, UINT id, const void* data, std::size_t size);
     const std::vector<BYTE>* FindData(UINT type, UINT id) const;
+    // Takes a raw resource out of later look-ups (tests that install and
+    // withdraw their own data); handles found before stay readable.
+    void RemoveData(UINT type, UINT id);
 
 private:
     std::string name_;

@@ -8,6 +8,7 @@
 #include "views/egn/XYArtwork.h"
 #include "views/egn/XYDataSet.h"
 #include "views/egn/ZQVMarkerDialog.h"
+#include "views/egn/models/SkullModelData.h"
 
 namespace clyegnvw {
 namespace {
@@ -290,6 +291,14 @@ void AddSweepViewResources(win::ResourceModule& r) {
     r.AddDialog(kEGNNumberDialog, std::move(number));
 }
 
+// ---- Generated skull, teeth and mandible models ---------------------------------------
+void AddModelResources(win::ResourceModule& r) {
+    for (const UINT id : {kSimpleSkullModel, kDetailedSkullModel, kJawModel}) {
+        const std::string_view text = BuiltInModelText(id);
+        r.AddData(10, id, text.data(), text.size());
+    }
+}
+
 // ---- Skull view ---------------------------------------------------------------------
 void AddSkullResources(win::ResourceModule& r) {
     r.AddMenu(kSkullViewMenu,
@@ -340,6 +349,8 @@ void FillResources(win::ResourceModule& r) {
     AddSummaryResources(r);
     // EGN sweep view.
     AddSweepViewResources(r);
+    // Generated skull, teeth and mandible models.
+    AddModelResources(r);
     // Skull view.
     AddSkullResources(r);
 }

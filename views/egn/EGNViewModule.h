@@ -92,6 +92,12 @@ constexpr UINT IDS_FILTER_CAPTION = 9007;      // "Filter Region"
 constexpr UINT IDS_EGN_SWEEP_NAME = 1032;      // "EGN Sweep"
 constexpr UINT IDS_INTERMOLAR_PROMPT = 5051;   // "Enter the inter-molar distance"
 
+// ---- Generated skull, teeth and mandible models ---------------------------------------
+// RCDATA resources in the plain-text model format.
+constexpr UINT kSimpleSkullModel = 18;   // skull, upper teeth, lower teeth, mandible, magnet
+constexpr UINT kDetailedSkullModel = 19; // the same five objects in more detail
+constexpr UINT kJawModel = 20;           // lower teeth, mandible (the detailed ones)
+
 // ---- Skull view ---------------------------------------------------------------------
 constexpr UINT kSkullViewMenu = 550;          // popup "&Options" of the skull view
 constexpr UINT CM_SKULL_SHADED = 551;         // "&Shaded"

@@ -70,6 +70,10 @@ void T3D_Skull_Document::FindWidestOpening() {
     if (!data) {
         return;
     }
+    HasRotationData = data->RotationData();
+    if (data->SampleCount() == 0) {
+        return; // no frame to read a position from
+    }
     // The first frame at which the vertical channel holds its largest raw
     // sample (frame 0 when the channel is absent or nothing matches).
     const unsigned int frame =
@@ -77,5 +81,4 @@ void T3D_Skull_Document::FindWidestOpening() {
     MaxOpenPosition = Vec(data->GetEGNChannelValue(kChannelLateral, frame),
                           data->GetEGNChannelValue(kChannelVertical, frame),
                           data->GetEGNChannelValue(kChannelAP, frame));
-    HasRotationData = data->RotationData();
 }

@@ -360,8 +360,9 @@ bool TSkullScene::Render() {
         return true;
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // SetupCamera left the model-view matrix selected and holding the view
+    // from the eye; the model is drawn on top of it.
     glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
 
     glCallList(SkullList);
     glCallList(UpperTeethList);
