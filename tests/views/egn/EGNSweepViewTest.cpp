@@ -617,6 +617,9 @@ TEST_F(EGNSweepViewTest, AKnownOpeningTurnsTheMandibleByItsAngle) {
     view->CmSkull();
     T3D_Skull_View* skull = SkullOf(*view);
     ASSERT_NE(skull, nullptr);
+    skull->Invalidate(true);
+    Repaint(*skull);
+    const QImage closed = skull->GetBackBuffer()->copy();
     CursorTo(*view, 2300);
     const unsigned centre = view->CursorCentreSample();
     ASSERT_GE(centre, 2000u);
@@ -637,7 +640,21 @@ TEST_F(EGNSweepViewTest, AKnownOpeningTurnsTheMandibleByItsAngle) {
     EXPECT_DOUBLE_EQ(position.z, -Recording().GetEGNChannelValue(0, centre));
     skull->Invalidate(true);
     Repaint(*skull);
-    egntest::SavePng(skull->GetBackBuffer()->copy(), "egn-sweep-skull-open.png");
+    const QImage open = skull->GetBackBuffer()->copy();
+    egntest::SavePng(open, "egn-sweep-skull-open.png");
+    // The picture changes where the jaw is.
+    ASSERT_EQ(open.size(), closed.size());
+    auto changed = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < open.width(); ++x) {
+                n += open.pixel(x, y) != closed.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const int h = open.height();
+    EXPECT_GT(changed(h / 2, h), 1000);
 }
 
 // Near the start of the recording the EMG window begins at the cursor's
