@@ -19,6 +19,7 @@
 #include "views/egn/EGNNarrative.h"
 #include "views/egn/EGNSummaryDocument.h"
 #include "views/egn/EGNSummaryView.h"
+#include "views/egn/EGNSweepView.h"
 #include "views/egn/XYSummaryDocument.h"
 #include "views/egn/XYSummaryView.h"
 #include "views/egn/DualXYView.h"
@@ -115,6 +116,13 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<TClyDocTemplateT<TDataDocument, TEGNOrthoView>>(
         text(IDS_ORTHOGRAPHIC_EGN).c_str(), "ORTHO", nullptr, "TRC",
         kContentsTranslation | kContentsRotation, kTemplateAutoDeleteSingleView, &program);
+    // The jaw-tracking sweep, under both of its names.
+    list.Add<TClyDocTemplateT<TDataDocument, TEGNSweepView>>(text(IDS_EGN_SWEEP).c_str(), "*.TRC", nullptr, "TRC",
+                                                              kContentsTranslation | kContentsRotation,
+                                                              kTemplateAutoDeleteSingleView, &program);
+    list.Add<TClyDocTemplateT<TDataDocument, TEGNSweepView>>(text(IDS_JAW_TRACKER_EGN_SWEEP).c_str(), "*.TRC",
+                                                              nullptr, "TRC", kContentsTranslation | kContentsRotation,
+                                                              kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TTraceInfoView>>(text(IDS_TRACE_INFORMATION).c_str(), "INFO", nullptr,
                                                                "TRC", 255, kTemplateAutoDeleteSingleView,
                                                                &program);
@@ -130,6 +138,7 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<OWL::TDocTemplateT<TDataDocument, TEMGZoomView>>("EMG Zoom", "ZOOMEM", nullptr, nullptr,
                                                              kTemplateHidden, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TXYView>>("X-Y", "XY", nullptr, nullptr, 0, 0, &program);
+    list.Add<TClyDocTemplateT<TDataDocument, TEGNSweepView>>("EGNSweep", "EGNSWP", nullptr, nullptr, 0, 0, &program);
     list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TEMGFrequencyView>>("EMG Frequency Spectra", "EMGFFT", nullptr,
                                                                          "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEMGAverageDocument, TEMGAverageView>>("EMG Average", "EMGAVE", nullptr, "TRC",

@@ -217,6 +217,80 @@ void AddSummaryResources(win::ResourceModule& r) {
     AddMandibleDialog(r);
 }
 
+// ---- EGN sweep view -----------------------------------------------------------------
+void AddSweepViewResources(win::ResourceModule& r) {
+    using namespace clydocvw;
+    r.AddMenu(
+        kEGNSweepViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
+             MenuItemTemplate::Item("&Grid", CM_GRID),
+             MenuItemTemplate::Popup("&Vertical Scale",
+                                     {MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
+                                      MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
+                                      MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
+                                      MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
+             MenuItemTemplate::Popup("S&low Redraw",
+                                     {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
+                                      MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
+                                      MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
+                                      MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
+             MenuItemTemplate::Separator(),
+             MenuItemTemplate::GrayedItem("Zoom &Width\tF5", CM_ZOOMWIDTH),
+             MenuItemTemplate::GrayedItem("&Zoom          \tF6", CM_ZOOM),
+             MenuItemTemplate::GrayedItem("&Mark Window\tF7", CM_MARKWINDOW),
+             MenuItemTemplate::GrayedItem("&Unmark Window\t", CM_UNMARKWINDOW),
+             MenuItemTemplate::GrayedItem("Unmark &All", CM_UNMARKALL),
+             MenuItemTemplate::GrayedItem("Channels\tF8", CM_EGN_CHANNELS),
+             MenuItemTemplate::GrayedItem("&End Zoom\tF9", CM_ENDZOOM),
+             MenuItemTemplate::Separator(),
+             MenuItemTemplate::Item("3D Jaw Tracker", CM_EGN_3DJAWTRACKER),
+             MenuItemTemplate::Item("&3-D Skull", CM_EGN_SKULL),
+             MenuItemTemplate::Item("&Inter-Molar Distance...", CM_EGN_INTERMOLAR),
+             MenuItemTemplate::Item("Set C&O Point\tF3", CM_EGN_SETCOPOINT),
+             MenuItemTemplate::Item("Mark &Reference\tF4", CM_EGN_MARKREFERENCE),
+             MenuItemTemplate::Separator(),
+             MenuItemTemplate::Item("Mark Filter &Start\tF2", CM_EGN_FILTERSTART),
+             MenuItemTemplate::Item("Mark Filter &End\tF2", CM_EGN_FILTEREND),
+             MenuItemTemplate::Item("Undo &Filter", CM_EGN_UNDOFILTER),
+             MenuItemTemplate::Item("&Filter Width...", CM_EGN_FILTERWIDTH)})}});
+    r.AddStrings({
+        {CM_EGN_3DJAWTRACKER, "Open a 3D EGN view"},
+        {CM_EGN_CHANNELS, "Change the EGN channels displayed"},
+        {CM_EGN_INTERMOLAR,
+         "Enter distance between molars used in calculating differential distances"},
+        {CM_EGN_SETCOPOINT, "Place the CO point reference at the cursor"},
+        {CM_EGN_MARKREFERENCE, "Place the measurement reference at the cursor"},
+        {CM_EGN_FILTERSTART, "Mark start of region to filter"},
+        {CM_EGN_FILTEREND, "Mark end of region to filter"},
+        {CM_EGN_UNDOFILTER, "Give the filtered region its recorded samples back"},
+        {CM_EGN_FILTERWIDTH, "Set width of digital filter"},
+        {IDS_FILTER_WIDTH_PROMPT, "Enter width of digital filter"},
+        {IDS_FILTER_CONFIRM,
+         "The recorded samples of the vertical, A/P and lateral channels in the marked "
+         "region will be replaced by smoothed values.\n\nUndo Filter gives them back until "
+         "this view is closed. Filter the region?"},
+        {IDS_FILTER_CAPTION, "Filter Region"},
+    });
+
+    // One whole number; the caller's prompt becomes the caption.
+    DialogTemplate number;
+    number.cx = 150;
+    number.cy = 62;
+    number.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    number.fontName = "MS Sans Serif";
+    number.fontPointSize = 8;
+    number.items = {
+        DialogItemTemplate{"EDIT", "", kEGNNumberEditId, 12, 12, 60, 12,
+                           ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        DialogItemTemplate{"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14,
+                           BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    r.AddDialog(kEGNNumberDialog, std::move(number));
+}
+
 // ---- Generated skull, teeth and mandible models ---------------------------------------
 void AddModelResources(win::ResourceModule& r) {
     for (const UINT id : {kSimpleSkullModel, kDetailedSkullModel, kJawModel}) {
@@ -273,6 +347,8 @@ void FillResources(win::ResourceModule& r) {
     AddClearMarkerDialog(r);
     // Summaries, narrative, recording type and frames export.
     AddSummaryResources(r);
+    // EGN sweep view.
+    AddSweepViewResources(r);
     // Generated skull, teeth and mandible models.
     AddModelResources(r);
     // Skull view.

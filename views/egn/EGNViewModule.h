@@ -71,6 +71,27 @@ constexpr UINT WM_CHOOSESECONDTRACE =
 constexpr UINT WM_SECONDTRACE = 0x8015; // back: lParam the opened TDataDocument* or 0
 constexpr int kDualXYViewKind = 16;
 
+// ---- EGN sweep view -----------------------------------------------------------------
+constexpr int kEGNSweepViewMenu = 303;     // popup "&Options"
+constexpr int kEGNNumberDialog = 24400;    // one whole number, OK and Cancel
+constexpr int kEGNNumberEditId = 24401;
+constexpr UINT CM_EGN_3DJAWTRACKER = 349;  // "3D Jaw Tracker"
+constexpr UINT CM_EGN_SKULL = 354;         // "&3-D Skull"
+constexpr UINT CM_EGN_CHANNELS = 379;      // "Channels\tF8"
+constexpr UINT CM_EGN_MARKREFERENCE = 23561;
+constexpr UINT CM_EGN_INTERMOLAR = 23576;
+constexpr UINT CM_EGN_SETCOPOINT = 23579;
+constexpr UINT CM_EGN_FILTERSTART = 23581;
+constexpr UINT CM_EGN_FILTEREND = 23582;
+constexpr UINT CM_EGN_FILTERWIDTH = 23583;
+constexpr UINT CM_EGN_UNDOFILTER = 23584;  // "Undo &Filter"
+constexpr UINT IDS_FILTER_WIDTH_PROMPT = 9005; // "Enter width of digital filter"
+constexpr UINT IDS_FILTER_CONFIRM = 9006;      // the question before smoothing
+constexpr UINT IDS_FILTER_CAPTION = 9007;      // "Filter Region"
+// Entries of the main program's string table.
+constexpr UINT IDS_EGN_SWEEP_NAME = 1032;      // "EGN Sweep"
+constexpr UINT IDS_INTERMOLAR_PROMPT = 5051;   // "Enter the inter-molar distance"
+
 // ---- Generated skull, teeth and mandible models ---------------------------------------
 // RCDATA resources in the plain-text model format.
 constexpr UINT kSimpleSkullModel = 18;   // skull, upper teeth, lower teeth, mandible, magnet

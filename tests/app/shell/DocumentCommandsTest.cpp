@@ -319,7 +319,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     OWL::TPopupMenuRecorder menus;
 
     // A new document: every visible template, by description.
-    menus.QueueChoice(8);
+    menus.QueueChoice(10);
     OWL::TDocument* created =
         program.Manager().ChooseAndCreateDocument(nullptr, OWL::dtNewDoc | OWL::dtNoAutoView);
     ASSERT_NE(created, nullptr);
@@ -331,8 +331,8 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"--Document Type--", "", "Muscles (EMG Sweep)",
                                                "Mastication Sweep", "Jaw Tracker X-Y", "Dual X-Y View",
-                                               "3D Jaw Tracker", "Orthographic EGN", "Trace Information",
-                                               "Combined Sweep", "X-Y"}));
+                                               "3D Jaw Tracker", "Orthographic EGN", "EGN Sweep", "Jaw Tracker (EGN Sweep)",
+                                               "Trace Information", "Combined Sweep", "X-Y", "EGNSweep"}));
     EXPECT_STREQ(created->GetTemplate()->GetFileFilter(), "COMBO");
     delete created;
 
@@ -341,7 +341,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     auto* fresh = new TDataDocument;
     fresh->AttachData(docviewtest::MakeRecording().release());
     ASSERT_EQ(fresh->DataPresent() & 0x30, 0x10);
-    menus.QueueChoice(7);
+    menus.QueueChoice(9);
     OWL::TView* view = program.Manager().ChooseAndCreateView(*fresh, 0);
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->GetViewName(), "Trace Information");
@@ -352,7 +352,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
         texts.push_back(item.Text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Muscles (EMG Sweep)", "Mastication Sweep", "Jaw Tracker X-Y", "Dual X-Y View",
-                                               "3D Jaw Tracker", "Orthographic EGN", "Trace Information"}));
+                                               "3D Jaw Tracker", "Orthographic EGN", "EGN Sweep", "Jaw Tracker (EGN Sweep)", "Trace Information"}));
     // A single view already shown is offered no more.
     menus.QueueChoice(5);
     view = program.Manager().ChooseAndCreateView(*fresh, 0);
@@ -365,7 +365,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
         texts.push_back(item.Text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"--Add View--", "", "Muscles (EMG Sweep)", "Mastication Sweep", "Jaw Tracker X-Y", "Dual X-Y View",
-                                               "3D Jaw Tracker", "Orthographic EGN"}));
+                                               "3D Jaw Tracker", "Orthographic EGN", "EGN Sweep", "Jaw Tracker (EGN Sweep)"}));
     EXPECT_EQ(fresh->GetViewCount(), 2);
     // The orthographic view joins the jaw recording's views.
     menus.QueueChoice(5);

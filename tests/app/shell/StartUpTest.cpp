@@ -9,6 +9,7 @@
 #include "app/shell/RecoveredFiles.h"
 #include "app/shell/SplashDialog.h"
 #include "docview/DataDocument.h"
+#include "views/egn/EGNSweepView.h"
 #include "docview/SweepView.h"
 #include "platform/owl/Gadgets.h"
 #include "platform/owl/Gdi.h"
@@ -90,11 +91,10 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->IsOpen());
     EXPECT_FALSE(doc->IsDirty());
-    // A jaw-tracking recording with EMG: its first view is the last jaw view
-    // registered before "Trace Information", the orthographic view.
-    auto* view = dynamic_cast<TEGNOrthoView*>(doc->GetViewList());
+    // An EMG and jaw-tracking recording: its first view is the jaw-tracking
+    // sweep (the last trace view before "Trace Information" that takes it).
+    auto* view = dynamic_cast<TEGNSweepView*>(doc->GetViewList());
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->HasRenderingContext());
     auto* child = dynamic_cast<CALYRAMDIChild*>(view->GetParentO());
     ASSERT_NE(child, nullptr);
     EXPECT_STREQ(child->GetCaption(), view->GetViewName());

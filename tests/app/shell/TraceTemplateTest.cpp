@@ -44,6 +44,8 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"*.TRC", "Dual X-Y View", 0x50000000, true},
         {"EGN3D", "3D Jaw Tracker", 0x50000000, true},
         {"ORTHO", "Orthographic EGN", 0x50000000, true},
+        {"*.TRC", "EGN Sweep", 0x50000000, true},
+        {"*.TRC", "Jaw Tracker (EGN Sweep)", 0x50000000, true},
         {"INFO", "Trace Information", 0x50000000, true},
         {"COMBO", "Combined Sweep", 0, true},
         {"SKULL", "3D Skull Animation", 0x52000000, false},
@@ -51,6 +53,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"EMGSWP", "EMGSweep", 0x42000000, false},
         {"ZOOMEM", "EMG Zoom", 0x42000000, false},
         {"XY", "X-Y", 0, true},
+        {"EGNSWP", "EGNSweep", 0, true},
         {"EMGFFT", "EMG Frequency Spectra", 0x52000000, false},
         {"EMGAVE", "EMG Average", 0x52000000, false},
         {"EMGBAR", "EMG Levels", 0x52000000, false},
@@ -117,12 +120,15 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     EXPECT_EQ(mask("Trace Information"), 255);
     EXPECT_EQ(mask("Combined Sweep"), 0);
     EXPECT_EQ(mask("X-Y"), 0);
+    EXPECT_EQ(mask("EGN Sweep"), 48);
+    EXPECT_EQ(mask("Jaw Tracker (EGN Sweep)"), 48);
+    EXPECT_EQ(mask("EGNSweep"), 0);
     // The RMS sweep is offered for recordings with EMG channels, but hidden.
     EXPECT_EQ(mask("EMG RMS"), 15);
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
+    for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EGNSWP", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
                             "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
                             "ACPSWP", "EMGRMS", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;

@@ -50,16 +50,29 @@ step_zoom() {
   sum=$(gui_screen_sum)
   gui_key F6
   gui_wait_change "$sum" 20 || { gui_fail "F6 changed nothing"; return 1; }
+  choose_recording_type || return 1
   gui_wait_still 20
   shot=$(gui_shot combined-screen) || return 1
-  # The sweep moves to the bottom-left quarter; the top-left (the
-  # jaw-tracking sweep's place) stays empty without that view.
+  # The sweep moves to the bottom-left quarter; the top-left holds the
+  # jaw-tracking sweep of the same recording.
   after=$(black_in_quarter "$shot" 2)
-  local empty
-  empty=$(black_in_quarter "$shot" 0)
-  gui_log "black pixels: top-right before $before, bottom-left after $after, top-left after $empty"
+  local jaw
+  jaw=$(black_in_quarter "$shot" 0)
+  gui_log "black pixels: top-right before $before, bottom-left after $after, top-left after $jaw"
   [ "$after" -gt 1000 ] || { gui_fail "no sweep at the bottom left after the zoom"; return 1; }
-  [ "$empty" -lt 500 ] || { gui_fail "the sweep did not leave the top left"; return 1; }
+  [ "$jaw" -gt 1000 ] || { gui_fail "no jaw-tracking sweep at the top left"; return 1; }
+}
+
+# The recording's jaw-tracking type is not set: the jaw-tracking sweep's
+# zoom asks for it first. "Range Of Motion" (the first button), then OK.
+choose_recording_type() {
+  local box
+  box=$(gui_wait_window '^EGN Recording Type$' 20) || return 1
+  gui_activate "$box" || return 1
+  gui_shot recording-type >/dev/null
+  gui_click "$box" 82 48 || return 1
+  gui_key Return
+  gui_wait_gone '^EGN Recording Type$' 10 || return 1
 }
 
 step_stop() {
