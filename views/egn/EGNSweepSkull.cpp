@@ -80,6 +80,9 @@ void TEGNSweepView::AnimateSkull(unsigned sample) {
     Vec rotation;
     SkullPose(*recording, sample, position, rotation);
     scene.Animate(position, rotation);
+    // The skull view belongs to the skull document, so the recording's time
+    // notifications do not reach its slider: it is told here.
+    view->VnTimeChanged(static_cast<LPARAM>(sample));
     view->Invalidate(false);
 
     if (!SkullDoc || &view->GetSkullDocument() != SkullDoc || !SkullDoc->EMGAnimation) {
