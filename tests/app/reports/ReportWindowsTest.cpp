@@ -495,6 +495,9 @@ TPDFView* PdfViewOf(OWL::TDocument& doc) {
 TEST_F(DatabaseReportWindowTest, AReportChosenWithItsTraceOpensBesideItAndGoesWithIt) {
     AddPatient(1, "LEE", "ANN", "ID1");
     auto recording = docviewtest::MakeRecording();
+    // A typed jaw-tracking recording: its sweep zooms without asking for
+    // the recording type first.
+    recording->EGNFunction(1);
     const int trace = app->Database->StoreTrace(recording.get(), 1, "24051401", false, 0);
     ASSERT_GT(trace, 0);
     const fs::path received = environment.Folder() / "received.pdf";
