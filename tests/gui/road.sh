@@ -358,9 +358,9 @@ step_jaw_setup() {
   shot=$(gui_shot jaw-setup-before) || return 1
   base_green=$(region_green "$shot")
   base_red=$(region_red "$shot")
-  # Modes: Bite Registration, EMG Activity, then (past the greyed link
-  # items) Jaw tracker Setup.
-  gui_menu "$FRAME" m Down Down Return || return 1
+  # Modes: Bite Registration, EMG Activity, 3-D Skull Demo, then (past
+  # the greyed link items) Jaw tracker Setup.
+  gui_menu "$FRAME" m Down Down Down Return || return 1
   tutorial=$(gui_wait_window '^Jaw Tracker Setup Tutorial$') || return 1
   gui_wait_still 10
   gui_shot jaw-setup-entered >/dev/null
