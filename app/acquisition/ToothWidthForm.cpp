@@ -1,5 +1,7 @@
 #include "app/acquisition/ToothWidthForm.h"
 
+#include "app/acquisition/FormNumbers.h"
+
 #include "app/shell/ShowWatcher.h"
 #include "platform/win/MessageBox.h"
 
@@ -32,13 +34,8 @@ QString Formatted(float value) {
 // The whole text as a number (blanks around it allowed); false when it is
 // none.
 bool ReadNumber(const QString& text, float& value) {
-    const std::string trimmed = text.trimmed().toStdString();
-    if (trimmed.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    const double number = std::strtod(trimmed.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(number)) {
+    double number = 0.0;
+    if (!ReadFiniteNumber(text, number)) {
         return false;
     }
     value = static_cast<float>(number);

@@ -1,5 +1,7 @@
 #include "app/acquisition/VexaCalibrationForm.h"
 
+#include "app/acquisition/FormNumbers.h"
+
 #include "app/shell/ShowWatcher.h"
 #include "platform/win/MessageBox.h"
 
@@ -28,20 +30,6 @@ QString FloatText(double value) {
     return QString::fromLatin1(text);
 }
 
-// The whole text as a finite number (blanks around it allowed).
-bool ReadFloat(const QString& text, double& value) {
-    const std::string trimmed = text.trimmed().toStdString();
-    if (trimmed.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    const double number = std::strtod(trimmed.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(number)) {
-        return false;
-    }
-    value = number;
-    return true;
-}
 
 // A group box with the rows "Vertical", "A/P", "Lateral" and the columns
 // "Low" and "High"; `edits` receives the low and high edit of each row.
@@ -106,7 +94,7 @@ bool TVexaCalibrationForm::OKButtonClick() {
     std::array<double, kLimitCount> edited{};
     bool valid = true;
     for (int i = 0; i < kLimitCount && valid; ++i) {
-        valid = ReadFloat(EditOf(i)->text(), edited[static_cast<std::size_t>(i)]);
+        valid = ReadFiniteNumber(EditOf(i)->text(), edited[static_cast<std::size_t>(i)]);
     }
     // Each high limit at least its low one, in pairs (high, low).
     for (std::size_t pair = 0; pair < kLimitCount && valid; pair += 2) {

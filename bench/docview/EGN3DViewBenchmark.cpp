@@ -23,7 +23,7 @@
 #include <numbers>
 #include <vector>
 
-#include "data/ChannelRecord.h"
+#include "bench/support/JawRecording.h"
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "docview/EGN3DDocument.h"
@@ -33,7 +33,6 @@
 namespace {
 
 constexpr unsigned int Frames = 60000; // 10 minutes at 100 Hz
-constexpr unsigned int Channels = 3;
 constexpr int Width = 1600;
 constexpr int Height = 900;
 
@@ -52,24 +51,7 @@ unsigned short SampleOf(unsigned int frame, unsigned int slot) {
 }
 
 std::unique_ptr<RawDataFile16> MakeRecording() {
-    auto recording = std::make_unique<RawDataFile16>(Frames * Channels * 2);
-    const int numbers[Channels] = {1, 0, 3};
-    std::vector<ChannelRecord> channels;
-    for (int number : numbers) {
-        channels.emplace_back(number, 0, 1, "Ch");
-    }
-    recording->InitializeSampling(Channels, channels.data(), false);
-    recording->SampleRate(100);
-    recording->EnableTranslationData();
-    unsigned short frame[Channels];
-    for (unsigned int f = 0; f < Frames; ++f) {
-        for (unsigned int s = 0; s < Channels; ++s) {
-            frame[s] = SampleOf(f, s);
-        }
-        recording->write_sample(frame, Channels);
-    }
-    recording->CalculateStatistics(recording->SampleCount(), false);
-    return recording;
+    return benchrec::MakeJawRecording(100, Frames, {1, 0, 3}, SampleOf);
 }
 
 // One recording, 3D document and scene for every benchmark of the run.

@@ -22,7 +22,7 @@
 #include <numbers>
 #include <vector>
 
-#include "data/ChannelRecord.h"
+#include "bench/support/JawRecording.h"
 #include "data/RawDataFile.h"
 #include "model3d/ModelObject.h"
 #include "platform/ogl/RenderContext.h"
@@ -32,7 +32,6 @@
 namespace {
 
 constexpr unsigned int kFrames = 600000; // 10 minutes at 1000 Hz
-constexpr unsigned int kChannels = 6;
 constexpr unsigned int kStep = 100;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
@@ -58,25 +57,7 @@ unsigned short SampleOf(unsigned int frame, unsigned int slot) {
 }
 
 std::unique_ptr<RawDataFile16> MakeRecording() {
-    auto recording = std::make_unique<RawDataFile16>(kFrames * kChannels * 2);
-    const int numbers[kChannels] = {1, 0, 3, 2, 12, 13};
-    std::vector<ChannelRecord> channels;
-    for (int number : numbers) {
-        channels.emplace_back(number, 0, 1, "Ch");
-    }
-    recording->InitializeSampling(kChannels, channels.data(), false);
-    recording->SampleRate(1000);
-    recording->EnableTranslationData();
-    recording->EnableRotationData();
-    unsigned short frame[kChannels];
-    for (unsigned int f = 0; f < kFrames; ++f) {
-        for (unsigned int s = 0; s < kChannels; ++s) {
-            frame[s] = SampleOf(f, s);
-        }
-        recording->write_sample(frame, kChannels);
-    }
-    recording->CalculateStatistics(recording->SampleCount(), false);
-    return recording;
+    return benchrec::MakeJawRecording(1000, kFrames, {1, 0, 3, 2, 12, 13}, SampleOf, true);
 }
 
 struct Playback {

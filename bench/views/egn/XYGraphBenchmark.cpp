@@ -21,7 +21,7 @@
 #include <numbers>
 #include <vector>
 
-#include "data/ChannelRecord.h"
+#include "bench/support/JawRecording.h"
 #include "data/RawDataFile.h"
 #include "docview/DisplaySettings.h"
 #include "platform/owl/DC.h"
@@ -52,24 +52,7 @@ unsigned short SampleOf(unsigned int frame, unsigned int slot) {
 }
 
 std::unique_ptr<RawDataFile16> MakeRecording() {
-    auto recording = std::make_unique<RawDataFile16>(Frames * Channels * 2);
-    const int numbers[Channels] = {1, 0, 3};
-    std::vector<ChannelRecord> channels;
-    for (int number : numbers) {
-        channels.emplace_back(number, 0, 1, "Ch");
-    }
-    recording->InitializeSampling(Channels, channels.data(), false);
-    recording->SampleRate(1000);
-    recording->EnableTranslationData();
-    unsigned short frame[Channels];
-    for (unsigned int f = 0; f < Frames; ++f) {
-        for (unsigned int s = 0; s < Channels; ++s) {
-            frame[s] = SampleOf(f, s);
-        }
-        recording->write_sample(frame, Channels);
-    }
-    recording->CalculateStatistics(recording->SampleCount(), false);
-    return recording;
+    return benchrec::MakeJawRecording(1000, Frames, {1, 0, 3}, SampleOf);
 }
 
 struct Fixture {
