@@ -9,6 +9,7 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/EMGLevelView.h"
+#include "docview/SubViews.h"
 #include "docview/ZoomView.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Menu.h"
@@ -127,26 +128,7 @@ void TEGNSweepView::BuildEMGTable() {
 // Companion views
 
 bool TEGNSweepView::ViewAlive(OWL::TView* view) const {
-    if (!view || !HasDocument()) {
-        return false;
-    }
-    auto holds = [view](const OWL::TDocument& doc) {
-        for (OWL::TView* v = doc.GetViewList(); v; v = doc.NextView(v)) {
-            if (v == view) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (holds(*Document)) {
-        return true;
-    }
-    for (const OWL::TDocument* child : Document->GetChildDocs()) {
-        if (holds(*child)) {
-            return true;
-        }
-    }
-    return false;
+    return view && HasDocument() && clydocvw::HoldsView(*Document, view);
 }
 
 bool TEGNSweepView::SkullDocAlive() const {
@@ -171,17 +153,11 @@ bool TEGNSweepView::SkullViewAlive() const {
 }
 
 OWL::TWindow* TEGNSweepView::FrameOf(OWL::TView* view) {
-    OWL::TWindow* window = view ? view->GetWindow() : nullptr;
-    return window ? window->GetParentO() : nullptr;
+    return clydocvw::FrameOfView(view);
 }
 
 OWL::TView* TEGNSweepView::OpenView(const char* key, OWL::TDocument& doc) {
-    if (!GetDocument().HasDocManager()) {
-        return nullptr;
-    }
-    OWL::TDocManager& manager = GetDocument().GetDocManager();
-    OWL::TDocTemplate* tpl = manager.MatchTemplate(key);
-    return tpl ? manager.CreateView(doc, tpl) : nullptr;
+    return clydocvw::OpenKeyedView(GetDocument(), key, doc);
 }
 
 OWL::TView* TEGNSweepView::ShowOrOpen(OWL::TView* view, const char* key, OWL::TDocument& doc) {

@@ -9,10 +9,11 @@
 
 #include "docview/DataChannel.h"
 #include "docview/DataDocument.h"
-#include "docview/EMGLevelView.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/EMGLevelView.h"
 #include "docview/ScreenLayout.h"
+#include "docview/SubViews.h"
 #include "docview/SweepGraph.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Keyboard.h"
@@ -185,40 +186,15 @@ void TEMGSweepView::ReadRecordingTimes() {
 // Sub-views
 
 bool TEMGSweepView::ViewAlive(OWL::TView* view) const {
-    if (!view || !HasDocument()) {
-        return false;
-    }
-    auto holds = [view](const OWL::TDocument& doc) {
-        for (OWL::TView* v = doc.GetViewList(); v; v = doc.NextView(v)) {
-            if (v == view) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (holds(*Document)) {
-        return true;
-    }
-    for (const OWL::TDocument* child : Document->GetChildDocs()) {
-        if (holds(*child)) {
-            return true;
-        }
-    }
-    return false;
+    return view && HasDocument() && clydocvw::HoldsView(*Document, view);
 }
 
 OWL::TWindow* TEMGSweepView::FrameOf(OWL::TView* view) {
-    OWL::TWindow* window = view ? view->GetWindow() : nullptr;
-    return window ? window->GetParentO() : nullptr;
+    return clydocvw::FrameOfView(view);
 }
 
 OWL::TView* TEMGSweepView::OpenView(const char* key, OWL::TDocument& doc) {
-    if (!GetDocument().HasDocManager()) {
-        return nullptr;
-    }
-    OWL::TDocManager& manager = GetDocument().GetDocManager();
-    OWL::TDocTemplate* tpl = manager.MatchTemplate(key);
-    return tpl ? manager.CreateView(doc, tpl) : nullptr;
+    return clydocvw::OpenKeyedView(GetDocument(), key, doc);
 }
 
 OWL::TRect TEMGSweepView::ClientArea() const {

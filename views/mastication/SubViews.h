@@ -4,30 +4,18 @@
 // views they open beside themselves and the four paging buttons at the
 // foot of their traces.
 
-#include "platform/owl/DocView.h"
-#include "platform/owl/Window.h"
+#include "docview/SubViews.h"
 
 class TBitmapButton;
 
 namespace clychwvw {
 
-// Whether `view` still belongs to `owner` or to one of its descendant
-// documents (a view the user closed does not).
-bool HoldsView(const OWL::TDocument& owner, const OWL::TView* view);
-
-// The MDI child frame around a view's window; null without one.
-OWL::TWindow* FrameOfView(OWL::TView* view);
-
-// Whether the document manager of `doc` has a template for `key`.
-bool HasDocTemplate(const OWL::TDocument& doc, const char* key);
-
-// A new view of `doc` from the template for `key`, asked of the document
-// manager of `via`; null without a manager or a template.
-OWL::TView* OpenKeyedView(OWL::TDocument& via, const char* key, OWL::TDocument& doc);
-
-// Closes `view` (its window when it has one) when it still belongs to
-// `owner`, and forgets it either way.
-void CloseOwnedView(const OWL::TDocument& owner, OWL::TView*& view);
+// The sub-view helpers every sweep view shares.
+using clydocvw::CloseOwnedView;
+using clydocvw::FrameOfView;
+using clydocvw::HasDocTemplate;
+using clydocvw::HoldsView;
+using clydocvw::OpenKeyedView;
 
 // The paging buttons at the foot of a sweep: a page and a single step each
 // way, the page buttons meeting at the middle of the client area.
