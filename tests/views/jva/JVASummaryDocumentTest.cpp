@@ -287,6 +287,55 @@ TEST_F(JVASummaryTest, ToothContactWarningAboveSeventyPercent) {
     }
 }
 
+// A short 500 Hz click of 8000 counts on the left joint while the teeth are
+// still nearly together (0.3 mm): the network gives 74 %.
+JVARecordingOptions ClickNearOcclusion(unsigned window) {
+    JVARecordingOptions options;
+    options.Bursts.push_back({11, window + 128, 60, 500.0, 8000.0});
+    options.OpeningEnd = 16000;
+    options.OpeningSlope = 0.2;
+    return options;
+}
+
+TEST_F(JVASummaryTest, AClickNearOcclusionIsAskedAboutAsAToothContact) {
+    JVATrace trace(MakeJVARecording(ClickNearOcclusion(1024)));
+    TJVASummaryDocument& summary = trace.Summary();
+    summary.SetMirrorVibration(JVAMirrorNone);
+    summary.MarkToothContact(1100, 20);
+    {
+        win::MessageBoxRecorder boxes;
+        boxes.QueueAnswer(IDNO);
+        EXPECT_EQ(summary.MarkWindow(1024, 512), nullptr);
+        EXPECT_NEAR(summary.LastToothContactPercentage(JVALeftSide), 74.0, 0.5);
+        ASSERT_EQ(boxes.Count(), 1u); // refused: the declared contact is not asked
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Tooth Contact Warning");
+        EXPECT_NE(boxes.Boxes()[0].text.find("Left side probability of 74%"), std::string::npos);
+        EXPECT_NE(boxes.Boxes()[0].text.find("Right side probability of 5%"), std::string::npos);
+        EXPECT_EQ(summary.NumberOfMarks(), 0);
+    }
+    // Yes to the warning still asks about the declared contact.
+    win::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(IDYES);
+    boxes.QueueAnswer(IDYES);
+    EXPECT_NE(summary.MarkWindow(1024, 512), nullptr);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, "You may have marked a tooth contact.\nMark it anyway?");
+
+    // The same click far from occlusion, or in a quick scan, is not asked about.
+    JVARecordingOptions far = ClickNearOcclusion(12288);
+    far.OpeningSlope = 1.0;
+    JVARecordingOptions quick = ClickNearOcclusion(1024);
+    quick.QuickScan = true;
+    for (const JVARecordingOptions& options : {far, quick}) {
+        JVATrace other(MakeJVARecording(options));
+        other.Summary().SetMirrorVibration(JVAMirrorNone);
+        win::MessageBoxRecorder none;
+        EXPECT_NE(other.Summary().MarkWindow(options.Bursts[0].Start - 128, 512), nullptr);
+        EXPECT_EQ(none.Count(), 0u);
+        EXPECT_EQ(other.Summary().LastToothContactPercentage(JVALeftSide), 0.0);
+    }
+}
+
 TEST_F(JVASummaryTest, AWindowOverADeclaredToothContactIsAskedAbout) {
     JVARecordingOptions options = ThreeTones();
     JVATrace trace(MakeJVARecording(options));
