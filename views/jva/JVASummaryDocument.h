@@ -216,6 +216,8 @@ public:
     TJVARecord* GetRecord(short index) const;
 
     // ---- Tooth contacts.
+    // Adds a tooth contact (no checks); the pointer is valid until the next
+    // tooth contact is added or removed.
     TToothContactMarker* MarkToothContact(unsigned start, unsigned length);
     int NumberOfToothContacts() const { return static_cast<int>(ToothContacts.size()); }
     // A copy; out of range: start 0xFFFFFFFF, length 0, number 0.

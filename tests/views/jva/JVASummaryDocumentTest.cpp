@@ -259,6 +259,33 @@ TEST_F(JVASummaryTest, ARailedJawTrackerIsAskedAboutOnlyWhenRecorded) {
     EXPECT_FALSE(record->IsLimited(JVALeftSide));
 }
 
+// A stored window comes back without questions: clipping only sets its
+// limited flags, a declared tooth contact and a mirror image are not asked.
+TEST_F(JVASummaryTest, ARestoredWindowAsksNothing) {
+    JVARecordingOptions options = jvatest::MirroredBurst();
+    options.Clipped = {{4300, 4302}};
+    options.ClippedChannel = 8;
+    JVATrace trace(MakeJVARecording(options));
+    TJVASummaryDocument& summary = trace.Summary();
+    jvatest::MirrorAnswerView view(trace.Trace(), summary, JVAMirrorUndetermined);
+    summary.MarkToothContact(4100, 100);
+    win::MessageBoxRecorder boxes;
+    TJVARecord* record = summary.RestoreMark(4096, 512);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(view.Questions, 0);
+    EXPECT_TRUE(record->IsLimited(JVARightSide));
+    EXPECT_FALSE(record->IsLimited(JVALeftSide));
+    EXPECT_TRUE(summary.RightLimited());
+    EXPECT_EQ(record->GetOnset(JVALeftSide), 4224);
+    EXPECT_GT(summary.GetMeasurement(JVALeftSide, JVATotalIntegral), 0.0);
+    // Windows that cannot be measured are not restored either.
+    EXPECT_EQ(summary.RestoreMark(15800, 512), nullptr);
+    EXPECT_EQ(summary.RestoreMark(4096, 500), nullptr);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(summary.NumberOfMarks(), 1);
+}
+
 // ---------------------------------------------------------------------------
 // Tooth contacts
 
