@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ struct MirrorCase {
     bool kept;
     int stateAfter;
 };
+
+void PrintTo(const MirrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MirrorQuestionTest : public JVASummaryTest, public ::testing::WithParamInterface<MirrorCase> {};
 
@@ -583,6 +588,10 @@ std::vector<BadInput> BadInputs() {
     noFrames.Frames = 0;
     cases.push_back({"NoFrames", noFrames, 0, 2, false});
     return cases;
+}
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
 }
 
 class BadInputTest : public JVASummaryTest, public ::testing::WithParamInterface<BadInput> {};
