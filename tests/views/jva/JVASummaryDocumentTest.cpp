@@ -198,6 +198,54 @@ TEST_F(JVASummaryTest, TheThirteenthWindowIsRefused) {
     EXPECT_EQ(summary.GetMeasurement(JVALeftSide, JVATotalIntegral), before);
 }
 
+// A view that counts the data-changed notifications of its document.
+class ChangeSpy : public OWL::TView {
+public:
+    explicit ChangeSpy(OWL::TDocument& doc) : OWL::TView(doc) {}
+    static const OWL::TResponseTable<ChangeSpy> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+    const char* GetViewName() override { return "Change spy"; }
+    bool Changed(LPARAM) {
+        ++Changes;
+        return true;
+    }
+    int Changes = 0;
+};
+
+const OWL::TResponseTable<ChangeSpy> ChangeSpy::ResponseTable{
+    {}, {OWL::OnViewNotify(vnDataChanged, &ChangeSpy::Changed)}};
+
+// The spectra view widens the upper frequency to half the sample rate and
+// has everything measured again: an 875 Hz tone then gives the peak.
+TEST_F(JVASummaryTest, RecalculatingAfterAWiderRangeFindsTheHighTone) {
+    JVARecordingOptions options;
+    options.Bursts.push_back({11, 4096, 512, 875.0, 8000.0});
+    options.Bursts.push_back({11, 4096, 512, 125.0, 1000.0});
+    JVATrace trace(MakeJVARecording(options));
+    TJVASummaryDocument& summary = trace.Summary();
+    ChangeSpy summaryViews(summary);
+    ChangeSpy traceViews(trace.Trace());
+    win::MessageBoxRecorder boxes;
+    TJVARecord* record = summary.MarkWindow(4096, 512);
+    ASSERT_NE(record, nullptr);
+    EXPECT_GE(summaryViews.Changes, 1);
+    EXPECT_GE(traceViews.Changes, 1);
+    EXPECT_EQ(record->GetValue(JVALeftSide, JVAPeakFrequency), 125.0);
+
+    summaryViews.Changes = 0;
+    summary.SetUpperFrequency(2000);
+    summary.RecalculateMeasurements();
+    EXPECT_EQ(summary.GetUpperBin(), 256);
+    EXPECT_EQ(record->GetValue(JVALeftSide, JVAPeakFrequency), 875.0);
+    EXPECT_EQ(summary.GetMeasurement(JVALeftSide, JVAPeakFrequency), 875.0);
+    EXPECT_GT(summary.GetMeasurement(JVALeftSide, JVARatio), 1.0);
+    EXPECT_GE(summaryViews.Changes, 1);
+
+    traceViews.Changes = 0;
+    summary.MarkToothContact(100, 10);
+    EXPECT_EQ(traceViews.Changes, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Limited windows
 
