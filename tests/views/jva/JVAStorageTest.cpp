@@ -239,26 +239,31 @@ TEST_F(JVAStorageTest, ReopensTheSummaryWithEveryValueAndNoQuestion) {
     EXPECT_EQ(reopened->GetToothContact(1).GetColor(), GetGridColor());
 }
 
-// A clipped window the user marked anyway comes back limited on both
-// joints, without the question being asked again.
+// A clipped window the user marked anyway, over a declared tooth contact,
+// comes back limited on both joints without any question asked again (a
+// No would have dropped it).
 TEST_F(JVAStorageTest, AClippedWindowComesBackLimitedWithoutAsking) {
     auto* doc = new TJVASummaryDocument(data_.get());
     doc->SetTitle("Clipped");
     doc->SetMirrorVibration(JVAMirrorNone);
-    boxes->QueueAnswer(IDYES);
+    doc->MarkToothContact(kClippedStart - 400, kWindow);
     const TJVARecord* marked = doc->MarkWindow(kClippedStart - 500, kWindow);
     ASSERT_NE(marked, nullptr);
-    ASSERT_GE(boxes->Count(), 1u);
+    ASSERT_GE(boxes->Count(), 2u);
     EXPECT_EQ(boxes->Boxes()[0].caption, "Warning");
+    EXPECT_EQ(boxes->Boxes().back().caption, "Tooth Contact Warning");
     ASSERT_TRUE(marked->IsLimited(JVALeftSide));
     ASSERT_TRUE(marked->IsLimited(JVARightSide));
     ASSERT_TRUE(doc->Commit(true));
     EXPECT_EQ(QueryInt("select sum(JVALIMIT) from JVACHANNEL"), 2);
 
     boxes->Clear();
+    for (int i = 0; i < 4; ++i)
+        boxes->QueueAnswer(IDNO);
     auto* reopened = new TJVASummaryDocument(data_.get());
     ASSERT_TRUE(reopened->Open(0, std::to_string(doc->GetAnalysisNumber()).c_str()));
     EXPECT_EQ(boxes->Count(), 0u);
+    EXPECT_EQ(reopened->NumberOfToothContacts(), 1);
     ASSERT_EQ(reopened->NumberOfMarks(), 1);
     EXPECT_TRUE(reopened->GetRecord(0)->IsLimited(JVALeftSide));
     EXPECT_TRUE(reopened->GetRecord(0)->IsLimited(JVARightSide));
