@@ -20,12 +20,14 @@ struct JVANarrativeFacts {
     // for none) and onset velocity (mm/s, positive while opening).
     double Left[9] = {};
     double Right[9] = {};
-    int Vibrations = 0;       // number of vibration markers
-    int MirrorState = 0;      // 0 undetermined, 1 none, 2 left mirrors right, 3 right mirrors left
+    int Vibrations = 0; // number of vibration markers
+    // 0 undetermined, 1 no mirror image, 2 the left vibration is the right's
+    // mirror image, 3 the right vibration is the left's.
+    int MirrorState = 0;
     double LateralDeflection = 0; // mm, positive to the left
-    double MaxOpening = 0;    // mm
-    bool QuickScan = false;   // onset values are estimates
-    int CutoffFrequency = 300; // Hz, the frequency the integrals are split at
+    double MaxOpening = 0;        // mm
+    bool QuickScan = false;       // onset values are estimates
+    int CutoffFrequency = 300;    // Hz, the frequency the integrals are split at
 };
 
 // The narrative text; empty for fewer than two vibrations.

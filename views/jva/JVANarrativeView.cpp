@@ -26,4 +26,6 @@ const char* TJVANarrativeView::StaticName() {
     return name;
 }
 
-const char* TJVANarrativeView::GetViewName() { return StaticName(); }
+const char* TJVANarrativeView::GetViewName() {
+    return StaticName();
+}

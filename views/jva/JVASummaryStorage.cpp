@@ -443,8 +443,8 @@ bool TJVASummaryDocument::Open(int, const char* path) {
 
     StoredAnalysis stored;
     try {
-        const bool found = ReadAnalysis(trace->GetDatabase()->GetDatabase(), transaction,
-                                        *number, trace->GetTraceNumber(), stored);
+        const bool found = ReadAnalysis(trace->GetDatabase()->GetDatabase(), transaction, *number,
+                                        trace->GetTraceNumber(), stored);
         EndReading(transaction);
         if (!found)
             return false;

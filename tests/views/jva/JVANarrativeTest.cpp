@@ -63,8 +63,8 @@ TEST(JVANarrativeTest, SizeWordFollowsTheTotalIntegral) {
     struct Case {
         double energy;
         const char* word;
-    } cases[] = {{19.99, "small"}, {20, "medium"},      {79.99, "medium"},
-                 {80, "large"},    {299.9, "large"},     {300, "very large"}};
+    } cases[] = {{19.99, "small"}, {20, "medium"},   {79.99, "medium"},
+                 {80, "large"},    {299.9, "large"}, {300, "very large"}};
     for (const Case& c : cases) {
         JVANarrativeFacts facts = TwoVibrations();
         facts.Left[0] = c.energy;

@@ -7,8 +7,8 @@
 
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
-#include "platform/owl/Dialog.h"
 #include "platform/owl/Controls.h"
+#include "platform/owl/Dialog.h"
 #include "platform/owl/InputDialog.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/docview/core/TestRecordings.h"
@@ -152,7 +152,8 @@ TEST_F(JVAStorageTest, StoresEveryRowOfTheSummary) {
 
     // The noise window, the vibrations, then the tooth contacts.
     EXPECT_EQ(Column("select JVAMARKERINDEX || ':' || JVAMARKEROFFSET from JVAMARKER where "
-                     "JVASUMMARYNUM = " + n + " order by JVAMARKERNUM"),
+                     "JVASUMMARYNUM = " +
+                     n + " order by JVAMARKERNUM"),
               (std::vector<std::string>{"0:2000", "1:8000", "2:16000", "3:24000", "-1:30000",
                                         "-2:34000"}));
     EXPECT_EQ(Column("select JVAMASKOFFSET || ':' || JVAMASKWIDTH from JVAMASK"),
@@ -168,8 +169,8 @@ TEST_F(JVAStorageTest, StoresEveryRowOfTheSummary) {
                    {"JVARATIO", 3},         {"JVAPEAKAMP", 4},     {"JVAPEAKFREQ", 5},
                    {"JVAMEDIANFREQ", 6},    {"JVASLANT", 7},       {"JVAVELOCITY", 8}};
     for (int side = 0; side < 2; ++side) {
-        const std::string where = std::string(" from JVACHANNEL where JVASIDE = '") +
-                                  (side == 0 ? "L" : "R") + "'";
+        const std::string where =
+            std::string(" from JVACHANNEL where JVASIDE = '") + (side == 0 ? "L" : "R") + "'";
         for (const Stored& c : columns)
             EXPECT_EQ(QueryDouble(std::string("select ") + c.column + where),
                       doc->GetMeasurement(side, c.index))
@@ -297,9 +298,9 @@ TEST_F(JVAStorageTest, StoringAgainReplacesTheOldAnalysis) {
     EXPECT_NE(doc->GetAnalysisNumber(), first);
     EXPECT_EQ(Counts(), (std::vector<int>{1, 1, 6, 1, 2}));
     EXPECT_EQ(QueryInt("select ANALYSISNUM from ANALYSIS"), doc->GetAnalysisNumber());
-    EXPECT_EQ(QueryInt("select count(*) from JVAMARKER where JVASUMMARYNUM = " +
-                       std::to_string(first)),
-              0);
+    EXPECT_EQ(
+        QueryInt("select count(*) from JVAMARKER where JVASUMMARYNUM = " + std::to_string(first)),
+        0);
 
     // A summary reopened from the database and stored again replaces it too.
     auto* reopened = new TJVASummaryDocument(data_.get());
@@ -334,8 +335,7 @@ TEST_F(JVAStorageTest, AFailedStoreLeavesTheTablesAsTheyWere) {
     EXPECT_EQ(boxes->Boxes()[0].caption, "Database Error");
     EXPECT_NE(boxes->Boxes()[0].text.find("The JVA summary could not be saved."),
               std::string::npos);
-    EXPECT_NE(boxes->Boxes()[0].text.find("NO_SIDES"), std::string::npos)
-        << boxes->Boxes()[0].text;
+    EXPECT_NE(boxes->Boxes()[0].text.find("NO_SIDES"), std::string::npos) << boxes->Boxes()[0].text;
     EXPECT_EQ(Counts(), before);
     EXPECT_EQ(QueryInt("select ANALYSISNUM from ANALYSIS"), kept);
     EXPECT_EQ(doc->GetAnalysisNumber(), kept);
@@ -357,8 +357,7 @@ TEST_F(JVAStorageTest, ARecordingNeverStoredIsRefusedWithAMessage) {
     boxes->Clear();
     EXPECT_FALSE(doc->Commit(true));
     ASSERT_EQ(boxes->Count(), 1u);
-    EXPECT_NE(boxes->Boxes()[0].text.find("has not been saved in the database"),
-              std::string::npos);
+    EXPECT_NE(boxes->Boxes()[0].text.find("has not been saved in the database"), std::string::npos);
     EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0, 0, 0}));
     EXPECT_TRUE(doc->IsDirty());
     EXPECT_EQ(doc->GetAnalysisNumber(), 0);
@@ -377,8 +376,8 @@ TEST_F(JVAStorageTest, OpeningTakesOnlyTheNumberOfAJVAAnalysisOfThisTrace) {
     struct Case {
         const char* path;
         TDataDocument* trace;
-    } cases[] = {{nullptr, data_.get()},   {"", data_.get()},        {"x", data_.get()},
-                 {"1 or 1=1", data_.get()}, {"-4", data_.get()},      {"12abc", data_.get()},
+    } cases[] = {{nullptr, data_.get()},       {"", data_.get()},    {"x", data_.get()},
+                 {"1 or 1=1", data_.get()},    {"-4", data_.get()},  {"12abc", data_.get()},
                  {"99999999999", data_.get()}, {"900", data_.get()}, {"4711", data_.get()},
                  {number.c_str(), other.get()}};
     for (const Case& c : cases) {
@@ -475,22 +474,22 @@ TEST_F(JVAStorageTest, TheTablesHaveTheColumnsTheStorageWrites) {
         "coalesce(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0) from RDB$RELATION_FIELDS rf join "
         "RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME = '";
     const std::string order = "' order by rf.RDB$FIELD_POSITION";
-    EXPECT_EQ(Column(columns + "JVASUMMARY" + order),
-              (std::vector<std::string>{"JVASUMMARYNUM 8 1", "JVALATDEFL 27 1",
-                                        "JVAMARKERWIDTH 7 0", "JVAMAXSLANT 27 1",
-                                        "JVAVIBRATION 7 0", "ANALYSISNUM 8 1"}));
+    EXPECT_EQ(
+        Column(columns + "JVASUMMARY" + order),
+        (std::vector<std::string>{"JVASUMMARYNUM 8 1", "JVALATDEFL 27 1", "JVAMARKERWIDTH 7 0",
+                                  "JVAMAXSLANT 27 1", "JVAVIBRATION 7 0", "ANALYSISNUM 8 1"}));
     EXPECT_EQ(Column(columns + "JVAMARKER" + order),
               (std::vector<std::string>{"JVAMARKERNUM 8 1", "JVAMARKERINDEX 7 1",
                                         "JVAMARKEROFFSET 8 1", "JVASUMMARYNUM 8 1"}));
     EXPECT_EQ(Column(columns + "JVAMASK" + order),
-              (std::vector<std::string>{"JVAMASKNUM 8 1", "JVAMASKOFFSET 8 1",
-                                        "JVAMASKWIDTH 7 0", "JVASUMMARYNUM 8 1"}));
+              (std::vector<std::string>{"JVAMASKNUM 8 1", "JVAMASKOFFSET 8 1", "JVAMASKWIDTH 7 0",
+                                        "JVASUMMARYNUM 8 1"}));
     EXPECT_EQ(Column(columns + "JVACHANNEL" + order),
-              (std::vector<std::string>{
-                  "JVACHANNELNUM 8 1", "JVAHIGHINTEGRAL 27 0", "JVALIMIT 7 0",
-                  "JVALOWINTEGRAL 27 0", "JVAMEDIANFREQ 27 0", "JVAPEAKAMP 27 0",
-                  "JVAPEAKFREQ 27 0", "JVARATIO 27 0", "JVASIDE 14 1", "JVASLANT 27 0",
-                  "JVATOTALINTEGRAL 27 0", "JVAVELOCITY 27 0", "JVASUMMARYNUM 8 1"}));
+              (std::vector<std::string>{"JVACHANNELNUM 8 1", "JVAHIGHINTEGRAL 27 0", "JVALIMIT 7 0",
+                                        "JVALOWINTEGRAL 27 0", "JVAMEDIANFREQ 27 0",
+                                        "JVAPEAKAMP 27 0", "JVAPEAKFREQ 27 0", "JVARATIO 27 0",
+                                        "JVASIDE 14 1", "JVASLANT 27 0", "JVATOTALINTEGRAL 27 0",
+                                        "JVAVELOCITY 27 0", "JVASUMMARYNUM 8 1"}));
 
     Execute("insert into ANALYSIS values(50, '2011-03-07', 'T', 'JVA', null, " +
             std::to_string(kTrace) + ")");
@@ -502,9 +501,8 @@ TEST_F(JVAStorageTest, TheTablesHaveTheColumnsTheStorageWrites) {
     EXPECT_EQ(QueryInt("select count(*) from JVAMARKER where JVAMARKERNUM = 9000"), 0);
     EXPECT_EQ(QueryInt("select count(*) from JVAMASK where JVAMASKNUM = 9000"), 0);
     EXPECT_EQ(QueryInt("select count(*) from JVACHANNEL where JVACHANNELNUM = 9000"), 0);
-    EXPECT_THROW(
-        Execute("insert into JVACHANNEL values(0, 1, 0, 1, 1, 1, 1, 1, 'X', 1, 1, 1, 60)"),
-        IBPP::Exception);
+    EXPECT_THROW(Execute("insert into JVACHANNEL values(0, 1, 0, 1, 1, 1, 1, 1, 'X', 1, 1, 1, 60)"),
+                 IBPP::Exception);
     // Deleting the analysis removes the whole JVA analysis.
     Execute("delete from ANALYSIS where ANALYSISNUM = 50");
     EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0, 0, 0}));
