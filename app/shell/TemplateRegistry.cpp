@@ -57,6 +57,8 @@
 #include "views/zqv/MultiSweepView.h"
 #include "views/zqv/ZQVTENSSweepView.h"
 #include "views/mastication/analysis/RMSDocument.h"
+#include "views/jva/JVANarrativeView.h"
+#include "views/jva/JVASummaryDocument.h"
 
 namespace calyra {
 
@@ -157,6 +159,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<OWL::TDocTemplateT<TPDFDocument, TPDFView>>("PDF", "PDF", nullptr, "PDF",
                                                         kTemplateHiddenSingleView, &program);
 
+    // The joint-vibration summary's narrative.
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVANarrativeView>>("JVA Narrative", "JVANAR", nullptr, "JVA",
+                                                                        kTemplateHiddenSingleView, &program);
     // The summary group: the jaw-tracking summaries and their narrative.
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNSummaryView>>("EGN Summary", "EGNSUM", nullptr, "EGN",
                                                                       kTemplateHiddenSingleView, &program);
