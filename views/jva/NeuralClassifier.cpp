@@ -32,7 +32,10 @@ constexpr std::array<NetworkShape, 4> kNetworks{{
     {3, 4, 3, {{{0, 1000}, {0, 1000}, {0, 100}}}, {11, 12, 13}},
     {2, 4, 2, {{{0, 70}, {0, 12}}}, {1, 6}},
     {3, 4, 3, {{{0, 2}, {0, 650}, {0, 100}}}, {9, 3, 7}},
-    {6, 6, 6, {{{86, 666}, {1.3f, 224}, {0.01f, 0.75f}, {76, 274}, {26.4f, 56}, {15, 99}}},
+    {6,
+     6,
+     6,
+     {{{86, 666}, {1.3f, 224}, {0.01f, 0.75f}, {76, 274}, {26.4f, 56}, {15, 99}}},
      {4, 5, 2, 7, 8, 10}},
 }};
 
@@ -81,7 +84,8 @@ float Logistic(float s) {
 
 // Runs network `index` on `inputs` and gives its outputs as probabilities
 // (unscaled to the output range 0 to 1).
-std::vector<double> Evaluate(const ClassifierWeights& weights, int index, const std::array<double, 6>& inputs) {
+std::vector<double> Evaluate(const ClassifierWeights& weights, int index,
+                             const std::array<double, 6>& inputs) {
     const NetworkShape& net = kNetworks[static_cast<std::size_t>(index)];
     const std::vector<float>& w = weights.networks[static_cast<std::size_t>(index)];
     const float* w1 = w.data();
@@ -91,7 +95,8 @@ std::vector<double> Evaluate(const ClassifierWeights& weights, int index, const 
     a[0] = 1.0f;
     for (int i = 0; i < net.inputs; ++i) {
         const Range r = net.ranges[static_cast<std::size_t>(i)];
-        const float x = std::clamp(static_cast<float>(inputs[static_cast<std::size_t>(i)]), r.min, r.max);
+        const float x =
+            std::clamp(static_cast<float>(inputs[static_cast<std::size_t>(i)]), r.min, r.max);
         a[static_cast<std::size_t>(i + 1)] = (x - r.min) / (r.max - r.min);
     }
     std::array<float, 7> h{};
@@ -124,8 +129,9 @@ NeuralClass* BestTwo(const std::vector<double>& outputs, int index) {
     for (std::size_t j = 0; j < outputs.size(); ++j) {
         ranked.push_back({net.codes[j], outputs[j]});
     }
-    std::sort(ranked.begin(), ranked.end(),
-              [](const NeuralClass& l, const NeuralClass& r) { return l.probability > r.probability; });
+    std::sort(ranked.begin(), ranked.end(), [](const NeuralClass& l, const NeuralClass& r) {
+        return l.probability > r.probability;
+    });
     return new NeuralClass[2]{ranked[0], ranked[1]};
 }
 
@@ -243,7 +249,9 @@ void ClearClassifierWeights() {
     CurrentWeights().reset();
 }
 
-bool HasClassifierWeights() { return WeightsInUse() != nullptr; }
+bool HasClassifierWeights() {
+    return WeightsInUse() != nullptr;
+}
 
 std::string ClassifierWeightsPath(const std::string& programFolder) {
     if (programFolder.empty()) {

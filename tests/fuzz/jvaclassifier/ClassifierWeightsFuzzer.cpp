@@ -16,7 +16,9 @@
 
 namespace {
 
-bool KnownCode(int code) { return code >= 1 && code <= 10; }
+bool KnownCode(int code) {
+    return code >= 1 && code <= 10;
+}
 
 } // namespace
 

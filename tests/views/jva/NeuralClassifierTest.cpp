@@ -77,7 +77,9 @@ public:
     }
 
 private:
-    float& At(int net, int index) { return W.networks[static_cast<std::size_t>(net)][static_cast<std::size_t>(index)]; }
+    float& At(int net, int index) {
+        return W.networks[static_cast<std::size_t>(net)][static_cast<std::size_t>(index)];
+    }
     ClassifierWeights W;
 };
 
@@ -122,16 +124,31 @@ struct ClassifyCase {
 TEST_F(NeuralClassifierTest, EachGroupRanksItsCodesByHandWorkedProbabilities) {
     const ClassifyCase cases[] = {
         // g11 = 0.976 > g12 = 0.5: network B, code 1 ahead.
-        {"B, quiet normal first", Weights().Bias(A, {2, 0, 0}).Bias(B, {1, 0}), {}, {1, 0.788823, 6, 0.5}},
-        {"B, code 6 first", Weights().Bias(A, {2, 0, 0}).Bias(B, {0, 1}), {}, {6, 0.788823, 1, 0.5}},
+        {"B, quiet normal first",
+         Weights().Bias(A, {2, 0, 0}).Bias(B, {1, 0}),
+         {},
+         {1, 0.788823, 6, 0.5}},
+        {"B, code 6 first",
+         Weights().Bias(A, {2, 0, 0}).Bias(B, {0, 1}),
+         {},
+         {6, 0.788823, 1, 0.5}},
         // Equal outputs: the first is not greater, so code 6 leads.
         {"B, a tie puts code 6 first", Weights().Bias(A, {2, 0, 0}), {}, {6, 0.5, 1, 0.5}},
         // g11 = g12 = 0.5 is not "greater": g12 > g13 = 0.211 selects C (9, 3, 7).
-        {"C on a tie of groups 11 and 12", Weights().Bias(A, {0, 0, -1}).Bias(C, {0, 1, 2}), {}, {7, 0.975996, 3, 0.788823}},
+        {"C on a tie of groups 11 and 12",
+         Weights().Bias(A, {0, 0, -1}).Bias(C, {0, 1, 2}),
+         {},
+         {7, 0.975996, 3, 0.788823}},
         // g12 = g13 selects D (4, 5, 2, 7, 8, 10).
-        {"D on a tie of groups 12 and 13", Weights().Bias(D, {-1, 0, 2, 1, 0, 0.5f}), {}, {2, 0.975996, 7, 0.788823}},
+        {"D on a tie of groups 12 and 13",
+         Weights().Bias(D, {-1, 0, 2, 1, 0, 0.5f}),
+         {},
+         {2, 0.975996, 7, 0.788823}},
         // Outputs clamp: s(3) = 0.953 unscales above 1, s(-5) = 0.007 below 0.
-        {"outputs clamp to 0 and 1", Weights().Bias(A, {2, 0, 0}).Bias(B, {3, -5}), {}, {1, 1.0, 6, 0.0}},
+        {"outputs clamp to 0 and 1",
+         Weights().Bias(A, {2, 0, 0}).Bias(B, {3, -5}),
+         {},
+         {1, 1.0, 6, 0.0}},
     };
     for (const ClassifyCase& c : cases) {
         SCOPED_TRACE(c.name);
