@@ -7,6 +7,7 @@
 #include "views/jva/JVADiagnosisDialog.h"
 
 #include "docview/DisplaySettings.h"
+#include "platform/owl/Application.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/DC.h"
@@ -20,6 +21,7 @@
 #include "tests/views/jva/JVATestSupport.h"
 #include "views/jva/JVASummaryDocument.h"
 #include "views/jva/JVAViewModule.h"
+#include "views/jva/MeanFrequencyView.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -428,6 +430,65 @@ TEST_F(JVADiagnosisDialogTest, ThePrintoutIsTheBlankClassificationForm) {
           "DISPLACED DISK WITHOUT REDUCTION", "with Vibration", "Advanced"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
+}
+
+// The main program opens both views of a summary through their templates,
+// each in an MDI child of its own.
+TEST(JVADiagnosisTemplatesTest, TheSummaryViewsOpenThroughTheirTemplates) {
+    docviewtest::EnsureQtApp();
+    docviewtest::AppStringsScope strings;
+    docviewtest::UserRegistryScope registry;
+    win::MessageBoxRecorder boxes;
+    OWL::TDocTemplateT<TJVASummaryDocument, TJVADiagnosisDialog> diagnosis(
+        "JVA Diagnosis", "DIAGNO", nullptr, "INT", OWL::dtHidden);
+    OWL::TDocTemplateT<TJVASummaryDocument, TMeanFrequencyView> means(
+        "Mean Frequencies", "FFTAVE", nullptr, "INT", OWL::dtHidden);
+    {
+        OWL::TApplication app("Calyra");
+        auto* frame = new OWL::TMDIFrame("Calyra", 0);
+        frame->Attr.W = 1400;
+        frame->Attr.H = 1000;
+        app.SetMainWindow(frame);
+        app.SetDocManager(new OWL::TDocManager(2, &app));
+        app.GetDocManager()->AttachTemplate(diagnosis);
+        app.GetDocManager()->AttachTemplate(means);
+        ASSERT_TRUE(frame->Create());
+
+        auto* trace = new TDataDocument(nullptr);
+        trace->AttachData(jvatest::MakeJVARecording(jvatest::MirroredBurst()).release());
+        auto* summary = new TJVASummaryDocument(trace);
+        // Deleted with the trace document.
+        new jvatest::MirrorAnswerView(*trace, *summary, JVAMirrorNone);
+        ASSERT_NE(summary->MarkWindow(4096, 512), nullptr);
+
+        auto* dialog = dynamic_cast<TJVADiagnosisDialog*>(
+            app.GetDocManager()->CreateView(*summary, &diagnosis));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->IsWindow());
+        ASSERT_NE(dynamic_cast<OWL::TMDIChild*>(dialog->GetParentO()), nullptr);
+        // The child fits the dialog, at the client's top left.
+        const OWL::TRect box = dialog->MapDialogRect(OWL::TRect(0, 0, 280, 213));
+        EXPECT_NEAR(dialog->GetClientRect().Width(), box.Width(), 8);
+        EXPECT_NEAR(dialog->GetParentO()->GetWindowRect().Width(), box.Width(), 8);
+        auto* unclassified = dynamic_cast<OWL::TRadioButton*>(dialog->GetDlgItemWindow(6003));
+        ASSERT_NE(unclassified, nullptr);
+        EXPECT_EQ(unclassified->GetCheck(), static_cast<UINT>(BST_CHECKED));
+
+        auto* view =
+            dynamic_cast<TMeanFrequencyView*>(app.GetDocManager()->CreateView(*summary, &means));
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->IsWindow());
+        EXPECT_EQ(view->GetMeans().Count(), 40);
+        docviewtest::ProcessEvents();
+        jvatest::SavePng(frame->GetWidget()->grab().toImage(), "diagnosis-and-means-in-frame.png");
+
+        for (OWL::TDocument* doc :
+             std::vector<OWL::TDocument*>(app.GetDocManager()->GetDocList())) {
+            doc->SetDirty(false);
+            delete doc;
+        }
+    }
+    docviewtest::ProcessEvents();
 }
 
 } // namespace
