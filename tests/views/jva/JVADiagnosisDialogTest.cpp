@@ -7,6 +7,7 @@
 #include "views/jva/JVADiagnosisDialog.h"
 
 #include "docview/DisplaySettings.h"
+#include "platform/help/Help.h"
 #include "platform/owl/Application.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Controls.h"
@@ -347,6 +348,17 @@ TEST_F(JVADiagnosisDialogTest, TheDialogIsAViewOfTheSummaryInAFrameItFits) {
     ASSERT_TRUE(dialog.DispatchViewNotify(OWL::vnIsWindow,
                                           reinterpret_cast<LPARAM>(frame_->GetHandle()), answer));
     EXPECT_FALSE(answer);
+
+    // Help shows the dialog's topic.
+    {
+        HelpRecorder help;
+        dynamic_cast<OWL::TButton*>(dialog.GetDlgItemWindow(IDC_DIAGNOSIS_HELP))->Click();
+        const auto requests = help.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Command, HH_HELP_CONTEXT);
+        EXPECT_EQ(requests[0].Data, 6002u);
+        EXPECT_EQ(requests[0].File, WinHelpPath());
+    }
 
     // On screen: picks checked, the quality-control message shown.
     Button(kLeftQuiet).Click();
