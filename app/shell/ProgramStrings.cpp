@@ -283,6 +283,27 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {5094, "Protrusion"},
         {5095, "Excursions"},
     });
+    // The doctor's diagnosis form and the mean-frequency view of the
+    // joint-vibration analysis.
+    resources.AddStrings({
+        {1121, "Condition"},
+        {1123, "Left       Right"},
+        {1124, "NORMAL DISK/CONDYLE RELATION"},
+        {1125, "Quiet"},
+        {1126, "Eminence Click"},
+        {1127, "DISK MOVEMENT"},
+        {1128, "DISPLACED DISK WITH REDUCTION"},
+        {1129, "without DJD"},
+        {1130, "with DJD"},
+        {1131, "DISPLACED DISK WITHOUT REDUCTION"},
+        {1132, "Quiet"},
+        {1133, "with DJD"},
+        {1134, "with Vibration"},
+        {1135, "DEGENERATIVE JOINT DISEASE"},
+        {1136, "Early"},
+        {1137, "Advanced"},
+        {1163, "Frequency Means"},
+    });
 }
 
 } // namespace calyra

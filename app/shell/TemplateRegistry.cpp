@@ -37,6 +37,9 @@
 #include "views/emg/EMGSummaryView.h"
 #include "views/emg/EMGSweepView.h"
 #include "views/emg/EMGZoomView.h"
+#include "views/jva/JVADiagnosisDialog.h"
+#include "views/jva/JVASummaryDocument.h"
+#include "views/jva/MeanFrequencyView.h"
 #include "views/mastication/ACP3DDocument.h"
 #include "views/mastication/ACP3DView.h"
 #include "views/mastication/ChewXYView.h"
@@ -162,6 +165,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // The joint-vibration summary's narrative.
     list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVANarrativeView>>("JVA Narrative", "JVANAR", nullptr, "JVA",
                                                                         kTemplateHiddenSingleView, &program);
+    // The doctor's diagnosis of a joint-vibration summary.
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVADiagnosisDialog>>("JVA Diagnosis", "DIAGNO", nullptr, "INT",
+                                                                          kTemplateHiddenSingleView, &program);
     // The summary group: the jaw-tracking summaries and their narrative.
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNSummaryView>>("EGN Summary", "EGNSUM", nullptr, "EGN",
                                                                       kTemplateHiddenSingleView, &program);
@@ -176,6 +182,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                                     kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TEMGNarrativeView>>("EMG Narrative", "EMGNAR", nullptr, "EMG",
                                                                         kTemplateHiddenSingleView, &program);
+    // The mean frequencies of a joint-vibration summary.
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TMeanFrequencyView>>("Mean Frequencies", "FFTAVE", nullptr, "INT",
+                                                                         kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEMGSummaryDocument, TAverageActivityView>>(
         "Average EMG Activity", "AVEACT", nullptr, "TRC", kTemplateHiddenSingleView, &program);
 

@@ -7,6 +7,7 @@ namespace {
 
 void FillResources(win::ResourceModule& r) {
     AddSummaryResources(r);
+    AddDiagnosisResources(r);
 }
 
 } // namespace

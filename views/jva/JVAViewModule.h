@@ -21,6 +21,39 @@ constexpr UINT IDS_TOOTH_CONTACT_PROBABILITY = 6042; // "You may have marked a t
 constexpr UINT IDS_TOOTH_CONTACT_OVERLAP = 6077;     // "You may have marked a tooth contact.\nMark it anyway?"
 void AddSummaryResources(win::ResourceModule& r);
 
+// ---- The doctor's diagnosis dialog and the mean-frequency view.
+constexpr UINT kDiagnosisDialog = 6002;
+constexpr int IDC_LEFT_CLASSIFICATION = 6003;  // the left classification buttons 6003 to 6014
+constexpr int IDC_RIGHT_CLASSIFICATION = 6015; // the right ones 6015 to 6026
+constexpr int kClassificationButtons = 12;
+constexpr int IDC_LEFT_QC_MESSAGE = 6027;
+constexpr int IDC_RIGHT_QC_MESSAGE = 6028;
+constexpr int IDC_RIGHT_CLASSIFICATION_GROUP = 6029;
+constexpr int IDC_LEFT_CLASSIFICATION_GROUP = 6030;
+constexpr int IDC_QUALITY_CONTROL = 6031;
+constexpr int IDC_DIAGNOSIS_HELP = 9;
+constexpr UINT IDS_DIAGNOSIS_LEFT_SIDE = 6054;       // "Left Side\n"
+constexpr UINT IDS_DIAGNOSIS_RIGHT_SIDE = 6055;      // "Right Side\n"
+constexpr UINT IDS_DIAGNOSIS_LIMITED = 6056;         // "*** LIMITED ***\n"
+constexpr UINT IDS_DIAGNOSIS_VIEW_NAME = 6057;       // "Doctor's Diagnosis"
+constexpr UINT IDS_DIAGNOSIS_UNCLASSIFIED = 6058;    // "UNCLASSIFIED\n"
+constexpr UINT IDS_CHECK_RANGE_OF_MOTION = 6059;     // "range of motion"
+constexpr UINT IDS_CHECK_SEPARATOR = 6060;           // ", "
+constexpr UINT IDS_CHECK_TOTAL_INTEGRAL = 6061;      // "total integral"
+constexpr UINT IDS_CHECK_HIGH_INTEGRAL = 6062;       // "integral > 300 Hz"
+constexpr UINT IDS_CHECK_PEAK_AMPLITUDE = 6063;      // "peak amplitude"
+constexpr UINT IDS_CHECK_NEAR_MAXIMUM_OPENING = 6064; // "vibration near maximum opening"
+constexpr UINT IDS_CHECK_MEDIAN_FREQUENCY = 6065;    // "median frequency"
+constexpr UINT IDS_CHECK_MIRROR_IMAGE = 6066;        // "Check for a mirror image vibration."
+constexpr UINT IDS_CHECK_THE_FOLLOWING = 6073;       // "Check the following:\n"
+constexpr UINT IDS_NO_ADVICE = 6074;                 // not in the table: an empty text
+constexpr UINT kMeanFrequencyMenu = 309;
+constexpr UINT CM_MEANFREQUENCYCOPY = 24323;
+constexpr UINT CM_MEANFREQUENCYCOPYLABELS = 24329;
+constexpr UINT CM_MEANFREQUENCYINTERVAL = 303;
+constexpr UINT kMeanFrequencyIntervalDialog = 24400; // one whole number (edit 24401), OK and Cancel
+void AddDiagnosisResources(win::ResourceModule& r);
+
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
 

@@ -63,12 +63,14 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"REPORT", "Report", 0x52000000, false},
         {"PDF", "PDF", 0x52000000, false},
         {"JVANAR", "JVA Narrative", 0x52000000, false},
+        {"DIAGNO", "JVA Diagnosis", 0x52000000, false},
         {"EGNSUM", "EGN Summary", 0x52000000, false},
         {"EGNNAR", "EGN Narrative", 0x52000000, false},
         {"XYSUM", "X-Y Summary", 0x52000000, false},
         {"EMGSUM", "EMG Summary", 0x52000000, false},
         {"EMGACT", "EMG Activity", 0x52000000, false},
         {"EMGNAR", "EMG Narrative", 0x52000000, false},
+        {"FFTAVE", "Mean Frequencies", 0x52000000, false},
         {"AVEACT", "Average EMG Activity", 0x52000000, false},
         {"ACP", "Average Chewing Pattern", 0x52000000, false},
         {"XYSEG", "Segmented XY", 0x52000000, false},
@@ -130,7 +132,8 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
     for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EGNSWP", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
-                            "JVANAR", "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
+                            "JVANAR", "DIAGNO", "FFTAVE", "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY",
+                            "CHEWMO", "CHWNAR",
                             "ACPSWP", "EMGRMS", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
     EXPECT_EQ(manager.FindTemplateByKey("combo"), keyed("COMBO"));
