@@ -56,6 +56,8 @@
 #include "views/mastication/analysis/MasticationDocument.h"
 // The JVA zoom view, face animation and superimposed view.
 #include "views/jva/FaceView.h"
+#include "views/jva/JVASummaryDocument.h"
+#include "views/jva/JVASuperSweepView.h"
 #include "views/jva/JVAZoomView.h"
 #include "views/zqv/MultiSweepView.h"
 #include "views/zqv/ZQVTENSSweepView.h"
@@ -165,6 +167,10 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                           kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TPDFDocument, TPDFView>>("PDF", "PDF", nullptr, "PDF",
                                                         kTemplateHiddenSingleView, &program);
+
+    // The JVA summary's superimposed vibrations.
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVASuperSweepView>>("JVA SuperSweep", "JVASUP", nullptr, "INT",
+                                                                          kTemplateHiddenSingleView, &program);
 
     // The summary group: the jaw-tracking summaries and their narrative.
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNSummaryView>>("EGN Summary", "EGNSUM", nullptr, "EGN",
