@@ -11,9 +11,15 @@
 #include "docview/DataChannel.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "platform/help/Help.h"
 #include "platform/owl/CheckBox.h"
+#include "platform/win/Resources.h"
 
 #include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,6 +116,33 @@ TEST_F(MirrorDialogTest, TheDialogSitsAtTheParentsLeftEdgeHalfWayDown) {
     const OWL::TRect outer = parent.GetWindowRect();
     EXPECT_EQ(placed_.left, outer.left);
     EXPECT_EQ(placed_.top, outer.top + (outer.Height() - placed_.Height()) / 2);
+}
+
+TEST_F(MirrorDialogTest, HelpShowsTheDialogsTopicAndTheDialogAsksBothQuestions) {
+    HelpRecorder help;
+    previous_ = OWL::SetDialogDriver([](OWL::TDialog& dialog) {
+        docviewtest::SavePngIn("jva", dialog.GetWidget()->grab().toImage(), "mirror-dialog.png");
+        dialog.SendMessage(WM_COMMAND, TMirrorDialog::HelpId);
+        dialog.CloseWindow(IDCANCEL);
+    });
+    TMirrorTransferBuffer buffer;
+    TMirrorDialog dialog(nullptr, &buffer);
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+    OWL::SetDialogDriver(previous_);
+    ASSERT_EQ(help.Requests().size(), 1u);
+    EXPECT_EQ(help.Requests()[0].Command, HH_HELP_CONTEXT);
+    EXPECT_EQ(help.Requests()[0].Data, 1750u);
+    const win::DialogTemplate* resource = clyjvavw::Module().GetResources().FindDialog(TMirrorDialog::DialogId);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->caption, "Lateral (Mirror) Vibration");
+    std::vector<std::string> texts;
+    for (const win::DialogItemTemplate& item : resource->items) {
+        texts.push_back(item.text);
+    }
+    for (const char* text : {"Is there a mirror image vibration?", "If Yes, which side appears to be the originator?",
+                             "&No", "&Yes", "&Left", "&Right", "&OK", "&Cancel", "Help"}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    }
 }
 
 // ---------------------------------------------------------------------------
