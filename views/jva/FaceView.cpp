@@ -98,24 +98,27 @@ void TFaceView::EvSize(UINT sizeType, const OWL::TSize& size) {
 
 void TFaceView::MeasureVibration() {
     LeftLevel = RightLevel = 0.0;
-    if (!Recording || !Recording->ChannelPresent(11) || !Recording->ChannelPresent(8)) {
-        return;
+    if (!Recording || !Recording->ChannelPresent(11)) {
+        return; // the scale comes from the left joint's channel
     }
+    const bool hasRight = Recording->ChannelPresent(8);
     const long long count = Recording->SampleCount();
     const long long half = static_cast<long long>(Recording->SampleRate() * 0.05);
     const long long from = std::max(0LL, static_cast<long long>(Current) - half);
     const long long to = std::min(static_cast<long long>(Current) + half, count);
     const unsigned channels = Recording->NumberOfChannels();
     const int leftSlot = Recording->GetChannelOrder(11);
-    const int rightSlot = Recording->GetChannelOrder(8);
+    const int rightSlot = hasRight ? Recording->GetChannelOrder(8) : leftSlot;
     const double leftAverage = Recording->GetAverage(11);
-    const double rightAverage = Recording->GetAverage(8);
+    const double rightAverage = hasRight ? Recording->GetAverage(8) : 0.0;
     double left = 0.0;
     double right = 0.0;
     for (long long frame = from; frame < to; ++frame) {
         const unsigned base = static_cast<unsigned>(frame) * channels;
         left = std::max(left, std::abs((*Recording)[base + static_cast<unsigned>(leftSlot)] - leftAverage));
-        right = std::max(right, std::abs((*Recording)[base + static_cast<unsigned>(rightSlot)] - rightAverage));
+        if (hasRight) {
+            right = std::max(right, std::abs((*Recording)[base + static_cast<unsigned>(rightSlot)] - rightAverage));
+        }
     }
     const double scale = Recording->gain_as_float(leftSlot) * DataDocument->Scale(leftSlot);
     LeftLevel = std::min(left * scale, 1.0);

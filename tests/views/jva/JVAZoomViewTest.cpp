@@ -3,9 +3,12 @@
 
 #include "views/jva/JVAZoomView.h"
 
+#include "tests/views/jva/JVATestSupport.h"
 #include "tests/views/jva/ZoomTestSupport.h"
 
 #include "views/jva/JVASummaryDocument.h"
+#include "views/jva/FaceView.h"
+#include "views/jva/JVASuperSweepView.h"
 #include "views/jva/JVAViewModule.h"
 
 #include "docview/DataChannel.h"
@@ -233,6 +236,62 @@ TEST_F(JVAZoomViewTest, TheCursorStaysOnTheGraph) {
     EXPECT_EQ(view->CursorLine(), kClientWidth);
     view->MoveCursor(400);
     EXPECT_EQ(view->CursorLine(), 400);
+}
+
+} // namespace
+
+namespace {
+
+// Recordings that lack one or both joints: every view draws, every command
+// runs, nothing reads a channel that is not there.
+class MissingJointsTest : public jvazoomtest::JVAViewTest {};
+
+TEST_F(MissingJointsTest, TheViewsDrawAndTheCommandsRunWithoutTheJoints) {
+    const std::vector<int> channelSets[] = {{1, 0, 3, 11}, {1, 0, 3, 8}, {1, 0, 3}};
+    for (const std::vector<int>& channels : channelSets) {
+        SCOPED_TRACE(channels.size());
+        jvatest::JVARecordingOptions options;
+        options.Channels = channels;
+        options.Frames = 4096;
+        options.Bursts = {jvatest::Burst{channels.back(), 1000, 256, 250.0, 8000.0}};
+        win::MessageBoxRecorder boxes;
+        TDataDocument& document = OpenDocument(jvatest::MakeJVARecording(options));
+        auto* summary = new TJVASummaryDocument(&document);
+
+        auto* zoom = new TJVAZoomView(document);
+        ShowView(*zoom, "JVA Zoom", 600, 400);
+        zoom->SetSummary(summary);
+        TSweepView::TZoomRequest request{900, 512};
+        zoom->SendMessage(clydocvw::WM_MOVEZOOM, 0, reinterpret_cast<LPARAM>(&request));
+        Repaint(*zoom);
+        zoom->EnterMirrorMode(11, 8);
+        Repaint(*zoom);
+        zoom->ScaleToVibration();
+        zoom->LeaveMirrorMode();
+        zoom->MoveCursor(200);
+        zoom->CmMask();
+        zoom->MoveCursor(300);
+        zoom->CmMask();
+        zoom->CmMaskToEdge();
+        zoom->CmUnmask();
+        Repaint(*zoom);
+
+        auto* face = new TFaceView(document);
+        ShowView(*face, "Animation", 300, 360);
+        face->UpdateDisplay(1100);
+        Repaint(*face);
+        EXPECT_GE(face->LeftAmplitude(), 0.0);
+        EXPECT_LE(face->LeftAmplitude(), 1.0);
+        EXPECT_GE(face->RightAmplitude(), 0.0);
+
+        summary->MarkWindow(1024, 256);
+        auto* super = new TJVASuperSweepView(*summary);
+        ShowView(*super, "Superimposed", 600, 400);
+        Repaint(*super);
+
+        delete document_;
+        document_ = nullptr;
+    }
 }
 
 } // namespace

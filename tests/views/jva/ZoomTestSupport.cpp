@@ -73,9 +73,13 @@ void SaveJVAPng(const OWL::TWindow& window, const std::string& name) {
 }
 
 TDataDocument& JVAViewTest::OpenDocument(const JVARecordingOptions& options) {
+    return OpenDocument(MakeJVARecording(options));
+}
+
+TDataDocument& JVAViewTest::OpenDocument(std::unique_ptr<RawDataFile> recording) {
     document_ = new TDataDocument(nullptr);
     document_->SetTemplate(&sweepTemplate_);
-    document_->AttachData(MakeJVARecording(options).release());
+    document_->AttachData(recording.release());
     document_->SetDirty(false);
     return *document_;
 }

@@ -50,6 +50,7 @@ class JVAViewTest : public viewtest::ViewTest {
 protected:
     // A trace document holding the recording (not shown in a view).
     TDataDocument& OpenDocument(const JVARecordingOptions& options);
+    TDataDocument& OpenDocument(std::unique_ptr<RawDataFile> recording);
     // Shows a view in an MDI child of the frame at the given client size.
     void ShowView(OWL::TWindowView& view, const char* title, int width, int height);
 };
