@@ -62,7 +62,9 @@ const char* TJVASuperSweepView::StaticName() {
     return name;
 }
 
-const char* TJVASuperSweepView::GetViewName() { return StaticName(); }
+const char* TJVASuperSweepView::GetViewName() {
+    return StaticName();
+}
 
 void TJVASuperSweepView::Show(OWL::TDC& dc) {
     BuildGraph();
@@ -71,7 +73,8 @@ void TJVASuperSweepView::Show(OWL::TDC& dc) {
     }
     const int markers = Summary->NumberOfMarkers();
     TDataMarker* first = markers > 0 ? Summary->GetMark(static_cast<short>(0)) : nullptr;
-    const unsigned window = first && first->GetLength() > 0 ? first->GetLength() : kWindowWithoutMarker;
+    const unsigned window =
+        first && first->GetLength() > 0 ? first->GetLength() : kWindowWithoutMarker;
     Graph->Grid(GridOn);
     Graph->DataLimits(0, window, false);
     Graph->Show(dc);
@@ -104,9 +107,15 @@ void TJVASuperSweepView::Show(OWL::TDC& dc) {
 
 void TJVASuperSweepView::EvKeyDown(UINT key, UINT, UINT) {
     switch (key) {
-    case VK_APPS: ShowViewMenuPopup(); return;
-    case VK_F5: EvChangeMultiplier(); return;
-    default: DefaultProcessing(); return;
+    case VK_APPS:
+        ShowViewMenuPopup();
+        return;
+    case VK_F5:
+        EvChangeMultiplier();
+        return;
+    default:
+        DefaultProcessing();
+        return;
     }
 }
 
@@ -120,10 +129,18 @@ bool TJVASuperSweepView::VnRevertSummary(LPARAM) {
     return true;
 }
 
-bool TJVASuperSweepView::VnCommitSummary(LPARAM) { return true; }
+bool TJVASuperSweepView::VnCommitSummary(LPARAM) {
+    return true;
+}
 
-LRESULT TJVASuperSweepView::EvCopySuperView(WPARAM wParam, LPARAM lParam) { return EvCopyView(wParam, lParam); }
+LRESULT TJVASuperSweepView::EvCopySuperView(WPARAM wParam, LPARAM lParam) {
+    return EvCopyView(wParam, lParam);
+}
 
-void TJVASuperSweepView::CmSaveSuperAsImage() { CmSaveAsImage(); }
+void TJVASuperSweepView::CmSaveSuperAsImage() {
+    CmSaveAsImage();
+}
 
-void TJVASuperSweepView::CmZoomEnable(OWL::TCommandEnabler& ce) { ce.Enable(false); }
+void TJVASuperSweepView::CmZoomEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(false);
+}

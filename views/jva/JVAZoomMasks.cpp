@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-void TJVAZoomView::NotifyMasksChanged() { Document->NotifyViews(vnDataChanged, 0); }
+void TJVAZoomView::NotifyMasksChanged() {
+    Document->NotifyViews(vnDataChanged, 0);
+}
 
 void TJVAZoomView::CmMask() {
     // Without a summary there is nothing to mask into.
@@ -51,8 +53,9 @@ void TJVAZoomView::CmMaskToEdge() {
         start = std::min(SampleNumberFromCursor(static_cast<unsigned>(CursorX)), ShownWidth);
         length = ShownWidth - start;
     } else {
-        length = std::min(SampleNumberFromCursorWidth(static_cast<unsigned>(std::max(0, CursorX - GraphLeft()))),
-                          ShownWidth);
+        length = std::min(
+            SampleNumberFromCursorWidth(static_cast<unsigned>(std::max(0, CursorX - GraphLeft()))),
+            ShownWidth);
     }
     if (length > 0) {
         Summary->Mask(ShownFirstSample + start, length);
@@ -66,7 +69,8 @@ void TJVAZoomView::CmUnmask() {
     if (!Summary) {
         return;
     }
-    Summary->UnMaskAt(ShownFirstSample + SampleNumberFromCursor(static_cast<unsigned>(std::max(0, CursorX))));
+    Summary->UnMaskAt(ShownFirstSample +
+                      SampleNumberFromCursor(static_cast<unsigned>(std::max(0, CursorX))));
     NotifyMasksChanged();
 }
 
@@ -93,7 +97,8 @@ void TJVAZoomView::DrawOnsets(OWL::TDC& dc) {
             static_cast<unsigned>(onset) >= end) {
             continue;
         }
-        const int x = static_cast<int>(CursorPositionFromSample(static_cast<unsigned>(onset) - first));
+        const int x =
+            static_cast<int>(CursorPositionFromSample(static_cast<unsigned>(onset) - first));
         const int baseline = channel->Origin().y;
         const int reach = std::abs(channel->Extent().y - channel->Origin().y) / 8;
         dc.MoveTo(x, baseline - reach);

@@ -25,13 +25,14 @@ TEST(FaceFrameTest, TheOpeningPicksTheFrame) {
         int frame;
     } cases[] = {
         {0.0, 20.0, 0},  {20.0, 20.0, 7}, {10.0, 20.0, 4}, // 0.5 x 7 + 0.5 = 4
-        {40.0, 20.0, 7}, // capped at the widest frame
-        {-5.0, 20.0, 0}, // below the closed position
-        {0.0, 0.0, 0},   // a jaw that never moves: no 0 / 0
+        {40.0, 20.0, 7},                                   // capped at the widest frame
+        {-5.0, 20.0, 0},                                   // below the closed position
+        {0.0, 0.0, 0},                                     // a jaw that never moves: no 0 / 0
         {3.0, 0.0, 0},   {nan, 20.0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TFaceView::FrameIndex(c.opening, c.span), c.frame) << c.opening << " of " << c.span;
+        EXPECT_EQ(TFaceView::FrameIndex(c.opening, c.span), c.frame)
+            << c.opening << " of " << c.span;
     }
 }
 
@@ -93,7 +94,8 @@ TEST_F(FaceViewTest, TheJointCirclesGrowWithTheVibrationAndTurnRedWhileOpen) {
     JVARecordingOptions options;
     // A left-joint burst at the widest opening, a right-joint burst while
     // the jaw has nearly closed again.
-    options.bursts = {Burst{11, 3900, 200, 200.0, 0.3, false}, Burst{8, 7800, 150, 200.0, 0.3, false}};
+    options.bursts = {Burst{11, 3900, 200, 200.0, 0.3, false},
+                      Burst{8, 7800, 150, 200.0, 0.3, false}};
     TFaceView* view = Open(options);
     // Far from both bursts: no vibration, no circles.
     view->UpdateDisplay(2000);
@@ -132,7 +134,7 @@ TEST_F(FaceViewTest, AVibrationNearTheEndUsesAShortenedWindow) {
     EXPECT_GT(view->LeftAmplitude(), 0.0);
     view->UpdateDisplay(0);
     Repaint(*view);
-    EXPECT_EQ(view->LeftAmplitude(), view->LeftAmplitude()); // no NaN at the start
+    EXPECT_FALSE(std::isnan(view->LeftAmplitude())); // a window clipped at the start
     EXPECT_LT(view->LeftAmplitude(), 0.01);
 }
 

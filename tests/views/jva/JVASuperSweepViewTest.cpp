@@ -38,7 +38,8 @@ protected:
 
 TEST_F(JVASuperSweepViewTest, EveryMarkedWindowIsDrawnFromTheLeftEdgeInItsColour) {
     JVARecordingOptions options;
-    options.bursts = {Burst{11, 1400, 300, 250.0, 0.3, false}, Burst{11, 4500, 200, 500.0, 0.2, false}};
+    options.bursts = {Burst{11, 1400, 300, 250.0, 0.3, false},
+                      Burst{11, 4500, 200, 500.0, 0.2, false}};
     TJVASuperSweepView* view = OpenSuper(options);
     EXPECT_EQ(view->GetViewName(), std::string("Superimposed Vibrations"));
     ASSERT_NE(summary_->MarkWindow(1280, 512), nullptr);

@@ -6,8 +6,8 @@
 #include "tests/views/jva/JVATestSupport.h"
 #include "tests/views/jva/ZoomTestSupport.h"
 
-#include "views/jva/JVASummaryDocument.h"
 #include "views/jva/FaceView.h"
+#include "views/jva/JVASummaryDocument.h"
 #include "views/jva/JVASuperSweepView.h"
 #include "views/jva/JVAViewModule.h"
 
@@ -115,7 +115,8 @@ TEST_F(JVAZoomViewTest, MaskToEdgeEndsExactlyAtTheWindowsEdge) {
         view->CmMaskToEdge();
         const unsigned s = view->SampleNumberFromCursor(static_cast<unsigned>(c.cursor));
         if (c.fromLeft) {
-            EXPECT_EQ(Masks(), (Masked{{kFirst, view->SampleNumberFromCursorWidth(static_cast<unsigned>(c.cursor - 70))}}))
+            EXPECT_EQ(Masks(), (Masked{{kFirst, view->SampleNumberFromCursorWidth(
+                                                    static_cast<unsigned>(c.cursor - 70))}}))
                 << c.cursor;
         } else {
             // The last masked sample is the window's last: first + width - 1.
@@ -202,7 +203,8 @@ TEST_F(JVAZoomViewTest, TheFirstMarkedVibrationShowsItsOnsetOnItsSideOnly) {
     const QImage ticked = Grab(*view);
     jvazoomtest::SaveJVAPng(*view, "zoom-onset.png");
 
-    const int x = static_cast<int>(view->CursorPositionFromSample(static_cast<unsigned>(onset) - kFirst));
+    const int x =
+        static_cast<int>(view->CursorPositionFromSample(static_cast<unsigned>(onset) - kFirst));
     TDataChannel* left = view->GetGraph()->GetDataChannel(11);
     TDataChannel* right = view->GetGraph()->GetDataChannel(8);
     const int reach = std::abs(left->Extent().y - left->Origin().y) / 8;

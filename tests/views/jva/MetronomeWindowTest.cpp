@@ -54,7 +54,9 @@ protected:
     // Whether the arrow's head covers its upper half (an up arrow) or its
     // lower half (a down arrow) at the arrow's place.
     bool HeadAtTop(const OWL::TPoint& at) const { return At(at.x + 5, at.y + 12) != Background(); }
-    bool HeadAtBottom(const OWL::TPoint& at) const { return At(at.x + 5, at.y + 19) != Background(); }
+    bool HeadAtBottom(const OWL::TPoint& at) const {
+        return At(at.x + 5, at.y + 19) != Background();
+    }
 
     std::unique_ptr<TMetronomeWindow> window_;
     bool savedFace_ = true;
@@ -155,7 +157,8 @@ TEST_F(MetronomeWindowTest, TheArrowStaysInsideTheWindow) {
     for (const int width : {40, 60, 77, 120, 301}) {
         TMetronomeWindow& window = Open(false, width, 400);
         window.UpdateDisplay(ArrowDown, 1.0f);
-        ASSERT_TRUE(WaitFor([&] { return window.ArrowPosition().y == window.ArrowTop() + window.Travel(); }));
+        ASSERT_TRUE(WaitFor(
+            [&] { return window.ArrowPosition().y == window.ArrowTop() + window.Travel(); }));
         window.UpdateWindow();
         const OWL::TPoint at = window.ArrowPosition();
         EXPECT_GE(at.x, 0) << width;

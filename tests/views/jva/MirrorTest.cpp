@@ -36,7 +36,8 @@ protected:
 
     // Runs the dialog with `buffer`, checks the given buttons, presses OK
     // and, when OK was refused, Cancel. Returns the dialog's result.
-    int Drive(OWL::TWindow* parent, TMirrorTransferBuffer& buffer, std::initializer_list<int> check) {
+    int Drive(OWL::TWindow* parent, TMirrorTransferBuffer& buffer,
+              std::initializer_list<int> check) {
         previous_ = OWL::SetDialogDriver([&, check](OWL::TDialog& dialog) {
             auto& mirror = dynamic_cast<TMirrorDialog&>(dialog);
             startNo_ = mirror.Button(TMirrorDialog::NoId)->GetCheck() == BST_CHECKED;
@@ -70,10 +71,12 @@ TEST_F(MirrorDialogTest, OKWaitsForACompleteAnswer) {
         bool closes;
         TMirrorTransferBuffer result;
     } cases[] = {
-        {{}, true, {1, 0, 1, 0}},                                  // No as given
-        {{TMirrorDialog::YesId}, true, {0, 1, 1, 0}},              // Yes with the preset side
+        {{}, true, {1, 0, 1, 0}},                     // No as given
+        {{TMirrorDialog::YesId}, true, {0, 1, 1, 0}}, // Yes with the preset side
         {{TMirrorDialog::YesId, TMirrorDialog::RightId}, true, {0, 1, 0, 1}},
-        {{TMirrorDialog::NoId, TMirrorDialog::RightId}, true, {1, 0, 0, 1}}, // No with a side closes
+        {{TMirrorDialog::NoId, TMirrorDialog::RightId},
+         true,
+         {1, 0, 0, 1}}, // No with a side closes
     };
     for (const Case& c : cases) {
         TMirrorTransferBuffer buffer{1, 0, 1, 0};
@@ -132,15 +135,17 @@ TEST_F(MirrorDialogTest, HelpShowsTheDialogsTopicAndTheDialogAsksBothQuestions) 
     ASSERT_EQ(help.Requests().size(), 1u);
     EXPECT_EQ(help.Requests()[0].Command, HH_HELP_CONTEXT);
     EXPECT_EQ(help.Requests()[0].Data, 1750u);
-    const win::DialogTemplate* resource = clyjvavw::Module().GetResources().FindDialog(TMirrorDialog::DialogId);
+    const win::DialogTemplate* resource =
+        clyjvavw::Module().GetResources().FindDialog(TMirrorDialog::DialogId);
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->caption, "Lateral (Mirror) Vibration");
     std::vector<std::string> texts;
     for (const win::DialogItemTemplate& item : resource->items) {
         texts.push_back(item.text);
     }
-    for (const char* text : {"Is there a mirror image vibration?", "If Yes, which side appears to be the originator?",
-                             "&No", "&Yes", "&Left", "&Right", "&OK", "&Cancel", "Help"}) {
+    for (const char* text :
+         {"Is there a mirror image vibration?", "If Yes, which side appears to be the originator?",
+          "&No", "&Yes", "&Left", "&Right", "&OK", "&Cancel", "Help"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
     }
 }
@@ -169,8 +174,8 @@ protected:
     // Rows (logical y) of pixels of colour c in column x, within `reach`
     // of the baseline y0, without the baseline's own three rows.
     // With `other`, the pixels of any colour but c.
-    static std::vector<int> RowsOf(const OWL::TWindow& view, OWL::TColor c, int x, int y0, int reach,
-                                   bool other = false) {
+    static std::vector<int> RowsOf(const OWL::TWindow& view, OWL::TColor c, int x, int y0,
+                                   int reach, bool other = false) {
         std::vector<int> rows;
         for (int y = y0 - reach; y <= y0 + reach; ++y) {
             if (std::abs(y - y0) > 1 && (LogicalPixel(view, x, y) == c) != other) {

@@ -51,7 +51,8 @@ std::unique_ptr<RawDataFile> MakeJVARecording(const JVARecordingOptions& options
                 continue;
             }
             const double t = static_cast<double>(f - burst.start) / options.rate;
-            const double value = burst.amplitude * std::sin(2 * std::numbers::pi * burst.frequency * t);
+            const double value =
+                burst.amplitude * std::sin(2 * std::numbers::pi * burst.frequency * t);
             joint[burst.channel == 11 ? 1 : 0] += burst.inverted ? -value : value;
         }
         frame[0] = OpeningSample(options, f);
