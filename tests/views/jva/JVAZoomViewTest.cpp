@@ -166,6 +166,11 @@ TEST_F(JVAZoomViewTest, TheKeysMaskAndUnmask) {
     view->MoveCursor(302);
     PressKey(*view, Qt::Key_F4);
     EXPECT_TRUE(Masks().empty());
+    // F3 with no mask pending: Mask To Edge.
+    view->MoveCursor(700);
+    PressKey(*view, Qt::Key_F3);
+    const unsigned s = view->SampleNumberFromCursor(700);
+    EXPECT_EQ(Masks(), (Masked{{kFirst + s, kWidth - s}}));
 }
 
 TEST_F(JVAZoomViewTest, WithoutASummaryTheMaskCommandsDoNothing) {
