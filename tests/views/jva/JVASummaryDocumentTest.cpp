@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,12 @@ struct MirrorCase {
     int stateAfter;
 };
 
-class MirrorQuestionTest : public JVASummaryTest, public ::testing::WithParamInterface<MirrorCase> {};
+void PrintTo(const MirrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MirrorQuestionTest : public JVASummaryTest,
+                           public ::testing::WithParamInterface<MirrorCase> {};
 
 TEST_P(MirrorQuestionTest, OnsetsLessThan10msApartAskTheViews) {
     const MirrorCase& c = GetParam();
@@ -105,11 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MirrorCase{"LeftOriginates", true, 0, JVAMirrorFromLeft, 4232, 1, true, JVAMirrorFromLeft},
         MirrorCase{"NoMirror", true, 0, JVAMirrorNone, 4232, 1, true, JVAMirrorNone},
-        MirrorCase{"Cancelled", true, 0, JVAMirrorUndetermined, 4232, 1, false, JVAMirrorUndetermined},
-        MirrorCase{"AlreadyAnswered", true, JVAMirrorNone, JVAMirrorFromLeft, 4232, 0, true, JVAMirrorNone},
+        MirrorCase{"Cancelled", true, 0, JVAMirrorUndetermined, 4232, 1, false,
+                   JVAMirrorUndetermined},
+        MirrorCase{"AlreadyAnswered", true, JVAMirrorNone, JVAMirrorFromLeft, 4232, 0, true,
+                   JVAMirrorNone},
         MirrorCase{"QueryOff", false, 0, JVAMirrorFromLeft, 4232, 0, true, JVAMirrorUndetermined},
         MirrorCase{"NineMs", true, 0, JVAMirrorFromRight, 4224 + 36, 1, true, JVAMirrorFromRight},
-        MirrorCase{"TenMs", true, 0, JVAMirrorFromRight, 4224 + 40, 0, true, JVAMirrorUndetermined}),
+        MirrorCase{"TenMs", true, 0, JVAMirrorFromRight, 4224 + 40, 0, true,
+                   JVAMirrorUndetermined}),
     [](const ::testing::TestParamInfo<MirrorCase>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -144,7 +153,8 @@ TEST_F(JVASummaryTest, AveragesOfOneAndOfThreeWindows) {
             ASSERT_EQ(average[b], spectrum[b]) << side << " bin " << b;
     }
     for (short i = 0; i < JVAValueCount; ++i)
-        EXPECT_DOUBLE_EQ(summary.GetMeasurement(JVALeftSide, i), first->GetValue(JVALeftSide, i)) << i;
+        EXPECT_DOUBLE_EQ(summary.GetMeasurement(JVALeftSide, i), first->GetValue(JVALeftSide, i))
+            << i;
 
     TJVARecord* second = summary.MarkWindow(4096, 512);
     TJVARecord* third = summary.MarkWindow(12288, 512);
@@ -159,7 +169,8 @@ TEST_F(JVASummaryTest, AveragesOfOneAndOfThreeWindows) {
     // Onset distance and velocity are the means of the windows'.
     const double distance = (first->GetValue(JVALeftSide, JVAOnsetDistance) +
                              second->GetValue(JVALeftSide, JVAOnsetDistance) +
-                             third->GetValue(JVALeftSide, JVAOnsetDistance)) / 3.0;
+                             third->GetValue(JVALeftSide, JVAOnsetDistance)) /
+                            3.0;
     EXPECT_NEAR(summary.GetMeasurement(JVALeftSide, JVAOnsetDistance), distance, 1e-9);
     // The averaged tone: (8000 + 6000 + 4000) / 3 counts at 250 Hz.
     EXPECT_EQ(summary.GetMeasurement(JVALeftSide, JVAPeakFrequency), 250.0);
@@ -191,6 +202,54 @@ TEST_F(JVASummaryTest, TheThirteenthWindowIsRefused) {
     EXPECT_GT(win::MessageBeepCount(), beeps);
     EXPECT_EQ(summary.NumberOfMarks(), 12);
     EXPECT_EQ(summary.GetMeasurement(JVALeftSide, JVATotalIntegral), before);
+}
+
+// A view that counts the data-changed notifications of its document.
+class ChangeSpy : public OWL::TView {
+public:
+    explicit ChangeSpy(OWL::TDocument& doc) : OWL::TView(doc) {}
+    static const OWL::TResponseTable<ChangeSpy> ResponseTable;
+    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+    const char* GetViewName() override { return "Change spy"; }
+    bool Changed(LPARAM) {
+        ++Changes;
+        return true;
+    }
+    int Changes = 0;
+};
+
+const OWL::TResponseTable<ChangeSpy> ChangeSpy::ResponseTable{
+    {}, {OWL::OnViewNotify(vnDataChanged, &ChangeSpy::Changed)}};
+
+// The spectra view widens the upper frequency to half the sample rate and
+// has everything measured again: an 875 Hz tone then gives the peak.
+TEST_F(JVASummaryTest, RecalculatingAfterAWiderRangeFindsTheHighTone) {
+    JVARecordingOptions options;
+    options.Bursts.push_back({11, 4096, 512, 875.0, 8000.0});
+    options.Bursts.push_back({11, 4096, 512, 125.0, 1000.0});
+    JVATrace trace(MakeJVARecording(options));
+    TJVASummaryDocument& summary = trace.Summary();
+    ChangeSpy summaryViews(summary);
+    ChangeSpy traceViews(trace.Trace());
+    win::MessageBoxRecorder boxes;
+    TJVARecord* record = summary.MarkWindow(4096, 512);
+    ASSERT_NE(record, nullptr);
+    EXPECT_GE(summaryViews.Changes, 1);
+    EXPECT_GE(traceViews.Changes, 1);
+    EXPECT_EQ(record->GetValue(JVALeftSide, JVAPeakFrequency), 125.0);
+
+    summaryViews.Changes = 0;
+    summary.SetUpperFrequency(2000);
+    summary.RecalculateMeasurements();
+    EXPECT_EQ(summary.GetUpperBin(), 256);
+    EXPECT_EQ(record->GetValue(JVALeftSide, JVAPeakFrequency), 875.0);
+    EXPECT_EQ(summary.GetMeasurement(JVALeftSide, JVAPeakFrequency), 875.0);
+    EXPECT_GT(summary.GetMeasurement(JVALeftSide, JVARatio), 1.0);
+    EXPECT_GE(summaryViews.Changes, 1);
+
+    traceViews.Changes = 0;
+    summary.MarkToothContact(100, 10);
+    EXPECT_EQ(traceViews.Changes, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -304,7 +363,8 @@ TEST_F(JVASummaryTest, ToothContactWarningAboveSeventyPercent) {
     };
     for (const Case& c : cases) {
         std::string text;
-        EXPECT_EQ(TJVASummaryDocument::ToothContactWarning(c.left, c.right, text), c.warn) << c.left;
+        EXPECT_EQ(TJVASummaryDocument::ToothContactWarning(c.left, c.right, text), c.warn)
+            << c.left;
         if (!c.warn)
             continue;
         EXPECT_EQ(text.rfind("You may have marked a tooth contact: \n", 0), 0u) << text;
@@ -490,9 +550,9 @@ TEST_F(JVASummaryTest, LabelsFollowTheCutoffAndTheRecording) {
     TJVASummaryDocument& summary = trace.Summary();
     SetJVACutoffFrequency(300);
     const std::vector<std::string> expected = {
-        "Total Integral", "Max. Opening",   "Integral <250Hz", "Integral >250Hz",
+        "Total Integral",  "Max. Opening",   "Integral <250Hz", "Integral >250Hz",
         ">250/<250 Ratio", "Peak Amplitude", "Peak Frequency",  "Med. Frequency",
-        "Velocity",       "Distance to CO", "Lat. Deflection"};
+        "Velocity",        "Distance to CO", "Lat. Deflection"};
     ASSERT_EQ(summary.NumberOfLabels(), static_cast<int>(expected.size()));
     for (short i = 0; i < summary.NumberOfLabels(); ++i)
         EXPECT_EQ(summary.GetLabel(i), expected[static_cast<std::size_t>(i)]);
@@ -531,7 +591,8 @@ TEST_F(JVASummaryTest, AnEnteredOpeningLargerThanTheMeasuredOneIsOffered) {
         TJVASummaryDocument& summary = trace.Summary();
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "JVA Summary");
-        EXPECT_NE(boxes.Boxes()[0].text.find("(" + std::to_string(measured + 20) + " mm) instead of the measured value (" +
+        EXPECT_NE(boxes.Boxes()[0].text.find("(" + std::to_string(measured + 20) +
+                                             " mm) instead of the measured value (" +
                                              std::to_string(measured) + " mm)"),
                   std::string::npos)
             << boxes.Boxes()[0].text;
@@ -585,6 +646,10 @@ std::vector<BadInput> BadInputs() {
     return cases;
 }
 
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadInputTest : public JVASummaryTest, public ::testing::WithParamInterface<BadInput> {};
 
 TEST_P(BadInputTest, NeverCrashesNorGivesNaN) {
@@ -611,6 +676,8 @@ TEST_P(BadInputTest, NeverCrashesNorGivesNaN) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, BadInputTest, ::testing::ValuesIn(BadInputs()),
-                         [](const ::testing::TestParamInfo<BadInput>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<BadInput>& p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace
