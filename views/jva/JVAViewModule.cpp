@@ -6,6 +6,8 @@ namespace clyjvavw {
 namespace {
 
 void FillResources(win::ResourceModule& r) {
+    (void)r;
+    AddZoomResources(r);
     AddSummaryResources(r);
     AddDiagnosisResources(r);
 }

@@ -47,6 +47,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"*.TRC", "EGN Sweep", 0x50000000, true},
         {"*.TRC", "Jaw Tracker (EGN Sweep)", 0x50000000, true},
         {"INFO", "Trace Information", 0x50000000, true},
+        {"ZOOMJV", "JVA Zoom", 0x42000000, false},
         {"COMBO", "Combined Sweep", 0, true},
         {"SKULL", "3D Skull Animation", 0x52000000, false},
         {"ZOOM", "Zoom", 0x42000000, false},
@@ -61,9 +62,11 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"IMAGE", "Image", 0x52000000, false},
         {"NOTES", "Notebook", 0x52000000, false},
         {"REPORT", "Report", 0x52000000, false},
+        {"FACE", "Animation", 0x52000000, false},
         {"PDF", "PDF", 0x52000000, false},
         {"JVANAR", "JVA Narrative", 0x52000000, false},
         {"DIAGNO", "JVA Diagnosis", 0x52000000, false},
+        {"JVASUP", "JVA SuperSweep", 0x52000000, false},
         {"EGNSUM", "EGN Summary", 0x52000000, false},
         {"EGNNAR", "EGN Narrative", 0x52000000, false},
         {"XYSUM", "X-Y Summary", 0x52000000, false},
@@ -131,8 +134,9 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EGNSWP", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
-                            "JVANAR", "DIAGNO", "FFTAVE", "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY",
+    for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOMJV", "FACE", "JVASUP", "ZOOM", "EMGSWP", "ZOOMEM", "XY",
+                            "EGNSWP", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES", "JVANAR", "DIAGNO", "FFTAVE",
+                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY",
                             "CHEWMO", "CHWNAR",
                             "ACPSWP", "EMGRMS", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
