@@ -466,8 +466,8 @@ std::string TJVASummaryView::LabelsText() const {
         return text;
     const TJVASummaryDocument& doc = *SummaryDoc;
     auto label = [&doc](int index) {
-        const char* text = doc.GetLabel(static_cast<short>(index));
-        return std::string(text ? text : "");
+        const char* found = doc.GetLabel(static_cast<short>(index));
+        return std::string(found ? found : "");
     };
     for (int side = 0; side < 2; ++side) {
         const std::string name = LoadAppString(side == 0 ? kLeft : kRight);

@@ -1,7 +1,5 @@
 #include "tests/views/jva/SpectraTestSupport.h"
 
-#include "tests/docview/core/TestRecordings.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,12 +9,6 @@ namespace spectratest {
 HostWindow::HostWindow(int width, int height) : OWL::TWindow(nullptr, "Host") {
     Attr.W = width;
     Attr.H = height;
-}
-
-std::filesystem::path OutputFolder() { return docviewtest::OutputFolder("jva"); }
-
-std::filesystem::path SavePng(const QImage& image, const std::string& name) {
-    return docviewtest::SavePngIn("jva", image, name);
 }
 
 std::string PdfText(const std::filesystem::path& pdf) {

@@ -20,10 +20,6 @@ public:
     HostWindow(int width, int height);
 };
 
-// test-output/jva/ (created).
-std::filesystem::path OutputFolder();
-std::filesystem::path SavePng(const QImage& image, const std::string& name);
-
 // The text of a PDF (pdftotext, layout kept); empty when it cannot be read.
 std::string PdfText(const std::filesystem::path& pdf);
 
