@@ -321,6 +321,8 @@ void TFrequencyView::CeExpandRange(OWL::TCommandEnabler& ce) {
 }
 
 void TFrequencyView::CmFrequencyMeans() {
+    if (!Summary->HasDocManager())
+        return;
     OWL::TDocManager& manager = GetDocument().GetDocManager();
     if (OWL::TDocTemplate* tpl = manager.MatchTemplate("FFTAVE"))
         manager.CreateView(*Summary, tpl);

@@ -502,7 +502,7 @@ void TJVASummaryView::CmCopy() { CopyText(ValuesText()); }
 void TJVASummaryView::CmCopyLabels() { CopyText(LabelsText()); }
 
 void TJVASummaryView::CmNarrative() {
-    if (NarrativeView || !SummaryDoc)
+    if (NarrativeView || !SummaryDoc || !SummaryDoc->HasDocManager())
         return;
     OWL::TDocManager& manager = GetDocument().GetDocManager();
     if (OWL::TDocTemplate* tpl = manager.MatchTemplate("JVANAR"))
