@@ -21,6 +21,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
+#include "views/jva/FrequencyView.h"
 #include "views/jva/JVASummaryDocument.h"
 #include "views/jva/JVASummaryView.h"
 #include "views/jva/JVAViewModule.h"
@@ -364,6 +365,14 @@ public:
     const char* GetViewName() override { return StaticName(); }
 };
 
+// A stand-in for the mean-frequency view.
+class MeansProbe : public OWL::TWindowView {
+public:
+    MeansProbe(TJVASummaryDocument& doc, OWL::TWindow* parent = nullptr) : OWL::TWindowView(doc, parent) {}
+    static const char* StaticName() { return "Frequency Means"; }
+    const char* GetViewName() override { return StaticName(); }
+};
+
 class JVASummaryNarrativeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -375,6 +384,8 @@ protected:
         app_->SetDocManager(new OWL::TDocManager(1, app_.get()));
         app_->GetDocManager()->AttachTemplate(summaryTemplate_);
         app_->GetDocManager()->AttachTemplate(narrativeTemplate_);
+        app_->GetDocManager()->AttachTemplate(spectraTemplate_);
+        app_->GetDocManager()->AttachTemplate(meansTemplate_);
         ASSERT_TRUE(frame_->Create());
         trace_ = new TDataDocument();
         trace_->AttachData(jvatest::MakeJVARecording(TwoVibrations()).release());
@@ -390,12 +401,13 @@ protected:
         docviewtest::ProcessEvents();
         MirrorQuery(true);
     }
-    int NarrativeViews(OWL::TDocument& doc) {
+    template <typename View> int Views(OWL::TDocument& doc) {
         int count = 0;
         for (OWL::TView* view = doc.GetViewList(); view; view = doc.NextView(view))
-            count += dynamic_cast<NarrativeProbe*>(view) ? 1 : 0;
+            count += dynamic_cast<View*>(view) ? 1 : 0;
         return count;
     }
+    int NarrativeViews(OWL::TDocument& doc) { return Views<NarrativeProbe>(doc); }
 
     docviewtest::AppStringsScope strings_;
     docviewtest::UserRegistryScope registry_;
@@ -406,6 +418,10 @@ protected:
                                                                               "JVA", OWL::dtHidden};
     OWL::TDocTemplateT<TJVASummaryDocument, NarrativeProbe> narrativeTemplate_{"JVA Narrative", "JVANAR", nullptr,
                                                                                "JVA", OWL::dtHidden};
+    OWL::TDocTemplateT<TJVASummaryDocument, TFrequencyView> spectraTemplate_{"Spectra", "FFT", nullptr, "FFT",
+                                                                             OWL::dtHidden};
+    OWL::TDocTemplateT<TJVASummaryDocument, MeansProbe> meansTemplate_{"Mean Frequencies", "FFTAVE", nullptr, "INT",
+                                                                       OWL::dtHidden};
     TDataDocument* trace_ = nullptr;
 };
 
@@ -439,6 +455,16 @@ TEST_F(JVASummaryNarrativeTest, TheNarrativeOpensOnceWhileItIsOpen) {
     summary->SetTitle("After splint");
     view->RefreshCaption();
     EXPECT_STREQ(view->GetViewName(), "JVA Summary - After splint");
+}
+
+TEST_F(JVASummaryNarrativeTest, FrequencyMeansOpensAFurtherViewEachTime) {
+    auto* summary = new TJVASummaryDocument(trace_);
+    auto* spectra = dynamic_cast<TFrequencyView*>(app_->GetDocManager()->CreateView(*summary, &spectraTemplate_));
+    ASSERT_NE(spectra, nullptr);
+    ASSERT_NE(summary->MarkWindow(kFirstWindow, kWindow), nullptr);
+    spectra->CmFrequencyMeans();
+    spectra->CmFrequencyMeans();
+    EXPECT_EQ(Views<MeansProbe>(*summary), 2);
 }
 
 } // namespace
