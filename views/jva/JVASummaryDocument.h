@@ -55,7 +55,9 @@ enum JVASide { JVALeftSide = 0, JVARightSide = 1 };
 constexpr int kJVALeftChannel = 11;
 constexpr int kJVARightChannel = 8;
 // The vibration channel of a side (11 for the left, 8 for the right).
-constexpr int JVAChannelOfSide(int side) { return side == JVALeftSide ? kJVALeftChannel : kJVARightChannel; }
+constexpr int JVAChannelOfSide(int side) {
+    return side == JVALeftSide ? kJVALeftChannel : kJVARightChannel;
+}
 
 // Mirror-image vibration state of a summary.
 enum JVAMirrorState {
@@ -216,6 +218,8 @@ public:
     TJVARecord* GetRecord(short index) const;
 
     // ---- Tooth contacts.
+    // Adds a tooth contact (no checks); the pointer is valid until the next
+    // tooth contact is added or removed.
     TToothContactMarker* MarkToothContact(unsigned start, unsigned length);
     int NumberOfToothContacts() const { return static_cast<int>(ToothContacts.size()); }
     // A copy; out of range: start 0xFFFFFFFF, length 0, number 0.
@@ -262,7 +266,9 @@ public:
     // spite of a clipped signal.
     bool LeftLimited() const { return LeftLimitedFlag; }
     bool RightLimited() const { return RightLimitedFlag; }
-    bool Limited(int side) const { return side == JVALeftSide ? LeftLimitedFlag : RightLimitedFlag; }
+    bool Limited(int side) const {
+        return side == JVALeftSide ? LeftLimitedFlag : RightLimitedFlag;
+    }
     // Sets both flags as a stored analysis had them (the next change of the
     // windows derives them from the windows again).
     void SetLimitedFlags(bool left, bool right);
@@ -283,7 +289,9 @@ public:
     void QualityControl(bool on) { QualityControlOn = on; }
     // Never computed by this system; null unless set.
     const TJVAAutoClassification* GetLeftClassification() const { return LeftClassification.get(); }
-    const TJVAAutoClassification* GetRightClassification() const { return RightClassification.get(); }
+    const TJVAAutoClassification* GetRightClassification() const {
+        return RightClassification.get();
+    }
     void SetClassification(int side, std::unique_ptr<TJVAAutoClassification> classification);
     // The trace document (the parent), and its recording (null without one).
     TDataDocument* GetTraceDocument() const;
@@ -314,6 +322,10 @@ public:
     // distance, onset velocity) is a tooth contact; the inputs are clamped
     // in place to the network's ranges.
     static void ToothContactProbability(double inputs[6], double* probability);
+    // Whether tooth-contact percentages of the two sides call for the
+    // warning (either above 70); `text` gets the warning's message, each
+    // side shown as a whole percentage of at least 5.
+    static bool ToothContactWarning(double left, double right, std::string& text);
     // Measures every window again after a change of the frequency range.
     void RecalculateMeasurements();
     // Rebuilds the per-side average spectra and values.
