@@ -37,9 +37,13 @@ constexpr UINT kPercent = 5027;  // "%"
 constexpr int kRightJointChannel = 8;
 constexpr int kDefaultUpperFrequency = 500;
 
-HWND MdiClientOf(OWL::TWindow* frame) { return frame ? frame->GetParent() : nullptr; }
+HWND MdiClientOf(OWL::TWindow* frame) {
+    return frame ? frame->GetParent() : nullptr;
+}
 
-bool OnPaper(const OWL::TDC& dc) { return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER; }
+bool OnPaper(const OWL::TDC& dc) {
+    return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
+}
 
 // The vertical gain of an 8-bit recording, from the gain code of the right
 // joint's channel; 1 for every other recording.
@@ -97,7 +101,9 @@ const char* TFrequencyView::StaticName() {
     return name;
 }
 
-const char* TFrequencyView::GetViewName() { return StaticName(); }
+const char* TFrequencyView::GetViewName() {
+    return StaticName();
+}
 
 void TFrequencyView::ResetGraphs() {
     LeftGraph.reset();
@@ -140,12 +146,13 @@ void TFrequencyView::Show(OWL::TDC& dc) {
         double scales[16];
         std::fill(std::begin(scales), std::end(scales), 1.0);
         const int cutoff = Summary->GetCutoffFrequency();
-        LeftGraph = std::make_unique<TFFTGraph>(0, 0, xOrigin, yOrigin, W, H, scales, FrequencyRange,
-                                                VerticalFullScale, reversed ? right.c_str() : left.c_str(),
-                                                hertz.c_str(), percent.c_str(), recording->Description(), cutoff);
-        RightGraph = std::make_unique<TFFTGraph>(0, 0, xOrigin, yOrigin, W, H, scales, FrequencyRange,
-                                                 VerticalFullScale, reversed ? left.c_str() : right.c_str(),
-                                                 hertz.c_str(), percent.c_str(), "", cutoff);
+        LeftGraph = std::make_unique<TFFTGraph>(
+            0, 0, xOrigin, yOrigin, W, H, scales, FrequencyRange, VerticalFullScale,
+            reversed ? right.c_str() : left.c_str(), hertz.c_str(), percent.c_str(),
+            recording->Description(), cutoff);
+        RightGraph = std::make_unique<TFFTGraph>(
+            0, 0, xOrigin, yOrigin, W, H, scales, FrequencyRange, VerticalFullScale,
+            reversed ? left.c_str() : right.c_str(), hertz.c_str(), percent.c_str(), "", cutoff);
     }
 
     // Every vibration spectrum has halfN values from 0 Hz up to half the
@@ -167,7 +174,8 @@ void TFrequencyView::Show(OWL::TDC& dc) {
             if (!spectrum)
                 continue;
             double amplitude = 0.0;
-            spectrum->FindPeakFrequencyAndAmplitude(0, std::min(halfN, spectrum->Count()), amplitude);
+            spectrum->FindPeakFrequencyAndAmplitude(0, std::min(halfN, spectrum->Count()),
+                                                    amplitude);
             if (std::isfinite(amplitude) && amplitude > CommonScale)
                 CommonScale = amplitude;
         }
@@ -175,7 +183,8 @@ void TFrequencyView::Show(OWL::TDC& dc) {
     if (CommonScale <= 0.0)
         CommonScale = 1.0;
 
-    ValuesDrawn = static_cast<int>(halfN * static_cast<double>(FrequencyRange) / (sampleRate * 0.5));
+    ValuesDrawn =
+        static_cast<int>(halfN * static_cast<double>(FrequencyRange) / (sampleRate * 0.5));
 
     const OWL::TColor outline = printing ? OWL::TColor(0, 0, 0) : GetGridColor();
     OWL::TPen outlinePen(outline, 2, PS_SOLID);
@@ -191,7 +200,8 @@ void TFrequencyView::Show(OWL::TDC& dc) {
             auto* record = dynamic_cast<TJVARecord*>(Summary->GetMark(m));
             if (!record)
                 continue;
-            const OWL::TColor colour = printing ? CheckColor(record->GetColor()) : record->GetColor();
+            const OWL::TColor colour =
+                printing ? CheckColor(record->GetColor()) : record->GetColor();
             OWL::TPen pen(colour, 0, PS_SOLID);
             graph.DrawChannel(dc, SideSpectrum(*record, side), ValuesDrawn, CommonScale, pen, 0.0);
         }
@@ -216,8 +226,8 @@ void TFrequencyView::Show(OWL::TDC& dc) {
 
     // The recording's description under both graphs.
     const char* description = recording->Description();
-    OWL::TFont font(FontName(), FontSize() - 1, 0, 0, 0, 700, DEFAULT_PITCH | FF_DONTCARE, false, false, false,
-                    ANSI_CHARSET);
+    OWL::TFont font(FontName(), FontSize() - 1, 0, 0, 0, 700, DEFAULT_PITCH | FF_DONTCARE, false,
+                    false, false, ANSI_CHARSET);
     dc.SelectObject(font);
     dc.SetTextColor(printing ? CheckColor(GetGridColor()) : GetGridColor());
     const int descriptionHeight = dc.GetTextExtent(description).cy;
@@ -239,7 +249,9 @@ void TFrequencyView::EvSize(UINT sizeType, const OWL::TSize& size) {
     Invalidate(true);
 }
 
-bool TFrequencyView::EvEraseBkgnd(HDC) { return true; }
+bool TFrequencyView::EvEraseBkgnd(HDC) {
+    return true;
+}
 
 void TFrequencyView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     if (key == VK_APPS) {
@@ -254,7 +266,8 @@ void TFrequencyView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
 }
 
 LRESULT TFrequencyView::EvCopyView(WPARAM width, LPARAM height) {
-    return CopyViewToClipboard(MdiClientOf(Parent), this, static_cast<int>(width), static_cast<int>(height));
+    return CopyViewToClipboard(MdiClientOf(Parent), this, static_cast<int>(width),
+                               static_cast<int>(height));
 }
 
 bool TFrequencyView::VnUpdate(LPARAM) {
@@ -263,7 +276,9 @@ bool TFrequencyView::VnUpdate(LPARAM) {
     return true;
 }
 
-bool TFrequencyView::VnCommit(LPARAM) { return true; }
+bool TFrequencyView::VnCommit(LPARAM) {
+    return true;
+}
 
 bool TFrequencyView::VnRevert(LPARAM) {
     Invalidate(true);
@@ -298,16 +313,21 @@ void TFrequencyView::CmCopy() {
     Hourglass(false);
 }
 
-void TFrequencyView::CeCopy(OWL::TCommandEnabler& ce) { ce.Enable(LeftGraph != nullptr); }
+void TFrequencyView::CeCopy(OWL::TCommandEnabler& ce) {
+    ce.Enable(LeftGraph != nullptr);
+}
 
-void TFrequencyView::CmSaveAsImage() { SaveAsImage(MdiClientOf(Parent), this, GetViewName()); }
+void TFrequencyView::CmSaveAsImage() {
+    SaveAsImage(MdiClientOf(Parent), this, GetViewName());
+}
 
 void TFrequencyView::CmExpandRange() {
     RawDataFile* recording = Summary->GetData();
     if (!recording)
         return;
-    Summary->SetUpperFrequency(Summary->GetUpperFrequency() == kDefaultUpperFrequency ? recording->SampleRate() / 2
-                                                                                      : kDefaultUpperFrequency);
+    Summary->SetUpperFrequency(Summary->GetUpperFrequency() == kDefaultUpperFrequency
+                                   ? recording->SampleRate() / 2
+                                   : kDefaultUpperFrequency);
     Summary->RecalculateMeasurements();
     ResetGraphs();
     Invalidate(true);
@@ -316,8 +336,9 @@ void TFrequencyView::CmExpandRange() {
 void TFrequencyView::CeExpandRange(OWL::TCommandEnabler& ce) {
     RawDataFile* recording = Summary->GetData();
     ce.Enable(recording && recording->SampleRate() > 1010);
-    ce.SetCheck(Summary->GetUpperFrequency() > kDefaultUpperFrequency ? OWL::TCommandEnabler::Checked
-                                                                      : OWL::TCommandEnabler::Unchecked);
+    ce.SetCheck(Summary->GetUpperFrequency() > kDefaultUpperFrequency
+                    ? OWL::TCommandEnabler::Checked
+                    : OWL::TCommandEnabler::Unchecked);
 }
 
 void TFrequencyView::CmFrequencyMeans() {
@@ -328,4 +349,6 @@ void TFrequencyView::CmFrequencyMeans() {
         manager.CreateView(*Summary, tpl);
 }
 
-void TFrequencyView::CeFrequencyMeans(OWL::TCommandEnabler& ce) { ce.Enable(Summary->GetLeftAverage() != nullptr); }
+void TFrequencyView::CeFrequencyMeans(OWL::TCommandEnabler& ce) {
+    ce.Enable(Summary->GetLeftAverage() != nullptr);
+}

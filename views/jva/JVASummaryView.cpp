@@ -80,7 +80,9 @@ const OWL::TColor kRed(255, 0, 0);
 
 const char* const kReverseValue = "Reverse";
 
-bool OnPaper(const OWL::TDC& dc) { return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER; }
+bool OnPaper(const OWL::TDC& dc) {
+    return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
+}
 
 // A number in a printf format; a value that is not a number (a broken
 // measurement) shows as "-" rather than "nan" or "inf".
@@ -110,14 +112,16 @@ int MirrorSide(int mirrorState) {
     return -1;
 }
 
-std::string JVAKey() { return RegistryRootKey + "\\JVA"; }
+std::string JVAKey() {
+    return RegistryRootKey + "\\JVA";
+}
 
 // The per-user "Reverse" setting: any value whose first two bytes are not
 // both zero means reversed; a missing value means not reversed.
 bool ReadReverseSetting() {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(RegistryRoot, JVAKey().c_str(), 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyEx(RegistryRoot, JVAKey().c_str(), 0, nullptr, 0, KEY_READ, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS)
         return false;
     BYTE buffer[50] = {};
     DWORD size = sizeof buffer;
@@ -129,11 +133,12 @@ bool ReadReverseSetting() {
 
 void WriteReverseSetting(bool reversed) {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(RegistryRoot, JVAKey().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyEx(RegistryRoot, JVAKey().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS)
         return;
     const DWORD value = reversed ? 1 : 0;
-    RegSetValueEx(key, kReverseValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegSetValueEx(key, kReverseValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                  sizeof value);
     RegCloseKey(key);
 }
 
@@ -141,7 +146,8 @@ void WriteReverseSetting(bool reversed) {
 using SideValues = double (*)(const void* source, int side, int index);
 
 double AverageValue(const void* source, int side, int index) {
-    return static_cast<const TJVASummaryDocument*>(source)->GetMeasurement(side, static_cast<short>(index));
+    return static_cast<const TJVASummaryDocument*>(source)->GetMeasurement(
+        side, static_cast<short>(index));
 }
 
 double RecordValue(const void* source, int side, int index) {
@@ -228,7 +234,9 @@ void TJVASummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
     }
 }
 
-bool TJVASummaryView::EvEraseBkgnd(HDC) { return true; }
+bool TJVASummaryView::EvEraseBkgnd(HDC) {
+    return true;
+}
 
 void TJVASummaryView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     if (key == VK_APPS) {
@@ -264,8 +272,8 @@ void TJVASummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     int size = std::abs(SummaryFontSize());
     if (paper) {
         while (size > 4) {
-            OWL::TFont test(FontName(), size, 0, 0, 0, FW_NORMAL, DEFAULT_PITCH | FF_DONTCARE, false, false, false,
-                            ANSI_CHARSET);
+            OWL::TFont test(FontName(), size, 0, 0, 0, FW_NORMAL, DEFAULT_PITCH | FF_DONTCARE,
+                            false, false, false, ANSI_CHARSET);
             dc.SelectObject(test);
             const int height = dc.GetTextExtent("O").cy;
             dc.RestoreFont();
@@ -274,8 +282,8 @@ void TJVASummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
             --size;
         }
     }
-    OWL::TFont font(SummaryFontName(), size, 0, 0, 0, SummaryFontStyle(), DEFAULT_PITCH | FF_DONTCARE, false,
-                    false, false, ANSI_CHARSET);
+    OWL::TFont font(SummaryFontName(), size, 0, 0, 0, SummaryFontStyle(),
+                    DEFAULT_PITCH | FF_DONTCARE, false, false, false, ANSI_CHARSET);
     dc.SelectObject(font);
 
     // Measures.
@@ -313,7 +321,8 @@ void TJVASummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
         if (!mirror)
             total = Number("% 4.1lf", own);
         else if (other > 0.0 && std::isfinite(own) && std::isfinite(other))
-            total = average ? Whole("% d", 100.0 * own / other + 0.5) + "%" : Number("% 4.0lf", 100.0 * own / other) + "%";
+            total = average ? Whole("% d", 100.0 * own / other + 0.5) + "%"
+                            : Number("% 4.0lf", 100.0 * own / other) + "%";
         dc.TextOut(x, rowY(kTotalIntegral), total);
         const bool dashes = mirror && average;
         auto cell = [&](int row, const char* format, int index) {
@@ -346,11 +355,13 @@ void TJVASummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
 
     dc.TextOut(xC, rowY(kMaxOpening), Number("% 4.0lf", doc.GetMaxOpening()));
     const double deflection = doc.GetLateralDeflection();
-    const std::string deflectionSide =
-        deflection > 0.0 ? LoadAppString(kLetterL) : deflection < 0.0 ? LoadAppString(kLetterR) : std::string();
+    const std::string deflectionSide = deflection > 0.0   ? LoadAppString(kLetterL)
+                                       : deflection < 0.0 ? LoadAppString(kLetterR)
+                                                          : std::string();
     char text[80];
     if (std::isfinite(deflection)) {
-        std::snprintf(text, sizeof text, "% 4.0lf %s", std::fabs(deflection), deflectionSide.c_str());
+        std::snprintf(text, sizeof text, "% 4.0lf %s", std::fabs(deflection),
+                      deflectionSide.c_str());
         dc.TextOut(xC, rowY(kLateralDeflection), text);
     }
     int protrusionRow = kExcursions;
@@ -365,8 +376,9 @@ void TJVASummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     }
     if (recording && recording->Protrusion() >= 0) {
         const int direction = recording->ProtrusionDirection();
-        const std::string letter =
-            direction == 0 ? LoadAppString(kLetterR) : direction == 2 ? LoadAppString(kLetterL) : std::string();
+        const std::string letter = direction == 0   ? LoadAppString(kLetterR)
+                                   : direction == 2 ? LoadAppString(kLetterL)
+                                                    : std::string();
         std::snprintf(text, sizeof text, "% d %s", recording->Protrusion(), letter.c_str());
         dc.TextOut(xC, rowY(protrusionRow), text);
     }
@@ -408,7 +420,8 @@ void TJVASummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
             dc.RestorePen();
         }
         dc.SetTextColor(colour);
-        std::snprintf(text, sizeof text, "%s %d", window.c_str(), static_cast<int>(record->GetNumber()));
+        std::snprintf(text, sizeof text, "%s %d", window.c_str(),
+                      static_cast<int>(record->GetNumber()));
         dc.TextOut(x2, oy, text);
         dc.SetTextColor(kBlack);
         dc.TextOut(x2, oy + h, header);
@@ -420,8 +433,9 @@ void TJVASummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
 
     // The recording's description in the configured summary font.
     if (recording) {
-        OWL::TFont descriptionFont(SummaryFontName(), SummaryFontSize(), 0, 0, 0, SummaryFontStyle(),
-                                   DEFAULT_PITCH | FF_DONTCARE, false, false, false, ANSI_CHARSET);
+        OWL::TFont descriptionFont(SummaryFontName(), SummaryFontSize(), 0, 0, 0,
+                                   SummaryFontStyle(), DEFAULT_PITCH | FF_DONTCARE, false, false,
+                                   false, ANSI_CHARSET);
         dc.SelectObject(descriptionFont);
         dc.SetTextColor(kBlack);
         const char* description = recording->Description();
@@ -444,7 +458,9 @@ std::string TJVASummaryView::ValuesText() const {
     const TJVASummaryDocument& doc = *SummaryDoc;
     auto field = [&text](const std::string& value) { text += value + "\t"; };
     for (int side = 0; side < 2; ++side) {
-        auto value = [&doc, side](int index) { return doc.GetMeasurement(side, static_cast<short>(index)); };
+        auto value = [&doc, side](int index) {
+            return doc.GetMeasurement(side, static_cast<short>(index));
+        };
         field(Number("% 4.1f", value(kTotal)));
         field(Number("% 4.0f", doc.GetMaxOpening()));
         field(Number("% 4.1f", value(kBelow)));
@@ -497,9 +513,13 @@ void TJVASummaryView::CopyText(const std::string& text) {
     Hourglass(false);
 }
 
-void TJVASummaryView::CmCopy() { CopyText(ValuesText()); }
+void TJVASummaryView::CmCopy() {
+    CopyText(ValuesText());
+}
 
-void TJVASummaryView::CmCopyLabels() { CopyText(LabelsText()); }
+void TJVASummaryView::CmCopyLabels() {
+    CopyText(LabelsText());
+}
 
 void TJVASummaryView::CmNarrative() {
     if (NarrativeView || !SummaryDoc || !SummaryDoc->HasDocManager())
@@ -528,8 +548,8 @@ void TJVASummaryView::CeReverseSides(OWL::TCommandEnabler& ce) {
 }
 
 void TJVASummaryView::CmHelp() {
-    RH_ShowHelp(reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)), WinHelpPath(), HH_HELP_CONTEXT,
-                kSummaryViewHelpTopic);
+    RH_ShowHelp(reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)), WinHelpPath(),
+                HH_HELP_CONTEXT, kSummaryViewHelpTopic);
 }
 
 LRESULT TJVASummaryView::EvCopyView(WPARAM width, LPARAM height) {
@@ -542,7 +562,9 @@ bool TJVASummaryView::VnUpdate(LPARAM) {
     return true;
 }
 
-bool TJVASummaryView::VnCommit(LPARAM) { return true; }
+bool TJVASummaryView::VnCommit(LPARAM) {
+    return true;
+}
 
 bool TJVASummaryView::VnRevert(LPARAM) {
     Invalidate(true);

@@ -39,7 +39,9 @@ constexpr unsigned kSecondWindow = 8192;
 constexpr double kLowHz = 156.25;  // bin 20
 constexpr double kHighHz = 343.75; // bin 44
 
-QRgb Rgb(const OWL::TColor& c) { return qRgb(c.Red(), c.Green(), c.Blue()); }
+QRgb Rgb(const OWL::TColor& c) {
+    return qRgb(c.Red(), c.Green(), c.Blue());
+}
 
 // Two windows with a tone on each joint: the first window low on the left
 // and high on the right, the second the other way round; the left tones
@@ -47,8 +49,10 @@ QRgb Rgb(const OWL::TColor& c) { return qRgb(c.Red(), c.Green(), c.Blue()); }
 JVARecordingOptions TwoWindows() {
     JVARecordingOptions options;
     options.Bursts = {
-        Burst{11, kFirstWindow, kWindow, kLowHz, 8000.0},  Burst{8, kFirstWindow, kWindow, kHighHz, 4000.0},
-        Burst{11, kSecondWindow, kWindow, kHighHz, 8000.0}, Burst{8, kSecondWindow, kWindow, kLowHz, 4000.0},
+        Burst{11, kFirstWindow, kWindow, kLowHz, 8000.0},
+        Burst{8, kFirstWindow, kWindow, kHighHz, 4000.0},
+        Burst{11, kSecondWindow, kWindow, kHighHz, 8000.0},
+        Burst{8, kSecondWindow, kWindow, kLowHz, 4000.0},
     };
     return options;
 }
@@ -70,7 +74,8 @@ protected:
     }
     // The summary of a recording with the given windows marked, shown in
     // the view.
-    TFrequencyView& Open(const JVARecordingOptions& options, std::initializer_list<unsigned> windows) {
+    TFrequencyView& Open(const JVARecordingOptions& options,
+                         std::initializer_list<unsigned> windows) {
         host_ = std::make_unique<spectratest::HostWindow>(kWidth + 40, kHeight + 40);
         EXPECT_TRUE(host_->Create());
         trace_ = std::make_unique<JVATrace>(jvatest::MakeJVARecording(options));
@@ -101,7 +106,8 @@ protected:
     // Where the marker's line is highest within a graph: its bounds.
     QRect LineBounds(int marker, int graph) const {
         const OWL::TColor colour = Summary().GetMark(static_cast<short>(marker))->GetColor();
-        return ColourBounds(Image(), Rgb(colour), QRect(graph * (kWidth / 2), 0, kWidth / 2, kHeight));
+        return ColourBounds(Image(), Rgb(colour),
+                            QRect(graph * (kWidth / 2), 0, kWidth / 2, kHeight));
     }
     // The x of the highest pixel of a marker's line in a graph.
     int PeakX(int marker, int graph) const {
@@ -248,7 +254,8 @@ TEST_F(FrequencyViewTest, ExpandRangeMeasuresTheVibrationsAgain) {
     // the integral above the cut-off.
     constexpr double kTone = 812.5; // bin 104
     JVARecordingOptions options;
-    options.Bursts = {Burst{11, kFirstWindow, kWindow, kTone, 8000.0}, Burst{8, kFirstWindow, kWindow, kTone, 8000.0}};
+    options.Bursts = {Burst{11, kFirstWindow, kWindow, kTone, 8000.0},
+                      Burst{8, kFirstWindow, kWindow, kTone, 8000.0}};
     TFrequencyView& view = Open(options, {kFirstWindow});
     const TJVARecord& record = *Summary().GetRecord(0);
     const double highBefore = record.GetValue(JVALeftSide, JVAHighIntegral);

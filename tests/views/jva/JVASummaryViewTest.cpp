@@ -47,7 +47,9 @@ constexpr unsigned kFirstWindow = 4096;
 constexpr unsigned kSecondWindow = 8192;
 const QRgb kRed = qRgb(255, 0, 0);
 
-QRgb Rgb(const OWL::TColor& c) { return qRgb(c.Red(), c.Green(), c.Blue()); }
+QRgb Rgb(const OWL::TColor& c) {
+    return qRgb(c.Red(), c.Green(), c.Blue());
+}
 
 // A printf text without its padding.
 template <typename T> std::string Trimmed(const char* format, T value) {
@@ -81,7 +83,8 @@ protected:
         trace_.reset();
         MirrorQuery(mirrorQuery_);
     }
-    TJVASummaryDocument& Open(const JVARecordingOptions& options, std::initializer_list<unsigned> windows) {
+    TJVASummaryDocument& Open(const JVARecordingOptions& options,
+                              std::initializer_list<unsigned> windows) {
         view_.reset();
         trace_ = std::make_unique<JVATrace>(jvatest::MakeJVARecording(options));
         TJVASummaryDocument& summary = trace_->Summary();
@@ -137,7 +140,8 @@ TEST_F(JVASummaryViewTest, TheTableShowsTheAveragesAndEveryVibration) {
     ASSERT_EQ(s.NumberOfMarks(), 2);
     const std::string text = Printout("jva-summary-table");
     ASSERT_FALSE(text.empty());
-    for (const char* expected : {"Average", "Window 1", "Window 2", "Left", "Right", "Opening with clicks"})
+    for (const char* expected :
+         {"Average", "Window 1", "Window 2", "Left", "Right", "Opening with clicks"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     for (short i = 0; i < s.NumberOfLabels(); ++i)
         EXPECT_NE(text.find(s.GetLabel(i)), std::string::npos) << i;
@@ -145,25 +149,38 @@ TEST_F(JVASummaryViewTest, TheTableShowsTheAveragesAndEveryVibration) {
     auto expectValues = [&](auto value, const std::string& what) {
         for (int side = 0; side < 2; ++side) {
             const std::string where = what + " side " + std::to_string(side) + "\n" + text;
-            EXPECT_NE(text.find(Trimmed("% 4.1lf", value(side, JVATotalIntegral))), std::string::npos) << where;
-            EXPECT_NE(text.find(Trimmed("% 4.1lf", value(side, JVAHighIntegral))), std::string::npos) << where;
-            EXPECT_NE(text.find(Trimmed("% 5.2lf", value(side, JVARatio))), std::string::npos) << where;
-            EXPECT_NE(text.find(Trimmed("% 4.1lf", value(side, JVAPeakAmplitude))), std::string::npos) << where;
-            EXPECT_NE(text.find(Trimmed("% d", static_cast<int>(value(side, JVAPeakFrequency)))), std::string::npos)
+            EXPECT_NE(text.find(Trimmed("% 4.1lf", value(side, JVATotalIntegral))),
+                      std::string::npos)
                 << where;
-            EXPECT_NE(text.find(Trimmed("% d", static_cast<int>(value(side, JVAMedianFrequency)))), std::string::npos)
+            EXPECT_NE(text.find(Trimmed("% 4.1lf", value(side, JVAHighIntegral))),
+                      std::string::npos)
+                << where;
+            EXPECT_NE(text.find(Trimmed("% 5.2lf", value(side, JVARatio))), std::string::npos)
+                << where;
+            EXPECT_NE(text.find(Trimmed("% 4.1lf", value(side, JVAPeakAmplitude))),
+                      std::string::npos)
+                << where;
+            EXPECT_NE(text.find(Trimmed("% d", static_cast<int>(value(side, JVAPeakFrequency)))),
+                      std::string::npos)
+                << where;
+            EXPECT_NE(text.find(Trimmed("% d", static_cast<int>(value(side, JVAMedianFrequency)))),
+                      std::string::npos)
                 << where;
         }
     };
-    expectValues([&s](int side, int index) { return s.GetMeasurement(side, static_cast<short>(index)); }, "average");
+    expectValues(
+        [&s](int side, int index) { return s.GetMeasurement(side, static_cast<short>(index)); },
+        "average");
     for (short m = 0; m < 2; ++m)
         expectValues([r = s.GetRecord(m)](int side, int index) { return r->GetValue(side, index); },
                      "window " + std::to_string(m + 1));
     // The first window's onsets: its distance and velocity on both joints.
     const TJVARecord& first = *s.GetRecord(0);
     ASSERT_GE(first.GetValue(JVALeftSide, JVAOnsetDistance), 0.0);
-    EXPECT_NE(text.find(Trimmed("% 4.1lf", first.GetValue(JVALeftSide, JVAOnsetDistance))), std::string::npos);
-    EXPECT_NE(text.find(Trimmed("% 4.1lf", first.GetValue(JVALeftSide, JVAOnsetVelocity))), std::string::npos);
+    EXPECT_NE(text.find(Trimmed("% 4.1lf", first.GetValue(JVALeftSide, JVAOnsetDistance))),
+              std::string::npos);
+    EXPECT_NE(text.find(Trimmed("% 4.1lf", first.GetValue(JVALeftSide, JVAOnsetVelocity))),
+              std::string::npos);
     EXPECT_NE(text.find(Trimmed("% 4.0lf", s.GetMaxOpening())), std::string::npos);
     // No mirror image: no dashes, no percentages.
     EXPECT_EQ(text.find("---"), std::string::npos);
@@ -190,15 +207,17 @@ TEST_F(JVASummaryViewTest, TheMirrorSideShowsItsTotalAsAPercentageOfTheOriginato
         const double total = s.GetMeasurement(other, JVATotalIntegral);
         ASSERT_GT(total, 0.0);
         const int percent = static_cast<int>(100.0 * own / total + 0.5);
-        EXPECT_NE(text.find(std::to_string(percent) + "%"), std::string::npos) << percent << "\n" << text;
+        EXPECT_NE(text.find(std::to_string(percent) + "%"), std::string::npos) << percent << "\n"
+                                                                               << text;
         // The window: printed with no decimals.
         const TJVARecord& r = *s.GetRecord(0);
-        const double windowPercent =
-            100.0 * r.GetValue(c.mirrorSide, JVATotalIntegral) / r.GetValue(other, JVATotalIntegral);
+        const double windowPercent = 100.0 * r.GetValue(c.mirrorSide, JVATotalIntegral) /
+                                     r.GetValue(other, JVATotalIntegral);
         EXPECT_NE(text.find(Trimmed("% 4.0lf", windowPercent) + "%"), std::string::npos) << text;
         // The mirror side's other averages are dashes; the window's are not.
         EXPECT_NE(text.find("---"), std::string::npos);
-        EXPECT_NE(text.find(Trimmed("% 4.1lf", r.GetValue(c.mirrorSide, JVAHighIntegral))), std::string::npos);
+        EXPECT_NE(text.find(Trimmed("% 4.1lf", r.GetValue(c.mirrorSide, JVAHighIntegral))),
+                  std::string::npos);
         Screen("jva-summary-mirror-" + std::to_string(c.state) + ".png");
     }
 }
@@ -217,8 +236,10 @@ TEST_F(JVASummaryViewTest, EmptyAndBrokenValuesShowNoNumbersThatAreNotThere) {
     // A value that is no number shows as "-".
     TJVASummaryDocument& one = Open(TwoVibrations(), {kFirstWindow});
     one.SetMirrorVibration(JVAMirrorNone);
-    one.GetRecord(0)->Values(JVALeftSide)[JVAPeakAmplitude] = std::numeric_limits<double>::quiet_NaN();
-    one.GetRecord(0)->Values(JVALeftSide)[JVAPeakFrequency] = std::numeric_limits<double>::infinity();
+    one.GetRecord(0)->Values(JVALeftSide)[JVAPeakAmplitude] =
+        std::numeric_limits<double>::quiet_NaN();
+    one.GetRecord(0)->Values(JVALeftSide)[JVAPeakFrequency] =
+        std::numeric_limits<double>::infinity();
     text = Printout("jva-summary-broken");
     for (const char* absent : {"nan", "inf", "NAN", "INF"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
@@ -232,8 +253,8 @@ TEST_F(JVASummaryViewTest, LimitedStandsUnderTheColumnOfItsSideInBothOrders) {
         s.SetMirrorVibration(JVAMirrorNone);
         s.GetRecord(0)->SetLimited(side, true);
         s.ReverseSides(reversed);
-        const QImage image = Screen("jva-summary-limited-" + std::to_string(side) + (reversed ? "-reversed" : "") +
-                                    ".png");
+        const QImage image = Screen("jva-summary-limited-" + std::to_string(side) +
+                                    (reversed ? "-reversed" : "") + ".png");
         return LimitedCentre(image);
     };
     const int leftFirst = centre(JVALeftSide, false);
@@ -270,19 +291,25 @@ TEST_F(JVASummaryViewTest, TheClipboardGetsTheLeftSideFirstInTabTerminatedFields
     auto d = [](double value) { return std::to_string(static_cast<int>(value)); };
     std::string values;
     for (int side = 0; side < 2; ++side) {
-        auto v = [&s, side](int index) { return s.GetMeasurement(side, static_cast<short>(index)); };
-        values += f("% 4.1f", v(0)) + f("% 4.0f", s.GetMaxOpening()) + f("% 4.1f", v(1)) + f("% 4.1f", v(2)) +
-                  f("% 5.2f", v(3)) + f("% 4.1f", v(4));
+        auto v = [&s, side](int index) {
+            return s.GetMeasurement(side, static_cast<short>(index));
+        };
+        values += f("% 4.1f", v(0)) + f("% 4.0f", s.GetMaxOpening()) + f("% 4.1f", v(1)) +
+                  f("% 4.1f", v(2)) + f("% 5.2f", v(3)) + f("% 4.1f", v(4));
         values += (v(5) >= 0 ? " " : "") + d(v(5)) + "\t" + (v(6) >= 0 ? " " : "") + d(v(6)) + "\t";
         values += f("% 4.1f", v(8)) + f("% 4.1f", v(7));
     }
     values += f("% 4.0f", s.GetLateralDeflection());
     EXPECT_EQ(view_->ValuesText(), values);
     const std::string labels =
-        std::string("Left Total Integral\tMax. Opening\tLeft Integral <300Hz\tLeft Integral >300Hz\t") +
-        "Left >300/<300 Ratio\tLeft Peak Amplitude\tLeft Peak Frequency\tLeft Med. Frequency\tLeft Velocity\t" +
-        "Left Distance to CO\tRight Total Integral\tMax. Opening\tRight Integral <300Hz\tRight Integral >300Hz\t" +
-        "Right >300/<300 Ratio\tRight Peak Amplitude\tRight Peak Frequency\tRight Med. Frequency\tRight Velocity\t" +
+        std::string(
+            "Left Total Integral\tMax. Opening\tLeft Integral <300Hz\tLeft Integral >300Hz\t") +
+        "Left >300/<300 Ratio\tLeft Peak Amplitude\tLeft Peak Frequency\tLeft Med. Frequency\tLeft "
+        "Velocity\t" +
+        "Left Distance to CO\tRight Total Integral\tMax. Opening\tRight Integral <300Hz\tRight "
+        "Integral >300Hz\t" +
+        "Right >300/<300 Ratio\tRight Peak Amplitude\tRight Peak Frequency\tRight Med. "
+        "Frequency\tRight Velocity\t" +
         "Right Distance to CO\tLat. Deflection\t";
     EXPECT_EQ(view_->LabelsText(), labels);
     // 21 fields on one line.
@@ -320,7 +347,8 @@ TEST_F(JVASummaryViewTest, ReverseSidesSwapsTheOrderForEveryViewAndIsKept) {
     auto stored = [] {
         HKEY key = nullptr;
         DWORD value = 99;
-        if (RegOpenKeyEx(RegistryRoot, (RegistryRootKey + "\\JVA").c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyEx(RegistryRoot, (RegistryRootKey + "\\JVA").c_str(), 0, KEY_READ, &key) !=
+            ERROR_SUCCESS)
             return value;
         DWORD size = sizeof value;
         DWORD type = 0;
@@ -360,7 +388,8 @@ TEST_F(JVASummaryViewTest, TheViewNameCarriesTheTitle) {
 // A stand-in for the narrative view, opened by its key.
 class NarrativeProbe : public OWL::TWindowView {
 public:
-    NarrativeProbe(TJVASummaryDocument& doc, OWL::TWindow* parent = nullptr) : OWL::TWindowView(doc, parent) {}
+    NarrativeProbe(TJVASummaryDocument& doc, OWL::TWindow* parent = nullptr)
+        : OWL::TWindowView(doc, parent) {}
     static const char* StaticName() { return "JVA Narrative"; }
     const char* GetViewName() override { return StaticName(); }
 };
@@ -368,7 +397,8 @@ public:
 // A stand-in for the mean-frequency view.
 class MeansProbe : public OWL::TWindowView {
 public:
-    MeansProbe(TJVASummaryDocument& doc, OWL::TWindow* parent = nullptr) : OWL::TWindowView(doc, parent) {}
+    MeansProbe(TJVASummaryDocument& doc, OWL::TWindow* parent = nullptr)
+        : OWL::TWindowView(doc, parent) {}
     static const char* StaticName() { return "Frequency Means"; }
     const char* GetViewName() override { return StaticName(); }
 };
@@ -391,7 +421,8 @@ protected:
         trace_->AttachData(jvatest::MakeJVARecording(TwoVibrations()).release());
     }
     void TearDown() override {
-        for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
+        for (OWL::TDocument* doc :
+             std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
             doc->SetDirty(false);
             for (OWL::TDocument* child : doc->GetChildDocs())
                 child->SetDirty(false);
@@ -414,21 +445,22 @@ protected:
     win::MessageBoxRecorder boxes_;
     std::unique_ptr<OWL::TApplication> app_;
     OWL::TMDIFrame* frame_ = nullptr;
-    OWL::TDocTemplateT<TJVASummaryDocument, TJVASummaryView> summaryTemplate_{"JVA Summary", "JVASUM", nullptr,
-                                                                              "JVA", OWL::dtHidden};
-    OWL::TDocTemplateT<TJVASummaryDocument, NarrativeProbe> narrativeTemplate_{"JVA Narrative", "JVANAR", nullptr,
-                                                                               "JVA", OWL::dtHidden};
-    OWL::TDocTemplateT<TJVASummaryDocument, TFrequencyView> spectraTemplate_{"Spectra", "FFT", nullptr, "FFT",
-                                                                             OWL::dtHidden};
-    OWL::TDocTemplateT<TJVASummaryDocument, MeansProbe> meansTemplate_{"Mean Frequencies", "FFTAVE", nullptr, "INT",
-                                                                       OWL::dtHidden};
+    OWL::TDocTemplateT<TJVASummaryDocument, TJVASummaryView> summaryTemplate_{
+        "JVA Summary", "JVASUM", nullptr, "JVA", OWL::dtHidden};
+    OWL::TDocTemplateT<TJVASummaryDocument, NarrativeProbe> narrativeTemplate_{
+        "JVA Narrative", "JVANAR", nullptr, "JVA", OWL::dtHidden};
+    OWL::TDocTemplateT<TJVASummaryDocument, TFrequencyView> spectraTemplate_{
+        "Spectra", "FFT", nullptr, "FFT", OWL::dtHidden};
+    OWL::TDocTemplateT<TJVASummaryDocument, MeansProbe> meansTemplate_{
+        "Mean Frequencies", "FFTAVE", nullptr, "INT", OWL::dtHidden};
     TDataDocument* trace_ = nullptr;
 };
 
 TEST_F(JVASummaryNarrativeTest, TheNarrativeOpensOnceWhileItIsOpen) {
     auto* summary = new TJVASummaryDocument(trace_);
     ASSERT_NE(summary->MarkWindow(kFirstWindow, kWindow), nullptr);
-    auto* view = dynamic_cast<TJVASummaryView*>(app_->GetDocManager()->CreateView(*summary, &summaryTemplate_));
+    auto* view = dynamic_cast<TJVASummaryView*>(
+        app_->GetDocManager()->CreateView(*summary, &summaryTemplate_));
     ASSERT_NE(view, nullptr);
     // One vibration: not yet.
     OWL::TCommandEnabler one(clyjvavw::CM_JVANARRATIVE);
@@ -459,7 +491,8 @@ TEST_F(JVASummaryNarrativeTest, TheNarrativeOpensOnceWhileItIsOpen) {
 
 TEST_F(JVASummaryNarrativeTest, FrequencyMeansOpensAFurtherViewEachTime) {
     auto* summary = new TJVASummaryDocument(trace_);
-    auto* spectra = dynamic_cast<TFrequencyView*>(app_->GetDocManager()->CreateView(*summary, &spectraTemplate_));
+    auto* spectra = dynamic_cast<TFrequencyView*>(
+        app_->GetDocManager()->CreateView(*summary, &spectraTemplate_));
     ASSERT_NE(spectra, nullptr);
     ASSERT_NE(summary->MarkWindow(kFirstWindow, kWindow), nullptr);
     spectra->CmFrequencyMeans();
