@@ -13,7 +13,9 @@
 #include "docview/DisplaySettings.h"
 #include "docview/FFTGraph.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/Printer.h"
 #include "platform/win/MessageBox.h"
+#include "tests/support/PdfPages.h"
 #include "views/jva/FrequencyView.h"
 #include "views/jva/JVASummaryDocument.h"
 #include "views/jva/JVAViewModule.h"
@@ -283,6 +285,42 @@ TEST_F(FrequencyViewTest, CommandsAskForWhatTheyNeed) {
     OWL::TCommandEnabler copy(24323);
     view.DispatchCommandEnable(copy);
     EXPECT_TRUE(copy.GetEnabled());
+}
+
+TEST_F(FrequencyViewTest, APrintedPageShowsBothJoints) {
+    TFrequencyView& view = Open(TwoWindows(), {kFirstWindow, kSecondWindow});
+    const std::filesystem::path pdf = jvatest::OutputFolder() / "jva-spectra-print.pdf";
+    // Printed as the program prints a view: the page's mapping is the
+    // printout's, the view paints into it unchanged.
+    OWL::TPrinter printer;
+    printer.SetOutputFile(pdf.string());
+    printer.SetPage(297.0, 210.0, 100);
+    OWL::TWindowPrintout printout("Frequency Spectra", &view);
+    ASSERT_TRUE(printer.Print(host_.get(), printout));
+    const auto pages =
+        calytest::RasterisePdf(pdf, 100, jvatest::OutputFolder() / "jva-spectra-print");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& page = pages[0];
+    const int half = page.width() / 2;
+    // Magenta (the first window) and green (the second) in each half.
+    auto ink = [&page](int from, int to, bool magenta) {
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = from; x < to && x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                const bool match = magenta ? c.red() > 200 && c.blue() > 200 && c.green() < 80
+                                           : c.green() > 120 && c.red() < 80 && c.blue() < 80;
+                n += match ? 1 : 0;
+            }
+        return n;
+    };
+    for (bool magenta : {true, false}) {
+        EXPECT_GT(ink(0, half, magenta), 20) << magenta;
+        EXPECT_GT(ink(half, page.width(), magenta), 20) << magenta;
+    }
+    const std::string text = calytest::PdfText(pdf);
+    for (const char* expected : {"Left", "Right", "Open and close"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 } // namespace
