@@ -262,6 +262,13 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {1266, "Add Image"},
         {1267, "Enter a title and description for the image."},
     });
+    // The joint-vibration spectra and summary table: the percent axis, the
+    // averages heading and the mark of a clipped vibration.
+    resources.AddStrings({
+        {5027, "%"},
+        {5038, "Average"},
+        {5056, "LIMITED"},
+    });
     // The joint-vibration summary: its table's row labels and the
     // questions asked while marking a window.
     resources.AddStrings({

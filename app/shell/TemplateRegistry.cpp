@@ -40,6 +40,9 @@
 #include "views/jva/JVADiagnosisDialog.h"
 #include "views/jva/JVASummaryDocument.h"
 #include "views/jva/MeanFrequencyView.h"
+#include "views/jva/FrequencyView.h"
+#include "views/jva/JVASummaryDocument.h"
+#include "views/jva/JVASummaryView.h"
 #include "views/mastication/ACP3DDocument.h"
 #include "views/mastication/ACP3DView.h"
 #include "views/mastication/ChewXYView.h"
@@ -183,6 +186,11 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVASuperSweepView>>("JVA SuperSweep", "JVASUP", nullptr, "INT",
                                                                           kTemplateHiddenSingleView, &program);
 
+    // The summary group. The joint-vibration summary's table and spectra.
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVASummaryView>>("JVA Summary", "JVASUM", nullptr, "JVA",
+                                                                      kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TFrequencyView>>("Spectra", "FFT", nullptr, "FFT",
+                                                                     kTemplateHiddenSingleView, &program);
     // The summary group: the jaw-tracking summaries and their narrative.
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNSummaryView>>("EGN Summary", "EGNSUM", nullptr, "EGN",
                                                                       kTemplateHiddenSingleView, &program);

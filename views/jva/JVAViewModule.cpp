@@ -6,8 +6,8 @@ namespace clyjvavw {
 namespace {
 
 void FillResources(win::ResourceModule& r) {
-    (void)r;
     AddZoomResources(r);
+    AddSpectraResources(r);
     AddSummaryResources(r);
     AddDiagnosisResources(r);
 }

@@ -42,6 +42,23 @@ constexpr const char* kFaceViewName = "Animation";
 // The zoom, mirror, superimposed, face and metronome resources.
 void AddZoomResources(win::ResourceModule& r);
 // ---- end of the zoom, mirror, superimposed, face and metronome block ----
+// ---- The spectra view and the summary table view.
+// View menus, each with one popup "&Options".
+constexpr int kFrequencyViewMenu = 305;
+constexpr int kSummaryViewMenu = 332;
+// Commands.
+constexpr UINT CM_SUMMARYHELP = 9;           // the summary view's "Help" button
+constexpr UINT CM_JVANARRATIVE = 213;        // "&Narrative" and the narrative button
+constexpr UINT CM_FREQUENCYMEANS = 322;      // "&Frequency Means"
+constexpr UINT CM_REVERSESIDES = 323;        // "&Reverse Sides"
+constexpr UINT CM_EXPANDRANGE = 333;         // "&Expand Range"
+constexpr UINT CM_COPYVALUES = 24323;        // "&Copy to Clipboard"
+constexpr UINT CM_COPYLABELS = 24329;        // "Copy &Labels to Clipboard"
+// Help topic of the summary view.
+constexpr DWORD kSummaryViewHelpTopic = 7004;
+// The menus and command hints of the two views.
+void AddSpectraResources(win::ResourceModule& resources);
+// ---- End of the spectra view and the summary table view.
 // ---- The JVA summary document: its messages.
 constexpr UINT IDS_TOOTH_CONTACT_WARNING = 6041;     // "Tooth Contact Warning"
 constexpr UINT IDS_TOOTH_CONTACT_PROBABILITY = 6042; // "You may have marked a tooth contact: ..." (%s, %s)
