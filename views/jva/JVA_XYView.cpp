@@ -178,8 +178,12 @@ void TJVA_XYView::Show(OWL::TDC& dc) {
     // A new drawing of the window replaces a paced one still running; a
     // copy or a printout is drawn at once.
     const bool onWindow = dc.GetWindow() != nullptr;
-    if (onWindow) {
+    if (SlowDrawing.IsRunning()) {
         SlowDrawing.Stop();
+        // A copy restarts the graph's path, so the window draws its own again.
+        if (!onWindow) {
+            Invalidate(true);
+        }
     }
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     Graph->Grid(Grid);

@@ -130,7 +130,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
     for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EGNSWP", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
-                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
+                            "JVA_XY", "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
                             "ACPSWP", "EMGRMS", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
     EXPECT_EQ(manager.FindTemplateByKey("combo"), keyed("COMBO"));

@@ -277,7 +277,7 @@ TEST_F(JVAXYViewTest, SlowRedrawPacesOneDrawingFromTheTimer) {
     OpeningSpec spec;
     spec.frames = 400; // 0.4 s: 3.2 s at 1/8 speed
     TJVASummaryDocument* summary = NewSummary(spec);
-    AddMark(*summary, 120, 20);
+    TDataMarker* mark = AddMark(*summary, 120, 20);
     XYViewProbe* view = Open(summary);
     ASSERT_NE(view, nullptr);
     const TColor closing = GlobalGraphColors()[kColorXYFrontalClosing];
@@ -292,7 +292,10 @@ TEST_F(JVAXYViewTest, SlowRedrawPacesOneDrawingFromTheTimer) {
     // The paint came back with the drawing still running: the rest is the timer's.
     EXPECT_TRUE(view->PacedDrawingRunning());
     EXPECT_EQ(closingInk(), 0);
+    // The vibration's dots wait for the end of the path.
+    EXPECT_LT(Count(*view, mark->GetColor(), QRect(0, 0, kWidth, kHeight)), 10);
     EXPECT_TRUE(viewtest::WaitFor([&] { return !view->PacedDrawingRunning(); }));
+    EXPECT_GE(Count(*view, mark->GetColor(), QRect(0, 0, kWidth, kHeight)), 80);
     EXPECT_GE(clock.elapsed(), 2000); // the closing starts 2 s (1/8 speed) into the drawing
     EXPECT_GT(closingInk(), 20);
     docviewtest::SavePngIn("jva", Picture(*view), "xy_view_slow.png");
