@@ -308,6 +308,33 @@ TEST_F(JVAXYGraphTest, SlantReplacesTheVerticalWhileTheOptionIsOff) {
     EXPECT_FALSE(Graph(*scan)->GetDataSet()->ShowsSlant());
 }
 
+TEST_F(JVAXYGraphTest, TheOrientationFaceStandsBesideTheFrontalPanel) {
+    auto recording = jvaxytest::MakeOpeningRecording();
+    const TPoint fo(750, kHeight - kHeight / 8);
+    const int s = (kWidth - fo.x) / 3;
+    // The face fills s pixels across from s right of the origin, downward
+    // from s above it.
+    const QRect face(fo.x + s, kHeight - (fo.y + s), s, s);
+    auto ink = [&](bool facesOn, bool female) {
+        FacesOn(facesOn);
+        FemalePatient(female);
+        auto graph = Graph(*recording);
+        Canvas canvas(kWidth, kHeight, TColor::Black);
+        Draw(*graph, canvas);
+        if (facesOn && !female) {
+            docviewtest::SavePngIn("jva", canvas.Image(), "xy_graph_face.png");
+        }
+        FemalePatient(false);
+        return std::make_pair(canvas.CountOther(GetBackgroundColor(), face), canvas.Image().copy(face));
+    };
+    EXPECT_EQ(ink(false, false).first, 0);
+    const auto male = ink(true, false);
+    const auto female = ink(true, true);
+    EXPECT_GT(male.first, 200);
+    EXPECT_GT(female.first, 200);
+    EXPECT_NE(male.second, female.second);
+}
+
 TEST_F(JVAXYGraphTest, CursorsFollowTheSampleAndEraseThemselves) {
     const OpeningSpec spec;
     auto recording = jvaxytest::MakeOpeningRecording(spec);
