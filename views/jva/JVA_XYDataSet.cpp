@@ -76,8 +76,8 @@ TJVA_XYDataSet::TJVA_XYDataSet(RawDataFile* recording, double* scales, TPoint, T
 
     const TPoint velocityOrigin(pw / 2, farCorner.y - ph / 8);
     const TPoint velocityLabel(pw / 2, farCorner.y);
-    const std::string velocityText = clydocvw::LoadAppString(
-        QuickScanMode ? IDS_ESTIMATED_VELOCITY_LABEL : IDS_VELOCITY_LABEL);
+    const std::string velocityText =
+        clydocvw::LoadAppString(QuickScanMode ? IDS_ESTIMATED_VELOCITY_LABEL : IDS_VELOCITY_LABEL);
     auto velocity = std::make_shared<TDataChannel>(
         kVelocityChannel, velocityOrigin, TPoint(n, n), velocityLabel, velocityText.c_str(),
         colours[kColorXYVelocity], static_cast<double>(n) / (8.0 * velocityGain), verticalScale,
@@ -148,8 +148,10 @@ void TJVA_XYDataSet::PrepareStatistics(int first) {
 TJVA_XYDataSet::JawPosition TJVA_XYDataSet::PositionOf(const unsigned short* frame) const {
     JawPosition p;
     const double v = (Baseline[Slot1] - static_cast<double>(frame[Slot1])) * Calibration1;
-    const double a = Slot0 >= 0 ? (frame[Slot0] - static_cast<double>(Baseline[Slot0])) * Calibration0 : 0.0;
-    p.lateral = Slot3 >= 0 ? (frame[Slot3] - static_cast<double>(Baseline[Slot3])) * Calibration3 : 0.0;
+    const double a =
+        Slot0 >= 0 ? (frame[Slot0] - static_cast<double>(Baseline[Slot0])) * Calibration0 : 0.0;
+    p.lateral =
+        Slot3 >= 0 ? (frame[Slot3] - static_cast<double>(Baseline[Slot3])) * Calibration3 : 0.0;
     p.distance = std::sqrt(v * v + a * a + p.lateral * p.lateral);
     // The slant is the distance in the sagittal plane, drawn downward as
     // the vertical is.
@@ -268,11 +270,15 @@ void TJVA_XYDataSet::DrawStep(OWL::TDC& dc, const JawPosition& p) {
     case 7: {
         const double* h = DistanceHistory;
         const double velocity =
-            (39.0 * (h[4] - h[2]) + 12.0 * (h[5] - h[1]) - 5.0 * (h[6] - h[0])) / (96.0 * ActualStep);
-        Velocity->DisplayPoint(dc, static_cast<double>(Trunc(velocity)), VerticalHistory[3], nullptr);
+            (39.0 * (h[4] - h[2]) + 12.0 * (h[5] - h[1]) - 5.0 * (h[6] - h[0])) /
+            (96.0 * ActualStep);
+        Velocity->DisplayPoint(dc, static_cast<double>(Trunc(velocity)), VerticalHistory[3],
+                               nullptr);
         Opening = velocity >= 0.0;
-        std::copy(std::begin(DistanceHistory) + 1, std::end(DistanceHistory), std::begin(DistanceHistory));
-        std::copy(std::begin(VerticalHistory) + 1, std::end(VerticalHistory), std::begin(VerticalHistory));
+        std::copy(std::begin(DistanceHistory) + 1, std::end(DistanceHistory),
+                  std::begin(DistanceHistory));
+        std::copy(std::begin(VerticalHistory) + 1, std::end(VerticalHistory),
+                  std::begin(VerticalHistory));
         DistanceHistory[6] = d;
         VerticalHistory[6] = v;
         break;
@@ -281,7 +287,8 @@ void TJVA_XYDataSet::DrawStep(OWL::TDC& dc, const JawPosition& p) {
         const double u = (d - PreviousDistance) / NominalStep;
         const double w = (std::fabs(u) + std::fabs(PreviousVelocity)) / 2.0;
         const int x = u < 0.0 ? -Trunc(w) : Trunc(w);
-        Velocity->DisplayPoint(dc, static_cast<double>(x), static_cast<double>(PreviousVertical), nullptr);
+        Velocity->DisplayPoint(dc, static_cast<double>(x), static_cast<double>(PreviousVertical),
+                               nullptr);
         Opening = u >= 0.0;
         PreviousDistance = d;
         PreviousVelocity = u;

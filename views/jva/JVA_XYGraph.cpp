@@ -18,11 +18,11 @@ using OWL::TPoint;
 
 namespace {
 
-constexpr UINT IDS_VERTICAL = 5012;          // "Vertical"
-constexpr UINT IDS_LATERAL = 5014;           // "Lateral"
-constexpr UINT IDS_VELOCITY = 5047;          // "Velocity"
-constexpr UINT IDS_MM_PER_DIVISION = 5054;   // " %g mm per division"
-constexpr UINT IDS_MMS_PER_DIVISION = 5055;  // " %g mm/sec per division"
+constexpr UINT IDS_VERTICAL = 5012;         // "Vertical"
+constexpr UINT IDS_LATERAL = 5014;          // "Lateral"
+constexpr UINT IDS_VELOCITY = 5047;         // "Velocity"
+constexpr UINT IDS_MM_PER_DIVISION = 5054;  // " %g mm per division"
+constexpr UINT IDS_MMS_PER_DIVISION = 5055; // " %g mm/sec per division"
 
 const TColor kPaperDots(192, 192, 192);
 
@@ -41,10 +41,9 @@ std::string Formatted(const std::string& format, double value) {
 TJVA_XYGraph::TJVA_XYGraph(int x, int y, int originX, int originY, int width, int height,
                            RawDataFile* recording, double* scales, TColor* colours)
     : TGraph(x, y, originX, originY, width, height, scales), Recording(recording),
-      DataSet(std::make_unique<TJVA_XYDataSet>(recording, scales, TPoint(x, y),
-                                               TPoint(x + originX, y + originY),
-                                               TPoint(width, height),
-                                               colours ? colours : GlobalGraphColors())) {}
+      DataSet(std::make_unique<TJVA_XYDataSet>(
+          recording, scales, TPoint(x, y), TPoint(x + originX, y + originY), TPoint(width, height),
+          colours ? colours : GlobalGraphColors())) {}
 
 TJVA_XYGraph::~TJVA_XYGraph() = default;
 

@@ -14,8 +14,8 @@
 #include "platform/owl/Keyboard.h"
 #include "platform/owl/Menu.h"
 #include "platform/win/WinMessages.h"
-#include "views/jva/JVAViewModule.h"
 #include "views/jva/JVASummaryDocument.h"
+#include "views/jva/JVAViewModule.h"
 #include "views/jva/JVA_XYDataSet.h"
 #include "views/jva/JVA_XYGraph.h"
 
@@ -104,8 +104,8 @@ const OWL::TResponseTable<TJVA_XYView> TJVA_XYView::ResponseTable{
 
 TJVA_XYView::TJVA_XYView(TJVASummaryDocument& document, OWL::TWindow* parent)
     : OWL::TWindowView(document, parent), Document(&document) {
-    SetViewMenu(new OWL::TMenuDescr(clyjvavw::kJVAXYViewMenu, 0, 0, 1, 0, 0, 0,
-                                    &clyjvavw::Module()));
+    SetViewMenu(
+        new OWL::TMenuDescr(clyjvavw::kJVAXYViewMenu, 0, 0, 1, 0, 0, 0, &clyjvavw::Module()));
 }
 
 TJVA_XYView::~TJVA_XYView() {

@@ -19,10 +19,10 @@
 
 namespace {
 
-using OWL::TColor;
-using OWL::TPoint;
 using docviewtest::Canvas;
 using jvaxytest::OpeningSpec;
+using OWL::TColor;
+using OWL::TPoint;
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 500;
@@ -68,7 +68,8 @@ protected:
         const int h = canvas.Height();
         return canvas.Count(colour, QRect(QPoint(x - r, h - y - r), QPoint(x + r, h - y + r)));
     }
-    static int InBox(const Canvas& canvas, TColor colour, int left, int bottom, int right, int top) {
+    static int InBox(const Canvas& canvas, TColor colour, int left, int bottom, int right,
+                     int top) {
         const int h = canvas.Height();
         return canvas.Count(colour, QRect(QPoint(left, h - top), QPoint(right, h - bottom)));
     }
@@ -79,8 +80,8 @@ protected:
     struct Layout {
         TPoint velocityOrigin{250, kHeight - kHeight / 8};
         TPoint frontalOrigin{750, kHeight - kHeight / 8};
-        double vertical = 0.0; // pixels per mm
-        double lateral = 0.0;  // pixels per mm
+        double vertical = 0.0;               // pixels per mm
+        double lateral = 0.0;                // pixels per mm
         double velocity = 500.0 / (8 * 250); // pixels per mm/s
     };
     static Layout ExpectedLayout(RawDataFile& recording) {
@@ -163,7 +164,8 @@ TEST_F(JVAXYGraphTest, ArrowsMeasureTheWidestOpeningAndItsDeflection) {
     const TColor arrow = GetGridColor();
     const TPoint fo = l.frontalOrigin;
     const unsigned widest = jvaxytest::WidestFrame(spec);
-    const double opening = recording->GetEGNChannelValue(1, recording->GetOffset(1, recording->GetMaximum(1)));
+    const double opening =
+        recording->GetEGNChannelValue(1, recording->GetOffset(1, recording->GetMaximum(1)));
     EXPECT_NEAR(opening, spec.maxOpening, 0.01);
     const int ym = static_cast<int>(fo.y - l.vertical * opening - 4);
     // The deflection arrow: from the origin's column to the lateral position at the widest opening.
@@ -200,7 +202,8 @@ TEST_F(JVAXYGraphTest, GridSpansThreeDivisionsEachSideAndSevenBelow) {
         canvas.AtLogical(static_cast<int>(x0 + 6 * dx), static_cast<int>(fo.y - 7 * dy)), dot));
     EXPECT_TRUE(SameColour(
         canvas.AtLogical(static_cast<int>(x0 + 3 * dx / 5), static_cast<int>(fo.y - 4 * dy)), dot));
-    EXPECT_FALSE(SameColour(canvas.AtLogical(static_cast<int>(x0 - dx), static_cast<int>(fo.y - dy)), dot));
+    EXPECT_FALSE(
+        SameColour(canvas.AtLogical(static_cast<int>(x0 - dx), static_cast<int>(fo.y - dy)), dot));
     // Velocity panel: 250 mm/s per division.
     const double vx = l.velocity * 250.0;
     const TPoint vo = l.velocityOrigin;
@@ -272,6 +275,25 @@ TEST_F(JVAXYGraphTest, TooShortARecordingDrawsFramesButNoPath) {
     EXPECT_GT(InBox(second, Colour(kColorXYFrontalOpening), 500, 80, kWidth, vo.y - 12), 20);
 }
 
+TEST_F(JVAXYGraphTest, ARecordingWithoutTheJawTrackerDrawsNoPathAndNoNumbers) {
+    OpeningSpec spec;
+    spec.jaw = false;
+    auto recording = jvaxytest::MakeOpeningRecording(spec);
+    auto graph = Graph(*recording, true);
+    Canvas canvas(kWidth, kHeight, TColor::Black);
+    Draw(*graph, canvas);
+    graph->UpdateDisplay(100, &canvas.DC());
+    const TPoint vo = graph->GetDataChannel(TJVA_XYDataSet::kVelocityChannel)->Origin();
+    EXPECT_EQ(InBox(canvas, Colour(kColorXYVelocity), 0, 80, kWidth, vo.y - 12), 0);
+    EXPECT_EQ(InBox(canvas, Colour(kColorXYFrontalOpening), 0, 80, kWidth, vo.y - 12), 0);
+    for (int i = 0; i < 2; ++i) {
+        TDataChannel* channel = graph->GetDataSet()->GetDataChannel(i);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_TRUE(std::isfinite(channel->VerticalScale()));
+        EXPECT_TRUE(std::isfinite(channel->HorizontalScale()));
+    }
+}
+
 TEST_F(JVAXYGraphTest, SlantReplacesTheVerticalWhileTheOptionIsOff) {
     SpecialLicense(false);
     const OpeningSpec spec;
@@ -325,7 +347,8 @@ TEST_F(JVAXYGraphTest, TheOrientationFaceStandsBesideTheFrontalPanel) {
             docviewtest::SavePngIn("jva", canvas.Image(), "xy_graph_face.png");
         }
         FemalePatient(false);
-        return std::make_pair(canvas.CountOther(GetBackgroundColor(), face), canvas.Image().copy(face));
+        return std::make_pair(canvas.CountOther(GetBackgroundColor(), face),
+                              canvas.Image().copy(face));
     };
     EXPECT_EQ(ink(false, false).first, 0);
     const auto male = ink(true, false);
@@ -348,8 +371,9 @@ TEST_F(JVAXYGraphTest, CursorsFollowTheSampleAndEraseThemselves) {
     TJVA_XYDataSet* data = graph->GetDataSet();
     const Layout l = ExpectedLayout(*recording);
     const TPoint fo = l.frontalOrigin;
-    const TPoint expected(static_cast<int>(fo.x + DrawnLateral(*recording, spec, widest) * l.lateral),
-                          static_cast<int>(fo.y - spec.maxOpening * l.vertical));
+    const TPoint expected(
+        static_cast<int>(fo.x + DrawnLateral(*recording, spec, widest) * l.lateral),
+        static_cast<int>(fo.y - spec.maxOpening * l.vertical));
     EXPECT_LE(std::abs(data->FrontalCursor().x - expected.x), 1);
     EXPECT_LE(std::abs(data->FrontalCursor().y - expected.y), 1);
     EXPECT_EQ(data->VelocityCursor().y, data->FrontalCursor().y);

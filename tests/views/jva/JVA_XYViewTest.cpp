@@ -11,8 +11,8 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/ViewGridSetting.h"
-#include "views/jva/JVAViewModule.h"
 #include "views/jva/JVASummaryDocument.h"
+#include "views/jva/JVAViewModule.h"
 #include "views/jva/JVA_XYDataSet.h"
 #include "views/jva/JVA_XYGraph.h"
 #include "views/jva/JVA_XYView.h"
@@ -24,9 +24,9 @@
 
 namespace {
 
+using jvaxytest::OpeningSpec;
 using OWL::TColor;
 using OWL::TPoint;
-using jvaxytest::OpeningSpec;
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 500;
@@ -83,9 +83,11 @@ protected:
     // Pixels of the colour within r of a logical point (y up) of the view.
     static int Near(const OWL::TWindow& window, TColor colour, TPoint p, int r = 2) {
         const int h = window.GetClientRect().Height();
-        return Count(window, colour, QRect(QPoint(p.x - r, h - p.y - r), QPoint(p.x + r, h - p.y + r)));
+        return Count(window, colour,
+                     QRect(QPoint(p.x - r, h - p.y - r), QPoint(p.x + r, h - p.y + r)));
     }
-    static int InBox(const OWL::TWindow& window, TColor colour, int left, int bottom, int right, int top) {
+    static int InBox(const OWL::TWindow& window, TColor colour, int left, int bottom, int right,
+                     int top) {
         const int h = window.GetClientRect().Height();
         return Count(window, colour, QRect(QPoint(left, h - top), QPoint(right, h - bottom)));
     }
@@ -129,9 +131,13 @@ TEST_F(JVAXYViewTest, MarkedVibrationsAreDotsAtTheirCentresWithTheMeanOpeningArr
         sum += vc;
         const int y = static_cast<int>(velocity->Origin().y - velocity->VerticalScale() * vc);
         const TPoint onVelocity(
-            static_cast<int>(velocity->Origin().x + recording.Velocity(c, 6) * velocity->HorizontalScale()), y);
+            static_cast<int>(velocity->Origin().x +
+                             recording.Velocity(c, 6) * velocity->HorizontalScale()),
+            y);
         const TPoint onFrontal(
-            static_cast<int>(frontal->Origin().x + recording.GetEGNChannelValue(3, c) * frontal->HorizontalScale()), y);
+            static_cast<int>(frontal->Origin().x +
+                             recording.GetEGNChannelValue(3, c) * frontal->HorizontalScale()),
+            y);
         // A filled dot 9 pixels across in the vibration's colour.
         EXPECT_GE(Near(*view, marker->GetColor(), onVelocity, 3), 40) << c;
         EXPECT_GE(Near(*view, marker->GetColor(), onFrontal, 3), 40) << c;
@@ -168,6 +174,18 @@ TEST_F(JVAXYViewTest, ASummaryWithoutMarksDrawsNoDotsAndNoMeanArrow) {
     }
 }
 
+TEST_F(JVAXYViewTest, AMarkPastTheRecordingsEndIsDrawnAtItsLastSample) {
+    // A stored analysis may hold a window beyond a shorter recording.
+    const OpeningSpec spec;
+    TJVASummaryDocument* summary = NewSummary(spec);
+    TDataMarker* mark = AddMark(*summary, spec.frames + 500, 100);
+    XYViewProbe* view = Open(summary);
+    ASSERT_NE(view, nullptr);
+    TDataChannel* velocity = view->GetGraph()->GetDataSet()->VelocityChannel();
+    // At the last sample the jaw is closed: the dot sits on the origin.
+    EXPECT_GE(Near(*view, mark->GetColor(), velocity->Origin(), 3), 30);
+}
+
 TEST_F(JVAXYViewTest, MoveCursorsPutsBothCursorsOnTheSampleAndTakesThemAway) {
     const OpeningSpec spec;
     TJVASummaryDocument* summary = NewSummary(spec);
@@ -179,7 +197,8 @@ TEST_F(JVAXYViewTest, MoveCursorsPutsBothCursorsOnTheSampleAndTakesThemAway) {
     const unsigned widest = jvaxytest::WidestFrame(spec);
     view->MoveCursors(widest);
     TDataChannel* velocity = data.VelocityChannel();
-    const int y = static_cast<int>(velocity->Origin().y - velocity->VerticalScale() * spec.maxOpening);
+    const int y =
+        static_cast<int>(velocity->Origin().y - velocity->VerticalScale() * spec.maxOpening);
     EXPECT_LE(std::abs(data.VelocityCursor().y - y), 1);
     EXPECT_EQ(data.FrontalCursor().y, data.VelocityCursor().y);
     docviewtest::SavePngIn("jva", Picture(*view), "xy_view_cursors.png");
@@ -227,7 +246,8 @@ TEST_F(JVAXYViewTest, ScaleMagnifiesTheOpeningAndLateralButNotTheVelocity) {
     const double vertical = data->VelocityChannel()->VerticalScale();
     const double lateral = data->FrontalChannel()->HorizontalScale();
     const double speed = data->VelocityChannel()->HorizontalScale();
-    EXPECT_EQ(Enabler(*view, clydocvw::CM_VERTICALSCALE1).GetCheck(), OWL::TCommandEnabler::Checked);
+    EXPECT_EQ(Enabler(*view, clydocvw::CM_VERTICALSCALE1).GetCheck(),
+              OWL::TCommandEnabler::Checked);
 
     Command(*view, clydocvw::CM_VERTICALSCALE2);
     EXPECT_DOUBLE_EQ(view->ViewScale(), 2.0);
@@ -237,8 +257,10 @@ TEST_F(JVAXYViewTest, ScaleMagnifiesTheOpeningAndLateralButNotTheVelocity) {
     EXPECT_DOUBLE_EQ(data->FrontalChannel()->VerticalScale(), 2 * vertical);
     EXPECT_DOUBLE_EQ(data->FrontalChannel()->HorizontalScale(), 2 * lateral);
     EXPECT_DOUBLE_EQ(data->VelocityChannel()->HorizontalScale(), speed);
-    EXPECT_EQ(Enabler(*view, clydocvw::CM_VERTICALSCALE2).GetCheck(), OWL::TCommandEnabler::Checked);
-    EXPECT_EQ(Enabler(*view, clydocvw::CM_VERTICALSCALE1).GetCheck(), OWL::TCommandEnabler::Unchecked);
+    EXPECT_EQ(Enabler(*view, clydocvw::CM_VERTICALSCALE2).GetCheck(),
+              OWL::TCommandEnabler::Checked);
+    EXPECT_EQ(Enabler(*view, clydocvw::CM_VERTICALSCALE1).GetCheck(),
+              OWL::TCommandEnabler::Unchecked);
     docviewtest::SavePngIn("jva", Picture(*view), "xy_view_2x.png");
 }
 
@@ -254,7 +276,8 @@ TEST_F(JVAXYViewTest, ShowSlantSwitchesTheOptionAndRebuildsThePlot) {
     EXPECT_FALSE(SpecialLicense());
     ASSERT_NE(view->GetGraph(), nullptr);
     EXPECT_TRUE(view->GetGraph()->GetDataSet()->ShowsSlant());
-    EXPECT_EQ(Enabler(*view, clyjvavw::CM_JVAXY_SHOWSLANT).GetCheck(), OWL::TCommandEnabler::Checked);
+    EXPECT_EQ(Enabler(*view, clyjvavw::CM_JVAXY_SHOWSLANT).GetCheck(),
+              OWL::TCommandEnabler::Checked);
     docviewtest::SavePngIn("jva", Picture(*view), "xy_view_slant.png");
 }
 
@@ -322,7 +345,9 @@ TEST_F(JVAXYViewTest, EscapeEndsAPacedDrawingAtOnce) {
     EXPECT_EQ(Picture(*view), stopped);
     TDataChannel* frontal = view->GetGraph()->GetDataSet()->FrontalChannel();
     const TPoint fo = frontal->Origin();
-    EXPECT_EQ(InBox(*view, GlobalGraphColors()[kColorXYFrontalClosing], fo.x - 240, 40, fo.x + 240, fo.y - 12), 0);
+    EXPECT_EQ(InBox(*view, GlobalGraphColors()[kColorXYFrontalClosing], fo.x - 240, 40, fo.x + 240,
+                    fo.y - 12),
+              0);
     EXPECT_GT(InBox(*view, GetGridColor(), fo.x + 5, 40, fo.x + 240, fo.y - 12), 50);
 }
 

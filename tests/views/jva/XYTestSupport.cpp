@@ -46,8 +46,9 @@ unsigned WidestFrame(const OpeningSpec& spec) {
 }
 
 std::unique_ptr<RawDataFile> MakeOpeningRecording(const OpeningSpec& spec) {
-    const std::vector<int> numbers =
-        spec.quickScan ? std::vector<int>{1, 8, 11} : std::vector<int>{1, 0, 3, 8, 11};
+    const std::vector<int> numbers = !spec.jaw        ? std::vector<int>{8, 11}
+                                     : spec.quickScan ? std::vector<int>{1, 8, 11}
+                                                      : std::vector<int>{1, 0, 3, 8, 11};
     const auto channels = static_cast<unsigned>(numbers.size());
     auto recording = std::make_unique<RawDataFile16>(channels * spec.frames * 2);
     std::vector<ChannelRecord> records;

@@ -4,7 +4,7 @@
 // positions. The jaw rests closed, opens steadily to its widest opening,
 // deviating to one side, closes straight back and rests again. Channels
 // 1, 0, 3 (jaw tracker), 8 and 11 (joint sounds); a quick scan has only
-// 1, 8 and 11.
+// 1, 8 and 11, a recording without the jaw tracker only 8 and 11.
 
 #include "data/RawDataFile.h"
 
@@ -13,12 +13,13 @@
 namespace jvaxytest {
 
 struct OpeningSpec {
-    unsigned short rate = 1000;     // frames per second
-    unsigned frames = 3000;         // frames recorded
-    double maxOpening = 30.0;       // mm, vertical, at the widest opening
-    double lateralAtMax = 6.0;      // mm to the side while opening, at the widest opening
-    double apAtMax = 8.0;           // mm forward at the widest opening
+    unsigned short rate = 1000; // frames per second
+    unsigned frames = 3000;     // frames recorded
+    double maxOpening = 30.0;   // mm, vertical, at the widest opening
+    double lateralAtMax = 6.0;  // mm to the side while opening, at the widest opening
+    double apAtMax = 8.0;       // mm forward at the widest opening
     bool quickScan = false;
+    bool jaw = true; // false: the joint sounds only (channels 8 and 11)
     unsigned char gainCode = 0;
 };
 
