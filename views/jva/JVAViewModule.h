@@ -59,6 +59,14 @@ constexpr DWORD kSummaryViewHelpTopic = 7004;
 // The menus and command hints of the two views.
 void AddSpectraResources(win::ResourceModule& resources);
 // ---- End of the spectra view and the summary table view.
+// ---- The JVA X-Y view: menu, pictures and commands.
+constexpr UINT kJVAXYViewMenu = 335;          // "&Comments...", "&Scale", "&Grid", "S&low Redraw"
+constexpr UINT kJVAXYCursorBitmap = 82;       // the X-Y cursor, 32 x 32 monochrome (XOR)
+constexpr UINT kJVAXYMaleFaceBitmap = 32;     // the orientation face seen from the front
+constexpr UINT kJVAXYFemaleFaceBitmap = 35;
+constexpr UINT CM_JVAXY_GRID = 23574;         // "&Grid"
+constexpr UINT CM_JVAXY_SHOWSLANT = 302;      // "Show Slant" (the sweep view's menu)
+
 // ---- The JVA summary document: its messages.
 constexpr UINT IDS_TOOTH_CONTACT_WARNING = 6041;     // "Tooth Contact Warning"
 constexpr UINT IDS_TOOTH_CONTACT_PROBABILITY = 6042; // "You may have marked a tooth contact: ..." (%s, %s)
