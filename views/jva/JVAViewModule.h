@@ -15,6 +15,11 @@ class ResourceModule;
 
 namespace clyjvavw {
 
+// ---- The JVA sweep view: its menu, keys and command hints.
+constexpr int kJVASweepViewMenu = 331;         // popup "&Options"
+constexpr int kJVASweepViewAccelerators = 331; // F3 to F12
+void AddSweepViewResources(win::ResourceModule& resources);
+
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
 
