@@ -7,6 +7,7 @@ namespace {
 
 void FillResources(win::ResourceModule& r) {
     (void)r;
+    AddSweepCommandResources(r);
 }
 
 } // namespace

@@ -20,6 +20,10 @@ constexpr int kJVASweepViewMenu = 331;         // popup "&Options"
 constexpr int kJVASweepViewAccelerators = 331; // F3 to F12
 void AddSweepViewResources(win::ResourceModule& resources);
 
+// ---- The JVA sweep view's analysis commands: the quick-scan dialog.
+constexpr int kQSDialogId = 6080; // "Edit Quickscan Measurements"
+void AddSweepCommandResources(win::ResourceModule& resources);
+
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
 
