@@ -6,6 +6,7 @@
 // by the two radio buttons. Both numbers travel as short texts ("%2d").
 
 #include "platform/owl/Dialog.h"
+#include "shared/Export.h"
 
 #include <cstdint>
 
@@ -27,7 +28,7 @@ struct TQSTransferBuffer {
 };
 static_assert(sizeof(TQSTransferBuffer) == 10, "the dialog transfers 10 bytes");
 
-class TQSDialog : public OWL::TDialog {
+class CLY_EXPORT TQSDialog : public OWL::TDialog {
 public:
     static constexpr int kDialogId = 6080;
     static constexpr int kOpeningId = 1501;
@@ -71,11 +72,11 @@ private:
 
 // The whole number a dialog text holds (blanks around it allowed), -1 when
 // it holds none.
-int QSNumberFromText(const char* text);
+CLY_EXPORT int QSNumberFromText(const char* text);
 
 // A buffer for the dialog: the opening and |deflection| as "%2d" texts,
 // Right checked for a negative deflection, Left otherwise.
-TQSTransferBuffer MakeQSTransferBuffer(int opening, int deflection);
+CLY_EXPORT TQSTransferBuffer MakeQSTransferBuffer(int opening, int deflection);
 
 // The signed deflection of an accepted buffer: negative to the right.
-int QSDeflection(const TQSTransferBuffer& buffer);
+CLY_EXPORT int QSDeflection(const TQSTransferBuffer& buffer);
