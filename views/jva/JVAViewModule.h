@@ -24,6 +24,12 @@ void AddSweepViewResources(win::ResourceModule& resources);
 constexpr int kQSDialogId = 6080; // "Edit Quickscan Measurements"
 void AddSweepCommandResources(win::ResourceModule& resources);
 
+// ---- The JVA summary document: its messages.
+constexpr UINT IDS_TOOTH_CONTACT_WARNING = 6041;     // "Tooth Contact Warning"
+constexpr UINT IDS_TOOTH_CONTACT_PROBABILITY = 6042; // "You may have marked a tooth contact: ..." (%s, %s)
+constexpr UINT IDS_TOOTH_CONTACT_OVERLAP = 6077;     // "You may have marked a tooth contact.\nMark it anyway?"
+void AddSummaryResources(win::ResourceModule& r);
+
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
 
