@@ -6,7 +6,7 @@ namespace clyjvavw {
 namespace {
 
 void FillResources(win::ResourceModule& r) {
-    (void)r;
+    AddSpectraResources(r);
 }
 
 } // namespace
