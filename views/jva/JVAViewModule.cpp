@@ -7,6 +7,7 @@ namespace {
 
 void FillResources(win::ResourceModule& r) {
     AddSpectraResources(r);
+    AddZoomResources(r);
 }
 
 } // namespace

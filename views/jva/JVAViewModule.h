@@ -38,6 +38,34 @@ constexpr DWORD kSummaryViewHelpTopic = 7004;
 void AddSpectraResources(win::ResourceModule& resources);
 // ---- End of the spectra view and the summary table view.
 
+// ---- Zoom, mirror and superimposed views, face animation, metronome ----
+constexpr int kJVAZoomViewMenu = 301;          // popup "&Options" of the zoom view
+constexpr int kJVAZoomViewAccelerators = 301;  // F2 mask start, F3 mask end, F4 unmask
+constexpr int kJVASuperSweepViewMenu = 334;    // popup "&Options" of the superimposed view
+constexpr int kMirrorDialog = 1750;            // "Lateral (Mirror) Vibration"
+constexpr int kMaleFaceFirst = 500;            // face bitmaps 500-507: mouth closed to open
+constexpr int kFemaleFaceFirst = 508;          // face bitmaps 508-515
+constexpr int kFaceFrameCount = 8;
+constexpr int kFaceBitmapWidth = 200;
+constexpr int kFaceBitmapHeight = 240;
+constexpr UINT IDS_METRONOME_CLOSED = 516;     // "Closed"
+constexpr UINT IDS_METRONOME_OPENED = 517;     // "Opened"
+constexpr int kUpArrowIcon = 518;              // 32 x 32: the jaw closes
+constexpr int kDownArrowIcon = 519;            // 32 x 32: the jaw opens
+constexpr UINT CM_MASK = 334;                  // "&Mask": start of a masked area
+constexpr UINT CM_MASKEND = 335;               // end of a masked area
+constexpr UINT CM_UNMASK = 336;                // "&Unmask"
+constexpr UINT CM_MASKTOEDGE = 337;            // "Mask To &Edge"
+constexpr UINT CM_TOGGLEFACE = 338;            // the metronome's Face and Arrow buttons
+// Strings of the main program's table.
+constexpr UINT IDS_SUPERIMPOSED_VIBRATIONS = 1095; // "Superimposed Vibrations"
+// The face view's name.
+constexpr const char* kFaceViewName = "Animation";
+
+// The zoom, mirror, superimposed, face and metronome resources.
+void AddZoomResources(win::ResourceModule& r);
+// ---- end of the zoom, mirror, superimposed, face and metronome block ----
+
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
 
