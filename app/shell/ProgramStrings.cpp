@@ -262,6 +262,27 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {1266, "Add Image"},
         {1267, "Enter a title and description for the image."},
     });
+    // The joint-vibration summary: its table's row labels and the
+    // questions asked while marking a window.
+    resources.AddStrings({
+        {1154, "This area contains a limited vibration that should not be analyzed. Do you want to mark it anyway?"},
+        {1156, "This area contains a limited Jaw Tracker measurement that may invalidate the quality control "
+               "function's results. Do you want to mark it anyway?"},
+        {1183, "Use the slant measurement entered during recording (%d mm) instead of the measured value (%d mm) ?"},
+        {5029, "Total Integral"},
+        {5030, "Integral <%-3dHz"},
+        {5031, "Integral >%-3dHz"},
+        {5032, ">%-3d/<%-3d Ratio"},
+        {5033, "Peak Amplitude"},
+        {5034, "Peak Frequency"},
+        {5035, "Med. Frequency"},
+        {5036, "Distance to CO"},
+        {5041, "Max. Opening"},
+        {5042, "Lat. Deflection"},
+        {5048, "Est. Velocity"},
+        {5094, "Protrusion"},
+        {5095, "Excursions"},
+    });
 }
 
 } // namespace calyra

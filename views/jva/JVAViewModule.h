@@ -65,6 +65,11 @@ constexpr const char* kFaceViewName = "Animation";
 // The zoom, mirror, superimposed, face and metronome resources.
 void AddZoomResources(win::ResourceModule& r);
 // ---- end of the zoom, mirror, superimposed, face and metronome block ----
+// ---- The JVA summary document: its messages.
+constexpr UINT IDS_TOOTH_CONTACT_WARNING = 6041;     // "Tooth Contact Warning"
+constexpr UINT IDS_TOOTH_CONTACT_PROBABILITY = 6042; // "You may have marked a tooth contact: ..." (%s, %s)
+constexpr UINT IDS_TOOTH_CONTACT_OVERLAP = 6077;     // "You may have marked a tooth contact.\nMark it anyway?"
+void AddSummaryResources(win::ResourceModule& r);
 
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
