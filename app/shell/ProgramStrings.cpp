@@ -256,6 +256,10 @@ void AddProgramStrings(win::ResourceModule& resources) {
         // The application's database operations.
         {IDS_DATABASES_MUST_DIFFER, "Source and destination databases must be different."},
     });
+    // The JVA X-Y graph's frontal panel.
+    resources.AddStrings({
+        {5043, "R - FRONTAL - L"},
+    });
     // Copying an old patient disk; the title of a patient image being stored.
     resources.AddStrings({
         {1152, "Patient information file not found."},

@@ -15,7 +15,7 @@
 namespace clyegnvw {
 
 // A plus sign: strokes 2 pixels wide and 20 long, centred.
-std::vector<BYTE> PlusCursorFile();
+CLY_EXPORT std::vector<BYTE> PlusCursorFile();
 // A circle about 22 pixels across with a cross hair 30 pixels across.
 std::vector<BYTE> CircleCursorFile();
 // Faces; the profile looks to the left (anterior), the top view has the

@@ -1,13 +1,47 @@
 #include "views/jva/JVAViewModule.h"
 
+#include "docview/DocViewModule.h"
 #include "platform/win/Resources.h"
+#include "views/egn/XYArtwork.h"
 
 namespace clyjvavw {
 namespace {
 
+// The JVA X-Y view's menu, its cursor and its orientation faces (the
+// jaw-tracking library's pictures).
+void AddXYResources(win::ResourceModule& r) {
+    using win::MenuItemTemplate;
+    const auto addBitmap = [&r](UINT id, const std::vector<BYTE>& file) {
+        r.AddBitmapFile(id, file.data(), file.size());
+    };
+    addBitmap(kJVAXYCursorBitmap, clyegnvw::PlusCursorFile());
+    addBitmap(kJVAXYMaleFaceBitmap, clyegnvw::FrontFaceFile(false));
+    addBitmap(kJVAXYFemaleFaceBitmap, clyegnvw::FrontFaceFile(true));
+    r.AddMenu(
+        kJVAXYViewMenu,
+        {{MenuItemTemplate::Popup(
+            "&Options",
+            {MenuItemTemplate::Item("&Comments...", clydocvw::CM_COMMENTS),
+             MenuItemTemplate::Popup(
+                 "&Scale", {MenuItemTemplate::Item("&1X", clydocvw::CM_VERTICALSCALE1),
+                            MenuItemTemplate::Item("&2X", clydocvw::CM_VERTICALSCALE2),
+                            MenuItemTemplate::Item("&5X", clydocvw::CM_VERTICALSCALE5),
+                            MenuItemTemplate::Item("&10X", clydocvw::CM_VERTICALSCALE10)}),
+             MenuItemTemplate::Item("&Grid", CM_JVAXY_GRID),
+             MenuItemTemplate::Popup(
+                 "S&low Redraw", {MenuItemTemplate::Item("Normal Speed", clydocvw::CM_SLOW1),
+                                  MenuItemTemplate::Item("1/2 Speed", clydocvw::CM_SLOW2),
+                                  MenuItemTemplate::Item("1/4 Speed", clydocvw::CM_SLOW4),
+                                  MenuItemTemplate::Item("1/8 Speed", clydocvw::CM_SLOW8)})})}});
+}
+
 void FillResources(win::ResourceModule& r) {
     AddSweepCommandResources(r);
+    AddSpectraResources(r);
+    AddZoomResources(r);
     AddSummaryResources(r);
+    (void)r;
+    AddXYResources(r);
 }
 
 } // namespace

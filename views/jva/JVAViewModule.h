@@ -24,11 +24,63 @@ void AddSweepViewResources(win::ResourceModule& resources);
 constexpr int kQSDialogId = 6080; // "Edit Quickscan Measurements"
 void AddSweepCommandResources(win::ResourceModule& resources);
 
+// ---- The spectra view and the summary table view.
+// View menus, each with one popup "&Options".
+constexpr int kFrequencyViewMenu = 305;
+constexpr int kSummaryViewMenu = 332;
+// Commands.
+constexpr UINT CM_SUMMARYHELP = 9;           // the summary view's "Help" button
+constexpr UINT CM_JVANARRATIVE = 213;        // "&Narrative" and the narrative button
+constexpr UINT CM_FREQUENCYMEANS = 322;      // "&Frequency Means"
+constexpr UINT CM_REVERSESIDES = 323;        // "&Reverse Sides"
+constexpr UINT CM_EXPANDRANGE = 333;         // "&Expand Range"
+constexpr UINT CM_COPYVALUES = 24323;        // "&Copy to Clipboard"
+constexpr UINT CM_COPYLABELS = 24329;        // "Copy &Labels to Clipboard"
+// Help topic of the summary view.
+constexpr DWORD kSummaryViewHelpTopic = 7004;
+// The menus and command hints of the two views.
+void AddSpectraResources(win::ResourceModule& resources);
+// ---- End of the spectra view and the summary table view.
+
+// ---- Zoom, mirror and superimposed views, face animation, metronome ----
+constexpr int kJVAZoomViewMenu = 301;          // popup "&Options" of the zoom view
+constexpr int kJVAZoomViewAccelerators = 301;  // F2 mask start, F3 mask end, F4 unmask
+constexpr int kJVASuperSweepViewMenu = 334;    // popup "&Options" of the superimposed view
+constexpr int kMirrorDialog = 1750;            // "Lateral (Mirror) Vibration"
+constexpr int kMaleFaceFirst = 500;            // face bitmaps 500-507: mouth closed to open
+constexpr int kFemaleFaceFirst = 508;          // face bitmaps 508-515
+constexpr int kFaceFrameCount = 8;
+constexpr int kFaceBitmapWidth = 200;
+constexpr int kFaceBitmapHeight = 240;
+constexpr UINT IDS_METRONOME_CLOSED = 516;     // "Closed"
+constexpr UINT IDS_METRONOME_OPENED = 517;     // "Opened"
+constexpr int kUpArrowIcon = 518;              // 32 x 32: the jaw closes
+constexpr int kDownArrowIcon = 519;            // 32 x 32: the jaw opens
+constexpr UINT CM_MASK = 334;                  // "&Mask": start of a masked area
+constexpr UINT CM_MASKEND = 335;               // end of a masked area
+constexpr UINT CM_UNMASK = 336;                // "&Unmask"
+constexpr UINT CM_MASKTOEDGE = 337;            // "Mask To &Edge"
+constexpr UINT CM_TOGGLEFACE = 338;            // the metronome's Face and Arrow buttons
+// Strings of the main program's table.
+constexpr UINT IDS_SUPERIMPOSED_VIBRATIONS = 1095; // "Superimposed Vibrations"
+// The face view's name.
+constexpr const char* kFaceViewName = "Animation";
+
+// The zoom, mirror, superimposed, face and metronome resources.
+void AddZoomResources(win::ResourceModule& r);
+// ---- end of the zoom, mirror, superimposed, face and metronome block ----
 // ---- The JVA summary document: its messages.
 constexpr UINT IDS_TOOTH_CONTACT_WARNING = 6041;     // "Tooth Contact Warning"
 constexpr UINT IDS_TOOTH_CONTACT_PROBABILITY = 6042; // "You may have marked a tooth contact: ..." (%s, %s)
 constexpr UINT IDS_TOOTH_CONTACT_OVERLAP = 6077;     // "You may have marked a tooth contact.\nMark it anyway?"
 void AddSummaryResources(win::ResourceModule& r);
+// ---- The JVA X-Y view: menu, pictures and commands.
+constexpr UINT kJVAXYViewMenu = 335;          // "&Comments...", "&Scale", "&Grid", "S&low Redraw"
+constexpr UINT kJVAXYCursorBitmap = 82;       // the X-Y cursor, 32 x 32 monochrome (XOR)
+constexpr UINT kJVAXYMaleFaceBitmap = 32;     // the orientation face seen from the front
+constexpr UINT kJVAXYFemaleFaceBitmap = 35;
+constexpr UINT CM_JVAXY_GRID = 23574;         // "&Grid"
+constexpr UINT CM_JVAXY_SHOWSLANT = 302;      // "Show Slant" (the sweep view's menu)
 
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
