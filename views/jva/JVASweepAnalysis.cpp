@@ -1,11 +1,13 @@
 #include "views/jva/JVASweepAnalysis.h"
 
+#include "views/jva/JVASummaryDocument.h"
 #include "views/jva/JVASweepView.h"
 
 #include "data/RawDataFile.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace clyjvavw {
 
@@ -199,6 +201,85 @@ void TaperSignal(long offset, unsigned maskLength, unsigned length, float* signa
     for (long k = std::max(end - 16, 0L); k < end; ++k) {
         signal[k] *= static_cast<float>(k - (end - 16)) / 16.0f;
     }
+}
+
+} // namespace clyjvavw
+
+namespace clyjvavw {
+
+unsigned QuietestStillWindow(TJVASummaryDocument& summary, RawDataFile& recording,
+                             unsigned zoomWidth) {
+    double best = 10000000.0;
+    unsigned chosen = 0;
+    for (unsigned start : StillStretchWindows(recording, zoomWidth)) {
+        if (!summary.MeasureNoise(start, zoomWidth)) {
+            continue;
+        }
+        const TJVANoiseRecord* noise = summary.GetNoiseRecord();
+        if (!noise) {
+            continue;
+        }
+        const double value = noise->GetValue(JVALeftSide, JVATotalIntegral) +
+                             noise->GetValue(JVARightSide, JVATotalIntegral);
+        if (value < best) {
+            best = value;
+            chosen = start;
+        }
+    }
+    return chosen;
+}
+
+TDataMarker* WaveletVibration(TJVASummaryDocument& summary, bool withCursor, unsigned cursorCentre) {
+    const int count = summary.NumberOfMarks();
+    if (count <= 0) {
+        return nullptr;
+    }
+    if (withCursor) {
+        if (TDataMarker* marker = summary.GetMark(cursorCentre)) {
+            return marker;
+        }
+    }
+    return summary.GetMark(static_cast<short>(count - 1));
+}
+
+WaveletInput PrepareWaveletInput(TJVASummaryDocument& summary, RawDataFile& recording,
+                                 const TDataMarker& vibration) {
+    WaveletInput input;
+    const unsigned start = vibration.GetStart();
+    const int leftSlot = recording.GetChannelOrder(kLeftJointChannel);
+    // Both joints are scaled by the left joint's gain.
+    const double gain = leftSlot >= 0 ? recording.gain_as_float(leftSlot) : 0.0;
+    std::vector<float> left =
+        VibrationSignal(recording, kLeftJointChannel, gain, start, vibration.GetLength());
+    std::vector<float> right =
+        VibrationSignal(recording, kRightJointChannel, gain, start, vibration.GetLength());
+    const unsigned n = static_cast<unsigned>(std::min(left.size(), right.size()));
+    left.resize(n);
+    right.resize(n);
+    for (int i = 0; i < summary.NumberOfMasks(); ++i) {
+        const TDataMask* mask = summary.GetMask(static_cast<short>(i));
+        if (!mask || mask->GetStart() < start || mask->GetStart() >= start + n) {
+            continue;
+        }
+        const long offset = static_cast<long>(mask->GetStart() - start);
+        TaperSignal(offset, mask->GetLength(), n, left.data());
+        TaperSignal(offset, mask->GetLength(), n, right.data());
+    }
+    if (summary.SidesReversed()) {
+        input.first = std::move(right);
+        input.second = std::move(left);
+        input.firstLabel = "Right";
+        input.secondLabel = "Left";
+    } else {
+        input.first = std::move(left);
+        input.second = std::move(right);
+    }
+    const SlantWindow window = FindSlantWindow(recording, start, n);
+    input.slant = SlantTrace(recording, window);
+    input.windowStart = start >= window.first ? start - window.first : 0;
+    input.windowEnd = input.windowStart + n;
+    input.samplesPerMillisecond = static_cast<float>(recording.SampleRate() * 0.001);
+    return input;
 }
 
 } // namespace clyjvavw

@@ -77,3 +77,40 @@ CLY_EXPORT void SmoothSlant(std::vector<float>& values);
 CLY_EXPORT void TaperSignal(long offset, unsigned maskLength, unsigned length, float* signal);
 
 } // namespace clyjvavw
+
+class TDataMarker;
+class TJVASummaryDocument;
+
+namespace clyjvavw {
+
+// AutoNoise's choice: measures the noise over every still-stretch window
+// (StillStretchWindows) and returns the start of the one whose total
+// integrals of both joints add up to the least; 0 when there is none. The
+// summary's noise record is the last one measured afterwards.
+CLY_EXPORT unsigned QuietestStillWindow(TJVASummaryDocument& summary, RawDataFile& recording,
+                                        unsigned zoomWidth);
+
+// The vibration handed to the wavelet transform: the marker holding
+// `cursorCentre` (when `withCursor`), else the summary's last marker; null
+// without markers.
+CLY_EXPORT TDataMarker* WaveletVibration(TJVASummaryDocument& summary, bool withCursor,
+                                         unsigned cursorCentre);
+
+// What the wavelet transform of a vibration is given: the two joints'
+// signals (left first, or right first when the summary shows the sides
+// reversed) with the masked areas tapered out, and the slant trace with
+// the vibration's place in it.
+struct WaveletInput {
+    std::vector<float> first;
+    std::vector<float> second;
+    const char* firstLabel = "Left";
+    const char* secondLabel = "Right";
+    std::vector<float> slant;
+    unsigned windowStart = 0; // index of the vibration's first sample in the slant trace
+    unsigned windowEnd = 0;   // one past its last
+    float samplesPerMillisecond = 1.0f;
+};
+CLY_EXPORT WaveletInput PrepareWaveletInput(TJVASummaryDocument& summary, RawDataFile& recording,
+                                            const TDataMarker& vibration);
+
+} // namespace clyjvavw
