@@ -10,6 +10,33 @@
 #include <utility>
 
 namespace clyjvavw {
+namespace {
+
+// Reads one channel frame by frame, with its slot, the frame size and the
+// sample count looked up once (the recording locks for the count).
+class ChannelReader {
+public:
+    ChannelReader(RawDataFile& recording, int number)
+        : Recording(recording), Slot(recording.GetChannelOrder(number)),
+          Channels(recording.NumberOfChannels()), Count(recording.SampleCount()) {}
+
+    bool Present() const { return Slot >= 0; }
+    // 0 for a channel that is not recorded or a frame past the end.
+    unsigned short At(unsigned frame) const {
+        if (Slot < 0 || frame >= Count) {
+            return 0;
+        }
+        return Recording[frame * Channels + static_cast<unsigned>(Slot)];
+    }
+
+private:
+    RawDataFile& Recording;
+    int Slot;
+    unsigned Channels;
+    unsigned Count;
+};
+
+} // namespace
 
 unsigned short ChannelSample(RawDataFile& recording, int number, unsigned frame) {
     const int slot = recording.GetChannelOrder(number);
@@ -41,13 +68,14 @@ std::vector<unsigned> StillStretchWindows(RawDataFile& recording, unsigned zoomW
     }
     const int threshold = (static_cast<int>(recording.MaximumValue()) + 1) / 64;
     const unsigned end = count - zoomWidth;
+    const ChannelReader vertical(recording, kVerticalChannel);
     int last = 0;
     unsigned pos = 0;
     while (pos < end) {
         unsigned i = pos;
         int examined = last;
         for (; i < end; ++i) {
-            examined = ChannelSample(recording, kVerticalChannel, i);
+            examined = vertical.At(i);
             if (std::abs(examined - last) > threshold) {
                 break;
             }
@@ -93,10 +121,10 @@ std::vector<float> VibrationSignal(RawDataFile& recording, int channel, double g
     const unsigned count = recording.SampleCount();
     const unsigned n = start < count ? std::min(length, count - start) : 0;
     const int average = recording.GetAverage(channel);
+    const ChannelReader samples(recording, channel);
     std::vector<float> signal(n);
     for (unsigned i = 0; i < n; ++i) {
-        signal[i] = static_cast<float>(
-            gain * (static_cast<int>(ChannelSample(recording, channel, start + i)) - average));
+        signal[i] = static_cast<float>(gain * (static_cast<int>(samples.At(start + i)) - average));
     }
     return signal;
 }
@@ -146,11 +174,13 @@ std::vector<float> SlantTrace(RawDataFile& recording, const SlantWindow& window)
     const int apSlot = recording.GetChannelOrder(kAPChannel);
     const double apGain = apSlot >= 0 ? recording.gain_as_float(apSlot) : 0.0;
     const int apAverage = apSlot >= 0 ? recording.GetAverage(kAPChannel) : 0;
+    const ChannelReader vertical(recording, kVerticalChannel);
+    const ChannelReader ap(recording, kAPChannel);
     for (unsigned j = 0; j < length; ++j) {
         const unsigned frame = window.first + j;
-        double value = verticalGain * (ChannelSample(recording, kVerticalChannel, frame) - minimum);
+        double value = verticalGain * (vertical.At(frame) - minimum);
         if (apSlot >= 0) {
-            value += apGain * (ChannelSample(recording, kAPChannel, frame) - apAverage);
+            value += apGain * (ap.At(frame) - apAverage);
         }
         slant[j] = static_cast<float>(value);
     }

@@ -5,7 +5,11 @@
 
 #include "views/jva/JVASweepAnalysis.h"
 
+#include "tests/views/jva/JVATestSupport.h"
 #include "tests/views/jva/SweepCmdsTestSupport.h"
+
+#include "docview/DataMarker.h"
+#include "views/jva/JVASummaryDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +234,106 @@ TEST(FittingWindowTest, TheZoomWidthOrTheLargestPowerOfTwoThatFits) {
     EXPECT_EQ(FittingWindowLength(1024, 600), 512u);
     EXPECT_EQ(FittingWindowLength(1024, 2), 2u);
     EXPECT_EQ(FittingWindowLength(1024, 1), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// AutoNoise's choice (on a real summary)
+
+// Channel 1 still at 1000 over [0, 8000) with loud joints, moving over
+// [8000, 16000), still at 1500 over [16000, 30000) with quiet joints, and
+// moving to the end of 40000 frames.
+unsigned short TwoRests(unsigned frame) {
+    if (frame < 8000) {
+        return 1000;
+    }
+    if (frame >= 16000 && frame < 30000) {
+        return 1500;
+    }
+    return static_cast<unsigned short>(2200 + (frame % 200) * 10);
+}
+
+unsigned short JointNoise(unsigned frame) {
+    const int amplitude = frame >= 16000 && frame < 30000 ? 20 : (frame < 8000 ? 200 : 400);
+    return Noise(amplitude)(frame);
+}
+
+TEST(AutoNoiseChoiceTest, ThePickIsTheQuieterStillStretchsCentredWindow) {
+    jvatest::JVATrace trace(MakeJVARecording({40000, 4000, 12, false},
+                                             {TwoRests, {}, {}, JointNoise, JointNoise}));
+    TJVASummaryDocument& summary = trace.Summary();
+    const std::vector<unsigned> windows = StillStretchWindows(trace.Data(), 1024);
+    ASSERT_EQ(windows.size(), 2u);
+    const unsigned chosen = QuietestStillWindow(summary, trace.Data(), 1024);
+    EXPECT_EQ(chosen, 16001 + (13999 - 1024) / 2);
+    // The loud rest came first, so the choice is not the first candidate.
+    EXPECT_NE(chosen, windows.front());
+}
+
+TEST(AutoNoiseChoiceTest, NoStillStretchChoosesSampleZeroAndMeasuresNothing) {
+    jvatest::JVATrace trace(MakeJVARecording(
+        {20000, 4000, 12, false}, {[](unsigned f) { return static_cast<unsigned short>(500 + (f % 100) * 20); }}));
+    TJVASummaryDocument& summary = trace.Summary();
+    EXPECT_EQ(QuietestStillWindow(summary, trace.Data(), 1024), 0u);
+    EXPECT_EQ(summary.GetNoiseRecord(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The wavelet hand-off's input
+
+TEST(WaveletInputTest, BothJointsScaledByTheLeftGainWithTheMasksTaperedOut) {
+    jvatest::JVATrace trace(MakeJVARecording({20000, 4000, 12, false},
+                                             {OpenFrom3000To5000, {}, {}, Burst(8000, 256, 16, 300),
+                                              Burst(8000, 256, 8, 100)}));
+    TJVASummaryDocument& summary = trace.Summary();
+    RawDataFile& recording = trace.Data();
+    summary.Mask(8100, 64);
+    const TDataMarker vibration(8000, 256, 1);
+    const WaveletInput input = PrepareWaveletInput(summary, recording, vibration);
+    ASSERT_EQ(input.first.size(), 256u);
+    ASSERT_EQ(input.second.size(), 256u);
+    EXPECT_STREQ(input.firstLabel, "Left");
+    EXPECT_STREQ(input.secondLabel, "Right");
+    const double gain = recording.gain_as_float(recording.GetChannelOrder(11));
+    auto expected = [&](int channel, unsigned i) {
+        return gain * (ChannelSample(recording, channel, 8000 + i) - recording.GetAverage(channel));
+    };
+    EXPECT_NEAR(input.first[4], expected(11, 4), 1e-3);
+    EXPECT_NEAR(input.second[4], expected(8, 4), 1e-3);
+    // The mask [8100, 8164): faded out from 100, zero from 116 to 148, faded in to 164.
+    EXPECT_NEAR(input.first[101], expected(11, 101) * 15 / 16, 1e-3);
+    EXPECT_EQ(input.first[120], 0.0f);
+    EXPECT_EQ(input.second[147], 0.0f);
+    EXPECT_NEAR(input.second[150], expected(8, 150) * 2 / 16, 1e-3);
+    EXPECT_NEAR(input.first[170], expected(11, 170), 1e-3);
+    // The slant trace spans the recording's 4 s at 4000 Hz around the
+    // vibration's centre, and the vibration sits in it where it lies.
+    EXPECT_EQ(input.windowEnd - input.windowStart, 256u);
+    EXPECT_EQ(input.slant.size(), 4000u);
+    EXPECT_FLOAT_EQ(input.samplesPerMillisecond, 4.0f);
+}
+
+TEST(WaveletInputTest, ReversedSidesPutTheRightJointFirst) {
+    jvatest::JVATrace trace(MakeJVARecording({20000, 4000, 12, false},
+                                             {{}, {}, {}, Burst(8000, 256, 16, 300), Burst(8000, 256, 8, 100)}));
+    TJVASummaryDocument& summary = trace.Summary();
+    summary.ReverseSides(true);
+    const WaveletInput input = PrepareWaveletInput(summary, trace.Data(), TDataMarker(8000, 256, 1));
+    EXPECT_STREQ(input.firstLabel, "Right");
+    EXPECT_STREQ(input.secondLabel, "Left");
+    const WaveletInput straight = [&] {
+        summary.ReverseSides(false);
+        return PrepareWaveletInput(summary, trace.Data(), TDataMarker(8000, 256, 1));
+    }();
+    EXPECT_EQ(input.first, straight.second);
+    EXPECT_EQ(input.second, straight.first);
+}
+
+TEST(WaveletInputTest, AVibrationPastTheRecordingsEndIsCut) {
+    jvatest::JVATrace trace(MakeJVARecording({1000, 4000, 12, false}, {}));
+    const WaveletInput input = PrepareWaveletInput(trace.Summary(), trace.Data(), TDataMarker(900, 256, 1));
+    EXPECT_EQ(input.first.size(), 100u);
+    EXPECT_EQ(input.second.size(), 100u);
+    EXPECT_LE(input.windowEnd, input.slant.size() + 1);
 }
 
 } // namespace
