@@ -10,10 +10,25 @@
 
 #include "docview/DataMarker.h"
 #include "views/jva/JVASummaryDocument.h"
+#include "views/jva/JVASummaryView.h"
+#include "views/jva/JVASweepView.h"
+#include "views/jva/JVAZoomView.h"
+#include "views/jva/QSDialog.h"
+#include "docview/DisplaySettings.h"
+#include "platform/owl/CheckBox.h"
+#include "platform/owl/Controls.h"
+#include "platform/owl/Dialog.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
+#include "shared/RegistryPaths.h"
+#include "tests/docview/views/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace clyjvavw;
@@ -334,6 +349,290 @@ TEST(WaveletInputTest, AVibrationPastTheRecordingsEndIsCut) {
     EXPECT_EQ(input.first.size(), 100u);
     EXPECT_EQ(input.second.size(), 100u);
     EXPECT_LE(input.windowEnd, input.slant.size() + 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The commands on a real sweep view
+
+
+namespace {
+
+class JVASweepProbe : public TJVASweepView {
+public:
+    explicit JVASweepProbe(TDataDocument& doc) : TJVASweepView(doc) {}
+    using TSweepView::ZoomCursor;
+    using TSweepView::ZoomRequest;
+    using TSweepView::ZoomWidth;
+};
+
+using JVASweepTemplate = OWL::TDocTemplateT<TDataDocument, JVASweepProbe>;
+using JVASummaryTemplate = OWL::TDocTemplateT<TJVASummaryDocument, TJVASummaryView>;
+using JVAZoomTemplate = OWL::TDocTemplateT<TDataDocument, TJVAZoomView>;
+
+class SweepCommandsTest : public viewtest::ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        app_->GetDocManager()->AttachTemplate(sweep_);
+        app_->GetDocManager()->AttachTemplate(summary_);
+        app_->GetDocManager()->AttachTemplate(zoom_);
+        mirrorQuery_ = MirrorQuery();
+        MirrorQuery(false); // no mirror-image question in these tests
+    }
+    void TearDown() override {
+        MirrorQuery(mirrorQuery_);
+        ViewTest::TearDown();
+    }
+
+    // The recording in a JVA sweep view, zoomed (summary and zoom view made).
+    JVASweepProbe* OpenZoomed(std::unique_ptr<RawDataFile> recording) {
+        document_ = new TDataDocument(nullptr);
+        document_->SetTemplate(&sweep_);
+        document_->AttachData(recording.release());
+        document_->SetDirty(false);
+        auto* view = dynamic_cast<JVASweepProbe*>(app_->GetDocManager()->CreateView(*document_, &sweep_));
+        EXPECT_NE(view, nullptr);
+        if (!view) {
+            return nullptr;
+        }
+        SizeClient(*view, 1200, 400);
+        Repaint(*view);
+        EXPECT_TRUE(view->BeginZoom(false));
+        docviewtest::ProcessEvents();
+        return view;
+    }
+
+    // The first sample the zoom view shows once it had its message.
+    static unsigned ZoomStart(JVASweepProbe& view) {
+        docviewtest::ProcessEvents();
+        return view.ZoomRequest.FirstSample;
+    }
+
+    JVASweepTemplate sweep_{"TMJ Vibrations (JVA Sweep)", "*.TRC", nullptr, nullptr, 0};
+    JVASummaryTemplate summary_{"JVA Summary", "JVASUM", nullptr, nullptr, OWL::dtHidden};
+    JVAZoomTemplate zoom_{"JVA Zoom", "ZOOMJV", nullptr, nullptr, OWL::dtHidden};
+    bool mirrorQuery_ = true;
+    win::MessageBoxRecorder boxes_; // every question answered with its default (Yes)
+};
+
+DWORD StoredAutoNoise() {
+    HKEY key = nullptr;
+    const std::string path = RegistryRootKey + "\\JVA";
+    if (RegOpenKeyEx(RegistryRoot, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return 0xFFFFFFFFu;
+    }
+    DWORD value = 0xFFFFFFFFu;
+    DWORD type = 0;
+    DWORD size = sizeof value;
+    RegQueryValueEx(key, "AutoNoise", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return type == REG_DWORD ? value : 0xFFFFFFFFu;
+}
+
+TEST_F(SweepCommandsTest, AutoNoiseIsStoredAndMeasuresTheQuieterStillStretch) {
+    JVASweepProbe* view = OpenZoomed(MakeJVARecording({40000, 4000, 12, false},
+                                                      {TwoRests, {}, {}, JointNoise, JointNoise}));
+    ASSERT_NE(view, nullptr);
+    TJVASummaryDocument* summary = view->GetSummary();
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(view->ZoomWidth, 1024u);
+    ASSERT_FALSE(view->AutoNoiseOn());
+
+    view->CmAutoMeasureNoise();
+    EXPECT_TRUE(view->AutoNoiseOn());
+    EXPECT_EQ(StoredAutoNoise(), 1u);
+    ASSERT_NE(summary->GetNoiseRecord(), nullptr);
+    EXPECT_EQ(summary->GetNoiseRecord()->GetStart(), 16001u + (13999 - 1024) / 2);
+    EXPECT_EQ(summary->GetNoiseRecord()->GetLength(), 1024u);
+    Repaint(*view);
+    viewtest::SaveScreenPng(*view, "../jva/sweepcmds_autonoise.png");
+
+    view->CmAutoMeasureNoise();
+    EXPECT_FALSE(view->AutoNoiseOn());
+    EXPECT_EQ(StoredAutoNoise(), 0u);
+    EXPECT_NE(summary->GetNoiseRecord(), nullptr); // switching off keeps the measured noise
+}
+
+TEST_F(SweepCommandsTest, MeasureNoiseTakesTheWindowAtTheCursor) {
+    JVASweepProbe* view = OpenZoomed(MakeJVARecording({20000, 4000, 12, false},
+                                                      {{}, {}, {}, Noise(30), Noise(30)}));
+    ASSERT_NE(view, nullptr);
+    view->MoveZoomTo(5000);
+    unsigned start = 0;
+    unsigned length = 0;
+    ASSERT_TRUE(view->WindowAtCursor(start, length));
+    view->CmMeasureNoise();
+    const TJVANoiseRecord* noise = view->GetSummary()->GetNoiseRecord();
+    ASSERT_NE(noise, nullptr);
+    EXPECT_EQ(noise->GetStart(), start);
+    EXPECT_EQ(noise->GetLength(), length);
+    EXPECT_EQ(noise->GetColor(), GetGridColor());
+    EXPECT_GT(noise->GetValue(JVALeftSide, JVATotalIntegral), 0.0);
+}
+
+// Left-joint bursts of 800 counts at 4000 and 12000, a right-joint burst
+// at 12000 too, nothing after 20000 frames.
+std::unique_ptr<RawDataFile> BurstRecording(unsigned frames = 32000) {
+    auto left = [](unsigned f) {
+        return f < 8000 ? Burst(4000, 256, 16, 800)(f) : Burst(12000, 256, 16, 800)(f);
+    };
+    return MakeJVARecording({frames, 4000, 12, false}, {{}, {}, {}, left, Burst(12000, 256, 16, 800)});
+}
+
+TEST_F(SweepCommandsTest, FindVibrationCentresTheNextOnsetAndStaysAfterTheLast) {
+    JVASweepProbe* view = OpenZoomed(BurstRecording());
+    ASSERT_NE(view, nullptr);
+    TJVASummaryDocument* summary = view->GetSummary();
+    const unsigned zw = view->ZoomWidth;
+    view->MoveZoomTo(0);
+
+    view->CmFindVibration();
+    const unsigned first = summary->FindVibrationOnset(1, 32000, 11);
+    ASSERT_GE(first, 4000u);
+    ASSERT_LT(first, 4100u);
+    EXPECT_EQ(ZoomStart(*view), first - zw / 2);
+
+    // On from the zoom window's right edge: both joints start together at
+    // 12000, and the right joint's onset is taken on a tie.
+    view->CmFindVibration();
+    const unsigned second = summary->FindVibrationOnset(first + zw, 32000, 8);
+    ASSERT_GE(second, 12000u);
+    EXPECT_EQ(ZoomStart(*view), second - zw / 2);
+
+    // Nothing further: the zoom stays.
+    view->CmFindVibration();
+    EXPECT_EQ(ZoomStart(*view), second - zw / 2);
+}
+
+// Channel 1 opens from 100 to 2100 counts over 4000 frames and closes over
+// the next 4000, five times. Left-joint bursts while opening at the same
+// opening (phase 1000 of cycles 0, 1 and 3), one while closing at that
+// opening (phase 7000 of cycle 2) and one while opening much wider (phase
+// 3500 of cycle 4).
+unsigned short Cycles(unsigned frame) {
+    const unsigned phase = frame % 8000;
+    const unsigned rise = phase < 4000 ? phase : 8000 - phase;
+    return static_cast<unsigned short>(100 + rise / 2);
+}
+
+const unsigned kSimilarStarts[] = {1000, 9000, 25000};
+constexpr unsigned kClosingStart = 16000 + 7000;
+constexpr unsigned kWideStart = 32000 + 3500;
+
+unsigned short CycleBursts(unsigned frame) {
+    for (unsigned start : {kSimilarStarts[0], kSimilarStarts[1], kSimilarStarts[2], kClosingStart, kWideStart}) {
+        if (frame >= start && frame < start + 256) {
+            return Burst(start, 256, 16, 800)(frame);
+        }
+    }
+    return 2048;
+}
+
+TEST_F(SweepCommandsTest, MarkSimilarMarksTheBurstsOfTheSameOpeningAndDirection) {
+    JVASweepProbe* view = OpenZoomed(MakeJVARecording({40000, 4000, 12, false}, {Cycles, {}, {}, CycleBursts}));
+    ASSERT_NE(view, nullptr);
+    TJVASummaryDocument* summary = view->GetSummary();
+    const unsigned zw = view->ZoomWidth;
+    view->MoveZoomTo(kSimilarStarts[0] - zw / 4);
+    view->MarkWindow();
+    ASSERT_EQ(summary->NumberOfMarks(), 1);
+    ASSERT_GT(summary->GetRecord(0)->GetValue(JVALeftSide, JVAOnsetVelocity), 0.0);
+
+    view->CmMarkSimilarVibrations();
+    Repaint(*view);
+    viewtest::SaveScreenPng(*view, "../jva/sweepcmds_marksimilar.png");
+    // The two other opening bursts at the same opening are marked; the one
+    // while closing and the one at a wider opening are not.
+    ASSERT_EQ(summary->NumberOfMarks(), 3);
+    for (unsigned start : kSimilarStarts) {
+        EXPECT_NE(summary->GetMark(start + 128), nullptr) << start;
+    }
+    EXPECT_EQ(summary->GetMark(kClosingStart + 128), nullptr);
+    EXPECT_EQ(summary->GetMark(kWideStart + 128), nullptr);
+}
+
+TEST_F(SweepCommandsTest, ARecordingShorterThanTheZoomWidthRunsEveryCommandSafely) {
+    JVASweepProbe* view = OpenZoomed(MakeJVARecording({300, 4000, 12, false},
+                                                      {{}, {}, {}, Burst(100, 64, 16, 800), Noise(20)}));
+    ASSERT_NE(view, nullptr);
+    TJVASummaryDocument* summary = view->GetSummary();
+    ASSERT_NE(summary, nullptr);
+    const unsigned count = 300;
+
+    view->CmAutoMeasureNoise(); // on: no still stretch, the window at 0
+    if (const TJVANoiseRecord* noise = summary->GetNoiseRecord()) {
+        EXPECT_EQ(noise->GetStart(), 0u);
+        EXPECT_LE(noise->GetStart() + noise->GetLength(), count);
+    }
+    view->CmMeasureNoise();
+    if (const TJVANoiseRecord* noise = summary->GetNoiseRecord()) {
+        EXPECT_LE(noise->GetStart() + noise->GetLength(), count);
+    }
+    view->CmFindVibration();
+    EXPECT_LE(ZoomStart(*view), count);
+    view->MarkWindow();
+    if (summary->NumberOfMarks() == 1) {
+        view->CmMarkSimilarVibrations();
+    }
+    for (int i = 0; i < summary->NumberOfMarks(); ++i) {
+        const TDataMarker* marker = summary->GetMark(static_cast<short>(i));
+        EXPECT_LE(marker->GetStart() + marker->GetLength(), count);
+    }
+    EXPECT_LE(ZoomStart(*view), count);
+}
+
+// The quick-scan dialog answered by the test.
+int AnswerQSDialog(const char* opening, const char* deflection, bool right, const std::function<void()>& call) {
+    int seen = 0;
+    OWL::TDialogDriver previous = OWL::SetDialogDriver([&](OWL::TDialog& d) {
+        auto& qs = dynamic_cast<TQSDialog&>(d);
+        ++seen;
+        qs.OpeningEdit()->SetText(opening);
+        qs.DeflectionEdit()->SetText(deflection);
+        (right ? qs.RightButton() : qs.LeftButton())->Check();
+        (right ? qs.LeftButton() : qs.RightButton())->Uncheck();
+        qs.CloseWindow(IDOK);
+    });
+    call();
+    OWL::SetDialogDriver(previous);
+    return seen;
+}
+
+TEST_F(SweepCommandsTest, EditROMDeflectionScalesChannel1ToTheEnteredOpening) {
+    auto opening = [](unsigned f) { return static_cast<unsigned short>(100 + (f % 8000 < 4000 ? f % 8000 : 8000 - f % 8000) / 4); };
+    JVASweepProbe* view = OpenZoomed(MakeJVARecording({16000, 4000, 12, true}, {opening}));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsQuickScan());
+    RawDataFile& recording = *Document().GetData();
+    const double perUnit = recording.gain_as_float(recording.GetChannelOrder(1)) * 80.0;
+
+    EXPECT_EQ(AnswerQSDialog("40", "6", true, [&] { view->CmEditROMDeflection(); }), 1);
+    const unsigned range = recording.GetMaximum(1) - recording.GetMinimum(1);
+    EXPECT_NEAR(range * perUnit, 40.0, perUnit * 2);
+    EXPECT_EQ(view->GetSummary()->GetMaxOpening(), 40.0);
+    // A deflection to the right is stored negative.
+    EXPECT_EQ(recording.LateralDeflection(), -6);
+    EXPECT_EQ(view->GetSummary()->GetLateralDeflection(), -6.0);
+    EXPECT_TRUE(Document().IsDirty());
+}
+
+TEST_F(SweepCommandsTest, EditROMDeflectionOfAFlatChannelKeepsItsSamples) {
+    JVASweepProbe* view = OpenZoomed(MakeJVARecording({8000, 4000, 12, true}, {}));
+    ASSERT_NE(view, nullptr);
+    RawDataFile& recording = *Document().GetData();
+    ASSERT_EQ(recording.GetMaximum(1), recording.GetMinimum(1));
+    EXPECT_EQ(AnswerQSDialog("35", "2", false, [&] { view->CmEditROMDeflection(); }), 1);
+    EXPECT_EQ(recording.GetMaximum(1), 100);
+    EXPECT_EQ(view->GetSummary()->GetMaxOpening(), 35.0);
+    EXPECT_EQ(recording.LateralDeflection(), 2);
+}
+
+TEST_F(SweepCommandsTest, EditROMDeflectionIsOnlyForQuickScans) {
+    JVASweepProbe* view = OpenZoomed(MakeJVARecording({8000, 4000, 12, false}, {}));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(AnswerQSDialog("35", "2", false, [&] { view->CmEditROMDeflection(); }), 0);
 }
 
 } // namespace
