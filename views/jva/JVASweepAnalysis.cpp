@@ -116,8 +116,8 @@ double OpeningScaleFactor(int opening, double millimetresPerUnit, unsigned range
     return opening / millimetresPerUnit / range;
 }
 
-std::vector<float> VibrationSignal(RawDataFile& recording, int channel, double gain,
-                                   unsigned start, unsigned length) {
+std::vector<float> VibrationSignal(RawDataFile& recording, int channel, double gain, unsigned start,
+                                   unsigned length) {
     const unsigned count = recording.SampleCount();
     const unsigned n = start < count ? std::min(length, count - start) : 0;
     const int average = recording.GetAverage(channel);
@@ -141,13 +141,13 @@ SlantWindow FindSlantWindow(RawDataFile& recording, unsigned start, unsigned len
     const int tolerance = recording.MaximumValue() / 16 + 1;
     const unsigned long long centre = std::min<unsigned long long>(start + length / 2, count - 1);
 
-    unsigned long long first =
-        recording.FindValue(kVerticalChannel, minimum, static_cast<unsigned>(centre), 0, tolerance, AtMost);
+    unsigned long long first = recording.FindValue(
+        kVerticalChannel, minimum, static_cast<unsigned>(centre), 0, tolerance, AtMost);
     if ((centre - first) * 1000 / rate < 500) {
         first = centre > halfSecond ? centre - halfSecond : 0;
     }
-    unsigned long long end =
-        recording.FindValue(kVerticalChannel, minimum, static_cast<unsigned>(centre), count, tolerance, AtMost);
+    unsigned long long end = recording.FindValue(
+        kVerticalChannel, minimum, static_cast<unsigned>(centre), count, tolerance, AtMost);
     if (end < centre || (end - centre) * 1000 / rate < 500) {
         end = centre + halfSecond;
     }
@@ -259,7 +259,8 @@ unsigned QuietestStillWindow(TJVASummaryDocument& summary, RawDataFile& recordin
     return chosen;
 }
 
-TDataMarker* WaveletVibration(TJVASummaryDocument& summary, bool withCursor, unsigned cursorCentre) {
+TDataMarker* WaveletVibration(TJVASummaryDocument& summary, bool withCursor,
+                              unsigned cursorCentre) {
     const int count = summary.NumberOfMarks();
     if (count <= 0) {
         return nullptr;

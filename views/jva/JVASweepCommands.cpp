@@ -40,8 +40,8 @@ constexpr int kVelocityFrames = 5;
 void WriteAutoNoiseSetting(bool on) {
     HKEY key = nullptr;
     const std::string path = RegistryRootKey + kJVASettingsSubKey;
-    if (RegCreateKeyEx(RegistryRoot, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS) {
+    if (RegCreateKeyEx(RegistryRoot, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS) {
         return;
     }
     const DWORD value = on ? 1 : 0;
@@ -111,9 +111,9 @@ void TJVASweepView::CmFindVibration() {
     const unsigned from = SampleNumberFromCursor(right);
     const unsigned count = recording->SampleCount();
     const unsigned none = TJVASummaryDocument::kNoVibrationOnset;
-    const unsigned onset = EarlierOnset(Summary->FindVibrationOnset(from, count, kLeftJointChannel),
-                                        Summary->FindVibrationOnset(from, count, kRightJointChannel),
-                                        none);
+    const unsigned onset =
+        EarlierOnset(Summary->FindVibrationOnset(from, count, kLeftJointChannel),
+                     Summary->FindVibrationOnset(from, count, kRightJointChannel), none);
     if (onset == none) {
         return; // no further vibration: the zoom stays
     }
@@ -246,11 +246,13 @@ void TJVASweepView::CmWaveletTransform() {
     if (!Summary || !recording) {
         return;
     }
-    TDataMarker* vibration = WaveletVibration(*Summary, ZoomCursor != nullptr, CursorCentreSample());
+    TDataMarker* vibration =
+        WaveletVibration(*Summary, ZoomCursor != nullptr, CursorCentreSample());
     if (!vibration) {
         return;
     }
-    [[maybe_unused]] const WaveletInput input = PrepareWaveletInput(*Summary, *recording, *vibration);
+    [[maybe_unused]] const WaveletInput input =
+        PrepareWaveletInput(*Summary, *recording, *vibration);
     // The wavelet document that transforms these signals, and its view of
     // template "WAVELET", belong to the wavelet library, which this program
     // does not have yet: until it comes, the command is disabled and stops

@@ -123,7 +123,8 @@ void TQSDialog::CmOk() {
     // Enter elsewhere moves to the next control that takes the focus, in
     // the template's order.
     const win::DialogTemplate* tpl =
-        Module ? Module->GetResources().FindDialog(static_cast<UINT>(GetResId().GetInt())) : nullptr;
+        Module ? Module->GetResources().FindDialog(static_cast<UINT>(GetResId().GetInt()))
+               : nullptr;
     if (!tpl) {
         CloseWindow(IDOK);
         return;

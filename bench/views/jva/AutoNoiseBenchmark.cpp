@@ -38,8 +38,9 @@ constexpr int kSlots[] = {1, 0, 8, 11};
 
 std::unique_ptr<RawDataFile> MakeRecording() {
     auto recording = std::make_unique<RawDataFile12>(kFrames * kChannels * 2);
-    std::vector<ChannelRecord> records{ChannelRecord(1, 0, 1, "Vert"), ChannelRecord(0, 0, 1, "A/P"),
-                                       ChannelRecord(8, 0, 1, "Right"), ChannelRecord(11, 0, 1, "Left")};
+    std::vector<ChannelRecord> records{
+        ChannelRecord(1, 0, 1, "Vert"), ChannelRecord(0, 0, 1, "A/P"),
+        ChannelRecord(8, 0, 1, "Right"), ChannelRecord(11, 0, 1, "Left")};
     recording->InitializeSampling(kChannels, records.data(), false);
     recording->SampleRate(static_cast<unsigned short>(kRate));
     recording->EnableVibrationData();
@@ -48,7 +49,8 @@ std::unique_ptr<RawDataFile> MakeRecording() {
         const double t = static_cast<double>(f) / kRate;
         const double cycle = std::fmod(t, 5.0);
         const bool still = cycle < 2.0;
-        const double opening = still ? 0.0 : 1500.0 * std::sin(std::numbers::pi * (cycle - 2.0) / 3.0);
+        const double opening =
+            still ? 0.0 : 1500.0 * std::sin(std::numbers::pi * (cycle - 2.0) / 3.0);
         // Each rest has its own noise level on the joints.
         const double noise = (still ? 10.0 + 4.0 * (static_cast<int>(t / 5.0) % 7) : 300.0) *
                              std::sin(0.37 * f) * std::sin(0.011 * f + 1.0);
@@ -103,7 +105,8 @@ void BM_BareNoiseTransforms(benchmark::State& state) {
             for (int slot : {2, 3}) {
                 const int average = recording.GetAverage(kSlots[slot]);
                 for (unsigned i = 0; i < kZoomWidth; ++i) {
-                    const int sample = recording[(start + i) * kChannels + static_cast<unsigned>(slot)];
+                    const int sample =
+                        recording[(start + i) * kChannels + static_cast<unsigned>(slot)];
                     work[i] = complex{static_cast<double>(sample - average), 0.0};
                 }
                 FFT::Transform(1, static_cast<int>(kZoomWidth), work.data());

@@ -9,11 +9,6 @@
 #include "tests/views/jva/SweepCmdsTestSupport.h"
 
 #include "docview/DataMarker.h"
-#include "views/jva/JVASummaryDocument.h"
-#include "views/jva/JVASummaryView.h"
-#include "views/jva/JVASweepView.h"
-#include "views/jva/JVAZoomView.h"
-#include "views/jva/QSDialog.h"
 #include "docview/DisplaySettings.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Controls.h"
@@ -22,6 +17,11 @@
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
 #include "tests/docview/views/ViewTestSupport.h"
+#include "views/jva/JVASummaryDocument.h"
+#include "views/jva/JVASummaryView.h"
+#include "views/jva/JVASweepView.h"
+#include "views/jva/JVAZoomView.h"
+#include "views/jva/QSDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +65,9 @@ TEST(StillStretchTest, ACentredWindowInEveryStillStretchOfAZoomWidth) {
 }
 
 TEST(StillStretchTest, NoWindowWhenTheJawNeverRestsOrTheRecordingIsShort) {
-    auto moving = MakeJVARecording({20000, 4000, 12, false},
-                                   {[](unsigned f) { return static_cast<unsigned short>(500 + (f % 100) * 20); }});
+    auto moving = MakeJVARecording({20000, 4000, 12, false}, {[](unsigned f) {
+                                       return static_cast<unsigned short>(500 + (f % 100) * 20);
+                                   }});
     EXPECT_TRUE(StillStretchWindows(*moving, 1024).empty());
     // Shorter than the zoom width: nothing to scan, no wrapped end.
     auto shortRecording = MakeJVARecording({600, 4000, 12, false}, {});
@@ -79,10 +80,14 @@ TEST(StillStretchTest, NoWindowWhenTheJawNeverRestsOrTheRecordingIsShort) {
 TEST(StillStretchTest, TheThresholdFollowsTheSampleWidth) {
     // Steps of 60 stay still for a 12-bit recording (threshold 64) but not
     // for an 8-bit one (threshold 4).
-    auto steps = [](unsigned f) { return static_cast<unsigned short>(f < 3000 ? 100 + (f % 2) * 3 : 200); };
+    auto steps = [](unsigned f) {
+        return static_cast<unsigned short>(f < 3000 ? 100 + (f % 2) * 3 : 200);
+    };
     auto twelve = MakeJVARecording({9000, 1000, 12, false}, {steps});
     EXPECT_EQ(StillStretchWindows(*twelve, 1024).size(), 1u);
-    auto wide = [](unsigned f) { return static_cast<unsigned short>(f < 3000 ? 100 + (f % 2) * 60 : 200); };
+    auto wide = [](unsigned f) {
+        return static_cast<unsigned short>(f < 3000 ? 100 + (f % 2) * 60 : 200);
+    };
     auto eight = MakeJVARecording({9000, 1000, 8, false}, {wide});
     EXPECT_TRUE(StillStretchWindows(*eight, 1024).empty());
 }
@@ -94,9 +99,9 @@ TEST(FindVibrationZoomTest, TheOnsetInTheMiddleKeptInsideTheRecording) {
     struct Case {
         unsigned onset, width, count, start;
     };
-    for (const Case& c : {Case{5000, 1024, 20000, 4488}, Case{100, 1024, 20000, 0},
-                          Case{19900, 1024, 20000, 20000 - 1024}, Case{300, 1024, 500, 0},
-                          Case{0, 1024, 0, 0}}) {
+    for (const Case& c :
+         {Case{5000, 1024, 20000, 4488}, Case{100, 1024, 20000, 0},
+          Case{19900, 1024, 20000, 20000 - 1024}, Case{300, 1024, 500, 0}, Case{0, 1024, 0, 0}}) {
         EXPECT_EQ(ZoomStartForOnset(c.onset, c.width, c.count), c.start)
             << c.onset << " " << c.width << " " << c.count;
     }
@@ -156,10 +161,10 @@ TEST(TaperSignalTest, ShortMasksOverlapTheFadesAndZeroNothing) {
     // begins before its start (never before the vibration's first sample).
     std::vector<float> early(30, 1.0f);
     TaperSignal(2, 8, 30, early.data());
-    EXPECT_FLOAT_EQ(early[0], 1.0f * 6 / 16);             // fade-in only
-    EXPECT_FLOAT_EQ(early[2], 1.0f * 8 / 16);             // both: 16/16 x 8/16
-    EXPECT_FLOAT_EQ(early[9], 9.0f / 16 * 15 / 16);       // both
-    EXPECT_FLOAT_EQ(early[10], 8.0f / 16);                // fade-out past the mask
+    EXPECT_FLOAT_EQ(early[0], 1.0f * 6 / 16);       // fade-in only
+    EXPECT_FLOAT_EQ(early[2], 1.0f * 8 / 16);       // both: 16/16 x 8/16
+    EXPECT_FLOAT_EQ(early[9], 9.0f / 16 * 15 / 16); // both
+    EXPECT_FLOAT_EQ(early[10], 8.0f / 16);          // fade-out past the mask
     EXPECT_FLOAT_EQ(early[17], 1.0f / 16);
     EXPECT_FLOAT_EQ(early[18], 1.0f);
     for (float v : early) {
@@ -204,8 +209,8 @@ TEST(SlantWindowTest, FromTheLastClosedSampleToTheNextOne) {
 TEST(SlantWindowTest, HalfASecondEachSideAndCutAtTheEnd) {
     // Open to the end: no closed sample after the vibration.
     auto toTheEnd = MakeJVARecording({4500, 1000, 12, false}, {[](unsigned f) {
-                                          return static_cast<unsigned short>(f >= 3000 ? 2000 : 100);
-                                      }});
+                                         return static_cast<unsigned short>(f >= 3000 ? 2000 : 100);
+                                     }});
     SlantWindow window = FindSlantWindow(*toTheEnd, 3900, 256);
     EXPECT_EQ(window.first, 2999u);
     EXPECT_EQ(window.end, 4499u);
@@ -222,8 +227,9 @@ TEST(SlantWindowTest, HalfASecondEachSideAndCutAtTheEnd) {
 }
 
 TEST(SlantTraceTest, VerticalAboveItsMinimumPlusAPAboutItsAverage) {
-    auto recording = MakeJVARecording({10000, 1000, 12, false},
-                                      {OpenFrom3000To5000, [](unsigned) { return static_cast<unsigned short>(2148); }});
+    auto recording = MakeJVARecording(
+        {10000, 1000, 12, false},
+        {OpenFrom3000To5000, [](unsigned) { return static_cast<unsigned short>(2148); }});
     const double g1 = recording->gain_as_float(recording->GetChannelOrder(1));
     const std::vector<float> slant = SlantTrace(*recording, {3100, 3200});
     ASSERT_EQ(slant.size(), 100u);
@@ -233,7 +239,8 @@ TEST(SlantTraceTest, VerticalAboveItsMinimumPlusAPAboutItsAverage) {
 }
 
 TEST(VibrationSignalTest, GainTimesTheDeviationCutAtTheEnd) {
-    auto recording = MakeJVARecording({1000, 4000, 12, false}, {{}, {}, {}, Burst(100, 64, 16, 400)});
+    auto recording =
+        MakeJVARecording({1000, 4000, 12, false}, {{}, {}, {}, Burst(100, 64, 16, 400)});
     const double gain = 0.5;
     const int average = recording->GetAverage(11);
     std::vector<float> left = VibrationSignal(*recording, 11, gain, 100, 64);
@@ -273,8 +280,8 @@ unsigned short JointNoise(unsigned frame) {
 }
 
 TEST(AutoNoiseChoiceTest, ThePickIsTheQuieterStillStretchsCentredWindow) {
-    jvatest::JVATrace trace(MakeJVARecording({40000, 4000, 12, false},
-                                             {TwoRests, {}, {}, JointNoise, JointNoise}));
+    jvatest::JVATrace trace(
+        MakeJVARecording({40000, 4000, 12, false}, {TwoRests, {}, {}, JointNoise, JointNoise}));
     TJVASummaryDocument& summary = trace.Summary();
     const std::vector<unsigned> windows = StillStretchWindows(trace.Data(), 1024);
     ASSERT_EQ(windows.size(), 2u);
@@ -286,7 +293,8 @@ TEST(AutoNoiseChoiceTest, ThePickIsTheQuieterStillStretchsCentredWindow) {
 
 TEST(AutoNoiseChoiceTest, NoStillStretchChoosesSampleZeroAndMeasuresNothing) {
     jvatest::JVATrace trace(MakeJVARecording(
-        {20000, 4000, 12, false}, {[](unsigned f) { return static_cast<unsigned short>(500 + (f % 100) * 20); }}));
+        {20000, 4000, 12, false},
+        {[](unsigned f) { return static_cast<unsigned short>(500 + (f % 100) * 20); }}));
     TJVASummaryDocument& summary = trace.Summary();
     EXPECT_EQ(QuietestStillWindow(summary, trace.Data(), 1024), 0u);
     EXPECT_EQ(summary.GetNoiseRecord(), nullptr);
@@ -296,9 +304,9 @@ TEST(AutoNoiseChoiceTest, NoStillStretchChoosesSampleZeroAndMeasuresNothing) {
 // The wavelet hand-off's input
 
 TEST(WaveletInputTest, BothJointsScaledByTheLeftGainWithTheMasksTaperedOut) {
-    jvatest::JVATrace trace(MakeJVARecording({20000, 4000, 12, false},
-                                             {OpenFrom3000To5000, {}, {}, Burst(8000, 256, 16, 300),
-                                              Burst(8000, 256, 8, 100)}));
+    jvatest::JVATrace trace(MakeJVARecording(
+        {20000, 4000, 12, false},
+        {OpenFrom3000To5000, {}, {}, Burst(8000, 256, 16, 300), Burst(8000, 256, 8, 100)}));
     TJVASummaryDocument& summary = trace.Summary();
     RawDataFile& recording = trace.Data();
     summary.Mask(8100, 64);
@@ -328,11 +336,13 @@ TEST(WaveletInputTest, BothJointsScaledByTheLeftGainWithTheMasksTaperedOut) {
 }
 
 TEST(WaveletInputTest, ReversedSidesPutTheRightJointFirst) {
-    jvatest::JVATrace trace(MakeJVARecording({20000, 4000, 12, false},
-                                             {{}, {}, {}, Burst(8000, 256, 16, 300), Burst(8000, 256, 8, 100)}));
+    jvatest::JVATrace trace(
+        MakeJVARecording({20000, 4000, 12, false},
+                         {{}, {}, {}, Burst(8000, 256, 16, 300), Burst(8000, 256, 8, 100)}));
     TJVASummaryDocument& summary = trace.Summary();
     summary.ReverseSides(true);
-    const WaveletInput input = PrepareWaveletInput(summary, trace.Data(), TDataMarker(8000, 256, 1));
+    const WaveletInput input =
+        PrepareWaveletInput(summary, trace.Data(), TDataMarker(8000, 256, 1));
     EXPECT_STREQ(input.firstLabel, "Right");
     EXPECT_STREQ(input.secondLabel, "Left");
     const WaveletInput straight = [&] {
@@ -345,7 +355,8 @@ TEST(WaveletInputTest, ReversedSidesPutTheRightJointFirst) {
 
 TEST(WaveletInputTest, AVibrationPastTheRecordingsEndIsCut) {
     jvatest::JVATrace trace(MakeJVARecording({1000, 4000, 12, false}, {}));
-    const WaveletInput input = PrepareWaveletInput(trace.Summary(), trace.Data(), TDataMarker(900, 256, 1));
+    const WaveletInput input =
+        PrepareWaveletInput(trace.Summary(), trace.Data(), TDataMarker(900, 256, 1));
     EXPECT_EQ(input.first.size(), 100u);
     EXPECT_EQ(input.second.size(), 100u);
     EXPECT_LE(input.windowEnd, input.slant.size() + 1);
@@ -355,7 +366,6 @@ TEST(WaveletInputTest, AVibrationPastTheRecordingsEndIsCut) {
 
 // ---------------------------------------------------------------------------
 // The commands on a real sweep view
-
 
 namespace {
 
@@ -392,7 +402,8 @@ protected:
         document_->SetTemplate(&sweep_);
         document_->AttachData(recording.release());
         document_->SetDirty(false);
-        auto* view = dynamic_cast<JVASweepProbe*>(app_->GetDocManager()->CreateView(*document_, &sweep_));
+        auto* view =
+            dynamic_cast<JVASweepProbe*>(app_->GetDocManager()->CreateView(*document_, &sweep_));
         EXPECT_NE(view, nullptr);
         if (!view) {
             return nullptr;
@@ -432,8 +443,8 @@ DWORD StoredAutoNoise() {
 }
 
 TEST_F(SweepCommandsTest, AutoNoiseIsStoredAndMeasuresTheQuieterStillStretch) {
-    JVASweepProbe* view = OpenZoomed(MakeJVARecording({40000, 4000, 12, false},
-                                                      {TwoRests, {}, {}, JointNoise, JointNoise}));
+    JVASweepProbe* view = OpenZoomed(
+        MakeJVARecording({40000, 4000, 12, false}, {TwoRests, {}, {}, JointNoise, JointNoise}));
     ASSERT_NE(view, nullptr);
     TJVASummaryDocument* summary = view->GetSummary();
     ASSERT_NE(summary, nullptr);
@@ -456,8 +467,8 @@ TEST_F(SweepCommandsTest, AutoNoiseIsStoredAndMeasuresTheQuieterStillStretch) {
 }
 
 TEST_F(SweepCommandsTest, MeasureNoiseTakesTheWindowAtTheCursor) {
-    JVASweepProbe* view = OpenZoomed(MakeJVARecording({20000, 4000, 12, false},
-                                                      {{}, {}, {}, Noise(30), Noise(30)}));
+    JVASweepProbe* view =
+        OpenZoomed(MakeJVARecording({20000, 4000, 12, false}, {{}, {}, {}, Noise(30), Noise(30)}));
     ASSERT_NE(view, nullptr);
     view->MoveZoomTo(5000);
     unsigned start = 0;
@@ -478,7 +489,8 @@ std::unique_ptr<RawDataFile> BurstRecording(unsigned frames = 32000) {
     auto left = [](unsigned f) {
         return f < 8000 ? Burst(4000, 256, 16, 800)(f) : Burst(12000, 256, 16, 800)(f);
     };
-    return MakeJVARecording({frames, 4000, 12, false}, {{}, {}, {}, left, Burst(12000, 256, 16, 800)});
+    return MakeJVARecording({frames, 4000, 12, false},
+                            {{}, {}, {}, left, Burst(12000, 256, 16, 800)});
 }
 
 TEST_F(SweepCommandsTest, FindVibrationCentresTheNextOnsetAndStaysAfterTheLast) {
@@ -522,7 +534,8 @@ constexpr unsigned kClosingStart = 16000 + 7000;
 constexpr unsigned kWideStart = 32000 + 3500;
 
 unsigned short CycleBursts(unsigned frame) {
-    for (unsigned start : {kSimilarStarts[0], kSimilarStarts[1], kSimilarStarts[2], kClosingStart, kWideStart}) {
+    for (unsigned start :
+         {kSimilarStarts[0], kSimilarStarts[1], kSimilarStarts[2], kClosingStart, kWideStart}) {
         if (frame >= start && frame < start + 256) {
             return Burst(start, 256, 16, 800)(frame);
         }
@@ -531,7 +544,8 @@ unsigned short CycleBursts(unsigned frame) {
 }
 
 TEST_F(SweepCommandsTest, MarkSimilarMarksTheBurstsOfTheSameOpeningAndDirection) {
-    JVASweepProbe* view = OpenZoomed(MakeJVARecording({40000, 4000, 12, false}, {Cycles, {}, {}, CycleBursts}));
+    JVASweepProbe* view =
+        OpenZoomed(MakeJVARecording({40000, 4000, 12, false}, {Cycles, {}, {}, CycleBursts}));
     ASSERT_NE(view, nullptr);
     TJVASummaryDocument* summary = view->GetSummary();
     const unsigned zw = view->ZoomWidth;
@@ -554,8 +568,8 @@ TEST_F(SweepCommandsTest, MarkSimilarMarksTheBurstsOfTheSameOpeningAndDirection)
 }
 
 TEST_F(SweepCommandsTest, ARecordingShorterThanTheZoomWidthRunsEveryCommandSafely) {
-    JVASweepProbe* view = OpenZoomed(MakeJVARecording({300, 4000, 12, false},
-                                                      {{}, {}, {}, Burst(100, 64, 16, 800), Noise(20)}));
+    JVASweepProbe* view = OpenZoomed(
+        MakeJVARecording({300, 4000, 12, false}, {{}, {}, {}, Burst(100, 64, 16, 800), Noise(20)}));
     ASSERT_NE(view, nullptr);
     TJVASummaryDocument* summary = view->GetSummary();
     ASSERT_NE(summary, nullptr);
@@ -584,7 +598,8 @@ TEST_F(SweepCommandsTest, ARecordingShorterThanTheZoomWidthRunsEveryCommandSafel
 }
 
 // The quick-scan dialog answered by the test.
-int AnswerQSDialog(const char* opening, const char* deflection, bool right, const std::function<void()>& call) {
+int AnswerQSDialog(const char* opening, const char* deflection, bool right,
+                   const std::function<void()>& call) {
     int seen = 0;
     OWL::TDialogDriver previous = OWL::SetDialogDriver([&](OWL::TDialog& d) {
         auto& qs = dynamic_cast<TQSDialog&>(d);
@@ -601,7 +616,10 @@ int AnswerQSDialog(const char* opening, const char* deflection, bool right, cons
 }
 
 TEST_F(SweepCommandsTest, EditROMDeflectionScalesChannel1ToTheEnteredOpening) {
-    auto opening = [](unsigned f) { return static_cast<unsigned short>(100 + (f % 8000 < 4000 ? f % 8000 : 8000 - f % 8000) / 4); };
+    auto opening = [](unsigned f) {
+        return static_cast<unsigned short>(100 +
+                                           (f % 8000 < 4000 ? f % 8000 : 8000 - f % 8000) / 4);
+    };
     JVASweepProbe* view = OpenZoomed(MakeJVARecording({16000, 4000, 12, true}, {opening}));
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->IsQuickScan());

@@ -54,9 +54,9 @@ TEST_F(QSDialogTest, ClosesOnlyWithAnOpeningOf1To60AndADeflectionOf0To15) {
         bool Closes;
     };
     const Case cases[] = {
-        {"0", "5", false},  {"61", "5", false}, {"81", "5", false}, {"", "5", false},
-        {"40", "16", false}, {"40", "", false}, {"1", "0", true},   {"60", "15", true},
-        {" 7", " 3", true},
+        {"0", "5", false}, {"61", "5", false},  {"81", "5", false},
+        {"", "5", false},  {"40", "16", false}, {"40", "", false},
+        {"1", "0", true},  {"60", "15", true},  {" 7", " 3", true},
     };
     for (const Case& c : cases) {
         Parent parent;
@@ -151,9 +151,9 @@ TEST_F(QSDialogTest, EnterMovesOnFromTheEditsAndClosesOnOk) {
     // The focused control as the program's application reports it.
     win::FocusProvider previous = win::SetFocusProvider([&dialog]() -> HWND {
         QWidget* focus = dialog.GetWidget() ? dialog.GetWidget()->focusWidget() : nullptr;
-        for (OWL::TWindow* control : {static_cast<OWL::TWindow*>(dialog.OpeningEdit()),
-                                      static_cast<OWL::TWindow*>(dialog.DeflectionEdit()),
-                                      dialog.GetDlgItemWindow(IDOK)}) {
+        for (OWL::TWindow* control :
+             {static_cast<OWL::TWindow*>(dialog.OpeningEdit()),
+              static_cast<OWL::TWindow*>(dialog.DeflectionEdit()), dialog.GetDlgItemWindow(IDOK)}) {
             if (control && focus && control->GetWidget() == focus) {
                 return control->GetHandle();
             }

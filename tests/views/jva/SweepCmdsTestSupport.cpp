@@ -7,7 +7,9 @@
 namespace sweepcmdstest {
 namespace {
 
-unsigned short MidScale(int width) { return static_cast<unsigned short>(1u << (width - 1)); }
+unsigned short MidScale(int width) {
+    return static_cast<unsigned short>(1u << (width - 1));
+}
 
 } // namespace
 
@@ -28,12 +30,23 @@ std::unique_ptr<RawDataFile> MakeJVARecording(const JVARecordingOptions& options
     for (unsigned slot = 0; slot < count; ++slot) {
         Channel channel;
         switch (numbers[slot]) {
-        case 1: channel = channels.vertical; break;
-        case 0: channel = channels.ap; break;
-        case 3: channel = channels.lateral; break;
-        case 11: channel = channels.left; break;
-        case 8: channel = channels.right; break;
-        default: break;
+        case 1:
+            channel = channels.vertical;
+            break;
+        case 0:
+            channel = channels.ap;
+            break;
+        case 3:
+            channel = channels.lateral;
+            break;
+        case 11:
+            channel = channels.left;
+            break;
+        case 8:
+            channel = channels.right;
+            break;
+        default:
+            break;
         }
         const bool vertical = numbers[slot] == 1;
         for (unsigned frame = 0; frame < options.frames; ++frame) {
@@ -62,7 +75,8 @@ Channel Noise(int amplitude, int width) {
     return [=](unsigned frame) {
         // A fixed pseudo-random pattern (a linear congruence of the frame).
         const unsigned hash = (frame * 1103515245u + 12345u) >> 16;
-        const int offset = static_cast<int>(hash % static_cast<unsigned>(2 * amplitude + 1)) - amplitude;
+        const int offset =
+            static_cast<int>(hash % static_cast<unsigned>(2 * amplitude + 1)) - amplitude;
         return static_cast<unsigned short>(mid + offset);
     };
 }
