@@ -25,6 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -372,6 +376,8 @@ namespace {
 class JVASweepProbe : public TJVASweepView {
 public:
     explicit JVASweepProbe(TDataDocument& doc) : TJVASweepView(doc) {}
+    using TSweepView::ClientRect;
+    using TSweepView::Origin;
     using TSweepView::ZoomCursor;
     using TSweepView::ZoomRequest;
     using TSweepView::ZoomWidth;
@@ -458,7 +464,7 @@ TEST_F(SweepCommandsTest, AutoNoiseIsStoredAndMeasuresTheQuieterStillStretch) {
     EXPECT_EQ(summary->GetNoiseRecord()->GetStart(), 16001u + (13999 - 1024) / 2);
     EXPECT_EQ(summary->GetNoiseRecord()->GetLength(), 1024u);
     Repaint(*view);
-    viewtest::SaveScreenPng(*view, "../jva/sweepcmds_autonoise.png");
+    docviewtest::SavePngIn("jva", view->GetWidget()->grab().toImage(), "sweepcmds_autonoise.png");
 
     view->CmAutoMeasureNoise();
     EXPECT_FALSE(view->AutoNoiseOn());
@@ -481,6 +487,21 @@ TEST_F(SweepCommandsTest, MeasureNoiseTakesTheWindowAtTheCursor) {
     EXPECT_EQ(noise->GetLength(), length);
     EXPECT_EQ(noise->GetColor(), GetGridColor());
     EXPECT_GT(noise->GetValue(JVALeftSide, JVATotalIntegral), 0.0);
+
+    // The noise window is drawn in the grid colour: its left edge is a
+    // line of that colour, its middle is not.
+    view->MoveZoomTo(12000);
+    Repaint(*view);
+    docviewtest::SavePngIn("jva", view->GetWidget()->grab().toImage(), "sweepcmds_noise.png");
+    const int left = static_cast<int>(view->CursorPositionFromSample(start));
+    const int middle = static_cast<int>(view->CursorPositionFromSample(start + length / 2));
+    const int top = view->Origin.y + 40;
+    const int height = view->ClientRect.bottom - 10 - top;
+    ASSERT_GT(height, 100);
+    const int edge = Count(*view, GetGridColor(), QRect(left - 1, top, 3, height));
+    const int inside = Count(*view, GetGridColor(), QRect(middle - 1, top, 3, height));
+    EXPECT_GT(edge, height);
+    EXPECT_LT(inside, height / 4);
 }
 
 // Left-joint bursts of 800 counts at 4000 and 12000, a right-joint burst
@@ -556,7 +577,7 @@ TEST_F(SweepCommandsTest, MarkSimilarMarksTheBurstsOfTheSameOpeningAndDirection)
 
     view->CmMarkSimilarVibrations();
     Repaint(*view);
-    viewtest::SaveScreenPng(*view, "../jva/sweepcmds_marksimilar.png");
+    docviewtest::SavePngIn("jva", view->GetWidget()->grab().toImage(), "sweepcmds_marksimilar.png");
     // The two other opening bursts at the same opening are marked; the one
     // while closing and the one at a wider opening are not.
     ASSERT_EQ(summary->NumberOfMarks(), 3);
