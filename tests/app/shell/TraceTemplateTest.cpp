@@ -38,6 +38,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         bool masked;
     };
     const std::vector<Row> expected = {
+        {"*.TRC", "TMJ Vibrations (JVA Sweep)", 0x50000000, true},
         {"*.TRC", "Muscles (EMG Sweep)", 0x50000000, true},
         {"*.TRC", "Mastication Sweep", 0x50000000, true},
         {"*.TRC", "Jaw Tracker X-Y", 0x50000000, true},
@@ -111,6 +112,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     auto mask = [&](const char* description) {
         return dynamic_cast<const TClyDocTemplate&>(*described(description)).GetViewMask();
     };
+    EXPECT_EQ(mask("TMJ Vibrations (JVA Sweep)"), 64);
     EXPECT_EQ(mask("Mastication Sweep"), 16);
     EXPECT_EQ(mask("Muscles (EMG Sweep)"), 15);
     EXPECT_EQ(mask("Jaw Tracker X-Y"), 48);
