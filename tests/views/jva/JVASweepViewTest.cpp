@@ -21,6 +21,7 @@
 #include "shared/RegistryPaths.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/jva/JVATestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -86,9 +87,13 @@ protected:
 
     JVASweepProbe* Open(const docviewtest::RecordingOptions& options, int width = 1000,
                         int height = 500) {
+        return Open(docviewtest::MakeRecording(options), width, height);
+    }
+    JVASweepProbe* Open(std::unique_ptr<RawDataFile> recording, int width = 1000,
+                        int height = 500) {
         document_ = new TDataDocument(nullptr);
         document_->SetTemplate(&jvaSweep_);
-        document_->AttachData(docviewtest::MakeRecording(options).release());
+        document_->AttachData(recording.release());
         document_->SetDirty(false);
         auto* view =
             dynamic_cast<JVASweepProbe*>(app_->GetDocManager()->CreateView(*document_, &jvaSweep_));
@@ -525,8 +530,19 @@ TEST_F(JVASweepViewTest, ShowAllViewsAnswersOnlyTheJVAGroup) {
 }
 
 TEST_F(JVASweepViewTest, PaintShowsMarkersToothContactsNoiseAndMasks) {
-    JVASweepProbe* view = Zoomed(Vibrations(20000));
+    // Bursts on the left joint at 2000 and on the right at 9000, the jaw
+    // opening over the first half.
+    jvatest::JVARecordingOptions options;
+    options.Frames = 20000;
+    options.Bursts = {{11, 2200, 600, 250.0, 8000.0}, {8, 9200, 600, 180.0, 6000.0}};
+    options.OpeningStart = 1000;
+    options.OpeningEnd = 10000;
+    options.OpeningSlope = 1.0;
+    JVASweepProbe* view = Open(jvatest::MakeJVARecording(options));
     ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(false));
+    SizeClient(*view, 1000, 500);
+    Repaint(*view);
     TJVASummaryDocument* summary = view->GetSummary();
     CursorTo(*view, 2000);
     view->MarkWindow();
@@ -542,7 +558,7 @@ TEST_F(JVASweepViewTest, PaintShowsMarkersToothContactsNoiseAndMasks) {
     view->Invalidate(true);
     Repaint(*view);
     ASSERT_NE(view->GetBackBuffer(), nullptr);
-    docviewtest::SavePngIn("jva", *view->GetBackBuffer(), "jva-sweep-marked");
+    docviewtest::SavePngIn("jva", *view->GetBackBuffer(), "jva-sweep-marked.png");
 
     // Each marker's outline in its colour at its left edge, half-way up.
     const int middle = view->GetClientRect().Height() / 2;
