@@ -25,6 +25,8 @@
 #include "views/egn/DualXYView.h"
 #include "views/egn/OrthoView.h"
 #include "views/egn/XYView.h"
+#include "views/jva/JVASummaryDocument.h"
+#include "views/jva/JVA_XYView.h"
 #include "views/egn/SkullDocument.h"
 #include "views/egn/SkullView.h"
 #include "views/jva/JVASweepView.h"
@@ -164,6 +166,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                         kTemplateHiddenSingleView, &program);
 
     // The summary group: the jaw-tracking summaries and their narrative.
+    // The joint-vibration summary's X-Y view, opened by the JVA sweep view.
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVA_XYView>>("JVA XY", "JVA_XY", nullptr, "INT",
+                                                                  kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNSummaryView>>("EGN Summary", "EGNSUM", nullptr, "EGN",
                                                                       kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNNarrativeView>>("EGN Narrative", "EGNNAR", nullptr, "EGN",

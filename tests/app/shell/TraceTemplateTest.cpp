@@ -64,6 +64,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"NOTES", "Notebook", 0x52000000, false},
         {"REPORT", "Report", 0x52000000, false},
         {"PDF", "PDF", 0x52000000, false},
+        {"JVA_XY", "JVA XY", 0x52000000, false},
         {"EGNSUM", "EGN Summary", 0x52000000, false},
         {"EGNNAR", "EGN Narrative", 0x52000000, false},
         {"XYSUM", "X-Y Summary", 0x52000000, false},
