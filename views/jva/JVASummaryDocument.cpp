@@ -357,19 +357,13 @@ TJVARecord* TJVASummaryDocument::MarkWindow(unsigned start, unsigned length) {
     MeasureRecord(*result);
 
     // A likely tooth contact.
-    const double left = LastToothContactPercentage(JVALeftSide);
-    const double right = LastToothContactPercentage(JVARightSide);
-    if (left > 70.0 || right > 70.0) {
-        auto percent = [](double p) {
-            return FormatInt("%d%%", std::max(5, static_cast<int>(std::floor(p + 0.5))));
-        };
-        const std::string text = FormatTexts(clyjvavw::Module().LoadString(clyjvavw::IDS_TOOTH_CONTACT_PROBABILITY),
-                                             percent(left), percent(right));
-        if (Ask(text, clyjvavw::Module().LoadString(clyjvavw::IDS_TOOTH_CONTACT_WARNING),
-                MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
-            UnMark(result);
-            result = nullptr;
-        }
+    std::string warning;
+    if (ToothContactWarning(LastToothContactPercentage(JVALeftSide),
+                            LastToothContactPercentage(JVARightSide), warning) &&
+        Ask(warning, clyjvavw::Module().LoadString(clyjvavw::IDS_TOOTH_CONTACT_WARNING),
+            MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+        UnMark(result);
+        result = nullptr;
     }
 
     // A declared tooth contact under the window.
@@ -404,6 +398,17 @@ TJVARecord* TJVASummaryDocument::MarkWindow(unsigned start, unsigned length) {
     SetNarrativeText(std::string());
     SetDirty(true);
     return result;
+}
+
+bool TJVASummaryDocument::ToothContactWarning(double left, double right, std::string& text) {
+    if (!(left > 70.0 || right > 70.0))
+        return false;
+    auto percent = [](double p) {
+        return FormatInt("%d%%", std::max(5, static_cast<int>(std::floor(p + 0.5))));
+    };
+    text = FormatTexts(clyjvavw::Module().LoadString(clyjvavw::IDS_TOOTH_CONTACT_PROBABILITY),
+                       percent(left), percent(right));
+    return true;
 }
 
 TJVARecord* TJVASummaryDocument::RestoreMark(unsigned start, unsigned length) {

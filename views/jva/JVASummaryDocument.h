@@ -216,6 +216,8 @@ public:
     TJVARecord* GetRecord(short index) const;
 
     // ---- Tooth contacts.
+    // Adds a tooth contact (no checks); the pointer is valid until the next
+    // tooth contact is added or removed.
     TToothContactMarker* MarkToothContact(unsigned start, unsigned length);
     int NumberOfToothContacts() const { return static_cast<int>(ToothContacts.size()); }
     // A copy; out of range: start 0xFFFFFFFF, length 0, number 0.
@@ -314,6 +316,10 @@ public:
     // distance, onset velocity) is a tooth contact; the inputs are clamped
     // in place to the network's ranges.
     static void ToothContactProbability(double inputs[6], double* probability);
+    // Whether tooth-contact percentages of the two sides call for the
+    // warning (either above 70); `text` gets the warning's message, each
+    // side shown as a whole percentage of at least 5.
+    static bool ToothContactWarning(double left, double right, std::string& text);
     // Measures every window again after a change of the frequency range.
     void RecalculateMeasurements();
     // Rebuilds the per-side average spectra and values.

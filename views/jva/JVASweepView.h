@@ -24,6 +24,7 @@
 class TDataMarker;
 class TDataMask;
 class TJVASummaryDocument;
+struct TMirrorTransferBuffer;
 class TScreenLayout;
 
 namespace clyjvavw {
@@ -71,6 +72,18 @@ constexpr UINT IDS_JVA_SWEEP = 1033; // "JVA Sweep"
 // the width lasts less than 0.19 s.
 CLY_EXPORT unsigned InitialZoomWidth(unsigned defaultWidth, unsigned sampleCount,
                                      double sampleRate);
+
+// The joint that originates a mirror-image vibration (its channel, 8 or
+// 11): the side with the larger total integral, or, when the sides are
+// within 15 % of each other, the side whose onset inside the zoom section
+// [start, start + width) comes first (the left side when neither does).
+CLY_EXPORT int MirrorOriginator(double leftIntegral, double rightIntegral, unsigned start,
+                                unsigned width, unsigned leftOnset, unsigned rightOnset);
+
+// The summary's mirror state for an answer of the mirror-image question:
+// 0 when it was cancelled, 1 for No, 3 for Yes with Left, 2 for Yes with
+// Right.
+CLY_EXPORT int MirrorStateFromAnswer(bool accepted, const TMirrorTransferBuffer& answer);
 } // namespace clyjvavw
 
 class CLY_EXPORT TJVASweepView : public TSweepView {
@@ -150,7 +163,8 @@ public:
     void CmDeleteLayoutEnable(OWL::TCommandEnabler& ce);
     void CmShowSlantEnable(OWL::TCommandEnabler& ce);
 
-    // ---- State, for the analysis commands and the tests.
+    // ---- State, for the analysis commands and the tests. The views are
+    // those open now (null for a view that closed).
     TJVASummaryDocument* GetSummary() const { return Summary; }
     bool IsQuickScan() const { return QuickScan; }
     bool AutoNoiseOn() const { return AutoNoise; }
@@ -162,13 +176,13 @@ public:
     TZoomView* GetZoomView() const { return ZoomView; }
     TZoomCursor* GetZoomCursor() const { return ZoomCursor; }
     TScreenLayout* GetLayout() const { return Layout; }
-    OWL::TView* GetSummaryView() const { return SummaryView; }
-    OWL::TView* GetXYView() const { return XYView; }
-    OWL::TView* Get3DView() const { return View3D; }
-    OWL::TView* GetSpectraView() const { return SpectraView; }
-    OWL::TView* GetSuperimposedView() const { return SuperimposedView; }
-    OWL::TView* GetWaveletView() const { return WaveletView; }
-    OWL::TView* GetFaceView() const { return FaceView; }
+    OWL::TView* GetSummaryView() const { return OpenOrNull(SummaryView); }
+    OWL::TView* GetXYView() const { return OpenOrNull(XYView); }
+    OWL::TView* Get3DView() const { return OpenOrNull(View3D); }
+    OWL::TView* GetSpectraView() const { return OpenOrNull(SpectraView); }
+    OWL::TView* GetSuperimposedView() const { return OpenOrNull(SuperimposedView); }
+    OWL::TView* GetWaveletView() const { return OpenOrNull(WaveletView); }
+    OWL::TView* GetFaceView() const { return OpenOrNull(FaceView); }
 
     // ---- Helpers shared with the analysis commands.
     // The window at the cursor: start at the zoom cursor's left edge, one
@@ -188,6 +202,7 @@ public:
     OWL::TView* OpenView(const char* key, OWL::TDocument& doc);
     // Whether a view pointer still names an open view of the recording.
     bool ViewOpen(OWL::TView* view) const;
+    OWL::TView* OpenOrNull(OWL::TView* view) const { return ViewOpen(view) ? view : nullptr; }
     // The frame (MDI child) of a view; null without one.
     static OWL::TWindow* FrameOf(OWL::TView* view);
     // The MDI client's client rectangle (empty outside an MDI frame).
@@ -215,6 +230,9 @@ protected:
     void RemoveSpheres();
     // Whether the recording holds jaw translation data.
     bool HasJawTranslation() const;
+    // Asks the mirror-image question with the answer's buttons preset;
+    // false when it was cancelled.
+    bool RunMirrorDialog(OWL::TWindow* parent, TMirrorTransferBuffer& answer);
     // Whether the summary view is the summary table view (which has a
     // narrative command).
     bool SummaryViewHasNarrative() const;

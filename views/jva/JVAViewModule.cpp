@@ -42,6 +42,7 @@ void FillResources(win::ResourceModule& r) {
     AddSummaryResources(r);
     (void)r;
     AddXYResources(r);
+    AddSweepViewResources(r);
 }
 
 } // namespace

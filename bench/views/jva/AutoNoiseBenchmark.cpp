@@ -8,15 +8,11 @@
 // same 2048-point transforms and moduli. AutoNoise's extra work is the scan
 // of channel 1 and the summary's measurements of each spectrum.
 //
-// The per-user settings the summary reads go to a temporary folder.
-//
 // Run: bench_jva --benchmark_filter='AutoNoise|BareNoiseTransforms'
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -123,14 +119,3 @@ void BM_BareNoiseTransforms(benchmark::State& state) {
 BENCHMARK(BM_BareNoiseTransforms)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    const auto settings = std::filesystem::temp_directory_path() / "bench_jva_settings";
-    std::filesystem::create_directories(settings);
-    setenv("CALYRA_USER_REGISTRY_DIR", settings.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(settings);
-    return 0;
-}

@@ -36,7 +36,8 @@ unsigned short SampleOf(const JVARecordingOptions& options, int channel, unsigne
     const double top = MaximumOf(options.Width);
     double value = 0.0;
     if (channel == 8 || channel == 11) {
-        if (Inside(options.Clipped, frame))
+        if ((options.ClippedChannel == 0 || options.ClippedChannel == channel) &&
+            Inside(options.Clipped, frame))
             return static_cast<unsigned short>(top);
         value = JointRest(options.Width);
         for (const Burst& burst : options.Bursts) {

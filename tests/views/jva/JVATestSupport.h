@@ -44,8 +44,10 @@ struct JVARecordingOptions {
     unsigned OpeningStart = 0;
     unsigned OpeningEnd = 0;
     double OpeningSlope = 0.0;
-    // Frames [first, end) at which both joints sit at the converter's top.
+    // Frames [first, end) at which the joints sit at the converter's top:
+    // both, or only ClippedChannel (8 or 11) when that is not 0.
     std::vector<std::pair<unsigned, unsigned>> Clipped;
+    int ClippedChannel = 0;
     // Frames [first, end) at which the jaw tracker's channel 1 reads 0.
     std::vector<std::pair<unsigned, unsigned>> JawRailed;
     bool QuickScan = false;
