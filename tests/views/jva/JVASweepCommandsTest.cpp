@@ -357,6 +357,21 @@ TEST(WaveletInputTest, ReversedSidesPutTheRightJointFirst) {
     EXPECT_EQ(input.second, straight.first);
 }
 
+TEST(WaveletInputTest, TheVibrationUnderTheCursorOrElseTheLastMarked) {
+    win::MessageBoxRecorder boxes; // questions answered Yes
+    jvatest::JVATrace trace(
+        MakeJVARecording({20000, 4000, 12, false}, {{}, {}, {}, Noise(30), Noise(30)}));
+    TJVASummaryDocument& summary = trace.Summary();
+    EXPECT_EQ(WaveletVibration(summary, true, 100), nullptr);
+    ASSERT_NE(summary.MarkWindow(2048, 1024), nullptr);
+    ASSERT_NE(summary.MarkWindow(8192, 1024), nullptr);
+    TDataMarker* first = summary.GetMark(static_cast<short>(0));
+    TDataMarker* last = summary.GetMark(static_cast<short>(1));
+    EXPECT_EQ(WaveletVibration(summary, true, 2500), first);
+    EXPECT_EQ(WaveletVibration(summary, true, 5000), last);
+    EXPECT_EQ(WaveletVibration(summary, false, 2500), last);
+}
+
 TEST(WaveletInputTest, AVibrationPastTheRecordingsEndIsCut) {
     jvatest::JVATrace trace(MakeJVARecording({1000, 4000, 12, false}, {}));
     const WaveletInput input =
