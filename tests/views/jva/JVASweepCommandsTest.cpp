@@ -604,33 +604,39 @@ TEST_F(SweepCommandsTest, MarkSimilarMarksTheBurstsOfTheSameOpeningAndDirection)
 }
 
 TEST_F(SweepCommandsTest, ARecordingShorterThanTheZoomWidthRunsEveryCommandSafely) {
-    JVASweepProbe* view = OpenZoomed(
-        MakeJVARecording({300, 4000, 12, false}, {{}, {}, {}, Burst(100, 64, 16, 800), Noise(20)}));
+    constexpr unsigned count = 200;
+    JVASweepProbe* view = OpenZoomed(MakeJVARecording(
+        {count, 4000, 12, false}, {{}, {}, {}, Burst(60, 64, 16, 800), Noise(20)}));
     ASSERT_NE(view, nullptr);
     TJVASummaryDocument* summary = view->GetSummary();
     ASSERT_NE(summary, nullptr);
-    const unsigned count = 300;
+    ASSERT_GT(view->ZoomWidth, count);
 
-    view->CmAutoMeasureNoise(); // on: no still stretch, the window at 0
-    if (const TJVANoiseRecord* noise = summary->GetNoiseRecord()) {
-        EXPECT_EQ(noise->GetStart(), 0u);
-        EXPECT_LE(noise->GetStart() + noise->GetLength(), count);
-    }
+    // AutoNoise finds no still stretch and measures the longest window
+    // that fits at sample 0.
+    view->CmAutoMeasureNoise();
+    ASSERT_NE(summary->GetNoiseRecord(), nullptr);
+    EXPECT_EQ(summary->GetNoiseRecord()->GetStart(), 0u);
+    EXPECT_EQ(summary->GetNoiseRecord()->GetLength(), 128u);
+
     view->CmMeasureNoise();
-    if (const TJVANoiseRecord* noise = summary->GetNoiseRecord()) {
-        EXPECT_LE(noise->GetStart() + noise->GetLength(), count);
-    }
+    ASSERT_NE(summary->GetNoiseRecord(), nullptr);
+    EXPECT_LE(summary->GetNoiseRecord()->GetStart() + summary->GetNoiseRecord()->GetLength(),
+              count);
+
+    // The onset lies in the recording; the zoom starts at its beginning.
+    view->MoveZoomTo(0);
     view->CmFindVibration();
-    EXPECT_LE(ZoomStart(*view), count);
+    EXPECT_EQ(ZoomStart(*view), 0u);
+
     view->MarkWindow();
-    if (summary->NumberOfMarks() == 1) {
-        view->CmMarkSimilarVibrations();
-    }
+    ASSERT_EQ(summary->NumberOfMarks(), 1);
+    view->CmMarkSimilarVibrations();
     for (int i = 0; i < summary->NumberOfMarks(); ++i) {
         const TDataMarker* marker = summary->GetMark(static_cast<short>(i));
         EXPECT_LE(marker->GetStart() + marker->GetLength(), count);
     }
-    EXPECT_LE(ZoomStart(*view), count);
+    EXPECT_EQ(ZoomStart(*view), 0u);
 }
 
 // The quick-scan dialog answered by the test.
