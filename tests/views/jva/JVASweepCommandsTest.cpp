@@ -603,6 +603,37 @@ TEST_F(SweepCommandsTest, MarkSimilarMarksTheBurstsOfTheSameOpeningAndDirection)
     EXPECT_EQ(summary->GetMark(kWideStart + 128), nullptr);
 }
 
+// Fourteen equal left-joint bursts, one every 2000 frames from frame 200,
+// with the jaw at rest (every one matches the first).
+unsigned short FourteenBursts(unsigned frame) {
+    const unsigned phase = frame % 2000;
+    if (frame < 28000 && phase >= 200 && phase < 456) {
+        return Burst(frame - phase + 200, 256, 16, 800)(frame);
+    }
+    return 2048;
+}
+
+TEST_F(SweepCommandsTest, MarkSimilarStopsAtTheMostMarkersASummaryHolds) {
+    JVASweepProbe* view =
+        OpenZoomed(MakeJVARecording({32000, 4000, 12, false}, {{}, {}, {}, FourteenBursts}));
+    ASSERT_NE(view, nullptr);
+    TJVASummaryDocument* summary = view->GetSummary();
+    view->MoveZoomTo(0);
+    view->MarkWindow();
+    ASSERT_EQ(summary->NumberOfMarks(), 1);
+
+    view->CmMarkSimilarVibrations();
+    ASSERT_EQ(summary->NumberOfMarks(), TJVASummaryDocument::kMaxVibrations);
+    for (unsigned i = 0; i < 14; ++i) {
+        const bool marked = summary->GetMark(200 + 2000 * i + 128) != nullptr;
+        EXPECT_EQ(marked, i < 12) << i;
+    }
+    // The zoom stays at the twelfth vibration.
+    const unsigned zoom = ZoomStart(*view);
+    EXPECT_LE(zoom, 200 + 2000 * 11);
+    EXPECT_GE(zoom + view->ZoomWidth, 200 + 2000 * 11 + 256);
+}
+
 TEST_F(SweepCommandsTest, ARecordingShorterThanTheZoomWidthRunsEveryCommandSafely) {
     constexpr unsigned count = 200;
     JVASweepProbe* view = OpenZoomed(MakeJVARecording(
