@@ -972,6 +972,15 @@ LRESULT TJVASweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
             ViewOpen(SummaryView) ? dynamic_cast<TJVASummaryView*>(SummaryView) : nullptr) {
         summaryView->RefreshCaption();
     }
+    ShowOpenedAnalysis();
+    ActivateSweepFrame();
+    return 0;
+}
+
+void TJVASweepView::ShowOpenedAnalysis() {
+    if (!Summary) {
+        return;
+    }
     RawDataFile* recording = Document->GetData();
     if (Summary->NumberOfMarkers() > 0 && recording) {
         // A stored analysis may hold markers past the end of a recording
@@ -1000,8 +1009,6 @@ LRESULT TJVASweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
             }
         }
     }
-    ActivateSweepFrame();
-    return 0;
 }
 
 bool TJVASweepView::VnMirrorQuery(LPARAM) {

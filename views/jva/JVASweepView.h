@@ -216,6 +216,10 @@ public:
 protected:
     void SetupWindow() override;
 
+    // After a stored analysis was opened: the zoom takes the width of its
+    // first marker and moves to its last one, and the wavelet and narrative
+    // views of the saved layout open.
+    void ShowOpenedAnalysis();
     // Creates the summary document when there is none.
     void MakeSummary();
     // A zoom cursor one zoom width wide at the graph's left edge.

@@ -41,6 +41,7 @@ public:
     using TJVASweepView::ChannelMask;
     using TJVASweepView::Layout;
     using TJVASweepView::Origin;
+    using TJVASweepView::ShowOpenedAnalysis;
     using TJVASweepView::ZoomRequest;
     using TJVASweepView::ZoomWidth;
 };
@@ -402,6 +403,26 @@ TEST_F(JVASweepViewTest, CommandsAreEnabledAsTheAnalysisAllows) {
     for (const Row& r : rows) {
         EXPECT_EQ(Enabled(*quick, r.id), r.quick) << "quick " << r.id;
     }
+}
+
+// An opened analysis with three markers: the zoom takes the first marker's
+// width and moves to marker 3.
+TEST_F(JVASweepViewTest, AnOpenedAnalysisShowsItsLastMarker) {
+    JVASweepProbe* view = Zoomed(Vibrations(20000));
+    ASSERT_NE(view, nullptr);
+    for (unsigned sample : {2000u, 6000u, 12000u}) {
+        CursorTo(*view, sample);
+        view->MarkWindow();
+    }
+    TJVASummaryDocument* summary = view->GetSummary();
+    ASSERT_EQ(summary->NumberOfMarkers(), 3);
+    const unsigned third = summary->GetMark(short{2})->GetStart();
+    view->ChangeZoomWidth(512);
+    CursorTo(*view, 0);
+    view->ShowOpenedAnalysis();
+    EXPECT_EQ(view->ZoomWidth, 1024u);
+    EXPECT_EQ(view->ZoomRequest.FirstSample, third);
+    EXPECT_EQ(view->GetZoomCursor()->GetPosition(), view->CursorPositionFromSample(third));
 }
 
 TEST(JVAMirrorQuestion, TheOriginatorFollowsIntegralsThenOnsets) {
