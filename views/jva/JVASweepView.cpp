@@ -693,8 +693,8 @@ void TJVASweepView::AddSphere(unsigned index) {
 void TJVASweepView::RemoveSpheres() {
     auto* view3D = ViewOpen(View3D) ? dynamic_cast<TEGN3DView*>(View3D) : nullptr;
     if (view3D) {
-        const std::size_t count = std::min<std::size_t>(SphereIds.size(),
-                                                        static_cast<std::size_t>(NumberOfMarkers()));
+        const std::size_t count =
+            std::min<std::size_t>(SphereIds.size(), static_cast<std::size_t>(NumberOfMarkers()));
         for (std::size_t i = 0; i < count; ++i) {
             view3D->RemoveObject(SphereIds[i]);
         }
@@ -826,7 +826,10 @@ void TJVASweepView::ZoomViewEnable(OWL::TCommandEnabler& ce) {
 }
 
 void TJVASweepView::CmWaveletTransformEnable(OWL::TCommandEnabler& ce) {
-    ce.Enable(!ViewOpen(WaveletView) && Summary && Summary->NumberOfMarkers() > 0);
+    // The wavelet view is not part of this program yet: the command stays
+    // greyed until it is (it will need a summary with a marked vibration
+    // and no wavelet view open).
+    ce.Enable(false);
 }
 
 void TJVASweepView::CmFrequencySpectraEnable(OWL::TCommandEnabler& ce) {
@@ -913,13 +916,17 @@ void TJVASweepView::Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) {
 
 void TJVASweepView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     switch (key) {
-    case VK_F3: CmFrequencySpectra(); return;
+    case VK_F3:
+        CmFrequencySpectra();
+        return;
     case VK_F4:
         if (ZoomView && Summary) {
             CmFindVibration();
         }
         return;
-    case VK_F5: EvChangeMultiplier(); return;
+    case VK_F5:
+        EvChangeMultiplier();
+        return;
     case VK_F11:
         if (ZoomView && Summary && Summary->NumberOfMarkers() == 1 && !QuickScan) {
             CmMarkSimilarVibrations();
@@ -935,7 +942,8 @@ void TJVASweepView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
             CmSaveLayout();
         }
         break;
-    default: break;
+    default:
+        break;
     }
     int number = 0;
     if (key >= '1' && key <= '9') {
@@ -963,6 +971,15 @@ LRESULT TJVASweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
     if (auto* summaryView =
             ViewOpen(SummaryView) ? dynamic_cast<TJVASummaryView*>(SummaryView) : nullptr) {
         summaryView->RefreshCaption();
+    }
+    ShowOpenedAnalysis();
+    ActivateSweepFrame();
+    return 0;
+}
+
+void TJVASweepView::ShowOpenedAnalysis() {
+    if (!Summary) {
+        return;
     }
     RawDataFile* recording = Document->GetData();
     if (Summary->NumberOfMarkers() > 0 && recording) {
@@ -992,8 +1009,6 @@ LRESULT TJVASweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
             }
         }
     }
-    ActivateSweepFrame();
-    return 0;
 }
 
 bool TJVASweepView::VnMirrorQuery(LPARAM) {
@@ -1008,9 +1023,10 @@ bool TJVASweepView::VnMirrorQuery(LPARAM) {
         MoveCursor(CursorPositionFromSample(first->GetStart()));
         const unsigned s = ZoomRequest.FirstSample;
         const unsigned w = ZoomRequest.Width;
-        originator = MirrorOriginator(first->GetValue(JVALeftSide, 0), first->GetValue(JVARightSide, 0), s, w,
-                                      Summary->FindVibrationOnset(s, s + w, kLeftJointChannel),
-                                      Summary->FindVibrationOnset(s, s + w, kRightJointChannel));
+        originator =
+            MirrorOriginator(first->GetValue(JVALeftSide, 0), first->GetValue(JVARightSide, 0), s,
+                             w, Summary->FindVibrationOnset(s, s + w, kLeftJointChannel),
+                             Summary->FindVibrationOnset(s, s + w, kRightJointChannel));
     }
     OWL::TWindow* client = Parent ? Parent->GetParentO() : nullptr;
     OWL::TRect zoomRect;
@@ -1019,9 +1035,8 @@ bool TJVASweepView::VnMirrorQuery(LPARAM) {
         zoomRect = zoomFrame->GetWindowRect();
         const OWL::TRect area = ClientArea();
         zoomFrame->SetWindowPos(nullptr, 0, 0, area.Width(), area.Height(), SWP_SHOWWINDOW);
-        zoom->EnterMirrorMode(originator,
-                              originator == kRightJointChannel ? kLeftJointChannel
-                                                               : kRightJointChannel);
+        zoom->EnterMirrorMode(originator, originator == kRightJointChannel ? kLeftJointChannel
+                                                                           : kRightJointChannel);
         zoom->SendMessage(WM_COMMAND, clydocvw::CM_HORIZONTALSCALE, 0);
         zoom->ScaleToVibration();
     }
@@ -1069,8 +1084,8 @@ bool TJVASweepView::VnShowAllViews(LPARAM group) {
     if (ZoomView) {
         BringToFront(ZoomView->GetParentO());
     }
-    for (OWL::TView* view : {SummaryView, XYView, View3D, SpectraView, SuperimposedView,
-                             WaveletView, FaceView}) {
+    for (OWL::TView* view :
+         {SummaryView, XYView, View3D, SpectraView, SuperimposedView, WaveletView, FaceView}) {
         if (ViewOpen(view)) {
             BringToFront(FrameOf(view));
         }

@@ -29,19 +29,19 @@ class TScreenLayout;
 
 namespace clyjvavw {
 // ---- Commands of the view's menu (resource 331) and its keys.
-constexpr UINT CM_MARKTOOTHCONTACT = 235;       // "Mark Tooth Contact" (Shift+F7)
-constexpr UINT CM_SHOWSLANT = 302;              // "Show Slant"
-constexpr UINT CM_PLAYJVASOUNDS = 325;          // "&Play JVA Sounds"
-constexpr UINT CM_AUTOMEASURENOISE = 332;       // "Auto Measure Noise"
-constexpr UINT CM_MEASURENOISE = 339;           // "Measure &Noise"
-constexpr UINT CM_EDITROMDEFLECTION = 345;      // "E&dit ROM/Deflection..."
-constexpr UINT CM_3DJAWTRACKER = 349;           // "3D Jaw Tracker" (F12)
-constexpr UINT CM_FINDVIBRATION = 23558;        // "Find &Vibration" (F4)
-constexpr UINT CM_FREQUENCYSPECTRA = 23559;     // "&Frequency Spectra" (F3)
-constexpr UINT CM_WAVELETTRANSFORM = 23580;     // "Wavelet &Transform"
+constexpr UINT CM_MARKTOOTHCONTACT = 235;        // "Mark Tooth Contact" (Shift+F7)
+constexpr UINT CM_SHOWSLANT = 302;               // "Show Slant"
+constexpr UINT CM_PLAYJVASOUNDS = 325;           // "&Play JVA Sounds"
+constexpr UINT CM_AUTOMEASURENOISE = 332;        // "Auto Measure Noise"
+constexpr UINT CM_MEASURENOISE = 339;            // "Measure &Noise"
+constexpr UINT CM_EDITROMDEFLECTION = 345;       // "E&dit ROM/Deflection..."
+constexpr UINT CM_3DJAWTRACKER = 349;            // "3D Jaw Tracker" (F12)
+constexpr UINT CM_FINDVIBRATION = 23558;         // "Find &Vibration" (F4)
+constexpr UINT CM_FREQUENCYSPECTRA = 23559;      // "&Frequency Spectra" (F3)
+constexpr UINT CM_WAVELETTRANSFORM = 23580;      // "Wavelet &Transform"
 constexpr UINT CM_MARKSIMILARVIBRATIONS = 23585; // "Ma&rk Similar Vibrations " (F11)
-constexpr UINT CM_SAVESCREENLAYOUT = 23590;     // "Screen Layout" / "Save"
-constexpr UINT CM_DELETESCREENLAYOUT = 23591;   // "Screen Layout" / "Delete"
+constexpr UINT CM_SAVESCREENLAYOUT = 23590;      // "Screen Layout" / "Save"
+constexpr UINT CM_DELETESCREENLAYOUT = 23591;    // "Screen Layout" / "Delete"
 
 // ---- Window messages.
 // Main program to sweep view: open the stored analysis numbered wParam.
@@ -56,9 +56,9 @@ constexpr UINT vnMirrorQuery = 103;
 constexpr LPARAM kJVAViewGroup = 3;
 
 // ---- Channels of a joint-vibration recording.
-constexpr int kVerticalChannel = 1;  // jaw opening
-constexpr int kAPChannel = 0;        // anterior-posterior
-constexpr int kLateralChannel = 3;   // lateral
+constexpr int kVerticalChannel = 1; // jaw opening
+constexpr int kAPChannel = 0;       // anterior-posterior
+constexpr int kLateralChannel = 3;  // lateral
 constexpr int kRightJointChannel = 8;
 constexpr int kLeftJointChannel = 11;
 constexpr unsigned kJVAChannelMask = 0x90B;       // channels 0, 1, 3, 8, 11
@@ -216,6 +216,10 @@ public:
 protected:
     void SetupWindow() override;
 
+    // After a stored analysis was opened: the zoom takes the width of its
+    // first marker and moves to its last one, and the wavelet and narrative
+    // views of the saved layout open.
+    void ShowOpenedAnalysis();
     // Creates the summary document when there is none.
     void MakeSummary();
     // A zoom cursor one zoom width wide at the graph's left edge.

@@ -41,6 +41,7 @@ public:
     using TJVASweepView::ChannelMask;
     using TJVASweepView::Layout;
     using TJVASweepView::Origin;
+    using TJVASweepView::ShowOpenedAnalysis;
     using TJVASweepView::ZoomRequest;
     using TJVASweepView::ZoomWidth;
 };
@@ -364,7 +365,7 @@ TEST_F(JVASweepViewTest, CommandsAreEnabledAsTheAnalysisAllows) {
     // unzoomed: no summary; zoomed: summary and zoom view, no marker;
     // marked: one marker; quick: a quick scan, zoomed.
     const Row rows[] = {
-        {CM_WAVELETTRANSFORM, false, false, true, false},
+        {CM_WAVELETTRANSFORM, false, false, false, false},
         {CM_FREQUENCYSPECTRA, false, true, true, true},
         {CM_FINDVIBRATION, false, true, true, true},
         {CM_EDITROMDEFLECTION, false, false, false, true},
@@ -404,6 +405,26 @@ TEST_F(JVASweepViewTest, CommandsAreEnabledAsTheAnalysisAllows) {
     }
 }
 
+// An opened analysis with three markers: the zoom takes the first marker's
+// width and moves to marker 3.
+TEST_F(JVASweepViewTest, AnOpenedAnalysisShowsItsLastMarker) {
+    JVASweepProbe* view = Zoomed(Vibrations(20000));
+    ASSERT_NE(view, nullptr);
+    for (unsigned sample : {2000u, 6000u, 12000u}) {
+        CursorTo(*view, sample);
+        view->MarkWindow();
+    }
+    TJVASummaryDocument* summary = view->GetSummary();
+    ASSERT_EQ(summary->NumberOfMarkers(), 3);
+    const unsigned third = summary->GetMark(short{2})->GetStart();
+    view->ChangeZoomWidth(512);
+    CursorTo(*view, 0);
+    view->ShowOpenedAnalysis();
+    EXPECT_EQ(view->ZoomWidth, 1024u);
+    EXPECT_EQ(view->ZoomRequest.FirstSample, third);
+    EXPECT_EQ(view->GetZoomCursor()->GetPosition(), view->CursorPositionFromSample(third));
+}
+
 TEST(JVAMirrorQuestion, TheOriginatorFollowsIntegralsThenOnsets) {
     struct Case {
         double left, right;
@@ -412,16 +433,16 @@ TEST(JVAMirrorQuestion, TheOriginatorFollowsIntegralsThenOnsets) {
     };
     // Zoom section [1000, 2024).
     const Case cases[] = {
-        {10, 20, 0, 0, kRightJointChannel},          // right clearly stronger
-        {20, 10, 0, 0, kLeftJointChannel},           // left clearly stronger
-        {10, 10, 0, 0, kLeftJointChannel},           // equal: ratio 0, left
-        {9, 10, 1500, 1400, kRightJointChannel},     // within 15 %: right starts first
-        {10, 9, 1400, 1500, kLeftJointChannel},      // within 15 %: left starts first
-        {10, 9.5, 0, 1500, kRightJointChannel},      // only the right onset inside
-        {10, 9.5, 1500, 3000, kLeftJointChannel},    // the right onset outside
-        {10, 9.5, 1500, 1500, kLeftJointChannel},    // same sample: left
-        {8, 10, 1500, 1400, kRightJointChannel},     // ratio 0.8: integrals decide
-        {10, 8, 1500, 1400, kLeftJointChannel},      // ratio 0.8: integrals decide
+        {10, 20, 0, 0, kRightJointChannel},       // right clearly stronger
+        {20, 10, 0, 0, kLeftJointChannel},        // left clearly stronger
+        {10, 10, 0, 0, kLeftJointChannel},        // equal: ratio 0, left
+        {9, 10, 1500, 1400, kRightJointChannel},  // within 15 %: right starts first
+        {10, 9, 1400, 1500, kLeftJointChannel},   // within 15 %: left starts first
+        {10, 9.5, 0, 1500, kRightJointChannel},   // only the right onset inside
+        {10, 9.5, 1500, 3000, kLeftJointChannel}, // the right onset outside
+        {10, 9.5, 1500, 1500, kLeftJointChannel}, // same sample: left
+        {8, 10, 1500, 1400, kRightJointChannel},  // ratio 0.8: integrals decide
+        {10, 8, 1500, 1400, kLeftJointChannel},   // ratio 0.8: integrals decide
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MirrorOriginator(c.left, c.right, 1000, 1024, c.leftOnset, c.rightOnset),
@@ -447,8 +468,8 @@ TEST_F(JVASweepViewTest, TheMirrorQuestionSetsTheMirrorState) {
     ASSERT_NE(view, nullptr);
     MirrorQuery(true);
     struct Case {
-        bool yes;       // the user answers Yes (else the preset No stays)
-        int side;       // with Yes: the side button the user picks
+        bool yes; // the user answers Yes (else the preset No stays)
+        int side; // with Yes: the side button the user picks
         bool cancel;
         int state;
     };
@@ -575,8 +596,8 @@ TEST_F(JVASweepViewTest, PaintShowsMarkersToothContactsNoiseAndMasks) {
     // The mask shades its area: it differs from an unmasked stretch.
     const int maskLeft = static_cast<int>(view->CursorPositionFromSample(5000));
     const int maskWidth = static_cast<int>(view->CursorWidthFromSample(1500));
-    const int inside = Count(*view, GetBackgroundColor(),
-                             QRect(maskLeft + 2, middle - 40, maskWidth - 4, 80));
+    const int inside =
+        Count(*view, GetBackgroundColor(), QRect(maskLeft + 2, middle - 40, maskWidth - 4, 80));
     EXPECT_LT(inside, (maskWidth - 4) * 80 * 9 / 10);
 }
 
