@@ -402,7 +402,7 @@ using JVASweepTemplate = OWL::TDocTemplateT<TDataDocument, JVASweepProbe>;
 using JVASummaryTemplate = OWL::TDocTemplateT<TJVASummaryDocument, TJVASummaryView>;
 using JVAZoomTemplate = OWL::TDocTemplateT<TDataDocument, TJVAZoomView>;
 
-class SweepCommandsTest : public viewtest::ViewTest {
+class JVASweepCommandsTest : public viewtest::ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
@@ -463,7 +463,7 @@ DWORD StoredAutoNoise() {
     return type == REG_DWORD ? value : 0xFFFFFFFFu;
 }
 
-TEST_F(SweepCommandsTest, AutoNoiseIsStoredAndMeasuresTheQuieterStillStretch) {
+TEST_F(JVASweepCommandsTest, AutoNoiseIsStoredAndMeasuresTheQuieterStillStretch) {
     JVASweepProbe* view = OpenZoomed(
         MakeJVARecording({40000, 4000, 12, false}, {TwoRests, {}, {}, JointNoise, JointNoise}));
     ASSERT_NE(view, nullptr);
@@ -487,7 +487,7 @@ TEST_F(SweepCommandsTest, AutoNoiseIsStoredAndMeasuresTheQuieterStillStretch) {
     EXPECT_NE(summary->GetNoiseRecord(), nullptr); // switching off keeps the measured noise
 }
 
-TEST_F(SweepCommandsTest, MeasureNoiseTakesTheWindowAtTheCursor) {
+TEST_F(JVASweepCommandsTest, MeasureNoiseTakesTheWindowAtTheCursor) {
     JVASweepProbe* view =
         OpenZoomed(MakeJVARecording({20000, 4000, 12, false}, {{}, {}, {}, Noise(30), Noise(30)}));
     ASSERT_NE(view, nullptr);
@@ -529,7 +529,7 @@ std::unique_ptr<RawDataFile> BurstRecording(unsigned frames = 32000) {
                             {{}, {}, {}, left, Burst(12000, 256, 16, 800)});
 }
 
-TEST_F(SweepCommandsTest, FindVibrationCentresTheNextOnsetAndStaysAfterTheLast) {
+TEST_F(JVASweepCommandsTest, FindVibrationCentresTheNextOnsetAndStaysAfterTheLast) {
     JVASweepProbe* view = OpenZoomed(BurstRecording());
     ASSERT_NE(view, nullptr);
     TJVASummaryDocument* summary = view->GetSummary();
@@ -579,7 +579,7 @@ unsigned short CycleBursts(unsigned frame) {
     return 2048;
 }
 
-TEST_F(SweepCommandsTest, MarkSimilarMarksTheBurstsOfTheSameOpeningAndDirection) {
+TEST_F(JVASweepCommandsTest, MarkSimilarMarksTheBurstsOfTheSameOpeningAndDirection) {
     JVASweepProbe* view =
         OpenZoomed(MakeJVARecording({40000, 4000, 12, false}, {Cycles, {}, {}, CycleBursts}));
     ASSERT_NE(view, nullptr);
@@ -613,7 +613,7 @@ unsigned short FourteenBursts(unsigned frame) {
     return 2048;
 }
 
-TEST_F(SweepCommandsTest, MarkSimilarStopsAtTheMostMarkersASummaryHolds) {
+TEST_F(JVASweepCommandsTest, MarkSimilarStopsAtTheMostMarkersASummaryHolds) {
     JVASweepProbe* view =
         OpenZoomed(MakeJVARecording({32000, 4000, 12, false}, {{}, {}, {}, FourteenBursts}));
     ASSERT_NE(view, nullptr);
@@ -634,7 +634,7 @@ TEST_F(SweepCommandsTest, MarkSimilarStopsAtTheMostMarkersASummaryHolds) {
     EXPECT_GE(zoom + view->ZoomWidth, 200 + 2000 * 11 + 256);
 }
 
-TEST_F(SweepCommandsTest, ARecordingShorterThanTheZoomWidthRunsEveryCommandSafely) {
+TEST_F(JVASweepCommandsTest, ARecordingShorterThanTheZoomWidthRunsEveryCommandSafely) {
     constexpr unsigned count = 200;
     JVASweepProbe* view = OpenZoomed(MakeJVARecording(
         {count, 4000, 12, false}, {{}, {}, {}, Burst(60, 64, 16, 800), Noise(20)}));
@@ -688,7 +688,7 @@ int AnswerQSDialog(const char* opening, const char* deflection, bool right,
     return seen;
 }
 
-TEST_F(SweepCommandsTest, EditROMDeflectionScalesChannel1ToTheEnteredOpening) {
+TEST_F(JVASweepCommandsTest, EditROMDeflectionScalesChannel1ToTheEnteredOpening) {
     auto opening = [](unsigned f) {
         return static_cast<unsigned short>(100 +
                                            (f % 8000 < 4000 ? f % 8000 : 8000 - f % 8000) / 4);
@@ -709,7 +709,7 @@ TEST_F(SweepCommandsTest, EditROMDeflectionScalesChannel1ToTheEnteredOpening) {
     EXPECT_TRUE(Document().IsDirty());
 }
 
-TEST_F(SweepCommandsTest, EditROMDeflectionOfAFlatChannelKeepsItsSamples) {
+TEST_F(JVASweepCommandsTest, EditROMDeflectionOfAFlatChannelKeepsItsSamples) {
     JVASweepProbe* view = OpenZoomed(MakeJVARecording({8000, 4000, 12, true}, {}));
     ASSERT_NE(view, nullptr);
     RawDataFile& recording = *Document().GetData();
@@ -720,7 +720,7 @@ TEST_F(SweepCommandsTest, EditROMDeflectionOfAFlatChannelKeepsItsSamples) {
     EXPECT_EQ(recording.LateralDeflection(), 2);
 }
 
-TEST_F(SweepCommandsTest, EditROMDeflectionIsOnlyForQuickScans) {
+TEST_F(JVASweepCommandsTest, EditROMDeflectionIsOnlyForQuickScans) {
     JVASweepProbe* view = OpenZoomed(MakeJVARecording({8000, 4000, 12, false}, {}));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(AnswerQSDialog("35", "2", false, [&] { view->CmEditROMDeflection(); }), 0);
