@@ -29,6 +29,7 @@
 #include "views/jva/JVA_XYView.h"
 #include "views/egn/SkullDocument.h"
 #include "views/egn/SkullView.h"
+#include "views/jva/JVASweepView.h"
 #include "views/emg/ActivityView.h"
 #include "views/emg/EMGAverageDocument.h"
 #include "views/emg/EMGAverageView.h"
@@ -89,6 +90,11 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // image, in the registration order. The pairs whose view classes come
     // with the EMG, EGN, JVA, mastication, ZQV and report libraries join
     // this list in their places when those libraries exist.
+    // The joint-vibration sweep: registered first, so that a recording of
+    // joint vibrations picks it before the mastication sweep.
+    list.Add<TClyDocTemplateT<TDataDocument, TJVASweepView>>(text(IDS_TMJ_VIBRATIONS).c_str(), "*.TRC", nullptr,
+                                                              "TRC", kContentsVibration,
+                                                              kTemplateAutoDeleteSingleView, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TEMGSweepView>>(text(IDS_MUSCLES_EMG_SWEEP).c_str(), "*.TRC", nullptr,
                                                               "TRC", 15, kTemplateAutoDeleteSingleView, &program);
     // The mastication group's trace view: the chewing analysis of a recording

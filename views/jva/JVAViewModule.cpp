@@ -42,6 +42,13 @@ void FillResources(win::ResourceModule& r) {
     AddXYResources(r);
     AddSummaryResources(r);
     AddDiagnosisResources(r);
+    AddSweepCommandResources(r);
+    AddSpectraResources(r);
+    AddZoomResources(r);
+    AddSummaryResources(r);
+    (void)r;
+    AddXYResources(r);
+    AddSweepViewResources(r);
 }
 
 } // namespace

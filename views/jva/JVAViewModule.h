@@ -15,6 +15,33 @@ class ResourceModule;
 
 namespace clyjvavw {
 
+// ---- The JVA sweep view: its menu, keys and command hints.
+constexpr int kJVASweepViewMenu = 331;         // popup "&Options"
+constexpr int kJVASweepViewAccelerators = 331; // F3 to F12
+void AddSweepViewResources(win::ResourceModule& resources);
+
+// ---- The JVA sweep view's analysis commands: the quick-scan dialog.
+constexpr int kQSDialogId = 6080; // "Edit Quickscan Measurements"
+void AddSweepCommandResources(win::ResourceModule& resources);
+
+// ---- The spectra view and the summary table view.
+// View menus, each with one popup "&Options".
+constexpr int kFrequencyViewMenu = 305;
+constexpr int kSummaryViewMenu = 332;
+// Commands.
+constexpr UINT CM_SUMMARYHELP = 9;           // the summary view's "Help" button
+constexpr UINT CM_JVANARRATIVE = 213;        // "&Narrative" and the narrative button
+constexpr UINT CM_FREQUENCYMEANS = 322;      // "&Frequency Means"
+constexpr UINT CM_REVERSESIDES = 323;        // "&Reverse Sides"
+constexpr UINT CM_EXPANDRANGE = 333;         // "&Expand Range"
+constexpr UINT CM_COPYVALUES = 24323;        // "&Copy to Clipboard"
+constexpr UINT CM_COPYLABELS = 24329;        // "Copy &Labels to Clipboard"
+// Help topic of the summary view.
+constexpr DWORD kSummaryViewHelpTopic = 7004;
+// The menus and command hints of the two views.
+void AddSpectraResources(win::ResourceModule& resources);
+// ---- End of the spectra view and the summary table view.
+
 // ---- Zoom, mirror and superimposed views, face animation, metronome ----
 constexpr int kJVAZoomViewMenu = 301;          // popup "&Options" of the zoom view
 constexpr int kJVAZoomViewAccelerators = 301;  // F2 mask start, F3 mask end, F4 unmask
@@ -59,6 +86,11 @@ constexpr DWORD kSummaryViewHelpTopic = 7004;
 // The menus and command hints of the two views.
 void AddSpectraResources(win::ResourceModule& resources);
 // ---- End of the spectra view and the summary table view.
+// ---- The JVA summary document: its messages.
+constexpr UINT IDS_TOOTH_CONTACT_WARNING = 6041;     // "Tooth Contact Warning"
+constexpr UINT IDS_TOOTH_CONTACT_PROBABILITY = 6042; // "You may have marked a tooth contact: ..." (%s, %s)
+constexpr UINT IDS_TOOTH_CONTACT_OVERLAP = 6077;     // "You may have marked a tooth contact.\nMark it anyway?"
+void AddSummaryResources(win::ResourceModule& r);
 // ---- The JVA X-Y view: menu, pictures and commands.
 constexpr UINT kJVAXYViewMenu = 335;          // "&Comments...", "&Scale", "&Grid", "S&low Redraw"
 constexpr UINT kJVAXYCursorBitmap = 82;       // the X-Y cursor, 32 x 32 monochrome (XOR)

@@ -319,7 +319,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     OWL::TPopupMenuRecorder menus;
 
     // A new document: every visible template, by description.
-    menus.QueueChoice(10);
+    menus.QueueChoice(11);
     OWL::TDocument* created =
         program.Manager().ChooseAndCreateDocument(nullptr, OWL::dtNewDoc | OWL::dtNoAutoView);
     ASSERT_NE(created, nullptr);
@@ -329,7 +329,7 @@ TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     for (const auto& item : typeMenus[0].Items) {
         texts.push_back(item.Text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"--Document Type--", "", "Muscles (EMG Sweep)",
+    EXPECT_EQ(texts, (std::vector<std::string>{"--Document Type--", "", "TMJ Vibrations (JVA Sweep)", "Muscles (EMG Sweep)",
                                                "Mastication Sweep", "Jaw Tracker X-Y", "Dual X-Y View",
                                                "3D Jaw Tracker", "Orthographic EGN", "EGN Sweep", "Jaw Tracker (EGN Sweep)",
                                                "Trace Information", "Combined Sweep", "X-Y", "EGNSweep"}));

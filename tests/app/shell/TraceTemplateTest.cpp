@@ -11,6 +11,7 @@
 #include "docview/SweepView.h"
 #include "platform/owl/Application.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "views/jva/JVASweepView.h"
 #include "views/zqv/MultiSweepView.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         bool masked;
     };
     const std::vector<Row> expected = {
+        {"*.TRC", "TMJ Vibrations (JVA Sweep)", 0x50000000, true},
         {"*.TRC", "Muscles (EMG Sweep)", 0x50000000, true},
         {"*.TRC", "Mastication Sweep", 0x50000000, true},
         {"*.TRC", "Jaw Tracker X-Y", 0x50000000, true},
@@ -120,6 +122,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     auto mask = [&](const char* description) {
         return dynamic_cast<const TClyDocTemplate&>(*described(description)).GetViewMask();
     };
+    EXPECT_EQ(mask("TMJ Vibrations (JVA Sweep)"), 64);
     EXPECT_EQ(mask("Mastication Sweep"), 16);
     EXPECT_EQ(mask("Muscles (EMG Sweep)"), 15);
     EXPECT_EQ(mask("Jaw Tracker X-Y"), 48);
@@ -313,6 +316,40 @@ TEST(TemplateRegistryTest, TheTENSSweepIsRegisteredInZQVModeOnly) {
     std::erase(with, "EMG Averaged View");
     std::erase(with, "EMG/EGN Sweep");
     EXPECT_EQ(with, without);
+}
+
+// A joint-vibration recording (jaw tracking and joint sounds) opens in the
+// JVA sweep: the registry's first template is chosen for it and makes that
+// view.
+TEST(TemplateRegistryTest, AJointVibrationRecordingOpensInTheJVASweep) {
+    docviewtest::EnsureQtApp();
+    TApplication program("Calyra");
+    calyra::AddProgramStrings(program.GetResources());
+    docviewtest::AppStringsScope strings;
+    calyra::TTemplateList list;
+    calyra::RegisterDocumentTemplates(list, program, false);
+    TClyDocManager manager(TClyDocManager::kModeMDI, &program);
+    list.AttachTo(manager);
+
+    docviewtest::RecordingOptions options;
+    options.vibration = true;
+    options.emg = false;
+    options.rate = 4000;
+    auto* doc = new TDataDocument(nullptr);
+    doc->AttachData(docviewtest::MakeRecording(options).release());
+    ASSERT_EQ(doc->DataPresent(), 0x50);
+    TDocTemplate* tpl = manager.FindTraceTemplate(*doc->GetData(), TClyDocManager::kViewFromRecording);
+    ASSERT_NE(tpl, nullptr);
+    EXPECT_STREQ(tpl->GetDescription(), "TMJ Vibrations (JVA Sweep)");
+    EXPECT_EQ(manager.FindTraceTemplate(*doc->GetData(), TClyDocManager::kViewJVASweep), tpl);
+    TView* view = tpl->ConstructView(*doc);
+    auto* sweep = dynamic_cast<TJVASweepView*>(view);
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_STREQ(sweep->GetViewName(), "JVA Sweep");
+    EXPECT_EQ(sweep->GetZoomWidth(), 1024u);
+    delete view;
+    doc->SetDirty(false);
+    delete doc;
 }
 
 // The masked trace views of the registry, in its order (outside ZQV
