@@ -26,7 +26,9 @@ TJVARecord::TJVARecord(unsigned start, unsigned length, short number)
 TJVARecord::~TJVARecord() = default;
 
 FFT_Results* TJVARecord::GetSpectrum(int side) const {
-    return side == JVALeftSide ? LeftSpectrum.get() : side == JVARightSide ? RightSpectrum.get() : nullptr;
+    return side == JVALeftSide    ? LeftSpectrum.get()
+           : side == JVARightSide ? RightSpectrum.get()
+                                  : nullptr;
 }
 
 void TJVARecord::SetSpectrum(int side, FFT_Results* spectrum) {
@@ -193,7 +195,8 @@ void TJVASummaryDocument::BuildLabels() {
     Labels.push_back(Label(IDS_TOTAL_INTEGRAL));
     Labels.push_back(Label(IDS_MAX_OPENING));
     Labels.push_back(FormatInt(Label(IDS_LOW_INTEGRAL), CutoffFrequency).substr(0, kLabelSize - 1));
-    Labels.push_back(FormatInt(Label(IDS_HIGH_INTEGRAL), CutoffFrequency).substr(0, kLabelSize - 1));
+    Labels.push_back(
+        FormatInt(Label(IDS_HIGH_INTEGRAL), CutoffFrequency).substr(0, kLabelSize - 1));
     Labels.push_back(
         FormatInt(Label(IDS_RATIO), CutoffFrequency, CutoffFrequency).substr(0, kLabelSize - 1));
     Labels.push_back(Label(IDS_PEAK_AMPLITUDE));
@@ -215,11 +218,11 @@ TDataDocument* TJVASummaryDocument::GetTraceDocument() const {
 
 const char* TJVASummaryDocument::GetLabel(short index) const {
     return index >= 0 && index < NumberOfLabels() ? Labels[static_cast<std::size_t>(index)].c_str()
-                                                   : nullptr;
+                                                  : nullptr;
 }
 
-void TJVASummaryDocument::SetClassification(int side,
-                                            std::unique_ptr<TJVAAutoClassification> classification) {
+void TJVASummaryDocument::SetClassification(
+    int side, std::unique_ptr<TJVAAutoClassification> classification) {
     if (side == JVALeftSide)
         LeftClassification = std::move(classification);
     else if (side == JVARightSide)
@@ -247,7 +250,9 @@ double TJVASummaryDocument::GetMeasurement(int side, short index) const {
 }
 
 FFT_Results* TJVASummaryDocument::GetAverage(int side) const {
-    return side == JVALeftSide ? LeftAverage.get() : side == JVARightSide ? RightAverage.get() : nullptr;
+    return side == JVALeftSide    ? LeftAverage.get()
+           : side == JVARightSide ? RightAverage.get()
+                                  : nullptr;
 }
 
 double TJVASummaryDocument::LastToothContactPercentage(int side) const {
@@ -335,7 +340,8 @@ TJVARecord* TJVASummaryDocument::MarkWindow(unsigned start, unsigned length) {
             const int slot = data->GetChannelOrder(channel);
             if (slot == 255)
                 continue;
-            const unsigned sample = (*data)[middle * data->NumberOfChannels() + static_cast<unsigned>(slot)];
+            const unsigned sample =
+                (*data)[middle * data->NumberOfChannels() + static_cast<unsigned>(slot)];
             railed = railed || sample == 0 || sample == top;
         }
         if (railed) {
@@ -556,8 +562,9 @@ TToothContactMarker TJVASummaryDocument::GetToothContact(short index) const {
 bool TJVASummaryDocument::OverlapsToothContact(const TDataMarker* marker) const {
     if (!marker)
         return false;
-    return std::any_of(ToothContacts.begin(), ToothContacts.end(),
-                       [marker](const TToothContactMarker& contact) { return contact.Overlaps(marker); });
+    return std::any_of(
+        ToothContacts.begin(), ToothContacts.end(),
+        [marker](const TToothContactMarker& contact) { return contact.Overlaps(marker); });
 }
 
 void TJVASummaryDocument::UnMarkToothContact(const TDataMarker* marker) {
@@ -591,7 +598,8 @@ void TJVASummaryDocument::Mask(unsigned start, unsigned length) {
     for (const auto& mask : Masks) {
         if (mask->Overlaps(&probe)) {
             lo = std::min<std::uint64_t>(lo, mask->GetStart());
-            hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(mask->GetStart()) + mask->GetLength());
+            hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(mask->GetStart()) +
+                                                 mask->GetLength());
             DropAverages();
             merged.push_back(mask);
         }
@@ -601,7 +609,8 @@ void TJVASummaryDocument::Mask(unsigned start, unsigned length) {
     hi = std::min<std::uint64_t>(hi, UINT_MAX);
     const auto maskStart = static_cast<unsigned>(lo);
     const auto maskLength = static_cast<unsigned>(hi - lo);
-    Masks.push_back(std::make_shared<TDataMask>(maskStart, maskLength, static_cast<short>(Masks.size())));
+    Masks.push_back(
+        std::make_shared<TDataMask>(maskStart, maskLength, static_cast<short>(Masks.size())));
     RemeasureOverlapping(maskStart, maskLength);
     if (!LeftAverage)
         CalculateAverages();
@@ -631,7 +640,8 @@ void TJVASummaryDocument::UnMaskAt(unsigned sample) {
 }
 
 TDataMask* TJVASummaryDocument::GetMask(short index) const {
-    return index >= 0 && index < NumberOfMasks() ? Masks[static_cast<std::size_t>(index)].get() : nullptr;
+    return index >= 0 && index < NumberOfMasks() ? Masks[static_cast<std::size_t>(index)].get()
+                                                 : nullptr;
 }
 
 void TJVASummaryDocument::RemeasureOverlapping(unsigned start, unsigned length) {

@@ -55,7 +55,9 @@ enum JVASide { JVALeftSide = 0, JVARightSide = 1 };
 constexpr int kJVALeftChannel = 11;
 constexpr int kJVARightChannel = 8;
 // The vibration channel of a side (11 for the left, 8 for the right).
-constexpr int JVAChannelOfSide(int side) { return side == JVALeftSide ? kJVALeftChannel : kJVARightChannel; }
+constexpr int JVAChannelOfSide(int side) {
+    return side == JVALeftSide ? kJVALeftChannel : kJVARightChannel;
+}
 
 // Mirror-image vibration state of a summary.
 enum JVAMirrorState {
@@ -264,7 +266,9 @@ public:
     // spite of a clipped signal.
     bool LeftLimited() const { return LeftLimitedFlag; }
     bool RightLimited() const { return RightLimitedFlag; }
-    bool Limited(int side) const { return side == JVALeftSide ? LeftLimitedFlag : RightLimitedFlag; }
+    bool Limited(int side) const {
+        return side == JVALeftSide ? LeftLimitedFlag : RightLimitedFlag;
+    }
     // Sets both flags as a stored analysis had them (the next change of the
     // windows derives them from the windows again).
     void SetLimitedFlags(bool left, bool right);
@@ -285,7 +289,9 @@ public:
     void QualityControl(bool on) { QualityControlOn = on; }
     // Never computed by this system; null unless set.
     const TJVAAutoClassification* GetLeftClassification() const { return LeftClassification.get(); }
-    const TJVAAutoClassification* GetRightClassification() const { return RightClassification.get(); }
+    const TJVAAutoClassification* GetRightClassification() const {
+        return RightClassification.get();
+    }
     void SetClassification(int side, std::unique_ptr<TJVAAutoClassification> classification);
     // The trace document (the parent), and its recording (null without one).
     TDataDocument* GetTraceDocument() const;

@@ -63,10 +63,18 @@ struct HiddenUnit {
     double Weights[6];
 };
 constexpr HiddenUnit kHiddenUnits[6] = {
-    {Activation::Gaussian, 3.481709, {0.974117, -1.163391, 1.480362, 0.9391797, -1.404369, 4.887805}},
-    {Activation::Gaussian, 9.89265, {0.6911938, -0.2668609, -0.869881, 0.2847361, 11.21804, 7.221313}},
-    {Activation::Logistic, 1.530303, {0.1640931, 0.2215997, 0.715005, 0.5786386, 0.4183283, 3.136759}},
-    {Activation::Logistic, 3.108922, {-0.1601344, -0.6882731, -0.02383395, -0.2016723, 4.360132, 0.1770021}},
+    {Activation::Gaussian,
+     3.481709,
+     {0.974117, -1.163391, 1.480362, 0.9391797, -1.404369, 4.887805}},
+    {Activation::Gaussian,
+     9.89265,
+     {0.6911938, -0.2668609, -0.869881, 0.2847361, 11.21804, 7.221313}},
+    {Activation::Logistic,
+     1.530303,
+     {0.1640931, 0.2215997, 0.715005, 0.5786386, 0.4183283, 3.136759}},
+    {Activation::Logistic,
+     3.108922,
+     {-0.1601344, -0.6882731, -0.02383395, -0.2016723, 4.360132, 0.1770021}},
     {Activation::ComplementaryGaussian,
      -4.660457,
      {-1.297925, -0.7758698, 0.9191746, 0.0947349, -2.808798, -6.601007}},
@@ -77,9 +85,12 @@ constexpr HiddenUnit kHiddenUnits[6] = {
 
 double Activate(Activation kind, double s) {
     switch (kind) {
-    case Activation::Gaussian: return std::exp(-s * s);
-    case Activation::Logistic: return 2.0 / (1.0 + std::exp(-s)) - 1.0;
-    case Activation::ComplementaryGaussian: return 1.0 - std::exp(-s * s);
+    case Activation::Gaussian:
+        return std::exp(-s * s);
+    case Activation::Logistic:
+        return 2.0 / (1.0 + std::exp(-s)) - 1.0;
+    case Activation::ComplementaryGaussian:
+        return 1.0 - std::exp(-s * s);
     }
     return 0.0;
 }
@@ -188,8 +199,9 @@ bool TJVASummaryDocument::CanMeasure(unsigned start, unsigned length) const {
            static_cast<std::uint64_t>(start) + length <= data->SampleCount();
 }
 
-FFT_Results* TJVASummaryDocument::WindowSpectrum(unsigned start, unsigned length, int channel, int side,
-                                                 std::vector<complex>& work, bool noise) const {
+FFT_Results* TJVASummaryDocument::WindowSpectrum(unsigned start, unsigned length, int channel,
+                                                 int side, std::vector<complex>& work,
+                                                 bool noise) const {
     RawDataFile* data = GetData();
     const int bins = static_cast<int>(length / 2);
     const int slot = data ? data->GetChannelOrder(channel) : 255;
@@ -261,7 +273,8 @@ bool TJVASummaryDocument::MeasureNoise(unsigned start, unsigned length) {
     UpdateFrequencyRange();
     std::vector<complex> work;
     for (int side : {JVALeftSide, JVARightSide})
-        Noise->SetSpectrum(side, WindowSpectrum(start, length, JVAChannelOfSide(side), side, work, true));
+        Noise->SetSpectrum(side,
+                           WindowSpectrum(start, length, JVAChannelOfSide(side), side, work, true));
     MeasureSpectrum(Noise->GetRightSpectrum(), Noise->GetRightValues());
     MeasureSpectrum(Noise->GetLeftSpectrum(), Noise->GetLeftValues());
     return true;
@@ -304,15 +317,17 @@ unsigned TJVASummaryDocument::FindVibrationOnset(unsigned first, unsigned end, i
     for (unsigned t = first; t < end; ++t) {
         if (std::abs(baseline - static_cast<int>(SampleAt(*data, t, slot))) < OnsetThreshold)
             continue;
-        const bool masked = std::any_of(Masks.begin(), Masks.end(),
-                                        [t](const std::shared_ptr<TDataMask>& m) { return m->Contains(t); });
+        const bool masked =
+            std::any_of(Masks.begin(), Masks.end(),
+                        [t](const std::shared_ptr<TDataMask>& m) { return m->Contains(t); });
         if (!masked)
             return t;
     }
     return kNoVibrationOnset;
 }
 
-unsigned TJVASummaryDocument::FindVibrationEnd(unsigned first, unsigned end, int channel, int ms) const {
+unsigned TJVASummaryDocument::FindVibrationEnd(unsigned first, unsigned end, int channel,
+                                               int ms) const {
     RawDataFile* data = GetData();
     const int slot = data ? data->GetChannelOrder(channel) : 255;
     if (!data || slot == 255)
@@ -354,7 +369,7 @@ double TJVASummaryDocument::MeasureOnset(TJVARecord& record, int side) {
     v[JVAOnsetVelocity] = std::isfinite(velocity) ? velocity : 0.0;
     if (data->QuickScan() != 0 || !(v[JVAOnsetDistance] < kNearOcclusion))
         return -1.0;
-    double inputs[6] = {v[JVATotalIntegral], v[JVAHighIntegral], v[JVAPeakAmplitude],
+    double inputs[6] = {v[JVATotalIntegral],   v[JVAHighIntegral],  v[JVAPeakAmplitude],
                         v[JVAMedianFrequency], v[JVAOnsetDistance], v[JVAOnsetVelocity]};
     double probability = 0.0;
     ToothContactProbability(inputs, &probability);

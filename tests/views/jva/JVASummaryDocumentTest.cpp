@@ -78,7 +78,8 @@ void PrintTo(const MirrorCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class MirrorQuestionTest : public JVASummaryTest, public ::testing::WithParamInterface<MirrorCase> {};
+class MirrorQuestionTest : public JVASummaryTest,
+                           public ::testing::WithParamInterface<MirrorCase> {};
 
 TEST_P(MirrorQuestionTest, OnsetsLessThan10msApartAskTheViews) {
     const MirrorCase& c = GetParam();
@@ -110,11 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MirrorCase{"LeftOriginates", true, 0, JVAMirrorFromLeft, 4232, 1, true, JVAMirrorFromLeft},
         MirrorCase{"NoMirror", true, 0, JVAMirrorNone, 4232, 1, true, JVAMirrorNone},
-        MirrorCase{"Cancelled", true, 0, JVAMirrorUndetermined, 4232, 1, false, JVAMirrorUndetermined},
-        MirrorCase{"AlreadyAnswered", true, JVAMirrorNone, JVAMirrorFromLeft, 4232, 0, true, JVAMirrorNone},
+        MirrorCase{"Cancelled", true, 0, JVAMirrorUndetermined, 4232, 1, false,
+                   JVAMirrorUndetermined},
+        MirrorCase{"AlreadyAnswered", true, JVAMirrorNone, JVAMirrorFromLeft, 4232, 0, true,
+                   JVAMirrorNone},
         MirrorCase{"QueryOff", false, 0, JVAMirrorFromLeft, 4232, 0, true, JVAMirrorUndetermined},
         MirrorCase{"NineMs", true, 0, JVAMirrorFromRight, 4224 + 36, 1, true, JVAMirrorFromRight},
-        MirrorCase{"TenMs", true, 0, JVAMirrorFromRight, 4224 + 40, 0, true, JVAMirrorUndetermined}),
+        MirrorCase{"TenMs", true, 0, JVAMirrorFromRight, 4224 + 40, 0, true,
+                   JVAMirrorUndetermined}),
     [](const ::testing::TestParamInfo<MirrorCase>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -149,7 +153,8 @@ TEST_F(JVASummaryTest, AveragesOfOneAndOfThreeWindows) {
             ASSERT_EQ(average[b], spectrum[b]) << side << " bin " << b;
     }
     for (short i = 0; i < JVAValueCount; ++i)
-        EXPECT_DOUBLE_EQ(summary.GetMeasurement(JVALeftSide, i), first->GetValue(JVALeftSide, i)) << i;
+        EXPECT_DOUBLE_EQ(summary.GetMeasurement(JVALeftSide, i), first->GetValue(JVALeftSide, i))
+            << i;
 
     TJVARecord* second = summary.MarkWindow(4096, 512);
     TJVARecord* third = summary.MarkWindow(12288, 512);
@@ -164,7 +169,8 @@ TEST_F(JVASummaryTest, AveragesOfOneAndOfThreeWindows) {
     // Onset distance and velocity are the means of the windows'.
     const double distance = (first->GetValue(JVALeftSide, JVAOnsetDistance) +
                              second->GetValue(JVALeftSide, JVAOnsetDistance) +
-                             third->GetValue(JVALeftSide, JVAOnsetDistance)) / 3.0;
+                             third->GetValue(JVALeftSide, JVAOnsetDistance)) /
+                            3.0;
     EXPECT_NEAR(summary.GetMeasurement(JVALeftSide, JVAOnsetDistance), distance, 1e-9);
     // The averaged tone: (8000 + 6000 + 4000) / 3 counts at 250 Hz.
     EXPECT_EQ(summary.GetMeasurement(JVALeftSide, JVAPeakFrequency), 250.0);
@@ -357,7 +363,8 @@ TEST_F(JVASummaryTest, ToothContactWarningAboveSeventyPercent) {
     };
     for (const Case& c : cases) {
         std::string text;
-        EXPECT_EQ(TJVASummaryDocument::ToothContactWarning(c.left, c.right, text), c.warn) << c.left;
+        EXPECT_EQ(TJVASummaryDocument::ToothContactWarning(c.left, c.right, text), c.warn)
+            << c.left;
         if (!c.warn)
             continue;
         EXPECT_EQ(text.rfind("You may have marked a tooth contact: \n", 0), 0u) << text;
@@ -543,9 +550,9 @@ TEST_F(JVASummaryTest, LabelsFollowTheCutoffAndTheRecording) {
     TJVASummaryDocument& summary = trace.Summary();
     SetJVACutoffFrequency(300);
     const std::vector<std::string> expected = {
-        "Total Integral", "Max. Opening",   "Integral <250Hz", "Integral >250Hz",
+        "Total Integral",  "Max. Opening",   "Integral <250Hz", "Integral >250Hz",
         ">250/<250 Ratio", "Peak Amplitude", "Peak Frequency",  "Med. Frequency",
-        "Velocity",       "Distance to CO", "Lat. Deflection"};
+        "Velocity",        "Distance to CO", "Lat. Deflection"};
     ASSERT_EQ(summary.NumberOfLabels(), static_cast<int>(expected.size()));
     for (short i = 0; i < summary.NumberOfLabels(); ++i)
         EXPECT_EQ(summary.GetLabel(i), expected[static_cast<std::size_t>(i)]);
@@ -584,7 +591,8 @@ TEST_F(JVASummaryTest, AnEnteredOpeningLargerThanTheMeasuredOneIsOffered) {
         TJVASummaryDocument& summary = trace.Summary();
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "JVA Summary");
-        EXPECT_NE(boxes.Boxes()[0].text.find("(" + std::to_string(measured + 20) + " mm) instead of the measured value (" +
+        EXPECT_NE(boxes.Boxes()[0].text.find("(" + std::to_string(measured + 20) +
+                                             " mm) instead of the measured value (" +
                                              std::to_string(measured) + " mm)"),
                   std::string::npos)
             << boxes.Boxes()[0].text;
@@ -668,6 +676,8 @@ TEST_P(BadInputTest, NeverCrashesNorGivesNaN) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, BadInputTest, ::testing::ValuesIn(BadInputs()),
-                         [](const ::testing::TestParamInfo<BadInput>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<BadInput>& p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace

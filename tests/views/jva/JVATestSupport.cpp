@@ -41,7 +41,8 @@ unsigned short SampleOf(const JVARecordingOptions& options, int channel, unsigne
             return static_cast<unsigned short>(top);
         value = JointRest(options.Width);
         for (const Burst& burst : options.Bursts) {
-            if (burst.Channel == channel && frame >= burst.Start && frame < burst.Start + burst.Frames) {
+            if (burst.Channel == channel && frame >= burst.Start &&
+                frame < burst.Start + burst.Frames) {
                 const double t = static_cast<double>(frame - burst.Start) / options.Rate;
                 value += burst.Amplitude * std::cos(2.0 * std::numbers::pi * burst.Hertz * t);
             }
@@ -72,13 +73,18 @@ std::unique_ptr<RawDataFile> MakeJVARecording(const JVARecordingOptions& options
         recording = std::make_unique<RawDataFile16>(samples * 2);
     std::vector<ChannelRecord> records;
     for (int number : options.Channels) {
-        const char* label = number == 11 ? "L-TMJ" : number == 8 ? "R-TMJ" : number == 1 ? "Vert" : number == 0 ? "A/P" : "Lat";
+        const char* label = number == 11  ? "L-TMJ"
+                            : number == 8 ? "R-TMJ"
+                            : number == 1 ? "Vert"
+                            : number == 0 ? "A/P"
+                                          : "Lat";
         records.emplace_back(number, options.GainCode, 1, label);
     }
     recording->InitializeSampling(channels, records.data(), false);
     recording->SampleRate(options.Rate);
     recording->SamplePeriod(options.Rate ? options.Frames * 1000 / options.Rate : 0);
-    const bool jaw = std::find(options.Channels.begin(), options.Channels.end(), 1) != options.Channels.end();
+    const bool jaw =
+        std::find(options.Channels.begin(), options.Channels.end(), 1) != options.Channels.end();
     if (jaw)
         recording->EnableTranslationData();
     if (options.Vibration)
@@ -112,7 +118,8 @@ double MillimetresPerCount(RawDataFile& recording) {
     return recording.gain_as_float(recording.GetChannelOrder(1)) * 80.0;
 }
 
-JVATrace::JVATrace(std::unique_ptr<RawDataFile> recording) : trace_(std::make_unique<TDataDocument>()) {
+JVATrace::JVATrace(std::unique_ptr<RawDataFile> recording)
+    : trace_(std::make_unique<TDataDocument>()) {
     trace_->AttachData(recording.release());
 }
 
@@ -135,7 +142,8 @@ bool MirrorAnswerView::VnMirrorQuestion(LPARAM record) {
 }
 
 const OWL::TResponseTable<MirrorAnswerView> MirrorAnswerView::ResponseTable{
-    {}, {OWL::OnViewNotify(TJVASummaryDocument::kMirrorQuestion, &MirrorAnswerView::VnMirrorQuestion)}};
+    {},
+    {OWL::OnViewNotify(TJVASummaryDocument::kMirrorQuestion, &MirrorAnswerView::VnMirrorQuestion)}};
 
 std::filesystem::path OutputFolder() {
     return docviewtest::OutputFolder("jva");

@@ -36,7 +36,7 @@ struct Burst {
 struct JVARecordingOptions {
     unsigned short Rate = 4000;
     unsigned Frames = 16000;
-    int Width = 16;                          // 8, 12 or 16 bits
+    int Width = 16;                               // 8, 12 or 16 bits
     std::vector<int> Channels = {1, 0, 3, 8, 11}; // slot order
     std::vector<Burst> Bursts;
     // Channel 1 rises by OpeningSlope counts per frame over
@@ -51,8 +51,8 @@ struct JVARecordingOptions {
     // Frames [first, end) at which the jaw tracker's channel 1 reads 0.
     std::vector<std::pair<unsigned, unsigned>> JawRailed;
     bool QuickScan = false;
-    bool AllZero = false;     // every sample 0
-    bool Vibration = true;    // the recording says it holds vibration data
+    bool AllZero = false;  // every sample 0
+    bool Vibration = true; // the recording says it holds vibration data
     unsigned char GainCode = 0;
 };
 

@@ -296,8 +296,8 @@ TEST_F(WindowMeasurementsTest, ToothContactNetworkGivesItsProbabilities) {
         double probability;
     };
     const Case cases[] = {
-        {{100, 30, 5, 200, 3, 50}, 0.0},                 // q below 0.1
-        {{20, 5, 2, 150, 1, -100}, 1.0},                 // q above 0.9
+        {{100, 30, 5, 200, 3, 50}, 0.0}, // q below 0.1
+        {{20, 5, 2, 150, 1, -100}, 1.0}, // q above 0.9
         {{400, 90, 25, 400, 0, 400}, 0.5724259834501},
         {{50, 10, 3, 100, 2, 100}, 0.0288168428366045},
         {{10, 2, 1, 60, 0.5, 10}, 0.341238708490791},
