@@ -4,7 +4,6 @@
 #include "app/acquisition/Metronome.h"
 
 #include "app/acquisition/MetronomeSounds.h"
-#include "app/acquisition/MetronomeWindow.h"
 #include "app/settings/Preset.h"
 #include "app/shell/CALYRAApp.h"
 #include "data/RawDataFile.h"
@@ -12,6 +11,7 @@
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MultimediaTimer.h"
+#include "views/jva/MetronomeWindow.h"
 
 #include <cmath>
 #include <numbers>
@@ -130,6 +130,9 @@ void CALYRAApp::StopMetronome() {
         MetronomeThread->Terminate();
         MetronomeThread.reset();
     }
+    if (MetronomeWindow) {
+        MetronomeWindow->EndDisplay();
+    }
     MetronomeWindow = nullptr;
     if (OWL::TMDIChild* child = std::exchange(MetronomeChild, nullptr)) {
         child->Destroy();
@@ -145,7 +148,8 @@ LRESULT CALYRAApp::OnMetronomeTick(WPARAM, LPARAM) {
     }
     MetronomeDirection = phase < 181 ? 0 : 1;
     if (MetronomeWindow) {
-        MetronomeWindow->UpdateDisplay(MetronomeDirection, WaveTable[static_cast<std::size_t>(phase)]);
+        MetronomeWindow->UpdateDisplay(MetronomeDirection == 0 ? ArrowDown : ArrowUp,
+                                       WaveTable[static_cast<std::size_t>(phase)]);
     }
     if (calyra::MetronomeTurnReached(phase, MetronomeHalfWidth, MetronomeSoundState)) {
         MetronomeSoundDue = true;

@@ -8,7 +8,6 @@
 
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
-#include "app/acquisition/MetronomeWindow.h"
 #include "app/acquisition/RecordingCodes.h"
 #include "app/acquisition/RecordingResources.h"
 #include "app/settings/Preset.h"
@@ -25,6 +24,7 @@
 #include "platform/win/FileTime.h"
 #include "platform/win/MessageBox.h"
 #include "views/emg/LiveEMGView.h"
+#include "views/jva/MetronomeWindow.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,6 @@
 #include "app/acquisition/MeasurementDialogs.h"
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
-#include "app/acquisition/MetronomeWindow.h"
 #include "app/acquisition/RealTimeWindow.h"
 #include "app/acquisition/RecordStatusDialog.h"
 #include "app/acquisition/RecordingCodes.h"
@@ -18,6 +17,7 @@
 #include "data/RawDataFile.h"
 #include "platform/hw/HardwareInterface.h"
 #include "platform/owl/Frame.h"
+#include "views/jva/MetronomeWindow.h"
 
 #include <QTimer>
 

@@ -57,6 +57,11 @@
 #include "views/mastication/SegmentedXYView.h"
 #include "views/mastication/analysis/EMGMasticationDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
+// The JVA zoom view, face animation and superimposed view.
+#include "views/jva/FaceView.h"
+#include "views/jva/JVASummaryDocument.h"
+#include "views/jva/JVASuperSweepView.h"
+#include "views/jva/JVAZoomView.h"
 #include "views/zqv/MultiSweepView.h"
 #include "views/zqv/ZQVTENSSweepView.h"
 #include "views/mastication/analysis/RMSDocument.h"
@@ -134,6 +139,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<TClyDocTemplateT<TDataDocument, TTraceInfoView>>(text(IDS_TRACE_INFORMATION).c_str(), "INFO", nullptr,
                                                                "TRC", 255, kTemplateAutoDeleteSingleView,
                                                                &program);
+    // The JVA sweep's zoom view, opened by that sweep only.
+    list.Add<OWL::TDocTemplateT<TDataDocument, TJVAZoomView>>("JVA Zoom", "ZOOMJV", nullptr, nullptr,
+                                                             kTemplateHidden, &program);
     list.Add<TClyDocTemplateT<TDataDocument, TSweepView>>(text(IDS_COMBINED_SWEEP).c_str(), "COMBO", nullptr,
                                                            nullptr, 0, 0, &program);
     // The skull animation: opened by the views that animate it, never offered.
@@ -162,8 +170,15 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // The report windows: a report's text, and a PDF report.
     list.Add<OWL::TDocTemplateT<TReportDocument, TReportView>>("Report", "REPORT", nullptr, "TXT",
                                                               kTemplateHiddenSingleView, &program);
+    // The face animation of a joint-vibration recording.
+    list.Add<OWL::TDocTemplateT<TDataDocument, TFaceView>>("Animation", "FACE", nullptr, "TRC",
+                                                          kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TPDFDocument, TPDFView>>("PDF", "PDF", nullptr, "PDF",
                                                         kTemplateHiddenSingleView, &program);
+
+    // The JVA summary's superimposed vibrations.
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVASuperSweepView>>("JVA SuperSweep", "JVASUP", nullptr, "INT",
+                                                                          kTemplateHiddenSingleView, &program);
 
     // The summary group: the jaw-tracking summaries and their narrative.
     // The joint-vibration summary's X-Y view, opened by the JVA sweep view.

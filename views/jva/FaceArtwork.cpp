@@ -84,7 +84,8 @@ void DrawFeatures(QPainter& p, bool female, double opening) {
     p.drawEllipse(mouth);
     p.setPen(Qt::NoPen);
     p.setBrush(kTeeth);
-    p.drawRect(QRectF(mouth.left() + width * 0.2, mouth.top() + 2, width * 0.6, std::min(5.0, height / 3)));
+    p.drawRect(QRectF(mouth.left() + width * 0.2, mouth.top() + 2, width * 0.6,
+                      std::min(5.0, height / 3)));
 }
 
 QImage DrawFace(bool female, int frame) {

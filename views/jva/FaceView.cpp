@@ -26,7 +26,8 @@ constexpr double kOpenMillimetres = 3.0;
 
 } // namespace
 
-const OWL::TResponseTable<TFaceView> TFaceView::ResponseTable{{&OWL::TWindowView::ResponseTable}, {}};
+const OWL::TResponseTable<TFaceView> TFaceView::ResponseTable{{&OWL::TWindowView::ResponseTable},
+                                                              {}};
 
 TFaceView::TFaceView(TDataDocument& document, OWL::TWindow* parent)
     : OWL::TWindowView(document, parent), DataDocument(&document), Recording(document.GetData()) {
@@ -44,9 +45,13 @@ TFaceView::TFaceView(TDataDocument& document, OWL::TWindow* parent)
 
 TFaceView::~TFaceView() = default;
 
-const char* TFaceView::StaticName() { return kFaceViewName; }
+const char* TFaceView::StaticName() {
+    return kFaceViewName;
+}
 
-const char* TFaceView::GetViewName() { return StaticName(); }
+const char* TFaceView::GetViewName() {
+    return StaticName();
+}
 
 void TFaceView::UpdateDisplay(int sample) {
     Current = sample;
@@ -90,32 +95,38 @@ void TFaceView::EvSize(UINT sizeType, const OWL::TSize& size) {
                               static_cast<double>(client.Height()) / frameHeight);
     Picture = {0, 0, static_cast<int>(frameWidth * s), static_cast<int>(frameHeight * s)};
     const int d = std::max(Picture.Height / 10, Picture.Width / 10);
-    LeftJoint = {static_cast<int>(Picture.Width * kLeftJointX), static_cast<int>(Picture.Height * kJointY), d, d};
-    RightJoint = {static_cast<int>(Picture.Width * kRightJointX), static_cast<int>(Picture.Height * kJointY), d,
-                  d};
+    LeftJoint = {static_cast<int>(Picture.Width * kLeftJointX),
+                 static_cast<int>(Picture.Height * kJointY), d, d};
+    RightJoint = {static_cast<int>(Picture.Width * kRightJointX),
+                  static_cast<int>(Picture.Height * kJointY), d, d};
     Invalidate(true);
 }
 
 void TFaceView::MeasureVibration() {
     LeftLevel = RightLevel = 0.0;
-    if (!Recording || !Recording->ChannelPresent(11) || !Recording->ChannelPresent(8)) {
-        return;
+    if (!Recording || !Recording->ChannelPresent(11)) {
+        return; // the scale comes from the left joint's channel
     }
+    const bool hasRight = Recording->ChannelPresent(8);
     const long long count = Recording->SampleCount();
     const long long half = static_cast<long long>(Recording->SampleRate() * 0.05);
     const long long from = std::max(0LL, static_cast<long long>(Current) - half);
     const long long to = std::min(static_cast<long long>(Current) + half, count);
     const unsigned channels = Recording->NumberOfChannels();
     const int leftSlot = Recording->GetChannelOrder(11);
-    const int rightSlot = Recording->GetChannelOrder(8);
+    const int rightSlot = hasRight ? Recording->GetChannelOrder(8) : leftSlot;
     const double leftAverage = Recording->GetAverage(11);
-    const double rightAverage = Recording->GetAverage(8);
+    const double rightAverage = hasRight ? Recording->GetAverage(8) : 0.0;
     double left = 0.0;
     double right = 0.0;
     for (long long frame = from; frame < to; ++frame) {
         const unsigned base = static_cast<unsigned>(frame) * channels;
-        left = std::max(left, std::abs((*Recording)[base + static_cast<unsigned>(leftSlot)] - leftAverage));
-        right = std::max(right, std::abs((*Recording)[base + static_cast<unsigned>(rightSlot)] - rightAverage));
+        left = std::max(
+            left, std::abs((*Recording)[base + static_cast<unsigned>(leftSlot)] - leftAverage));
+        if (hasRight) {
+            right = std::max(right, std::abs((*Recording)[base + static_cast<unsigned>(rightSlot)] -
+                                             rightAverage));
+        }
     }
     const double scale = Recording->gain_as_float(leftSlot) * DataDocument->Scale(leftSlot);
     LeftLevel = std::min(left * scale, 1.0);
@@ -129,8 +140,8 @@ void TFaceView::DrawFrame(OWL::TDC& dc, int index) {
     }
     OWL::TMemoryDC memory(dc);
     memory.SelectObject(*frame);
-    dc.StretchBlt(Picture.X, Picture.Y, Picture.Width, Picture.Height, memory, Source.X, Source.Y, Source.Width,
-                  Source.Height, SRCCOPY);
+    dc.StretchBlt(Picture.X, Picture.Y, Picture.Width, Picture.Height, memory, Source.X, Source.Y,
+                  Source.Width, Source.Height, SRCCOPY);
     memory.RestoreBitmap();
 }
 
@@ -144,7 +155,8 @@ void TFaceView::DrawJointCircles(OWL::TDC& dc, bool red) {
     GdipResetClip(graphics);
     GpSolidFill* brush = nullptr;
     GdipCreateSolidFill(red ? MakeARGB(192, 255, 0, 0) : MakeARGB(192, 0, 255, 0), &brush);
-    const std::pair<const Box*, double> joints[2] = {{&LeftJoint, LeftLevel}, {&RightJoint, RightLevel}};
+    const std::pair<const Box*, double> joints[2] = {{&LeftJoint, LeftLevel},
+                                                     {&RightJoint, RightLevel}};
     for (const auto& [box, amplitude] : joints) {
         const int fx = CircleInset(box->Width, amplitude);
         const int fy = CircleInset(box->Height, amplitude);

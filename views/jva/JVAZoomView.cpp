@@ -30,36 +30,57 @@ const OWL::TResponseTable<TJVAZoomView> TJVAZoomView::ResponseTable{
         OWL::OnCommandEnable(clydocvw::CM_ZOOM, &TJVAZoomView::CmZoomEnable),
     }};
 
-TJVAZoomView::TJVAZoomView(TDataDocument& document, OWL::TWindow* parent) : TZoomView(document, parent) {
+TJVAZoomView::TJVAZoomView(TDataDocument& document, OWL::TWindow* parent)
+    : TZoomView(document, parent) {
     Multiplier = 4.0;
     SetViewMenu(new OWL::TMenuDescr(kJVAZoomViewMenu, 0, 0, 1, 0, 0, 0, &clyjvavw::Module()));
     GetGridSetting();
 }
 
-TJVAZoomView::~TJVAZoomView() { SaveGridSetting(); }
+TJVAZoomView::~TJVAZoomView() {
+    SaveGridSetting();
+}
 
-const char* TJVAZoomView::StaticName() { return TZoomView::StaticName(); }
+const char* TJVAZoomView::StaticName() {
+    return TZoomView::StaticName();
+}
 
-const char* TJVAZoomView::GetViewName() { return StaticName(); }
+const char* TJVAZoomView::GetViewName() {
+    return StaticName();
+}
 
-bool TJVAZoomView::CanClose() { return true; }
+bool TJVAZoomView::CanClose() {
+    return true;
+}
 
 void TJVAZoomView::SetupWindow() {
     TZoomView::SetupWindow();
     LoadAcceleratorTable(kJVAZoomViewAccelerators, clyjvavw::Module());
 }
 
-void TJVAZoomView::CmMaskEnable(OWL::TCommandEnabler& ce) { ce.Enable(!MaskStartPending); }
+void TJVAZoomView::CmMaskEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(!MaskStartPending);
+}
 
-void TJVAZoomView::CmMaskEndEnable(OWL::TCommandEnabler& ce) { ce.Enable(MaskStartPending); }
+void TJVAZoomView::CmMaskEndEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(MaskStartPending);
+}
 
-void TJVAZoomView::CmAlwaysEnable(OWL::TCommandEnabler& ce) { ce.Enable(true); }
+void TJVAZoomView::CmAlwaysEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(true);
+}
 
-void TJVAZoomView::CmZoomEnable(OWL::TCommandEnabler& ce) { ce.Enable(false); }
+void TJVAZoomView::CmZoomEnable(OWL::TCommandEnabler& ce) {
+    ce.Enable(false);
+}
 
-int TJVAZoomView::GraphLeft() const { return Origin.x; }
+int TJVAZoomView::GraphLeft() const {
+    return Origin.x;
+}
 
-int TJVAZoomView::GraphRight() const { return std::max(Origin.x, static_cast<int>(ClientRect.right)); }
+int TJVAZoomView::GraphRight() const {
+    return std::max(Origin.x, static_cast<int>(ClientRect.right));
+}
 
 // ---------------------------------------------------------------------------
 // Drawing
@@ -75,11 +96,12 @@ void TJVAZoomView::BuildZoomGraph() {
         scales[slot] = Document->Scale(slot);
     }
     if (MirrorMode) {
-        Graph = new TMirrorSweepGraph(0, 0, Origin.x, Origin.y, client.right, client.bottom, recording,
-                                      scales, GlobalGraphColors(), ChannelMask, Originator, Other, 4.0);
+        Graph =
+            new TMirrorSweepGraph(0, 0, Origin.x, Origin.y, client.right, client.bottom, recording,
+                                  scales, GlobalGraphColors(), ChannelMask, Originator, Other, 4.0);
     } else {
-        Graph = new TSweepGraph(0, 0, Origin.x, Origin.y, client.right, client.bottom, recording, scales,
-                                GlobalGraphColors(), ChannelMask, Multiplier);
+        Graph = new TSweepGraph(0, 0, Origin.x, Origin.y, client.right, client.bottom, recording,
+                                scales, GlobalGraphColors(), ChannelMask, Multiplier);
     }
     SetDataLimits();
 }
@@ -127,8 +149,8 @@ void TJVAZoomView::Draw_Cursor(OWL::TDC& dc) {
 // The measuring cursor
 
 void TJVAZoomView::MoveCursor(unsigned x) {
-    const int position = std::clamp(static_cast<int>(std::min<unsigned>(x, 0x7FFFFFFF)), GraphLeft(),
-                                    GraphRight());
+    const int position =
+        std::clamp(static_cast<int>(std::min<unsigned>(x, 0x7FFFFFFF)), GraphLeft(), GraphRight());
     if (!DragDC) {
         CursorX = position;
         return;
@@ -142,7 +164,9 @@ void TJVAZoomView::MoveCursor(unsigned x) {
 }
 
 namespace {
-unsigned MouseX(const OWL::TPoint& point) { return static_cast<unsigned>(std::max(0, static_cast<int>(point.x))); }
+unsigned MouseX(const OWL::TPoint& point) {
+    return static_cast<unsigned>(std::max(0, static_cast<int>(point.x)));
+}
 } // namespace
 
 void TJVAZoomView::EvSize(UINT sizeType, const OWL::TSize& size) {
@@ -190,12 +214,24 @@ void TJVAZoomView::EvKeyDown(UINT key, UINT, UINT) {
         MoveCursor(static_cast<unsigned>(std::max(0, CursorX + (key == VK_LEFT ? -1 : 1))));
         EndDrag();
         return;
-    case VK_APPS: ShowViewMenuPopup(); return;
-    case VK_F2: CmMask(); return;
-    case VK_F3: CmMaskToEdge(); return;
-    case VK_F4: CmUnmask(); return;
-    case VK_F5: EvChangeMultiplier(); return;
-    default: DefaultProcessing(); return;
+    case VK_APPS:
+        ShowViewMenuPopup();
+        return;
+    case VK_F2:
+        CmMask();
+        return;
+    case VK_F3:
+        CmMaskToEdge();
+        return;
+    case VK_F4:
+        CmUnmask();
+        return;
+    case VK_F5:
+        EvChangeMultiplier();
+        return;
+    default:
+        DefaultProcessing();
+        return;
     }
 }
 
@@ -231,8 +267,8 @@ void TJVAZoomView::ScaleToVibration() {
         }
         unsigned maxFrame = 0;
         unsigned minFrame = 0;
-        recording->GetMaxMinOffsets(ShownFirstSample, ShownFirstSample + ShownWidth, number, maxFrame,
-                                    minFrame);
+        recording->GetMaxMinOffsets(ShownFirstSample, ShownFirstSample + ShownWidth, number,
+                                    maxFrame, minFrame);
         const double average = recording->GetAverage(number);
         const int slot = recording->GetChannelOrder(number);
         const unsigned channels = recording->NumberOfChannels();

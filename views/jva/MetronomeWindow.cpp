@@ -25,7 +25,9 @@ unsigned long long PackStep(ArrowDirection direction, float position) {
            std::bit_cast<std::uint32_t>(position);
 }
 
-ArrowDirection StepDirection(unsigned long long step) { return (step >> 32) != 0 ? ArrowUp : ArrowDown; }
+ArrowDirection StepDirection(unsigned long long step) {
+    return (step >> 32) != 0 ? ArrowUp : ArrowDown;
+}
 
 float StepPosition(unsigned long long step) {
     return std::bit_cast<float>(static_cast<std::uint32_t>(step & 0xFFFFFFFFULL));
@@ -50,7 +52,8 @@ TMetronomeWindow::TMetronomeWindow(OWL::TWindow* parent) : OWL::TWindow(parent, 
     FaceOn = MetronomeFace();
     const int first = FemalePatient() ? kFemaleFaceFirst : kMaleFaceFirst;
     for (int i = 0; i < kFaceFrameCount; ++i) {
-        Faces[static_cast<std::size_t>(i)] = std::make_unique<OWL::TBitmap>(clyjvavw::Module(), static_cast<UINT>(first + i));
+        Faces[static_cast<std::size_t>(i)] =
+            std::make_unique<OWL::TBitmap>(clyjvavw::Module(), static_cast<UINT>(first + i));
     }
     ClosedText = clyjvavw::Module().LoadString(IDS_METRONOME_CLOSED).substr(0, 79);
     OpenedText = clyjvavw::Module().LoadString(IDS_METRONOME_OPENED).substr(0, 79);
@@ -58,7 +61,9 @@ TMetronomeWindow::TMetronomeWindow(OWL::TWindow* parent) : OWL::TWindow(parent, 
     FaceBtn = new TMetronomeButton(this, "Face");
 }
 
-TMetronomeWindow::~TMetronomeWindow() { EndDisplay(); }
+TMetronomeWindow::~TMetronomeWindow() {
+    EndDisplay();
+}
 
 void TMetronomeWindow::SetupWindow() {
     OWL::TWindow::SetupWindow();
@@ -83,12 +88,17 @@ void TMetronomeWindow::ShowModeButtons() {
     }
 }
 
-ArrowDirection TMetronomeWindow::GetDirection() const { return StepDirection(Step.load()); }
+ArrowDirection TMetronomeWindow::GetDirection() const {
+    return StepDirection(Step.load());
+}
 
-float TMetronomeWindow::GetPosition() const { return StepPosition(Step.load()); }
+float TMetronomeWindow::GetPosition() const {
+    return StepPosition(Step.load());
+}
 
 int TMetronomeWindow::FaceFrame(float position) {
-    return std::clamp(static_cast<int>(std::clamp(position, 0.0f, 1.0f) * 7.0f + 0.5f), 0, kFaceFrameCount - 1);
+    return std::clamp(static_cast<int>(std::clamp(position, 0.0f, 1.0f) * 7.0f + 0.5f), 0,
+                      kFaceFrameCount - 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -193,10 +203,10 @@ void TMetronomeWindow::DrawArrow(OWL::TDC& dc, ArrowDirection direction, int x, 
     const int tip = up ? y + 1 : y + kArrowSize - 2;
     const int headBase = up ? y + 14 : y + kArrowSize - 15;
     const int tail = up ? y + kArrowSize - 2 : y + 1;
-    const OWL::TPoint points[7] = {
-        OWL::TPoint(x + 16, tip),       OWL::TPoint(x + 30, headBase), OWL::TPoint(x + 21, headBase),
-        OWL::TPoint(x + 21, tail),      OWL::TPoint(x + 11, tail),     OWL::TPoint(x + 11, headBase),
-        OWL::TPoint(x + 2, headBase)};
+    const OWL::TPoint points[7] = {OWL::TPoint(x + 16, tip),      OWL::TPoint(x + 30, headBase),
+                                   OWL::TPoint(x + 21, headBase), OWL::TPoint(x + 21, tail),
+                                   OWL::TPoint(x + 11, tail),     OWL::TPoint(x + 11, headBase),
+                                   OWL::TPoint(x + 2, headBase)};
     OWL::TBrush brush(kArrowFill);
     OWL::TPen pen(kArrowOutline, 1, PS_SOLID);
     dc.SelectObject(brush);

@@ -62,6 +62,6 @@ bool TMirrorDialog::CanClose() {
 }
 
 void TMirrorDialog::CmHelp() {
-    RH_ShowHelp(reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)), WinHelpPath(), HH_HELP_CONTEXT,
-                HelpContext);
+    RH_ShowHelp(reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)), WinHelpPath(),
+                HH_HELP_CONTEXT, HelpContext);
 }

@@ -36,8 +36,8 @@ public:
     static constexpr int HelpId = 9;
     static constexpr int HelpContext = 1750;
 
-    TMirrorDialog(OWL::TWindow* parent, TMirrorTransferBuffer* buffer,
-                  OWL::TResId resId = DialogId, OWL::TModule* module = nullptr);
+    TMirrorDialog(OWL::TWindow* parent, TMirrorTransferBuffer* buffer, OWL::TResId resId = DialogId,
+                  OWL::TModule* module = nullptr);
 
     static const OWL::TResponseTable<TMirrorDialog> ResponseTable;
     const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }

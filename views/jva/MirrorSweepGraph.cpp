@@ -18,9 +18,9 @@ TMirrorSweepGraph::TMirrorSweepGraph(int x, int y, int left, int top, int right,
       Originator(originator), Other(other) {
     // The mirror data set covers the sweep's area channel for channel, so
     // only the moved channel shows as a second trace.
-    MirrorData = std::make_unique<TSweepDataSet>(recording, Scales, TPoint(x, y),
-                                                 TPoint(x + left, y + top),
-                                                 TPoint(x + right, y + bottom), colours, mask, 4.0);
+    MirrorData =
+        std::make_unique<TSweepDataSet>(recording, Scales, TPoint(x, y), TPoint(x + left, y + top),
+                                        TPoint(x + right, y + bottom), colours, mask, 4.0);
     TDataChannel* mirrored = MirrorData->GetDataChannelFromChannelNumber(Other);
     TDataChannel* base = GetDataChannel(Originator);
     TDataChannel* unmirrored = GetDataChannel(Other);
@@ -41,7 +41,8 @@ void TMirrorSweepGraph::DataLimits(unsigned int first, unsigned int count, bool 
         return;
     }
     MirrorData->SetDataLimits(first, count);
-    MirrorData->NumberOfSamplesPerPixel(static_cast<double>(count) / std::max(1, GraphWidth - XOrg));
+    MirrorData->NumberOfSamplesPerPixel(static_cast<double>(count) /
+                                        std::max(1, GraphWidth - XOrg));
 }
 
 void TMirrorSweepGraph::InitializeData(OWL::TDC& dc, bool recalculate) {
@@ -54,7 +55,8 @@ void TMirrorSweepGraph::DrawData(OWL::TDC& dc, int live, int slow) {
     OWL::TPen pen(BackgroundClr, 1, PS_SOLID);
     const HPEN old = ::SelectObject(dc, static_cast<HPEN>(pen));
     const int saved = dc.SaveDC();
-    dc.IntersectClipRect(OWL::TRect(XPos, YPos + YOrg, XPos + GraphWidth + 1, YPos + GraphHeight + 1));
+    dc.IntersectClipRect(
+        OWL::TRect(XPos, YPos + YOrg, XPos + GraphWidth + 1, YPos + GraphHeight + 1));
     try {
         MirrorData->Display(dc, live, slow);
     } catch (...) {

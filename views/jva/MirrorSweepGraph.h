@@ -13,9 +13,9 @@
 
 class CLY_EXPORT TMirrorSweepGraph : public TSweepGraph {
 public:
-    TMirrorSweepGraph(int x, int y, int left, int top, int right, int bottom, RawDataFile* recording,
-                      double* scales, OWL::TColor* colours, unsigned short mask, int originator,
-                      int other, double multiplier);
+    TMirrorSweepGraph(int x, int y, int left, int top, int right, int bottom,
+                      RawDataFile* recording, double* scales, OWL::TColor* colours,
+                      unsigned short mask, int originator, int other, double multiplier);
     ~TMirrorSweepGraph() override;
 
     // The same limits on the sweep and on the mirror data set.

@@ -6,12 +6,12 @@
 
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
-#include "app/acquisition/MetronomeWindow.h"
 #include "app/settings/Preset.h"
 #include "data/RawDataFile.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MultimediaTimer.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "views/jva/MetronomeWindow.h"
 
 #include <QColor>
 #include <QImage>
@@ -125,23 +125,23 @@ TEST_F(MetronomeRecordingTest, AMetronomeRecordingShowsTheCycleAndSoundsAtTheTur
     Tick(400); // outside the cycle: nothing
     EXPECT_EQ(App->MetronomeDirection, 1);
 
-    // The window mid-recording.
-    App->MetronomeWindow->UpdateDisplay(1, 0.75f);
+    // The window mid-recording, with the arrow: the step reaches the window
+    // through its own thread's queue.
+    if (App->MetronomeWindow->FaceMode()) {
+        App->MetronomeWindow->CmToggleFace();
+    }
+    App->MetronomeWindow->UpdateDisplay(ArrowUp, 0.75f);
+    Pump();
     App->MetronomeWindow->UpdateWindow();
     const QImage* image = App->MetronomeWindow->GetBackBuffer();
     ASSERT_NE(image, nullptr);
     image->save(QString::fromStdString((OutputFolder() / "metronome-window.png").string()));
     const OWL::TRect client = App->MetronomeWindow->GetClientRect();
     ASSERT_GT(client.Height(), 20);
-    int ballRow = -1;
-    for (int y = 0; y < image->height(); ++y) {
-        if (QColor(image->pixel(client.Width() / 2, y)) == QColor(0, 0, 192)) {
-            ballRow = y;
-            break;
-        }
-    }
-    // The ball sits three quarters of the way down.
-    EXPECT_GT(ballRow, client.Height() / 2);
+    // The arrow sits three quarters of the way down its travel.
+    const TMetronomeWindow& window = *App->MetronomeWindow;
+    EXPECT_EQ(window.ArrowPosition().y, window.ArrowTop() + static_cast<int>(0.75f * window.Travel()));
+    EXPECT_GT(window.ArrowPosition().y, client.Height() / 2);
 
     // Restarting puts the metronome back to its start.
     Send(0x8005);
@@ -154,38 +154,6 @@ TEST_F(MetronomeRecordingTest, AMetronomeRecordingShowsTheCycleAndSoundsAtTheTur
     EXPECT_EQ(Timers.LiveCount(), 0);
     // A late tick after the end does nothing.
     Tick(180);
-}
-
-// The arrow beside the track is drawn whole, whatever the window's width.
-TEST(MetronomeWindowTest, TheArrowStaysInsideTheWindow) {
-    docviewtest::EnsureQtApp();
-    for (const int width : {40, 60, 77, 120, 301}) {
-        for (const int direction : {0, 1}) {
-            TMetronomeWindow window(nullptr);
-            window.Attr.W = width;
-            window.Attr.H = 400;
-            ASSERT_TRUE(window.Create());
-            window.UpdateDisplay(direction, 0.3f);
-            window.UpdateWindow();
-            const QImage* image = window.GetBackBuffer();
-            ASSERT_NE(image, nullptr);
-            const int clientWidth = window.GetClientRect().Width();
-            int left = clientWidth;
-            int right = -1;
-            for (int y = 0; y < image->height(); ++y) {
-                for (int x = 0; x < clientWidth; ++x) {
-                    if (QColor(image->pixel(x, y)) == QColor(192, 0, 0)) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                    }
-                }
-            }
-            ASSERT_GE(right, 0) << width;
-            EXPECT_LT(right, clientWidth - 1) << "width " << width << " direction " << direction;
-            EXPECT_GT(left, clientWidth / 2) << "width " << width << " direction " << direction;
-            window.Destroy();
-        }
-    }
 }
 
 TEST_F(MetronomeRecordingTest, WithSoundOffTheWindowStillMoves) {

@@ -49,6 +49,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"*.TRC", "EGN Sweep", 0x50000000, true},
         {"*.TRC", "Jaw Tracker (EGN Sweep)", 0x50000000, true},
         {"INFO", "Trace Information", 0x50000000, true},
+        {"ZOOMJV", "JVA Zoom", 0x42000000, false},
         {"COMBO", "Combined Sweep", 0, true},
         {"SKULL", "3D Skull Animation", 0x52000000, false},
         {"ZOOM", "Zoom", 0x42000000, false},
@@ -63,8 +64,10 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"IMAGE", "Image", 0x52000000, false},
         {"NOTES", "Notebook", 0x52000000, false},
         {"REPORT", "Report", 0x52000000, false},
+        {"FACE", "Animation", 0x52000000, false},
         {"PDF", "PDF", 0x52000000, false},
         {"JVA_XY", "JVA XY", 0x52000000, false},
+        {"JVASUP", "JVA SuperSweep", 0x52000000, false},
         {"EGNSUM", "EGN Summary", 0x52000000, false},
         {"EGNNAR", "EGN Narrative", 0x52000000, false},
         {"XYSUM", "X-Y Summary", 0x52000000, false},
@@ -132,7 +135,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EGNSWP", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
+    for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOMJV", "FACE", "JVASUP", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EGNSWP", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
                             "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
                             "ACPSWP", "EMGRMS", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
