@@ -203,6 +203,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     // The joint-vibration summary's X-Y view, opened by the JVA sweep view.
     list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVA_XYView>>("JVA XY", "JVA_XY", nullptr, "INT",
                                                                   kTemplateHiddenSingleView, &program);
+    // The JVA summary's superimposed vibrations.
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVASuperSweepView>>("JVA SuperSweep", "JVASUP", nullptr, "INT",
+                                                                          kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNSummaryView>>("EGN Summary", "EGNSUM", nullptr, "EGN",
                                                                       kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNNarrativeView>>("EGN Narrative", "EGNNAR", nullptr, "EGN",

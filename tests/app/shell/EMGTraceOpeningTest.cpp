@@ -41,9 +41,15 @@ TEST(EMGTraceOpeningTest, AStoredEMGTraceOpensInTheEMGSweepWithItsZoom) {
     docviewtest::RecordingOptions options;
     options.frames = 6000;
     const auto path = docviewtest::WriteTestTrace("emg_trace", options);
-    OWL::TDocManager& manager = *app->GetDocManager();
-    OWL::TDocument* doc =
-        manager.CreateDoc(manager.MatchTemplate(path.string().c_str()), path.string().c_str());
+    auto& manager = static_cast<TClyDocManager&>(*app->GetDocManager());
+    // The EMG sweep, asked for by its view kind as the program asks for it
+    // when it opens a stored EMG analysis (the joint-vibration sweep comes
+    // first among the "*.TRC" templates).
+    OWL::TDocTemplate* tpl = manager.FindTraceTemplate(*docviewtest::MakeRecording(options),
+                                                       TClyDocManager::kViewEMGSweep);
+    ASSERT_NE(tpl, nullptr);
+    EXPECT_STREQ(tpl->GetDescription(), "Muscles (EMG Sweep)");
+    OWL::TDocument* doc = manager.CreateDoc(tpl, path.string().c_str());
     ASSERT_NE(doc, nullptr);
     docviewtest::ProcessEvents();
     auto* sweep = dynamic_cast<TEMGSweepView*>(doc->GetViewList());

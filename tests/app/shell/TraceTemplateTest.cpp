@@ -72,6 +72,8 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"JVASUM", "JVA Summary", 0x52000000, false},
         {"FFT", "Spectra", 0x52000000, false},
         {"JVA_XY", "JVA XY", 0x52000000, false},
+        {"JVA_XY", "JVA XY", 0x52000000, false},
+        {"JVASUP", "JVA SuperSweep", 0x52000000, false},
         {"EGNSUM", "EGN Summary", 0x52000000, false},
         {"EGNNAR", "EGN Narrative", 0x52000000, false},
         {"XYSUM", "X-Y Summary", 0x52000000, false},
