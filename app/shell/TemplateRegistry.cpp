@@ -184,28 +184,22 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
     list.Add<OWL::TDocTemplateT<TPDFDocument, TPDFView>>("PDF", "PDF", nullptr, "PDF",
                                                         kTemplateHiddenSingleView, &program);
 
-    // The joint-vibration summary's narrative.
-    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVANarrativeView>>("JVA Narrative", "JVANAR", nullptr, "JVA",
-                                                                        kTemplateHiddenSingleView, &program);
-    // The doctor's diagnosis of a joint-vibration summary.
-    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVADiagnosisDialog>>("JVA Diagnosis", "DIAGNO", nullptr, "INT",
-                                                                          kTemplateHiddenSingleView, &program);
-    // The JVA summary's superimposed vibrations.
-    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVASuperSweepView>>("JVA SuperSweep", "JVASUP", nullptr, "INT",
-                                                                          kTemplateHiddenSingleView, &program);
-
-    // The summary group. The joint-vibration summary's table and spectra.
+    // The summary group. The joint-vibration summary's views: its table,
+    // spectra, the doctor's diagnosis, its X-Y view, the superimposed
+    // vibrations and its narrative.
     list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVASummaryView>>("JVA Summary", "JVASUM", nullptr, "JVA",
                                                                       kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TFrequencyView>>("Spectra", "FFT", nullptr, "FFT",
                                                                      kTemplateHiddenSingleView, &program);
-    // The summary group: the jaw-tracking summaries and their narrative.
-    // The joint-vibration summary's X-Y view, opened by the JVA sweep view.
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVADiagnosisDialog>>("JVA Diagnosis", "DIAGNO", nullptr, "INT",
+                                                                          kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVA_XYView>>("JVA XY", "JVA_XY", nullptr, "INT",
                                                                   kTemplateHiddenSingleView, &program);
-    // The JVA summary's superimposed vibrations.
     list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVASuperSweepView>>("JVA SuperSweep", "JVASUP", nullptr, "INT",
                                                                           kTemplateHiddenSingleView, &program);
+    list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVANarrativeView>>("JVA Narrative", "JVANAR", nullptr, "JVA",
+                                                                        kTemplateHiddenSingleView, &program);
+    // The jaw-tracking summaries and their narrative.
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNSummaryView>>("EGN Summary", "EGNSUM", nullptr, "EGN",
                                                                       kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNNarrativeView>>("EGN Narrative", "EGNNAR", nullptr, "EGN",

@@ -5,7 +5,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
-#include "views/egn/XYArtwork.h"
+#include "docview/GraphArtwork.h"
 #include "views/egn/XYDataSet.h"
 #include "views/egn/ZQVMarkerDialog.h"
 #include "views/egn/models/SkullModelData.h"
@@ -22,14 +22,14 @@ void AddXYResources(win::ResourceModule& r) {
     const auto addBitmap = [&r](UINT id, const std::vector<BYTE>& file) {
         r.AddBitmapFile(id, file.data(), file.size());
     };
-    addBitmap(kPlusCursorBitmap, PlusCursorFile());
-    addBitmap(kCircleCursorBitmap, CircleCursorFile());
-    addBitmap(kMaleProfileBitmap, ProfileFaceFile(false));
-    addBitmap(kMaleFrontBitmap, FrontFaceFile(false));
-    addBitmap(kMaleTopBitmap, TopFaceFile(false));
-    addBitmap(kFemaleProfileBitmap, ProfileFaceFile(true));
-    addBitmap(kFemaleFrontBitmap, FrontFaceFile(true));
-    addBitmap(kFemaleTopBitmap, TopFaceFile(true));
+    addBitmap(kPlusCursorBitmap, clydocvw::PlusCursorFile());
+    addBitmap(kCircleCursorBitmap, clydocvw::CircleCursorFile());
+    addBitmap(kMaleProfileBitmap, clydocvw::ProfileFaceFile(false));
+    addBitmap(kMaleFrontBitmap, clydocvw::FrontFaceFile(false));
+    addBitmap(kMaleTopBitmap, clydocvw::TopFaceFile(false));
+    addBitmap(kFemaleProfileBitmap, clydocvw::ProfileFaceFile(true));
+    addBitmap(kFemaleFrontBitmap, clydocvw::FrontFaceFile(true));
+    addBitmap(kFemaleTopBitmap, clydocvw::TopFaceFile(true));
 
     r.AddMenu(
         kXYViewMenu,

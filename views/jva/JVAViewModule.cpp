@@ -1,22 +1,22 @@
 #include "views/jva/JVAViewModule.h"
 
 #include "docview/DocViewModule.h"
+#include "docview/GraphArtwork.h"
 #include "platform/win/Resources.h"
-#include "views/egn/XYArtwork.h"
 
 namespace clyjvavw {
 namespace {
 
 // The JVA X-Y view's menu, its cursor and its orientation faces (the
-// jaw-tracking library's pictures).
+// pictures the X-Y graphs share).
 void AddXYResources(win::ResourceModule& r) {
     using win::MenuItemTemplate;
     const auto addBitmap = [&r](UINT id, const std::vector<BYTE>& file) {
         r.AddBitmapFile(id, file.data(), file.size());
     };
-    addBitmap(kJVAXYCursorBitmap, clyegnvw::PlusCursorFile());
-    addBitmap(kJVAXYMaleFaceBitmap, clyegnvw::FrontFaceFile(false));
-    addBitmap(kJVAXYFemaleFaceBitmap, clyegnvw::FrontFaceFile(true));
+    addBitmap(kJVAXYCursorBitmap, clydocvw::PlusCursorFile());
+    addBitmap(kJVAXYMaleFaceBitmap, clydocvw::FrontFaceFile(false));
+    addBitmap(kJVAXYFemaleFaceBitmap, clydocvw::FrontFaceFile(true));
     r.AddMenu(
         kJVAXYViewMenu,
         {{MenuItemTemplate::Popup(
@@ -36,19 +36,13 @@ void AddXYResources(win::ResourceModule& r) {
 }
 
 void FillResources(win::ResourceModule& r) {
-    AddZoomResources(r);
-    AddSpectraResources(r);
-    (void)r;
-    AddXYResources(r);
     AddSummaryResources(r);
     AddDiagnosisResources(r);
-    AddSweepCommandResources(r);
-    AddSpectraResources(r);
-    AddZoomResources(r);
-    AddSummaryResources(r);
-    (void)r;
-    AddXYResources(r);
     AddSweepViewResources(r);
+    AddSweepCommandResources(r);
+    AddZoomResources(r);
+    AddSpectraResources(r);
+    AddXYResources(r);
 }
 
 } // namespace

@@ -40,6 +40,7 @@ constexpr UINT CM_COPYLABELS = 24329;        // "Copy &Labels to Clipboard"
 constexpr DWORD kSummaryViewHelpTopic = 7004;
 // The menus and command hints of the two views.
 void AddSpectraResources(win::ResourceModule& resources);
+
 // ---- End of the spectra view and the summary table view.
 
 // ---- Zoom, mirror and superimposed views, face animation, metronome ----
@@ -68,29 +69,15 @@ constexpr const char* kFaceViewName = "Animation";
 
 // The zoom, mirror, superimposed, face and metronome resources.
 void AddZoomResources(win::ResourceModule& r);
+
 // ---- end of the zoom, mirror, superimposed, face and metronome block ----
-// ---- The spectra view and the summary table view.
-// View menus, each with one popup "&Options".
-constexpr int kFrequencyViewMenu = 305;
-constexpr int kSummaryViewMenu = 332;
-// Commands.
-constexpr UINT CM_SUMMARYHELP = 9;           // the summary view's "Help" button
-constexpr UINT CM_JVANARRATIVE = 213;        // "&Narrative" and the narrative button
-constexpr UINT CM_FREQUENCYMEANS = 322;      // "&Frequency Means"
-constexpr UINT CM_REVERSESIDES = 323;        // "&Reverse Sides"
-constexpr UINT CM_EXPANDRANGE = 333;         // "&Expand Range"
-constexpr UINT CM_COPYVALUES = 24323;        // "&Copy to Clipboard"
-constexpr UINT CM_COPYLABELS = 24329;        // "Copy &Labels to Clipboard"
-// Help topic of the summary view.
-constexpr DWORD kSummaryViewHelpTopic = 7004;
-// The menus and command hints of the two views.
-void AddSpectraResources(win::ResourceModule& resources);
-// ---- End of the spectra view and the summary table view.
+
 // ---- The JVA summary document: its messages.
 constexpr UINT IDS_TOOTH_CONTACT_WARNING = 6041;     // "Tooth Contact Warning"
 constexpr UINT IDS_TOOTH_CONTACT_PROBABILITY = 6042; // "You may have marked a tooth contact: ..." (%s, %s)
 constexpr UINT IDS_TOOTH_CONTACT_OVERLAP = 6077;     // "You may have marked a tooth contact.\nMark it anyway?"
 void AddSummaryResources(win::ResourceModule& r);
+
 // ---- The JVA X-Y view: menu, pictures and commands.
 constexpr UINT kJVAXYViewMenu = 335;          // "&Comments...", "&Scale", "&Grid", "S&low Redraw"
 constexpr UINT kJVAXYCursorBitmap = 82;       // the X-Y cursor, 32 x 32 monochrome (XOR)
@@ -99,11 +86,6 @@ constexpr UINT kJVAXYFemaleFaceBitmap = 35;
 constexpr UINT CM_JVAXY_GRID = 23574;         // "&Grid"
 constexpr UINT CM_JVAXY_SHOWSLANT = 302;      // "Show Slant" (the sweep view's menu)
 
-// ---- The JVA summary document: its messages.
-constexpr UINT IDS_TOOTH_CONTACT_WARNING = 6041;     // "Tooth Contact Warning"
-constexpr UINT IDS_TOOTH_CONTACT_PROBABILITY = 6042; // "You may have marked a tooth contact: ..." (%s, %s)
-constexpr UINT IDS_TOOTH_CONTACT_OVERLAP = 6077;     // "You may have marked a tooth contact.\nMark it anyway?"
-void AddSummaryResources(win::ResourceModule& r);
 
 // ---- The doctor's diagnosis dialog and the mean-frequency view.
 constexpr UINT kDiagnosisDialog = 6002;

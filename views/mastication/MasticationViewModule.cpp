@@ -4,7 +4,7 @@
 #include "docview/InputDialogs.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
-#include "views/egn/XYArtwork.h"
+#include "docview/GraphArtwork.h"
 #include "views/mastication/ChewingMotionView.h"
 #include "views/mastication/MasticationDialogs.h"
 #include "views/mastication/MasticationView.h"
@@ -24,12 +24,12 @@ void AddFaces(win::ResourceModule& r) {
     const auto addBitmap = [&r](UINT id, const std::vector<BYTE>& file) {
         r.AddBitmapFile(id, file.data(), file.size());
     };
-    addBitmap(kMaleProfileBitmap, clyegnvw::ProfileFaceFile(false));
-    addBitmap(kMaleFrontBitmap, clyegnvw::FrontFaceFile(false));
-    addBitmap(kMaleTopBitmap, clyegnvw::TopFaceFile(false));
-    addBitmap(kFemaleProfileBitmap, clyegnvw::ProfileFaceFile(true));
-    addBitmap(kFemaleFrontBitmap, clyegnvw::FrontFaceFile(true));
-    addBitmap(kFemaleTopBitmap, clyegnvw::TopFaceFile(true));
+    addBitmap(kMaleProfileBitmap, clydocvw::ProfileFaceFile(false));
+    addBitmap(kMaleFrontBitmap, clydocvw::FrontFaceFile(false));
+    addBitmap(kMaleTopBitmap, clydocvw::TopFaceFile(false));
+    addBitmap(kFemaleProfileBitmap, clydocvw::ProfileFaceFile(true));
+    addBitmap(kFemaleFrontBitmap, clydocvw::FrontFaceFile(true));
+    addBitmap(kFemaleTopBitmap, clydocvw::TopFaceFile(true));
 }
 
 void AddChewXYViewResources(win::ResourceModule& r) {

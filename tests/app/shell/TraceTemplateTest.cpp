@@ -66,14 +66,12 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"REPORT", "Report", 0x52000000, false},
         {"FACE", "Animation", 0x52000000, false},
         {"PDF", "PDF", 0x52000000, false},
-        {"JVANAR", "JVA Narrative", 0x52000000, false},
-        {"DIAGNO", "JVA Diagnosis", 0x52000000, false},
-        {"JVASUP", "JVA SuperSweep", 0x52000000, false},
         {"JVASUM", "JVA Summary", 0x52000000, false},
         {"FFT", "Spectra", 0x52000000, false},
-        {"JVA_XY", "JVA XY", 0x52000000, false},
+        {"DIAGNO", "JVA Diagnosis", 0x52000000, false},
         {"JVA_XY", "JVA XY", 0x52000000, false},
         {"JVASUP", "JVA SuperSweep", 0x52000000, false},
+        {"JVANAR", "JVA Narrative", 0x52000000, false},
         {"EGNSUM", "EGN Summary", 0x52000000, false},
         {"EGNNAR", "EGN Narrative", 0x52000000, false},
         {"XYSUM", "X-Y Summary", 0x52000000, false},
@@ -142,16 +140,11 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
 
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
-    for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOMJV", "FACE", "JVASUP", "ZOOM", "EMGSWP", "ZOOMEM", "XY",
-                            "EGNSWP", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES", "JVANAR", "DIAGNO", "FFTAVE",
-                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY",
-                            "CHEWMO", "CHWNAR",
-                            "ACPSWP", "EMGRMS", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
-    for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EGNSWP", "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES",
-                            "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
-                            "ACPSWP", "EMGRMS", "RMSZM", "ACC", "ACCSUM", "RMSSUP", "JVASUM", "FFT"})
-                            "JVA_XY", "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "AVEACT", "ACP", "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR",
-                            "ACPSWP", "EMGRMS", "RMSZM", "ACC", "ACCSUM", "RMSSUP"})
+    for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOMJV", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EGNSWP",
+                            "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES", "FACE", "JVASUM", "FFT", "DIAGNO",
+                            "JVA_XY", "JVASUP", "JVANAR", "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "FFTAVE", "AVEACT", "ACP",
+                            "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR", "ACPSWP", "EMGRMS", "RMSZM", "ACC",
+                            "ACCSUM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
     EXPECT_EQ(manager.FindTemplateByKey("combo"), keyed("COMBO"));
     // A trace's file name matches the first trace view that takes "*.TRC".

@@ -1,7 +1,7 @@
 #pragma once
 
-// The pictures of the X-Y graph, drawn in code as bitmap files for the
-// library's resources: the two XOR cursors (32 x 32 monochrome; shape bits
+// The pictures of the X-Y graphs, drawn in code as bitmap files for the view
+// libraries' resources: the two XOR cursors (32 x 32 monochrome; shape bits
 // set, the rest clear, so SRCINVERT inverts only the shape) and the
 // orientation faces (a head in profile and from the front, 200 x 302, and
 // seen from above, 400 x 400; a male and a female set), in grey line art on
@@ -12,16 +12,16 @@
 
 #include <vector>
 
-namespace clyegnvw {
+namespace clydocvw {
 
 // A plus sign: strokes 2 pixels wide and 20 long, centred.
 CLY_EXPORT std::vector<BYTE> PlusCursorFile();
 // A circle about 22 pixels across with a cross hair 30 pixels across.
-std::vector<BYTE> CircleCursorFile();
+CLY_EXPORT std::vector<BYTE> CircleCursorFile();
 // Faces; the profile looks to the left (anterior), the top view has the
 // nose on the left. The mastication views carry the same faces.
 CLY_EXPORT std::vector<BYTE> ProfileFaceFile(bool female);
 CLY_EXPORT std::vector<BYTE> FrontFaceFile(bool female);
 CLY_EXPORT std::vector<BYTE> TopFaceFile(bool female);
 
-} // namespace clyegnvw
+} // namespace clydocvw

@@ -1,11 +1,11 @@
-#include "views/egn/XYArtwork.h"
+#include "docview/GraphArtwork.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
-namespace clyegnvw {
+namespace clydocvw {
 namespace {
 
 std::vector<BYTE> BmpBytes(const QImage& image) {
@@ -174,4 +174,4 @@ std::vector<BYTE> TopFaceFile(bool female) {
     return BmpBytes(image);
 }
 
-} // namespace clyegnvw
+} // namespace clydocvw
