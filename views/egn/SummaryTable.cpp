@@ -1,6 +1,7 @@
 #include "views/egn/SummaryTable.h"
 
 #include "data/RawDataFile.h"
+#include "docview/ClipboardText.h"
 #include "docview/DisplaySettings.h"
 #include "docview/SummaryDocument.h"
 #include "platform/owl/Clipboard.h"
@@ -37,24 +38,7 @@ void FitScroller(OWL::TWindow& view, int width, int height, int oldWidth, int ol
 }
 
 void CopySummaryText(OWL::TWindow& owner, const std::string& text) {
-    OWL::TClipboard clipboard(owner.GetHandle());
-    if (!clipboard.IsOpen()) {
-        return;
-    }
-    Hourglass(true);
-    if (clipboard.EmptyClipboard() && !text.empty()) {
-        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-        if (block) {
-            auto* data = static_cast<char*>(::GlobalLock(block));
-            std::memcpy(data, text.c_str(), text.size() + 1);
-            ::GlobalUnlock(block);
-            if (!clipboard.SetClipboardData(CF_TEXT, block)) {
-                ::GlobalFree(block);
-            }
-        }
-    }
-    clipboard.CloseClipboard();
-    Hourglass(false);
+    clydocvw::CopyTextToClipboard(owner, text);
 }
 
 void OpenSummaryNarrative(OWL::TView& from, TSummaryDocument& summary, OWL::TView*& narrative,

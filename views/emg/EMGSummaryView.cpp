@@ -1,6 +1,7 @@
 #include "views/emg/EMGSummaryView.h"
 
 #include "data/RawDataFile.h"
+#include "docview/ClipboardText.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
@@ -430,22 +431,7 @@ std::string TEMGSummaryView::LabelsText() const {
 }
 
 void TEMGSummaryView::CopyText(const std::string& text) {
-    Hourglass(true);
-    OWL::TClipboard clipboard(GetHandle());
-    if (clipboard.IsOpen()) {
-        if (clipboard.EmptyClipboard()) {
-            HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-            if (block) {
-                auto* data = static_cast<char*>(::GlobalLock(block));
-                std::memcpy(data, text.c_str(), text.size() + 1);
-                ::GlobalUnlock(block);
-                if (!clipboard.SetClipboardData(CF_TEXT, block))
-                    ::GlobalFree(block);
-            }
-        }
-        clipboard.CloseClipboard();
-    }
-    Hourglass(false);
+    clydocvw::CopyTextToClipboard(*this, text);
 }
 
 void TEMGSummaryView::CmCopy() { CopyText(MeansText()); }

@@ -1,6 +1,7 @@
 #include "views/jva/JVASummaryView.h"
 
 #include "data/RawDataFile.h"
+#include "docview/ClipboardText.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
@@ -495,22 +496,7 @@ std::string TJVASummaryView::LabelsText() const {
 }
 
 void TJVASummaryView::CopyText(const std::string& text) {
-    Hourglass(true);
-    OWL::TClipboard clipboard(GetHandle());
-    if (clipboard.IsOpen()) {
-        if (clipboard.EmptyClipboard()) {
-            HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-            if (block) {
-                auto* data = static_cast<char*>(::GlobalLock(block));
-                std::memcpy(data, text.c_str(), text.size() + 1);
-                ::GlobalUnlock(block);
-                if (!clipboard.SetClipboardData(CF_TEXT, block))
-                    ::GlobalFree(block);
-            }
-        }
-        clipboard.CloseClipboard();
-    }
-    Hourglass(false);
+    clydocvw::CopyTextToClipboard(*this, text);
 }
 
 void TJVASummaryView::CmCopy() {

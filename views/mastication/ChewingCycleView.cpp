@@ -1,6 +1,7 @@
 #include "views/mastication/ChewingCycleView.h"
 
 #include "data/RawDataFile.h"
+#include "docview/ClipboardText.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
@@ -505,24 +506,11 @@ std::string TChewingCycleView::CursorValuesText() const {
 }
 
 void TChewingCycleView::CopyText(const std::string& text) {
+    // Without an average there is nothing to copy: the clipboard keeps
+    // what it holds.
     if (text.empty())
         return;
-    OWL::TClipboard clipboard(GetHandle());
-    if (!clipboard.IsOpen())
-        return;
-    Hourglass(true);
-    if (clipboard.EmptyClipboard()) {
-        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-        if (block) {
-            auto* data = static_cast<char*>(::GlobalLock(block));
-            std::memcpy(data, text.c_str(), text.size() + 1);
-            ::GlobalUnlock(block);
-            if (!clipboard.SetClipboardData(CF_TEXT, block))
-                ::GlobalFree(block);
-        }
-    }
-    clipboard.CloseClipboard();
-    Hourglass(false);
+    clydocvw::CopyTextToClipboard(*this, text);
 }
 
 void TChewingCycleView::CmCopyLabels() {

@@ -1,6 +1,7 @@
 #include "views/mastication/MasticationSummaryView.h"
 
 #include "data/RawDataFile.h"
+#include "docview/ClipboardText.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/PictureExport.h"
@@ -551,22 +552,7 @@ std::string TMasticationSummaryView::ValuesText() const {
 }
 
 void TMasticationSummaryView::CopyText(const std::string& text) {
-    Hourglass(true);
-    OWL::TClipboard clipboard(GetHandle());
-    if (clipboard.IsOpen()) {
-        if (clipboard.EmptyClipboard()) {
-            HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-            if (block) {
-                auto* data = static_cast<char*>(::GlobalLock(block));
-                std::memcpy(data, text.c_str(), text.size() + 1);
-                ::GlobalUnlock(block);
-                if (!clipboard.SetClipboardData(CF_TEXT, block))
-                    ::GlobalFree(block);
-            }
-        }
-        clipboard.CloseClipboard();
-    }
-    Hourglass(false);
+    clydocvw::CopyTextToClipboard(*this, text);
 }
 
 void TMasticationSummaryView::CmCopyLabels() {
