@@ -1,6 +1,7 @@
 #include "docview/EMGLevelView.h"
 
 #include "data/RawDataFile.h"
+#include "docview/ClipboardText.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
@@ -347,23 +348,7 @@ std::string TEMGLevelView::LevelsText() const {
 }
 
 void TEMGLevelView::CmCopy() {
-    OWL::TClipboard clipboard(GetHandle());
-    if (!clipboard.IsOpen()) {
-        return;
-    }
-    if (clipboard.EmptyClipboard()) {
-        const std::string text = LevelsText();
-        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-        if (block) {
-            auto* data = static_cast<char*>(::GlobalLock(block));
-            std::memcpy(data, text.c_str(), text.size() + 1);
-            ::GlobalUnlock(block);
-            if (!clipboard.SetClipboardData(CF_TEXT, block)) {
-                ::GlobalFree(block);
-            }
-        }
-    }
-    clipboard.CloseClipboard();
+    clydocvw::CopyTextToClipboard(*this, LevelsText());
 }
 
 void TEMGLevelView::CmCopyEnable(OWL::TCommandEnabler& ce) {
