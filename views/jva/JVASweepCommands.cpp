@@ -9,6 +9,7 @@
 #include "views/jva/JVASummaryDocument.h"
 #include "views/jva/JVASweepAnalysis.h"
 #include "views/jva/QSDialog.h"
+#include "views/wavelet/Wavelet3DDocument.h"
 
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace clyjvavw;
 
@@ -48,6 +50,13 @@ void WriteAutoNoiseSetting(bool on) {
     RegSetValueEx(key, kAutoNoiseValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                   sizeof value);
     RegCloseKey(key);
+}
+
+// A new[] copy of `values`, for a document that takes its arrays over.
+float* ToOwnedArray(const std::vector<float>& values) {
+    auto* array = new float[values.empty() ? 1 : values.size()];
+    std::copy(values.begin(), values.end(), array);
+    return array;
 }
 
 } // namespace
@@ -251,16 +260,24 @@ void TJVASweepView::CmWaveletTransform() {
     if (!vibration) {
         return;
     }
-    [[maybe_unused]] const WaveletInput input =
-        PrepareWaveletInput(*Summary, *recording, *vibration);
-    // The wavelet document that transforms these signals, and its view of
-    // template "WAVELET", belong to the wavelet library, which this program
-    // does not have yet: until it comes, the command is disabled and stops
-    // here. It then makes the document as the summary's child, gives it
-    // the signals (SetSignalData with 100 scales, at most 400, intensity
-    // 1.0), the slant trace and window, the time scale and a vertical scale
-    // of 1.0, transforms, titles it after the recording and opens the view
-    // (mouse captured and the hourglass shown meanwhile).
+    SetCapture();
+    Hourglass(true);
+    WaveletInput input = PrepareWaveletInput(*Summary, *recording, *vibration);
+    // The document is the summary's child and takes the arrays over.
+    auto* wavelet = new TWavelet_3D_Document(Summary);
+    const int samples = static_cast<int>(input.first.size());
+    wavelet->SetSignalData(ToOwnedArray(input.first), ToOwnedArray(input.second), input.firstLabel,
+                           input.secondLabel, samples, TWavelet_3D_Document::kDefaultScales,
+                           TWavelet_3D_Document::kDefaultMaximumScales, 1.0);
+    wavelet->SetSlantData(ToOwnedArray(input.slant), static_cast<int>(input.slant.size()),
+                          static_cast<int>(input.windowStart), static_cast<int>(input.windowEnd));
+    wavelet->SetTimeScale(input.samplesPerMillisecond);
+    wavelet->SetVerticalScale(1.0f);
+    wavelet->WaveletTransform();
+    wavelet->SetTitle(Document->GetTitle());
+    WaveletView = OpenView("WAVELET", *wavelet);
+    Hourglass(false);
+    ReleaseCapture();
 }
 
 void TJVASweepView::TaperMask(const TDataMask& mask, const TDataMarker& vibration, float* signal) {

@@ -826,10 +826,7 @@ void TJVASweepView::ZoomViewEnable(OWL::TCommandEnabler& ce) {
 }
 
 void TJVASweepView::CmWaveletTransformEnable(OWL::TCommandEnabler& ce) {
-    // The wavelet view is not part of this program yet: the command stays
-    // greyed until it is (it will need a summary with a marked vibration
-    // and no wavelet view open).
-    ce.Enable(false);
+    ce.Enable(!ViewOpen(WaveletView) && Summary && Summary->NumberOfMarkers() > 0);
 }
 
 void TJVASweepView::CmFrequencySpectraEnable(OWL::TCommandEnabler& ce) {

@@ -22,6 +22,8 @@
 #include "views/jva/JVASweepView.h"
 #include "views/jva/JVAZoomView.h"
 #include "views/jva/QSDialog.h"
+#include "views/wavelet/Wavelet3DDocument.h"
+#include "views/wavelet/Wavelet3DView.h"
 
 #include <gtest/gtest.h>
 
@@ -401,6 +403,7 @@ public:
 using JVASweepTemplate = OWL::TDocTemplateT<TDataDocument, JVASweepProbe>;
 using JVASummaryTemplate = OWL::TDocTemplateT<TJVASummaryDocument, TJVASummaryView>;
 using JVAZoomTemplate = OWL::TDocTemplateT<TDataDocument, TJVAZoomView>;
+using WaveletTemplate = OWL::TDocTemplateT<TWavelet_3D_Document, TWavelet3DView>;
 
 class JVASweepCommandsTest : public viewtest::ViewTest {
 protected:
@@ -445,6 +448,8 @@ protected:
     JVASweepTemplate sweep_{"TMJ Vibrations (JVA Sweep)", "*.TRC", nullptr, nullptr, 0};
     JVASummaryTemplate summary_{"JVA Summary", "JVASUM", nullptr, nullptr, OWL::dtHidden};
     JVAZoomTemplate zoom_{"JVA Zoom", "ZOOMJV", nullptr, nullptr, OWL::dtHidden};
+    // Attached by the tests that open a wavelet view.
+    WaveletTemplate wavelet_{"Wavelet Transformation", "WAVELET", nullptr, nullptr, OWL::dtHidden};
     bool mirrorQuery_ = true;
     win::MessageBoxRecorder boxes_; // every question answered with its default (Yes)
 };
@@ -632,6 +637,71 @@ TEST_F(JVASweepCommandsTest, MarkSimilarStopsAtTheMostMarkersASummaryHolds) {
     const unsigned zoom = ZoomStart(*view);
     EXPECT_LE(zoom, 200 + 2000 * 11);
     EXPECT_GE(zoom + view->ZoomWidth, 200 + 2000 * 11 + 256);
+}
+
+bool CommandEnabled(OWL::TWindow& view, UINT id) {
+    OWL::TCommandEnabler ce(id);
+    view.DispatchCommandEnable(ce);
+    return ce.GetEnabled();
+}
+
+// The wavelet document the hand-off made: the summary's child.
+TWavelet_3D_Document* WaveletChild(TJVASummaryDocument& summary) {
+    for (OWL::TDocument* child : summary.GetChildDocs()) {
+        if (auto* wavelet = dynamic_cast<TWavelet_3D_Document*>(child)) {
+            return wavelet;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(JVASweepCommandsTest, WaveletTransformHandsTheMarkedVibrationToAWaveletView) {
+    JVASweepProbe* view =
+        OpenZoomed(MakeJVARecording({40000, 4000, 12, false}, {Cycles, {}, {}, CycleBursts}));
+    ASSERT_NE(view, nullptr);
+    TJVASummaryDocument* summary = view->GetSummary();
+    // Nothing marked: nothing to transform.
+    EXPECT_FALSE(CommandEnabled(*view, CM_WAVELETTRANSFORM));
+    view->MoveZoomTo(kSimilarStarts[0] - view->ZoomWidth / 4);
+    view->MarkWindow();
+    ASSERT_EQ(summary->NumberOfMarks(), 1);
+    ASSERT_TRUE(CommandEnabled(*view, CM_WAVELETTRANSFORM));
+
+    app_->GetDocManager()->AttachTemplate(wavelet_);
+    view->CmWaveletTransform();
+    TWavelet_3D_Document* document = WaveletChild(*summary);
+    ASSERT_NE(document, nullptr);
+    const TDataMarker* marker = summary->GetRecord(0);
+    // Both joints of the marked window, transformed at 100 scales, with the
+    // slant trace around it and the window inside that trace.
+    EXPECT_EQ(document->GetSamples(), static_cast<int>(marker->GetLength()));
+    EXPECT_EQ(document->GetScales(), 100);
+    EXPECT_EQ(document->GetMaximumScales(), 400);
+    EXPECT_EQ(document->GetLabel1(), "Left");
+    EXPECT_EQ(document->GetLabel2(), "Right");
+    EXPECT_FLOAT_EQ(document->GetTimeScale(), 4.0f);
+    EXPECT_GT(document->GetSlantCount(), document->GetSamples());
+    EXPECT_EQ(document->GetWindowEnd() - document->GetWindowStart(), document->GetSamples());
+    EXPECT_NE(document->GetVertices1(), nullptr);
+    EXPECT_FALSE(document->GetPolygons1().empty());
+    EXPECT_STREQ(document->GetTitle(), view->GetDocument().GetTitle());
+    ASSERT_NE(view->GetWaveletView(), nullptr);
+    // While the wavelet view is open the command is off.
+    EXPECT_FALSE(CommandEnabled(*view, CM_WAVELETTRANSFORM));
+}
+
+TEST_F(JVASweepCommandsTest, WaveletTransformWithoutItsTemplateComputesAndOpensNothing) {
+    JVASweepProbe* view =
+        OpenZoomed(MakeJVARecording({40000, 4000, 12, false}, {Cycles, {}, {}, CycleBursts}));
+    ASSERT_NE(view, nullptr);
+    view->MoveZoomTo(kSimilarStarts[0] - view->ZoomWidth / 4);
+    view->MarkWindow();
+    view->CmWaveletTransform();
+    TWavelet_3D_Document* document = WaveletChild(*view->GetSummary());
+    ASSERT_NE(document, nullptr);
+    EXPECT_NE(document->GetVertices1(), nullptr);
+    EXPECT_EQ(view->GetWaveletView(), nullptr);
+    EXPECT_TRUE(CommandEnabled(*view, CM_WAVELETTRANSFORM));
 }
 
 TEST_F(JVASweepCommandsTest, ARecordingShorterThanTheZoomWidthRunsEveryCommandSafely) {
