@@ -53,6 +53,9 @@ gui_init() {
   GUI_HOME=$(mktemp -d "${TMPDIR:-/tmp}/calyra-gui-home.XXXXXX")
   mkdir -p "$GUI_HOME/config" "$GUI_HOME/data" "$GUI_HOME/runtime" "$GUI_HOME/Documents"
   chmod 700 "$GUI_HOME/runtime"
+  # Sounds the program plays go to its silent sink, which keeps time as
+  # a device would.
+  export CALYRA_AUDIO=silent
   trap gui_cleanup EXIT
   gui_log "output in $GUI_OUT, home $GUI_HOME"
 }

@@ -3,7 +3,10 @@
 # recording opens in the JVA sweep; the zoom arranges the summary, zoom,
 # superimposed and X-Y views around it; F4 finds the click on the left
 # joint, F7 marks it and the summary table fills; F3 shows the spectra;
-# SIGTERM ends the program with exit code 0. Screenshots go to
+# Options > Wavelet Transform shows the marked vibration's wavelet surfaces;
+# Options > Play JVA Sounds plays the joints (into a silent sink) with the
+# face following the sound, until Esc; SIGTERM ends the program with exit
+# code 0. Screenshots go to
 # test-output/gui/jva/.
 #
 #   xsession.sh jva.sh path/to/Calyra path/to/write_jva_trace
@@ -105,6 +108,53 @@ step_spectra() {
   [ "$right" -lt "$left" ] || { gui_fail "the silent right joint shows a larger spectrum"; return 1; }
 }
 
+step_wavelet() {
+  local sum shot before after
+  gui_activate "$FRAME" || return 1
+  before=$(gui_shot before-wavelet) || return 1
+  gui_geometry "$FRAME" || return 1
+  sum=$(gui_screen_sum)
+  gui_menu "$FRAME" o t
+  gui_wait_change "$sum" 30 || { gui_fail "Wavelet Transform opened nothing"; return 1; }
+  gui_wait_still 30
+  shot=$(gui_shot wavelet) || return 1
+  # The vibration's window lines are cyan beside each surface; nothing
+  # else on the screen is.
+  before=$(gui_count_colour "$before" "$GX" "$GY" "$GW" "$GH" 0 255 255 10)
+  after=$(gui_count_colour "$shot" "$GX" "$GY" "$GW" "$GH" 0 255 255 10)
+  gui_log "cyan pixels: before $before, with the wavelet view $after"
+  [ "$after" -gt $((before + 50)) ] || { gui_fail "no wavelet window lines"; return 1; }
+}
+
+step_play() {
+  local w sum a b
+  gui_activate "$FRAME" || return 1
+  gui_menu "$FRAME" o p
+  w=$(gui_wait_window 'Select Playback Speed') || { gui_fail "no playback speed dialog"; return 1; }
+  gui_activate "$w" && gui_key Return
+  gui_wait_gone 'Select Playback Speed' 20 || true
+  # The sound is prepared, then plays: the face opens at the top right and
+  # the sweep's zoom cursor moves with the sound.
+  sleep 2
+  gui_geometry "$FRAME" || return 1
+  a=$(gui_shot playing-1) || return 1
+  sleep 1
+  b=$(gui_shot playing-2) || return 1
+  local qa qb
+  qa=$(compare -metric AE -fuzz 5% -crop "$((GW / 2))x$((GH / 2))+$GX+$GY" "$a" "$b" null: 2>&1 | cut -d' ' -f1)
+  gui_log "changed pixels in the sweep quarter while playing: $qa"
+  [ "${qa%.*}" -gt 0 ] || { gui_fail "the cursor did not follow the sound"; return 1; }
+  gui_activate "$FRAME" || return 1
+  gui_key Escape
+  sleep 1
+  a=$(gui_shot stopped-1) || return 1
+  sleep 1
+  b=$(gui_shot stopped-2) || return 1
+  qb=$(compare -metric AE -fuzz 5% "$a" "$b" null: 2>&1 | cut -d' ' -f1)
+  gui_log "changed pixels after Esc: $qb"
+  [ "${qb%.*}" -eq 0 ] || { gui_fail "playback went on after Esc"; return 1; }
+}
+
 step_stop() {
   gui_stop TERM || return 1
 }
@@ -113,5 +163,7 @@ gui_step open_trace step_open_trace
 gui_step zoom step_zoom
 gui_step find_and_mark step_find_and_mark
 gui_step spectra step_spectra
+gui_step wavelet step_wavelet
+gui_step play step_play
 gui_step stop step_stop
 gui_done
