@@ -228,7 +228,7 @@ void DirectConvolve(const float* signal, const float* kernel, const ConvolutionW
 // estimate counts multiply-adds: one a tap and sample directly, against
 // two real transforms and a spectrum product of the circular length.
 bool CheaperThroughFFT(const ConvolutionWindow& w, int length) {
-    constexpr int kShortKernel = 48;
+    constexpr int kShortKernel = 16;
     constexpr double kTransformCost = 2.0;
     if (w.Taps <= kShortKernel)
         return false;
