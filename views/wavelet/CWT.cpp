@@ -90,10 +90,12 @@ void SampleMeyerWavelet(float* psi, float* x, int count) {
 
 void SampleFormulaWavelet(int family, float* psi, float* x, int count) {
     for (int i = 0; i < count; ++i) {
-        const float t = static_cast<float>(kSampledWaveletStart + i * kSampledWaveletSpan / (count - 1));
+        const float t =
+            static_cast<float>(kSampledWaveletStart + i * kSampledWaveletSpan / (count - 1));
         x[i] = t;
         if (family == kMorletFamily) {
-            psi[i] = static_cast<float>(std::exp(-double(t) * t / 2.0) * std::cos(kMorletFrequency * t));
+            psi[i] =
+                static_cast<float>(std::exp(-double(t) * t / 2.0) * std::cos(kMorletFrequency * t));
         } else {
             const float t2 = t * t;
             psi[i] = static_cast<float>(kMexicanHatNorm * (1.0 - t2) * std::exp(-double(t2) / 2.0));
@@ -110,12 +112,13 @@ using RealBuffer = std::unique_ptr<float[], FFTWFree>;
 using ComplexBuffer = std::unique_ptr<fftwf_complex[], FFTWFree>;
 
 RealBuffer AllocateReal(int count) {
-    return RealBuffer(static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<std::size_t>(count))));
+    return RealBuffer(
+        static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<std::size_t>(count))));
 }
 
 ComplexBuffer AllocateComplex(int count) {
-    return ComplexBuffer(
-        static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * static_cast<std::size_t>(count))));
+    return ComplexBuffer(static_cast<fftwf_complex*>(
+        fftwf_malloc(sizeof(fftwf_complex) * static_cast<std::size_t>(count))));
 }
 
 // The forward and inverse real transforms of one length.
@@ -165,8 +168,8 @@ private:
         if (!real || !spectrum)
             return plans;
         plans.Forward = fftwf_plan_dft_r2c_1d(length, real.get(), spectrum.get(), FFTW_ESTIMATE);
-        plans.Inverse =
-            fftwf_plan_dft_c2r_1d(length, spectrum.get(), real.get(), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+        plans.Inverse = fftwf_plan_dft_c2r_1d(length, spectrum.get(), real.get(),
+                                              FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
         if (!plans) {
             if (plans.Forward)
                 fftwf_destroy_plan(plans.Forward);
@@ -211,8 +214,8 @@ struct ConvolutionWindow {
 
 // A window of the full convolution of `signal` with `kernel`, times
 // `factor`, added up directly (in double precision).
-void DirectConvolve(const float* signal, const float* kernel, const ConvolutionWindow& w, double factor,
-                    float* out) {
+void DirectConvolve(const float* signal, const float* kernel, const ConvolutionWindow& w,
+                    double factor, float* out) {
     for (int j = 0; j < w.Samples; ++j) {
         const int p = w.First + j;
         const int low = std::max(0, p - (w.Samples - 1));
@@ -255,8 +258,10 @@ public:
         std::copy(kernel, kernel + w.Taps, Real.get());
         fftwf_execute_dft_r2c(Plans.Forward, Real.get(), Product.get());
         for (int k = 0; k < Length / 2 + 1; ++k) {
-            const float re = Product[k][0] * SignalSpectrum[k][0] - Product[k][1] * SignalSpectrum[k][1];
-            const float im = Product[k][0] * SignalSpectrum[k][1] + Product[k][1] * SignalSpectrum[k][0];
+            const float re =
+                Product[k][0] * SignalSpectrum[k][0] - Product[k][1] * SignalSpectrum[k][1];
+            const float im =
+                Product[k][0] * SignalSpectrum[k][1] + Product[k][1] * SignalSpectrum[k][0];
             Product[k][0] = re;
             Product[k][1] = im;
         }
@@ -302,8 +307,8 @@ private:
 struct IntegratedWavelet {
     const float* Integral;
     int Count;
-    float Step;    // the abscissa of sample 1
-    float Extent;  // the abscissa of the last sample
+    float Step;   // the abscissa of sample 1
+    float Extent; // the abscissa of the last sample
 };
 
 // The kernel of scale a is the sampled integral stretched by a and reversed:
@@ -314,7 +319,8 @@ struct IntegratedWavelet {
 // subtracting large neighbouring sums. Writes the kernel into `kernel` and
 // returns the window of the convolution that the scale keeps: from the
 // centre offset (n - 1) / 2 on, one past it for the difference.
-ConvolutionWindow DifferencedKernel(const IntegratedWavelet& w, int scale, int samples, float* kernel) {
+ConvolutionWindow DifferencedKernel(const IntegratedWavelet& w, int scale, int samples,
+                                    float* kernel) {
     const int n = static_cast<int>(static_cast<float>(scale) * w.Extent);
     const float scaledStep = static_cast<float>(scale) * w.Step; // single precision, as sampled
     const auto sampleAt = [&](int k) {
@@ -371,7 +377,8 @@ int Transform(const float* signal, int samples, int scales, const char* name, fl
         const ConvolutionWindow window = DifferencedKernel(wavelet, a, samples, kernel.get());
         const double factor = -std::sqrt(static_cast<double>(a));
         const int length = TransformLength(window.CircularLength());
-        if (!CheaperThroughFFT(window, length) || !spectrum.Convolve(kernel.get(), window, factor, rows[a - 1]))
+        if (!CheaperThroughFFT(window, length) ||
+            !spectrum.Convolve(kernel.get(), window, factor, rows[a - 1]))
             DirectConvolve(signal, kernel.get(), window, factor, rows[a - 1]);
         if (control.ScalesDone)
             control.ScalesDone->fetch_add(1, std::memory_order_release);
@@ -392,8 +399,9 @@ int ComputeCWT(const float* signal, int samples, int scales, const char* name, f
 
 int WaveletSampleCount(const char* name) {
     const int type = WaveletProperty(name, "wtype");
-    const int size =
-        type == kOrthogonalWavelet || type == kBiorthogonalWavelet ? WaveletProperty(name, "fsize") : 1;
+    const int size = type == kOrthogonalWavelet || type == kBiorthogonalWavelet
+                         ? WaveletProperty(name, "fsize")
+                         : 1;
     return type == kNotAWavelet || size == 0 ? 0 : SampleCount(type, size);
 }
 

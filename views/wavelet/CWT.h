@@ -18,8 +18,9 @@ namespace clywave {
 
 // How a caller follows and stops a running transform.
 struct CWTControl {
-    const std::atomic<bool>* Cancel = nullptr; // looked at before each scale: set -> returns kCWTCancelled
-    std::atomic<int>* ScalesDone = nullptr;    // incremented after each finished scale
+    const std::atomic<bool>* Cancel =
+        nullptr; // looked at before each scale: set -> returns kCWTCancelled
+    std::atomic<int>* ScalesDone = nullptr; // incremented after each finished scale
 };
 
 // The transform of `samples` values of `signal` at the scales 1 to `scales`
@@ -28,8 +29,8 @@ struct CWTControl {
 // memory ran out; kCWTCancelled when control.Cancel was set. On a failure
 // the rows of the scales already finished keep their values and the others
 // are left untouched.
-CLY_EXPORT int ComputeCWT(const float* signal, int samples, int scales, const char* name, float** rows,
-                          const CWTControl& control = {});
+CLY_EXPORT int ComputeCWT(const float* signal, int samples, int scales, const char* name,
+                          float** rows, const CWTControl& control = {});
 
 // The number of samples of wavelet `name` that the transform integrates:
 // 255 x fsize - 252 for the filter wavelets (sampled by the cascade
@@ -48,7 +49,8 @@ CLY_EXPORT int WaveletFunction(const char* name, float* psi, float* x, int count
 
 // The wavelet of the filters by the cascade algorithm (eight levels):
 // a new array and its length in `length`, null when memory ran out.
-CLY_EXPORT FloatBuffer CascadeWavelet(const float* lowPass, const float* highPass, int size, int* length);
+CLY_EXPORT FloatBuffer CascadeWavelet(const float* lowPass, const float* highPass, int size,
+                                      int* length);
 
 // The full convolution of a and b: lengthA + lengthB - 1 values,
 // result[i + j] = sum of a[i] b[j]; null when memory ran out.

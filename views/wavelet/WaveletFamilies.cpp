@@ -20,8 +20,7 @@ struct Classification {
     int Size = 0;
 };
 
-template <typename Entry>
-const Entry* FindExact(std::span<const Entry> table, const char* name) {
+template <typename Entry> const Entry* FindExact(std::span<const Entry> table, const char* name) {
     const auto it = std::find_if(table.begin(), table.end(),
                                  [name](const Entry& e) { return std::strcmp(e.Name, name) == 0; });
     return it == table.end() ? nullptr : &*it;
@@ -40,7 +39,8 @@ Classification Classify(const char* name) {
     if (!name)
         return {};
     if (Contains(name, "ha") || Contains(name, "db"))
-        return {kOrthogonalWavelet, kDaubechiesFamily, FilterSize(tables::DaubechiesFilters(), name)};
+        return {kOrthogonalWavelet, kDaubechiesFamily,
+                FilterSize(tables::DaubechiesFilters(), name)};
     if (Contains(name, "co"))
         return {kOrthogonalWavelet, kCoifletFamily, FilterSize(tables::CoifletFilters(), name)};
     if (Contains(name, "sy"))
@@ -95,7 +95,8 @@ FloatBuffer OrthogonalScalingFilter(int family, const char* name) {
 FloatBuffer AllocateFloats(long long count) {
     if (count <= 0 || static_cast<unsigned long long>(count) > SIZE_MAX / sizeof(float))
         return nullptr;
-    return FloatBuffer(static_cast<float*>(std::malloc(static_cast<std::size_t>(count) * sizeof(float))));
+    return FloatBuffer(
+        static_cast<float*>(std::malloc(static_cast<std::size_t>(count) * sizeof(float))));
 }
 
 int WaveletProperty(const char* name, const char* property) {
@@ -124,7 +125,8 @@ FloatBuffer CoifletFilter(const char* name) {
 }
 
 int BiorSplineFilters(const char* name, float* reconstruction, float* decomposition) {
-    const tables::BiorSplinePair* pair = name ? FindExact(tables::BiorSplinePairs(), name) : nullptr;
+    const tables::BiorSplinePair* pair =
+        name ? FindExact(tables::BiorSplinePairs(), name) : nullptr;
     if (!pair)
         return kCWTOutOfMemory;
     PadCentred(pair->Reconstruction, pair->Size, reconstruction);
@@ -170,7 +172,8 @@ int WaveletFilters(const char* name, float* lowPass, float* highPass, int size) 
         return kCWTUnknownWavelet;
     // Only the orthogonal and biorthogonal wavelets have filters, and only
     // of their own size.
-    if ((c.Type != kOrthogonalWavelet && c.Type != kBiorthogonalWavelet) || c.Size == 0 || size != c.Size)
+    if ((c.Type != kOrthogonalWavelet && c.Type != kBiorthogonalWavelet) || c.Size == 0 ||
+        size != c.Size)
         return kCWTOutOfMemory;
     if (c.Type == kOrthogonalWavelet) {
         FloatBuffer scaling = OrthogonalScalingFilter(c.Family, name);

@@ -85,8 +85,8 @@ CLY_EXPORT void OrthogonalFilters(float* scaling, int size, float* lowPass, floa
 // The filters of a biorthogonal wavelet: a high-pass filter made from the
 // reconstruction filter and a low-pass filter made from the decomposition
 // filter (both scaling filters are normalised in place).
-CLY_EXPORT void BiorthogonalFilters(float* decomposition, float* reconstruction, int size, float* lowPass,
-                                    float* highPass);
+CLY_EXPORT void BiorthogonalFilters(float* decomposition, float* reconstruction, int size,
+                                    float* lowPass, float* highPass);
 
 // The low- and high-pass filters (`size` values each, `size` being the
 // wavelet's "fsize") of an orthogonal or biorthogonal wavelet. kCWTOk;

@@ -21,8 +21,8 @@ void AddStringResources(win::ResourceModule& r) {
         {IDS_WAVELET_SCALES, "Wavelet Scales"},
         {IDS_WAVELET_TYPE, "Wavelet Type: "},
         {IDS_WAVELET_TRANSFORM_FAILED, "Wavelet Transform Failed"},
-        {IDS_WAVELET_TRANSFORM_ERROR,
-         "A error occurred while computing the wavelet transform. Try selecting a different wavelet type."},
+        {IDS_WAVELET_TRANSFORM_ERROR, "A error occurred while computing the wavelet transform. Try "
+                                      "selecting a different wavelet type."},
         {IDS_CHANGE_VERTICAL_SCALE, "Change Vertical Scale"},
         {IDS_VALUE_NOT_IN_RANGE, "Value not in the range %g to %g"},
     });

@@ -22,8 +22,10 @@ using namespace clywave;
 std::vector<float> VibrationSignal(int samples) {
     std::vector<float> s(samples);
     for (int i = 0; i < samples; ++i)
-        s[i] = static_cast<float>(std::sin(0.21 * i) * std::exp(-0.5 * std::pow((i - samples / 2.0) / (samples / 6.0), 2)) +
-                                  0.05 * std::sin(1.3 * i));
+        s[i] = static_cast<float>(
+            std::sin(0.21 * i) *
+                std::exp(-0.5 * std::pow((i - samples / 2.0) / (samples / 6.0), 2)) +
+            0.05 * std::sin(1.3 * i));
     return s;
 }
 
@@ -109,7 +111,10 @@ BENCHMARK(BM_ComputeCWT)
     ->Args({10000, 400, 0})
     ->Args({10000, 400, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainDirectCWT)->Args({1000, 100, 0})->Args({1000, 100, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainDirectCWT)
+    ->Args({1000, 100, 0})
+    ->Args({1000, 100, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainDirectCWT)
     ->Args({10000, 400, 0})
     ->Args({10000, 400, 1})

@@ -45,7 +45,8 @@ std::vector<double> ReferenceKernel(const char* name, int a) {
     return Kernel(Integrate(name), a);
 }
 
-std::vector<std::vector<double>> ReferenceCWT(const std::vector<float>& signal, int scales, const char* name) {
+std::vector<std::vector<double>> ReferenceCWT(const std::vector<float>& signal, int scales,
+                                              const char* name) {
     const SampledIntegral s = Integrate(name);
     const int samples = static_cast<int>(signal.size());
     std::vector<std::vector<double>> rows;

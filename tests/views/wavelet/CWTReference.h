@@ -15,6 +15,7 @@ namespace clywave::testing {
 std::vector<double> ReferenceKernel(const char* name, int a);
 
 // The transform of `signal` at the scales 1 to `scales`: row s-1 for scale s.
-std::vector<std::vector<double>> ReferenceCWT(const std::vector<float>& signal, int scales, const char* name);
+std::vector<std::vector<double>> ReferenceCWT(const std::vector<float>& signal, int scales,
+                                              const char* name);
 
 } // namespace clywave::testing

@@ -63,8 +63,9 @@ TEST(CWTSamplingTest, SampleCountsAndAbscissae) {
         double First, Step;
     };
     const Case cases[] = {
-        {"mexh", 256, -8.0, 16.0 / 255}, {"morl", 256, -8.0, 16.0 / 255}, {"meyr", 256, -8.0, 1.0 / 16},
-        {"haar", 258, 0.0, 1.0 / 256},   {"db2", 768, 0.0, 1.0 / 256},    {"db4", 1788, 0.0, 1.0 / 256},
+        {"mexh", 256, -8.0, 16.0 / 255}, {"morl", 256, -8.0, 16.0 / 255},
+        {"meyr", 256, -8.0, 1.0 / 16},   {"haar", 258, 0.0, 1.0 / 256},
+        {"db2", 768, 0.0, 1.0 / 256},    {"db4", 1788, 0.0, 1.0 / 256},
         {"coif5", 7398, 0.0, 1.0 / 256}, {"bior6.8", 4338, 0.0, 1.0 / 256},
     };
     for (const Case& c : cases) {
@@ -91,7 +92,8 @@ TEST(CWTSamplingTest, FormulaAndTableWavelets) {
     for (int i : {0, 90, 127, 128, 170})
         EXPECT_NEAR(psi[i], std::exp(-double(x[i]) * x[i] / 2) * std::cos(5.0 * x[i]), 1e-6) << i;
     ASSERT_EQ(WaveletFunction("meyr", psi.data(), x.data(), 256), kCWTOk);
-    EXPECT_EQ(std::vector<float>(psi.begin(), psi.end()), std::vector<float>(MeyerTable(), MeyerTable() + 256));
+    EXPECT_EQ(std::vector<float>(psi.begin(), psi.end()),
+              std::vector<float>(MeyerTable(), MeyerTable() + 256));
     EXPECT_EQ(x[255], -8.0f + 255.0f / 16.0f);
 }
 
@@ -119,9 +121,10 @@ TEST(CWTSamplingTest, FilterWaveletsAreTheCascadeCentreWithTheSignRule) {
         const char* Name;
         bool Negated;
     };
-    const Case cases[] = {{"coif3", true},   {"sym5", true},     {"sym2", true},    {"bior2.4", true},
-                          {"bior3.7", true}, {"bior4.4", true},  {"bior6.8", true}, {"haar", false},
-                          {"db4", false},    {"bior1.3", false}, {"bior5.5", false}};
+    const Case cases[] = {{"coif3", true},    {"sym5", true},    {"sym2", true},
+                          {"bior2.4", true},  {"bior3.7", true}, {"bior4.4", true},
+                          {"bior6.8", true},  {"haar", false},   {"db4", false},
+                          {"bior1.3", false}, {"bior5.5", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const int size = WaveletProperty(c.Name, "fsize");
@@ -173,7 +176,8 @@ TEST(CWTTest, ImpulseShowsTheWorkedKernelSizes) {
         int Scale;
         int KernelLength;
     };
-    const Case cases[] = {{"mexh", 1, 17}, {"mexh", 100, 1601}, {"haar", 1, 2}, {"haar", 3, 4}, {"meyr", 1, 16}};
+    const Case cases[] = {
+        {"mexh", 1, 17}, {"mexh", 100, 1601}, {"haar", 1, 2}, {"haar", 3, 4}, {"meyr", 1, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + " scale " + std::to_string(c.Scale));
         const std::vector<double> kernel = ReferenceKernel(c.Name, c.Scale);
@@ -192,7 +196,8 @@ TEST(CWTTest, ImpulseShowsTheWorkedKernelSizes) {
             const int m = j - first; // index into the differenced kernel
             const double here = m >= 0 && m < c.KernelLength ? kernel[m] : 0.0;
             const double before = m >= 1 && m <= c.KernelLength ? kernel[m - 1] : 0.0;
-            ASSERT_NEAR(rows.Values[c.Scale - 1][j], factor * (here - before), 1e-5 * largest) << "sample " << j;
+            ASSERT_NEAR(rows.Values[c.Scale - 1][j], factor * (here - before), 1e-5 * largest)
+                << "sample " << j;
         }
     }
     // The haar kernel of scale 1 is integral samples 256 then 0.
@@ -203,7 +208,8 @@ TEST(CWTTest, ImpulseShowsTheWorkedKernelSizes) {
 
 TEST(CWTTest, MatchesTheReferenceTransform) {
     const std::vector<float> signal = TestSignal(300);
-    for (const char* name : {"mexh", "morl", "meyr", "haar", "db4", "coif3", "sym5", "bior2.4", "bior5.5"}) {
+    for (const char* name :
+         {"mexh", "morl", "meyr", "haar", "db4", "coif3", "sym5", "bior2.4", "bior5.5"}) {
         SCOPED_TRACE(name);
         constexpr int kScales = 24;
         Rows rows(kScales, 300);
@@ -299,8 +305,9 @@ TEST(CWTTest, ACancelledTransformKeepsTheScalesItFinished) {
     control.ScalesDone = &done;
     Rows running(kScales, kSamples);
     int result = kCWTOk;
-    std::thread worker(
-        [&] { result = ComputeCWT(longSignal.data(), kSamples, kScales, "mexh", running.Get(), control); });
+    std::thread worker([&] {
+        result = ComputeCWT(longSignal.data(), kSamples, kScales, "mexh", running.Get(), control);
+    });
     while (done.load() < 3)
         std::this_thread::yield();
     cancel = true;
@@ -323,8 +330,11 @@ TEST(CWTTest, TwoThreadsTransformAtOnce) {
     const std::vector<float> right = TestSignal(kRight, 1.0);
     Rows togetherLeft(kScales, kLeft), togetherRight(kScales, kRight);
     int leftResult = -99, rightResult = -99;
-    std::thread first([&] { leftResult = ComputeCWT(left.data(), kLeft, kScales, "mexh", togetherLeft.Get()); });
-    std::thread second([&] { rightResult = ComputeCWT(right.data(), kRight, kScales, "db4", togetherRight.Get()); });
+    std::thread first(
+        [&] { leftResult = ComputeCWT(left.data(), kLeft, kScales, "mexh", togetherLeft.Get()); });
+    std::thread second([&] {
+        rightResult = ComputeCWT(right.data(), kRight, kScales, "db4", togetherRight.Get());
+    });
     first.join();
     second.join();
     EXPECT_EQ(leftResult, kCWTOk);

@@ -14,11 +14,12 @@ using namespace clywave;
 
 // The 41 wavelets, in the order of the wavelet view's commands.
 const std::vector<std::string> kAllWavelets = {
-    "haar",    "meyr",    "morl",    "mexh",    "db1",     "db2",     "db3",     "db4",     "db5",
-    "db6",     "db7",     "db8",     "db9",     "db10",    "coif1",   "coif2",   "coif3",   "coif4",
-    "coif5",   "sym2",    "sym3",    "sym4",    "sym5",    "sym6",    "sym7",    "sym8",    "bior1.1",
-    "bior1.3", "bior1.5", "bior2.2", "bior2.4", "bior2.6", "bior2.8", "bior3.1", "bior3.3", "bior3.5",
-    "bior3.7", "bior3.9", "bior4.4", "bior5.5", "bior6.8"};
+    "haar",    "meyr",    "morl",    "mexh",    "db1",     "db2",     "db3",
+    "db4",     "db5",     "db6",     "db7",     "db8",     "db9",     "db10",
+    "coif1",   "coif2",   "coif3",   "coif4",   "coif5",   "sym2",    "sym3",
+    "sym4",    "sym5",    "sym6",    "sym7",    "sym8",    "bior1.1", "bior1.3",
+    "bior1.5", "bior2.2", "bior2.4", "bior2.6", "bior2.8", "bior3.1", "bior3.3",
+    "bior3.5", "bior3.7", "bior3.9", "bior4.4", "bior5.5", "bior6.8"};
 
 struct PropertyCase {
     const char* Name;
@@ -29,17 +30,36 @@ struct PropertyCase {
 
 TEST(WaveletPropertyTest, ClassifiesNamesByPartThenExactName) {
     const PropertyCase cases[] = {
-        {"haar", 1, 1, 2},    {"db1", 1, 1, 2},       {"db2", 1, 1, 4},     {"db10", 1, 1, 20},
-        {"coif1", 1, 2, 6},   {"coif5", 1, 2, 30},    {"sym2", 1, 3, 4},    {"sym8", 1, 3, 16},
-        {"bior1.1", 2, 4, 2}, {"bior1.3", 2, 4, 6},   {"bior2.2", 2, 4, 6}, {"bior3.1", 2, 4, 4},
-        {"bior3.9", 2, 4, 20}, {"bior6.8", 2, 4, 18}, {"meyr", 3, 5, 0},    {"morl", 4, 6, 0},
+        {"haar", 1, 1, 2},
+        {"db1", 1, 1, 2},
+        {"db2", 1, 1, 4},
+        {"db10", 1, 1, 20},
+        {"coif1", 1, 2, 6},
+        {"coif5", 1, 2, 30},
+        {"sym2", 1, 3, 4},
+        {"sym8", 1, 3, 16},
+        {"bior1.1", 2, 4, 2},
+        {"bior1.3", 2, 4, 6},
+        {"bior2.2", 2, 4, 6},
+        {"bior3.1", 2, 4, 4},
+        {"bior3.9", 2, 4, 20},
+        {"bior6.8", 2, 4, 18},
+        {"meyr", 3, 5, 0},
+        {"morl", 4, 6, 0},
         {"mexh", 4, 7, 0},
         // A family's part without one of its exact names: the family, no filters.
-        {"db11", 1, 1, 0},    {"sym9", 1, 3, 0},      {"coif6", 1, 2, 0},   {"bior7.7", 2, 4, 0},
+        {"db11", 1, 1, 0},
+        {"sym9", 1, 3, 0},
+        {"coif6", 1, 2, 0},
+        {"bior7.7", 2, 4, 0},
         // The parts are tested first and in order: "mexhat" holds "ha", "dbco" holds "db".
-        {"mexhat", 1, 1, 0},  {"dbco", 1, 1, 0},      {"symbi", 1, 3, 0},
+        {"mexhat", 1, 1, 0},
+        {"dbco", 1, 1, 0},
+        {"symbi", 1, 3, 0},
         // Nothing known.
-        {"gaus1", 0, 0, 0},   {"", 0, 0, 0},          {"MEXH", 0, 0, 0},
+        {"gaus1", 0, 0, 0},
+        {"", 0, 0, 0},
+        {"MEXH", 0, 0, 0},
     };
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -117,7 +137,8 @@ TEST(ScalingFilterTest, TellingValuesOfTheOrthogonalTables) {
     expectStarts("haar", {0.5f, 0.5f});
     expectStarts("db2", {0.3415064f, 0.5915064f, 0.1584937f, -0.09150635f});
     expectStarts("sym4", {0.02278517f, -0.008912351f, -0.07015881f, 0.2106173f});
-    expectStarts("coif1", {-0.05142973f, 0.2389297f, 0.6028594f, 0.2721405f, -0.05142973f, -0.01107027f});
+    expectStarts("coif1",
+                 {-0.05142973f, 0.2389297f, 0.6028594f, 0.2721405f, -0.05142973f, -0.01107027f});
     // The two smallest symlets are the Daubechies filters.
     EXPECT_EQ(ScalingFilter("sym2"), ScalingFilter("db2"));
     EXPECT_EQ(ScalingFilter("sym3"), ScalingFilter("db3"));
@@ -142,7 +163,9 @@ struct BiorPair {
 BiorPair BiorFilters(const std::string& name) {
     const int size = WaveletProperty(name.c_str(), "fsize");
     BiorPair pair{std::vector<float>(size), std::vector<float>(size)};
-    EXPECT_EQ(BiorSplineFilters(name.c_str(), pair.Reconstruction.data(), pair.Decomposition.data()), kCWTOk);
+    EXPECT_EQ(
+        BiorSplineFilters(name.c_str(), pair.Reconstruction.data(), pair.Decomposition.data()),
+        kCWTOk);
     return pair;
 }
 
@@ -176,14 +199,16 @@ TEST(BiorSplineFilterTest, PairsAreSymmetricCentredSumToOneAndBiorthogonal) {
         // With their centres aligned, the two are biorthogonal over even shifts.
         const int centre = (static_cast<int>(d.size()) - static_cast<int>(r.size())) / 2;
         for (int m = -3; m <= 3; ++m)
-            EXPECT_NEAR(Correlation(r, d, centre + 2 * m), m == 0 ? 0.5 : 0.0, 2e-6) << "shift " << 2 * m;
+            EXPECT_NEAR(Correlation(r, d, centre + 2 * m), m == 0 ? 0.5 : 0.0, 2e-6)
+                << "shift " << 2 * m;
     }
 }
 
 TEST(BiorSplineFilterTest, TellingPairsArePaddedAsStored) {
     const BiorPair bior13 = BiorFilters("bior1.3");
     EXPECT_EQ(bior13.Reconstruction, (std::vector<float>{0, 0, 0.5f, 0.5f, 0, 0}));
-    EXPECT_EQ(bior13.Decomposition, (std::vector<float>{-0.0625f, 0.0625f, 0.5f, 0.5f, 0.0625f, -0.0625f}));
+    EXPECT_EQ(bior13.Decomposition,
+              (std::vector<float>{-0.0625f, 0.0625f, 0.5f, 0.5f, 0.0625f, -0.0625f}));
     const BiorPair bior22 = BiorFilters("bior2.2");
     EXPECT_EQ(bior22.Reconstruction, (std::vector<float>{0, 0.25f, 0.5f, 0.25f, 0, 0}));
     EXPECT_EQ(bior22.Decomposition, (std::vector<float>{-0.125f, 0.25f, 0.75f, 0.25f, -0.125f, 0}));
