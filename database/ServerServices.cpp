@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -53,19 +54,32 @@ IBPP::Service ConnectService(const ServiceLogin& login) {
     return service;
 }
 
-// Reads the running job's output to its end, counting the lines for `job`.
-// False when the job was asked to stop meanwhile: the engine cannot stop it,
-// so the rest of its output is still read, and the caller discards what it
-// made.
-bool FollowJob(IBPP::Service& service, ServiceJob* job) {
-    bool cancelled = false;
-    while (service->WaitMsg() != nullptr) {
+// The last words of a restore that read its backup to the end. A backup
+// file that ends early (a copy cut short) makes the engine stop the restore
+// without reporting a failure, leaving a database with part of the data;
+// only this line tells the two apart.
+constexpr const char* RestoreCompleteLine = "finishing, closing, and going home";
+
+// How a job's output ended.
+struct JobOutput {
+    bool cancelled = false; // the job was asked to stop meanwhile
+    bool sawMark = false;   // a line held the mark looked for
+};
+
+// Reads the running job's output to its end, counting the lines for `job`
+// and looking for `mark` (null: none). The engine cannot stop a running job,
+// so after a cancel request the rest of its output is still read and the
+// caller discards what the job made.
+JobOutput FollowJob(IBPP::Service& service, ServiceJob* job, const char* mark = nullptr) {
+    JobOutput output;
+    while (const char* line = service->WaitMsg()) {
+        output.sawMark = output.sawMark || (mark != nullptr && std::strstr(line, mark) != nullptr);
         if (job) {
             job->CountLine();
-            cancelled = cancelled || job->CancelRequested();
+            output.cancelled = output.cancelled || job->CancelRequested();
         }
     }
-    return !cancelled;
+    return output;
 }
 
 bool Cancelled(const ServiceJob* job) {
@@ -150,7 +164,7 @@ bool FirebirdDatabase::Backup(std::string file, void (*progress)(const char*), S
         Report(progress, "Creating backup...");
         service->StartBackup(login.file, target,
                              IBPP::BRF(IBPP::brVerbose | IBPP::brNoGarbageCollect));
-        complete = FollowJob(service, job);
+        complete = !FollowJob(service, job).cancelled;
         service->Disconnect();
         db->Disconnect();
         db->Connect();
@@ -211,7 +225,8 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
         if (!Cancelled(job)) {
             service->StartRestore(file, login.file, 0,
                                   IBPP::BRF(IBPP::brReplace | IBPP::brVerbose));
-            restored = FollowJob(service, job);
+            const JobOutput output = FollowJob(service, job, RestoreCompleteLine);
+            restored = !output.cancelled && output.sawMark;
         }
         if (restored) {
             Report(progress, "Restarting database...");
