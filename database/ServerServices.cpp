@@ -12,8 +12,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -81,6 +84,34 @@ JobOutput FollowJob(IBPP::Service& service, ServiceJob* job, const char* mark = 
     }
     return output;
 }
+
+// While it lives, the process's standard input reads as empty. A restore
+// by the embedded engine that reaches the end of a backup file too early
+// asks for the file's next volume on the standard input of the process and
+// waits for an answer; a program started from a terminal would wait there
+// forever. With nothing to read the engine gives up, and the restore fails.
+class NoStandardInput {
+public:
+    NoStandardInput() {
+        const int empty = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        saved_ = empty >= 0 ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+        if (saved_ >= 0)
+            dup2(empty, STDIN_FILENO);
+        if (empty >= 0)
+            close(empty);
+    }
+    ~NoStandardInput() {
+        if (saved_ < 0)
+            return;
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+    NoStandardInput(const NoStandardInput&) = delete;
+    NoStandardInput& operator=(const NoStandardInput&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 bool Cancelled(const ServiceJob* job) {
     return job != nullptr && job->CancelRequested();
@@ -223,6 +254,9 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
         }
         copied = true;
         if (!Cancelled(job)) {
+            std::optional<NoStandardInput> noInput;
+            if (login.server.empty())
+                noInput.emplace();
             service->StartRestore(file, login.file, 0,
                                   IBPP::BRF(IBPP::brReplace | IBPP::brVerbose));
             const JobOutput output = FollowJob(service, job, RestoreCompleteLine);

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -74,7 +75,18 @@ TEST_F(ServerServiceTest, DamagedBackupLeavesTheDatabaseAsItWas) {
     AddPatientsWithTraces(*database, 1, 1);
     const std::string current = ContentsOf(*database);
 
-    EXPECT_FALSE(database->Restore(backup.string(), RecordPhase));
+    // The engine asks for the backup's next volume on standard input; a
+    // terminal that never answers must not hold the restore up.
+    int waiting[2];
+    ASSERT_EQ(pipe(waiting), 0);
+    const int savedInput = dup(STDIN_FILENO);
+    dup2(waiting[0], STDIN_FILENO);
+    const bool restored = database->Restore(backup.string(), RecordPhase);
+    dup2(savedInput, STDIN_FILENO);
+    for (const int fd : {savedInput, waiting[0], waiting[1]})
+        close(fd);
+
+    EXPECT_FALSE(restored);
     // Back online and as it stood before the restore began.
     EXPECT_EQ(ContentsAfterReconnect(), current);
     EXPECT_TRUE(boxes->Boxes().empty());

@@ -198,6 +198,9 @@ std::string PrivateFirebirdServer::Start(const fs::path& folder) {
 
     process_ = std::make_unique<ChildProcess>(Program, std::vector<std::string>{},
                                               ServerEnvironment(folder));
+    // A daemon reads nothing: a restore job that asks the server's console
+    // for a backup's next volume finds no answer and fails.
+    process_->CloseInput();
     name_ = "127.0.0.1/" + std::to_string(port);
     std::string error = "it did not listen on 127.0.0.1 port " + std::to_string(port);
     for (int i = 0; i < 200; ++i) {
