@@ -94,6 +94,20 @@ TEST_F(ServerServiceOnServerTest, BackupThenRestoreGivesBackTheSameDatabase) {
     EXPECT_EQ(boxes->Count(), 0u);
 }
 
+TEST_F(ServerServiceOnServerTest, DamagedBackupLeavesTheDatabaseAsItWas) {
+    AddPatientsWithTraces(*database, 2, 2);
+    const fs::path backup = folder_->Path() / "damaged.fbk";
+    ASSERT_TRUE(database->Backup(backup.string(), nullptr));
+    fs::resize_file(backup, fs::file_size(backup) / 2); // a copy cut short
+    AddPatientsWithTraces(*database, 1, 1);
+    const std::string current = ContentsOf(*database);
+
+    EXPECT_FALSE(database->Restore(backup.string(), nullptr));
+    database->Connect(); // online again
+    EXPECT_EQ(ContentsOf(*database), current);
+    EXPECT_EQ(boxes->Count(), 0u);
+}
+
 TEST_F(ServerServiceOnServerTest, RepairThenDrop) {
     AddPatientsWithTraces(*database, 2, 1);
     const std::string before = ContentsOf(*database);
