@@ -33,6 +33,13 @@ void ShowBackupError(const std::string& text) {
     MessageBox(GetFocus(), text.c_str(), BackupErrorCaption, MB_OK | MB_ICONWARNING);
 }
 
+void ShowStaysShutDown(const std::string& file, const std::string& error) {
+    clyrdb::ShowErrorBox(
+        clyrdb::FormatText("The database %s stays shut down: it could not be brought back online.\n%s",
+                           file.c_str(), error.c_str()),
+        clyrdb::DatabaseErrorCaption);
+}
+
 void Report(void (*progress)(const char*), const char* text) {
     if (progress)
         progress(text);
@@ -174,10 +181,7 @@ void FirebirdDatabase::RecoverOnline(const std::string& file) {
     } catch (const IBPP::Exception& e) {
         error = e.ErrorMessage();
     }
-    clyrdb::ShowErrorBox(
-        clyrdb::FormatText("The database %s stays shut down: it could not be brought back online.\n%s",
-                           file.c_str(), error.c_str()),
-        clyrdb::DatabaseErrorCaption);
+    ShowStaysShutDown(file, error);
 }
 
 bool FirebirdDatabase::Backup(std::string file, void (*progress)(const char*), ServiceJob* job) {
@@ -266,11 +270,7 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
             Report(progress, "Restarting database...");
             if (BringOnline(service, login.file, error))
                 return true;
-            clyrdb::ShowErrorBox(
-                clyrdb::FormatText(
-                    "The database %s stays shut down: it could not be brought back online.\n%s",
-                    login.file.c_str(), error.c_str()),
-                clyrdb::DatabaseErrorCaption);
+            ShowStaysShutDown(login.file, error);
             return false;
         }
     } catch (const IBPP::Exception&) {
