@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,6 +67,23 @@ TEST_F(ServerServiceTest, BackupThenRestoreGivesBackTheSameDatabase) {
     EXPECT_EQ(ContentsAfterReconnect(), before);
     EXPECT_TRUE(boxes->Boxes().empty());
     EXPECT_TRUE(TempFilesLeft().empty()); // the safety copy is gone
+}
+
+TEST_F(ServerServiceTest, BackupAndRestoreRunOnAWorkerThread) {
+    // The program's administration runs the long jobs off its GUI thread,
+    // on the gateway it made there.
+    ServiceJob job;
+    bool backedUp = false;
+    bool restored = false;
+    std::thread worker([&] {
+        backedUp = database->Backup(backup.string(), nullptr, &job);
+        restored = backedUp && database->Restore(backup.string(), nullptr, &job);
+    });
+    worker.join();
+    EXPECT_TRUE(backedUp);
+    EXPECT_TRUE(restored);
+    EXPECT_GT(job.Lines(), 20); // both jobs' lines
+    EXPECT_EQ(ContentsAfterReconnect(), before);
 }
 
 TEST_F(ServerServiceTest, DamagedBackupLeavesTheDatabaseAsItWas) {
