@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -169,25 +168,3 @@ void CreateDatabaseFromScript(const std::string& server, const std::string& path
 }
 
 } // namespace clyrdb
-
-void GetFirebirdEngineVersion(const std::string& server, const std::string& user,
-                              const std::string& password, int& major, int& minor) {
-    major = 0;
-    minor = 0;
-    std::string version;
-    try {
-        IBPP::Service service = IBPP::ServiceFactory(server, user, password);
-        service->Connect();
-        service->GetVersion(version);
-        service->Disconnect();
-    } catch (const IBPP::Exception&) {
-        return;
-    }
-    // "LI-V3.0.11.33637 Firebird 3.0": the numbers after the platform's "-V".
-    const std::size_t mark = version.find("-V");
-    if (mark == std::string::npos ||
-        std::sscanf(version.c_str() + mark + 2, "%d.%d", &major, &minor) != 2) {
-        major = 0;
-        minor = 0;
-    }
-}

@@ -3,7 +3,7 @@
 // Making a new patient database in-process: the creation script's
 // statements run one by one through the client library, as Firebird's isql
 // would run them, so no script file (and no password in one) is ever
-// written. Also the engine version query of the service manager.
+// written.
 
 #include "platform/ibpp/ibpp.h"
 #include "shared/Export.h"
@@ -41,9 +41,3 @@ CLY_EXPORT void CreateDatabaseFromScript(const std::string& server, const std::s
                                          const std::string& password);
 
 } // namespace clyrdb
-
-// The Firebird engine's version through the service manager of `server`
-// (empty: the embedded engine). Leaves both numbers 0 when the service
-// manager cannot be reached or names no version.
-CLY_EXPORT void GetFirebirdEngineVersion(const std::string& server, const std::string& user,
-                                         const std::string& password, int& major, int& minor);

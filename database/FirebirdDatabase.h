@@ -17,6 +17,7 @@
 
 #include "database/DatabaseExceptions.h"
 #include "database/PatientRecord.h"
+#include "database/ServiceJob.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/FileTime.h"
 #include "shared/Export.h"
@@ -149,10 +150,72 @@ public:
     std::string GetSummaryType(int analysisNumber);
     std::string GetTraceID(int traceNumber);
 
+    // ---- Server services ----------------------------------------------------------
+    // Run through the service manager of the handle's server (the embedded
+    // engine when the server name is empty) with the handle's own login; no
+    // other login is ever used. `progress` (may be null) receives a fixed
+    // text before each phase, on the calling thread. `job` (may be null)
+    // counts the server's output lines and carries a cancel request from
+    // another thread; a cancelled job returns false.
+    //
+    // Writes a backup of the database to `file`, a path the server can
+    // reach, and reattaches the handle. On a server of this computer (or
+    // the embedded engine) the server writes under a name of its own beside
+    // `file` that takes the backup's name only once complete, so a failed
+    // or cancelled backup leaves no half file and keeps an earlier backup of
+    // that name. A failure shows "Database Backup Error" and returns false.
+    bool Backup(std::string file, void (*progress)(const char*), ServiceJob* job = nullptr);
+    // Replaces the database by the backup in `file`. The database is shut
+    // down and copied to a safety copy in the user's private temporary
+    // folder first; a failed or cancelled restore copies it back. The
+    // database is brought back online in every case; when that fails an
+    // error box says that it stays shut down, and the result is false. The
+    // handle is left detached: the caller reconnects.
+    bool Restore(std::string file, void (*progress)(const char*), ServiceJob* job = nullptr);
+    // Shuts the database down, mends it (records mended, checksums
+    // ignored, shadows killed) and brings it back online; after a failure
+    // too, with an error box when it stays shut down. Reattaches the handle
+    // at the end; a failure of that reaches the caller as IBPP::Exception.
+    bool Repair(void (*progress)(const char*), ServiceJob* job = nullptr);
+    // Deletes the attached database file; false when it is not attached or
+    // the server refuses.
+    bool Drop();
+    // Accounts of the server's security database: user name, password,
+    // first, middle and last name. False when the server refuses.
+    bool AddUser(const std::string& user, const std::string& password, const std::string& first,
+                 const std::string& middle, const std::string& last);
+    // Changes the account of that user name; empty texts stay as they were.
+    bool ModifyUser(const std::string& user, const std::string& password,
+                    const std::string& first, const std::string& middle,
+                    const std::string& last);
+    bool RemoveUser(const std::string& user);
+    // The names of the users attached to this database now.
+    bool GetUsers(std::vector<std::string>& users);
+
 private:
+    // Brings the database file back online through `service`; true when it
+    // is online afterwards (also when it was online already). `error`
+    // receives the server's reason otherwise.
+    static bool BringOnline(IBPP::Service& service, const std::string& file, std::string& error);
+    // After a failure while the database was shut down: brings it back
+    // online, or shows that it stays shut down.
+    void RecoverOnline(const std::string& file);
+
+
     IBPP::Database db;
     bool connected = false;
 };
+
+// The Firebird engine's version through the service manager of `server`
+// (empty: the embedded engine) with that login. Leaves both numbers 0 when
+// the service manager cannot be reached or names no version.
+CLY_EXPORT void GetFirebirdEngineVersion(const std::string& server, const std::string& user,
+                                         const std::string& password, int& major, int& minor);
+// The major and minor numbers of a service manager's version text: after
+// its four characters of platform and kind ("LI-V"), the digits up to the
+// first "." and those after it up to the next; 0 for a part without
+// leading digits, both 0 when the text has no "." after its prefix.
+CLY_EXPORT void ParseEngineVersion(const std::string& text, int& major, int& minor);
 
 // Reads a whole text blob into `text`; a blob of size 0 leaves it unchanged.
 // False when the blob cannot be read.

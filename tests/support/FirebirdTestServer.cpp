@@ -37,6 +37,68 @@ template <typename Change> void ChangeSecurityDatabase(Change change) {
     service->Disconnect();
 }
 
+constexpr const char* kSystemLibrary = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
+
+// The root of a private server: the installation's plugins, messages and
+// character sets, and a configuration of its own.
+void BuildServerRoot(const fs::path& folder, int port) {
+    const fs::path root = folder / "root";
+    const fs::path library = kSystemLibrary;
+    fs::create_directories(root / "intl");
+    fs::create_directories(folder / "lock");
+    fs::create_directories(folder / "tmp");
+    fs::create_symlink(library / "plugins", root / "plugins");
+    fs::create_symlink(library / "firebird.msg", root / "firebird.msg");
+    fs::create_symlink("/etc/firebird/3.0/plugins.conf", root / "plugins.conf");
+    // The engine looks its character-set module up under the resolved
+    // path: a copy, not a link.
+    fs::copy_file(library / "intl/libfbintl.so", root / "intl/libfbintl.so");
+    fs::create_symlink(library / "intl/fbintl.conf", root / "intl/fbintl.conf");
+    std::ofstream(root / "databases.conf") << "";
+    std::ofstream(root / "firebird.conf")
+        << "ServerMode = Super\n"
+        << "RemoteServicePort = " << port << "\n"
+        << "RemoteBindAddress = 127.0.0.1\n"
+        << "SecurityDatabase = " << (folder / "security.fdb").string() << "\n"
+        << "TempDirectories = " << (folder / "tmp").string() << "\n";
+}
+
+std::vector<std::string> ServerEnvironment(const fs::path& folder) {
+    return {"FIREBIRD=" + (folder / "root").string(), "FIREBIRD_LOCK=" + (folder / "lock").string(),
+            "FIREBIRD_TMP=" + (folder / "tmp").string(), "ISC_USER", "ISC_PASSWORD"};
+}
+
+std::string RandomPassword() {
+    std::mt19937 random{std::random_device{}()};
+    std::string password = "T";
+    for (int i = 0; i < 15; ++i)
+        password += "abcdefghijkmnpqrstuvwxyz23456789"[random() % 32];
+    return password;
+}
+
+// Makes the security database with the administrator's login through the
+// embedded engine of isql, run with the server's own root, where it is the
+// security database of every database, itself included. Empty on success.
+std::string MakeSecurityDatabase(const fs::path& folder, const std::string& password) {
+    const fs::path script = folder / "security.sql";
+    std::ofstream(script) << "create database '" << (folder / "security.fdb").string()
+                          << "' user '" << PrivateFirebirdServer::Administrator << "';\n"
+                          << "create user " << PrivateFirebirdServer::Administrator
+                          << " password '" << password << "';\ncommit;\nexit;\n";
+    int code = -1;
+    {
+        ChildProcess isql(PrivateFirebirdServer::Isql, {"-q", "-b", "-i", script.string()},
+                          ServerEnvironment(folder));
+        isql.CloseInput();
+        code = isql.Wait();
+    }
+    fs::remove(script);
+    if (code != 0 || !fs::exists(folder / "security.fdb"))
+        return std::string("isql could not make the security database (exit code ") +
+               std::to_string(code) + ")";
+    return {};
+}
+
 } // namespace
 
 int FreeLoopbackPort() {
@@ -58,9 +120,8 @@ bool IsListening(int port) {
 }
 
 FirebirdLogin::FirebirdLogin(const std::string& prefix) {
-    std::mt19937 random{std::random_device{}()};
     name_ = prefix + std::to_string(getpid());
-    password_ = "p" + std::to_string(random() % 1000000000);
+    password_ = RandomPassword();
     IBPP::User user;
     user.username = name_;
     user.password = password_;
@@ -104,6 +165,53 @@ bool FirebirdTestServer::Start(const fs::path& root) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     name_ = "127.0.0.1/" + std::to_string(port);
     return IsListening(port);
+}
+
+PrivateFirebirdServer::~PrivateFirebirdServer() {
+    if (process_)
+        process_->Terminate();
+}
+
+std::string PrivateFirebirdServer::Start(const fs::path& folder) {
+    for (const char* program : {Program, Isql}) {
+        if (access(program, X_OK) != 0)
+            return std::string(program) +
+                   " is missing: the server tests need the packages firebird3.0-server and "
+                   "firebird3.0-utils";
+    }
+    const int port = FreeLoopbackPort();
+    try {
+        BuildServerRoot(folder, port);
+    } catch (const fs::filesystem_error& e) {
+        return std::string("cannot build the server's root: ") + e.what();
+    }
+    password_ = RandomPassword();
+    if (std::string error = MakeSecurityDatabase(folder, password_); !error.empty())
+        return error;
+
+    process_ = std::make_unique<ChildProcess>(Program, std::vector<std::string>{},
+                                              ServerEnvironment(folder));
+    // A daemon reads nothing: a restore job that asks the server's console
+    // for a backup's next volume finds no answer and fails.
+    process_->CloseInput();
+    name_ = "127.0.0.1/" + std::to_string(port);
+    std::string error = "it did not listen on 127.0.0.1 port " + std::to_string(port);
+    for (int i = 0; i < 200; ++i) {
+        if (IsListening(port)) {
+            try {
+                IBPP::Service service = IBPP::ServiceFactory(name_, Administrator, password_);
+                service->Connect();
+                service->Disconnect();
+                return {};
+            } catch (const IBPP::Exception& e) {
+                error = std::string("it refused the administrator's login: ") + e.ErrorMessage();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    process_->Terminate();
+    process_.reset();
+    return std::string(Program) + " did not start within ten seconds: " + error;
 }
 
 } // namespace calytest

@@ -68,4 +68,43 @@ private:
     std::string name_;
 };
 
+// A Firebird server that shares nothing with the installation or with the
+// embedded engines of the test process: the installation's server program
+// run as a plain process of the test's user, with a Firebird root of its own
+// (FIREBIRD) holding a firebird.conf that names a free loopback port, the
+// loopback address, its own security database and temporary folder, and
+// with its own lock folder (FIREBIRD_LOCK). The security database is made
+// when the server starts, with the administrator SYSDBA under a random
+// password; no password of the installation is used or needed. The server
+// runs in Firebird's default mode, which opens every database file
+// exclusively, so no embedded engine can write a file the server has open.
+class PrivateFirebirdServer {
+public:
+    static constexpr const char* Program = "/usr/sbin/firebird";
+    // The installation's isql, which makes the security database.
+    static constexpr const char* Isql = "/usr/bin/isql-fb";
+    static constexpr const char* Administrator = "SYSDBA";
+
+    PrivateFirebirdServer() = default;
+    // Stops the server.
+    ~PrivateFirebirdServer();
+    PrivateFirebirdServer(const PrivateFirebirdServer&) = delete;
+    PrivateFirebirdServer& operator=(const PrivateFirebirdServer&) = delete;
+
+    // Builds the server's root, security database and folders in `folder`
+    // (a private folder of the test's own), starts the server and waits
+    // until the administrator's login is accepted. Empty when the server
+    // runs; otherwise what went wrong, for the test's failure message.
+    std::string Start(const std::filesystem::path& folder);
+
+    // "127.0.0.1/<port>": the server part of a database or service name.
+    const std::string& Name() const { return name_; }
+    const std::string& Password() const { return password_; }
+
+private:
+    std::unique_ptr<ChildProcess> process_;
+    std::string name_;
+    std::string password_;
+};
+
 } // namespace calytest

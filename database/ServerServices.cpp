@@ -1,0 +1,414 @@
+// The gateway's server services: backup, restore, repair, drop, accounts,
+// attached users and the engine version, through the service manager.
+
+#include "database/ErrorBox.h"
+#include "database/FirebirdDatabase.h"
+#include "database/ScopedTempFile.h"
+#include "platform/win/Focus.h"
+#include "platform/win/MessageBox.h"
+
+#include <ibase.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* BackupErrorCaption = "Database Backup Error";
+constexpr const char* CreationErrorCaption = "Database Creation Error";
+
+bool HasHandle(const IBPP::Database& db) {
+    return db.intf() != nullptr;
+}
+
+void ShowBackupError(const std::string& text) {
+    MessageBox(GetFocus(), text.c_str(), BackupErrorCaption, MB_OK | MB_ICONWARNING);
+}
+
+void ShowStaysShutDown(const std::string& file, const std::string& error) {
+    clyrdb::ShowErrorBox(
+        clyrdb::FormatText("The database %s stays shut down: it could not be brought back online.\n%s",
+                           file.c_str(), error.c_str()),
+        clyrdb::DatabaseErrorCaption);
+}
+
+void Report(void (*progress)(const char*), const char* text) {
+    if (progress)
+        progress(text);
+}
+
+// Server, database file and login of the handle, read before the handle is
+// detached.
+struct ServiceLogin {
+    std::string server;
+    std::string file;
+    std::string user;
+    std::string password;
+};
+
+ServiceLogin LoginOf(const IBPP::Database& db) {
+    return {db->ServerName(), db->DatabaseName(), db->Username(), db->UserPassword()};
+}
+
+IBPP::Service ConnectService(const ServiceLogin& login) {
+    IBPP::Service service = IBPP::ServiceFactory(login.server, login.user, login.password);
+    service->Connect();
+    return service;
+}
+
+// The last words of a restore that read its backup to the end. A backup
+// file that ends early (a copy cut short) makes the engine stop the restore
+// without reporting a failure, leaving a database with part of the data;
+// only this line tells the two apart.
+constexpr const char* RestoreCompleteLine = "finishing, closing, and going home";
+
+// How a job's output ended.
+struct JobOutput {
+    bool cancelled = false; // the job was asked to stop meanwhile
+    bool sawMark = false;   // a line held the mark looked for
+};
+
+// Reads the running job's output to its end, counting the lines for `job`
+// and looking for `mark` (null: none). The engine cannot stop a running job,
+// so after a cancel request the rest of its output is still read and the
+// caller discards what the job made.
+JobOutput FollowJob(IBPP::Service& service, ServiceJob* job, const char* mark = nullptr) {
+    JobOutput output;
+    while (const char* line = service->WaitMsg()) {
+        output.sawMark = output.sawMark || (mark != nullptr && std::strstr(line, mark) != nullptr);
+        if (job) {
+            job->CountLine();
+            output.cancelled = output.cancelled || job->CancelRequested();
+        }
+    }
+    return output;
+}
+
+// While it lives, the process's standard input reads as empty. A restore
+// by the embedded engine that reaches the end of a backup file too early
+// asks for the file's next volume on the standard input of the process and
+// waits for an answer; a program started from a terminal would wait there
+// forever. With nothing to read the engine gives up, and the restore fails.
+class NoStandardInput {
+public:
+    NoStandardInput() {
+        const int empty = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        saved_ = empty >= 0 ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+        if (saved_ >= 0)
+            dup2(empty, STDIN_FILENO);
+        if (empty >= 0)
+            close(empty);
+    }
+    ~NoStandardInput() {
+        if (saved_ < 0)
+            return;
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+    NoStandardInput(const NoStandardInput&) = delete;
+    NoStandardInput& operator=(const NoStandardInput&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+bool Cancelled(const ServiceJob* job) {
+    return job != nullptr && job->CancelRequested();
+}
+
+// True for the embedded engine and for a server on this computer, whose
+// files this program reaches under the same names as the server does.
+bool ServerOnThisComputer(const std::string& server) {
+    const std::string host = server.substr(0, server.find('/'));
+    return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
+
+void RemoveFile(const std::string& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+// Copies `from` over `to`; the system's reason in `error` when it fails.
+bool CopyOver(const std::string& from, const std::string& to, std::string& error) {
+    std::error_code code;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, code);
+    if (code)
+        error = code.message();
+    return !code;
+}
+
+// Leading decimal digits of `text` from `begin` up to `end`, 0 when none.
+int LeadingNumber(const std::string& text, std::size_t begin, std::size_t end) {
+    int value = 0;
+    for (std::size_t i = begin; i < end && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+} // namespace
+
+bool FirebirdDatabase::BringOnline(IBPP::Service& service, const std::string& file,
+                                   std::string& error) {
+    try {
+        service->Restart(file);
+        return true;
+    } catch (const IBPP::SQLException& e) {
+        // A restore leaves the file online already; the engine then refuses
+        // the change of mode, and the database is where it should be.
+        if (e.EngineCode() == isc_bad_shutdown_mode)
+            return true;
+        error = e.ErrorMessage();
+    } catch (const IBPP::Exception& e) {
+        error = e.ErrorMessage();
+    }
+    return false;
+}
+
+void FirebirdDatabase::RecoverOnline(const std::string& file) {
+    std::string error;
+    try {
+        IBPP::Service service = ConnectService(LoginOf(db));
+        if (BringOnline(service, file, error))
+            return;
+    } catch (const IBPP::Exception& e) {
+        error = e.ErrorMessage();
+    }
+    ShowStaysShutDown(file, error);
+}
+
+bool FirebirdDatabase::Backup(std::string file, void (*progress)(const char*), ServiceJob* job) {
+    if (!HasHandle(db))
+        return false;
+    const ServiceLogin login = LoginOf(db);
+    // Where this program sees the server's files, the server writes under a
+    // name of its own that takes the backup's name once the backup is
+    // complete.
+    const bool local = ServerOnThisComputer(login.server);
+    const std::string target = local ? file + ".partial" : file;
+    bool complete = false;
+    try {
+        IBPP::Service service = ConnectService(login);
+        Report(progress, "Creating backup...");
+        service->StartBackup(login.file, target,
+                             IBPP::BRF(IBPP::brVerbose | IBPP::brNoGarbageCollect));
+        complete = !FollowJob(service, job).cancelled;
+        service->Disconnect();
+        db->Disconnect();
+        db->Connect();
+    } catch (const IBPP::Exception& e) {
+        if (local)
+            RemoveFile(target);
+        ShowBackupError(e.ErrorMessage());
+        return false;
+    }
+    if (!complete) {
+        if (local)
+            RemoveFile(target);
+        return false;
+    }
+    if (!local)
+        return true;
+    std::error_code code;
+    fs::rename(target, file, code);
+    if (code) {
+        RemoveFile(target);
+        ShowBackupError(clyrdb::FormatText("Could not create file %s : %s", file.c_str(),
+                                           code.message().c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), ServiceJob* job) {
+    if (!HasHandle(db))
+        return false;
+    // The safety copy lives in the user's private temporary folder (mode
+    // 0700): it holds every patient of the database.
+    clyrdb::ScopedTempFile safety("CLY");
+    if (!safety.Valid())
+        return false;
+    const ServiceLogin login = LoginOf(db);
+    db->Disconnect();
+
+    bool shutDown = false;
+    bool copied = false;
+    bool restored = false;
+    std::string error;
+    try {
+        IBPP::Service service = ConnectService(login);
+        Report(progress, "Shutting down database...");
+        service->Shutdown(login.file, IBPP::dsForce, 0);
+        shutDown = true;
+
+        Report(progress, "Restoring database...");
+        if (!CopyOver(login.file, safety.Path(), error)) {
+            clyrdb::ShowErrorBox(clyrdb::FormatText("Could not create file %s : %s",
+                                                    login.file.c_str(), error.c_str()),
+                                 CreationErrorCaption);
+            RecoverOnline(login.file);
+            return false;
+        }
+        copied = true;
+        if (!Cancelled(job)) {
+            std::optional<NoStandardInput> noInput;
+            if (login.server.empty())
+                noInput.emplace();
+            service->StartRestore(file, login.file, 0,
+                                  IBPP::BRF(IBPP::brReplace | IBPP::brVerbose));
+            const JobOutput output = FollowJob(service, job, RestoreCompleteLine);
+            restored = !output.cancelled && output.sawMark;
+        }
+        if (restored) {
+            Report(progress, "Restarting database...");
+            if (BringOnline(service, login.file, error))
+                return true;
+            ShowStaysShutDown(login.file, error);
+            return false;
+        }
+    } catch (const IBPP::Exception&) {
+        restored = false;
+    }
+    // A failed or cancelled restore: the database goes back to how it stood
+    // just before.
+    if (copied && !CopyOver(safety.Path(), login.file, error)) {
+        clyrdb::ShowErrorBox(
+            clyrdb::FormatText("The database %s could not be put back from its safety copy %s : %s",
+                               login.file.c_str(), safety.Path().c_str(), error.c_str()),
+            clyrdb::DatabaseErrorCaption);
+        safety.Release(); // the only good copy left
+        return false;
+    }
+    if (shutDown)
+        RecoverOnline(login.file);
+    return false;
+}
+
+bool FirebirdDatabase::Repair(void (*progress)(const char*), ServiceJob* job) {
+    if (!HasHandle(db))
+        return false;
+    const ServiceLogin login = LoginOf(db);
+    db->Disconnect();
+    bool result = false;
+    bool shutDown = false;
+    try {
+        IBPP::Service service = ConnectService(login);
+        Report(progress, "Shutting down database...");
+        service->Shutdown(login.file, IBPP::dsForce, 0);
+        shutDown = true;
+        if (!Cancelled(job)) {
+            Report(progress, "Repairing database...");
+            service->Repair(login.file, IBPP::RPF(IBPP::rpMendRecords | IBPP::rpIgnoreChecksums |
+                                                  IBPP::rpKillShadows));
+            Report(progress, "Restarting database...");
+            std::string error;
+            shutDown = !BringOnline(service, login.file, error);
+            result = !shutDown;
+        }
+    } catch (const IBPP::Exception&) {
+        result = false;
+    }
+    if (shutDown)
+        RecoverOnline(login.file);
+    db->Connect();
+    return result;
+}
+
+bool FirebirdDatabase::Drop() {
+    try {
+        db->Drop();
+        return true;
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+IBPP::User Account(const std::string& user, const std::string& password,
+                   const std::string& first, const std::string& middle, const std::string& last) {
+    IBPP::User account;
+    account.username = user;
+    account.password = password;
+    account.firstname = first;
+    account.middlename = middle;
+    account.lastname = last;
+    return account;
+}
+
+} // namespace
+
+bool FirebirdDatabase::AddUser(const std::string& user, const std::string& password,
+                               const std::string& first, const std::string& middle,
+                               const std::string& last) {
+    try {
+        ConnectService(LoginOf(db))->AddUser(Account(user, password, first, middle, last));
+        return true;
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
+}
+
+bool FirebirdDatabase::ModifyUser(const std::string& user, const std::string& password,
+                                  const std::string& first, const std::string& middle,
+                                  const std::string& last) {
+    try {
+        ConnectService(LoginOf(db))->ModifyUser(Account(user, password, first, middle, last));
+        return true;
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
+}
+
+bool FirebirdDatabase::RemoveUser(const std::string& user) {
+    try {
+        ConnectService(LoginOf(db))->RemoveUser(user);
+        return true;
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
+}
+
+bool FirebirdDatabase::GetUsers(std::vector<std::string>& users) {
+    try {
+        db->Users(users);
+        return true;
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
+}
+
+void ParseEngineVersion(const std::string& text, int& major, int& minor) {
+    major = 0;
+    minor = 0;
+    constexpr std::size_t prefix = 4; // platform and kind, "LI-V"
+    const std::size_t firstDot = text.find('.', prefix);
+    if (text.size() <= prefix || firstDot == std::string::npos)
+        return;
+    std::size_t secondDot = text.find('.', firstDot + 1);
+    if (secondDot == std::string::npos)
+        secondDot = text.size();
+    major = LeadingNumber(text, prefix, firstDot);
+    minor = LeadingNumber(text, firstDot + 1, secondDot);
+}
+
+void GetFirebirdEngineVersion(const std::string& server, const std::string& user,
+                              const std::string& password, int& major, int& minor) {
+    std::string version;
+    try {
+        IBPP::Service service = IBPP::ServiceFactory(server, user, password);
+        service->Connect();
+        service->GetVersion(version);
+        service->Disconnect();
+    } catch (const IBPP::Exception&) {
+        version.clear();
+    }
+    ParseEngineVersion(version, major, minor);
+}

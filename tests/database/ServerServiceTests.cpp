@@ -1,0 +1,206 @@
+// The gateway's server services on the embedded engine: backup and restore
+// round trips, failed and cancelled jobs, repair, drop, attached users and
+// the engine version.
+
+#include "tests/database/DatabaseContents.h"
+#include "tests/database/DatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace dbtest {
+namespace {
+
+// The phase texts of the last job, collected by a plain progress function.
+std::vector<std::string> Phases;
+void RecordPhase(const char* text) {
+    Phases.push_back(text);
+}
+
+std::string FileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ServerServiceTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        Phases.clear();
+        AddPatientsWithTraces(*database, 3, 2);
+        before = ContentsOf(*database);
+        backup = folder->Path() / "patients.fbk";
+    }
+
+    // Attaches again after a restore and reads the contents.
+    std::string ContentsAfterReconnect() {
+        database->Connect();
+        return ContentsOf(*database);
+    }
+
+    std::string before;
+    fs::path backup;
+};
+
+TEST_F(ServerServiceTest, BackupThenRestoreGivesBackTheSameDatabase) {
+    ServiceJob job;
+    ASSERT_TRUE(database->Backup(backup.string(), RecordPhase, &job));
+    EXPECT_EQ(Phases, std::vector<std::string>{"Creating backup..."});
+    EXPECT_GT(job.Lines(), 10); // the server's verbose lines were counted
+    EXPECT_TRUE(fs::exists(backup));
+    EXPECT_FALSE(fs::exists(backup.string() + ".partial"));
+    // The handle is attached again after a backup.
+    AddPatientsWithTraces(*database, 1, 1);
+    ASSERT_NE(ContentsOf(*database), before);
+
+    Phases.clear();
+    ASSERT_TRUE(database->Restore(backup.string(), RecordPhase));
+    EXPECT_EQ(Phases, (std::vector<std::string>{"Shutting down database...", "Restoring database...",
+                                                "Restarting database..."}));
+    EXPECT_EQ(ContentsAfterReconnect(), before);
+    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(TempFilesLeft().empty()); // the safety copy is gone
+}
+
+TEST_F(ServerServiceTest, BackupAndRestoreRunOnAWorkerThread) {
+    // The program's administration runs the long jobs off its GUI thread,
+    // on the gateway it made there.
+    ServiceJob job;
+    bool backedUp = false;
+    bool restored = false;
+    std::thread worker([&] {
+        backedUp = database->Backup(backup.string(), nullptr, &job);
+        restored = backedUp && database->Restore(backup.string(), nullptr, &job);
+    });
+    worker.join();
+    EXPECT_TRUE(backedUp);
+    EXPECT_TRUE(restored);
+    EXPECT_GT(job.Lines(), 20); // both jobs' lines
+    EXPECT_EQ(ContentsAfterReconnect(), before);
+}
+
+TEST_F(ServerServiceTest, DamagedBackupLeavesTheDatabaseAsItWas) {
+    ASSERT_TRUE(database->Backup(backup.string(), RecordPhase));
+    std::string bytes = FileBytes(backup);
+    bytes.resize(bytes.size() / 2); // cut off in the middle of the data
+    std::ofstream(backup, std::ios::binary | std::ios::trunc) << bytes;
+    AddPatientsWithTraces(*database, 1, 1);
+    const std::string current = ContentsOf(*database);
+
+    // The engine asks for the backup's next volume on standard input; a
+    // terminal that never answers must not hold the restore up.
+    int waiting[2];
+    ASSERT_EQ(pipe(waiting), 0);
+    const int savedInput = dup(STDIN_FILENO);
+    dup2(waiting[0], STDIN_FILENO);
+    const bool restored = database->Restore(backup.string(), RecordPhase);
+    dup2(savedInput, STDIN_FILENO);
+    for (const int fd : {savedInput, waiting[0], waiting[1]})
+        close(fd);
+
+    EXPECT_FALSE(restored);
+    // Back online and as it stood before the restore began.
+    EXPECT_EQ(ContentsAfterReconnect(), current);
+    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+TEST_F(ServerServiceTest, CancelledBackupLeavesNoHalfFileAndKeepsTheEarlierOne) {
+    ASSERT_TRUE(database->Backup(backup.string(), RecordPhase));
+    const std::string earlier = FileBytes(backup);
+    AddPatientsWithTraces(*database, 2, 2);
+
+    ServiceJob job;
+    job.Cancel();
+    EXPECT_FALSE(database->Backup(backup.string(), RecordPhase, &job));
+    EXPECT_EQ(FileBytes(backup), earlier);
+    EXPECT_FALSE(fs::exists(backup.string() + ".partial"));
+    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(database->ConnectionOK());
+}
+
+TEST_F(ServerServiceTest, CancelledRestorePutsTheDatabaseBack) {
+    ASSERT_TRUE(database->Backup(backup.string(), RecordPhase));
+    AddPatientsWithTraces(*database, 1, 1);
+    const std::string current = ContentsOf(*database);
+
+    ServiceJob job;
+    job.Cancel();
+    EXPECT_FALSE(database->Restore(backup.string(), RecordPhase, &job));
+    EXPECT_EQ(ContentsAfterReconnect(), current);
+    EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+TEST_F(ServerServiceTest, BackupIntoAMissingFolderFailsWithItsBox) {
+    const fs::path nowhere = folder->Path() / "missing" / "patients.fbk";
+    EXPECT_FALSE(database->Backup(nowhere.string(), RecordPhase));
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_EQ(boxes->Boxes()[0].caption, "Database Backup Error");
+    EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+}
+
+TEST_F(ServerServiceTest, RepairLeavesAHealthyDatabaseAsItWas) {
+    ServiceJob job;
+    EXPECT_TRUE(database->Repair(RecordPhase, &job));
+    EXPECT_EQ(Phases, (std::vector<std::string>{"Shutting down database...", "Repairing database...",
+                                                "Restarting database..."}));
+    // Attached again by the repair itself.
+    EXPECT_EQ(ContentsOf(*database), before);
+}
+
+TEST_F(ServerServiceTest, DropDeletesTheDatabaseFile) {
+    EXPECT_TRUE(database->Drop());
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(database->Drop()); // nothing attached any more
+}
+
+TEST_F(ServerServiceTest, AttachedUsersIncludeThisConnection) {
+    std::vector<std::string> users;
+    ASSERT_TRUE(database->GetUsers(users));
+    EXPECT_NE(std::find(users.begin(), users.end(), User), users.end());
+    database->Disconnect();
+    EXPECT_FALSE(database->GetUsers(users));
+}
+
+TEST(EngineVersion, VersionTextsGiveMajorAndMinor) {
+    struct Case {
+        const char* text;
+        int major;
+        int minor;
+    };
+    const Case cases[] = {
+        {"LI-V2.1.3.18185 Firebird 2.1", 2, 1},
+        {"LI-V3.0.7.33374 Firebird 3.0", 3, 0},
+        {"WI-V10.5.1", 10, 5},
+        {"LI-V4.2", 4, 2},   // no second "."
+        {"LI-Vx.y.z", 0, 0}, // no digits
+        {"LI-V4", 0, 0},     // no "." at all
+        {"LI-", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        int major = -1;
+        int minor = -1;
+        ParseEngineVersion(c.text, major, minor);
+        EXPECT_EQ(major, c.major) << c.text;
+        EXPECT_EQ(minor, c.minor) << c.text;
+    }
+}
+
+TEST(EngineVersion, EmbeddedEngineIsFirebird3WithoutAPassword) {
+    int major = -1;
+    int minor = -1;
+    GetFirebirdEngineVersion("", User, "", major, minor);
+    EXPECT_EQ(major, 3);
+    EXPECT_EQ(minor, 0);
+}
+
+} // namespace
+} // namespace dbtest
