@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RampCase{"Zero", 0.0, 0.3, {0.2, 1.0, 0.2}},
                     RampCase{"Negative", -4.0, 0.3, {0.2, 1.0, 0.2}},
                     RampCase{"NotANumber", std::nan(""), 0.3, {0.2, 1.0, 0.2}},
-                    RampCase{"HalfwayToStop1", 0.05, 1.0, {0.1, 0.5, 0.35}},
+                    RampCase{"HalfwayToStop1", 0.1, 1.0, {0.1, 0.5, 0.35}},
                     RampCase{"Stop2", 0.4, 1.0, {0.0, 0.0, 1.0}},
                     RampCase{"Stop3", 0.6, 1.0, {1.0, 0.0, 1.0}},
                     RampCase{"Stop4", 0.8, 1.0, {1.0, 0.0, 0.0}},
@@ -351,7 +351,8 @@ TEST_F(WaveletDocumentTest, VertexKIsScaleRowTimesNPlusSample) {
     auto doc = MakeDocument(n, s, intensity);
     doc->SetVerticalScale(vertical);
     ASSERT_TRUE(doc->WaveletTransform());
-    const double top = intensity * 0.3 * vertical;
+    const double top = intensity * doc->GetColourSaturation() * vertical;
+    int blended = 0;
     for (int surface = 0; surface < 2; ++surface) {
         float* const* rows = surface == 0 ? doc->GetCoefficients1() : doc->GetCoefficients2();
         const VertexList& vertices = *(surface == 0 ? doc->GetVertices1() : doc->GetVertices2());
@@ -365,9 +366,12 @@ TEST_F(WaveletDocumentTest, VertexKIsScaleRowTimesNPlusSample) {
                 ASSERT_DOUBLE_EQ(v.Position.z, i + 1.0);
                 ASSERT_DOUBLE_EQ(v.Position.w, 1.0);
                 ASSERT_EQ(v.Colour, ColourRamp(v.Position.y, 0.0, top));
+                blended += v.Position.y > 0.0 && v.Position.y < top ? 1 : 0;
             }
         }
     }
+    // The heights spread over the ramp, not only its ends.
+    EXPECT_GT(blended, n * s / 4);
     // A triangle takes the colour of its corners' mean height.
     const TPolygon& t = *doc->GetPolygons2()[5];
     const double mean =
