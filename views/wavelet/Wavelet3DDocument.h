@@ -35,6 +35,8 @@
 
 namespace clywave {
 
+struct Surface;
+
 // The colour of `value` on the ramp of six stops from `minimum` to
 // `maximum`: green-white (0.2, 1, 0.2), dark blue, blue, magenta, red and
 // yellow (1, 1, 0), evenly spaced and blended linearly between them. The
@@ -147,12 +149,10 @@ private:
     // Empties both triangle lists, then drops both vertex lists.
     void DiscardSurfaces();
     void FreeCoefficients();
-    // Runs both transforms; the result code of the first failing worker
-    // (0 when both succeeded). Throws when a worker cannot be started.
-    int RunWorkers();
-    // Builds one surface from its coefficients.
-    void BuildSurface(const clywave::WaveletCoefficients& coefficients,
-                      std::unique_ptr<VertexList>& vertices, TPolygonList& polygons) const;
+    // Runs both transforms and builds both surfaces on the two workers;
+    // kCWTOk or the code of the first failure (kCWTCancelled when the
+    // program ends). Throws when a worker cannot be started.
+    int RunWorkers(clywave::Surface& surface1, clywave::Surface& surface2);
     // The failure box, owned by the focus window.
     static void ShowTransformFailed();
 
