@@ -162,8 +162,7 @@ class TWorkerThread {
 public:
     TWorkerThread(const float* signal, const SurfaceShape& shape, const char* name,
                   WaveletCoefficients& rows, const CWTControl& control, Surface& surface)
-        : Signal(signal), Shape(shape), Name(name), Rows(rows), Control(control),
-          Output(surface) {}
+        : Signal(signal), Shape(shape), Name(name), Rows(rows), Control(control), Output(surface) {}
     ~TWorkerThread() { Join(); }
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
@@ -187,8 +186,8 @@ public:
 private:
     int Run() {
         try {
-            const int result = ComputeCWT(Signal, Shape.Samples, Rows.RowCount(), Name,
-                                          Rows.Rows.data(), Control);
+            const int result =
+                ComputeCWT(Signal, Shape.Samples, Rows.RowCount(), Name, Rows.Rows.data(), Control);
             if (result != kCWTOk) {
                 return result;
             }
@@ -291,7 +290,8 @@ bool BuildSurface(const WaveletCoefficients& coefficients, const SurfaceShape& s
     // Two triangles per quad: (S - 1) row pairs of every second column below N - 2.
     TPolygonList& polygons = surface.Polygons;
     const std::size_t quads =
-        s > 1 && n > 2 ? static_cast<std::size_t>(s - 1) * static_cast<std::size_t>((n - 1) / 2) : 0;
+        s > 1 && n > 2 ? static_cast<std::size_t>(s - 1) * static_cast<std::size_t>((n - 1) / 2)
+                       : 0;
     polygons.reserve(std::max<std::size_t>(2 * quads, TWavelet_3D_Document::kReservedPolygons));
     Vec none;
     auto addTriangle = [&](Vertex* a, Vertex* b, Vertex* c) {
@@ -377,7 +377,9 @@ void TWavelet_3D_Document::WaveletName(const char* name) {
     WriteType(WaveletType);
 }
 
-int TWavelet_3D_Document::ScalesComputed() const { return ScalesDone1.load() + ScalesDone2.load(); }
+int TWavelet_3D_Document::ScalesComputed() const {
+    return ScalesDone1.load() + ScalesDone2.load();
+}
 
 void TWavelet_3D_Document::DiscardSurfaces() {
     Polygons1.clear();

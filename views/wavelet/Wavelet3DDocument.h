@@ -89,7 +89,9 @@ public:
     // first signal sample, `end` one past the last.
     void SetSlantData(float* slant, int count, int start, int end);
     // Samples per millisecond of the time axis (sample rate / 1000).
-    void SetTimeScale(float samplesPerMillisecond) { SamplesPerMillisecond = samplesPerMillisecond; }
+    void SetTimeScale(float samplesPerMillisecond) {
+        SamplesPerMillisecond = samplesPerMillisecond;
+    }
     // Factor on every coefficient magnitude before it becomes a height.
     void SetVerticalScale(float factor) { VerticalScale = factor; }
     // A value above the maximum changes nothing. Otherwise frees the
@@ -100,10 +102,11 @@ public:
     // it as "Type". Does not transform.
     void WaveletName(const char* name);
 
-    // Computes both transforms on two worker threads while the calling
-    // (user-interface) thread waits in a local event loop that processes
-    // no user input, then rebuilds both surfaces. The previous coefficients
-    // and surfaces are discarded first. A failed transform (an unknown
+    // Computes both transforms and builds both surfaces on two worker
+    // threads, one signal each, while the calling (user-interface) thread
+    // waits in a local event loop that processes no user input (paints and
+    // timers go on). The previous coefficients and surfaces are discarded
+    // first. A failed transform (an unknown
     // wavelet, memory exhausted, a thread that cannot start) shows
     // "Wavelet Transform Failed" on the focus window and builds no
     // surfaces; a transform cut short because the program ends builds none

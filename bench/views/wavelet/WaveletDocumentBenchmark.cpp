@@ -57,7 +57,11 @@ void BM_DocumentTransform(benchmark::State& state) {
     }
     state.counters["triangles"] = static_cast<double>(doc.GetPolygons1().size() * 2);
 }
-BENCHMARK(BM_DocumentTransform)->Args({1000, 100})->Args({2000, 400})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DocumentTransform)
+    ->Args({1000, 100})
+    ->Args({2000, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_TwoTransformsOneThreadAnchor(benchmark::State& state) {
     const int samples = static_cast<int>(state.range(0));
@@ -74,6 +78,10 @@ void BM_TwoTransformsOneThreadAnchor(benchmark::State& state) {
         benchmark::DoNotOptimize(rows2.Block.data());
     }
 }
-BENCHMARK(BM_TwoTransformsOneThreadAnchor)->Args({1000, 100})->Args({2000, 400})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwoTransformsOneThreadAnchor)
+    ->Args({1000, 100})
+    ->Args({2000, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -31,10 +31,12 @@ namespace {
 using clywave::ColourRamp;
 
 const std::string kCaption = "Wavelet Transform Failed";
-const std::string kText =
-    "A error occurred while computing the wavelet transform. Try selecting a different wavelet type.";
+const std::string kText = "A error occurred while computing the wavelet transform. Try selecting a "
+                          "different wavelet type.";
 
-std::string SettingsKey() { return RegistryRootKey + "\\Wavelet"; }
+std::string SettingsKey() {
+    return RegistryRootKey + "\\Wavelet";
+}
 
 void StoreDword(const char* name, DWORD value) {
     HKEY key = nullptr;
@@ -97,8 +99,7 @@ std::optional<std::string> StoredType() {
 }
 
 // A signal of n samples made by `f`, allocated as the document takes it.
-template <typename F>
-float* MakeSignal(int n, F f) {
+template <typename F> float* MakeSignal(int n, F f) {
     auto* signal = new float[static_cast<std::size_t>(n)];
     for (int i = 0; i < n; ++i) {
         signal[i] = static_cast<float>(f(i));
@@ -153,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, StoredScalesTest,
     testing::Values(StoredScalesCase{"Missing", std::nullopt, 100},
                     StoredScalesCase{"Stored", 250, 250},
-                    StoredScalesCase{"BelowTheMinimum", 5, 10},
-                    StoredScalesCase{"Zero", 0, 10},
+                    StoredScalesCase{"BelowTheMinimum", 5, 10}, StoredScalesCase{"Zero", 0, 10},
                     StoredScalesCase{"OnlyLowBitsCount", 0x10000u + 50u, 50},
                     StoredScalesCase{"LowBitsBelowTheMinimum", 0x30000u + 3u, 10},
                     StoredScalesCase{"AboveTheMaximum", 1000, 400}),
@@ -239,19 +239,18 @@ TEST_P(ColourRampTest, GivesTheStopsAndBlendsBetweenThem) {
     EXPECT_NEAR(c.z, GetParam().colour.z, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stops, ColourRampTest,
-    testing::Values(RampCase{"Zero", 0.0, 0.3, {0.2, 1.0, 0.2}},
-                    RampCase{"Negative", -4.0, 0.3, {0.2, 1.0, 0.2}},
-                    RampCase{"NotANumber", std::nan(""), 0.3, {0.2, 1.0, 0.2}},
-                    RampCase{"HalfwayToStop1", 0.1, 1.0, {0.1, 0.5, 0.35}},
-                    RampCase{"Stop2", 0.4, 1.0, {0.0, 0.0, 1.0}},
-                    RampCase{"Stop3", 0.6, 1.0, {1.0, 0.0, 1.0}},
-                    RampCase{"Stop4", 0.8, 1.0, {1.0, 0.0, 0.0}},
-                    RampCase{"Maximum", 0.3, 0.3, {1.0, 1.0, 0.0}},
-                    RampCase{"AboveTheMaximum", 7.0, 0.3, {1.0, 1.0, 0.0}},
-                    RampCase{"EmptyRange", 0.5, 0.0, {0.2, 1.0, 0.2}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stops, ColourRampTest,
+                         testing::Values(RampCase{"Zero", 0.0, 0.3, {0.2, 1.0, 0.2}},
+                                         RampCase{"Negative", -4.0, 0.3, {0.2, 1.0, 0.2}},
+                                         RampCase{"NotANumber", std::nan(""), 0.3, {0.2, 1.0, 0.2}},
+                                         RampCase{"HalfwayToStop1", 0.1, 1.0, {0.1, 0.5, 0.35}},
+                                         RampCase{"Stop2", 0.4, 1.0, {0.0, 0.0, 1.0}},
+                                         RampCase{"Stop3", 0.6, 1.0, {1.0, 0.0, 1.0}},
+                                         RampCase{"Stop4", 0.8, 1.0, {1.0, 0.0, 0.0}},
+                                         RampCase{"Maximum", 0.3, 0.3, {1.0, 1.0, 0.0}},
+                                         RampCase{"AboveTheMaximum", 7.0, 0.3, {1.0, 1.0, 0.0}},
+                                         RampCase{"EmptyRange", 0.5, 0.0, {0.2, 1.0, 0.2}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---- The surfaces ----------------------------------------------------------------------------
 
@@ -277,16 +276,15 @@ TEST_P(TriangleCountTest, EverySecondColumnBetweenNeighbouringRows) {
     EXPECT_EQ(doc->GetPolygons2().size(), c.triangles);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grid, TriangleCountTest,
-    testing::Values(TriangleCase{"OneSample", 1, 10, 0},
-                    TriangleCase{"TwoSamples", 2, 10, 0},
-                    TriangleCase{"OneScale", 9, 1, 0},
-                    TriangleCase{"ThreeSamples", 3, 10, 2 * 9},
-                    TriangleCase{"FourSamples", 4, 10, 2 * 9},
-                    TriangleCase{"FiveSamples", 5, 10, 4 * 9},
-                    TriangleCase{"EightSamplesThreeScales", 8, 3, 3 * 2 * 2}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grid, TriangleCountTest,
+                         testing::Values(TriangleCase{"OneSample", 1, 10, 0},
+                                         TriangleCase{"TwoSamples", 2, 10, 0},
+                                         TriangleCase{"OneScale", 9, 1, 0},
+                                         TriangleCase{"ThreeSamples", 3, 10, 2 * 9},
+                                         TriangleCase{"FourSamples", 4, 10, 2 * 9},
+                                         TriangleCase{"FiveSamples", 5, 10, 4 * 9},
+                                         TriangleCase{"EightSamplesThreeScales", 8, 3, 3 * 2 * 2}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // The columns the triangles of a surface touch.
 std::set<int> TouchedColumns(const TWavelet_3D_Document& doc) {
@@ -375,7 +373,8 @@ TEST_F(WaveletDocumentTest, VertexKIsScaleRowTimesNPlusSample) {
     // A triangle takes the colour of its corners' mean height.
     const TPolygon& t = *doc->GetPolygons2()[5];
     const double mean =
-        (t.GetVertex(0)->Position.y + t.GetVertex(1)->Position.y + t.GetVertex(2)->Position.y) / 3.0;
+        (t.GetVertex(0)->Position.y + t.GetVertex(1)->Position.y + t.GetVertex(2)->Position.y) /
+        3.0;
     EXPECT_EQ(t.FaceColour, ColourRamp(mean, 0.0, top));
 }
 
@@ -383,8 +382,8 @@ TEST_F(WaveletDocumentTest, MagnitudesAtThreeTenthsOfTheIntensityAreYellowAndZer
     const int n = 64;
     auto doc = std::make_unique<TWavelet_3D_Document>();
     // Signal 1 is silent; signal 2 is loud enough to reach the last colour.
-    doc->SetSignalData(MakeSignal(n, [](int) { return 0.0; }), Burst(n, n / 2.0), "Left",
-                       "Right", n, 10, 400, 0.05);
+    doc->SetSignalData(MakeSignal(n, [](int) { return 0.0; }), Burst(n, n / 2.0), "Left", "Right",
+                       n, 10, 400, 0.05);
     ASSERT_TRUE(doc->WaveletTransform());
     const Vec green(0.2, 1.0, 0.2);
     const Vec yellow(1.0, 1.0, 0.0);
