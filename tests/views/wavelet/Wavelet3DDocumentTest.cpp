@@ -8,6 +8,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
+#include "tests/docview/core/TestRecordings.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/ScratchFolder.h"
 #include "views/wavelet/CWT.h"
@@ -116,6 +117,9 @@ float* Burst(int n, double centre) {
 
 class WaveletDocumentTest : public testing::Test {
 protected:
+    // The transform waits in the application's event loop.
+    static void SetUpTestSuite() { docviewtest::EnsureQtApp(); }
+
     // A document holding two bursts of n samples at s scales.
     std::unique_ptr<TWavelet_3D_Document> MakeDocument(int n, int s, double intensity = 1.0) {
         auto doc = std::make_unique<TWavelet_3D_Document>();
@@ -506,6 +510,7 @@ TEST_F(WaveletDocumentTest, ACallFromInsideTheWaitIsRefused) {
 // The end of the program is the process's own state: the case runs in a
 // process of its own.
 [[noreturn]] void TransformWhileTheProgramEnds() {
+    docviewtest::EnsureQtApp();
     calytest::ScratchFolder folder;
     calytest::RegistryScope registry(folder.Path());
     win::MessageBoxRecorder boxes;
