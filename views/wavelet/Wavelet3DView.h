@@ -107,7 +107,7 @@ private:
     // Transforms the document again and shows the result: mouse captured
     // and the wait cursor shown meanwhile.
     void Recompute();
-    void SetCaption(const std::string& name);
+    void ShowType(const std::string& name);
     bool FrameIsIconic() const;
 
     TWaveletScene Scene;

@@ -24,6 +24,7 @@
 #include "shared/Export.h"
 
 #include <string>
+#include <vector>
 
 class TWavelet_3D_Document;
 
@@ -84,21 +85,49 @@ public:
     // coordinate of a and b is rounded down to whole steps too. Emits
     // vertex pairs for GL_LINES. No lines for a step that is not positive.
     static void DrawGridLines(const Vec& a, const Vec& b, const Vec& c, int axis, double step);
-    // The numbers of an axis from `from` to `to` along `axis`: one at every
-    // `step` after the first whole step (none at the origin), numbered
-    // numberStep, 2 x numberStep, ... with "%3.f", each at offset + its
-    // place, scaled by `textScale` and turned by the angles (degrees) about
-    // z, y and x in that order.
+    // The numbers of an axis from `from` to `to` along `axis` (see
+    // AxisLabelPlaces), each written with "%3.f" at offset + its place,
+    // scaled by `textScale` and turned by the angles (degrees; x, y and z
+    // of `rotations`) about z, then y, then x.
     void DrawAxisLabels(const Vec& from, const Vec& to, const Vec& offset, int axis, double step,
                         double numberStep, const Vec& rotations, double textScale);
+
+    // Where along an axis DrawGridLines puts its lines: every `step` from
+    // `from` to `to`, both rounded down to whole steps.
+    static std::vector<double> GridLinePlaces(double from, double to, double step);
+    // One number of an axis: its place along the axis and its value.
+    struct AxisLabel {
+        double Place;
+        double Number;
+    };
+    // The numbers of an axis from `from` to `to`: one at every whole `step`
+    // after the first (none at the origin), numbered numberStep,
+    // 2 x numberStep, ...
+    static std::vector<AxisLabel> AxisLabelPlaces(double from, double to, double step,
+                                                  double numberStep);
+    // For the document shown: the spacing of the grid lines along the time
+    // (0), magnitude (1) or scale (2) axis, and that axis's numbers.
+    double GridStep(int axis) const;
+    std::vector<AxisLabel> AxisLabels(int axis) const;
+
     // Six quads of the cube from -h to h on every axis, outward normals.
     static void DrawCube(double h);
 
 private:
     void DeleteLists();
-    void RecordSurface(unsigned list, const TPolygonList& polygons);
+    void RecordSurface(unsigned& list, const TPolygonList& polygons);
     void RecordSlant();
     void RecordGridAndAxes();
+    // How one axis is numbered (the arguments of DrawAxisLabels).
+    struct AxisNumbering {
+        Vec From;
+        Vec To;
+        Vec Offset;
+        double Step;
+        double NumberStep;
+        Vec Rotations;
+    };
+    AxisNumbering NumberingOf(int axis) const;
     void DrawTitle(const char* title, const Vec& at, const Vec& rotations);
     // One block: the marker, the surface's list, the slant trace, the
     // window lines, the cutting plane and the grid, at x offset `x`.
