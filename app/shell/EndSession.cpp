@@ -3,6 +3,7 @@
 #include "platform/ibpp/Environment.h"
 #include "platform/owl/Application.h"
 #include "platform/owl/Frame.h"
+#include "platform/owl/ProgramEnd.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WinMessages.h"
 
@@ -126,6 +127,9 @@ void RequestEndSession() {
         return;
     }
     win::SetMessageBoxHandler(&AnswerUnasked);
+    // Work the libraries wait for in local loops stops, so that the road is
+    // not held up behind it.
+    OWL::AnnounceProgramEnd();
     CloseModalWindows();
     QTimer::singleShot(0, &TakeEndSessionRoad);
 }

@@ -5,6 +5,7 @@
 
 #include "app/shell/EndSession.h"
 #include "platform/ibpp/ibpp.h"
+#include "platform/owl/ProgramEnd.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <ibase.h>
@@ -96,5 +97,19 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, EndSignalsTest, ::testing::Values(SIGTERM, 
                          [](const ::testing::TestParamInfo<int>& param) {
                              return std::string(param.param == SIGTERM ? "TERM" : param.param == SIGINT ? "INT" : "HUP");
                          });
+
+// The libraries hear of the end as soon as it is asked for, so that work
+// they wait for in local loops stops before the road is taken.
+[[noreturn]] void RequestWhileListening() {
+    int heard = 0;
+    const OWL::TProgramEndListener listener([&heard] { ++heard; });
+    calyra::RequestEndSession();
+    std::_Exit(heard == 1 && OWL::IsProgramEnding() ? 0 : 1);
+}
+
+TEST(EndSessionAnnouncementTest, TheLibrariesHearTheEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RequestWhileListening(), ::testing::ExitedWithCode(0), "");
+}
 
 } // namespace

@@ -1,0 +1,448 @@
+#include "views/wavelet/Wavelet3DDocument.h"
+
+#include "platform/owl/ProgramEnd.h"
+#include "platform/win/Focus.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
+#include "shared/RegistryPaths.h"
+#include "views/wavelet/CWT.h"
+#include "views/wavelet/WaveletModule.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+
+namespace clywave {
+namespace {
+
+// ---- Settings ------------------------------------------------------------------------------
+
+constexpr const char* kWaveletSubKey = "\\Wavelet";
+constexpr const char* kTypeValue = "Type";
+constexpr const char* kScalesValue = "Scales";
+constexpr const char* kDefaultType = "mexh";
+
+// The settings key, created when it does not exist; null when it cannot be had.
+HKEY OpenSettings(REGSAM access) {
+    const std::string key = RegistryRootKey + kWaveletSubKey;
+    HKEY handle = nullptr;
+    if (RegCreateKeyEx(RegistryRoot, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                       nullptr, &handle, nullptr) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return handle;
+}
+
+// The stored wavelet type; the default when it is missing, not text or too
+// long for the type field.
+std::string ReadType() {
+    HKEY key = OpenSettings(KEY_READ);
+    if (!key) {
+        return kDefaultType;
+    }
+    char text[TWavelet_3D_Document::kMaxWaveletName + 1] = {};
+    DWORD type = REG_NONE;
+    DWORD size = sizeof(text) - 1;
+    const LONG result =
+        RegQueryValueEx(key, kTypeValue, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_SZ) {
+        return kDefaultType;
+    }
+    return text;
+}
+
+// The stored number of scales (its low 16 bits); the default when it is
+// missing or not a 32-bit number.
+int ReadScales() {
+    HKEY key = OpenSettings(KEY_READ);
+    if (!key) {
+        return TWavelet_3D_Document::kDefaultScales;
+    }
+    DWORD value = 0;
+    DWORD type = REG_NONE;
+    DWORD size = sizeof(value);
+    const LONG result =
+        RegQueryValueEx(key, kScalesValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) {
+        return TWavelet_3D_Document::kDefaultScales;
+    }
+    return static_cast<int>(value & 0xFFFFu);
+}
+
+void WriteType(const char* name) {
+    if (HKEY key = OpenSettings(KEY_WRITE)) {
+        RegSetValueEx(key, kTypeValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                      static_cast<DWORD>(std::strlen(name)));
+        RegCloseKey(key);
+    }
+}
+
+void WriteScales(int scales) {
+    if (HKEY key = OpenSettings(KEY_WRITE)) {
+        const DWORD value = static_cast<DWORD>(scales);
+        RegSetValueEx(key, kScalesValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                      sizeof(value));
+        RegCloseKey(key);
+    }
+}
+
+// ---- The transform's workers ---------------------------------------------------------------
+
+// Waits on the user-interface thread for a number of workers: a local event
+// loop that processes no user input (paints and timers go on) and that the
+// last worker to finish wakes with a queued call. Without an event loop to
+// run (no application, or another thread) the caller just joins the
+// workers.
+class TWorkersWait {
+public:
+    explicit TWorkersWait(int workers)
+        : Remaining(workers),
+          UseLoop(QCoreApplication::instance() &&
+                  QThread::currentThread() == QCoreApplication::instance()->thread()) {}
+
+    // Called by each worker, on its own thread, as its last action.
+    void WorkerFinished() {
+        if (Remaining.fetch_sub(1) == 1 && UseLoop) {
+            QMetaObject::invokeMethod(&Loop, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+    }
+
+    // Returns once every worker has called WorkerFinished (with the loop),
+    // or at once (without it).
+    void Wait() {
+        if (UseLoop && Remaining.load() > 0) {
+            Loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+
+private:
+    std::atomic<int> Remaining;
+    const bool UseLoop;
+    QEventLoop Loop;
+};
+
+// One signal's transform on a thread of its own. It reads only its signal
+// and the wavelet name and writes only its own rows.
+class TWorkerThread {
+public:
+    TWorkerThread(const float* signal, int samples, int scales, const char* name, float** rows,
+                  const CWTControl& control)
+        : Signal(signal), Samples(samples), Scales(scales), Name(name), Rows(rows),
+          Control(control) {}
+    ~TWorkerThread() { Join(); }
+    TWorkerThread(const TWorkerThread&) = delete;
+    TWorkerThread& operator=(const TWorkerThread&) = delete;
+
+    // Starts the thread; `finished` is called on it after the transform.
+    // Throws std::system_error when the thread cannot be made.
+    void Start(std::function<void()> finished) {
+        Thread = std::thread([this, finished = std::move(finished)] {
+            Result = Run();
+            finished();
+        });
+    }
+    void Join() {
+        if (Thread.joinable()) {
+            Thread.join();
+        }
+    }
+    // The transform's result code; read after Join.
+    int GetResult() const { return Result; }
+
+private:
+    int Run() const {
+        try {
+            return ComputeCWT(Signal, Samples, Scales, Name, Rows, Control);
+        } catch (const std::exception&) {
+            return kCWTOutOfMemory;
+        }
+    }
+
+    const float* Signal;
+    int Samples;
+    int Scales;
+    const char* Name;
+    float** Rows;
+    CWTControl Control;
+    std::thread Thread;
+    int Result = kCWTOk;
+};
+
+// Sets a flag for the life of the object.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : Flag(flag) { Flag = true; }
+    ~TFlagScope() { Flag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& Flag;
+};
+
+// The six stops of the colour ramp, from the smallest value to the largest.
+constexpr Vec kRampStops[6] = {
+    {0.2, 1.0, 0.2}, {0.0, 0.0, 0.5}, {0.0, 0.0, 1.0},
+    {1.0, 0.0, 1.0}, {1.0, 0.0, 0.0}, {1.0, 1.0, 0.0},
+};
+
+} // namespace
+
+Vec ColourRamp(double value, double minimum, double maximum) {
+    if (!(maximum > minimum)) {
+        return kRampStops[0];
+    }
+    if (std::isnan(value) || value < minimum) {
+        value = minimum;
+    } else if (value > maximum) {
+        value = maximum;
+    }
+    const double f = 5.0 * (value - minimum) / (maximum - minimum);
+    const int k = static_cast<int>(f);
+    if (k >= 5) {
+        return kRampStops[5];
+    }
+    return kRampStops[k] + (kRampStops[k + 1] - kRampStops[k]) * (f - k);
+}
+
+void WaveletCoefficients::Allocate(int scales, int samples) {
+    Free();
+    if (scales < 1 || samples < 1) {
+        return;
+    }
+    const auto rows = static_cast<std::size_t>(scales);
+    const auto columns = static_cast<std::size_t>(samples);
+    Block.assign(rows * columns, 0.0f);
+    Rows.resize(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        Rows[r] = Block.data() + r * columns;
+    }
+}
+
+void WaveletCoefficients::Free() {
+    Rows.clear();
+    Rows.shrink_to_fit();
+    Block.clear();
+    Block.shrink_to_fit();
+}
+
+} // namespace clywave
+
+using namespace clywave;
+
+TWavelet_3D_Document::TWavelet_3D_Document(OWL::TDocument* parent) : TModelDocument(parent) {
+    Polygons1.reserve(kReservedPolygons);
+    Polygons2.reserve(kReservedPolygons);
+    WaveletName(ReadType().c_str());
+    // The stored number follows the same rule as SetScales: at least 10,
+    // never above the maximum.
+    Scales = std::min(std::max(ReadScales(), kMinimumScales), MaximumScales);
+}
+
+TWavelet_3D_Document::~TWavelet_3D_Document() {
+    // The triangles point into the vertex lists: release them first.
+    DiscardSurfaces();
+}
+
+void TWavelet_3D_Document::SetSignalData(float* signal1, float* signal2, const char* label1,
+                                         const char* label2, int samples, int scales,
+                                         int maximumScales, double intensityScale) {
+    Signal1.reset(signal1);
+    Signal2.reset(signal2);
+    Label1 = label1 ? label1 : "";
+    Label2 = label2 ? label2 : "";
+    // The coefficients always have as many rows as the document says.
+    FreeCoefficients();
+    Samples = std::max(samples, 0);
+    Scales = scales;
+    MaximumScales = maximumScales;
+    IntensityScale = intensityScale;
+}
+
+void TWavelet_3D_Document::SetSlantData(float* slant, int count, int start, int end) {
+    Slant.reset(slant);
+    SlantCount = slant ? std::max(count, 0) : 0;
+    WindowStart = start;
+    WindowEnd = end;
+}
+
+void TWavelet_3D_Document::SetScales(int scales) {
+    if (scales > MaximumScales) {
+        return;
+    }
+    FreeCoefficients();
+    Scales = std::max(scales, kMinimumScales);
+    WriteScales(Scales);
+}
+
+void TWavelet_3D_Document::WaveletName(const char* name) {
+    const char* text = name ? name : "";
+    std::strncpy(WaveletType, text, kMaxWaveletName);
+    WaveletType[kMaxWaveletName] = '\0';
+    WriteType(WaveletType);
+}
+
+int TWavelet_3D_Document::ScalesComputed() const { return ScalesDone1.load() + ScalesDone2.load(); }
+
+void TWavelet_3D_Document::DiscardSurfaces() {
+    Polygons1.clear();
+    Polygons2.clear();
+    Vertices1.reset();
+    Vertices2.reset();
+}
+
+void TWavelet_3D_Document::FreeCoefficients() {
+    Coefficients1.Free();
+    Coefficients2.Free();
+}
+
+bool TWavelet_3D_Document::WaveletTransform() {
+    // A call from inside the wait (a timer's handler) would free the rows
+    // the workers write.
+    if (Transforming) {
+        return false;
+    }
+    DiscardSurfaces();
+    FreeCoefficients();
+    if (Samples < 1 || Scales < 1 || !Signal1 || !Signal2 || OWL::IsProgramEnding()) {
+        return false;
+    }
+
+    int result = kCWTOk;
+    try {
+        Coefficients1.Allocate(Scales, Samples);
+        Coefficients2.Allocate(Scales, Samples);
+        result = RunWorkers();
+    } catch (const std::exception&) {
+        result = kCWTOutOfMemory;
+    }
+    if (result == kCWTCancelled) {
+        // The program ends: nothing to tell.
+        return false;
+    }
+    if (result != kCWTOk) {
+        ShowTransformFailed();
+        return false;
+    }
+
+    // Both surfaces or none.
+    std::unique_ptr<VertexList> vertices1;
+    std::unique_ptr<VertexList> vertices2;
+    TPolygonList polygons1;
+    TPolygonList polygons2;
+    try {
+        polygons1.reserve(kReservedPolygons);
+        polygons2.reserve(kReservedPolygons);
+        BuildSurface(Coefficients1, vertices1, polygons1);
+        BuildSurface(Coefficients2, vertices2, polygons2);
+    } catch (const std::bad_alloc&) {
+        polygons1.clear();
+        polygons2.clear();
+        ShowTransformFailed();
+        return false;
+    }
+    Vertices1 = std::move(vertices1);
+    Vertices2 = std::move(vertices2);
+    Polygons1 = std::move(polygons1);
+    Polygons2 = std::move(polygons2);
+    return true;
+}
+
+int TWavelet_3D_Document::RunWorkers() {
+    const TFlagScope transforming(Transforming);
+    ScalesDone1 = 0;
+    ScalesDone2 = 0;
+    std::atomic<bool> cancel{false};
+    // The end of the program stops both workers at their next scale.
+    const OWL::TProgramEndListener programEnd([&cancel] { cancel = true; });
+    // The workers read a copy: the type may change while they run.
+    char name[kMaxWaveletName + 1];
+    std::memcpy(name, WaveletType, sizeof(name));
+
+    // Destroyed in reverse order: the workers are joined (a started one
+    // told to stop first) before the wait they report to goes.
+    TWorkersWait wait(2);
+    TWorkerThread worker1(Signal1.get(), Samples, Scales, name, Coefficients1.Rows.data(),
+                          CWTControl{&cancel, &ScalesDone1});
+    TWorkerThread worker2(Signal2.get(), Samples, Scales, name, Coefficients2.Rows.data(),
+                          CWTControl{&cancel, &ScalesDone2});
+    try {
+        worker1.Start([&wait] { wait.WorkerFinished(); });
+        worker2.Start([&wait] { wait.WorkerFinished(); });
+    } catch (...) {
+        cancel = true;
+        throw;
+    }
+    wait.Wait();
+    worker1.Join();
+    worker2.Join();
+
+    const int result1 = worker1.GetResult();
+    const int result2 = worker2.GetResult();
+    if (result1 == kCWTCancelled || result2 == kCWTCancelled) {
+        return kCWTCancelled;
+    }
+    return result1 != kCWTOk ? result1 : result2;
+}
+
+void TWavelet_3D_Document::BuildSurface(const WaveletCoefficients& coefficients,
+                                        std::unique_ptr<VertexList>& vertices,
+                                        TPolygonList& polygons) const {
+    const int n = Samples;
+    const int s = coefficients.RowCount();
+    if (static_cast<long long>(n) * s > std::numeric_limits<int>::max()) {
+        throw std::bad_alloc();
+    }
+    auto grid = std::make_unique<VertexList>(n * s);
+    const double vertical = VerticalScale;
+    const double top = IntensityScale * ColourSaturation * vertical;
+    for (int i = 0; i < s; ++i) {
+        const float* row = coefficients.Rows[static_cast<std::size_t>(i)];
+        for (int j = 0; j < n; ++j) {
+            const double height = vertical * std::fabs(static_cast<double>(row[j]));
+            Vertex& v = (*grid)[i * n + j];
+            v.Position = Vec4(j + 1.0, height, i + 1.0, 1.0);
+            v.Colour = ColourRamp(height, 0.0, top);
+        }
+    }
+
+    Vec none;
+    auto addTriangle = [&](Vertex* a, Vertex* b, Vertex* c) {
+        Vertex* corners[3] = {a, b, c};
+        const double mean = (a->Position.y + b->Position.y + c->Position.y) / 3.0;
+        Vec colour = ColourRamp(mean, 0.0, top);
+        polygons.push_back(
+            std::make_shared<TPolygon>(3, corners, colour, none, 1.0, 0.0, 0.0, false, 1));
+    };
+    // Every second sample column: the quad from column c to c + 2 between
+    // scale rows g and g + 1, as two triangles.
+    for (int g = 0; g + 1 < s; ++g) {
+        for (int c = 0; c < n - 2; c += 2) {
+            Vertex* a = &(*grid)[g * n + c];
+            Vertex* b = &(*grid)[(g + 1) * n + c];
+            Vertex* cc = &(*grid)[(g + 1) * n + c + 2];
+            Vertex* d = &(*grid)[g * n + c + 2];
+            addTriangle(a, b, cc);
+            addTriangle(cc, d, a);
+        }
+    }
+    vertices = std::move(grid);
+}
+
+void TWavelet_3D_Document::ShowTransformFailed() {
+    const OWL::TModule& module = clywave::Module();
+    const std::string caption = module.LoadString(IDS_WAVELET_TRANSFORM_FAILED);
+    const std::string text = module.LoadString(IDS_WAVELET_TRANSFORM_ERROR);
+    MessageBox(GetFocus(), text.c_str(), caption.c_str(), MB_OK);
+}
