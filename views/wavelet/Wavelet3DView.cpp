@@ -67,7 +67,7 @@ class TWaveletScalesDialog : public OWL::TDialog {
 public:
     TWaveletScalesDialog(OWL::TWindow* parent, const char* caption, int maximum,
                          ScalesTransfer* buffer)
-        : OWL::TDialog(parent, kWaveletScalesDialog, &Module()) {
+        : OWL::TDialog(parent, kWaveletScalesDialog, &clywave::Module()) {
         SetCaption(caption);
         SetTransferBuffer(buffer);
         auto* edit = new OWL::TEdit(this, IDC_WAVELET_SCALES, sizeof buffer->text);
@@ -79,7 +79,7 @@ public:
 class TVerticalScaleDialog : public OWL::TDialog {
 public:
     TVerticalScaleDialog(OWL::TWindow* parent, const char* caption, VerticalScaleTransfer* buffer)
-        : OWL::TDialog(parent, kVerticalScaleDialog, &Module()) {
+        : OWL::TDialog(parent, kVerticalScaleDialog, &clywave::Module()) {
         SetCaption(caption);
         SetTransferBuffer(buffer);
         auto* edit = new OWL::TEdit(this, IDC_VERTICAL_SCALE, sizeof buffer->text);
@@ -155,7 +155,7 @@ TWavelet3DView::TWavelet3DView(TWavelet_3D_Document& document, OWL::TWindow* par
     TypeCommand = CommandOfType(TypeName.c_str());
     ShowType(TypeName);
     Slider = new TWaveletSlider(this, kSliderId, 0, 0, 10, 10);
-    SetViewMenu(new OWL::TMenuDescr(kWaveletViewMenu, 0, 0, 1, 0, 0, 0, &Module()));
+    SetViewMenu(new OWL::TMenuDescr(kWaveletViewMenu, 0, 0, 1, 0, 0, 0, &clywave::Module()));
 }
 
 TWavelet3DView::~TWavelet3DView() {
@@ -206,7 +206,7 @@ void TWavelet3DView::SetupWindow() {
     Scene.SetDocument(&Document);
     Scene.Rotate(RotationAngle, RotationAxis);
     TGLView::SetupWindow();
-    LoadAcceleratorTable(kWaveletViewAccelerators, Module());
+    LoadAcceleratorTable(kWaveletViewAccelerators, clywave::Module());
     const int samples = Document.GetSamples();
     Slider->SetRange(0, samples, true);
     Slider->SetRuler(samples / 64);
@@ -371,8 +371,10 @@ void TWavelet3DView::CmVerticalScale() {
     const std::string caption = ModuleString(IDS_CHANGE_VERTICAL_SCALE);
     VerticalScaleTransfer buffer;
     // "%g" of the current scale, cut to what the edit holds.
-    std::snprintf(buffer.text, sizeof buffer.text, "%g",
-                  static_cast<double>(Document.GetVerticalScale()));
+    char current[32] = {};
+    std::snprintf(current, sizeof current, "%g", static_cast<double>(Document.GetVerticalScale()));
+    std::memcpy(buffer.text, current, sizeof buffer.text - 1);
+    buffer.text[sizeof buffer.text - 1] = '\0';
     TVerticalScaleDialog dialog(this, caption.c_str(), &buffer);
     if (dialog.Execute() != IDOK) {
         return;

@@ -126,6 +126,12 @@ bool TWaveletScene::Init() {
         FontBuilt = BuildFont(font);
     }
     Generate();
+    // The plane in the colours of the mode drawn now (a picture for paper
+    // is drawn in the screen's context and the screen's lists come back
+    // after it).
+    if (HasCut) {
+        RecordPlane(CutPosition);
+    }
     return true;
 }
 
@@ -397,10 +403,7 @@ void TWaveletScene::DrawCube(double h) {
     glEnd();
 }
 
-void TWaveletScene::SetCutPosition(double f) {
-    if (!MakeCurrent()) {
-        return;
-    }
+void TWaveletScene::RecordPlane(double f) {
     NewList(PlaneList);
     Colour4(PrintMode ? Vec(0.0, 0.0, 0.0) : kPlaneColour, kPlaneAlpha);
     glBegin(GL_QUADS);
@@ -415,6 +418,15 @@ void TWaveletScene::SetCutPosition(double f) {
     glVertex3d(f, 0.0, 0.0);
     glEnd();
     glEndList();
+}
+
+void TWaveletScene::SetCutPosition(double f) {
+    if (!MakeCurrent()) {
+        return;
+    }
+    CutPosition = f;
+    HasCut = true;
+    RecordPlane(f);
 
     if (!Document) {
         return;

@@ -13,7 +13,7 @@
 // The scene keeps seven display lists: surface 1, surface 2, the cutting
 // plane, the grid and axes, the slant trace, the marker cube and the window
 // lines. Generate records all of them but the cutting plane, which
-// SetCutPosition records.
+// SetCutPosition records (and Init again, in the colours of the mode).
 //
 // In monochrome (drawing for a bitmap or paper) the background is white,
 // and the grid, axes, texts and cutting plane are black.
@@ -44,7 +44,8 @@ public:
 
     bool Resize(int width, int height) override;
     // Depth test, colour material, the blending factors, the clear colour
-    // and the light; the text font once; then Generate.
+    // and the light; the text font once; then Generate, and the cutting
+    // plane again in the current mode's colour once the slider placed it.
     bool Init() override;
     // False (and only the background) until Generate has recorded surface 1.
     bool Render() override;
@@ -115,6 +116,7 @@ public:
 
 private:
     void DeleteLists();
+    void RecordPlane(double f);
     void RecordSurface(unsigned& list, const TPolygonList& polygons);
     void RecordSlant();
     void RecordGridAndAxes();
@@ -148,6 +150,9 @@ private:
     unsigned CubeList = 0;
     unsigned WindowList = 0;
     Vec MarkerPosition{0.0, 0.0, 0.0};
+    // Where the slider put the cutting plane, once it has.
+    double CutPosition = 0.0;
+    bool HasCut = false;
     std::string Caption;
     bool FontBuilt = false;
 };

@@ -3,6 +3,7 @@
 
 #include "views/wavelet/WaveletModule.h"
 
+#include "platform/win/MessageBox.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 
