@@ -55,9 +55,12 @@ struct VerticalScaleTransfer {
 class TVerticalScaleValidator : public TFloatRangeValidator {
 public:
     TVerticalScaleValidator(float minimum, float maximum) : TFloatRangeValidator(minimum, maximum) {
-        ValidChars = OWL::TCharSet("0123456789-.");
-        if (minimum >= 0.0f) {
-            ValidChars -= '-';
+        // Built character by character: in the set's text form "9-." would
+        // be a range and take the 9, the minus and the point away.
+        ValidChars = OWL::TCharSet("0-9");
+        ValidChars += '.';
+        if (minimum < 0.0f) {
+            ValidChars += '-';
         }
     }
 };
