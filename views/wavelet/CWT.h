@@ -31,12 +31,19 @@ struct CWTControl {
 CLY_EXPORT int ComputeCWT(const float* signal, int samples, int scales, const char* name, float** rows,
                           const CWTControl& control = {});
 
+// The number of samples of wavelet `name` that the transform integrates:
+// 255 x fsize - 252 for the filter wavelets (sampled by the cascade
+// algorithm 1/256 apart), 256 for the others; 0 for a name outside the
+// table.
+CLY_EXPORT int WaveletSampleCount(const char* name);
+
 // `count` samples of the running integral of the wavelet and their
 // abscissae. kCWTOk, kCWTUnknownWavelet or kCWTOutOfMemory.
 CLY_EXPORT int IntegrateWavelet(const char* name, float* integral, float* x, int count);
 
 // `count` samples of the wavelet and their abscissae. kCWTOk,
-// kCWTUnknownWavelet or kCWTOutOfMemory.
+// kCWTUnknownWavelet, or kCWTOutOfMemory when memory ran out, the wavelet's
+// filters are missing or `count` is below 2 (no step between samples).
 CLY_EXPORT int WaveletFunction(const char* name, float* psi, float* x, int count);
 
 // The wavelet of the filters by the cascade algorithm (eight levels):
@@ -47,7 +54,7 @@ CLY_EXPORT FloatBuffer CascadeWavelet(const float* lowPass, const float* highPas
 // result[i + j] = sum of a[i] b[j]; null when memory ran out.
 CLY_EXPORT FloatBuffer Convolve(const float* a, int lengthA, const float* b, int lengthB);
 
-// The smallest of `count` values.
+// The smallest of `count` values (0 for none).
 CLY_EXPORT float MinimumValue(const float* values, int count);
 
 } // namespace clywave

@@ -89,9 +89,9 @@ CLY_EXPORT void BiorthogonalFilters(float* decomposition, float* reconstruction,
                                     float* highPass);
 
 // The low- and high-pass filters (`size` values each, `size` being the
-// wavelet's "fsize") of an orthogonal or biorthogonal wavelet. kCWTOk, or
-// kCWTOutOfMemory when the wavelet has no filters of that size or memory
-// ran out.
+// wavelet's "fsize") of an orthogonal or biorthogonal wavelet. kCWTOk;
+// kCWTUnknownWavelet for a name outside the table; kCWTOutOfMemory when the
+// wavelet has no filters of that size or memory ran out.
 CLY_EXPORT int WaveletFilters(const char* name, float* lowPass, float* highPass, int size);
 
 } // namespace clywave
