@@ -100,6 +100,12 @@ bool TWaveletScene::Resize(int, int) {
     return true;
 }
 
+double TWaveletScene::HeightScale() const {
+    const double intensity = Document ? Document->GetIntensityScale() : 1.0;
+    // A magnitude range that is not positive cannot fill the box's height.
+    return intensity > 0.0 ? 1.0 / intensity : 1.0;
+}
+
 Vec TWaveletScene::GridColour() const {
     return PrintMode ? Vec(0.0, 0.0, 0.0) : ColourOf(GetGridColor());
 }
@@ -147,7 +153,7 @@ void TWaveletScene::Generate() {
 
 void TWaveletScene::RecordSurface(unsigned& list, const TPolygonList& polygons) {
     const double sx = 1.0 / std::max(Document->GetSamples(), 1);
-    const double sy = 1.0 / Document->GetIntensityScale();
+    const double sy = HeightScale();
     const double sz = 1.0 / std::max(Document->GetScales(), 1);
     NewList(list);
     glBegin(GL_TRIANGLES);
@@ -210,7 +216,7 @@ double TWaveletScene::GridStep(int axis) const {
     case kAxisX: // whole samples per eighth of the time span
         return samples > 0 ? static_cast<double>(samples / 8) / samples : 0.0;
     case kAxisY: // a tenth of the intensity scale
-        return 0.1 / Document->GetIntensityScale();
+        return 0.1 * HeightScale();
     default: // whole scales per tenth of the scales
         return scales > 0 ? static_cast<double>(scales / 10) / scales : 0.0;
     }

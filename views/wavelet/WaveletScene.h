@@ -136,6 +136,8 @@ private:
     void RenderBlock(double x, unsigned surfaceList);
     void RenderText(const std::string& text, const Vec& at, double angleAboutX, double scale,
                     double monochromeAlpha);
+    // Box units per unit of magnitude: 1 / intensity scale.
+    double HeightScale() const;
     // The grid colour (0..1), or black in monochrome.
     Vec GridColour() const;
 

@@ -6,6 +6,7 @@
 
 #include "views/wavelet/Wavelet3DView.h"
 
+#include "docview/DataDocument.h"
 #include "docview/DocViewModule.h"
 #include "platform/ogl/RenderContext.h"
 #include "platform/owl/Controls.h"
@@ -480,6 +481,38 @@ TEST_F(WaveletViewTest, ChangingTheTypeRecomputesAndMovesTheCheckMark) {
                                               : OWL::TCommandEnabler::Unchecked)
             << command;
     }
+}
+
+TEST_F(WaveletViewTest, TwoViewsEachShowTheirOwnType) {
+    Open();
+    TWavelet_3D_Document other;
+    other.SetSignalData(Silence(64), Silence(64), "Left", "Right", 64, 10, 400, 1.0);
+    ASSERT_TRUE(other.WaveletTransform());
+    TWavelet3DView second(other, nullptr);
+    second.Attr.W = 300;
+    second.Attr.H = 200;
+    ASSERT_TRUE(second.Create());
+    View->DispatchCommand(412); // Daubechies 8
+    EXPECT_EQ(View->GetCaption(), "Wavelet Type: db8");
+    EXPECT_EQ(second.GetCaption(), "Wavelet Type: mexh");
+    EXPECT_EQ(second.GetTypeCommand(), 404u);
+    EXPECT_STREQ(other.GetWaveletType(), "mexh");
+}
+
+TEST_F(WaveletViewTest, ADataChangeRecordsThePictureAgain) {
+    Open();
+    const QImage before = Shown();
+    // The document changes behind the view's back: the lists still show
+    // the old surfaces until the document says so.
+    Doc->SetVerticalScale(0.5f);
+    ASSERT_TRUE(Doc->WaveletTransform());
+    EXPECT_EQ(Shown(), before);
+    Doc->NotifyViews(vnDataChanged, 0);
+    const QImage after = Shown();
+    EXPECT_NE(after, before);
+    // The peak, half as high now, shows at its new place.
+    const Vertex& peak = Peak(true);
+    EXPECT_TRUE(ShowsNear(after, WindowPoint(0, SurfacePoint(peak)), kYellow, 3));
 }
 
 TEST_F(WaveletViewTest, TypeNamesMatchTheirCommands) {
