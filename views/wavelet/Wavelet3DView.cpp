@@ -30,12 +30,12 @@ constexpr WPARAM kLastSliderKey = VK_DOWN;
 
 // The wavelet names of the commands 401 to 441, in order.
 constexpr std::array<const char*, CM_WAVELETTYPE_LAST - CM_WAVELETTYPE_FIRST + 1> kTypeNames = {
-    "haar",    "meyr",    "morl",    "mexh",    "db1",     "db2",     "db3",     "db4",
-    "db5",     "db6",     "db7",     "db8",     "db9",     "db10",    "coif1",   "coif2",
-    "coif3",   "coif4",   "coif5",   "sym2",    "sym3",    "sym4",    "sym5",    "sym6",
-    "sym7",    "sym8",    "bior1.1", "bior1.3", "bior1.5", "bior2.2", "bior2.4", "bior2.6",
-    "bior2.8", "bior3.1", "bior3.3", "bior3.5", "bior3.7", "bior3.9", "bior4.4", "bior5.5",
-    "bior6.8"};
+    "haar",    "meyr",    "morl",    "mexh",    "db1",     "db2",     "db3",
+    "db4",     "db5",     "db6",     "db7",     "db8",     "db9",     "db10",
+    "coif1",   "coif2",   "coif3",   "coif4",   "coif5",   "sym2",    "sym3",
+    "sym4",    "sym5",    "sym6",    "sym7",    "sym8",    "bior1.1", "bior1.3",
+    "bior1.5", "bior2.2", "bior2.4", "bior2.6", "bior2.8", "bior3.1", "bior3.3",
+    "bior3.5", "bior3.7", "bior3.9", "bior4.4", "bior5.5", "bior6.8"};
 
 // The dialogs' vertical-scale range.
 constexpr float kMinimumVerticalScale = 0.1f;
@@ -86,7 +86,8 @@ public:
         SetCaption(caption);
         SetTransferBuffer(buffer);
         auto* edit = new OWL::TEdit(this, IDC_VERTICAL_SCALE, sizeof buffer->text);
-        edit->SetValidator(new TVerticalScaleValidator(kMinimumVerticalScale, kMaximumVerticalScale));
+        edit->SetValidator(
+            new TVerticalScaleValidator(kMinimumVerticalScale, kMaximumVerticalScale));
     }
 };
 
@@ -335,8 +336,8 @@ bool TWavelet3DView::VnDataChanged(LPARAM) {
 }
 
 LRESULT TWavelet3DView::EvCopyToClipboard(WPARAM width, LPARAM height) {
-    return CopyOGLViewToClipboard(MdiClientOf(GetParentO()), this, &Scene,
-                                  static_cast<int>(width), static_cast<int>(height))
+    return CopyOGLViewToClipboard(MdiClientOf(GetParentO()), this, &Scene, static_cast<int>(width),
+                                  static_cast<int>(height))
                ? 1
                : 0;
 }

@@ -227,17 +227,29 @@ TWaveletScene::AxisNumbering TWaveletScene::NumberingOf(int axis) const {
     case kAxisX: {
         const double samplesPerMs = Document->GetTimeScale();
         const int timeStep = Document->GetSamples() / 8;
-        return {Vec(0.0, 0.0, 1.0), Vec(1.05, 0.0, 1.0), Vec(-0.04, 0.0, 0.05), 0.125,
-                samplesPerMs > 0.0 ? timeStep / samplesPerMs : 0.0, Vec(-90.0, 0.0, 0.0)};
+        return {Vec(0.0, 0.0, 1.0),
+                Vec(1.05, 0.0, 1.0),
+                Vec(-0.04, 0.0, 0.05),
+                0.125,
+                samplesPerMs > 0.0 ? timeStep / samplesPerMs : 0.0,
+                Vec(-90.0, 0.0, 0.0)};
     }
     case kAxisY: {
         const double verticalScale = Document->GetVerticalScale();
-        return {Vec(1.0, 0.0, 0.0), Vec(1.0, 1.05, 0.0), Vec(0.0, -0.02, 0.0), GridStep(kAxisY),
-                verticalScale > 0.0 ? 10.0 / verticalScale : 0.0, Vec(0.0, 0.0, 0.0)};
+        return {Vec(1.0, 0.0, 0.0),
+                Vec(1.0, 1.05, 0.0),
+                Vec(0.0, -0.02, 0.0),
+                GridStep(kAxisY),
+                verticalScale > 0.0 ? 10.0 / verticalScale : 0.0,
+                Vec(0.0, 0.0, 0.0)};
     }
     default:
-        return {Vec(1.05, 0.0, 0.0), Vec(1.05, 0.0, 1.0), Vec(0.05, 0.0, 0.02), GridStep(kAxisZ),
-                static_cast<double>(Document->GetScales() / 10), Vec(-90.0, 90.0, 0.0)};
+        return {Vec(1.05, 0.0, 0.0),
+                Vec(1.05, 0.0, 1.0),
+                Vec(0.05, 0.0, 0.02),
+                GridStep(kAxisZ),
+                static_cast<double>(Document->GetScales() / 10),
+                Vec(-90.0, 90.0, 0.0)};
     }
 }
 
@@ -326,9 +338,8 @@ std::vector<double> TWaveletScene::GridLinePlaces(double from, double to, double
     return places;
 }
 
-std::vector<TWaveletScene::AxisLabel> TWaveletScene::AxisLabelPlaces(double from, double to,
-                                                                     double step,
-                                                                     double numberStep) {
+std::vector<TWaveletScene::AxisLabel>
+TWaveletScene::AxisLabelPlaces(double from, double to, double step, double numberStep) {
     std::vector<AxisLabel> labels;
     const std::vector<double> places = GridLinePlaces(from, to, step);
     double number = numberStep;
@@ -340,8 +351,7 @@ std::vector<TWaveletScene::AxisLabel> TWaveletScene::AxisLabelPlaces(double from
     return labels;
 }
 
-void TWaveletScene::DrawGridLines(const Vec& a, const Vec& b, const Vec& c, int axis,
-                                  double step) {
+void TWaveletScene::DrawGridLines(const Vec& a, const Vec& b, const Vec& c, int axis, double step) {
     if (!(step > 0.0)) {
         return;
     }

@@ -48,8 +48,8 @@ void AddViewResources(win::ResourceModule& r) {
                  "Wavelet &Types",
                  [] {
                      // Haar, Meyer, Morlet and Mexican Hat, then the families.
-                     std::vector<MenuItemTemplate> items =
-                         TypeItems({"Haar", "Meyer", "Morlet", "Mexican Hat"}, CM_WAVELETTYPE_FIRST);
+                     std::vector<MenuItemTemplate> items = TypeItems(
+                         {"Haar", "Meyer", "Morlet", "Mexican Hat"}, CM_WAVELETTYPE_FIRST);
                      items.push_back(MenuItemTemplate::Popup(
                          "Daubechies",
                          TypeItems({"Daubechies 1", "Daubechies 2", "Daubechies 3", "Daubechies 4",
@@ -81,8 +81,9 @@ void AddViewResources(win::ResourceModule& r) {
     r.AddDialog(kWaveletScalesDialog,
                 NumberDialog("Enter the number of scales for the wavelet transformation:",
                              IDC_WAVELET_SCALES));
-    r.AddDialog(kVerticalScaleDialog,
-                NumberDialog("Enter the vertical scale for the wavelet graph:", IDC_VERTICAL_SCALE));
+    r.AddDialog(
+        kVerticalScaleDialog,
+        NumberDialog("Enter the vertical scale for the wavelet graph:", IDC_VERTICAL_SCALE));
 }
 
 } // namespace clywave

@@ -143,8 +143,8 @@ protected:
         const double amplitude = kPeak / LargestCoefficient(probe);
 
         Doc = std::make_unique<TWavelet_3D_Document>();
-        Doc->SetSignalData(Pulse(kSamples, amplitude), Silence(kSamples), "Left", "Right",
-                           kSamples, kScales, 400, 1.0);
+        Doc->SetSignalData(Pulse(kSamples, amplitude), Silence(kSamples), "Left", "Right", kSamples,
+                           kScales, 400, 1.0);
         if (slant) {
             Doc->SetSlantData(SlantTrace(), kSlantCount, kWindowStart, kWindowEnd);
         }
@@ -231,7 +231,8 @@ protected:
 
     // A surface vertex in its block's unit box, as the scene places it.
     Vec SurfacePoint(const Vertex& v) const {
-        return Vec(v.Position.x / Doc->GetSamples(), v.Position.y / Doc->GetIntensityScale() + 0.005,
+        return Vec(v.Position.x / Doc->GetSamples(),
+                   v.Position.y / Doc->GetIntensityScale() + 0.005,
                    v.Position.z / Doc->GetScales());
     }
 
@@ -425,7 +426,8 @@ TEST_F(WaveletViewTest, AxesAreNumberedFromTheDocument) {
 }
 
 TEST_F(WaveletViewTest, FloorLinesComeEveryTenthOfTheScalesAndAtEachOfFifteen) {
-    for (const auto& [scales, lines] : {std::pair{100, 11u}, std::pair{15, 16u}, std::pair{37, 13u}}) {
+    for (const auto& [scales, lines] :
+         {std::pair{100, 11u}, std::pair{15, 16u}, std::pair{37, 13u}}) {
         TWavelet_3D_Document doc;
         doc.SetSignalData(Silence(64), Silence(64), "L", "R", 64, scales, 400, 1.0);
         TWaveletScene scene;
@@ -477,8 +479,8 @@ TEST_F(WaveletViewTest, ChangingTheTypeRecomputesAndMovesTheCheckMark) {
         OWL::TCommandEnabler enabler(command);
         EXPECT_TRUE(View->DispatchCommandEnable(enabler));
         EXPECT_TRUE(enabler.GetEnabled());
-        EXPECT_EQ(enabler.GetCheck(), checked ? OWL::TCommandEnabler::Checked
-                                              : OWL::TCommandEnabler::Unchecked)
+        EXPECT_EQ(enabler.GetCheck(),
+                  checked ? OWL::TCommandEnabler::Checked : OWL::TCommandEnabler::Unchecked)
             << command;
     }
 }
@@ -517,8 +519,8 @@ TEST_F(WaveletViewTest, ADataChangeRecordsThePictureAgain) {
 
 TEST_F(WaveletViewTest, TypeNamesMatchTheirCommands) {
     const std::pair<UINT, const char*> cases[] = {
-        {401, "haar"},    {402, "meyr"},    {403, "morl"},  {404, "mexh"},    {405, "db1"},
-        {414, "db10"},    {415, "coif1"},   {419, "coif5"}, {420, "sym2"},    {426, "sym8"},
+        {401, "haar"},    {402, "meyr"},    {403, "morl"},    {404, "mexh"},    {405, "db1"},
+        {414, "db10"},    {415, "coif1"},   {419, "coif5"},   {420, "sym2"},    {426, "sym8"},
         {427, "bior1.1"}, {433, "bior2.8"}, {434, "bior3.1"}, {441, "bior6.8"},
     };
     for (const auto& [command, name] : cases) {
@@ -649,10 +651,9 @@ TEST_F(WaveletViewTest, AnimationTurnsOneDegreePerTickUntilEscape) {
     const QImage turned = Shown("wavelet-view-turned.png");
     EXPECT_NE(turned, still);
     // The turned box still has its silent surface where the scene says.
-    EXPECT_TRUE(ogltest::Near(
-        ogltest::At(turned, WindowPoint(1, Vec(0.5625, 0.005, 0.55)).x(),
-                    WindowPoint(1, Vec(0.5625, 0.005, 0.55)).y()),
-        kLightGreen, 6));
+    EXPECT_TRUE(ogltest::Near(ogltest::At(turned, WindowPoint(1, Vec(0.5625, 0.005, 0.55)).x(),
+                                          WindowPoint(1, Vec(0.5625, 0.005, 0.55)).y()),
+                              kLightGreen, 6));
 
     View->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_FALSE(View->IsAnimating());
@@ -688,7 +689,8 @@ TEST_F(WaveletViewTest, TheSliderPassesEveryKeyButItsOwnToTheView) {
     EXPECT_EQ(popup.Items[3].Text, "A&nimate\tF7");
     EXPECT_EQ(popup.Items[4].Text, "S&top Animation\tEsc");
     // The slider's own keys stay with it: no menu, no animation.
-    for (const WPARAM key : {VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) {
+    for (const WPARAM key :
+         {VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) {
         slider.SendMessage(WM_KEYDOWN, key, 1);
     }
     EXPECT_EQ(menus.Count(), 1u);
