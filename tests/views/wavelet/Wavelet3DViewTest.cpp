@@ -488,7 +488,8 @@ TEST_F(WaveletViewTest, ChangingTheTypeRecomputesAndMovesTheCheckMark) {
 TEST_F(WaveletViewTest, TwoViewsEachShowTheirOwnType) {
     Open();
     TWavelet_3D_Document other;
-    other.SetSignalData(Silence(64), Silence(64), "Left", "Right", 64, 10, 400, 1.0);
+    other.SetSignalData(Silence(kSamples), Silence(kSamples), "Left", "Right", kSamples, 10, 400,
+                        1.0);
     ASSERT_TRUE(other.WaveletTransform());
     TWavelet3DView second(other, nullptr);
     second.Attr.W = 300;
@@ -550,7 +551,7 @@ TEST_F(WaveletViewTest, TheScalesDialogKeepsItsRangeAndRecomputes) {
         edit.SetText("401");
         Click(dialog, IDOK);
         refusedStaysOpen = dialog.IsWindow();
-        edit.SetText("50");
+        edit.SetText("20");
         Click(dialog, IDOK);
     });
     View->DispatchCommand(CM_WAVELETSCALES);
@@ -559,21 +560,22 @@ TEST_F(WaveletViewTest, TheScalesDialogKeepsItsRangeAndRecomputes) {
     EXPECT_EQ(shown, "30");
     EXPECT_EQ(typed, "123");
     EXPECT_TRUE(refusedStaysOpen);
-    EXPECT_EQ(Boxes.Count(), 1u);
-    EXPECT_EQ(Doc->GetScales(), 50);
+    ASSERT_EQ(Boxes.Count(), 1u);
+    EXPECT_EQ(Boxes.Boxes()[0].text, "Value is not in the range 1 to 400.");
+    EXPECT_EQ(Doc->GetScales(), 20);
     ASSERT_NE(Doc->GetVertices1(), nullptr);
-    EXPECT_EQ(Doc->GetVertices1()->Count, kSamples * 50);
-    // The scale axis follows: every fifth scale to 50.
-    EXPECT_NEAR(Scene().AxisLabels(2).back().Number, 50.0, 1e-9);
+    EXPECT_EQ(Doc->GetVertices1()->Count, kSamples * 20);
+    // The scale axis follows: every second scale to 20.
+    EXPECT_NEAR(Scene().AxisLabels(2).back().Number, 20.0, 1e-9);
 
     // Cancel changes nothing.
     previous = OWL::SetDialogDriver([](OWL::TDialog& dialog) {
-        EditOf(dialog, IDC_WAVELET_SCALES).SetText("20");
+        EditOf(dialog, IDC_WAVELET_SCALES).SetText("40");
         Click(dialog, IDCANCEL);
     });
     View->DispatchCommand(CM_WAVELETSCALES);
     OWL::SetDialogDriver(previous);
-    EXPECT_EQ(Doc->GetScales(), 50);
+    EXPECT_EQ(Doc->GetScales(), 20);
 }
 
 TEST_F(WaveletViewTest, TheVerticalScaleDialogRefusesTextOutsideItsRange) {
