@@ -23,8 +23,6 @@ constexpr double kSurfaceLift = 0.005;
 // the back wall.
 constexpr double kSlantDepth = 0.002;
 constexpr double kSlantTop = 0.9;
-// How near a slant sample's place in the window must be to the cut.
-constexpr double kMarkerTolerance = 0.001;
 constexpr double kTextAlpha = 0.5;
 constexpr double kPlaneAlpha = 0.7;
 const Vec kSlantColour(0.0, 1.0, 0.0);
@@ -454,15 +452,16 @@ void TWaveletScene::SetCutPosition(double f) {
     if (count <= 0 || !slant || end <= start) {
         return;
     }
+    // The window's sample nearest to the cut, the last one at the end; the
+    // window may not reach past the trace.
     const double width = end - start;
-    // The window may not reach past the trace.
-    const int last = std::min(end, count);
-    for (int i = std::max(start, 0); i < last; ++i) {
-        if (std::fabs(f - (i - start) / width) < kMarkerTolerance) {
-            MarkerPosition = Vec((f * width + start) / count, kSlantTop - slant[i], kSlantDepth);
-            return;
-        }
+    const int first = std::max(start, 0);
+    const int last = std::min(end, count) - 1;
+    if (last < first) {
+        return;
     }
+    const int i = std::clamp(start + static_cast<int>(std::lround(f * width)), first, last);
+    MarkerPosition = Vec((f * width + start) / count, kSlantTop - slant[i], kSlantDepth);
 }
 
 void TWaveletScene::Rotate(double angle, const Vec& axis) {

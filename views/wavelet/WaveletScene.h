@@ -55,7 +55,8 @@ public:
 
     // Moves the cutting plane to x = f (0..1 across the time axis) and, when
     // the document has a slant trace, the marker cube to the slant sample
-    // under the cut. Makes the scene's context current.
+    // under the cut (the window's sample nearest to it: the first at 0, the
+    // last at 1). Makes the scene's context current.
     void SetCutPosition(double f);
     // The rotation of both blocks (degrees about the axis) from the next
     // Render on.

@@ -338,6 +338,15 @@ TEST_F(WaveletViewTest, TheSliderMovesTheCuttingPlaneAndTheMarker) {
     EXPECT_TRUE(ogltest::Near(ogltest::At(shown, probe.x(), probe.y()), kBlack, 6));
     const QPoint atEnd = WindowPoint(1, Vec(1.0, 0.6, 0.5));
     EXPECT_TRUE(ShowsNear(shown, atEnd, Rgb(65, 65, 130), 1, 6));
+    // The marker on the window's last sample.
+    EXPECT_NEAR(Scene().GetMarkerPosition().x, static_cast<double>(kWindowEnd) / kSlantCount, 1e-9);
+    EXPECT_NEAR(Scene().GetMarkerPosition().y, 0.9 - Slant(kWindowEnd - 1), 1e-6);
+    // Home: the first sample.
+    PressOnSlider(Qt::Key_Home);
+    ASSERT_EQ(View->GetSlider()->GetPosition(), 0);
+    EXPECT_NEAR(Scene().GetMarkerPosition().x, static_cast<double>(kWindowStart) / kSlantCount,
+                1e-9);
+    EXPECT_NEAR(Scene().GetMarkerPosition().y, 0.9 - Slant(kWindowStart), 1e-6);
 }
 
 TEST_F(WaveletViewTest, ThePictureForPaperIsBlackOnWhiteAndSavedUnderTheViewName) {
