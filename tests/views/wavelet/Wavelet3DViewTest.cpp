@@ -699,6 +699,11 @@ TEST_F(WaveletViewTest, TheSliderPassesEveryKeyButItsOwnToTheView) {
     EXPECT_EQ(popup.Items[2].Id, CM_WAVELETVERTICALSCALE);
     EXPECT_EQ(popup.Items[3].Text, "A&nimate\tF7");
     EXPECT_EQ(popup.Items[4].Text, "S&top Animation\tEsc");
+    // From the keyboard too.
+    PressOnSlider(Qt::Key_F7);
+    EXPECT_TRUE(View->IsAnimating());
+    PressOnSlider(Qt::Key_Escape);
+    EXPECT_FALSE(View->IsAnimating());
     // The slider's own keys stay with it: no menu, no animation.
     for (const WPARAM key :
          {VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) {
