@@ -27,7 +27,9 @@ void AnnounceProgramEnd() {
     }
 }
 
-bool IsProgramEnding() { return Ending.load(); }
+bool IsProgramEnding() {
+    return Ending.load();
+}
 
 TProgramEndListener::TProgramEndListener(std::function<void()> onEnd) : OnEnd(std::move(onEnd)) {
     bool ended = false;

@@ -18,10 +18,19 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace clywave {
+
+// One surface as a worker builds it: a vertex per coefficient and the
+// triangles over them.
+struct Surface {
+    std::unique_ptr<VertexList> Vertices;
+    TPolygonList Polygons;
+};
+
 namespace {
 
 // ---- Settings ------------------------------------------------------------------------------
@@ -106,45 +115,59 @@ void WriteScales(int scales) {
 // workers.
 class TWorkersWait {
 public:
-    explicit TWorkersWait(int workers)
-        : Remaining(workers),
-          UseLoop(QCoreApplication::instance() &&
-                  QThread::currentThread() == QCoreApplication::instance()->thread()) {}
+    explicit TWorkersWait(int workers) : Remaining(workers) {
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            Loop.emplace();
+        }
+    }
 
     // Called by each worker, on its own thread, as its last action.
     void WorkerFinished() {
-        if (Remaining.fetch_sub(1) == 1 && UseLoop) {
-            QMetaObject::invokeMethod(&Loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (Remaining.fetch_sub(1) == 1 && Loop) {
+            QMetaObject::invokeMethod(&*Loop, &QEventLoop::quit, Qt::QueuedConnection);
         }
     }
 
     // Returns once every worker has called WorkerFinished (with the loop),
     // or at once (without it).
     void Wait() {
-        if (UseLoop && Remaining.load() > 0) {
-            Loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (Loop && Remaining.load() > 0) {
+            Loop->exec(QEventLoop::ExcludeUserInputEvents);
         }
     }
 
 private:
     std::atomic<int> Remaining;
-    const bool UseLoop;
-    QEventLoop Loop;
+    std::optional<QEventLoop> Loop;
 };
 
-// One signal's transform on a thread of its own. It reads only its signal
-// and the wavelet name and writes only its own rows.
+// What a surface is built from, copied before the workers start: the grid
+// and the factors of its heights and colours.
+struct SurfaceShape {
+    int Samples = 0;
+    double VerticalScale = 1.0;
+    // The height that gets the ramp's last colour.
+    double ColourTop = 0.0;
+};
+
+// Builds the surface of `coefficients`; false (and a partial surface) when
+// `cancel` was set on the way. Throws std::bad_alloc.
+bool BuildSurface(const WaveletCoefficients& coefficients, const SurfaceShape& shape,
+                  const std::atomic<bool>& cancel, Surface& surface);
+
+// One signal's transform and surface, on a thread of its own. It reads only
+// its signal and the wavelet name and writes only its own rows and surface.
 class TWorkerThread {
 public:
-    TWorkerThread(const float* signal, int samples, int scales, const char* name, float** rows,
-                  const CWTControl& control)
-        : Signal(signal), Samples(samples), Scales(scales), Name(name), Rows(rows),
-          Control(control) {}
+    TWorkerThread(const float* signal, const SurfaceShape& shape, const char* name,
+                  WaveletCoefficients& rows, const CWTControl& control, Surface& surface)
+        : Signal(signal), Shape(shape), Name(name), Rows(rows), Control(control), Output(surface) {}
     ~TWorkerThread() { Join(); }
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
 
-    // Starts the thread; `finished` is called on it after the transform.
+    // Starts the thread; `finished` is called on it as its last action.
     // Throws std::system_error when the thread cannot be made.
     void Start(std::function<void()> finished) {
         Thread = std::thread([this, finished = std::move(finished)] {
@@ -157,24 +180,29 @@ public:
             Thread.join();
         }
     }
-    // The transform's result code; read after Join.
+    // kCWTOk, or the failure's code; read after Join.
     int GetResult() const { return Result; }
 
 private:
-    int Run() const {
+    int Run() {
         try {
-            return ComputeCWT(Signal, Samples, Scales, Name, Rows, Control);
+            const int result =
+                ComputeCWT(Signal, Shape.Samples, Rows.RowCount(), Name, Rows.Rows.data(), Control);
+            if (result != kCWTOk) {
+                return result;
+            }
+            return BuildSurface(Rows, Shape, *Control.Cancel, Output) ? kCWTOk : kCWTCancelled;
         } catch (const std::exception&) {
             return kCWTOutOfMemory;
         }
     }
 
     const float* Signal;
-    int Samples;
-    int Scales;
+    SurfaceShape Shape;
     const char* Name;
-    float** Rows;
+    WaveletCoefficients& Rows;
     CWTControl Control;
+    Surface& Output;
     std::thread Thread;
     int Result = kCWTOk;
 };
@@ -237,6 +265,62 @@ void WaveletCoefficients::Free() {
     Block.shrink_to_fit();
 }
 
+namespace {
+
+bool BuildSurface(const WaveletCoefficients& coefficients, const SurfaceShape& shape,
+                  const std::atomic<bool>& cancel, Surface& surface) {
+    const int n = shape.Samples;
+    const int s = coefficients.RowCount();
+    if (static_cast<long long>(n) * s > std::numeric_limits<int>::max()) {
+        throw std::bad_alloc();
+    }
+    surface.Vertices = std::make_unique<VertexList>(n * s);
+    VertexList& grid = *surface.Vertices;
+    const double top = shape.ColourTop;
+    for (int i = 0; i < s; ++i) {
+        const float* row = coefficients.Rows[static_cast<std::size_t>(i)];
+        for (int j = 0; j < n; ++j) {
+            const double height = shape.VerticalScale * std::fabs(static_cast<double>(row[j]));
+            Vertex& v = grid[i * n + j];
+            v.Position = Vec4(j + 1.0, height, i + 1.0, 1.0);
+            v.Colour = ColourRamp(height, 0.0, top);
+        }
+    }
+
+    // Two triangles per quad: (S - 1) row pairs of every second column below N - 2.
+    TPolygonList& polygons = surface.Polygons;
+    const std::size_t quads =
+        s > 1 && n > 2 ? static_cast<std::size_t>(s - 1) * static_cast<std::size_t>((n - 1) / 2)
+                       : 0;
+    polygons.reserve(std::max<std::size_t>(2 * quads, TWavelet_3D_Document::kReservedPolygons));
+    Vec none;
+    auto addTriangle = [&](Vertex* a, Vertex* b, Vertex* c) {
+        Vertex* corners[3] = {a, b, c};
+        const double mean = (a->Position.y + b->Position.y + c->Position.y) / 3.0;
+        Vec colour = ColourRamp(mean, 0.0, top);
+        polygons.push_back(
+            std::make_shared<TPolygon>(3, corners, colour, none, 1.0, 0.0, 0.0, false, 1));
+    };
+    // Every second sample column: the quad from column c to c + 2 between
+    // scale rows g and g + 1, as two triangles.
+    for (int g = 0; g + 1 < s; ++g) {
+        if (cancel.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        for (int c = 0; c < n - 2; c += 2) {
+            Vertex* a = &grid[g * n + c];
+            Vertex* b = &grid[(g + 1) * n + c];
+            Vertex* cc = &grid[(g + 1) * n + c + 2];
+            Vertex* d = &grid[g * n + c + 2];
+            addTriangle(a, b, cc);
+            addTriangle(cc, d, a);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 } // namespace clywave
 
 using namespace clywave;
@@ -293,7 +377,9 @@ void TWavelet_3D_Document::WaveletName(const char* name) {
     WriteType(WaveletType);
 }
 
-int TWavelet_3D_Document::ScalesComputed() const { return ScalesDone1.load() + ScalesDone2.load(); }
+int TWavelet_3D_Document::ScalesComputed() const {
+    return ScalesDone1.load() + ScalesDone2.load();
+}
 
 void TWavelet_3D_Document::DiscardSurfaces() {
     Polygons1.clear();
@@ -319,11 +405,14 @@ bool TWavelet_3D_Document::WaveletTransform() {
         return false;
     }
 
+    Surface surface1;
+    Surface surface2;
     int result = kCWTOk;
     try {
         Coefficients1.Allocate(Scales, Samples);
         Coefficients2.Allocate(Scales, Samples);
-        result = RunWorkers();
+        const TFlagScope transforming(Transforming);
+        result = RunWorkers(surface1, surface2);
     } catch (const std::exception&) {
         result = kCWTOutOfMemory;
     }
@@ -335,48 +424,33 @@ bool TWavelet_3D_Document::WaveletTransform() {
         ShowTransformFailed();
         return false;
     }
-
-    // Both surfaces or none.
-    std::unique_ptr<VertexList> vertices1;
-    std::unique_ptr<VertexList> vertices2;
-    TPolygonList polygons1;
-    TPolygonList polygons2;
-    try {
-        polygons1.reserve(kReservedPolygons);
-        polygons2.reserve(kReservedPolygons);
-        BuildSurface(Coefficients1, vertices1, polygons1);
-        BuildSurface(Coefficients2, vertices2, polygons2);
-    } catch (const std::bad_alloc&) {
-        polygons1.clear();
-        polygons2.clear();
-        ShowTransformFailed();
-        return false;
-    }
-    Vertices1 = std::move(vertices1);
-    Vertices2 = std::move(vertices2);
-    Polygons1 = std::move(polygons1);
-    Polygons2 = std::move(polygons2);
+    Vertices1 = std::move(surface1.Vertices);
+    Vertices2 = std::move(surface2.Vertices);
+    Polygons1 = std::move(surface1.Polygons);
+    Polygons2 = std::move(surface2.Polygons);
     return true;
 }
 
-int TWavelet_3D_Document::RunWorkers() {
-    const TFlagScope transforming(Transforming);
+int TWavelet_3D_Document::RunWorkers(Surface& surface1, Surface& surface2) {
     ScalesDone1 = 0;
     ScalesDone2 = 0;
     std::atomic<bool> cancel{false};
-    // The end of the program stops both workers at their next scale.
+    // The end of the program stops both workers at their next scale or row.
     const OWL::TProgramEndListener programEnd([&cancel] { cancel = true; });
-    // The workers read a copy: the type may change while they run.
+    // The workers read copies: the type and the factors may change while
+    // they run.
     char name[kMaxWaveletName + 1];
     std::memcpy(name, WaveletType, sizeof(name));
+    const SurfaceShape shape{Samples, VerticalScale,
+                             IntensityScale * ColourSaturation * VerticalScale};
 
     // Destroyed in reverse order: the workers are joined (a started one
     // told to stop first) before the wait they report to goes.
     TWorkersWait wait(2);
-    TWorkerThread worker1(Signal1.get(), Samples, Scales, name, Coefficients1.Rows.data(),
-                          CWTControl{&cancel, &ScalesDone1});
-    TWorkerThread worker2(Signal2.get(), Samples, Scales, name, Coefficients2.Rows.data(),
-                          CWTControl{&cancel, &ScalesDone2});
+    TWorkerThread worker1(Signal1.get(), shape, name, Coefficients1,
+                          CWTControl{&cancel, &ScalesDone1}, surface1);
+    TWorkerThread worker2(Signal2.get(), shape, name, Coefficients2,
+                          CWTControl{&cancel, &ScalesDone2}, surface2);
     try {
         worker1.Start([&wait] { wait.WorkerFinished(); });
         worker2.Start([&wait] { wait.WorkerFinished(); });
@@ -394,50 +468,6 @@ int TWavelet_3D_Document::RunWorkers() {
         return kCWTCancelled;
     }
     return result1 != kCWTOk ? result1 : result2;
-}
-
-void TWavelet_3D_Document::BuildSurface(const WaveletCoefficients& coefficients,
-                                        std::unique_ptr<VertexList>& vertices,
-                                        TPolygonList& polygons) const {
-    const int n = Samples;
-    const int s = coefficients.RowCount();
-    if (static_cast<long long>(n) * s > std::numeric_limits<int>::max()) {
-        throw std::bad_alloc();
-    }
-    auto grid = std::make_unique<VertexList>(n * s);
-    const double vertical = VerticalScale;
-    const double top = IntensityScale * ColourSaturation * vertical;
-    for (int i = 0; i < s; ++i) {
-        const float* row = coefficients.Rows[static_cast<std::size_t>(i)];
-        for (int j = 0; j < n; ++j) {
-            const double height = vertical * std::fabs(static_cast<double>(row[j]));
-            Vertex& v = (*grid)[i * n + j];
-            v.Position = Vec4(j + 1.0, height, i + 1.0, 1.0);
-            v.Colour = ColourRamp(height, 0.0, top);
-        }
-    }
-
-    Vec none;
-    auto addTriangle = [&](Vertex* a, Vertex* b, Vertex* c) {
-        Vertex* corners[3] = {a, b, c};
-        const double mean = (a->Position.y + b->Position.y + c->Position.y) / 3.0;
-        Vec colour = ColourRamp(mean, 0.0, top);
-        polygons.push_back(
-            std::make_shared<TPolygon>(3, corners, colour, none, 1.0, 0.0, 0.0, false, 1));
-    };
-    // Every second sample column: the quad from column c to c + 2 between
-    // scale rows g and g + 1, as two triangles.
-    for (int g = 0; g + 1 < s; ++g) {
-        for (int c = 0; c < n - 2; c += 2) {
-            Vertex* a = &(*grid)[g * n + c];
-            Vertex* b = &(*grid)[(g + 1) * n + c];
-            Vertex* cc = &(*grid)[(g + 1) * n + c + 2];
-            Vertex* d = &(*grid)[g * n + c + 2];
-            addTriangle(a, b, cc);
-            addTriangle(cc, d, a);
-        }
-    }
-    vertices = std::move(grid);
 }
 
 void TWavelet_3D_Document::ShowTransformFailed() {

@@ -35,6 +35,8 @@
 
 namespace clywave {
 
+struct Surface;
+
 // The colour of `value` on the ramp of six stops from `minimum` to
 // `maximum`: green-white (0.2, 1, 0.2), dark blue, blue, magenta, red and
 // yellow (1, 1, 0), evenly spaced and blended linearly between them. The
@@ -87,7 +89,9 @@ public:
     // first signal sample, `end` one past the last.
     void SetSlantData(float* slant, int count, int start, int end);
     // Samples per millisecond of the time axis (sample rate / 1000).
-    void SetTimeScale(float samplesPerMillisecond) { SamplesPerMillisecond = samplesPerMillisecond; }
+    void SetTimeScale(float samplesPerMillisecond) {
+        SamplesPerMillisecond = samplesPerMillisecond;
+    }
     // Factor on every coefficient magnitude before it becomes a height.
     void SetVerticalScale(float factor) { VerticalScale = factor; }
     // A value above the maximum changes nothing. Otherwise frees the
@@ -98,10 +102,11 @@ public:
     // it as "Type". Does not transform.
     void WaveletName(const char* name);
 
-    // Computes both transforms on two worker threads while the calling
-    // (user-interface) thread waits in a local event loop that processes
-    // no user input, then rebuilds both surfaces. The previous coefficients
-    // and surfaces are discarded first. A failed transform (an unknown
+    // Computes both transforms and builds both surfaces on two worker
+    // threads, one signal each, while the calling (user-interface) thread
+    // waits in a local event loop that processes no user input (paints and
+    // timers go on). The previous coefficients and surfaces are discarded
+    // first. A failed transform (an unknown
     // wavelet, memory exhausted, a thread that cannot start) shows
     // "Wavelet Transform Failed" on the focus window and builds no
     // surfaces; a transform cut short because the program ends builds none
@@ -147,12 +152,10 @@ private:
     // Empties both triangle lists, then drops both vertex lists.
     void DiscardSurfaces();
     void FreeCoefficients();
-    // Runs both transforms; the result code of the first failing worker
-    // (0 when both succeeded). Throws when a worker cannot be started.
-    int RunWorkers();
-    // Builds one surface from its coefficients.
-    void BuildSurface(const clywave::WaveletCoefficients& coefficients,
-                      std::unique_ptr<VertexList>& vertices, TPolygonList& polygons) const;
+    // Runs both transforms and builds both surfaces on the two workers;
+    // kCWTOk or the code of the first failure (kCWTCancelled when the
+    // program ends). Throws when a worker cannot be started.
+    int RunWorkers(clywave::Surface& surface1, clywave::Surface& surface2);
     // The failure box, owned by the focus window.
     static void ShowTransformFailed();
 

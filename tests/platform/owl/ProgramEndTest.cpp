@@ -26,7 +26,8 @@ namespace {
     OWL::AnnounceProgramEnd();
     const OWL::TProgramEndListener late([&] { ++after; });
     std::fprintf(stderr, "before %d, gone %d, after %d\n", before, gone, after);
-    std::_Exit(!endingFirst && OWL::IsProgramEnding() && before == 1 && gone == 0 && after == 1 ? 0 : 1);
+    std::_Exit(
+        !endingFirst && OWL::IsProgramEnding() && before == 1 && gone == 0 && after == 1 ? 0 : 1);
 }
 
 TEST(ProgramEndTest, EachListenerHearsTheEndOnce) {

@@ -8,6 +8,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
+#include "tests/docview/core/TestRecordings.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/ScratchFolder.h"
 #include "views/wavelet/CWT.h"
@@ -31,10 +32,12 @@ namespace {
 using clywave::ColourRamp;
 
 const std::string kCaption = "Wavelet Transform Failed";
-const std::string kText =
-    "A error occurred while computing the wavelet transform. Try selecting a different wavelet type.";
+const std::string kText = "A error occurred while computing the wavelet transform. Try selecting a "
+                          "different wavelet type.";
 
-std::string SettingsKey() { return RegistryRootKey + "\\Wavelet"; }
+std::string SettingsKey() {
+    return RegistryRootKey + "\\Wavelet";
+}
 
 void StoreDword(const char* name, DWORD value) {
     HKEY key = nullptr;
@@ -97,8 +100,7 @@ std::optional<std::string> StoredType() {
 }
 
 // A signal of n samples made by `f`, allocated as the document takes it.
-template <typename F>
-float* MakeSignal(int n, F f) {
+template <typename F> float* MakeSignal(int n, F f) {
     auto* signal = new float[static_cast<std::size_t>(n)];
     for (int i = 0; i < n; ++i) {
         signal[i] = static_cast<float>(f(i));
@@ -115,6 +117,9 @@ float* Burst(int n, double centre) {
 
 class WaveletDocumentTest : public testing::Test {
 protected:
+    // The transform waits in the application's event loop.
+    static void SetUpTestSuite() { docviewtest::EnsureQtApp(); }
+
     // A document holding two bursts of n samples at s scales.
     std::unique_ptr<TWavelet_3D_Document> MakeDocument(int n, int s, double intensity = 1.0) {
         auto doc = std::make_unique<TWavelet_3D_Document>();
@@ -153,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, StoredScalesTest,
     testing::Values(StoredScalesCase{"Missing", std::nullopt, 100},
                     StoredScalesCase{"Stored", 250, 250},
-                    StoredScalesCase{"BelowTheMinimum", 5, 10},
-                    StoredScalesCase{"Zero", 0, 10},
+                    StoredScalesCase{"BelowTheMinimum", 5, 10}, StoredScalesCase{"Zero", 0, 10},
                     StoredScalesCase{"OnlyLowBitsCount", 0x10000u + 50u, 50},
                     StoredScalesCase{"LowBitsBelowTheMinimum", 0x30000u + 3u, 10},
                     StoredScalesCase{"AboveTheMaximum", 1000, 400}),
@@ -239,19 +243,18 @@ TEST_P(ColourRampTest, GivesTheStopsAndBlendsBetweenThem) {
     EXPECT_NEAR(c.z, GetParam().colour.z, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stops, ColourRampTest,
-    testing::Values(RampCase{"Zero", 0.0, 0.3, {0.2, 1.0, 0.2}},
-                    RampCase{"Negative", -4.0, 0.3, {0.2, 1.0, 0.2}},
-                    RampCase{"NotANumber", std::nan(""), 0.3, {0.2, 1.0, 0.2}},
-                    RampCase{"HalfwayToStop1", 0.05, 1.0, {0.1, 0.5, 0.35}},
-                    RampCase{"Stop2", 0.4, 1.0, {0.0, 0.0, 1.0}},
-                    RampCase{"Stop3", 0.6, 1.0, {1.0, 0.0, 1.0}},
-                    RampCase{"Stop4", 0.8, 1.0, {1.0, 0.0, 0.0}},
-                    RampCase{"Maximum", 0.3, 0.3, {1.0, 1.0, 0.0}},
-                    RampCase{"AboveTheMaximum", 7.0, 0.3, {1.0, 1.0, 0.0}},
-                    RampCase{"EmptyRange", 0.5, 0.0, {0.2, 1.0, 0.2}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stops, ColourRampTest,
+                         testing::Values(RampCase{"Zero", 0.0, 0.3, {0.2, 1.0, 0.2}},
+                                         RampCase{"Negative", -4.0, 0.3, {0.2, 1.0, 0.2}},
+                                         RampCase{"NotANumber", std::nan(""), 0.3, {0.2, 1.0, 0.2}},
+                                         RampCase{"HalfwayToStop1", 0.1, 1.0, {0.1, 0.5, 0.35}},
+                                         RampCase{"Stop2", 0.4, 1.0, {0.0, 0.0, 1.0}},
+                                         RampCase{"Stop3", 0.6, 1.0, {1.0, 0.0, 1.0}},
+                                         RampCase{"Stop4", 0.8, 1.0, {1.0, 0.0, 0.0}},
+                                         RampCase{"Maximum", 0.3, 0.3, {1.0, 1.0, 0.0}},
+                                         RampCase{"AboveTheMaximum", 7.0, 0.3, {1.0, 1.0, 0.0}},
+                                         RampCase{"EmptyRange", 0.5, 0.0, {0.2, 1.0, 0.2}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---- The surfaces ----------------------------------------------------------------------------
 
@@ -277,16 +280,15 @@ TEST_P(TriangleCountTest, EverySecondColumnBetweenNeighbouringRows) {
     EXPECT_EQ(doc->GetPolygons2().size(), c.triangles);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grid, TriangleCountTest,
-    testing::Values(TriangleCase{"OneSample", 1, 10, 0},
-                    TriangleCase{"TwoSamples", 2, 10, 0},
-                    TriangleCase{"OneScale", 9, 1, 0},
-                    TriangleCase{"ThreeSamples", 3, 10, 2 * 9},
-                    TriangleCase{"FourSamples", 4, 10, 2 * 9},
-                    TriangleCase{"FiveSamples", 5, 10, 4 * 9},
-                    TriangleCase{"EightSamplesThreeScales", 8, 3, 3 * 2 * 2}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grid, TriangleCountTest,
+                         testing::Values(TriangleCase{"OneSample", 1, 10, 0},
+                                         TriangleCase{"TwoSamples", 2, 10, 0},
+                                         TriangleCase{"OneScale", 9, 1, 0},
+                                         TriangleCase{"ThreeSamples", 3, 10, 2 * 9},
+                                         TriangleCase{"FourSamples", 4, 10, 2 * 9},
+                                         TriangleCase{"FiveSamples", 5, 10, 4 * 9},
+                                         TriangleCase{"EightSamplesThreeScales", 8, 3, 3 * 2 * 2}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // The columns the triangles of a surface touch.
 std::set<int> TouchedColumns(const TWavelet_3D_Document& doc) {
@@ -351,7 +353,8 @@ TEST_F(WaveletDocumentTest, VertexKIsScaleRowTimesNPlusSample) {
     auto doc = MakeDocument(n, s, intensity);
     doc->SetVerticalScale(vertical);
     ASSERT_TRUE(doc->WaveletTransform());
-    const double top = intensity * 0.3 * vertical;
+    const double top = intensity * doc->GetColourSaturation() * vertical;
+    int blended = 0;
     for (int surface = 0; surface < 2; ++surface) {
         float* const* rows = surface == 0 ? doc->GetCoefficients1() : doc->GetCoefficients2();
         const VertexList& vertices = *(surface == 0 ? doc->GetVertices1() : doc->GetVertices2());
@@ -365,13 +368,17 @@ TEST_F(WaveletDocumentTest, VertexKIsScaleRowTimesNPlusSample) {
                 ASSERT_DOUBLE_EQ(v.Position.z, i + 1.0);
                 ASSERT_DOUBLE_EQ(v.Position.w, 1.0);
                 ASSERT_EQ(v.Colour, ColourRamp(v.Position.y, 0.0, top));
+                blended += v.Position.y > 0.0 && v.Position.y < top ? 1 : 0;
             }
         }
     }
+    // The heights spread over the ramp, not only its ends.
+    EXPECT_GT(blended, n * s / 4);
     // A triangle takes the colour of its corners' mean height.
     const TPolygon& t = *doc->GetPolygons2()[5];
     const double mean =
-        (t.GetVertex(0)->Position.y + t.GetVertex(1)->Position.y + t.GetVertex(2)->Position.y) / 3.0;
+        (t.GetVertex(0)->Position.y + t.GetVertex(1)->Position.y + t.GetVertex(2)->Position.y) /
+        3.0;
     EXPECT_EQ(t.FaceColour, ColourRamp(mean, 0.0, top));
 }
 
@@ -379,8 +386,8 @@ TEST_F(WaveletDocumentTest, MagnitudesAtThreeTenthsOfTheIntensityAreYellowAndZer
     const int n = 64;
     auto doc = std::make_unique<TWavelet_3D_Document>();
     // Signal 1 is silent; signal 2 is loud enough to reach the last colour.
-    doc->SetSignalData(MakeSignal(n, [](int) { return 0.0; }), Burst(n, n / 2.0), "Left",
-                       "Right", n, 10, 400, 0.05);
+    doc->SetSignalData(MakeSignal(n, [](int) { return 0.0; }), Burst(n, n / 2.0), "Left", "Right",
+                       n, 10, 400, 0.05);
     ASSERT_TRUE(doc->WaveletTransform());
     const Vec green(0.2, 1.0, 0.2);
     const Vec yellow(1.0, 1.0, 0.0);
@@ -503,6 +510,7 @@ TEST_F(WaveletDocumentTest, ACallFromInsideTheWaitIsRefused) {
 // The end of the program is the process's own state: the case runs in a
 // process of its own.
 [[noreturn]] void TransformWhileTheProgramEnds() {
+    docviewtest::EnsureQtApp();
     calytest::ScratchFolder folder;
     calytest::RegistryScope registry(folder.Path());
     win::MessageBoxRecorder boxes;
