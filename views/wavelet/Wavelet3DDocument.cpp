@@ -192,7 +192,8 @@ private:
                 return result;
             }
             return BuildSurface(Rows, Shape, *Control.Cancel, Output) ? kCWTOk : kCWTCancelled;
-        } catch (const std::exception&) {
+        } catch (...) {
+            // Nothing may leave the thread: any failure is reported as one.
             return kCWTOutOfMemory;
         }
     }
