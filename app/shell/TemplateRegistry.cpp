@@ -58,6 +58,8 @@
 #include "views/mastication/MasticationSummaryView.h"
 #include "views/mastication/MasticationView.h"
 #include "views/mastication/RMSView.h"
+#include "views/wavelet/Wavelet3DDocument.h"
+#include "views/wavelet/Wavelet3DView.h"
 #include "views/mastication/RMSSuperView.h"
 #include "views/mastication/RMSZoomView.h"
 #include "views/mastication/SegmentedXYView.h"
@@ -199,6 +201,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                                           kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TJVASummaryDocument, TJVANarrativeView>>("JVA Narrative", "JVANAR", nullptr, "JVA",
                                                                         kTemplateHiddenSingleView, &program);
+    // The wavelet transform of a marked vibration, opened by the JVA sweep view.
+    list.Add<OWL::TDocTemplateT<TWavelet_3D_Document, TWavelet3DView>>("Wavelet Transformation", "WAVELET", nullptr,
+                                                                      "TRC", kTemplateHiddenSingleView, &program);
     // The jaw-tracking summaries and their narrative.
     list.Add<OWL::TDocTemplateT<TEGNSummaryDocument, TEGNSummaryView>>("EGN Summary", "EGNSUM", nullptr, "EGN",
                                                                       kTemplateHiddenSingleView, &program);

@@ -7,6 +7,7 @@ namespace {
 
 void FillResources(win::ResourceModule& r) {
     AddStringResources(r);
+    AddViewResources(r);
 }
 
 } // namespace

@@ -34,6 +34,21 @@ constexpr UINT IDS_WAVELET_TRANSFORM_ERROR = 6112;  // "A error occurred while c
 constexpr UINT IDS_VALUE_NOT_IN_RANGE = 32524; // "Value not in the range %g to %g"
 void AddStringResources(win::ResourceModule& resources);
 
+// ---- The wavelet view: its menu, keys, dialogs and commands.
+constexpr UINT kWaveletViewMenu = 6100;         // popup "&Options"
+constexpr UINT kWaveletViewAccelerators = 6100; // F7 animate, Esc stop
+constexpr UINT kWaveletScalesDialog = 6108;     // the number of scales (edit 24401)
+constexpr UINT kVerticalScaleDialog = 6117;     // the vertical scale (edit 6118)
+constexpr int IDC_WAVELET_SCALES = 24401;
+constexpr int IDC_VERTICAL_SCALE = 6118;
+constexpr UINT CM_WAVELETSCALES = 400;          // "Wavelet &Scales..."
+constexpr UINT CM_WAVELETTYPE_FIRST = 401;      // "Haar" ... "6x8": 401 to 441
+constexpr UINT CM_WAVELETTYPE_LAST = 441;
+constexpr UINT CM_WAVELETANIMATE = 442;         // "A&nimate\tF7"
+constexpr UINT CM_WAVELETSTOPANIMATION = 443;   // "S&top Animation\tEsc"
+constexpr UINT CM_WAVELETVERTICALSCALE = 444;   // "&Vertical Scale..."
+void AddViewResources(win::ResourceModule& resources);
+
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
 

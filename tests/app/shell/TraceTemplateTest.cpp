@@ -72,6 +72,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"JVA_XY", "JVA XY", 0x52000000, false},
         {"JVASUP", "JVA SuperSweep", 0x52000000, false},
         {"JVANAR", "JVA Narrative", 0x52000000, false},
+        {"WAVELET", "Wavelet Transformation", 0x52000000, false},
         {"EGNSUM", "EGN Summary", 0x52000000, false},
         {"EGNNAR", "EGN Narrative", 0x52000000, false},
         {"XYSUM", "X-Y Summary", 0x52000000, false},
@@ -142,7 +143,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     list.AttachTo(manager);
     for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOMJV", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EGNSWP",
                             "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES", "FACE", "JVASUM", "FFT", "DIAGNO",
-                            "JVA_XY", "JVASUP", "JVANAR", "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "FFTAVE", "AVEACT", "ACP",
+                            "JVA_XY", "JVASUP", "JVANAR", "WAVELET", "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "FFTAVE", "AVEACT", "ACP",
                             "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR", "ACPSWP", "EMGRMS", "RMSZM", "ACC",
                             "ACCSUM", "RMSSUP"})
         EXPECT_EQ(manager.FindTemplateByKey(key), keyed(key)) << key;
