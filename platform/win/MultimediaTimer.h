@@ -14,6 +14,7 @@
 // thread runs, and its Advance moves a clock of its own, running the due
 // callbacks on the calling thread in time order (tests use it).
 
+#include "platform/win/MMSystem.h"
 #include "platform/win/WinTypes.h"
 #include "shared/Export.h"
 
@@ -21,14 +22,11 @@
 #include <mutex>
 #include <vector>
 
-using MMRESULT = UINT;
 using LPTIMECALLBACK = void (*)(UINT timerId, UINT msg, DWORD_PTR user, DWORD_PTR dw1,
                                 DWORD_PTR dw2);
 
 constexpr UINT TIME_ONESHOT = 0x0000;
 constexpr UINT TIME_PERIODIC = 0x0001;
-constexpr MMRESULT TIMERR_NOERROR = 0;
-constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 
 CLY_EXPORT UINT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user,
                              UINT flags);

@@ -1,0 +1,42 @@
+#pragma once
+
+// Raising a signal's pitch by a constant factor while keeping its length:
+// a phase vocoder. Short-time Fourier analysis with overlapping Hann
+// windows, each bin's true frequency estimated from its phase advance
+// between frames, every bin's magnitude and frequency moved up by the
+// factor, and resynthesis by inverse transform and overlap-add.
+
+#include "shared/Export.h"
+
+#include <atomic>
+#include <functional>
+
+// The largest frame PitchShift takes.
+inline constexpr int kMaxPitchShiftFrame = 8192;
+
+// Reads `count` samples of `input` and writes `count` samples to `output`,
+// every frequency multiplied by `factor`. Frames of `frameSize` samples (a
+// power of two from 2 to 8192; std::invalid_argument otherwise) follow each
+// other every frameSize / oversampling samples (integer division, at least
+// 1). Output sample t carries input sample t: the frame latency is taken
+// out and the end of the signal is flushed, so nothing is lost at either
+// end; the first frame fades in, so the first frameSize samples rise from
+// silence.
+//
+// `progress`, when set, is called on the calling thread after every 100
+// samples. `cancel`, when set, is looked at before each sample: once it is
+// true the function returns, and the remaining output is left unwritten.
+// Each call owns its working memory, so calls on several threads run side
+// by side.
+CLY_EXPORT void PitchShift(float factor, int count, int frameSize, int oversampling, float sampleRate,
+                           const float* input, float* output, const std::function<void()>& progress,
+                           const std::atomic<bool>* cancel);
+
+// In-place radix-2 transform of `frameSize` complex values stored as
+// interleaved (real, imaginary) floats; sign -1 forward, +1 inverse, not
+// scaled. frameSize is a power of two.
+CLY_EXPORT void ComplexFFT(float* data, int frameSize, int sign);
+
+// The angle of (real, imaginary): 0 when the imaginary part is 0, plus or
+// minus pi/2 when the real part is 0, atan2 otherwise.
+CLY_EXPORT double PhaseAngle(double imaginary, double real);
