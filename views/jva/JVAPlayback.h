@@ -111,7 +111,6 @@ public:
 
 protected:
     void SetupWindow() override;
-    QWidget* CreateWidget(QWidget* parentWidget) override;
 
 private:
     std::string Text;

@@ -12,8 +12,6 @@
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 
-#include <QWidget>
-
 #include <utility>
 
 using namespace clyjvavw;
@@ -40,17 +38,11 @@ TProgressDialog::TProgressDialog(OWL::TWindow* parent, OWL::TResId dialog, const
     : OWL::TDialog(parent, dialog, module ? module : &clyjvavw::Module()), Text(text ? text : ""),
       TextControl(new OWL::TStatic(this, IDC_PROGRESS_TEXT)),
       CancelButton(new OWL::TButton(this, IDCANCEL)) {
-    // A modeless dialog shows itself when it is created.
-    Attr.Style |= WS_VISIBLE;
-}
-
-QWidget* TProgressDialog::CreateWidget(QWidget* parentWidget) {
-    QWidget* widget = OWL::TDialog::CreateWidget(parentWidget);
-    // The preparation waits behind the dialog: nothing else of the program
-    // takes input meanwhile, and whoever closes the program's modal windows
-    // (the end of the session) closes this one too, which cancels.
-    widget->setWindowModality(Qt::ApplicationModal);
-    return widget;
+    // Modeless, shown when it is created. The preparation waits behind the
+    // dialog: nothing else of the program takes input meanwhile, and
+    // whoever closes the program's modal windows (the end of the session)
+    // closes this one too, which cancels.
+    Attr.Style |= WS_VISIBLE | DS_SYSMODAL;
 }
 
 void TProgressDialog::SetupWindow() {
