@@ -7,7 +7,9 @@
 // A device opened on a thread belongs to that thread: its callback runs
 // there (from that thread's event loop, or directly inside waveOutReset
 // when that is called there), never on another thread. The callback may
-// post messages but must not call the wave-output functions.
+// post messages but must not call the wave-output functions. A device is
+// called on the thread that opened it (MMSYSERR_ERROR from any other), and
+// that thread runs a Qt event loop.
 //
 // Sound goes through Qt Multimedia to the default output device. Without a
 // usable device, or with the environment variable CALYRA_AUDIO set to

@@ -16,9 +16,10 @@ inline constexpr int kMaxPitchShiftFrame = 8192;
 
 // Reads `count` samples of `input` and writes `count` samples to `output`,
 // every frequency multiplied by `factor`. Frames of `frameSize` samples (a
-// power of two from 2 to 8192; std::invalid_argument otherwise) follow each
-// other every frameSize / oversampling samples (integer division, at least
-// 1). Output sample t carries input sample t: the frame latency is taken
+// power of two from 2 to 8192) follow each other every frameSize /
+// oversampling samples (integer division; oversampling from 1 to
+// frameSize). Other frame sizes or oversamplings, or a negative count,
+// throw std::invalid_argument. Output sample t carries input sample t: the frame latency is taken
 // out and the end of the signal is flushed, so nothing is lost at either
 // end; the first frame fades in, so the first frameSize samples rise from
 // silence.

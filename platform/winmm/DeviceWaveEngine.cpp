@@ -1,0 +1,140 @@
+// The default output device through Qt Multimedia: a sink that pulls the
+// queued buffers' bytes from a stream of our own, in order.
+
+#include "platform/winmm/WaveEngine.h"
+#include "platform/winmm/WaveOut.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QMediaDevices>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+namespace winmm {
+namespace {
+
+// The queued buffers as one readable stream. The bytes are read in place
+// from the callers' buffers.
+class QueueStream final : public QIODevice {
+public:
+    void Append(const char* data, std::size_t bytes) {
+        if (bytes > 0) {
+            Pieces.push_back({data, bytes});
+            Available += bytes;
+        }
+    }
+    void Clear() {
+        Pieces.clear();
+        Offset = 0;
+        Available = 0;
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override {
+        return static_cast<qint64>(Available) + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        qint64 copied = 0;
+        while (copied < maxSize && !Pieces.empty()) {
+            const Piece& piece = Pieces.front();
+            const std::size_t n =
+                std::min(piece.Bytes - Offset, static_cast<std::size_t>(maxSize - copied));
+            std::memcpy(data + copied, piece.Data + Offset, n);
+            copied += static_cast<qint64>(n);
+            Offset += n;
+            Available -= n;
+            if (Offset == piece.Bytes) {
+                Pieces.pop_front();
+                Offset = 0;
+            }
+        }
+        return copied;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    struct Piece {
+        const char* Data;
+        std::size_t Bytes;
+    };
+    std::deque<Piece> Pieces;
+    std::size_t Offset = 0;
+    std::size_t Available = 0;
+};
+
+class DeviceWaveEngine final : public WaveEngine {
+public:
+    DeviceWaveEngine(const QAudioDevice& device, const QAudioFormat& format, const WAVEFORMATEX& wave)
+        : Rate(wave.nSamplesPerSec), BlockAlign(wave.nBlockAlign), Sink(device, format) {
+        Stream.open(QIODevice::ReadOnly);
+    }
+    ~DeviceWaveEngine() override { Sink.stop(); }
+
+    void Append(const char* data, std::size_t bytes) override {
+        Stream.Append(data, bytes);
+        QueuedEnd += bytes / BlockAlign;
+        if (Sink.state() != QAudio::ActiveState) {
+            // A sink that ran dry (or never ran) starts again; its count of
+            // processed time starts again with it.
+            StartFrame = SinkFrames();
+            Sink.stop();
+            Sink.start(&Stream);
+        }
+    }
+
+    std::uint64_t PlayedFrames() override { return std::min(QueuedEnd, SinkFrames()); }
+
+    void Reset() override {
+        Sink.stop();
+        Stream.Clear();
+        StartFrame = 0;
+        QueuedEnd = 0;
+    }
+
+private:
+    std::uint64_t SinkFrames() const {
+        if (Sink.state() == QAudio::StoppedState) {
+            return StartFrame;
+        }
+        const auto micros = static_cast<std::uint64_t>(std::max<qint64>(0, Sink.processedUSecs()));
+        return StartFrame + micros * Rate / 1000000;
+    }
+
+    const std::uint64_t Rate;
+    const std::uint64_t BlockAlign;
+    QueueStream Stream;
+    QAudioSink Sink;
+    std::uint64_t StartFrame = 0;
+    std::uint64_t QueuedEnd = 0;
+};
+
+bool SilentRequested() {
+    const char* audio = std::getenv("CALYRA_AUDIO");
+    return audio != nullptr && std::strcmp(audio, "silent") == 0;
+}
+
+} // namespace
+
+std::unique_ptr<WaveEngine> MakeDeviceEngine(const WAVEFORMATEX& wave) {
+    if (SilentRequested() || QCoreApplication::instance() == nullptr) {
+        return nullptr;
+    }
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    QAudioFormat format;
+    format.setSampleRate(static_cast<int>(wave.nSamplesPerSec));
+    format.setChannelCount(wave.nChannels);
+    format.setSampleFormat(wave.wBitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    if (device.isNull() || !device.isFormatSupported(format)) {
+        return nullptr;
+    }
+    return std::make_unique<DeviceWaveEngine>(device, format, wave);
+}
+
+} // namespace winmm
