@@ -10,12 +10,12 @@
 #include "views/jva/WaveFile.h"
 
 #include "data/RawDataFile.h"
-#include "docview/DisplaySettings.h"
 #include "platform/owl/ProgressBar.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -26,12 +26,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 
 namespace clyjvavw {
-
-const char* const kPlaybackSubKey = "\\JVA\\Playback";
 
 namespace {
 
@@ -118,29 +117,39 @@ private:
 // that a worker's end wakes at once and a tick wakes regularly, to show
 // the progress steps counted so far and to pass the dialog's Cancel on.
 // The dialog keeps the program's input while it is shown, so the loop
-// runs the dialog's Cancel, painting and timers.
+// runs the dialog's Cancel, painting and timers. Without an application
+// (a program without a user interface) there is no loop: the caller just
+// waits for the workers to end.
 class TPreparationWait {
 public:
     TPreparationWait(TProgressDialog* dialog, std::atomic<bool>& cancel,
                      const std::atomic<unsigned>& steps)
         : Dialog(dialog), Cancel(cancel), Steps(steps) {
-        QObject::connect(&Tick, &QTimer::timeout, &Loop, [this] { Check(); });
+        if (QCoreApplication::instance()) {
+            Loop = std::make_unique<QEventLoop>();
+            Tick = std::make_unique<QTimer>();
+            QObject::connect(Tick.get(), &QTimer::timeout, Loop.get(), [this] { Check(); });
+        }
     }
 
     // What a worker calls (from its thread) when it ends.
     std::function<void()> WakeUp() {
-        return [this] { QMetaObject::invokeMethod(&Loop, [this] { Check(); }, Qt::QueuedConnection); };
+        return [this] {
+            if (Loop) {
+                QMetaObject::invokeMethod(Loop.get(), [this] { Check(); }, Qt::QueuedConnection);
+            }
+        };
     }
 
     void Run(std::function<bool()> workersDone) {
         Done = std::move(workersDone);
         Check();
-        if (Finished) {
+        if (Finished || !Loop) {
             return;
         }
-        Tick.start(kProgressTickMilliseconds);
-        Loop.exec();
-        Tick.stop();
+        Tick->start(kProgressTickMilliseconds);
+        Loop->exec();
+        Tick->stop();
         Check();
     }
 
@@ -156,7 +165,9 @@ private:
         }
         if (Done && Done() && !Finished) {
             Finished = true;
-            Loop.quit();
+            if (Loop) {
+                Loop->quit();
+            }
         }
     }
 
@@ -165,13 +176,13 @@ private:
     const std::atomic<unsigned>& Steps;
     std::function<bool()> Done;
     bool Finished = false;
-    QEventLoop Loop;
-    QTimer Tick;
+    std::unique_ptr<QEventLoop> Loop;
+    std::unique_ptr<QTimer> Tick;
 };
 
 void TellUser(UINT text) {
     ::MessageBox(nullptr, Module().LoadString(text).c_str(),
-                    Module().LoadString(IDS_PLAYBACK_CAPTION).c_str(), MB_OK | MB_ICONEXCLAMATION);
+                 Module().LoadString(IDS_PLAYBACK_CAPTION).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -248,10 +259,10 @@ unsigned PlaybackFrameCount(unsigned sampleCount, unsigned sampleRate, double sp
 
 std::vector<float> ResampleChannel(RawDataFile& recording, int channel, unsigned frames,
                                    double ratio) {
-    const int slot = recording.GetChannelOrder(channel);
+    const int slot = recording.ChannelPresent(channel) ? recording.GetChannelOrder(channel) : -1;
     const unsigned count = recording.SampleCount();
     const unsigned channels = recording.NumberOfChannels();
-    if (slot < 0 || count == 0 || channels == 0) {
+    if (slot < 0 || static_cast<unsigned>(slot) >= channels || count == 0) {
         return {};
     }
     const double scale = 2.0 / std::ldexp(1.0, recording.DataWidth());

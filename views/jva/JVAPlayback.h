@@ -43,7 +43,7 @@ constexpr int kPitchOversampling = 6;
 constexpr unsigned kSamplesPerProgressStep = 100;
 
 // The sub-key of the program key and its values.
-extern const char* const kPlaybackSubKey; // "\JVA\Playback"
+inline constexpr const char* kPlaybackSubKey = "\\JVA\\Playback";
 constexpr float kDefaultPitchFactor = 4.0f;
 
 struct PlaybackSettings {
