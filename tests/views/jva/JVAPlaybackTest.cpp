@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 
@@ -683,6 +684,23 @@ TEST_F(SweepPlaybackTest, WithoutCtrlTheEndOfTheSoundEndsPlayback) {
     ASSERT_TRUE(viewtest::WaitFor([&] { return !view->Player->IsOpen(); }));
     EXPECT_EQ(view->PlaybackTimer, 0u);
     EXPECT_FALSE(view->IsPlaying());
+}
+
+TEST_F(SweepPlaybackTest, ClosingTheViewWhilePlayingReleasesTheSound) {
+    PlaybackProbe* view = Open(ToneRecording(0.5, 2000, 100.0));
+    ASSERT_NE(view, nullptr);
+    win::MessageBoxRecorder boxes;
+    HoldKey(*view, Qt::Key_Control, true);
+    view->CmPlaySounds();
+    HoldKey(*view, Qt::Key_Control, false);
+    ASSERT_TRUE(view->IsPlaying());
+    delete view->GetParentO();
+    // Past the sound's end: its report, if any, finds no view and no
+    // timer of the view fires.
+    QEventLoop pause;
+    QTimer::singleShot(700, &pause, &QEventLoop::quit);
+    pause.exec();
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(SweepPlaybackTest, TheCursorAndTheFaceFollowTheSound) {
