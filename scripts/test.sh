@@ -10,6 +10,8 @@ jobs=$(nproc)
 # ccache: paths below the project root hash the same in every clone.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export QT_QPA_PLATFORM=offscreen
+# Sound goes to the silent wave-output device, whatever the machine has.
+export CALYRA_AUDIO=silent
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"

@@ -27,13 +27,17 @@ public:
         if (bytes > 0) {
             Pieces.push_back({data, bytes});
             Available += bytes;
+            Q_EMIT readyRead();
         }
     }
     void Clear() {
         Pieces.clear();
         Offset = 0;
         Available = 0;
+        TakenBytes = 0;
     }
+    // Bytes read from the queue since the last Clear.
+    std::uint64_t Taken() const { return TakenBytes; }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override {
         return static_cast<qint64>(Available) + QIODevice::bytesAvailable();
@@ -50,6 +54,7 @@ protected:
             copied += static_cast<qint64>(n);
             Offset += n;
             Available -= n;
+            TakenBytes += n;
             if (Offset == piece.Bytes) {
                 Pieces.pop_front();
                 Offset = 0;
@@ -67,52 +72,47 @@ private:
     std::deque<Piece> Pieces;
     std::size_t Offset = 0;
     std::size_t Available = 0;
+    std::uint64_t TakenBytes = 0;
 };
 
+// The sound goes to the device; the position is kept by the clock, as
+// the silent engine keeps it, and never runs ahead of what the device has
+// taken from the queue, so a device that stalls holds the position back.
+// (The sinks' own count of processed time moves in coarse, late steps on
+// some back ends.)
 class DeviceWaveEngine final : public WaveEngine {
 public:
     DeviceWaveEngine(const QAudioDevice& device, const QAudioFormat& format, const WAVEFORMATEX& wave)
-        : Rate(wave.nSamplesPerSec), BlockAlign(wave.nBlockAlign), Sink(device, format) {
+        : BlockAlign(wave.nBlockAlign), Clock(MakeSilentEngine(wave)), Sink(device, format) {
         Stream.open(QIODevice::ReadOnly);
     }
     ~DeviceWaveEngine() override { Sink.stop(); }
 
     void Append(const char* data, std::size_t bytes) override {
         Stream.Append(data, bytes);
-        QueuedEnd += bytes / BlockAlign;
+        Clock->Append(data, bytes);
         if (Sink.state() != QAudio::ActiveState) {
-            // A sink that ran dry (or never ran) starts again; its count of
-            // processed time starts again with it.
-            StartFrame = SinkFrames();
+            // A sink that ran dry (or never ran) starts again.
             Sink.stop();
             Sink.start(&Stream);
         }
     }
 
-    std::uint64_t PlayedFrames() override { return std::min(QueuedEnd, SinkFrames()); }
+    std::uint64_t PlayedFrames() override {
+        return std::min<std::uint64_t>(Clock->PlayedFrames(), Stream.Taken() / BlockAlign);
+    }
 
     void Reset() override {
         Sink.stop();
         Stream.Clear();
-        StartFrame = 0;
-        QueuedEnd = 0;
+        Clock->Reset();
     }
 
 private:
-    std::uint64_t SinkFrames() const {
-        if (Sink.state() == QAudio::StoppedState) {
-            return StartFrame;
-        }
-        const auto micros = static_cast<std::uint64_t>(std::max<qint64>(0, Sink.processedUSecs()));
-        return StartFrame + micros * Rate / 1000000;
-    }
-
-    const std::uint64_t Rate;
     const std::uint64_t BlockAlign;
+    std::unique_ptr<WaveEngine> Clock;
     QueueStream Stream;
     QAudioSink Sink;
-    std::uint64_t StartFrame = 0;
-    std::uint64_t QueuedEnd = 0;
 };
 
 bool SilentRequested() {

@@ -19,10 +19,11 @@ inline constexpr int kMaxPitchShiftFrame = 8192;
 // power of two from 2 to 8192) follow each other every frameSize /
 // oversampling samples (integer division; oversampling from 1 to
 // frameSize). Other frame sizes or oversamplings, or a negative count,
-// throw std::invalid_argument. Output sample t carries input sample t: the frame latency is taken
-// out and the end of the signal is flushed, so nothing is lost at either
-// end; the first frame fades in, so the first frameSize samples rise from
-// silence.
+// throw std::invalid_argument. Output sample t carries input sample t:
+// the frame latency is taken out and the end of the signal is flushed, so
+// nothing is lost at either end. With factor 1 the output is the input
+// times the gain of the overlapping windows, 1.5 x (frameSize / step) /
+// oversampling (1.5015 for 4096 / 6).
 //
 // `progress`, when set, is called on the calling thread after every 100
 // samples. `cancel`, when set, is looked at before each sample: once it is

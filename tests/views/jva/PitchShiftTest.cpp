@@ -94,7 +94,7 @@ TEST(PitchShiftTest, PhaseAngleOnTheAxesAndElsewhere) {
 }
 
 // Factor 1 gives the input back in place, up to a constant gain, from the
-// end of the first frame's fade-in to the very last sample. The gain is that
+// first sample to the very last. The gain is that
 // of the overlapping Hann windows, 1.5 x (N / step) / O: exactly 1.5 when the
 // step divides the frame (4096 / 4), 1.50147 for the step of 682 that
 // 4096 / 6 gives (682.67 would give 1.5).
@@ -108,7 +108,7 @@ TEST(PitchShiftTest, FactorOneGivesTheInputBackInPlaceToItsLastSample) {
     }
     for (const auto& [oversampling, step] : {std::pair{4, 1024}, {6, 682}}) {
         const std::vector<float> output = Shift(input, 1.0f, 4096, oversampling);
-        constexpr std::size_t from = 4096;
+        constexpr std::size_t from = 0;
         double xy = 0.0;
         double xx = 0.0;
         for (std::size_t i = from; i < input.size(); ++i) {
