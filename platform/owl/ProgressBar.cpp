@@ -17,7 +17,7 @@ QWidget* TProgressBar::CreateWidget(QWidget* parentWidget) {
     return bar;
 }
 
-void TProgressBar::Show() {
+void TProgressBar::ShowProgress() {
     if (auto* bar = qobject_cast<QProgressBar*>(GetWidget())) {
         bar->setRange(Minimum, Maximum);
         bar->setValue(Position);
@@ -28,7 +28,7 @@ void TProgressBar::SetRange(int minimum, int maximum) {
     Minimum = minimum;
     Maximum = std::max(minimum, maximum);
     Position = std::clamp(Position, Minimum, Maximum);
-    Show();
+    ShowProgress();
 }
 
 void TProgressBar::GetRange(int& minimum, int& maximum) const {
@@ -43,12 +43,12 @@ void TProgressBar::SetStep(int step) {
 void TProgressBar::StepIt() {
     const long long next = static_cast<long long>(Position) + Step;
     Position = next > Maximum ? Minimum : static_cast<int>(std::max<long long>(next, Minimum));
-    Show();
+    ShowProgress();
 }
 
 void TProgressBar::SetPosition(int position) {
     Position = std::clamp(position, Minimum, Maximum);
-    Show();
+    ShowProgress();
 }
 
 } // namespace OWL

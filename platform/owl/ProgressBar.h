@@ -31,7 +31,7 @@ protected:
     QWidget* CreateWidget(QWidget* parentWidget) override;
 
 private:
-    void Show();
+    void ShowProgress();
 
     int Minimum = 0;
     int Maximum = 100;

@@ -14,7 +14,8 @@
 //
 // The analysis commands (noise, AutoNoise, Find Vibration, Mark Similar,
 // the quick-scan measurements and the wavelet hand-off) are in
-// JVASweepCommands.cpp.
+// JVASweepCommands.cpp; the playback of the joint sounds is in
+// JVASweepPlayback.cpp.
 
 #include "docview/SweepView.h"
 #include "shared/Export.h"
@@ -266,7 +267,8 @@ protected:
     bool AutoNoise = false;
     // Playback: the prepared sound and its player (owned), the sample count
     // the sound was made from, the running timer (0 when none), the speed
-    // chosen (1 normal, 2 half, 3 quarter) and whether the sound repeats.
+    // chosen (1 normal, 2 half, 3 quarter), whether the sound repeats and
+    // whether it is being prepared (a second play then does nothing).
     WaveFile* Sound = nullptr;
     WavePlayer* Player = nullptr;
     unsigned SoundSamples = 0;
