@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -185,6 +186,62 @@ void TellUser(UINT text) {
                  Module().LoadString(IDS_PLAYBACK_CAPTION).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
+enum class TShiftOutcome { Done, Cancelled, Failed };
+
+// Raises both channels in pitch on two workers at once, the right one
+// counting the progress, while the user-interface thread waits behind the
+// dialog (when given), whose Cancel or closing stops both.
+TShiftOutcome ShiftBothChannels(float factor, const std::vector<float>& leftIn,
+                                const std::vector<float>& rightIn, std::vector<float>& leftOut,
+                                std::vector<float>& rightOut, TProgressDialog* dialog) {
+    std::atomic<bool> cancel{false};
+    std::atomic<unsigned> steps{0};
+    bool started = false;
+    bool failed = false;
+    {
+        // The wait outlives the workers: they are joined before it goes.
+        TPreparationWait wait(dialog, cancel, steps);
+        const int count = static_cast<int>(leftIn.size());
+        const auto rate = static_cast<float>(kPlaybackSampleRate);
+        TWorkerThread left(factor, count, kPitchFrameSize, kPitchOversampling, rate, leftIn.data(),
+                           leftOut.data(), {}, &cancel, wait.WakeUp());
+        TWorkerThread right(factor, count, kPitchFrameSize, kPitchOversampling, rate,
+                            rightIn.data(), rightOut.data(), [&steps] { ++steps; }, &cancel,
+                            wait.WakeUp());
+        started = left.Start();
+        if (started) {
+            started = right.Start();
+            if (!started) {
+                cancel = true;
+            }
+        }
+        wait.Run([&] { return !left.IsRunning() && !right.IsRunning(); });
+        left.Join();
+        right.Join();
+        failed = !started || left.HasFailed() || right.HasFailed();
+    }
+    if (dialog && (dialog->IsCancelled() || !dialog->IsWindow())) {
+        return TShiftOutcome::Cancelled;
+    }
+    return failed ? TShiftOutcome::Failed : TShiftOutcome::Done;
+}
+
+// The 16-bit stereo sound of the two shifted channels, soft-clipped when
+// asked; every frame is filled.
+std::unique_ptr<WaveFile> StereoSound(const std::vector<float>& left,
+                                      const std::vector<float>& right, bool softClipping) {
+    const auto frames = static_cast<unsigned>(left.size());
+    auto sound = std::make_unique<WaveFile>(2, kPlaybackSampleRate, frames, 16);
+    std::vector<std::int16_t>& samples = sound->DataChunk().Samples;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const float l = softClipping ? SoftClip(left[i]) : left[i];
+        const float r = softClipping ? SoftClip(right[i]) : right[i];
+        samples[2 * i] = PcmSample(l);
+        samples[2 * i + 1] = PcmSample(r);
+    }
+    return sound;
+}
+
 } // namespace
 
 PlaybackSettings ReadPlaybackSettings() {
@@ -302,62 +359,30 @@ std::unique_ptr<WaveFile> MakePlaybackWave(RawDataFile* recording, double speed,
         TellUser(IDS_PLAYBACK_NOT_PREPARED);
         return nullptr;
     }
-    std::vector<float> leftIn = ResampleChannel(*recording, kLeftJointChannel, frames, ratio);
-    std::vector<float> rightIn = ResampleChannel(*recording, kRightJointChannel, frames, ratio);
-    std::vector<float> leftOut(frames, 0.0f);
-    std::vector<float> rightOut(frames, 0.0f);
-
-    OWL::TProgressBar* bar = dialog ? dialog->GetProgressBar() : nullptr;
-    if (bar) {
-        bar->SetRange(0, static_cast<int>(frames / kSamplesPerProgressStep));
-    }
-
-    std::atomic<bool> cancel{false};
-    std::atomic<unsigned> steps{0};
-    bool started = false;
-    bool failed = false;
-    {
-        // The wait outlives the workers: they are joined before it goes.
-        TPreparationWait wait(dialog, cancel, steps);
-        const int count = static_cast<int>(frames);
-        TWorkerThread left(settings.PitchFactor, count, kPitchFrameSize, kPitchOversampling,
-                           static_cast<float>(kPlaybackSampleRate), leftIn.data(), leftOut.data(),
-                           {}, &cancel, wait.WakeUp());
-        TWorkerThread right(settings.PitchFactor, count, kPitchFrameSize, kPitchOversampling,
-                            static_cast<float>(kPlaybackSampleRate), rightIn.data(),
-                            rightOut.data(), [&steps] { ++steps; }, &cancel, wait.WakeUp());
-        started = left.Start();
-        if (started) {
-            started = right.Start();
-            if (!started) {
-                cancel = true;
-            }
+    try {
+        const std::vector<float> leftIn =
+            ResampleChannel(*recording, kLeftJointChannel, frames, ratio);
+        const std::vector<float> rightIn =
+            ResampleChannel(*recording, kRightJointChannel, frames, ratio);
+        std::vector<float> leftOut(frames, 0.0f);
+        std::vector<float> rightOut(frames, 0.0f);
+        if (OWL::TProgressBar* bar = dialog ? dialog->GetProgressBar() : nullptr) {
+            bar->SetRange(0, static_cast<int>(frames / kSamplesPerProgressStep));
         }
-        wait.Run([&] { return !left.IsRunning() && !right.IsRunning(); });
-        left.Join();
-        right.Join();
-        failed = !started || left.HasFailed() || right.HasFailed();
-    }
-    const bool cancelled = dialog && (dialog->IsCancelled() || !dialog->IsWindow());
-    if (cancelled) {
-        return nullptr;
-    }
-    if (failed) {
+        switch (ShiftBothChannels(settings.PitchFactor, leftIn, rightIn, leftOut, rightOut,
+                                  dialog)) {
+        case TShiftOutcome::Cancelled:
+            return nullptr;
+        case TShiftOutcome::Failed:
+            TellUser(IDS_PLAYBACK_NOT_PREPARED);
+            return nullptr;
+        case TShiftOutcome::Done:
+            break;
+        }
+        return StereoSound(leftOut, rightOut, settings.SoftClipping);
+    } catch (const std::bad_alloc&) {
+        // A recording too long for the memory there is.
         TellUser(IDS_PLAYBACK_NOT_PREPARED);
         return nullptr;
     }
-
-    auto sound = std::make_unique<WaveFile>(2, kPlaybackSampleRate, frames, 16);
-    std::vector<std::int16_t>& samples = sound->DataChunk().Samples;
-    for (unsigned i = 0; i < frames; ++i) {
-        float l = leftOut[i];
-        float r = rightOut[i];
-        if (settings.SoftClipping) {
-            l = SoftClip(l);
-            r = SoftClip(r);
-        }
-        samples[2 * static_cast<std::size_t>(i)] = PcmSample(l);
-        samples[2 * static_cast<std::size_t>(i) + 1] = PcmSample(r);
-    }
-    return sound;
 }
