@@ -149,7 +149,13 @@ QWidget* TDialog::CreateWidget(QWidget* parentWidget) {
             dialog->setFixedSize(box.Width(), box.Height());
         }
     }
-    dialog->setModal(Modal);
+    if (!Modal && (Attr.Style & DS_SYSMODAL)) {
+        // Created modeless but system-modal: it takes the program's input
+        // while it is shown, as a modal dialog does.
+        dialog->setWindowModality(Qt::ApplicationModal);
+    } else {
+        dialog->setModal(Modal);
+    }
     return dialog;
 }
 

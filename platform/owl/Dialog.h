@@ -14,6 +14,11 @@
 // Execute() sets the dialog up, hands it to the driver and returns what
 // the driver ended it with (IDCANCEL when the driver did not end it),
 // without a modal loop.
+//
+// A dialog created modeless (Create) with DS_SYSMODAL in its style takes
+// the program's input while it is shown, like a modal one, while its
+// creator runs the loop that waits behind it; it counts as a modal window
+// for whoever closes the modal windows.
 
 #include "platform/owl/Window.h"
 #include "platform/win/MessageBox.h"

@@ -162,6 +162,7 @@ constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
 
 // Dialog styles.
+constexpr DWORD DS_SYSMODAL = 0x0002;
 constexpr DWORD DS_MODALFRAME = 0x0080;
 constexpr DWORD DS_SETFONT = 0x0040;
 constexpr DWORD DS_CONTEXTHELP = 0x2000;

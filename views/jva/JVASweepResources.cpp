@@ -53,8 +53,7 @@ void AddSweepViewResources(win::ResourceModule& r) {
              MenuItemTemplate::Item("Ma&rk Similar Vibrations \tF11", CM_MARKSIMILARVIBRATIONS),
              MenuItemTemplate::Item("3D Jaw Tracker\tF12", CM_3DJAWTRACKER),
              MenuItemTemplate::Item("Wavelet &Transform", CM_WAVELETTRANSFORM),
-             // Greyed until the program can play sounds.
-             MenuItemTemplate::GrayedItem("&Play JVA Sounds", CM_PLAYJVASOUNDS)})}});
+             MenuItemTemplate::Item("&Play JVA Sounds", CM_PLAYJVASOUNDS)})}});
     r.AddAccelerators(kJVASweepViewAccelerators,
                       {{FVIRTKEY, VK_F3, static_cast<WORD>(CM_FREQUENCYSPECTRA)},
                        {FVIRTKEY, VK_F4, static_cast<WORD>(CM_FINDVIBRATION)},
@@ -75,6 +74,7 @@ void AddSweepViewResources(win::ResourceModule& r) {
         {CM_3DJAWTRACKER, "Toggle between a Jawtracker X-Y View and a 3D View"},
         {CM_SAVESCREENLAYOUT, "Save the screen layout"},
         {CM_DELETESCREENLAYOUT, "Delete the saved screen layout"},
+        {CM_PLAYJVASOUNDS, "Play JVA sounds through your speakers"},
         {CM_VERTICALSCALE1, "Change vertical display scale to 1X"},
         {CM_VERTICALSCALE2, "Change vertical display scale to 2X"},
         {CM_VERTICALSCALE5, "Change vertical display scale to 5X"},

@@ -7,6 +7,8 @@
 #include "views/jva/JVAZoomView.h"
 #include "views/jva/JVA_XYView.h"
 #include "views/jva/MirrorDialog.h"
+#include "views/jva/WaveFile.h"
+#include "views/jva/WavePlayer.h"
 
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
@@ -117,6 +119,8 @@ const OWL::TResponseTable<TJVASweepView> TJVASweepView::ResponseTable{
     {&TSweepView::ResponseTable},
     {
         OWL::OnMessage(WM_OPENANALYSIS, &TJVASweepView::EvOpenAnalysis),
+        OWL::OnMessage(WM_PLAYBACKDONE, &TJVASweepView::EvPlaybackDone),
+        OWL::OnCommand(CM_PLAYJVASOUNDS, &TJVASweepView::CmPlaySounds),
         OWL::OnViewNotify(OWL::vnViewClosed, &TJVASweepView::VnViewClosed),
         OWL::OnViewNotify(vnSwitchViewGroup, &TJVASweepView::VnShowAllViews),
         OWL::OnViewNotify(vnMirrorQuery, &TJVASweepView::VnMirrorQuery),
@@ -151,9 +155,7 @@ const OWL::TResponseTable<TJVASweepView> TJVASweepView::ResponseTable{
         OWL::OnCommandEnable(CM_SAVESCREENLAYOUT, &TJVASweepView::AlwaysEnable),
         OWL::OnCommandEnable(CM_DELETESCREENLAYOUT, &TJVASweepView::CmDeleteLayoutEnable),
         OWL::OnCommandEnable(CM_SHOWSLANT, &TJVASweepView::CmShowSlantEnable),
-        // Playback of the joint sounds needs the sound output, which this
-        // program does not have yet: the command stays greyed until then.
-        OWL::OnCommandEnable(CM_PLAYJVASOUNDS, &TJVASweepView::NeverEnable),
+        OWL::OnCommandEnable(CM_PLAYJVASOUNDS, &TJVASweepView::AlwaysEnable),
         OWL::OnCommandEnable(clydocvw::CM_ZOOMWIDTH, &TJVASweepView::NeverEnable),
         OWL::OnCommandEnable(clydocvw::CM_MARKWINDOW, &TJVASweepView::ZoomViewEnable),
     }};
@@ -183,6 +185,10 @@ TJVASweepView::TJVASweepView(TDataDocument& doc, OWL::TWindow* parent) : TSweepV
 TJVASweepView::~TJVASweepView() {
     delete Layout;
     Layout = nullptr;
+    delete Player;
+    Player = nullptr;
+    delete Sound;
+    Sound = nullptr;
 }
 
 void TJVASweepView::SetupWindow() {
@@ -589,7 +595,7 @@ void TJVASweepView::MoveZoomTo(unsigned start) {
 }
 
 void TJVASweepView::MarkWindow() {
-    if (Playing) {
+    if (IsPlaying()) {
         return;
     }
     if (KeyHeld(VK_SHIFT)) {
@@ -617,7 +623,7 @@ void TJVASweepView::MarkWindow() {
 }
 
 void TJVASweepView::UnMarkWindow() {
-    if (Playing || !ZoomCursor || !Summary) {
+    if (IsPlaying() || !ZoomCursor || !Summary) {
         return;
     }
     TDataMarker* marker = Summary->GetMark(CursorCentreSample());
@@ -635,7 +641,7 @@ void TJVASweepView::UnMarkWindow() {
 }
 
 void TJVASweepView::UnMarkAll() {
-    if (Playing || !Summary) {
+    if (IsPlaying() || !Summary) {
         return;
     }
     RemoveSpheres();
@@ -934,6 +940,11 @@ void TJVASweepView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
             Cm3DJawTracker();
         }
         return;
+    case VK_ESCAPE:
+        if (PlaybackTimer || IsPlaying()) {
+            StopPlayback();
+        }
+        break;
     case 'S':
         if (KeyHeld(VK_CONTROL)) {
             CmSaveLayout();

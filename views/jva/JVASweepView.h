@@ -14,7 +14,8 @@
 //
 // The analysis commands (noise, AutoNoise, Find Vibration, Mark Similar,
 // the quick-scan measurements and the wavelet hand-off) are in
-// JVASweepCommands.cpp.
+// JVASweepCommands.cpp; the playback of the joint sounds is in
+// JVASweepPlayback.cpp.
 
 #include "docview/SweepView.h"
 #include "shared/Export.h"
@@ -26,6 +27,8 @@ class TDataMask;
 class TJVASummaryDocument;
 struct TMirrorTransferBuffer;
 class TScreenLayout;
+class WaveFile;
+class WavePlayer;
 
 namespace clyjvavw {
 // ---- Commands of the view's menu (resource 331) and its keys.
@@ -148,6 +151,17 @@ public:
     bool VnShowAllViews(LPARAM group);
     bool VnMirrorQuery(LPARAM marker);
 
+    // ---- Playback of the joint sounds (JVASweepPlayback.cpp).
+    // Asks for the speed, prepares the sound once per speed, opens the face
+    // view and plays; with Ctrl held the sound repeats until Esc.
+    void CmPlaySounds();
+    // Timer 123: the zoom cursor and the face follow the sound.
+    void EvTimer(UINT timerId) override;
+    // WM_PLAYBACKDONE: plays again when looping, else ends playback.
+    LRESULT EvPlaybackDone(WPARAM, LPARAM);
+    // Esc: ends looping and stops; the done message releases the device.
+    void StopPlayback();
+
     // ---- Enablers.
     void AlwaysEnable(OWL::TCommandEnabler& ce);
     void NeverEnable(OWL::TCommandEnabler& ce);
@@ -169,9 +183,8 @@ public:
     bool IsQuickScan() const { return QuickScan; }
     bool AutoNoiseOn() const { return AutoNoise; }
     bool Is3DShown() const { return Shown3D; }
-    // Sound playback of the joint sounds is not part of this program yet:
-    // the marking operations that must wait for it ask this, always false.
-    bool IsPlaying() const { return Playing; }
+    // True while the joint sounds play (the marking operations wait).
+    bool IsPlaying() const;
     unsigned GetZoomWidth() const { return ZoomWidth; }
     TZoomView* GetZoomView() const { return ZoomView; }
     TZoomCursor* GetZoomCursor() const { return ZoomCursor; }
@@ -252,7 +265,17 @@ protected:
     bool Shown3D = false;
     bool QuickScan = false;
     bool AutoNoise = false;
-    bool Playing = false;
+    // Playback: the prepared sound and its player (owned), the sample count
+    // the sound was made from, the running timer (0 when none), the speed
+    // chosen (1 normal, 2 half, 3 quarter), whether the sound repeats and
+    // whether it is being prepared (a second play then does nothing).
+    WaveFile* Sound = nullptr;
+    WavePlayer* Player = nullptr;
+    unsigned SoundSamples = 0;
+    UINT_PTR PlaybackTimer = 0;
+    int PlaybackSpeed = 1;
+    bool LoopPlayback = false;
+    bool PreparingSound = false;
     // The 3D view's sphere id of each vibration marker (marker number - 1).
     std::vector<unsigned> SphereIds;
     TScreenLayout* Layout = nullptr;

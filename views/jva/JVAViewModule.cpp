@@ -43,6 +43,7 @@ void FillResources(win::ResourceModule& r) {
     AddZoomResources(r);
     AddSpectraResources(r);
     AddXYResources(r);
+    AddPlaybackResources(r);
 }
 
 } // namespace

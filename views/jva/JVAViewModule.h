@@ -120,6 +120,12 @@ constexpr UINT CM_MEANFREQUENCYINTERVAL = 303;
 constexpr UINT kMeanFrequencyIntervalDialog = 24400; // one whole number (edit 24401), OK and Cancel
 void AddDiagnosisResources(win::ResourceModule& r);
 
+// ---- Playback of the joint sounds: its dialogs (JVAPlayback.h) and messages.
+constexpr UINT IDS_PLAYBACK_CAPTION = 6092;      // "Playback"
+constexpr UINT IDS_PLAYBACK_NO_DEVICE = 6093;    // "The joint sounds cannot be played: ..."
+constexpr UINT IDS_PLAYBACK_NOT_PREPARED = 6094; // "The joint sounds could not be prepared ..."
+void AddPlaybackResources(win::ResourceModule& r);
+
 // The library's module, made on first use.
 CLY_EXPORT OWL::TModule& Module();
 

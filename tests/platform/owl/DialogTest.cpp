@@ -6,6 +6,7 @@
 #include "platform/owl/Controls.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Dialog.h"
+#include "platform/owl/ProgressBar.h"
 #include "platform/owl/Gdi.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/win/MessageBox.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -365,6 +367,53 @@ TEST(MessageBoxTest, TheProgramShowsQtMessageBoxesFromAnyThread) {
     worker.join();
     EXPECT_EQ(answer, IDRETRY);
     EXPECT_EQ(seenFromWorker, QStringLiteral("Database Error"));
+}
+
+TEST(DialogTest, ASystemModalDialogCreatedModelessTakesTheProgramsInput) {
+    PropertiesBuffer buffer{};
+    PropertiesDialog plain(nullptr, buffer);
+    ASSERT_TRUE(plain.Create());
+    EXPECT_FALSE(plain.GetWidget()->isModal());
+
+    PropertiesDialog system(nullptr, buffer);
+    system.Attr.Style |= DS_SYSMODAL | WS_VISIBLE;
+    ASSERT_TRUE(system.Create());
+    EXPECT_TRUE(system.GetWidget()->isVisible());
+    EXPECT_EQ(system.GetWidget()->windowModality(), Qt::ApplicationModal);
+    // It stays modeless: closing it from outside goes through Cancel.
+    EXPECT_FALSE(system.IsModal());
+    qobject_cast<QDialog*>(system.GetWidget())->reject();
+    EXPECT_FALSE(system.IsWindow());
+    EXPECT_EQ(system.GetReturnValue(), IDCANCEL);
+}
+
+TEST(ProgressBarTest, StepsThroughA32BitRangeAndWrapsPastItsEnd) {
+    PropertiesBuffer buffer{};
+    PropertiesDialog dialog(nullptr, buffer);
+    ASSERT_TRUE(dialog.Create());
+    auto* bar = new TProgressBar(&dialog, -1, 10, 10, 200, 16);
+    bar->Attr.Style |= WS_VISIBLE;
+    ASSERT_TRUE(bar->Create());
+    EXPECT_STREQ(bar->GetClassName(), "msctls_progress32");
+    auto* widget = qobject_cast<QProgressBar*>(bar->GetWidget());
+    ASSERT_NE(widget, nullptr);
+
+    bar->SetRange(0, 100000);
+    bar->SetStep(1);
+    bar->SetPosition(70000);
+    bar->StepIt();
+    EXPECT_EQ(bar->GetPosition(), 70001);
+    EXPECT_EQ(widget->maximum(), 100000);
+    EXPECT_EQ(widget->value(), 70001);
+    // Out of range positions are held at the ends; a step past the end
+    // starts over.
+    bar->SetPosition(200000);
+    EXPECT_EQ(bar->GetPosition(), 100000);
+    bar->StepIt();
+    EXPECT_EQ(bar->GetPosition(), 0);
+    bar->SetRange(0, 10);
+    bar->SetPosition(-5);
+    EXPECT_EQ(bar->GetPosition(), 0);
 }
 
 } // namespace

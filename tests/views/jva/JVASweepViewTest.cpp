@@ -377,7 +377,7 @@ TEST_F(JVASweepViewTest, CommandsAreEnabledAsTheAnalysisAllows) {
         {CM_SAVESCREENLAYOUT, true, true, true, true},
         {CM_DELETESCREENLAYOUT, false, false, false, false},
         {CM_SHOWSLANT, true, true, true, false},
-        {CM_PLAYJVASOUNDS, false, false, false, false},
+        {CM_PLAYJVASOUNDS, true, true, true, true},
         {clydocvw::CM_ZOOMWIDTH, false, false, false, false},
         {clydocvw::CM_MARKWINDOW, false, true, true, true},
     };
