@@ -255,7 +255,11 @@ public:
         if (length == 0 || !Prepare(length))
             return false;
         std::fill(Real.get(), Real.get() + Length, 0.0f);
-        std::copy(kernel, kernel + w.Taps, Real.get());
+        // A kernel longer than the transform wraps around: circular
+        // convolution folds its taps, and the window lies where the folded
+        // values do not reach.
+        for (int k = 0; k < w.Taps; ++k)
+            Real[k % Length] += kernel[k];
         fftwf_execute_dft_r2c(Plans.Forward, Real.get(), Product.get());
         for (int k = 0; k < Length / 2 + 1; ++k) {
             const float re =

@@ -229,6 +229,18 @@ TEST(CWTTest, DirectAndTransformedConvolutionAgreeWithTheReference) {
     ExpectMatchesReference(rows, ReferenceCWT(signal, kScales, "mexh"));
 }
 
+// A short vibration at many scales: kernels many times longer than the
+// signal, which the transform folds into a shorter circular convolution.
+TEST(CWTTest, KernelsFarLongerThanTheSignalAgreeWithTheReference) {
+    for (int samples : {1, 40, 64, 300}) {
+        const std::vector<float> signal = TestSignal(samples, 0.7);
+        constexpr int kScales = 100; // "mexh" kernels up to 1601 values
+        Rows rows(kScales, samples);
+        ASSERT_EQ(ComputeCWT(signal.data(), samples, kScales, "mexh", rows.Get()), kCWTOk) << samples;
+        ExpectMatchesReference(rows, ReferenceCWT(signal, kScales, "mexh"));
+    }
+}
+
 TEST(CWTTest, AConstantSignalGivesZeroAwayFromTheEnds) {
     constexpr int kSamples = 2000, kScales = 60;
     const std::vector<float> signal(kSamples, 3.5f);
