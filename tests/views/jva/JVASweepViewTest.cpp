@@ -365,7 +365,7 @@ TEST_F(JVASweepViewTest, CommandsAreEnabledAsTheAnalysisAllows) {
     // unzoomed: no summary; zoomed: summary and zoom view, no marker;
     // marked: one marker; quick: a quick scan, zoomed.
     const Row rows[] = {
-        {CM_WAVELETTRANSFORM, false, false, false, false},
+        {CM_WAVELETTRANSFORM, false, false, true, false},
         {CM_FREQUENCYSPECTRA, false, true, true, true},
         {CM_FINDVIBRATION, false, true, true, true},
         {CM_EDITROMDEFLECTION, false, false, false, true},
