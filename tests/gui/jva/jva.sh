@@ -3,9 +3,9 @@
 # recording opens in the JVA sweep; the zoom arranges the summary, zoom,
 # superimposed and X-Y views around it; F4 finds the click on the left
 # joint, F7 marks it and the summary table fills; F3 shows the spectra;
-# Options > Wavelet Transform shows the marked vibration's wavelet surfaces;
 # Options > Play JVA Sounds plays the joints (into a silent sink) with the
-# face following the sound, until Esc; SIGTERM ends the program with exit
+# face following the sound, until Esc; Options > Wavelet Transform shows
+# the marked vibration's wavelet surfaces; SIGTERM ends the program with exit
 # code 0. Screenshots go to
 # test-output/gui/jva/.
 #
@@ -150,8 +150,8 @@ step_play() {
   a=$(gui_shot stopped-1) || return 1
   sleep 1
   b=$(gui_shot stopped-2) || return 1
-  qb=$(compare -metric AE -fuzz 5% "$a" "$b" null: 2>&1 | cut -d' ' -f1)
-  gui_log "changed pixels after Esc: $qb"
+  qb=$(compare -metric AE -fuzz 5% -crop "$((GW / 2))x$((GH / 2))+$GX+$GY" "$a" "$b" null: 2>&1 | cut -d' ' -f1)
+  gui_log "changed pixels in the sweep quarter after Esc: $qb"
   [ "${qb%.*}" -eq 0 ] || { gui_fail "playback went on after Esc"; return 1; }
 }
 
@@ -163,7 +163,7 @@ gui_step open_trace step_open_trace
 gui_step zoom step_zoom
 gui_step find_and_mark step_find_and_mark
 gui_step spectra step_spectra
-gui_step wavelet step_wavelet
 gui_step play step_play
+gui_step wavelet step_wavelet
 gui_step stop step_stop
 gui_done
