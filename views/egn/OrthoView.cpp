@@ -13,8 +13,6 @@
 namespace {
 
 // Page Up, Page Down, End, Home and the four arrows.
-constexpr WPARAM kFirstSliderKey = 33;
-constexpr WPARAM kLastSliderKey = 40;
 
 // Jaw-tracking channel numbers.
 constexpr int kAnteriorPosterior = 0;
@@ -25,23 +23,6 @@ constexpr int kFrontalRotation = 12;
 constexpr int kSagittalRotation = 13;
 
 } // namespace
-
-// ---- Slider ------------------------------------------------------------------------------
-
-const OWL::TResponseTable<TEGNOrthoSlider> TEGNOrthoSlider::ResponseTable{
-    {&OWL::THSlider::ResponseTable},
-    {OWL::OnMessage(WM_KEYDOWN, &TEGNOrthoSlider::EvSliderKeyDown)}};
-
-TEGNOrthoSlider::TEGNOrthoSlider(OWL::TWindow* parent, int id, int x, int y, int w, int h)
-    : OWL::THSlider(parent, id, x, y, w, h) {}
-
-LRESULT TEGNOrthoSlider::EvSliderKeyDown(WPARAM key, LPARAM flags) {
-    OWL::TWindow* parent = GetParentO();
-    if ((key >= kFirstSliderKey && key <= kLastSliderKey) || !parent || !parent->IsWindow()) {
-        return DefaultProcessing();
-    }
-    return parent->SendMessage(WM_KEYDOWN, key, flags);
-}
 
 // ---- View --------------------------------------------------------------------------------
 

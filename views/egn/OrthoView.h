@@ -10,7 +10,7 @@
 // the arrows move it; every other key goes to the view.
 
 #include "platform/ogl/GLView.h"
-#include "platform/owl/Slider.h"
+#include "docview/KeyForwardingSlider.h"
 #include "shared/Export.h"
 #include "views/egn/OrthoScene.h"
 
@@ -21,14 +21,9 @@ class RawDataFile;
 class TDataDocument;
 class TEGNOrthoModelDocument;
 
-class CLY_EXPORT TEGNOrthoSlider : public OWL::THSlider {
+class CLY_EXPORT TEGNOrthoSlider : public TKeyForwardingSlider {
 public:
-    TEGNOrthoSlider(OWL::TWindow* parent, int id, int x, int y, int w, int h);
-
-    static const OWL::TResponseTable<TEGNOrthoSlider> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-
-    LRESULT EvSliderKeyDown(WPARAM key, LPARAM flags);
+    using TKeyForwardingSlider::TKeyForwardingSlider;
 };
 
 class CLY_EXPORT TEGNOrthoView : public TGLView {

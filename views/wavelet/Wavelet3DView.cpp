@@ -25,8 +25,6 @@ using namespace clywave;
 namespace {
 
 // Page Up, Page Down, End, Home and the four arrows: the slider's own keys.
-constexpr WPARAM kFirstSliderKey = VK_PRIOR;
-constexpr WPARAM kLastSliderKey = VK_DOWN;
 
 // The wavelet names of the commands 401 to 441, in order.
 constexpr std::array<const char*, CM_WAVELETTYPE_LAST - CM_WAVELETTYPE_FIRST + 1> kTypeNames = {
@@ -130,23 +128,6 @@ HWND MdiClientOf(OWL::TWindow* frame) {
 }
 
 } // namespace
-
-// ---- Slider ------------------------------------------------------------------------------
-
-const OWL::TResponseTable<TWaveletSlider> TWaveletSlider::ResponseTable{
-    {&OWL::THSlider::ResponseTable},
-    {OWL::OnMessage(WM_KEYDOWN, &TWaveletSlider::EvSliderKeyDown)}};
-
-TWaveletSlider::TWaveletSlider(OWL::TWindow* parent, int id, int x, int y, int w, int h)
-    : OWL::THSlider(parent, id, x, y, w, h) {}
-
-LRESULT TWaveletSlider::EvSliderKeyDown(WPARAM key, LPARAM flags) {
-    OWL::TWindow* parent = GetParentO();
-    if ((key >= kFirstSliderKey && key <= kLastSliderKey) || !parent || !parent->IsWindow()) {
-        return DefaultProcessing();
-    }
-    return parent->SendMessage(WM_KEYDOWN, key, flags);
-}
 
 // ---- View --------------------------------------------------------------------------------
 

@@ -14,7 +14,7 @@
 
 #include "model3d/Vec.h"
 #include "platform/ogl/GLView.h"
-#include "platform/owl/Slider.h"
+#include "docview/KeyForwardingSlider.h"
 #include "shared/Export.h"
 #include "views/wavelet/WaveletScene.h"
 
@@ -23,14 +23,9 @@
 
 class TWavelet_3D_Document;
 
-class CLY_EXPORT TWaveletSlider : public OWL::THSlider {
+class CLY_EXPORT TWaveletSlider : public TKeyForwardingSlider {
 public:
-    TWaveletSlider(OWL::TWindow* parent, int id, int x, int y, int w, int h);
-
-    static const OWL::TResponseTable<TWaveletSlider> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-
-    LRESULT EvSliderKeyDown(WPARAM key, LPARAM flags);
+    using TKeyForwardingSlider::TKeyForwardingSlider;
 };
 
 class CLY_EXPORT TWavelet3DView : public TGLView {
