@@ -7,6 +7,16 @@ namespace fs = std::filesystem;
 
 namespace calyrabackup {
 
+namespace {
+
+// `path` with links and dot segments resolved and no trailing separator.
+fs::path Resolved(const fs::path& path, std::error_code& error) {
+    fs::path resolved = fs::weakly_canonical(path, error);
+    return resolved.has_filename() ? resolved : resolved.parent_path();
+}
+
+} // namespace
+
 std::string BackupFileName(const std::string& folder, const std::string& database,
                            const LocalTime& day) {
     fs::path name = fs::path(database).filename();
@@ -24,10 +34,10 @@ bool IsAutomaticBackupFile(const std::string& file, const std::string& folder) {
     if (!path.is_absolute() || folder.empty() || !fs::path(folder).is_absolute())
         return false;
     std::error_code error;
-    const fs::path parent = fs::weakly_canonical(path.parent_path(), error);
+    const fs::path parent = Resolved(path.parent_path(), error);
     if (error)
         return false;
-    const fs::path own = fs::weakly_canonical(fs::path(folder), error);
+    const fs::path own = Resolved(fs::path(folder), error);
     return !error && parent == own;
 }
 
