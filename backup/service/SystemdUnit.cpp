@@ -1,17 +1,15 @@
 #include "backup/service/SystemdUnit.h"
 
+#include "backup/RunProgram.h"
 #include "backup/service/BackupLog.h"
 #include "backup/service/CalyraBackupUnit.h"
 #include "platform/win/AtomicFile.h"
 
 #include <filesystem>
 #include <sstream>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <utility>
 #include <system_error>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -22,18 +20,7 @@ namespace {
 // Runs systemctl with `args`; true when it exits with 0.
 bool Systemctl(std::vector<std::string> args) {
     args.insert(args.begin(), "systemctl");
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "systemctl", nullptr, nullptr, argv.data(), environ) != 0) {
-        Log("Could not run systemctl.");
-        return false;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunProgram(std::move(args)) == 0;
 }
 
 } // namespace
@@ -44,11 +31,6 @@ std::string UnitText(const std::string& executable) {
     for (std::string line; std::getline(shipped, line);)
         text += (line.rfind("ExecStart=", 0) == 0 ? "ExecStart=" + executable : line) + "\n";
     return text;
-}
-
-std::string OwnExecutable() {
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).string();
 }
 
 bool InstallUnit(const std::string& folder) {

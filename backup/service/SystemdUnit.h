@@ -12,8 +12,6 @@ inline constexpr const char* kUnitFolder = "/etc/systemd/system";
 
 // The shipped unit with its ExecStart naming `executable`.
 std::string UnitText(const std::string& executable);
-// This program's own path.
-std::string OwnExecutable();
 
 // Writes the unit into `folder`, reloads systemd and enables the unit;
 // false (logged) when any step fails.
