@@ -5,6 +5,7 @@
 #include "app/patients/RegistryKey.h"
 #include "backup/manager/BackupManager.h"
 #include "shared/RegistryPaths.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -190,6 +191,17 @@ TEST_F(ManagerTest, AFailedStepGivesItsMessageAndAFailureExitCode) {
         EXPECT_NE(messages.str().find(c.message), std::string::npos) << messages.str();
         EXPECT_EQ(messages.str().find("Done"), std::string::npos);
     }
+}
+
+TEST_F(ManagerTest, AScheduleThatCannotBeWrittenIsAFailureButTheServiceStepsStillRun) {
+    // The machine settings folder lies below a plain file.
+    std::ofstream(folder.Path() / "file") << "not a folder";
+    const calytest::EnvironmentScope unwritable("CALYRA_MACHINE_REGISTRY_DIR",
+                                                (folder.Path() / "file" / "machine").string());
+    service.installed = service.running = true;
+    EXPECT_EQ(Run(Schedule("0")), calyrabackup::ExitSettingsFailed);
+    EXPECT_EQ(service.calls, (std::vector<std::string>{"stop", "uninstall"}));
+    EXPECT_NE(messages.str().find("Can't write the backup schedule"), std::string::npos);
 }
 
 TEST(ManagerProgramTest, ThePolkitActionNamesTheManager) {

@@ -3,6 +3,9 @@
 
 #include "backup/service/BackupFiles.h"
 #include "tests/backup/service/BackupServiceFixture.h"
+#include "tests/support/EnvironmentScope.h"
+
+#include <fstream>
 
 namespace fs = std::filesystem;
 using calyrabackup::LocalTime;
@@ -125,6 +128,25 @@ TEST_F(BackupServiceTest, AMissedMinuteIsNotMadeUpLater) {
     clock.Set(DaysLater(Monday(6, 0, 10), 7)); // the next Monday
     EXPECT_TRUE(worker->TestSchedule());
     EXPECT_EQ(written.size(), 1u);
+}
+
+TEST_F(BackupServiceTest, ADayThatCannotBeRecordedStillStopsASecondBackup) {
+    WriteSchedule(8, 6, 0, 10, "/data/PRACTICE.FDB", backups.string());
+    const auto worker = MakeWorker();
+    // From now on the machine settings cannot be written: they lie below a
+    // plain file.
+    std::ofstream(folder.Path() / "file") << "not a folder";
+    const calytest::EnvironmentScope unwritable("CALYRA_MACHINE_REGISTRY_DIR",
+                                                (folder.Path() / "file" / "machine").string());
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(worker->TestSchedule());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Registry Update Failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("Could not record the day of the last backup"), std::string::npos) << log;
+    clock.Set(Monday(6, 0, 15));
+    EXPECT_FALSE(worker->TestSchedule());
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_EQ(worker->LastAutoBackupDay(), kMondayDay);
 }
 
 TEST_F(BackupServiceTest, ARestartAfterABackupWhoseDayWasNotRecordedDoesNotBackUpAgain) {
