@@ -1,0 +1,121 @@
+#include "backup/service/TCalyraBackupService.h"
+
+#include "backup/service/BackupLog.h"
+#include "backup/service/SystemdUnit.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace calyrabackup {
+
+TCalyraBackupService::TCalyraBackupService(const BackupClock& clock, BackupFunction backup,
+                                           std::chrono::milliseconds waitInterval)
+    : clock_(clock), backup_(std::move(backup)), waitInterval_(waitInterval) {}
+
+TCalyraBackupService::~TCalyraBackupService() {
+    ServiceShutdown();
+}
+
+void TCalyraBackupService::ServiceStart() {
+    FBackupThread = std::make_unique<TBackupThread>(clock_, backup_, waitInterval_);
+    FBackupThread->Start();
+}
+
+void TCalyraBackupService::ServiceStop() {
+    ServiceShutdown();
+}
+
+void TCalyraBackupService::ServiceShutdown() {
+    if (FBackupThread) {
+        FBackupThread->Terminate();
+        FBackupThread.reset();
+    }
+}
+
+namespace {
+
+struct Options {
+    bool install = false;
+    bool uninstall = false;
+    bool silent = false;
+    std::optional<LocalTime> clock;
+    std::chrono::milliseconds interval = TBackupThread::DefaultWaitInterval;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--install") {
+            options.install = true;
+        } else if (arg == "--uninstall") {
+            options.uninstall = true;
+        } else if (arg == "--silent") {
+            options.silent = true;
+        } else if (arg == "--clock" && i + 1 < argc) {
+            options.clock = ParseLocalTime(argv[++i]);
+            if (!options.clock)
+                return std::nullopt;
+        } else if (arg == "--interval-ms" && i + 1 < argc) {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || value < 1 || value > 3600000)
+                return std::nullopt;
+            options.interval = std::chrono::milliseconds(value);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.install && options.uninstall)
+        return std::nullopt;
+    return options;
+}
+
+// Runs the service until SIGTERM or SIGINT. The signals are blocked in
+// every thread and taken here with sigwait, so no handler runs inside the
+// worker.
+int RunService(const BackupClock& clock, std::chrono::milliseconds interval) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    TCalyraBackupService service(clock, BackupDatabase, interval);
+    service.ServiceStart();
+    Log("Started.");
+    int signal = 0;
+    sigwait(&stop, &signal);
+    Log("Stopping.");
+    service.ServiceStop();
+    Log("Stopped.");
+    return 0;
+}
+
+} // namespace
+
+int RunBackupProgram(int argc, char** argv) {
+    LogMessageBoxes();
+    const std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options) {
+        Log("Usage: calyrabackup [--install | --uninstall] [--silent]");
+        return 2;
+    }
+    if (options->install || options->uninstall) {
+        const bool done = options->install ? InstallUnit(kUnitFolder) : UninstallUnit(kUnitFolder);
+        if (done && !options->silent)
+            Log(options->install ? "The service is installed." : "The service is removed.");
+        return done ? 0 : 1;
+    }
+    if (options->clock) {
+        const FixedClock clock(*options->clock);
+        return RunService(clock, options->interval);
+    }
+    const SystemClock clock;
+    return RunService(clock, options->interval);
+}
+
+} // namespace calyrabackup
