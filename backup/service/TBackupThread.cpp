@@ -20,9 +20,9 @@ namespace calyrabackup {
 
 namespace {
 
-// The database administrator's login, the same as the main program's.
-constexpr const char* kUser = "sysdba";
-constexpr const char* kPassword = "plovrinde";
+// The embedded engine takes the administrator's name and needs no
+// password: none is kept in the program.
+constexpr const char* kUser = "SYSDBA";
 
 // A date-time as days since 30 December 1899 with the time as fraction.
 double DateTimeOf(const LocalTime& time) {
@@ -40,7 +40,7 @@ bool BackupDatabase(const std::string& database, const std::string& file) {
     try {
         // Server name empty: the embedded engine, which writes the file
         // under a name of its own and renames it once complete.
-        FirebirdDatabase gateway("", database, kUser, kPassword, "");
+        FirebirdDatabase gateway("", database, kUser, "", "");
         return gateway.Backup(file, nullptr);
     } catch (const std::exception& error) {
         Log("The backup of %s failed: %s", database.c_str(), error.what());
