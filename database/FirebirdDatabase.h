@@ -150,6 +150,29 @@ public:
     std::string GetSummaryType(int analysisNumber);
     std::string GetTraceID(int traceNumber);
 
+    // ---- Import from another database ---------------------------------------------
+    // Copies trace `traceNumber` of `source` (connected, same schema) to the
+    // destination patient `patnum` of this database, with its analyses,
+    // their summary rows and its reports, all under new numbers. A trace
+    // already there (same identifier, patient, date and recording) is not
+    // copied again; the analyses and reports it lacks are added to it. An
+    // analysis whose summary rows the source lacks is left out. Everything
+    // is written in one transaction: after any failure this database is as
+    // it was and the result is 0. Returns the trace's number here, 0 when
+    // the source has no such trace; adds 1 to `traces` for a trace row
+    // inserted and 1 to `summaries` for each analysis copied with its
+    // summary, once committed.
+    int ImportTrace(FirebirdDatabase* source, int patnum, int traceNumber, int& traces,
+                    int& summaries);
+    // Copies image `imageNumber` of `source` to the patient `patnum` unless
+    // the patient has an image of that title already; with `patientPicture`
+    // the copied (or found) image becomes the patient's picture, a failure
+    // of that step leaving the image copied. Returns the new image number
+    // (0 when none was inserted or on failure, which leaves this database as
+    // it was) and adds 1 to `images` for an image inserted.
+    int ImportImage(FirebirdDatabase* source, int patnum, int imageNumber, int& images,
+                    bool patientPicture);
+
     // ---- Server services ----------------------------------------------------------
     // Run through the service manager of the handle's server (the embedded
     // engine when the server name is empty) with the handle's own login; no
