@@ -270,15 +270,20 @@ TEST_F(ImportTest, MissingPartsAreAddedToATraceAlreadyThere) {
     FillSource();
     const int trace = ImportSourceTrace();
     ASSERT_GT(trace, 0);
-    // The destination loses the mastication analysis; the next import
-    // brings it back and points the RMS summary's new copy at it.
+    const int64_t chew = Analysis("Chew");
+    // The destination loses the RMS analysis and the report; the next
+    // import brings both back, the RMS summary referring to the
+    // mastication analysis that stayed.
     Execute("delete from RMSSUMMARY");
-    Execute("delete from ANALYSIS where ANALYSISTITLE in ('Chew', 'Chew RMS')");
+    Execute("delete from ANALYSIS where ANALYSISTITLE = 'Chew RMS'");
+    Execute("delete from REPORT");
     traces = summaries = 0;
     EXPECT_EQ(ImportSourceTrace(), trace);
     EXPECT_EQ(traces, 0);
-    EXPECT_EQ(summaries, 2);
-    EXPECT_EQ(QueryInt("select CHEWSUMMARYNUM from RMSSUMMARY"), Analysis("Chew"));
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(Analysis("Chew"), chew);
+    EXPECT_EQ(QueryInt("select CHEWSUMMARYNUM from RMSSUMMARY"), chew);
+    EXPECT_EQ(QueryInt("select TRACENUM from REPORT where REPORTID = 'R-1'"), trace);
 }
 
 TEST_F(ImportTest, TraceWithSameTitleAndPatientButOtherRecordingIsImportedAsItsOwn) {
