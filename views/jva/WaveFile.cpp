@@ -164,7 +164,9 @@ std::ostream& operator<<(std::ostream& out, const WaveHeader* header) {
 
 std::ostream& operator<<(std::ostream& out, const WaveFormatChunk* format) {
     PutId(out, format->ChunkId);
-    PutLittle(out, format->ChunkSize);
+    // Only the sixteen bytes of fields are written, whatever size the chunk
+    // had when it was read, so the size says what follows.
+    PutLittle(out, static_cast<std::uint32_t>(kFormatFieldBytes));
     PutLittle(out, format->FormatTag);
     PutLittle(out, format->Channels);
     PutLittle(out, format->SamplesPerSecond);

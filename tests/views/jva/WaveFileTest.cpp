@@ -173,6 +173,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TruncatedHeader", std::string("RIFF\x10\x00", 6), true, ""}),
     [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
 
+// A file read with a longer format chunk is written with the sixteen bytes
+// of fields the writer puts out, so it reads back the same.
+TEST(WaveFileTest, ALongerFormatChunkIsWrittenBackAsSixteenBytes) {
+    std::istringstream in(Riff(Chunk("fmt ", FormatBody(2, 8000, 16, U16(4) + "abcd" + std::string(10, 'x'))) + kData));
+    const WaveFile file(in);
+    ASSERT_FALSE(file.ReadFailed());
+    std::ostringstream out;
+    out << &file;
+    const std::string bytes = out.str();
+    ASSERT_GE(bytes.size(), 20u);
+    EXPECT_EQ(bytes.substr(12, 8), "fmt " + U32(16));
+    std::istringstream again(bytes);
+    const WaveFile copy(again);
+    ASSERT_FALSE(copy.ReadFailed());
+    ASSERT_EQ(copy.DataLength(), file.DataLength());
+    EXPECT_EQ(std::string(copy.Bytes(), copy.DataLength()), std::string(file.Bytes(), file.DataLength()));
+}
+
 TEST(WaveFileTest, HostileLengthAllocatesOnlyWhatArrived) {
     const auto file = Read(Riff(kFormat + "data" + U32(0x7FFFFFF0u) + "abcdef"));
     EXPECT_TRUE(file->ReadFailed());
