@@ -8,11 +8,12 @@
 // runs the creation script behind a CREATE DATABASE statement, then the
 // version row is stamped. It keeps the engine's defaults (forced writes on).
 
-#include "data/ChannelRecord.h"
 #include "data/RawDataFile.h"
 #include "database/DatabaseScript.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/win/MessageBox.h"
+
+#include "bench/support/StoredRecording.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -41,38 +41,14 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 
 namespace {
 
-constexpr unsigned Channels = 8;
-constexpr unsigned Rate = 1000;
+constexpr unsigned Rate = benchrec::kStoredRate;
 constexpr unsigned Frames = 10 * 60 * Rate;
 constexpr unsigned FramesAMinute = 60 * Rate;
 constexpr int Patients = 10000;
 constexpr unsigned CopyBuffer = 16384;
 
-// EMG-like signals: a 12-bit baseline with noise and bursts of activity
-// that come and go, different on each channel.
 std::unique_ptr<RawDataFile12> MakeRecording(unsigned frames = Frames) {
-    auto recording = std::make_unique<RawDataFile12>(Channels * frames * 2);
-    std::vector<ChannelRecord> channels;
-    for (unsigned c = 0; c < Channels; ++c)
-        channels.emplace_back(4 + static_cast<int>(c), 0, 1, "EMG");
-    recording->InitializeSampling(Channels, channels.data(), false);
-    recording->SampleRate(Rate);
-    recording->Description("Benchmark recording");
-    recording->Date("03/07/2011");
-    recording->EnableMusclesA();
-    recording->EnableMusclesB();
-    std::mt19937 random(12345);
-    std::normal_distribution<double> noise(0.0, 6.0);
-    std::vector<unsigned short> frame(Channels);
-    for (unsigned f = 0; f < frames; ++f) {
-        for (unsigned c = 0; c < Channels; ++c) {
-            const bool burst = ((f / 700 + c) % 5) == 0;
-            const double value = 2048.0 + noise(random) * (burst ? 25.0 : 1.0);
-            frame[c] = static_cast<unsigned short>(std::clamp(value, 0.0, 4095.0));
-        }
-        recording->write_sample(frame.data(), static_cast<int>(Channels));
-    }
-    return recording;
+    return benchrec::MakeStoredRecording(frames, 12345);
 }
 
 class Workspace {

@@ -5,11 +5,12 @@
 // gbak -c does not: the shutdown, the safety copy of the database and
 // bringing it back online.
 
-#include "data/ChannelRecord.h"
 #include "data/RawDataFile.h"
 #include "database/DatabaseCreation.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/win/MessageBox.h"
+
+#include "bench/support/StoredRecording.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,35 +32,12 @@ namespace {
 
 constexpr const char* User = "SYSDBA";
 constexpr const char* Gbak = "/usr/bin/gbak";
-constexpr unsigned Channels = 8;
-constexpr unsigned Rate = 1000;
+constexpr unsigned Rate = benchrec::kStoredRate;
 constexpr int Patients = 60;
 constexpr int TracesEach = 4;
 
 std::unique_ptr<RawDataFile12> MakeRecording(unsigned seed) {
-    constexpr unsigned frames = 60 * Rate;
-    auto recording = std::make_unique<RawDataFile12>(Channels * frames * 2);
-    std::vector<ChannelRecord> channels;
-    for (unsigned c = 0; c < Channels; ++c)
-        channels.emplace_back(4 + static_cast<int>(c), 0, 1, "EMG");
-    recording->InitializeSampling(Channels, channels.data(), false);
-    recording->SampleRate(Rate);
-    recording->Description("Benchmark recording");
-    recording->Date("03/07/2011");
-    recording->EnableMusclesA();
-    recording->EnableMusclesB();
-    std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0.0, 6.0);
-    std::vector<unsigned short> frame(Channels);
-    for (unsigned f = 0; f < frames; ++f) {
-        for (unsigned c = 0; c < Channels; ++c) {
-            const bool burst = ((f / 700 + c) % 5) == 0;
-            const double value = 2048.0 + noise(random) * (burst ? 25.0 : 1.0);
-            frame[c] = static_cast<unsigned short>(std::clamp(value, 0.0, 4095.0));
-        }
-        recording->write_sample(frame.data(), static_cast<int>(Channels));
-    }
-    return recording;
+    return benchrec::MakeStoredRecording(60 * Rate, seed);
 }
 
 class Workspace {
