@@ -22,9 +22,9 @@ enum DatabaseKind {
 inline constexpr const char* DefaultDatabaseAlias = "CALYRA";
 inline constexpr const char* DefaultDatabaseFile = "CALYRA.FDB";
 inline constexpr const char* DefaultDatabaseUser = "SYSDBA";
-// The administrator's password of a fresh Firebird installation: the
-// default of the `Password` setting.
-inline constexpr const char* DefaultDatabasePassword = "plovrinde";
+// There is no default password: the embedded engine needs none, and a
+// server's login is the practice's own, typed in by the user and kept only
+// in the user's own settings (a file only that user can read).
 
 // The first start after an installation, as the installer marks it in
 // `NewInstallation`; read and cleared by the connection at start-up.

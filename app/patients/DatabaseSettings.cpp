@@ -23,7 +23,7 @@ void CALYRAApp::LoadDatabaseConfig() {
     // What the program works with when the user's key cannot be opened.
     DatabaseType = LocalFileDatabase;
     DatabaseUser = DefaultDatabaseUser;
-    DatabasePassword = DefaultDatabasePassword;
+    DatabasePassword.clear();
     DatabaseCharSet = GetDefaultCharSet();
 
     const RegistryKey user = RegistryKey::Create(HKEY_CURRENT_USER, DatabaseKey);
@@ -69,7 +69,7 @@ void CALYRAApp::LoadDatabaseConfig() {
         DatabaseUser = DefaultDatabaseUser;
     DatabasePassword = user.ReadString("Password").value_or("");
     if (DatabasePassword.empty())
-        DatabasePassword = DefaultDatabasePassword;
+        DatabasePassword.clear();
     DatabaseCharSet = user.ReadString("CharSet").value_or("");
     if (DatabaseCharSet.empty())
         DatabaseCharSet = GetDefaultCharSet();

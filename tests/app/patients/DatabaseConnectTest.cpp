@@ -20,6 +20,8 @@
 #include <iterator>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace calyra;
 using namespace patientstest;
 namespace fs = std::filesystem;
@@ -71,7 +73,7 @@ TEST_F(DatabaseAppTest, DefaultsOnAnEmptyRegistry) {
     EXPECT_EQ(app->DatabaseServer, "");
     EXPECT_EQ(app->DatabasePath, "");
     EXPECT_EQ(app->DatabaseUser, "SYSDBA");
-    EXPECT_EQ(app->DatabasePassword, "plovrinde");
+    EXPECT_EQ(app->DatabasePassword, "") << "no built-in password";
     EXPECT_EQ(app->DatabaseCharSet, GetDefaultCharSet());
     EXPECT_TRUE(app->OpenSummary);
     EXPECT_TRUE(app->OpenReport);
@@ -119,6 +121,21 @@ TEST_F(DatabaseAppTest, StoredValuesAreRead) {
     EXPECT_EQ(app->AutoBackupDay, 5);
     EXPECT_EQ(app->AutoBackupHour, 6);
     EXPECT_EQ(app->MaxAutobackups, 3);
+}
+
+// A server login's password lives in the user's own settings file, which
+// only that user can read, and nowhere in the machine-wide one.
+TEST_F(DatabaseAppTest, AWrittenPasswordIsKeptOnlyInTheUsersOwnFile) {
+    WriteDatabaseString("Password", "practice-own-7");
+    struct stat info {};
+    ASSERT_EQ(stat(win::UserRegistryFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream machine(win::MachineRegistryFile(), std::ios::binary);
+    const std::string machineText((std::istreambuf_iterator<char>(machine)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(machineText.find("practice-own-7"), std::string::npos);
+
+    app->LoadDatabaseConfig();
+    EXPECT_EQ(app->DatabasePassword, "practice-own-7");
 }
 
 TEST_F(DatabaseAppTest, ServerNameFollowsTheKindAndTheUsersOwnTypeIsIgnored) {
