@@ -1,9 +1,14 @@
-// Backup and restore of a patient database through the gateway's server
-// services next to Firebird's own gbak (-b and -c) on the same database in
-// the same run. The database holds 60 patients with four one-minute,
-// 8-channel, 12-bit recordings each. The gateway's restore includes what
-// gbak -c does not: the shutdown, the safety copy of the database and
-// bringing it back online.
+// Backup and restore of a practice-sized patient database through the
+// gateway's server services next to Firebird's own gbak (-b and -c) on the
+// same database in the same run. The database holds 10,000 patients with
+// five 2.4-second, 8-channel, 12-bit recordings each (50,000 traces, about
+// 1 GB). The gateway's restore includes what gbak -c does not: the
+// shutdown, the safety copy of the database and bringing it back online.
+//
+// Filling such a database takes minutes, so it is made once and kept in a
+// cache folder: $CALYRA_BENCH_CACHE, else $XDG_CACHE_HOME/calyra-bench,
+// else ~/.cache/calyra-bench. Each run works on a copy of it in a scratch
+// folder, so a run that is stopped half-way never spoils the cached one.
 
 #include "data/RawDataFile.h"
 #include "database/DatabaseCreation.h"
@@ -14,13 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -32,32 +36,109 @@ namespace {
 
 constexpr const char* User = "SYSDBA";
 constexpr const char* Gbak = "/usr/bin/gbak";
-constexpr unsigned Rate = benchrec::kStoredRate;
-constexpr int Patients = 60;
-constexpr int TracesEach = 4;
+constexpr int Patients = 10000;
+constexpr int TracesEach = 5;
+constexpr unsigned TraceFrames = 2400; // 2.4 s at 1000 Hz: about 20 KB stored
+// Named after its contents, so that a fixture of other sizes is made anew.
+constexpr const char* FixtureName = "services-10000-patients-50000-traces.fdb";
 
-std::unique_ptr<RawDataFile12> MakeRecording(unsigned seed) {
-    return benchrec::MakeStoredRecording(60 * Rate, seed);
+std::string EnvOr(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+
+fs::path CacheFolder() {
+    const std::string own = EnvOr("CALYRA_BENCH_CACHE", "");
+    if (!own.empty())
+        return own;
+    const std::string cache = EnvOr("XDG_CACHE_HOME", EnvOr("HOME", "/tmp") + "/.cache");
+    return fs::path(cache) / "calyra-bench";
+}
+
+void Execute(FirebirdDatabase& database, const std::string& sql) {
+    IBPP::Database db = database.GetDatabase();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::StatementFactory(db, tr)->Execute(sql);
+    tr->Commit();
+}
+
+void SetForcedWrites(const fs::path& file, bool on) {
+    IBPP::Service service = IBPP::ServiceFactory("", User, "");
+    service->Connect();
+    service->SetSyncWrite(file.string(), on);
+    service->Disconnect();
+}
+
+// Fills a new database at `file` the way the program does: patients through
+// InsertPatient, recordings through StoreTrace. Forced writes are off while
+// it fills (a fixture needs no crash safety) and on again at the end, as
+// the program's databases keep them.
+void MakeFixture(const fs::path& file) {
+    clyrdb::CreateDatabaseFromScript("", file.string(), "");
+    SetForcedWrites(file, false);
+    {
+        FirebirdDatabase database("", file.string(), User, "", "UTF8");
+        try {
+            database.Connect();
+        } catch (const DBVersionException&) {
+            // A new database: its version row comes next.
+        }
+        Execute(database, "insert into VERSION values(3, 2)");
+        unsigned seed = 1;
+        for (int p = 0; p < Patients; ++p) {
+            PatientRecord record;
+            record.FirstName = "Ann";
+            record.LastName = "Lee " + std::to_string(p);
+            record.PatientId = "P-" + std::to_string(p);
+            record.Sex = p % 2 ? "F" : "M";
+            record.SetBirthDate(1940 + p % 60, 1 + p % 12, 1 + p % 28);
+            const int patnum = database.InsertPatient(&record);
+            if (patnum == 0)
+                throw std::runtime_error("a patient could not be stored");
+            for (int t = 0; t < TracesEach; ++t) {
+                auto recording = benchrec::MakeStoredRecording(TraceFrames, seed++);
+                const std::string id = "T" + std::to_string(t);
+                if (database.StoreTrace(recording.get(), patnum, id.c_str(), false, 0) == 0)
+                    throw std::runtime_error("a trace could not be stored");
+            }
+            if ((p + 1) % 1000 == 0)
+                std::fprintf(stderr, "fixture: %d patients, %d traces\n", p + 1, (p + 1) * TracesEach);
+        }
+    }
+    SetForcedWrites(file, true);
+}
+
+// The cached fixture, made when it is missing. It is made under another
+// name and renamed when complete, so a fill that was stopped is never
+// taken for a whole one.
+fs::path CachedFixture() {
+    const fs::path folder = CacheFolder();
+    const fs::path fixture = folder / FixtureName;
+    if (fs::exists(fixture))
+        return fixture;
+    fs::create_directories(folder);
+    const fs::path partial = folder / (std::string(FixtureName) + ".partial");
+    fs::remove(partial);
+    std::fprintf(stderr, "fixture: making %s (once)\n", fixture.c_str());
+    MakeFixture(partial);
+    fs::rename(partial, fixture);
+    return fixture;
 }
 
 class Workspace {
 public:
     Workspace() {
+        const fs::path fixture = CachedFixture();
         std::string pattern = (fs::temp_directory_path() / "clyrdb-services-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no scratch folder");
         folder = pattern;
         databasePath = folder / "bench.fdb";
         backupPath = folder / "bench.fbk";
-        clyrdb::CreateDatabaseFromScript("", databasePath.string(), "");
+        fs::copy_file(fixture, databasePath);
         database = std::make_unique<FirebirdDatabase>("", databasePath.string(), User, "", "UTF8");
-        try {
-            database->Connect();
-        } catch (const DBVersionException&) {
-            // A new database: its version row comes next.
-        }
-        Execute("insert into VERSION values(3, 2)");
-        Fill();
+        database->Connect();
         if (!database->Backup(backupPath.string(), nullptr))
             throw std::runtime_error("the first backup failed");
     }
@@ -81,33 +162,6 @@ public:
     fs::path databasePath;
     fs::path backupPath;
     std::unique_ptr<FirebirdDatabase> database;
-
-private:
-    void Execute(const std::string& sql) {
-        IBPP::Database db = database->GetDatabase();
-        IBPP::Transaction tr = IBPP::TransactionFactory(db);
-        tr->Start();
-        IBPP::StatementFactory(db, tr)->Execute(sql);
-        tr->Commit();
-    }
-
-    void Fill() {
-        for (int p = 0; p < Patients; ++p) {
-            PatientRecord record;
-            record.FirstName = "Ann";
-            record.LastName = "Lee " + std::to_string(p);
-            record.PatientId = "P-" + std::to_string(p);
-            record.Sex = "F";
-            record.SetBirthDate(1961, 3, 7);
-            const int patnum = database->InsertPatient(&record);
-            for (int t = 0; t < TracesEach; ++t) {
-                auto recording = MakeRecording(static_cast<unsigned>(p * TracesEach + t + 1));
-                const std::string id = "T" + std::to_string(t);
-                if (patnum == 0 || database->StoreTrace(recording.get(), patnum, id.c_str(), false, 0) == 0)
-                    throw std::runtime_error("the database could not be filled");
-            }
-        }
-    }
 };
 
 Workspace& Shared() {
@@ -125,6 +179,7 @@ void BM_GatewayBackup(benchmark::State& state) {
     Workspace& w = Shared();
     const fs::path file = w.folder / "gateway.fbk";
     for (auto _ : state) {
+        fs::remove(file);
         if (!w.database->Backup(file.string(), nullptr))
             state.SkipWithError("backup failed");
     }
@@ -161,10 +216,11 @@ void BM_GbakRestore(benchmark::State& state) {
     Sizes(state, w);
 }
 
-BENCHMARK(BM_GatewayBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GbakBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GatewayRestore)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GbakRestore)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each pass takes many seconds: three of each, one after the other.
+BENCHMARK(BM_GatewayBackup)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GbakBackup)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GatewayRestore)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GbakRestore)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
