@@ -379,6 +379,20 @@ void TIB_Grid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // A modifier pressed on its own (Shift before a capital letter) is part
+    // of typing the text, not a move away from it: the search goes on.
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        QTableView::keyPressEvent(event);
+        return;
+    default:
+        break;
+    }
     if (event->key() == Qt::Key_Backspace && !searchBuffer_.empty()) {
         searchBuffer_.pop_back();
         if (!searchBuffer_.empty()) {

@@ -334,6 +334,28 @@ TEST_F(DataAwareTest, IncrementalSearchFindsThePrefixOrTheNearestRow) {
     EXPECT_EQ(grid.SearchBuffer(), "mi");
 }
 
+// Capitals typed with Shift pressed before each letter, as a user (or a
+// keyboard tool) does: the Shift presses leave the typed text as it was.
+TEST_F(DataAwareTest, IncrementalSearchGoesOnAcrossShiftPresses) {
+    AddSample();
+    AddNamed(6, "FAY", "MUNRO");
+    auto query = PatientQuery();
+    query->Open();
+    IBO::TIB_Grid grid(*query);
+    for (const char* letter : {"M", "U", "N"}) {
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(&grid, &shift);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A + (letter[0] - 'A'), Qt::ShiftModifier, letter);
+        QApplication::sendEvent(&grid, &key);
+    }
+    EXPECT_EQ(grid.SearchBuffer(), "MUN");
+    EXPECT_EQ(query->FieldByName("LNAME").AsString(), "MUNRO");
+    // Any other key that is no text still ends the search.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &down);
+    EXPECT_EQ(grid.SearchBuffer(), "");
+}
+
 TEST_F(DataAwareTest, ColumnLayoutFollowsTheGridAndComesBack) {
     AddSample();
     auto layout = [](TIB_Query& q) {
