@@ -189,11 +189,14 @@ public:
     // that name. A failure shows "Database Backup Error" and returns false.
     bool Backup(std::string file, void (*progress)(const char*), ServiceJob* job = nullptr);
     // Replaces the database by the backup in `file`. The database is shut
-    // down and copied to a safety copy in the user's private temporary
-    // folder first; a failed or cancelled restore copies it back. The
-    // database is brought back online in every case; when that fails an
-    // error box says that it stays shut down, and the result is false. The
-    // handle is left detached: the caller reconnects.
+    // down first. Where this program sees the database file, the backup is
+    // restored into a file beside it ("<database>.restoring") that takes
+    // the database's place, permissions and group once complete; elsewhere
+    // the database is restored in place after a safety copy into the
+    // user's private temporary folder, which a failed or cancelled restore
+    // copies back. The database is brought back online in every case; when
+    // that fails an error box says that it stays shut down, and the result
+    // is false. The handle is left detached: the caller reconnects.
     bool Restore(std::string file, void (*progress)(const char*), ServiceJob* job = nullptr);
     // Shuts the database down, mends it (records mended, checksums
     // ignored, shadows killed) and brings it back online; after a failure

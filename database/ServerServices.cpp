@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -145,6 +146,33 @@ bool CopyOver(const std::string& from, const std::string& to, std::string& error
     return !code;
 }
 
+bool IsRegularFile(const std::string& path) {
+    std::error_code ignored;
+    return fs::is_regular_file(path, ignored);
+}
+
+// Puts the restored file `restored` in the place of `database`, with the
+// database's permissions and group (as far as this user may set them), so
+// that whoever could use the database still can. The system's reason in
+// `error` when the rename fails.
+bool ReplaceWithRestored(const std::string& restored, const std::string& database,
+                         std::string& error) {
+    struct stat original {};
+    if (stat(database.c_str(), &original) == 0) {
+        if (chmod(restored.c_str(), original.st_mode & 07777) != 0) {
+            // A file the server owns: it keeps the server's permissions.
+        }
+        if (chown(restored.c_str(), static_cast<uid_t>(-1), original.st_gid) != 0) {
+            // Only the owner may change the group, and only to one of its own.
+        }
+    }
+    std::error_code code;
+    fs::rename(restored, database, code);
+    if (code)
+        error = code.message();
+    return !code;
+}
+
 // Leading decimal digits of `text` from `begin` up to `end`, 0 when none.
 int LeadingNumber(const std::string& text, std::size_t begin, std::size_t end) {
     int value = 0;
@@ -230,17 +258,24 @@ bool FirebirdDatabase::Backup(std::string file, void (*progress)(const char*), S
 bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), ServiceJob* job) {
     if (!HasHandle(db))
         return false;
-    // The safety copy lives in the user's private temporary folder (mode
-    // 0700): it holds every patient of the database.
-    clyrdb::ScopedTempFile safety("CLY");
-    if (!safety.Valid())
-        return false;
     const ServiceLogin login = LoginOf(db);
+    // Where this program sees the database file, the backup is restored
+    // into a file beside it that replaces the database only once complete;
+    // the database itself is never touched by a failed restore. Elsewhere
+    // the database is restored in place, with a safety copy in the user's
+    // private temporary folder (mode 0700): it holds every patient.
+    const bool beside = ServerOnThisComputer(login.server) && IsRegularFile(login.file);
+    std::optional<clyrdb::ScopedTempFile> safety;
+    if (!beside) {
+        safety.emplace("CLY");
+        if (!safety->Valid())
+            return false;
+    }
+    const std::string target = beside ? login.file + ".restoring" : login.file;
     db->Disconnect();
 
     bool shutDown = false;
     bool copied = false;
-    bool restored = false;
     std::string error;
     try {
         IBPP::Service service = ConnectService(login);
@@ -249,22 +284,31 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
         shutDown = true;
 
         Report(progress, "Restoring database...");
-        if (!CopyOver(login.file, safety.Path(), error)) {
+        if (beside) {
+            RemoveFile(target); // left by an earlier restore that was cut off
+        } else if (!CopyOver(login.file, safety->Path(), error)) {
             clyrdb::ShowErrorBox(clyrdb::FormatText("Could not create file %s : %s",
                                                     login.file.c_str(), error.c_str()),
                                  CreationErrorCaption);
             RecoverOnline(login.file);
             return false;
+        } else {
+            copied = true;
         }
-        copied = true;
+        bool restored = false;
         if (!Cancelled(job)) {
             std::optional<NoStandardInput> noInput;
             if (login.server.empty())
                 noInput.emplace();
-            service->StartRestore(file, login.file, 0,
-                                  IBPP::BRF(IBPP::brReplace | IBPP::brVerbose));
+            service->StartRestore(file, target, 0, IBPP::BRF(IBPP::brReplace | IBPP::brVerbose));
             const JobOutput output = FollowJob(service, job, RestoreCompleteLine);
             restored = !output.cancelled && output.sawMark;
+        }
+        if (restored && beside && !ReplaceWithRestored(target, login.file, error)) {
+            clyrdb::ShowErrorBox(clyrdb::FormatText("Could not create file %s : %s",
+                                                    login.file.c_str(), error.c_str()),
+                                 CreationErrorCaption);
+            restored = false;
         }
         if (restored) {
             Report(progress, "Restarting database...");
@@ -274,16 +318,18 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
             return false;
         }
     } catch (const IBPP::Exception&) {
-        restored = false;
+        // Handled below like any other failed restore.
     }
     // A failed or cancelled restore: the database goes back to how it stood
     // just before.
-    if (copied && !CopyOver(safety.Path(), login.file, error)) {
+    if (beside)
+        RemoveFile(target);
+    if (copied && !CopyOver(safety->Path(), login.file, error)) {
         clyrdb::ShowErrorBox(
             clyrdb::FormatText("The database %s could not be put back from its safety copy %s : %s",
-                               login.file.c_str(), safety.Path().c_str(), error.c_str()),
+                               login.file.c_str(), safety->Path().c_str(), error.c_str()),
             clyrdb::DatabaseErrorCaption);
-        safety.Release(); // the only good copy left
+        safety->Release(); // the only good copy left
         return false;
     }
     if (shutDown)

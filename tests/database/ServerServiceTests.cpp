@@ -138,6 +138,27 @@ TEST_F(ServerServiceTest, CancelledRestorePutsTheDatabaseBack) {
     EXPECT_TRUE(TempFilesLeft().empty());
 }
 
+TEST_F(ServerServiceTest, RestoreKeepsTheDatabasesPermissionsAndLeavesNoSideFile) {
+    ASSERT_TRUE(database->Backup(backup.string(), RecordPhase));
+    const fs::path side = path.string() + ".restoring";
+    std::ofstream(side) << "left by a restore that was cut off";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    ASSERT_TRUE(database->Restore(backup.string(), RecordPhase));
+    EXPECT_EQ(ContentsAfterReconnect(), before);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_FALSE(fs::exists(side));
+}
+
+TEST_F(ServerServiceTest, FailedRestoreLeavesNoSideFile) {
+    const fs::path side = path.string() + ".restoring";
+    std::ofstream(backup, std::ios::binary) << "not a backup";
+    EXPECT_FALSE(database->Restore(backup.string(), RecordPhase));
+    EXPECT_FALSE(fs::exists(side));
+    EXPECT_EQ(ContentsAfterReconnect(), before);
+}
+
 TEST_F(ServerServiceTest, BackupIntoAMissingFolderFailsWithItsBox) {
     const fs::path nowhere = folder->Path() / "missing" / "patients.fbk";
     EXPECT_FALSE(database->Backup(nowhere.string(), RecordPhase));
