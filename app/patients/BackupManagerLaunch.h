@@ -75,9 +75,11 @@ struct BackupManagerRun {
 // service waits for a backup in progress, which systemd allows an hour.
 inline constexpr std::chrono::milliseconds BackupManagerWaitBound = std::chrono::hours(2);
 
-// Starts `manager` with `arguments` through the elevation program and
-// waits for it, up to `bound`, with the wait cursor shown.
-BackupManagerRun RunBackupManager(const std::string& manager, const std::vector<std::string>& arguments,
+// Starts the manager found in `folders` (FindBackupManager) with
+// `arguments` through the elevation program and waits for it, up to
+// `bound`, with the wait cursor shown.
+BackupManagerRun RunBackupManager(const std::vector<std::string>& folders,
+                                  const std::vector<std::string>& arguments,
                                   std::chrono::milliseconds bound = BackupManagerWaitBound);
 
 // The message box telling how a run ended.

@@ -23,7 +23,8 @@ public:
 
     // Selects item Interval of IntervalGroup and shows Days in NumberOfDays.
     void FormShow();
-    // Stores the selected item's index into Interval.
+    // Stores the selected item's index into Interval (unchanged when none
+    // is selected).
     void FormClose();
 
     // The reminder interval shown and chosen: 0 daily, 1 weekly, 2 monthly.
