@@ -409,6 +409,33 @@ public:
     // Command 233: the connection character set.
     void CmDatabaseCharSet();
 
+    // ---- database wizard and database maintenance ----
+    // (app/patients: RunDatabaseWizard.cpp, DatabaseMaintenance.cpp)
+
+    // Command 128 (always enabled) and Ctrl+W while no patient is open:
+    // the wizard on its first page; the result is not used.
+    void OpenDatabaseWizard();
+    // Opens the database wizard on `startTask` (0 the first page, 3 a local
+    // database, 6 a backup, 13 the backup service), carries out the task
+    // chosen with Finish, writes back edited aliases and refreshes the
+    // status bar. True when the wizard was cancelled or the task has no
+    // result of its own, otherwise the task's result; false after a failed
+    // connection, a connection that needs an upgrade, and a local copy.
+    bool RunDatabaseWizard(int startTask);
+    // Backs the current database up into `file` (asking before replacing
+    // an existing file) and lists the backup; true when it was made.
+    bool BackupDatabase(const std::string& file);
+    // Replaces the current database by the backup in `file` and connects
+    // again; true when the restore succeeded. Without a database nothing
+    // is restored.
+    bool RestoreDatabase(const std::string& file);
+    // Mends the current database; false without one or when it failed.
+    bool RepairDatabase();
+    // Drops the database file `path` listed as `name` (the current one is
+    // disconnected first) and removes its list entry once the file is gone.
+    // True only when the file no longer exists.
+    bool DeleteDatabase(const std::string& name, const std::string& path);
+
     // The configuration (registry values under "\Database").
     int DatabaseType = 2;         // "Type": 0 local server, 1 network server, 2 local file
     std::string ServerDatabase;   // "ServerDB": alias on the network server
