@@ -484,6 +484,16 @@ private:
     // a new one is made. One that cannot be opened for another reason is
     // reported and left as it is.
     void TakeDefaultDatabaseFile(const std::string& path);
+    // The maintenance actions' boxes: `text` under the string `captionId`
+    // with the sound and icon `icon`.
+    void ShowMaintenanceBox(const std::string& text, UINT captionId, UINT icon);
+    // Before a forced shutdown of the current database: true when no other
+    // connection uses it or the user agrees to throw them out; `action`
+    // completes "while the database is ...".
+    bool AgreeToDisconnectOthers(const char* action);
+    // Attaches the current database object again after a service job; a
+    // failure (shown) leaves no database object. True when attached.
+    bool ReconnectDatabase();
 
 public:
     // ---- recording presets ----

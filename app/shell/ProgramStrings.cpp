@@ -256,6 +256,15 @@ void AddProgramStrings(win::ResourceModule& resources) {
         // The application's database operations.
         {IDS_DATABASES_MUST_DIFFER, "Source and destination databases must be different."},
     });
+    // The database wizard and its maintenance actions.
+    resources.AddStrings({
+        {IDS_WRONG_DATABASE_VERSION, "Wrong database version (%d.%d)."},
+        {IDS_REPLACE_BACKUP_FILE, "The backup file %s already exists.\nDo you want to replace it?"},
+        {IDS_BACKUP_FAILED, "The backup failed. Use the Repair option and try again."},
+        {IDS_CREATE_BEFORE_RESTORE, "Create a new database first. Then restore the backup copy to it."},
+        {IDS_RESTORE_FAILED, "The restore failed. Choose another backup copy and try again."},
+        {IDS_ERROR_DELETING_DATABASE, "Error Deleting Database"},
+    });
     // The JVA X-Y graph's frontal panel.
     resources.AddStrings({
         {5043, "R - FRONTAL - L"},

@@ -78,6 +78,14 @@ constexpr UINT IDS_USE_LOCAL_DATABASE = 3222;      // "Calyra couldn't connect t
 constexpr UINT IDS_UNABLE_TO_CONNECT = 3223;       // "Unable to connect to the patient database %s"
 constexpr UINT IDS_CREATE_DATABASE = 3242;         // "Create Database"
 
+// The database wizard and its maintenance actions.
+constexpr UINT IDS_WRONG_DATABASE_VERSION = 3200; // "Wrong database version (%d.%d)."
+constexpr UINT IDS_REPLACE_BACKUP_FILE = 3234;    // "The backup file %s already exists.\n..."
+constexpr UINT IDS_BACKUP_FAILED = 3235;          // "The backup failed. Use the Repair option ..."
+constexpr UINT IDS_CREATE_BEFORE_RESTORE = 3236;  // "Create a new database first. ..."
+constexpr UINT IDS_RESTORE_FAILED = 3237;         // "The restore failed. Choose another backup ..."
+constexpr UINT IDS_ERROR_DELETING_DATABASE = 3238; // "Error Deleting Database"
+
 // Settings store.
 constexpr UINT IDS_RESTORE_DEFAULTS_QUESTION = 1281; // "This will restore all program settings ..."
 constexpr UINT IDS_RESTORE_DEFAULT_SETTINGS = 1282;  // "Restore Default Settings"
