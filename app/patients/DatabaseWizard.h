@@ -329,8 +329,8 @@ private:
     void BrowseNewDatabase(QLineEdit* edit, const char* proposed);
     void NotSupported(const char* text);
 
-    std::unique_ptr<QObject> KeyPreview;
-    std::unique_ptr<QObject> TabGuard;
+    // The old-data folder, where the browser for an old database starts.
+    std::string OldDataFolder;
     bool ChangingPage = false;
 };
 
