@@ -152,6 +152,8 @@ bool CALYRAApp::ConnectNetworkDatabase(bool fromCommandLine) {
         return false;
     }
 
+    // The local database of the offline work, whose new data may be sent.
+    const std::string localPath = DatabasePath;
     DatabasePath = ServerDatabase;
     if (!fromCommandLine) {
         WriteDatabaseString("Server", DatabaseServer);
@@ -161,10 +163,10 @@ bool CALYRAApp::ConnectNetworkDatabase(bool fromCommandLine) {
         Offline = false;
         WriteDatabaseInteger("offline", 0);
         MessageBeep(MB_ICONQUESTION);
-        // Yes sends the new data of the local database to the server once
-        // the transfer between databases exists.
-        MessageBox(owner, LoadString(IDS_SEND_LOCAL_DATA).c_str(),
-                   LoadString(IDS_NETWORK_RECONNECTED).c_str(), MB_YESNO | MB_ICONQUESTION);
+        if (MessageBox(owner, LoadString(IDS_SEND_LOCAL_DATA).c_str(),
+                       LoadString(IDS_NETWORK_RECONNECTED).c_str(),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES)
+            SendLocalData(localPath);
     }
     return true;
 }

@@ -1497,6 +1497,33 @@ private:
     void CopyDiskRecordings(const std::string& folder, bool dosDisk);
 
 public:
+    // ---- moving patients between databases (app/patients: PatientExport.cpp,
+    // PatientTransfer.cpp) ----
+
+    // Command 149: the chosen patients of the current database, with their
+    // traces, analyses, reports and images, into a new database file.
+    void ExportPatients();
+    // Brings every patient of `source` into `target` with their traces and
+    // images: matched by Patient Id and name, merged, asked about or added.
+    // Adds to the four counters; false when a database error ended it
+    // (also false without either database), true otherwise (also after
+    // Cancel).
+    bool TransferPatients(FirebirdDatabase* source, FirebirdDatabase* target, int& patients,
+                          int& traces, int& summaries, int& images);
+    // The patients of the database file `path` into the current database;
+    // the path is kept as ImportPath. False without a current database,
+    // when nothing was transferred or the transfer failed.
+    bool ImportDatabase(const std::string& path);
+    // The current network database into the local database file `path`
+    // (made when missing), for work while the network is away. Only with a
+    // network connection that is online.
+    void CopyToLocalDatabase(const std::string& path);
+    // The data of the local database file `path` sent to the current
+    // (network) database after offline work; false when the file cannot be
+    // opened, without a current database, or when the transfer failed.
+    bool SendLocalData(const std::string& path);
+
+public:
     // ---- reports: the database report ----
 
     // Builds the database report (kind 0 traces, 1 summaries, 2 totals; for
