@@ -436,6 +436,23 @@ public:
     // True only when the file no longer exists.
     bool DeleteDatabase(const std::string& name, const std::string& path);
 
+    // ---- backup reminder and the backup service ----
+
+    // On closing, after the settings are written: when the last backup of
+    // a local database is older than the chosen interval ("Backup
+    // Interval" under "\Database": 0 daily, 1 weekly, 2 monthly), asks in
+    // TBackupReminderForm whether to back it up now; Yes opens the
+    // database wizard on its backup task. Nothing for a network server, nor
+    // for the local server while automatic backup is active.
+    void CheckBackupReminder();
+    // Hands the schedule in AutoBackupActive, AutoBackupDay,
+    // AutoBackupHour, AutoBackupMinute and MaxAutobackups, with
+    // DatabasePath and the backup folder, to the backup manager started
+    // with administrator rights (BackupManagerLaunch.h), waits for it with
+    // the window alive and shows how it ended. The fields stay as they are
+    // whatever the outcome.
+    void ConfigureBackupService();
+
     // The configuration (registry values under "\Database").
     int DatabaseType = 2;         // "Type": 0 local server, 1 network server, 2 local file
     std::string ServerDatabase;   // "ServerDB": alias on the network server
