@@ -56,6 +56,7 @@ class RawDataFile;
 class FirebirdDatabase;
 namespace calyra {
 struct TDatabaseLogin;
+class TDB_Wizard;
 }
 class TPreset;
 class TPresetBar;
@@ -511,6 +512,20 @@ private:
     // Attaches the current database object again after a service job; a
     // failure (shown) leaves no database object. True when attached.
     bool ReconnectDatabase();
+    // The wizard's text of the current database: its path with " (Local)"
+    // or " (on <server>)"; empty without a database.
+    std::string CurrentDatabaseText() const;
+    // Carries out the task the wizard closed with Finish on; its result.
+    bool CarryOutWizardTask(calyra::TDB_Wizard& wizard);
+    // The wizard's connections: a local database file listed as `name`, a
+    // database (alias or server-side path) on a network server. On success
+    // they become the configured database; a failure is shown, leaves no
+    // database object and the configuration as it was.
+    bool ConnectWizardLocalDatabase(const std::string& name, const std::string& path);
+    bool ConnectWizardNetworkDatabase(const std::string& server, const std::string& database);
+    // Deletes a backup file and, once it is gone, its entry of the backup
+    // list; a file that cannot be deleted is reported and keeps its entry.
+    bool DeleteBackupFile(const std::string& file);
 
 public:
     // ---- recording presets ----
