@@ -4,6 +4,7 @@
 #include "database/DecimalText.h"
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
+#include "database/PatientRow.h"
 #include "database/Transactions.h"
 
 #include <memory>
@@ -25,9 +26,26 @@ enum PatientColumn {
     ColUserDefined,
 };
 
-// Reads the current row of a "select * from PATIENT" into a new record.
-std::unique_ptr<PatientRecord> ReadPatientRow(IBPP::Statement& st, const IBPP::Database& db,
-                                              const IBPP::Transaction& tr) {
+// Runs a patient query and reads the first row it gives; null for none.
+PatientRecord* FetchPatient(IBPP::Statement& st, const IBPP::Database& db,
+                            const IBPP::Transaction& tr) {
+    st->Execute();
+    if (!st->Fetch())
+        return nullptr;
+    return clyrdb::ReadPatientRow(st, db, tr).release();
+}
+
+void WriteNotes(IBPP::Blob& blob, const std::string& notes) {
+    blob->Create();
+    if (!notes.empty())
+        blob->Write(notes.data(), static_cast<int>(notes.size()));
+    blob->Close();
+}
+
+} // namespace
+
+std::unique_ptr<PatientRecord> clyrdb::ReadPatientRow(IBPP::Statement& st, const IBPP::Database& db,
+                                                      const IBPP::Transaction& tr) {
     auto record = std::make_unique<PatientRecord>();
     st->Get(ColFirstName, record->FirstName);
     st->Get(ColInitial, record->Initial);
@@ -62,24 +80,6 @@ std::unique_ptr<PatientRecord> ReadPatientRow(IBPP::Statement& st, const IBPP::D
     st->Get(ColUserDefined, record->UserDefined);
     return record;
 }
-
-// Runs a patient query and reads the first row it gives; null for none.
-PatientRecord* FetchPatient(IBPP::Statement& st, const IBPP::Database& db,
-                            const IBPP::Transaction& tr) {
-    st->Execute();
-    if (!st->Fetch())
-        return nullptr;
-    return ReadPatientRow(st, db, tr).release();
-}
-
-void WriteNotes(IBPP::Blob& blob, const std::string& notes) {
-    blob->Create();
-    if (!notes.empty())
-        blob->Write(notes.data(), static_cast<int>(notes.size()));
-    blob->Close();
-}
-
-} // namespace
 
 int FirebirdDatabase::InsertPatient(PatientRecord* record) {
     if (record == nullptr)

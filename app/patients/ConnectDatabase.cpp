@@ -112,7 +112,7 @@ bool CALYRAApp::ConnectNetworkDatabase(bool fromCommandLine) {
     NewInstallationState = 0;
 
     if (choice == 2) {
-        // The database wizard (start task 0) takes over here once it exists.
+        RunDatabaseWizard(0);
         return false;
     }
     if (choice == 0) {
@@ -140,8 +140,10 @@ bool CALYRAApp::ConnectNetworkDatabase(bool fromCommandLine) {
                        MB_YESNO | MB_ICONERROR) == IDYES) {
             Offline = true;
             WriteDatabaseInteger("offline", 1);
-            // The database wizard (start task 3: choose a local database)
-            // takes over here once it exists.
+            // The user chooses the local database to work with.
+            RunDatabaseWizard(3);
+        } else {
+            RunDatabaseWizard(0);
         }
         return false;
     } catch (const DBVersionException& error) {
@@ -149,9 +151,12 @@ bool CALYRAApp::ConnectNetworkDatabase(bool fromCommandLine) {
         // The database upgrade takes over here once it exists.
         ReplaceDatabase(nullptr);
         ShowConnectError(ServerDatabase, VersionErrorText(error));
+        RunDatabaseWizard(0);
         return false;
     }
 
+    // The local database of the offline work, whose new data may be sent.
+    const std::string localPath = DatabasePath;
     DatabasePath = ServerDatabase;
     if (!fromCommandLine) {
         WriteDatabaseString("Server", DatabaseServer);
@@ -161,10 +166,10 @@ bool CALYRAApp::ConnectNetworkDatabase(bool fromCommandLine) {
         Offline = false;
         WriteDatabaseInteger("offline", 0);
         MessageBeep(MB_ICONQUESTION);
-        // Yes sends the new data of the local database to the server once
-        // the transfer between databases exists.
-        MessageBox(owner, LoadString(IDS_SEND_LOCAL_DATA).c_str(),
-                   LoadString(IDS_NETWORK_RECONNECTED).c_str(), MB_YESNO | MB_ICONQUESTION);
+        if (MessageBox(owner, LoadString(IDS_SEND_LOCAL_DATA).c_str(),
+                       LoadString(IDS_NETWORK_RECONNECTED).c_str(),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES)
+            SendLocalData(localPath);
     }
     return true;
 }
@@ -176,10 +181,9 @@ void CALYRAApp::OfferAutomaticBackup(bool aliasRegistered) {
     if (!offer)
         return;
     MessageBeep(MB_ICONQUESTION);
-    // Yes opens the database wizard on its backup service page once the
-    // wizard exists.
-    MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, kOfferBackupService,
-               kOfferBackupServiceCaption, MB_YESNO | MB_ICONQUESTION);
+    if (MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, kOfferBackupService,
+                   kOfferBackupServiceCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        RunDatabaseWizard(13);
 }
 
 void CALYRAApp::TakeDefaultDatabaseFile(const std::string& path) {
@@ -267,8 +271,9 @@ void CALYRAApp::ConnectDatabase() {
         else
             OpenLocalDatabase(DatabaseServer);
     }
-    // Without a database the database wizard (start task 0) takes over
-    // here once it exists; until then the program runs without one.
+    // Without a database the user chooses or makes one in the wizard.
+    if (!Database)
+        RunDatabaseWizard(0);
     OfferAutomaticBackup(aliasRegistered);
 }
 

@@ -88,6 +88,27 @@ bool UpdateImportProgress(int done) {
     return false;
 }
 
+TImportProgressScope::TImportProgressScope(HWND owner, const std::string& caption, bool show)
+    : form_(std::make_unique<TProgressForm>(owner, caption, std::string())),
+      previousForm_(ImportProgressForm), previousTotal_(ImportProgressTotal) {
+    ImportProgressForm = form_.get();
+    ImportProgressTotal = 0;
+    if (show) {
+        form_->Show();
+        form_->Repaint();
+    }
+}
+
+TImportProgressScope::~TImportProgressScope() {
+    form_->Hide();
+    ImportProgressForm = previousForm_;
+    ImportProgressTotal = previousTotal_;
+}
+
+bool TImportProgressScope::Cancelled() const { return form_->Cancelled; }
+
+void TImportProgressScope::Repaint() { form_->Repaint(); }
+
 } // namespace calyra
 
 bool CALYRAApp::StoreReportRequest(int traceNumber, const std::string& requestId,

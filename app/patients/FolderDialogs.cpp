@@ -27,17 +27,6 @@ TFolderBrowser& CurrentBrowser() {
     return browser;
 }
 
-// The shell's folder browser: a folder dialog that shows folders only.
-std::string BrowseForFolder(QWidget* owner, const std::string& root, const std::string& title) {
-    if (CurrentBrowser()) {
-        return CurrentBrowser()(root, title);
-    }
-    const QString chosen = QFileDialog::getExistingDirectory(
-        owner, QString::fromStdString(win::Cp1252ToUtf8(title)),
-        OWL::QtFileName(root), QFileDialog::ShowDirsOnly);
-    return chosen.isEmpty() ? std::string() : OWL::FileSystemName(chosen);
-}
-
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -54,6 +43,18 @@ std::string Substitute(const std::string& text, const char* argument) {
 }
 
 } // namespace
+
+// The shell's folder browser: a folder dialog that shows folders only (new
+// folders can be made in it).
+std::string BrowseForFolder(QWidget* owner, const std::string& root, const std::string& title) {
+    if (CurrentBrowser()) {
+        return CurrentBrowser()(root, title);
+    }
+    const QString chosen = QFileDialog::getExistingDirectory(
+        owner, QString::fromStdString(win::Cp1252ToUtf8(title)),
+        OWL::QtFileName(root), QFileDialog::ShowDirsOnly);
+    return chosen.isEmpty() ? std::string() : OWL::FileSystemName(chosen);
+}
 
 TFolderBrowser SetFolderBrowser(TFolderBrowser browser) {
     TFolderBrowser previous = std::move(CurrentBrowser());

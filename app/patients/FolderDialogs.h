@@ -11,6 +11,8 @@
 #include "platform/owl/Dialog.h"
 
 #include <functional>
+
+class QWidget;
 #include <string>
 
 // The dialog's transfer buffer: the folder path, then the prompt.
@@ -63,3 +65,5 @@ std::string NetworkFolder();
 // (tests answer through it); SetFolderBrowser returns the previous one.
 using TFolderBrowser = std::function<std::string(const std::string& root, const std::string& title)>;
 TFolderBrowser SetFolderBrowser(TFolderBrowser browser);
+// Shows the folder browser (or asks the installed one) over `owner`.
+std::string BrowseForFolder(QWidget* owner, const std::string& root, const std::string& title);

@@ -13,9 +13,6 @@
 
 namespace calyra {
 
-namespace {
-
-
 std::string ExecutableFolder() {
     char path[PATH_MAX] = {};
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -26,8 +23,6 @@ std::string ExecutableFolder() {
     const auto slash = folder.find_last_of('/');
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
-
-} // namespace
 
 std::string RegistryString(HKEY root, const std::string& subKey, const char* name) {
     HKEY key = nullptr;

@@ -21,6 +21,10 @@ std::string RegistryString(HKEY root, const std::string& subKey, const char* nam
 
 std::string FindProgramFolder();
 
+// The folder of the running executable, with a trailing separator; empty
+// when it cannot be found.
+std::string ExecutableFolder();
+
 // True when the installation runs the ZQV protocol: the REG_DWORD value
 // "ZQVMode" of the program key under HKEY_LOCAL_MACHINE is not zero. It is
 // fixed by whoever installs the program, like the installation's folder.

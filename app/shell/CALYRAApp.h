@@ -56,6 +56,7 @@ class RawDataFile;
 class FirebirdDatabase;
 namespace calyra {
 struct TDatabaseLogin;
+class TDB_Wizard;
 }
 class TPreset;
 class TPresetBar;
@@ -409,6 +410,50 @@ public:
     // Command 233: the connection character set.
     void CmDatabaseCharSet();
 
+    // ---- database wizard and database maintenance ----
+    // (app/patients: RunDatabaseWizard.cpp, DatabaseMaintenance.cpp)
+
+    // Command 128 (always enabled) and Ctrl+W while no patient is open:
+    // the wizard on its first page; the result is not used.
+    void OpenDatabaseWizard();
+    // Opens the database wizard on `startTask` (0 the first page, 3 a local
+    // database, 6 a backup, 13 the backup service), carries out the task
+    // chosen with Finish, writes back edited aliases and refreshes the
+    // status bar. True when the wizard was cancelled or the task has no
+    // result of its own, otherwise the task's result; false after a failed
+    // connection, a connection that needs an upgrade, and a local copy.
+    bool RunDatabaseWizard(int startTask);
+    // Backs the current database up into `file` (asking before replacing
+    // an existing file) and lists the backup; true when it was made.
+    bool BackupDatabase(const std::string& file);
+    // Replaces the current database by the backup in `file` and connects
+    // again; true when the restore succeeded. Without a database nothing
+    // is restored.
+    bool RestoreDatabase(const std::string& file);
+    // Mends the current database; false without one or when it failed.
+    bool RepairDatabase();
+    // Drops the database file `path` listed as `name` (the current one is
+    // disconnected first) and removes its list entry once the file is gone.
+    // True only when the file no longer exists.
+    bool DeleteDatabase(const std::string& name, const std::string& path);
+
+    // ---- backup reminder and the backup service ----
+
+    // On closing, after the settings are written: when the last backup of
+    // a local database is older than the chosen interval ("Backup
+    // Interval" under "\Database": 0 daily, 1 weekly, 2 monthly), asks in
+    // TBackupReminderForm whether to back it up now; Yes opens the
+    // database wizard on its backup task. Nothing for a network server, nor
+    // for the local server while automatic backup is active.
+    void CheckBackupReminder();
+    // Hands the schedule in AutoBackupActive, AutoBackupDay,
+    // AutoBackupHour, AutoBackupMinute and MaxAutobackups, with
+    // DatabasePath and the backup folder, to the backup manager started
+    // with administrator rights (BackupManagerLaunch.h), waits for it with
+    // the window alive and shows how it ended. The fields stay as they are
+    // whatever the outcome.
+    void ConfigureBackupService();
+
     // The configuration (registry values under "\Database").
     int DatabaseType = 2;         // "Type": 0 local server, 1 network server, 2 local file
     std::string ServerDatabase;   // "ServerDB": alias on the network server
@@ -457,6 +502,30 @@ private:
     // a new one is made. One that cannot be opened for another reason is
     // reported and left as it is.
     void TakeDefaultDatabaseFile(const std::string& path);
+    // The maintenance actions' boxes: `text` under the string `captionId`
+    // with the sound and icon `icon`.
+    void ShowMaintenanceBox(const std::string& text, UINT captionId, UINT icon);
+    // Before a forced shutdown of the current database: true when no other
+    // connection uses it or the user agrees to throw them out; `action`
+    // completes "while the database is ...".
+    bool AgreeToDisconnectOthers(const char* action);
+    // Attaches the current database object again after a service job; a
+    // failure (shown) leaves no database object. True when attached.
+    bool ReconnectDatabase();
+    // The wizard's text of the current database: its path with " (Local)"
+    // or " (on <server>)"; empty without a database.
+    std::string CurrentDatabaseText() const;
+    // Carries out the task the wizard closed with Finish on; its result.
+    bool CarryOutWizardTask(calyra::TDB_Wizard& wizard);
+    // The wizard's connections: a local database file listed as `name`, a
+    // database (alias or server-side path) on a network server. On success
+    // they become the configured database; a failure is shown, leaves no
+    // database object and the configuration as it was.
+    bool ConnectWizardLocalDatabase(const std::string& name, const std::string& path);
+    bool ConnectWizardNetworkDatabase(const std::string& server, const std::string& database);
+    // Deletes a backup file and, once it is gone, its entry of the backup
+    // list; a file that cannot be deleted is reported and keeps its entry.
+    bool DeleteBackupFile(const std::string& file);
 
 public:
     // ---- recording presets ----
@@ -1458,6 +1527,33 @@ private:
     int FindOrAddDiskPatient(PatientRecord& patient);
     // Stores every recording of the folder as a trace of the current patient.
     void CopyDiskRecordings(const std::string& folder, bool dosDisk);
+
+public:
+    // ---- moving patients between databases (app/patients: PatientExport.cpp,
+    // PatientTransfer.cpp) ----
+
+    // Command 149: the chosen patients of the current database, with their
+    // traces, analyses, reports and images, into a new database file.
+    void ExportPatients();
+    // Brings every patient of `source` into `target` with their traces and
+    // images: matched by Patient Id and name, merged, asked about or added.
+    // Adds to the four counters; false when a database error ended it
+    // (also false without either database), true otherwise (also after
+    // Cancel).
+    bool TransferPatients(FirebirdDatabase* source, FirebirdDatabase* target, int& patients,
+                          int& traces, int& summaries, int& images);
+    // The patients of the database file `path` into the current database;
+    // the path is kept as ImportPath. False without a current database,
+    // when nothing was transferred or the transfer failed.
+    bool ImportDatabase(const std::string& path);
+    // The current network database into the local database file `path`
+    // (made when missing), for work while the network is away. Only with a
+    // network connection that is online.
+    void CopyToLocalDatabase(const std::string& path);
+    // The data of the local database file `path` sent to the current
+    // (network) database after offline work; false when the file cannot be
+    // opened, without a current database, or when the transfer failed.
+    bool SendLocalData(const std::string& path);
 
 public:
     // ---- reports: the database report ----

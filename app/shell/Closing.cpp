@@ -2,6 +2,7 @@
 // destructor. The order is fixed: nothing is saved until every window and
 // document agreed to close, the linked program is told first, and the
 // database is detached near the end, once nothing that may use it is left.
+// The backup reminder comes last of the closing steps.
 
 #include "app/shell/CALYRAApp.h"
 
@@ -46,7 +47,8 @@ constexpr int kRealTimeMode = 3;
 
 bool CALYRAApp::CanClose() {
     // While the session ends nobody is asked: what is not stored is kept.
-    if (calyra::IsEndingSession()) {
+    const bool endingSession = calyra::IsEndingSession();
+    if (endingSession) {
         KeepUnsavedDocuments();
     } else if (!OWL::TApplication::CanClose()) {
         // A window or document refused: nothing is saved, nobody is told.
@@ -55,6 +57,11 @@ bool CALYRAApp::CanClose() {
     TellLinkedProgramWindowGone();
     SaveSettingsOnClose();
     StopRealTimeMode();
+    // Last, once the settings are stored; never while the session ends,
+    // which a modal question would hold up.
+    if (!endingSession) {
+        CheckBackupReminder();
+    }
     return true;
 }
 

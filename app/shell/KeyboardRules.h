@@ -89,9 +89,10 @@ enum class TKeyAction {
 
 TKeyAction FindKeyRule(const TKeyState& state, const TKeyPress& key);
 
-// The command posted for DiscardAll, Print and Save.
+// The command posted for DiscardAll, Print, Save and DatabaseWizard.
 constexpr UINT kCmDiscardAll = 245;
 constexpr UINT kCmPrint = 24337;
 constexpr UINT kCmSave = 24333;
+constexpr UINT kCmDatabaseWizard = 128;
 
 } // namespace calyra

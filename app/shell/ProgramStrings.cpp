@@ -256,6 +256,32 @@ void AddProgramStrings(win::ResourceModule& resources) {
         // The application's database operations.
         {IDS_DATABASES_MUST_DIFFER, "Source and destination databases must be different."},
     });
+    // The database wizard and its maintenance actions.
+    resources.AddStrings({
+        {IDS_REPLACE_BACKUP_FILE, "The backup file %s already exists.\nDo you want to replace it?"},
+        {IDS_BACKUP_FAILED, "The backup failed. Use the Repair option and try again."},
+        {IDS_CREATE_BEFORE_RESTORE, "Create a new database first. Then restore the backup copy to it."},
+        {IDS_RESTORE_FAILED, "The restore failed. Choose another backup copy and try again."},
+        {IDS_ERROR_DELETING_DATABASE, "Error Deleting Database"},
+    });
+    // Moving patients between databases.
+    resources.AddStrings({
+        {IDS_WRONG_DATABASE_VERSION, "Wrong database version (%d.%d)."},
+        {IDS_UNABLE_TO_CREATE_DATABASE, "Unable to create patient database %s."},
+        {IDS_DATABASE_FILE_FILTER, "Calyra database files (*.FDB)|*.FDB"},
+        {IDS_CHOOSE_DATABASE_FILE, "Choose a Folder and Database File Name"},
+        {IDS_EXPORTING_PATIENTS, "Exporting Patient Data"},
+        {IDS_PATIENTS_EXPORTED,
+         "Patients Exported:  %d\nTraces Exported:    %d\nSummaries Exported: %d\nImages Exported: %d"},
+        {IDS_PATIENT_EXPORT_RESULTS, "Patient Export Results"},
+        {IDS_ERROR_COPYING_DATABASE, "Error Copying Database"},
+        {IDS_DATABASE_COPY_RESULTS, "Database Copy Results"},
+        {IDS_ERROR_IMPORTING_DATABASE, "Error Importing Database"},
+        {IDS_NEW_PATIENTS_ADDED,
+         "New Patients Added: %d\nNew Traces Added:   %d\nNew Summaries Added: %d\nNew Images Added:     %d"},
+        {IDS_DATABASE_IMPORT_RESULTS, "Database Import Results"},
+        {IDS_ERROR_EXPORTING_DATABASE, "Error Exporting Database"},
+    });
     // The JVA X-Y graph's frontal panel.
     resources.AddStrings({
         {5043, "R - FRONTAL - L"},

@@ -78,12 +78,35 @@ constexpr UINT IDS_USE_LOCAL_DATABASE = 3222;      // "Calyra couldn't connect t
 constexpr UINT IDS_UNABLE_TO_CONNECT = 3223;       // "Unable to connect to the patient database %s"
 constexpr UINT IDS_CREATE_DATABASE = 3242;         // "Create Database"
 
+// The database wizard and its maintenance actions.
+constexpr UINT IDS_REPLACE_BACKUP_FILE = 3234;    // "The backup file %s already exists.\n..."
+constexpr UINT IDS_BACKUP_FAILED = 3235;          // "The backup failed. Use the Repair option ..."
+constexpr UINT IDS_CREATE_BEFORE_RESTORE = 3236;  // "Create a new database first. ..."
+constexpr UINT IDS_RESTORE_FAILED = 3237;         // "The restore failed. Choose another backup ..."
+constexpr UINT IDS_ERROR_DELETING_DATABASE = 3238; // "Error Deleting Database"
+
 // Settings store.
 constexpr UINT IDS_RESTORE_DEFAULTS_QUESTION = 1281; // "This will restore all program settings ..."
 constexpr UINT IDS_RESTORE_DEFAULT_SETTINGS = 1282;  // "Restore Default Settings"
 
 // The application's database operations.
 constexpr UINT IDS_DATABASES_MUST_DIFFER = 3224; // "Source and destination databases must be different."
+
+// Moving patients between databases: the export, the import, the local
+// copy and sending local data after offline work.
+constexpr UINT IDS_WRONG_DATABASE_VERSION = 3200;  // "Wrong database version (%d.%d)."
+constexpr UINT IDS_UNABLE_TO_CREATE_DATABASE = 3216; // "Unable to create patient database %s."
+constexpr UINT IDS_DATABASE_FILE_FILTER = 3225;    // "Calyra database files (*.FDB)|*.FDB"
+constexpr UINT IDS_CHOOSE_DATABASE_FILE = 3226;    // "Choose a Folder and Database File Name"
+constexpr UINT IDS_EXPORTING_PATIENTS = 3227;      // "Exporting Patient Data"
+constexpr UINT IDS_PATIENTS_EXPORTED = 3228;       // "Patients Exported:  %d\n..."
+constexpr UINT IDS_PATIENT_EXPORT_RESULTS = 3229;  // "Patient Export Results"
+constexpr UINT IDS_ERROR_COPYING_DATABASE = 3239;  // "Error Copying Database"
+constexpr UINT IDS_DATABASE_COPY_RESULTS = 3240;   // "Database Copy Results"
+constexpr UINT IDS_ERROR_IMPORTING_DATABASE = 3241; // "Error Importing Database"
+constexpr UINT IDS_NEW_PATIENTS_ADDED = 3244;      // "New Patients Added: %d\n..."
+constexpr UINT IDS_DATABASE_IMPORT_RESULTS = 3245; // "Database Import Results"
+constexpr UINT IDS_ERROR_EXPORTING_DATABASE = 3246; // "Error Exporting Database"
 
 // Fills the program's string table.
 void AddProgramStrings(win::ResourceModule& resources);

@@ -14,9 +14,8 @@
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
 //   the amplifier-gain form: 138;
 //   the sliding notice and the report thread: 231 the new-report notice;
-//   database administration and mail: 128 database wizard, 149 export
-//     patients, 222 and 224 mail and send a trace, 223 e-mail address,
-//     message 0x801D the practice-management answer;
+//   mail: 222 and 224 mail and send a trace, 223 e-mail address, message
+//     0x801D the practice-management answer;
 //   the link with the T-Scan and MatScan programs, which is not built:
 //     201, 202, 204-209, messages 0x800D-0x8012, 0x801C, 0x8020, 0x8021
 //     and the 28 registered link messages. Their senders post them for the
@@ -55,6 +54,8 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
     {&OWL::TApplication::ResponseTable},
     {
         OWL::OnCommand(233, &CALYRAApp::CmDatabaseCharSet),
+        OWL::OnCommand(128, &CALYRAApp::OpenDatabaseWizard),
+        OWL::OnCommandEnable(128, &CALYRAApp::CeAlways),
         OWL::OnCommand(246, &CALYRAApp::CmRestoreDefaults),
         OWL::OnCommandEnable(246, &CALYRAApp::CeAlways),
         OWL::OnCommand(241, &CALYRAApp::CmExportSettings),
@@ -259,4 +260,7 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(145, &CALYRAApp::CmCopyPatientDisk),
         OWL::OnCommandEnable(145, &CALYRAApp::CeDatabaseOpen),
         OWL::OnCommand(225, &CALYRAApp::CmMoveTrace),
+        // Patients exported to another database.
+        OWL::OnCommand(149, &CALYRAApp::ExportPatients),
+        OWL::OnCommandEnable(149, &CALYRAApp::CeDatabaseOpen),
     }};

@@ -1,12 +1,15 @@
 #include "backup/service/TCalyraBackupService.h"
 
+#include "backup/RunProgram.h"
 #include "backup/service/BackupLog.h"
+#include "backup/service/ServiceAccount.h"
 #include "backup/service/SystemdUnit.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 namespace calyrabackup {
@@ -105,7 +108,10 @@ int RunBackupProgram(int argc, char** argv) {
         return 2;
     }
     if (options->install || options->uninstall) {
-        const bool done = options->install ? InstallUnit(kUnitFolder) : UninstallUnit(kUnitFolder);
+        // The unit runs the service as its own user, made here when missing.
+        const bool done = options->install ? EnsureServiceAccount(ShippedUnitAccount(), geteuid() == 0, RunProgram) &&
+                                                 InstallUnit(kUnitFolder)
+                                           : UninstallUnit(kUnitFolder);
         if (done && !options->silent)
             Log(options->install ? "The service is installed." : "The service is removed.");
         return done ? 0 : 1;

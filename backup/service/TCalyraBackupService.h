@@ -33,7 +33,8 @@ private:
 };
 
 // The program: "--install" / "--uninstall" (with "--silent") manage the
-// systemd unit; without them the service runs until SIGTERM or SIGINT and
+// systemd unit ("--install" first creates the service's user and group
+// when they are missing, ServiceAccount.h); without them the service runs until SIGTERM or SIGINT and
 // the result is 0. For tests only: "--clock 'yyyy-mm-dd hh:mm:ss'" fixes
 // the time the worker sees and "--interval-ms N" its wait.
 int RunBackupProgram(int argc, char** argv);

@@ -61,14 +61,6 @@ PatientFormsTest::Driver::~Driver() {
     SetShellFormDriver(previous);
 }
 
-std::filesystem::path PatientsOutputFolder() {
-    const char* root = std::getenv("CALYRA_TEST_OUTPUT");
-    const std::filesystem::path folder =
-        std::filesystem::path(root ? root : "test-output") / "patients";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 QImage Picture(TShellForm& form, const std::string& name) {
     QDialog* dialog = form.GetDialog();
     dialog->show();

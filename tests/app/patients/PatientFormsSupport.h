@@ -37,8 +37,6 @@ protected:
     std::unique_ptr<RegistryScope> registry;
 };
 
-// $CALYRA_TEST_OUTPUT/patients/ (created).
-std::filesystem::path PatientsOutputFolder();
 // The form's client area as it is drawn now, also saved as `name`.png.
 QImage Picture(TShellForm& form, const std::string& name);
 

@@ -3,6 +3,8 @@
 #include "app/patients/RegistryKey.h"
 #include "database/DatabaseCreation.h"
 
+#include <cstdlib>
+
 namespace patientstest {
 
 std::filesystem::path MadeDatabase() {
@@ -40,6 +42,14 @@ std::optional<int> GetInteger(HKEY root, const std::string& key, const char* nam
 
 bool KeyExists(HKEY root, const std::string& key) {
     return calyra::RegistryKey::Open(root, key, false).IsOpen();
+}
+
+std::filesystem::path PatientsOutputFolder() {
+    const char* root = std::getenv("CALYRA_TEST_OUTPUT");
+    const std::filesystem::path folder =
+        std::filesystem::path(root ? root : "test-output") / "patients";
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 } // namespace patientstest

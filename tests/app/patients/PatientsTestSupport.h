@@ -35,4 +35,7 @@ std::optional<std::string> GetString(HKEY root, const std::string& key, const ch
 std::optional<int> GetInteger(HKEY root, const std::string& key, const char* name);
 bool KeyExists(HKEY root, const std::string& key);
 
+// $CALYRA_TEST_OUTPUT/patients/ (created).
+std::filesystem::path PatientsOutputFolder();
+
 } // namespace patientstest

@@ -4,6 +4,11 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/patients/BackupReminderForm.h"
+#include "app/patients/DatabaseLists.h"
+#include "app/patients/RegistryKey.h"
+#include "app/settings/SettingsPaths.h"
+
 #include "platform/owl/DocView.h"
 #include "platform/owl/Frame.h"
 #include "platform/vcl/IniFiles.h"
@@ -11,6 +16,8 @@
 #include "platform/win/Mutex.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +114,31 @@ TEST(ClosingTest, ARefusalSavesNothingAndTellsNobodyAndTheNextCloseRunsEveryStep
     EXPECT_EQ(StoredStayOnTop(app.SettingsKey), 1);
     EXPECT_EQ(app.RealTimeTimerId, 0u);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(ClosingTest, TheBackupReminderComesLastOnceTheSettingsAreStoredAndNotAfterARefusal) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("closing-reminder");
+    win::MessageBoxRecorder boxes;
+    CALYRAApp app(shelltest::Arguments());
+    app.InitInstance();
+    app.DatabaseType = 2;
+    calyra::RegistryKey::Create(HKEY_CURRENT_USER, calyra::DatabaseKey)
+        .WriteInteger("BackupPrompt", calyra::TodayDayNumber() - 8);
+    app.StayOnTop = true;
+
+    std::vector<int> storedWhenReminded;
+    const TShellFormDriver previous = SetShellFormDriver([&](TShellForm& shown) {
+        storedWhenReminded.push_back(StoredStayOnTop(app.SettingsKey));
+        dynamic_cast<TBackupReminderForm&>(shown).NoButton->click();
+    });
+    auto* document = new RefusingDocument;
+    EXPECT_FALSE(app.CanClose());
+    EXPECT_TRUE(storedWhenReminded.empty());
+    document->Refuse = false;
+    EXPECT_TRUE(app.CanClose());
+    SetShellFormDriver(previous);
+    EXPECT_EQ(storedWhenReminded, std::vector<int>{1});
 }
 
 TEST(ClosingTest, OutsideARealTimeModeTheTimerIsLeftToItsMode) {

@@ -1,0 +1,208 @@
+// Backup, restore, repair and deletion of a patient database: the four
+// maintenance actions of the database wizard.
+
+#include "app/patients/DatabaseConfig.h"
+#include "app/patients/DatabaseLists.h"
+#include "app/patients/ServiceProgress.h"
+#include "app/shell/CALYRAApp.h"
+#include "app/shell/ProgramStrings.h"
+#include "database/ErrorBox.h"
+#include "database/FirebirdDatabase.h"
+#include "platform/owl/Frame.h"
+#include "platform/win/MessageBox.h"
+
+#include <filesystem>
+#include <strings.h>
+
+using namespace calyra;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNoDatabaseToBackUp = "No database is connected, so there is nothing to back up.";
+constexpr const char* kOthersWillBeDisconnected =
+    "Other users are connected to this database. They will be disconnected while the database is %s, "
+    "and their unsaved work will be lost.\nDo you want to continue?";
+constexpr const char* kRepairFailed = "The repair of the database failed.";
+constexpr const char* kNotDeleted = "The database %s could not be deleted. It may be in use by another user.";
+constexpr const char* kMustBeUpgraded =
+    "The database %s was made by an older version of Calyra (%d.%d) and must be upgraded before it can be "
+    "used.";
+
+// Connections to the database other than the program's own: counted by
+// the engine's monitoring tables, which see the connections of every
+// program on every computer (the attached user names do not tell two
+// connections of one user apart). -1 when they cannot be read.
+int OtherConnections(FirebirdDatabase& database) {
+    try {
+        IBPP::Database handle = database.GetDatabase();
+        IBPP::Transaction transaction = IBPP::TransactionFactory(handle, IBPP::amRead);
+        transaction->Start();
+        IBPP::Statement statement = IBPP::StatementFactory(handle, transaction);
+        statement->Execute(
+            "select count(*) from MON$ATTACHMENTS "
+            "where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0");
+        int64_t count = 0;
+        if (statement->Fetch())
+            statement->Get(1, count);
+        transaction->Commit();
+        return static_cast<int>(count);
+    } catch (const IBPP::Exception&) {
+        return -1;
+    }
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+} // namespace
+
+void CALYRAApp::ShowMaintenanceBox(const std::string& text, UINT captionId, UINT icon) {
+    MessageBeep(icon);
+    MessageBox(FormOwner(), text.c_str(), LoadString(captionId).c_str(), MB_OK | icon);
+}
+
+bool CALYRAApp::AgreeToDisconnectOthers(const char* action) {
+    int others = OtherConnections(*Database);
+    if (others < 0) {
+        // Without the monitoring tables, the attached users' names.
+        std::vector<std::string> users;
+        others = Database->GetUsers(users) ? static_cast<int>(users.size()) - 1 : 0;
+    }
+    if (others <= 0)
+        return true;
+    MessageBeep(MB_ICONQUESTION);
+    const std::string text = clyrdb::FormatText(kOthersWillBeDisconnected, action);
+    return MessageBox(FormOwner(), text.c_str(), LoadString(IDS_WARNING).c_str(),
+                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+bool CALYRAApp::ReconnectDatabase() {
+    try {
+        Database->Connect();
+        return true;
+    } catch (const DBConnectException& error) {
+        ReplaceDatabase(nullptr);
+        ShowConnectError(DatabasePath, error.message);
+    } catch (const DBVersionException& error) {
+        // A backup of an older database: the upgrade of older databases is
+        // not part of the program, so it is not used.
+        ReplaceDatabase(nullptr);
+        ShowMaintenanceBox(clyrdb::FormatText(kMustBeUpgraded, DatabasePath.c_str(), error.major, error.minor),
+                           IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+    }
+    return false;
+}
+
+bool CALYRAApp::BackupDatabase(const std::string& file) {
+    if (!Database) {
+        ShowMaintenanceBox(kNoDatabaseToBackUp, IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (FileExists(file)) {
+        MessageBeep(MB_ICONQUESTION);
+        const std::string question = clyrdb::FormatText(LoadString(IDS_REPLACE_BACKUP_FILE).c_str(), file.c_str());
+        if (MessageBox(FormOwner(), question.c_str(), LoadString(IDS_WARNING).c_str(),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+    }
+    FirebirdDatabase* database = Database;
+    bool cancelled = false;
+    const bool made = RunServiceJob(
+        GetMainWindow(), this, DatabaseLock,
+        [&](ServiceJob& job) { return database->Backup(file, ShowServiceProgress, &job); }, cancelled);
+    if (made) {
+        AddDatabaseToList(HKEY_CURRENT_USER, BackupListKey, file, DatabasePath, false, true);
+    } else if (!cancelled) {
+        ShowMaintenanceBox(LoadString(IDS_BACKUP_FAILED), IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+    }
+    // A backup reattaches the database; when that failed the object is of
+    // no further use.
+    if (!Database->ConnectionOK())
+        ReconnectDatabase();
+    return made;
+}
+
+bool CALYRAApp::RestoreDatabase(const std::string& file) {
+    if (!Database) {
+        ShowMaintenanceBox(LoadString(IDS_CREATE_BEFORE_RESTORE), IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!AgreeToDisconnectOthers("restored"))
+        return false;
+    FirebirdDatabase* database = Database;
+    bool cancelled = false;
+    const bool restored = RunServiceJob(
+        GetMainWindow(), this, DatabaseLock,
+        [&](ServiceJob& job) { return database->Restore(file, ShowServiceProgress, &job); }, cancelled);
+    if (!restored && !cancelled)
+        ShowMaintenanceBox(LoadString(IDS_RESTORE_FAILED), IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+    // The restore leaves the database detached whatever its outcome: the
+    // restored database, or the one put back after a failure, is attached
+    // again.
+    ReconnectDatabase();
+    return restored;
+}
+
+bool CALYRAApp::RepairDatabase() {
+    if (!Database)
+        return false;
+    if (!AgreeToDisconnectOthers("repaired"))
+        return false;
+    FirebirdDatabase* database = Database;
+    bool cancelled = false;
+    const bool repaired = RunServiceJob(
+        GetMainWindow(), this, DatabaseLock,
+        [&](ServiceJob& job) { return database->Repair(ShowServiceProgress, &job); }, cancelled);
+    if (!repaired && !cancelled)
+        ShowMaintenanceBox(kRepairFailed, IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+    if (!Database->ConnectionOK())
+        ReconnectDatabase();
+    return repaired;
+}
+
+bool CALYRAApp::DeleteDatabase(const std::string& name, const std::string& path) {
+    if (path.empty())
+        return false;
+    // The databases of the local list are files of this computer: opened by
+    // the server on this computer or by the program itself, never by a
+    // network server, which could hold another file under the same name.
+    const std::string server = DatabaseType == LocalServerDatabase ? "localhost" : "";
+    const bool current = strcasecmp(path.c_str(), DatabasePath.c_str()) == 0;
+    if (current)
+        ReplaceDatabase(nullptr);
+
+    bool dropped = false;
+    if (!FileExists(path)) {
+        // Nothing left to drop: the entry names a file that is gone.
+        dropped = true;
+    } else {
+        FirebirdDatabase database(server, path, DatabaseUser, DatabasePassword, DatabaseCharSet);
+        bool attached = true;
+        try {
+            database.Connect();
+        } catch (const DBConnectException&) {
+            attached = false;
+            ShowMaintenanceBox(clyrdb::FormatText(LoadString(IDS_UNABLE_TO_CONNECT).c_str(), path.c_str()),
+                               IDS_ERROR_DELETING_DATABASE, MB_ICONEXCLAMATION);
+        } catch (const DBVersionException&) {
+            // A database of another version is deleted all the same; it
+            // stays attached.
+        }
+        if (attached) {
+            dropped = database.Drop();
+            if (!dropped)
+                ShowMaintenanceBox(clyrdb::FormatText(kNotDeleted, path.c_str()), IDS_ERROR_DELETING_DATABASE,
+                                   MB_ICONEXCLAMATION);
+        }
+    }
+    if (dropped) {
+        RemoveDatabaseFromList(HKEY_CURRENT_USER, LocalDatabaseListKey, name);
+    } else if (current) {
+        // The file is still there: the program goes on working with it.
+        OpenLocalDatabase(DatabaseServer);
+    }
+    return dropped;
+}
