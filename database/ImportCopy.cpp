@@ -158,8 +158,8 @@ int ColumnIndex(IBPP::Statement& row, const std::string& name) {
 }
 
 int32_t NextGeneratorValue(const ImportSides& sides, const std::string& generator) {
-    IBPP::Statement st =
-        sides.Destination("select GEN_ID(" + QuotedIdentifier(generator) + ", 1) from RDB$DATABASE");
+    IBPP::Statement st = sides.Destination("select GEN_ID(" + QuotedIdentifier(generator) +
+                                           ", 1) from RDB$DATABASE");
     st->Execute();
     int32_t number = 0;
     if (!st->Fetch() || st->Get(1, number))

@@ -38,8 +38,8 @@ int32_t IntegerColumn(IBPP::Statement& row, const char* name) {
 int32_t FindSameTrace(const ImportSides& sides, IBPP::Statement& source, int patnum) {
     IBPP::Date date;
     source->Get(ColumnIndex(source, "RECORDDATE"), date);
-    IBPP::Statement st = sides.Destination(
-        "select TRACENUM, TRACEDATA from TRACE where TRACEID = ? and PATNUM = ? and RECORDDATE = ?");
+    IBPP::Statement st = sides.Destination("select TRACENUM, TRACEDATA from TRACE where TRACEID = "
+                                           "? and PATNUM = ? and RECORDDATE = ?");
     st->Set(1, TextColumn(source, "TRACEID"));
     st->Set(2, static_cast<int32_t>(patnum));
     st->Set(3, date);
@@ -117,8 +117,8 @@ bool HasReport(const ImportSides& sides, IBPP::Statement& source, int32_t trace)
         st->Execute();
         return st->Fetch();
     }
-    IBPP::Statement st = sides.Destination(
-        "select REPORTDATA from REPORT where TRACENUM = ? and REPORTID is null");
+    IBPP::Statement st =
+        sides.Destination("select REPORTDATA from REPORT where TRACENUM = ? and REPORTID is null");
     st->Set(1, trace);
     st->Execute();
     const std::string bytes = clyrdb::BlobBytes(source, ColumnIndex(source, "REPORTDATA"));
@@ -191,8 +191,8 @@ int FirebirdDatabase::ImportImage(FirebirdDatabase* source, int patnum, int imag
             sides.Abandon();
             return 0;
         }
-        IBPP::Statement same = sides.Destination(
-            "select IMAGENUM from IMAGE where IMAGETITLE = ? and PATNUM = ?");
+        IBPP::Statement same =
+            sides.Destination("select IMAGENUM from IMAGE where IMAGETITLE = ? and PATNUM = ?");
         same->Set(1, TextColumn(row, "IMAGETITLE"));
         same->Set(2, static_cast<int32_t>(patnum));
         same->Execute();

@@ -95,9 +95,10 @@ void ShowExportErrors(HWND owner, const std::string& caption, const TExportRun& 
 // `source` (read on `queries`' transaction) into the target, on which
 // `batch` is open, until the last one, Cancel or a failure of the batch.
 // The progress form shows for two patients or more.
-void CopyChosenPatients(FirebirdDatabase& source, FirebirdDatabase& target, const ImportBatch& batch,
-                        TPatientRowQueries& queries, const std::vector<std::string>& chosen,
-                        HWND owner, const std::string& caption, TExportRun& run) {
+void CopyChosenPatients(FirebirdDatabase& source, FirebirdDatabase& target,
+                        const ImportBatch& batch, TPatientRowQueries& queries,
+                        const std::vector<std::string>& chosen, HWND owner,
+                        const std::string& caption, TExportRun& run) {
     const int total = static_cast<int>(chosen.size());
     TImportProgressScope progress(owner, caption, total >= 2);
     progress.SetTotal(total);

@@ -54,15 +54,14 @@ std::vector<int32_t> PatientRowNumbers(IBPP::Statement& query, int patient) {
 } // namespace
 
 TPatientRowQueries::TPatientRowQueries(IBPP::Database db, IBPP::Transaction tr)
-    : traces(IBPP::StatementFactory(db, tr,
-                                    "select TRACENUM from TRACE where PATNUM = ? order by TRACENUM")),
-      images(IBPP::StatementFactory(db, tr,
-                                    "select IMAGENUM from IMAGE where PATNUM = ? order by IMAGENUM")) {}
+    : traces(IBPP::StatementFactory(
+          db, tr, "select TRACENUM from TRACE where PATNUM = ? order by TRACENUM")),
+      images(IBPP::StatementFactory(
+          db, tr, "select IMAGENUM from IMAGE where PATNUM = ? order by IMAGENUM")) {}
 
 TCopyResult CopyPatientTraces(FirebirdDatabase& source, FirebirdDatabase& target,
                               TPatientRowQueries& queries, int sourcePatient, int patnum,
-                              int& traces, int& summaries,
-                              const std::function<bool()>& cancelled) {
+                              int& traces, int& summaries, const std::function<bool()>& cancelled) {
     TCopyResult result;
     std::vector<int32_t> numbers;
     try {
@@ -221,12 +220,11 @@ std::optional<std::string> CopyEveryPatient(CALYRAApp& app, FirebirdDatabase& so
         const int sourcePicture = incoming->PatImage;
         const int patnum = DecideTargetPatient(app, target, *incoming, added.patients, progress);
         if (patnum > 0) {
-            const TCopyResult traces = CopyPatientTraces(
-                source, target, queries, sourcePatient, patnum, added.traces, added.summaries,
-                [&progress] {
-                    progress.Repaint();
-                    return progress.Cancelled();
-                });
+            // The bar moves once per patient: between traces the form has
+            // nothing new to paint.
+            const TCopyResult traces =
+                CopyPatientTraces(source, target, queries, sourcePatient, patnum, added.traces,
+                                  added.summaries, [&progress] { return progress.Cancelled(); });
             if (traces.end == TCopyEnd::Failed) {
                 return traces.error;
             }
