@@ -1,9 +1,10 @@
 // Sending the data of 1,000 patients worked on offline (each with one
 // stored two-second recording of eight EMG channels) from a local database
 // to the network database: through the application's transfer, which
-// matches every patient, commits each patient and each trace on its own
-// and checks every trace for a duplicate, beside the bare inserts of the
-// same PATIENT and TRACE rows over the same connection in one transaction.
+// matches every patient (by Patient Id, then by name) and checks every
+// trace for a duplicate, all in one transaction of the target, beside the
+// bare inserts of the same PATIENT and TRACE rows over the same connection
+// in one transaction.
 // Both write into a fresh copy of an empty database made the way the
 // program makes one (forced writes on) on the embedded engine.
 

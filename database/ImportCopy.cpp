@@ -7,6 +7,9 @@ namespace {
 // Blobs are copied in pieces of this size, never whole in memory.
 constexpr int BlobPiece = 16384;
 
+// The savepoint around one import inside a batch.
+const char* const ImportSavepoint = "IMPORT_ROWS";
+
 IBPP::Blob CopyBlob(const ImportSides& sides, IBPP::Statement& row, int column) {
     IBPP::Blob from = IBPP::BlobFactory(sides.sourceDb, sides.source);
     row->Get(column, from);
@@ -65,13 +68,6 @@ void CopyValue(const ImportSides& sides, IBPP::Statement& row, int column, IBPP:
     throw IBPP::LogicException("Import",
                                std::string("Cannot copy column ") + row->ColumnName(column));
 }
-
-} // namespace
-
-namespace {
-
-// The savepoint around one import inside a batch.
-const char* const ImportSavepoint = "IMPORT_ROWS";
 
 } // namespace
 
