@@ -4,7 +4,8 @@
 //
 // One object stands for one database: it holds the client handle made from
 // the connection settings and whether the last attach succeeded. Every data
-// operation opens a transaction of its own, passes every value as a
+// operation opens a transaction of its own (the patient and import
+// operations work in the open ImportBatch instead), passes every value as a
 // statement parameter, commits when it writes, and turns client-library
 // failures into its failure value (0, -1, null, false, empty text or
 // "Bad query format"), showing a message box where the operation says so.
@@ -27,6 +28,10 @@
 
 class RawDataFile;
 class fipWinImage;
+
+namespace clyrdb {
+struct BatchState;
+}
 
 class CLY_EXPORT FirebirdDatabase {
 public:
@@ -157,11 +162,12 @@ public:
     // already there (same identifier, patient, date and recording) is not
     // copied again; the analyses and reports it lacks are added to it. An
     // analysis whose summary rows the source lacks is left out. Everything
-    // is written in one transaction: after any failure this database is as
-    // it was and the result is 0. Returns the trace's number here, 0 when
-    // the source has no such trace; adds 1 to `traces` for a trace row
-    // inserted and 1 to `summaries` for each analysis copied with its
-    // summary, once committed.
+    // is written in one transaction (inside an import batch: one savepoint
+    // of the batch's transaction): after any failure this database is as it
+    // was and the result is 0. Returns the trace's number here, 0 when the
+    // source has no such trace; adds 1 to `traces` for a trace row inserted
+    // and 1 to `summaries` for each analysis copied with its summary, once
+    // committed (in a batch: once kept in it).
     int ImportTrace(FirebirdDatabase* source, int patnum, int traceNumber, int& traces,
                     int& summaries);
     // Copies image `imageNumber` of `source` to the patient `patnum` unless
@@ -219,6 +225,9 @@ public:
     bool GetUsers(std::vector<std::string>& users);
 
 private:
+    // The batch opens and closes itself on the object.
+    friend class ImportBatch;
+
     // Brings the database file back online through `service`; true when it
     // is online afterwards (also when it was online already). `error`
     // receives the server's reason otherwise.
@@ -230,6 +239,8 @@ private:
 
     IBPP::Database db;
     bool connected = false;
+    // The open import batch, or null.
+    clyrdb::BatchState* batch = nullptr;
 };
 
 // The Firebird engine's version through the service manager of `server`

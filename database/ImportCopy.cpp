@@ -7,6 +7,9 @@ namespace {
 // Blobs are copied in pieces of this size, never whole in memory.
 constexpr int BlobPiece = 16384;
 
+// The savepoint around one import inside a batch.
+const char* const ImportSavepoint = "IMPORT_ROWS";
+
 IBPP::Blob CopyBlob(const ImportSides& sides, IBPP::Statement& row, int column) {
     IBPP::Blob from = IBPP::BlobFactory(sides.sourceDb, sides.source);
     row->Get(column, from);
@@ -68,18 +71,60 @@ void CopyValue(const ImportSides& sides, IBPP::Statement& row, int column, IBPP:
 
 } // namespace
 
-ImportSides ImportSides::Start(IBPP::Database from, IBPP::Database to) {
+ImportSides ImportSides::Start(IBPP::Database from, IBPP::Database to, BatchState* batch) {
     ImportSides sides;
     sides.sourceDb = from;
     sides.destinationDb = to;
-    sides.source = IBPP::TransactionFactory(from, IBPP::amRead);
-    sides.source->Start();
-    sides.destination = IBPP::TransactionFactory(to);
-    sides.destination->Start();
+    if (batch == nullptr) {
+        sides.source = IBPP::TransactionFactory(from, IBPP::amRead);
+        sides.source->Start();
+        sides.destination = IBPP::TransactionFactory(to);
+        sides.destination->Start();
+        sides.sourceStatements = std::make_shared<StatementCache>(from, sides.source);
+        sides.destinationStatements = std::make_shared<StatementCache>(to, sides.destination);
+        return sides;
+    }
+    if (!batch->failure.empty())
+        throw IBPP::LogicException("Import", batch->failure);
+    const BatchSource& read = batch->Source(from);
+    sides.source = read.tr;
+    sides.sourceStatements = read.statements;
+    sides.destination = batch->tr;
+    sides.destinationStatements = batch->statements;
+    sides.batch = batch;
+    try {
+        MarkSavepoint(sides, ImportSavepoint);
+    } catch (const IBPP::Exception& e) {
+        batch->failure = e.ErrorMessage(); // the transaction takes nothing more
+        throw;
+    }
+    sides.marked = true;
     return sides;
 }
 
-void ImportSides::Abandon() {
+void ImportSides::Keep() {
+    if (batch == nullptr) {
+        destination->Commit();
+        Abandon(); // the read-only source transaction
+        return;
+    }
+    ReleaseSavepoint(*this, ImportSavepoint);
+    marked = false;
+}
+
+void ImportSides::Abandon() noexcept {
+    if (batch != nullptr) {
+        if (!marked)
+            return;
+        marked = false;
+        try {
+            UndoToSavepoint(*this, ImportSavepoint);
+            ReleaseSavepoint(*this, ImportSavepoint);
+        } catch (const IBPP::Exception& e) {
+            batch->failure = e.ErrorMessage();
+        }
+        return;
+    }
     for (IBPP::Transaction* tr : {&source, &destination}) {
         try {
             if (tr->intf() != nullptr && (*tr)->Started())
@@ -109,8 +154,9 @@ int ColumnIndex(IBPP::Statement& row, const std::string& name) {
 }
 
 int32_t NextGeneratorValue(const ImportSides& sides, const std::string& generator) {
-    IBPP::Statement st = IBPP::StatementFactory(sides.destinationDb, sides.destination);
-    st->Execute("select GEN_ID(" + QuotedIdentifier(generator) + ", 1) from RDB$DATABASE");
+    IBPP::Statement st = sides.Destination("select GEN_ID(" + QuotedIdentifier(generator) +
+                                           ", 1) from RDB$DATABASE");
+    st->Execute();
     int32_t number = 0;
     if (!st->Fetch() || st->Get(1, number))
         throw IBPP::LogicException("Import", "No number from " + generator);
@@ -136,9 +182,8 @@ void InsertRowCopy(const ImportSides& sides, IBPP::Statement& row, const std::st
         names += (column > 1 ? ", " : "") + QuotedIdentifier(row->ColumnName(column));
         marks += column > 1 ? ", ?" : "?";
     }
-    IBPP::Statement insert = IBPP::StatementFactory(sides.destinationDb, sides.destination);
-    insert->Prepare("insert into " + QuotedIdentifier(table) + " (" + names + ") values (" + marks +
-                    ")");
+    IBPP::Statement insert = sides.Destination("insert into " + QuotedIdentifier(table) + " (" +
+                                               names + ") values (" + marks + ")");
     for (int column = 1; column <= columns; ++column) {
         const ColumnValue* own = nullptr;
         for (const ColumnValue& value : overrides)
@@ -156,22 +201,23 @@ void InsertRowCopy(const ImportSides& sides, IBPP::Statement& row, const std::st
 
 IBPP::Statement SelectSourceRows(const ImportSides& sides, const std::string& table,
                                  const std::string& column, int32_t value) {
-    IBPP::Statement st = IBPP::StatementFactory(sides.sourceDb, sides.source);
-    st->Prepare("select * from " + QuotedIdentifier(table) + " where " + QuotedIdentifier(column) +
-                " = ?");
+    IBPP::Statement st = sides.Source("select * from " + QuotedIdentifier(table) + " where " +
+                                      QuotedIdentifier(column) + " = ?");
     st->Set(1, value);
     st->Execute();
     return st;
 }
 
 void MarkSavepoint(const ImportSides& sides, const char* name) {
-    IBPP::Statement st = IBPP::StatementFactory(sides.destinationDb, sides.destination);
-    st->ExecuteImmediate(std::string("SAVEPOINT ") + name);
+    sides.Destination(std::string("SAVEPOINT ") + name)->Execute();
 }
 
 void UndoToSavepoint(const ImportSides& sides, const char* name) {
-    IBPP::Statement st = IBPP::StatementFactory(sides.destinationDb, sides.destination);
-    st->ExecuteImmediate(std::string("ROLLBACK TO SAVEPOINT ") + name);
+    sides.Destination(std::string("ROLLBACK TO SAVEPOINT ") + name)->Execute();
+}
+
+void ReleaseSavepoint(const ImportSides& sides, const char* name) {
+    sides.Destination(std::string("RELEASE SAVEPOINT ") + name)->Execute();
 }
 
 } // namespace clyrdb

@@ -32,21 +32,14 @@ int32_t IntegerColumn(IBPP::Statement& row, const char* name) {
     return value;
 }
 
-IBPP::Statement DestinationStatement(const ImportSides& sides, const std::string& sql) {
-    IBPP::Statement st = IBPP::StatementFactory(sides.destinationDb, sides.destination);
-    st->Prepare(sql);
-    return st;
-}
-
 // The destination trace that holds the same recording: same identifier,
 // patient and date, and the same recording bytes. A trace that shares only
 // its identifier and patient is another recording; 0 when there is none.
 int32_t FindSameTrace(const ImportSides& sides, IBPP::Statement& source, int patnum) {
     IBPP::Date date;
     source->Get(ColumnIndex(source, "RECORDDATE"), date);
-    IBPP::Statement st =
-        DestinationStatement(sides, "select TRACENUM, TRACEDATA from TRACE where TRACEID = ? and "
-                                    "PATNUM = ? and RECORDDATE = ?");
+    IBPP::Statement st = sides.Destination("select TRACENUM, TRACEDATA from TRACE where TRACEID = "
+                                           "? and PATNUM = ? and RECORDDATE = ?");
     st->Set(1, TextColumn(source, "TRACEID"));
     st->Set(2, static_cast<int32_t>(patnum));
     st->Set(3, date);
@@ -69,9 +62,9 @@ int32_t FindSameTrace(const ImportSides& sides, IBPP::Statement& source, int pat
 int32_t FindSameAnalysis(const ImportSides& sides, IBPP::Statement& source, int32_t trace) {
     IBPP::Date date;
     source->Get(ColumnIndex(source, "ANALYSISDATE"), date);
-    IBPP::Statement st = DestinationStatement(
-        sides, "select ANALYSISNUM from ANALYSIS where ANALYSISDATE = ? and ANALYSISTITLE = ? "
-               "and ANALYSISTYPE = ? and TRACENUM = ?");
+    IBPP::Statement st = sides.Destination(
+        "select ANALYSISNUM from ANALYSIS where ANALYSISDATE = ? and ANALYSISTITLE = ? "
+        "and ANALYSISTYPE = ? and TRACENUM = ?");
     st->Set(1, date);
     st->Set(2, TextColumn(source, "ANALYSISTITLE"));
     st->Set(3, TextColumn(source, "ANALYSISTYPE"));
@@ -119,14 +112,13 @@ int CopyAnalyses(const ImportSides& sides, int32_t sourceTrace, int32_t trace) {
 bool HasReport(const ImportSides& sides, IBPP::Statement& source, int32_t trace) {
     const int idColumn = ColumnIndex(source, "REPORTID");
     if (!source->IsNull(idColumn)) {
-        IBPP::Statement st =
-            DestinationStatement(sides, "select REPORTNUM from REPORT where REPORTID = ?");
+        IBPP::Statement st = sides.Destination("select REPORTNUM from REPORT where REPORTID = ?");
         st->Set(1, TextColumn(source, "REPORTID"));
         st->Execute();
         return st->Fetch();
     }
-    IBPP::Statement st = DestinationStatement(
-        sides, "select REPORTDATA from REPORT where TRACENUM = ? and REPORTID is null");
+    IBPP::Statement st =
+        sides.Destination("select REPORTDATA from REPORT where TRACENUM = ? and REPORTID is null");
     st->Set(1, trace);
     st->Execute();
     const std::string bytes = clyrdb::BlobBytes(source, ColumnIndex(source, "REPORTDATA"));
@@ -171,14 +163,13 @@ int FirebirdDatabase::ImportTrace(FirebirdDatabase* source, int patnum, int trac
         return 0;
     ImportSides sides;
     try {
-        sides = ImportSides::Start(source->GetDatabase(), db);
+        sides = ImportSides::Start(source->GetDatabase(), db, batch);
         const TraceCopy copy = CopyTrace(sides, patnum, traceNumber);
         if (copy.trace == 0) {
             sides.Abandon();
             return 0;
         }
-        sides.destination->Commit();
-        sides.Abandon();
+        sides.Keep();
         traces += copy.inserted ? 1 : 0;
         summaries += copy.summaries;
         return copy.trace;
@@ -194,14 +185,14 @@ int FirebirdDatabase::ImportImage(FirebirdDatabase* source, int patnum, int imag
         return 0;
     ImportSides sides;
     try {
-        sides = ImportSides::Start(source->GetDatabase(), db);
+        sides = ImportSides::Start(source->GetDatabase(), db, batch);
         IBPP::Statement row = clyrdb::SelectSourceRows(sides, "IMAGE", "IMAGENUM", imageNumber);
         if (!row->Fetch()) {
             sides.Abandon();
             return 0;
         }
-        IBPP::Statement same = DestinationStatement(
-            sides, "select IMAGENUM from IMAGE where IMAGETITLE = ? and PATNUM = ?");
+        IBPP::Statement same =
+            sides.Destination("select IMAGENUM from IMAGE where IMAGETITLE = ? and PATNUM = ?");
         same->Set(1, TextColumn(row, "IMAGETITLE"));
         same->Set(2, static_cast<int32_t>(patnum));
         same->Execute();
@@ -215,7 +206,7 @@ int FirebirdDatabase::ImportImage(FirebirdDatabase* source, int patnum, int imag
         if (patientPicture) {
             try {
                 IBPP::Statement update =
-                    DestinationStatement(sides, "update PATIENT set PATIMAGE = ? where PATNUM = ?");
+                    sides.Destination("update PATIENT set PATIMAGE = ? where PATNUM = ?");
                 update->Set(1, picture);
                 update->Set(2, static_cast<int32_t>(patnum));
                 update->Execute();
@@ -224,8 +215,7 @@ int FirebirdDatabase::ImportImage(FirebirdDatabase* source, int patnum, int imag
                 // stays copied.
             }
         }
-        sides.destination->Commit();
-        sides.Abandon();
+        sides.Keep();
         images += inserted != 0 ? 1 : 0;
         return inserted;
     } catch (const std::exception&) {

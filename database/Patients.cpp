@@ -8,6 +8,7 @@
 #include "database/Transactions.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -84,26 +85,26 @@ std::unique_ptr<PatientRecord> clyrdb::ReadPatientRow(IBPP::Statement& st, const
 int FirebirdDatabase::InsertPatient(PatientRecord* record) {
     if (record == nullptr)
         return 0;
-    IBPP::Transaction tr;
+    std::optional<clyrdb::OperationTransaction> work;
     try {
-        tr = clyrdb::StartTransaction(db);
+        work.emplace(db, batch);
     } catch (const IBPP::Exception&) {
         return 0;
     }
     try {
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        IBPP::Blob notes = IBPP::BlobFactory(db, tr);
+        IBPP::Blob notes = IBPP::BlobFactory(db, work->Transaction());
         WriteNotes(notes, record->Notes);
 
-        st->Execute("SELECT GEN_ID(PATNUM_GEN, 1) FROM RDB$DATABASE");
+        IBPP::Statement number = work->Statement("SELECT GEN_ID(PATNUM_GEN, 1) FROM RDB$DATABASE");
+        number->Execute();
         int32_t patnum = 0;
-        if (!st->Fetch() || st->Get(1, patnum))
+        if (!number->Fetch() || number->Get(1, patnum))
             throw IBPP::LogicException("InsertPatient", "No patient number.");
-        st->Close();
 
         const IBPP::Date birth(record->BirthDate.wYear, record->BirthDate.wMonth,
                                record->BirthDate.wDay);
-        st->Prepare("insert into patient values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        IBPP::Statement st =
+            work->Statement("insert into patient values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         st->Set(1, patnum);
         st->Set(2, birth);
         clyrdb::SetColumnText(st, 3, record->FirstName);
@@ -119,7 +120,7 @@ int FirebirdDatabase::InsertPatient(PatientRecord* record) {
         st->Set(10, static_cast<int16_t>(0));
         clyrdb::SetColumnText(st, 11, record->UserDefined);
         st->Execute();
-        tr->Commit();
+        work->Commit();
         return patnum;
     } catch (const IBPP::Exception&) {
         clyrdb::ShowDatabaseError(clyrdb::FormatText(
@@ -130,9 +131,9 @@ int FirebirdDatabase::InsertPatient(PatientRecord* record) {
 }
 
 PatientRecord* FirebirdDatabase::FindPatientByNumber(const char* patnum) {
-    IBPP::Transaction tr;
+    std::optional<clyrdb::OperationTransaction> work;
     try {
-        tr = clyrdb::StartTransaction(db);
+        work.emplace(db, batch);
     } catch (const IBPP::Exception&) {
         return nullptr;
     }
@@ -142,10 +143,9 @@ PatientRecord* FirebirdDatabase::FindPatientByNumber(const char* patnum) {
     if (!clyrdb::ParseRowNumberOrShow(patnum, failedText, number))
         return nullptr;
     try {
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        st->Prepare("select * from PATIENT where PATNUM = ?");
+        IBPP::Statement st = work->Statement("select * from PATIENT where PATNUM = ?");
         st->Set(1, static_cast<int32_t>(number));
-        return FetchPatient(st, db, tr);
+        return FetchPatient(st, db, work->Transaction());
     } catch (const IBPP::Exception&) {
         clyrdb::ShowDatabaseError(failedText);
         return nullptr;
@@ -154,11 +154,10 @@ PatientRecord* FirebirdDatabase::FindPatientByNumber(const char* patnum) {
 
 PatientRecord* FirebirdDatabase::FindPatientById(const char* patientId) {
     try {
-        IBPP::Transaction tr = clyrdb::StartTransaction(db);
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        st->Prepare("select * from PATIENT where PATIENTID = ?");
+        clyrdb::OperationTransaction work(db, batch);
+        IBPP::Statement st = work.Statement("select * from PATIENT where PATIENTID = ?");
         st->Set(1, patientId != nullptr ? patientId : "");
-        return FetchPatient(st, db, tr);
+        return FetchPatient(st, db, work.Transaction());
     } catch (const IBPP::Exception&) {
         return nullptr;
     }
@@ -185,12 +184,11 @@ PatientRecord* FirebirdDatabase::FindPatientByName(PatientRecord* record) {
         return nullptr;
 
     try {
-        IBPP::Transaction tr = clyrdb::StartTransaction(db);
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        st->Prepare(sql);
+        clyrdb::OperationTransaction work(db, batch);
+        IBPP::Statement st = work.Statement(sql);
         for (std::size_t i = 0; i < values.size(); ++i)
             st->Set(static_cast<int>(i + 1), *values[i]);
-        return FetchPatient(st, db, tr);
+        return FetchPatient(st, db, work.Transaction());
     } catch (const IBPP::Exception&) {
         return nullptr;
     }
@@ -215,15 +213,14 @@ bool FirebirdDatabase::UpdatePatientID(PatientRecord* record) {
 
 bool FirebirdDatabase::UpdatePatientNotes(std::string notes, int patnum) {
     try {
-        IBPP::Transaction tr = clyrdb::StartTransaction(db);
-        IBPP::Blob blob = IBPP::BlobFactory(db, tr);
+        clyrdb::OperationTransaction work(db, batch);
+        IBPP::Blob blob = IBPP::BlobFactory(db, work.Transaction());
         WriteNotes(blob, notes);
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        st->Prepare("update PATIENT set PATNOTES  = ? where PATNUM = ?");
+        IBPP::Statement st = work.Statement("update PATIENT set PATNOTES  = ? where PATNUM = ?");
         st->Set(1, blob);
         st->Set(2, static_cast<int32_t>(patnum));
         st->Execute();
-        tr->Commit();
+        work.Commit();
         return true;
     } catch (const IBPP::Exception&) {
         return false;

@@ -120,8 +120,8 @@ std::optional<int32_t> MasticationReference(const ImportSides& sides, IBPP::Stat
     const auto found = analyses.find(source);
     if (found == analyses.end())
         return std::nullopt;
-    IBPP::Statement st = IBPP::StatementFactory(sides.destinationDb, sides.destination);
-    st->Prepare("select count(*) from CHEWSUMMARY where CHEWSUMMARYNUM = ?");
+    IBPP::Statement st =
+        sides.Destination("select count(*) from CHEWSUMMARY where CHEWSUMMARYNUM = ?");
     st->Set(1, found->second);
     st->Execute();
     int32_t count = 0;

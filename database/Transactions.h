@@ -5,6 +5,8 @@
 
 #include "platform/ibpp/ibpp.h"
 
+#include <string>
+
 namespace clyrdb {
 
 // Makes and starts a transaction on `db`; client-library failures throw.
@@ -21,5 +23,34 @@ struct BlobWrite {
 // Starts a transaction on `db` and makes its statement and blob;
 // client-library failures throw.
 BlobWrite StartBlobWrite(const IBPP::Database& db);
+
+} // namespace clyrdb
+
+namespace clyrdb {
+
+struct BatchState;
+
+// The transaction one gateway operation works in: the open import batch's,
+// whose statements are prepared once for the whole batch, or one of the
+// operation's own.
+class OperationTransaction {
+public:
+    // Uses `batch` when given; otherwise starts a transaction on `db`.
+    // Client-library failures throw, and so does a batch that has failed.
+    OperationTransaction(const IBPP::Database& db, BatchState* batch);
+
+    const IBPP::Transaction& Transaction() const { return tr; }
+    // A statement for `sql` on the transaction, prepared; inside a batch
+    // the same one comes back for the same text.
+    IBPP::Statement Statement(const std::string& sql);
+    // Commits a transaction of the operation's own; a batch's waits for
+    // the batch.
+    void Commit();
+
+private:
+    IBPP::Database db;
+    BatchState* batch;
+    IBPP::Transaction tr;
+};
 
 } // namespace clyrdb

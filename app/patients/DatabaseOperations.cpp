@@ -74,6 +74,7 @@ bool UpdateImportProgress(int done) {
     const float share = ImportProgressTotal != 0
                             ? static_cast<float>(done) * 100.0f / static_cast<float>(ImportProgressTotal)
                             : 0.0f;
+    const bool moved = static_cast<int>(share) != form->GetPosition();
     form->SetPosition(static_cast<int>(share));
     if (QWidget* dialog = form->GetDialog(); dialog && qApp) {
         TProgressInputFilter filter(dialog);
@@ -84,7 +85,11 @@ bool UpdateImportProgress(int done) {
     if (form->Cancelled) {
         return true;
     }
-    form->Repaint();
+    // Painting a form that shows nothing new would cost more than the
+    // copying of a small patient.
+    if (moved) {
+        form->Repaint();
+    }
     return false;
 }
 

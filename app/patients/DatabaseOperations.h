@@ -25,8 +25,8 @@ extern TProgressForm* ImportProgressForm;
 extern int ImportProgressTotal;
 
 // Moves the bar to done / total, lets one waiting event of the progress
-// form through (input for other windows is dropped), and returns true when
-// the user cancelled.
+// form through (input for other windows is dropped), paints the form when
+// the bar moved, and returns true when the user cancelled.
 bool UpdateImportProgress(int done);
 
 // The progress form of one running transfer, made with an empty prompt and

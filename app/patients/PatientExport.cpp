@@ -3,8 +3,10 @@
 // new database file made for the purpose. The new file is a complete
 // database that holds only those patients; it can be imported elsewhere.
 //
-// A file that ends up holding no patient (the user cancelled the choice,
-// the file could not be opened, nothing could be copied) is removed again.
+// The new file is written in one import batch, committed at the end and
+// after Cancel; a database error rolls the whole export back. A file that
+// ends up holding no patient (the user cancelled the choice, the file could
+// not be opened, nothing could be copied) is removed again.
 
 #include "app/patients/DatabaseConfig.h"
 #include "app/patients/DatabaseLists.h"
@@ -15,6 +17,7 @@
 #include "app/shell/ProgramStrings.h"
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
+#include "database/ImportBatch.h"
 #include "docview/DisplaySettings.h"
 #include "platform/owl/FileDialog.h"
 #include "platform/owl/Frame.h"
@@ -23,6 +26,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace calyra {
@@ -47,6 +51,7 @@ namespace {
 using namespace calyra;
 
 constexpr const char* kExportIncomplete = "Some traces or images could not be exported.";
+constexpr const char* kExportFailed = "A database error ended the export; nothing was exported.";
 
 // What an export copied, and the first database error it met.
 struct TExportRun {
@@ -55,6 +60,7 @@ struct TExportRun {
     int summaries = 0;
     int images = 0;
     bool incomplete = false;
+    bool rolledBack = false; // a database error undid the whole export
     std::string error;
 
     void Note(const TCopyResult& result) {
@@ -65,29 +71,38 @@ struct TExportRun {
             error = result.error;
         }
     }
+    // The export was rolled back for `why`: nothing of it is in the file.
+    void RollBack(const std::string& why) {
+        *this = TExportRun();
+        rolledBack = true;
+        error = why;
+    }
 };
 
-// Copies the chosen patients (PATNUM texts, in the order given) from
-// `source` to `target`; the progress form shows for two patients or more.
-void ExportChosenPatients(FirebirdDatabase& source, FirebirdDatabase& target,
-                          const std::vector<std::string>& chosen, HWND owner,
-                          const std::string& caption, TExportRun& run) {
-    IBPP::Database sourceDb = source.GetDatabase();
-    IBPP::Transaction tr;
-    IBPP::Statement query;
-    try {
-        tr = IBPP::TransactionFactory(sourceDb, IBPP::amRead, IBPP::ilConcurrency, IBPP::lrWait);
-        tr->Start();
-        query = IBPP::StatementFactory(sourceDb, tr);
-    } catch (const IBPP::Exception& error) {
-        run.incomplete = true;
-        run.error = error.ErrorMessage();
+// The box that tells why some or all of the export is missing from the
+// file; nothing when all of it is there.
+void ShowExportErrors(HWND owner, const std::string& caption, const TExportRun& run) {
+    if (!run.rolledBack && !run.incomplete) {
         return;
     }
+    const std::string text = std::string(run.rolledBack ? kExportFailed : kExportIncomplete) +
+                             (run.error.empty() ? "" : "\n\n" + run.error);
+    MessageBeep(MB_ICONERROR);
+    MessageBox(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+// Copies the chosen patients (PATNUM texts, in the order given) from
+// `source` (read on `queries`' transaction) into the target, on which
+// `batch` is open, until the last one, Cancel or a failure of the batch.
+// The progress form shows for two patients or more.
+void CopyChosenPatients(FirebirdDatabase& source, FirebirdDatabase& target,
+                        const ImportBatch& batch, TPatientRowQueries& queries,
+                        const std::vector<std::string>& chosen, HWND owner,
+                        const std::string& caption, TExportRun& run) {
     const int total = static_cast<int>(chosen.size());
     TImportProgressScope progress(owner, caption, total >= 2);
     progress.SetTotal(total);
-    for (int i = 0; i < total; ++i) {
+    for (int i = 0; i < total && !batch.Failed(); ++i) {
         if (UpdateImportProgress(i)) {
             break;
         }
@@ -101,10 +116,39 @@ void ExportChosenPatients(FirebirdDatabase& source, FirebirdDatabase& target,
             continue; // the insertion has said why
         }
         ++run.patients;
-        run.Note(CopyPatientTraces(source, target, query, patient->PatNum, patnum, run.traces,
+        run.Note(CopyPatientTraces(source, target, queries, patient->PatNum, patnum, run.traces,
                                    run.summaries));
-        run.Note(CopyPatientImages(source, target, query, patient->PatNum, patnum,
+        run.Note(CopyPatientImages(source, target, queries, patient->PatNum, patnum,
                                    patient->PatImage, run.images));
+    }
+}
+
+// Exports the chosen patients from `source` to `target` in one batch,
+// committed at the end and after Cancel, rolled back on a database error
+// of the target.
+void ExportChosenPatients(FirebirdDatabase& source, FirebirdDatabase& target,
+                          const std::vector<std::string>& chosen, HWND owner,
+                          const std::string& caption, TExportRun& run) {
+    IBPP::Database sourceDb = source.GetDatabase();
+    IBPP::Transaction tr;
+    std::optional<TPatientRowQueries> queries;
+    try {
+        tr = IBPP::TransactionFactory(sourceDb, IBPP::amRead, IBPP::ilConcurrency, IBPP::lrWait);
+        tr->Start();
+        queries.emplace(sourceDb, tr);
+    } catch (const IBPP::Exception& error) {
+        run.incomplete = true;
+        run.error = error.ErrorMessage();
+        return;
+    }
+    try {
+        ImportBatch batch(target);
+        CopyChosenPatients(source, target, batch, *queries, chosen, owner, caption, run);
+        if (!batch.Commit()) {
+            run.RollBack(batch.Error());
+        }
+    } catch (const IBPP::Exception& error) {
+        run.RollBack(error.ErrorMessage());
     }
 }
 
@@ -177,13 +221,7 @@ void CALYRAApp::ExportPatients() {
     ExportChosenPatients(*Database, *target, chosen, FormOwner(), LoadString(IDS_EXPORTING_PATIENTS),
                          run);
     Hourglass(false);
-    if (run.incomplete) {
-        const std::string text =
-            run.error.empty() ? std::string(kExportIncomplete) : kExportIncomplete + ("\n\n" + run.error);
-        MessageBeep(MB_ICONERROR);
-        MessageBox(FormOwner(), text.c_str(), LoadString(IDS_DATABASE_ERROR).c_str(),
-                   MB_OK | MB_ICONSTOP);
-    }
+    ShowExportErrors(FormOwner(), LoadString(IDS_DATABASE_ERROR), run);
     const std::string results =
         clyrdb::FormatText(LoadString(IDS_PATIENTS_EXPORTED).c_str(), run.patients, run.traces,
                            run.summaries, run.images);

@@ -3,8 +3,10 @@
 // one, the copy of the network database into a local file, and sending the
 // data of that local file to the network database after offline work.
 //
-// The engine reads the source in one read-only transaction and leaves the
-// copying of each trace and image to the target (each one whole or not at
+// The engine reads the source in one read-only transaction and writes the
+// target in one import batch: committed when the transfer ends or is
+// cancelled, rolled back whole when a database error ends it. The copying
+// of each trace and image is left to the target (each one whole or not at
 // all); every value reaches the SQL as a parameter.
 
 #include "app/patients/PatientTransfer.h"
@@ -16,11 +18,13 @@
 #include "app/shell/ProgramStrings.h"
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
+#include "database/ImportBatch.h"
 #include "database/PatientRow.h"
 #include "platform/win/MessageBox.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace calyra {
 
@@ -28,12 +32,14 @@ namespace {
 
 constexpr const char* kTransferCaption = "Transferring Patient Data";
 constexpr const char* kSourceUnavailable = "Could not connect to the selected database.";
-constexpr const char* kSourceUnavailableCaption = "Database Import Error";
+constexpr const char* kTransferErrorCaption = "Database Import Error";
 
-// Runs `sql` (one parameter, the patient number) on `query` and returns
-// the numbers in its first column.
-std::vector<int32_t> PatientRowNumbers(IBPP::Statement& query, const char* sql, int patient) {
-    query->Prepare(sql);
+constexpr const char* kTransferFailed =
+    "A database error ended the transfer; nothing was transferred.";
+
+// Runs `query` (one parameter, the patient number) and returns the numbers
+// in its first column.
+std::vector<int32_t> PatientRowNumbers(IBPP::Statement& query, int patient) {
     query->Set(1, static_cast<int32_t>(patient));
     query->Execute();
     std::vector<int32_t> numbers;
@@ -47,14 +53,19 @@ std::vector<int32_t> PatientRowNumbers(IBPP::Statement& query, const char* sql, 
 
 } // namespace
 
+TPatientRowQueries::TPatientRowQueries(IBPP::Database db, IBPP::Transaction tr)
+    : traces(IBPP::StatementFactory(
+          db, tr, "select TRACENUM from TRACE where PATNUM = ? order by TRACENUM")),
+      images(IBPP::StatementFactory(
+          db, tr, "select IMAGENUM from IMAGE where PATNUM = ? order by IMAGENUM")) {}
+
 TCopyResult CopyPatientTraces(FirebirdDatabase& source, FirebirdDatabase& target,
-                              IBPP::Statement& query, int sourcePatient, int patnum, int& traces,
-                              int& summaries, const std::function<bool()>& cancelled) {
+                              TPatientRowQueries& queries, int sourcePatient, int patnum,
+                              int& traces, int& summaries, const std::function<bool()>& cancelled) {
     TCopyResult result;
     std::vector<int32_t> numbers;
     try {
-        numbers = PatientRowNumbers(
-            query, "select TRACENUM from TRACE where PATNUM = ? order by TRACENUM", sourcePatient);
+        numbers = PatientRowNumbers(queries.traces, sourcePatient);
     } catch (const IBPP::Exception& error) {
         result.end = TCopyEnd::Failed;
         result.error = error.ErrorMessage();
@@ -73,13 +84,12 @@ TCopyResult CopyPatientTraces(FirebirdDatabase& source, FirebirdDatabase& target
 }
 
 TCopyResult CopyPatientImages(FirebirdDatabase& source, FirebirdDatabase& target,
-                              IBPP::Statement& query, int sourcePatient, int patnum,
+                              TPatientRowQueries& queries, int sourcePatient, int patnum,
                               int sourcePicture, int& images) {
     TCopyResult result;
     std::vector<int32_t> numbers;
     try {
-        numbers = PatientRowNumbers(
-            query, "select IMAGENUM from IMAGE where PATNUM = ? order by IMAGENUM", sourcePatient);
+        numbers = PatientRowNumbers(queries.images, sourcePatient);
     } catch (const IBPP::Exception& error) {
         result.end = TCopyEnd::Failed;
         result.error = error.ErrorMessage();
@@ -175,8 +185,74 @@ int DecideTargetPatient(CALYRAApp& app, FirebirdDatabase& target, PatientRecord&
     }
 }
 
+// What a transfer added to the target.
+struct TTransferCounts {
+    int patients = 0;
+    int traces = 0;
+    int summaries = 0;
+    int images = 0;
+};
+
+// Copies every patient of the source, whose rows `rows` reads on the
+// source's read-only transaction `tr`, into the target, on which `batch` is
+// open. The text of the database error that ended the copy; none when it
+// ran to the last patient or the user cancelled it. Errors of the source's
+// own queries throw IBPP::Exception.
+std::optional<std::string> CopyEveryPatient(CALYRAApp& app, FirebirdDatabase& source,
+                                            FirebirdDatabase& target, const ImportBatch& batch,
+                                            const IBPP::Transaction& tr, IBPP::Statement& rows,
+                                            TTransferCounts& added) {
+    const IBPP::Database sourceDb = source.GetDatabase();
+    TImportProgressScope progress(app.FormOwner(), kTransferCaption, true);
+    TPatientRowQueries queries(sourceDb, tr);
+    rows->Execute("SELECT COUNT(PATNUM) FROM PATIENT");
+    int64_t total = 0;
+    if (rows->Fetch()) {
+        rows->Get(1, total);
+    }
+    progress.SetTotal(static_cast<int>(total));
+
+    rows->Execute("select * from PATIENT order by PATNUM");
+    int handled = 0;
+    while (rows->Fetch()) {
+        const std::unique_ptr<PatientRecord> incoming = clyrdb::ReadPatientRow(rows, sourceDb, tr);
+        const int sourcePatient = incoming->PatNum;
+        const int sourcePicture = incoming->PatImage;
+        const int patnum = DecideTargetPatient(app, target, *incoming, added.patients, progress);
+        if (patnum > 0) {
+            // The bar moves once per patient: between traces the form has
+            // nothing new to paint.
+            const TCopyResult traces =
+                CopyPatientTraces(source, target, queries, sourcePatient, patnum, added.traces,
+                                  added.summaries, [&progress] { return progress.Cancelled(); });
+            if (traces.end == TCopyEnd::Failed) {
+                return traces.error;
+            }
+            if (traces.end == TCopyEnd::Cancelled || progress.Cancelled()) {
+                return std::nullopt;
+            }
+            const TCopyResult images = CopyPatientImages(source, target, queries, sourcePatient,
+                                                         patnum, sourcePicture, added.images);
+            if (images.end == TCopyEnd::Failed) {
+                return images.error;
+            }
+        }
+        if (batch.Failed()) {
+            return batch.Error();
+        }
+        if (UpdateImportProgress(++handled)) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
+// The target is written in one import batch: what was copied is committed
+// at the end and after Cancel. A database error rolls the whole transfer
+// back, says that nothing was transferred and leaves the counters as they
+// were.
 bool CALYRAApp::TransferPatients(FirebirdDatabase* source, FirebirdDatabase* target, int& patients,
                                  int& traces, int& summaries, int& images) {
     if (!source || !target) {
@@ -186,55 +262,43 @@ bool CALYRAApp::TransferPatients(FirebirdDatabase* source, FirebirdDatabase* tar
     IBPP::Database sourceDb = source->GetDatabase();
     IBPP::Transaction tr;
     IBPP::Statement rows;
-    IBPP::Statement details;
     try {
         tr = IBPP::TransactionFactory(sourceDb, IBPP::amRead, IBPP::ilConcurrency, IBPP::lrWait);
         tr->Start();
         rows = IBPP::StatementFactory(sourceDb, tr);
-        details = IBPP::StatementFactory(sourceDb, tr);
     } catch (const IBPP::Exception&) {
         MessageBeep(MB_ICONERROR);
-        MessageBox(FormOwner(), kSourceUnavailable, kSourceUnavailableCaption, MB_OK | MB_ICONSTOP);
+        MessageBox(FormOwner(), kSourceUnavailable, kTransferErrorCaption, MB_OK | MB_ICONSTOP);
         return false;
     }
 
-    TImportProgressScope progress(FormOwner(), kTransferCaption, true);
-    try {
-        rows->Execute("SELECT COUNT(PATNUM) FROM PATIENT");
-        int64_t total = 0;
-        if (rows->Fetch()) {
-            rows->Get(1, total);
-        }
-        progress.SetTotal(static_cast<int>(total));
-
-        rows->Execute("select * from PATIENT order by PATNUM");
-        int handled = 0;
-        while (rows->Fetch()) {
-            const std::unique_ptr<PatientRecord> incoming =
-                clyrdb::ReadPatientRow(rows, sourceDb, tr);
-            const int sourcePatient = incoming->PatNum;
-            const int sourcePicture = incoming->PatImage;
-            const int patnum = DecideTargetPatient(*this, *target, *incoming, patients, progress);
-            if (patnum > 0) {
-                const TCopyResult copied =
-                    CopyPatientTraces(*source, *target, details, sourcePatient, patnum, traces,
-                                      summaries, [&progress] {
-                                          progress.Repaint();
-                                          return progress.Cancelled();
-                                      });
-                if (copied.end == TCopyEnd::Cancelled || progress.Cancelled()) {
-                    return true;
-                }
-                CopyPatientImages(*source, *target, details, sourcePatient, patnum, sourcePicture,
-                                  images);
+    TTransferCounts added;
+    std::optional<std::string> failure;
+    {
+        // A batch that is not committed is rolled back as it ends, before
+        // anything is shown.
+        std::optional<ImportBatch> batch;
+        try {
+            batch.emplace(*target);
+            failure = CopyEveryPatient(*this, *source, *target, *batch, tr, rows, added);
+            if (!failure && !batch->Commit()) {
+                failure = batch->Error();
             }
-            if (UpdateImportProgress(++handled)) {
-                return true;
-            }
+        } catch (const IBPP::Exception& error) {
+            failure = error.ErrorMessage();
         }
-    } catch (const IBPP::Exception&) {
+    }
+    if (failure) {
+        const std::string text =
+            failure->empty() ? std::string(kTransferFailed) : kTransferFailed + ("\n\n" + *failure);
+        MessageBeep(MB_ICONERROR);
+        MessageBox(FormOwner(), text.c_str(), kTransferErrorCaption, MB_OK | MB_ICONSTOP);
         return false;
     }
+    patients += added.patients;
+    traces += added.traces;
+    summaries += added.summaries;
+    images += added.images;
     return true;
 }
 

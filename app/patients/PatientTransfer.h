@@ -2,7 +2,9 @@
 
 // The steps that the export of patients and the transfer of patients
 // between databases share: copying one patient's traces and images from a
-// source database to a patient of the target, and merging notes.
+// source database to a patient of the target, and merging notes. Both run
+// with an ImportBatch open on the target, so that the whole run is one
+// transaction there.
 
 #include "platform/ibpp/ibpp.h"
 
@@ -29,20 +31,31 @@ struct TCopyResult {
     std::string error;
 };
 
+// The source's queries for the numbers of one patient's traces and images,
+// prepared once on the source's transaction for a whole run.
+struct TPatientRowQueries {
+    // Client-library failures throw IBPP::Exception.
+    TPatientRowQueries(IBPP::Database db, IBPP::Transaction tr);
+
+    IBPP::Statement traces;
+    IBPP::Statement images;
+};
+
 // Copies every trace of the source patient `sourcePatient`, in trace-number
 // order, to the target patient `patnum` with FirebirdDatabase::ImportTrace
 // (each trace whole, with its analyses and reports, or not at all).
-// `query` is a statement on the source's transaction. `cancelled`, when
-// given, is asked after each trace and stops the copy when it says so.
+// `cancelled`, when given, is asked after each trace and stops the copy
+// when it says so.
 TCopyResult CopyPatientTraces(FirebirdDatabase& source, FirebirdDatabase& target,
-                              IBPP::Statement& query, int sourcePatient, int patnum, int& traces,
-                              int& summaries, const std::function<bool()>& cancelled = {});
+                              TPatientRowQueries& queries, int sourcePatient, int patnum,
+                              int& traces, int& summaries,
+                              const std::function<bool()>& cancelled = {});
 
 // Copies every image of the source patient to the target patient; the
 // image whose number is `sourcePicture` (when positive) becomes the target
 // patient's picture.
 TCopyResult CopyPatientImages(FirebirdDatabase& source, FirebirdDatabase& target,
-                              IBPP::Statement& query, int sourcePatient, int patnum,
+                              TPatientRowQueries& queries, int sourcePatient, int patnum,
                               int sourcePicture, int& images);
 
 // The notes of a patient after `incoming` notes were merged into its

@@ -1,6 +1,7 @@
 // Importing traces (with analyses, summary rows and reports) and patient
 // images from a second database.
 
+#include "database/ImportBatch.h"
 #include "tests/database/DatabaseFixture.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,17 @@ protected:
         for (const std::string& table : tables)
             counts[table] = QueryInt("select count(*) from \"" + table + "\"");
         return counts;
+    }
+
+    // A patient record the gateway can insert.
+    static PatientRecord NewPatient(const char* lastName, const std::string& patientId = "") {
+        PatientRecord record;
+        record.FirstName = "Bo";
+        record.LastName = lastName;
+        record.Sex = "M";
+        record.PatientId = patientId;
+        record.SetBirthDate(1970, 1, 2);
+        return record;
     }
 
     int64_t Analysis(const char* title) {
@@ -401,6 +413,104 @@ TEST_F(ImportTest, MissingSourceRowsCopyNothing) {
     EXPECT_EQ(database->ImportImage(source.get(), Patient, 99, images, true), 0);
     EXPECT_EQ(traces + summaries + images, 0);
     EXPECT_EQ(RowCounts(), before);
+}
+
+// ---- imports inside an import batch ----
+
+TEST_F(ImportTest, AFailedTraceInABatchIsUndoneAloneAndTheNextOneIsCopied) {
+    FillSource();
+    OnSource([this] { AddTrace(11, SourcePatient, "Visit 2"); });
+    // Trace 10 fails on its report, the last thing copied, after its trace
+    // row, analyses and summary rows were written; trace 11 has no report.
+    Execute("create exception IMPORT_REFUSED 'refused'");
+    Execute("create trigger REFUSE_REPORT for REPORT before insert as begin exception "
+            "IMPORT_REFUSED; end");
+    auto expected = RowCounts();
+    ++expected["TRACE"];
+    {
+        ImportBatch batch(*database);
+        EXPECT_EQ(ImportSourceTrace(), 0);
+        EXPECT_EQ(traces + summaries, 0);
+        const int trace = database->ImportTrace(source.get(), Patient, 11, traces, summaries);
+        EXPECT_GT(trace, 0);
+        EXPECT_EQ(traces, 1);
+        EXPECT_FALSE(batch.Failed());
+        ASSERT_TRUE(batch.Commit());
+        EXPECT_EQ(QueryText("select TRACEID from TRACE where TRACENUM = " + std::to_string(trace)),
+                  "Visit 2");
+    }
+    EXPECT_EQ(RowCounts(), expected);
+    EXPECT_EQ(boxes->Count(), 0u);
+}
+
+TEST_F(ImportTest, WritesOfABatchAreSeenInsideItAndStayOnlyWhenItCommits) {
+    FillSource();
+    enum class End { Commit, Rollback, LeftOpen };
+    for (const End end : {End::Rollback, End::LeftOpen, End::Commit}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const auto before = RowCounts();
+        traces = summaries = images = 0;
+        int added = 0;
+        {
+            ImportBatch batch(*database);
+            PatientRecord patient =
+                NewPatient("Moore", "B-" + std::to_string(static_cast<int>(end)));
+            added = database->InsertPatient(&patient);
+            ASSERT_GT(added, 0);
+            ASSERT_GT(database->ImportTrace(source.get(), added, SourceTrace, traces, summaries),
+                      0);
+            ASSERT_GT(database->ImportImage(source.get(), added, 7, images, true), 0);
+            ASSERT_TRUE(database->UpdatePatientNotes("batch notes", Patient));
+            // The batch's own reads see what it wrote; others see nothing yet.
+            const std::unique_ptr<PatientRecord> found(
+                database->FindPatientById(patient.PatientId.c_str()));
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->PatNum, added);
+            EXPECT_GT(found->PatImage, 0);
+            EXPECT_EQ(RowCounts(), before);
+            if (end == End::Commit)
+                ASSERT_TRUE(batch.Commit());
+            else if (end == End::Rollback)
+                batch.Rollback();
+        }
+        const auto after = RowCounts();
+        if (end == End::Commit) {
+            EXPECT_EQ(after.at("PATIENT"), before.at("PATIENT") + 1);
+            EXPECT_EQ(after.at("TRACE"), before.at("TRACE") + 1);
+            EXPECT_EQ(after.at("ANALYSIS"), before.at("ANALYSIS") + summaries);
+            EXPECT_EQ(after.at("IMAGE"), before.at("IMAGE") + 1);
+            EXPECT_EQ(
+                QueryBlob("select PATNOTES from PATIENT where PATNUM = " + std::to_string(Patient)),
+                "batch notes");
+        } else {
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(QueryIsNull("select PATNOTES from PATIENT where PATNUM = " +
+                                    std::to_string(Patient)));
+        }
+    }
+    // Without a batch each operation commits on its own again.
+    PatientRecord later = NewPatient("Later");
+    const int patnum = database->InsertPatient(&later);
+    EXPECT_EQ(QueryInt("select count(*) from PATIENT where PATNUM = " + std::to_string(patnum)), 1);
+}
+
+TEST_F(ImportTest, ACommitTheDatabaseRefusesLeavesItAsItWas) {
+    FillSource();
+    Execute("create exception COMMIT_REFUSED 'commit refused'");
+    Execute("create trigger REFUSE_COMMIT on transaction commit as begin if (exists(select * "
+            "from TRACE)) then exception COMMIT_REFUSED; end");
+    const auto before = RowCounts();
+    ImportBatch batch(*database);
+    ASSERT_GT(ImportSourceTrace(), 0);
+    ASSERT_GT(database->ImportImage(source.get(), Patient, 7, images, true), 0);
+    EXPECT_FALSE(batch.Commit());
+    EXPECT_NE(batch.Error().find("commit refused"), std::string::npos) << batch.Error();
+    EXPECT_EQ(RowCounts(), before);
+    EXPECT_EQ(QueryInt("select PATIMAGE from PATIENT"), 0);
+    // The database object works on its own again.
+    PatientRecord later = NewPatient("Later");
+    EXPECT_GT(database->InsertPatient(&later), 0);
+    EXPECT_EQ(QueryInt("select count(*) from PATIENT where LNAME = 'Later'"), 1);
 }
 
 } // namespace

@@ -174,6 +174,22 @@ protected:
     }
     fs::path ExportedFile() const { return folder->Path() / "EXPORT.FDB"; }
 
+    // Runs `statements` on the new export file, each committed, while the
+    // patient list is open.
+    void ChangeExportFile(const std::vector<std::string>& statements) {
+        FirebirdDatabase target("", ExportedFile().string(), dbtest::User, dbtest::Password,
+                                dbtest::Charset);
+        target.Connect();
+        IBPP::Transaction tr = IBPP::TransactionFactory(target.GetDatabase());
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(target.GetDatabase(), tr);
+        for (const std::string& sql : statements) {
+            st->ExecuteImmediate(sql);
+            tr->CommitRetain();
+        }
+        tr->Commit();
+    }
+
     // Three patients: ADAMS with two analysed traces and two images (the
     // second is the picture), BAKER with nothing, CLARK with a trace.
     void FillCurrent() {
@@ -294,17 +310,9 @@ TEST_F(PatientExportTest, ATraceTheTargetRefusesIsReportedAndLeftOutWhole) {
     // The target refuses every analysis once the list is open: each trace
     // fails with its analysis and must leave no trace row behind.
     ExportRows({0}, [&] {
-        FirebirdDatabase target("", ExportedFile().string(), dbtest::User, dbtest::Password,
-                                dbtest::Charset);
-        target.Connect();
-        IBPP::Transaction tr = IBPP::TransactionFactory(target.GetDatabase());
-        tr->Start();
-        IBPP::Statement st = IBPP::StatementFactory(target.GetDatabase(), tr);
-        st->ExecuteImmediate("create exception NO_ANALYSIS 'no analyses here'");
-        tr->CommitRetain();
-        st->ExecuteImmediate("create trigger REFUSE_ANALYSIS for ANALYSIS before insert as "
-                             "begin exception NO_ANALYSIS; end");
-        tr->Commit();
+        ChangeExportFile({"create exception NO_ANALYSIS 'no analyses here'",
+                          "create trigger REFUSE_ANALYSIS for ANALYSIS before insert as "
+                          "begin exception NO_ANALYSIS; end"});
     });
     ASSERT_EQ(boxes->Boxes().size(), 2u);
     EXPECT_EQ(boxes->Boxes()[0].caption, "Database Error");
@@ -315,6 +323,26 @@ TEST_F(PatientExportTest, ATraceTheTargetRefusesIsReportedAndLeftOutWhole) {
     EXPECT_EQ(OtherInt("select count(*) from TRACE"), 0);
     EXPECT_EQ(OtherInt("select count(*) from EMGSUMMARY"), 0);
     EXPECT_EQ(OtherInt("select count(*) from IMAGE"), 2);
+}
+
+TEST_F(PatientExportTest, AnExportTheTargetCannotCommitIsUndoneWholeAndRemoved) {
+    FillCurrent();
+    ExportRows({0, 2}, [&] {
+        ChangeExportFile({"create exception NO_COMMIT 'commit refused'",
+                          "create trigger REFUSE_COMMIT on transaction commit as begin if "
+                          "(exists(select * from TRACE)) then exception NO_COMMIT; end"});
+    });
+    ASSERT_EQ(boxes->Boxes().size(), 2u);
+    EXPECT_EQ(boxes->Boxes()[0].caption, "Database Error");
+    EXPECT_EQ(boxes->Boxes()[0].text.rfind(
+                  "A database error ended the export; nothing was exported.\n\n", 0),
+              0u)
+        << boxes->Boxes()[0].text;
+    EXPECT_NE(boxes->Boxes()[0].text.find("commit refused"), std::string::npos);
+    EXPECT_EQ(boxes->Boxes()[1].text, "Patients Exported:  0\nTraces Exported:    0\n"
+                                      "Summaries Exported: 0\nImages Exported: 0");
+    EXPECT_FALSE(fs::exists(ExportedFile()));
+    EXPECT_FALSE(patientstest::GetString(HKEY_CURRENT_USER, calyra::DatabaseKey, "ExportPath"));
 }
 
 TEST_F(PatientExportTest, WithAPatientOpenTheCommandDoesNothing) {
@@ -477,7 +505,84 @@ TEST_F(PatientTransferTest, CancelDuringTheTracesEndsBeforeTheImagesAndTheNextPa
     EXPECT_EQ(counts, (Counts{0, 1, 0, 0}));
     EXPECT_EQ(QueryInt("select count(*) from IMAGE"), 0);
     EXPECT_EQ(QueryInt("select count(*) from PATIENT where LNAME = 'LATER'"), 0);
+    EXPECT_EQ(QueryInt("select count(*) from TRACE where PATNUM = 1"), 1)
+        << "what was copied before Cancel stays";
     EXPECT_EQ(calyra::ImportProgressForm, nullptr) << "the progress form is gone";
+}
+
+TEST_F(PatientTransferTest, ADatabaseErrorLateInTheTransferUndoesAllOfIt) {
+    // The target has a patient the transfer merges notes and a trace into;
+    // patients 8 and 9 are new to it.
+    AddRow(1, "ANN", "LEE", "1961-03-07", "F", "P-1");
+    SetNotes(1, "first visit");
+    OnOther([&] {
+        AddRow(7, "ANN", "LEE", "1961-03-07", "F", "P-1");
+        SetNotes(7, "second visit");
+        AddAnalysedTrace(70, 7, "Lee visit");
+        AddRow(8, "BOB", "NEW", "1950-01-01", "M");
+        AddAnalysedTrace(80, 8, "New visit");
+        AddImage(81, 8, "Smile");
+        AddRow(9, "CY", "LAST", "1990-05-06", "M");
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt, mendIt;
+    };
+    const Case cases[] = {
+        {"the source fails at its last patient",
+         [&] {
+             OnOther(
+                 [&] { Execute("alter table PATIENT add BROKEN computed by (1 / (PATNUM - 9))"); });
+         },
+         [&] { OnOther([&] { Execute("alter table PATIENT drop BROKEN"); }); }},
+        {"the target refuses the commit",
+         [&] {
+             Execute("create exception NO_COMMIT 'commit refused'");
+             Execute("create trigger REFUSE_COMMIT on transaction commit as begin if (exists("
+                     "select * from PATIENT where LNAME = 'LAST')) then exception NO_COMMIT; end");
+         },
+         [&] {
+             Execute("drop trigger REFUSE_COMMIT");
+             Execute("drop exception NO_COMMIT");
+         }},
+    };
+    const char* const tables[] = {"PATIENT", "TRACE", "ANALYSIS", "EMGSUMMARY", "IMAGE"};
+    const auto rowCounts = [&] {
+        std::vector<int64_t> counts;
+        for (const char* table : tables) {
+            counts.push_back(QueryInt(std::string("select count(*) from ") + table));
+        }
+        return counts;
+    };
+    const std::string patientNumbers = "select gen_id(PATNUM_GEN, 0) from RDB$DATABASE";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->Clear();
+        c.breakIt();
+        const auto before = rowCounts();
+        const int64_t numbersBefore = QueryInt(patientNumbers);
+
+        const auto [ok, counts] = TransferIn();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(counts, Counts{}) << "the counts say what is in the target";
+        ASSERT_EQ(boxes->Boxes().size(), 1u);
+        EXPECT_EQ(boxes->Boxes()[0].caption, "Database Import Error");
+        EXPECT_EQ(boxes->Boxes()[0].text.rfind(
+                      "A database error ended the transfer; nothing was transferred.\n\n", 0),
+                  0u)
+            << boxes->Boxes()[0].text;
+        // The new patients were written before the error, and undone.
+        EXPECT_GT(QueryInt(patientNumbers), numbersBefore);
+        EXPECT_EQ(rowCounts(), before);
+        EXPECT_EQ(QueryBlob("select PATNOTES from PATIENT where PATNUM = 1"), "first visit");
+        EXPECT_EQ(calyra::ImportProgressForm, nullptr);
+        c.mendIt();
+    }
+    // Mended, the same transfer goes through.
+    const auto [ok, counts] = TransferIn();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(counts, (Counts{2, 2, 2, 1}));
+    EXPECT_EQ(OtherInt("select count(*) from PATIENT"), 3) << "the source is as it was";
 }
 
 TEST_F(PatientTransferTest, WithoutADatabaseNothingIsTouched) {
