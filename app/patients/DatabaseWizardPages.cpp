@@ -346,6 +346,11 @@ void TRadioGroup::AddItem(const std::string& text) {
     Arrange();
 }
 
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    Arrange();
+}
+
 // Rows of 20 pixels (closer when the group is short), in columns of equal
 // width, below the caption.
 void TRadioGroup::Arrange() {
@@ -588,7 +593,7 @@ void TDB_Wizard::BuildPages() {
     DayGroupBox->setGeometry(24, 74, 400, 110);
     label(BackupServicePage, "Time of Day", 450, 78, 200);
     TimeOfDayEdit = edit(BackupServicePage, 450, 96, 60);
-    TimeOfDayEdit->setInputMask(QStringLiteral("00:00;0"));
+    TimeOfDayEdit->setInputMask(QStringLiteral("00:00;_"));
     TimeOfDayEdit->setMaxLength(5);
     TimeOfDayEdit->clear();
     label(BackupServicePage, "Number of backups to keep in history", 450, 130, 260);
