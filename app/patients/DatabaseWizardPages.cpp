@@ -658,6 +658,7 @@ void TDB_Wizard::BuildPages() {
     label(PasswordPage, "Password", 24, 92, 80);
     DBPasswordEdit = edit(PasswordPage, 110, 90, 200);
     DBPasswordEdit->setEchoMode(QLineEdit::Password);
+    DBPasswordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     DefaultPasswordButton =
         button(PasswordPage, "Default", 322, 88, [this] { DefaultPasswordButtonClick(); });
 
