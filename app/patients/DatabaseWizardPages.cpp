@@ -5,6 +5,7 @@
 
 #include "app/patients/DatabaseWizard.h"
 
+#include "app/patients/AliasFile.h"
 #include "app/patients/DatabaseConfig.h"
 #include "app/patients/FirebirdServer.h"
 #include "app/patients/FolderDialogs.h"
@@ -1023,7 +1024,11 @@ void TDB_Wizard::RemoveAliasButtonClick() {
 
 bool TDB_Wizard::ValidateAliases() {
     for (int row = 1; row <= AliasRowCount(); ++row) {
-        if (AliasName(row).empty() != AliasPath(row).empty()) {
+        // A row needs both an alias and a path, or neither; and the alias
+        // file must be able to hold them as typed, or the edit would be
+        // lost when the file is written.
+        if (AliasName(row).empty() != AliasPath(row).empty() ||
+            !AliasReadsBack(AliasName(row), AliasPath(row))) {
             FocusControl(AliasListEditor);
             return false;
         }

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -1015,7 +1016,17 @@ TEST_F(DatabaseWizardTest, AliasEditorAddsRemovesAndKeepsNamesUnique) {
     EXPECT_TRUE(wizard->ValidateAliases());
     wizard->SetAliasName(3, "");
     EXPECT_FALSE(wizard->ValidateAliases()) << "a path without an alias";
+    // Rows the alias file could not hold as typed are refused, so that the
+    // edit is not lost when the file is written.
+    for (const char* name : {"A=B", "#NEW", "NEW ", " NEW"}) {
+        wizard->SetAliasName(3, name);
+        EXPECT_FALSE(wizard->ValidateAliases()) << name;
+    }
     wizard->SetAliasName(3, "NEW");
+    wizard->SetAliasPath(3, "/data/new.fdb\nX = /y");
+    EXPECT_FALSE(wizard->ValidateAliases()) << "a line break in the path";
+    wizard->SetAliasPath(3, "/data/new.fdb");
+    EXPECT_TRUE(wizard->ValidateAliases());
 
     // Remove deletes the selected row.
     wizard->AliasListEditor->setCurrentCell(0, 0);
@@ -1084,6 +1095,24 @@ TEST_F(DatabaseWizardTest, AliasPathEllipsisBrowsesForTheRowsDatabase) {
     wizard->AliasRow = 2;
     wizard->AliasListEditorEditButtonClick();
     EXPECT_EQ(dialogs.asked.size(), 1u) << "a row without an alias browses for nothing";
+
+    // The ellipsis of a path cell's editor: the typed path is the proposal,
+    // and the choice replaces it.
+    wizard->SetAliasPath(1, "/data/calyra.fdb");
+    wizard->AliasListEditor->setCurrentCell(0, 1);
+    wizard->AliasListEditor->editItem(wizard->AliasListEditor->item(0, 1));
+    QToolButton* ellipsis = nullptr;
+    for (QToolButton* button : wizard->AliasListEditor->findChildren<QToolButton*>()) {
+        ellipsis = button->text() == "..." ? button : ellipsis;
+    }
+    ASSERT_NE(ellipsis, nullptr);
+    auto* typed = ellipsis->parentWidget()->findChild<QLineEdit*>();
+    ASSERT_NE(typed, nullptr);
+    typed->setText("/data/typed.fdb");
+    ellipsis->click();
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_EQ(dialogs.asked[1].fileName, "/data/typed.fdb");
+    EXPECT_EQ(wizard->AliasPath(1), "/data/chosen.fdb");
 }
 
 // ---- browse dialogs ----
