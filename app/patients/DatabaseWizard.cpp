@@ -230,7 +230,7 @@ int TDB_Wizard::StartItemTask(int item) const {
 }
 
 int TDB_Wizard::MaintenanceItemTask(int item) {
-    static constexpr int tasks[] = {dtBackup,       dtRestore, dtRepair,  dtDeleteBackup,
+    static constexpr int tasks[] = {dtBackup,         dtRestore, dtRepair,  dtDeleteBackup,
                                     dtDeleteDatabase, dtAliases, dtConvert, dtLocation};
     return item >= 0 && item < 8 ? tasks[item] : dtNone;
 }

@@ -3,8 +3,8 @@
 // grids of known databases and backups, the alias editor, the browse
 // dialogs, the report options, the default user and the server ping.
 
-#include "app/patients/DatabaseLists.h"
 #include "app/patients/DatabaseWizard.h"
+#include "app/patients/DatabaseLists.h"
 #include "app/patients/FolderDialogs.h"
 #include "platform/owl/FileDialog.h"
 #include "platform/win/MessageBox.h"
@@ -238,7 +238,8 @@ TEST_F(DatabaseWizardTest, StartItemsChooseTheirTaskAndFirstPage) {
         EXPECT_TRUE(wizard->NextButton->isVisible());
         EXPECT_TRUE(wizard->BackButton->isVisible());
         EXPECT_EQ(wizard->PageControl->tabBar()->count(), 20);
-        EXPECT_FALSE(wizard->PageControl->isTabVisible(wizard->PageControl->indexOf(wizard->StartPage)));
+        EXPECT_FALSE(
+            wizard->PageControl->isTabVisible(wizard->PageControl->indexOf(wizard->StartPage)));
     }
 }
 
@@ -274,33 +275,60 @@ TEST_F(DatabaseWizardTest, EveryTaskWalksToItsFinishPageAndBack) {
         int task;
         std::vector<std::string> pages;
     } table[] = {
-        {2, 1, -1, -1, [](TDB_Wizard& w) { w.CreateDatabaseEdit->setText("/db/new.fdb"); },
-         dtCreate, {"CreatePage"}},
-        {2, 4, -1, 6,
+        {2,
+         1,
+         -1,
+         -1,
+         [](TDB_Wizard& w) { w.CreateDatabaseEdit->setText("/db/new.fdb"); },
+         dtCreate,
+         {"CreatePage"}},
+        {2,
+         4,
+         -1,
+         6,
          [](TDB_Wizard& w) {
              w.OldDBPathEdit->setText("/old/PATIENTS.DB");
              w.NewDBPathEdit->setText("/db/new.FDB");
          },
-         dtConvert, {"MaintenancePage", "ConvertPage1", "ConvertPage2"}},
-        {2, 2, 0, -1,
+         dtConvert,
+         {"MaintenancePage", "ConvertPage1", "ConvertPage2"}},
+        {2,
+         2,
+         0,
+         -1,
          [](TDB_Wizard& w) {
              w.LocalDBNameEdit->setText("Clinic");
              w.LocalDBPathEdit->setText("/data/clinic.fdb");
          },
-         dtConnectLocal, {"ConnectPage", "ConnectLocalPage"}},
-        {1, 2, 1, -1,
+         dtConnectLocal,
+         {"ConnectPage", "ConnectLocalPage"}},
+        {1,
+         2,
+         1,
+         -1,
          [](TDB_Wizard& w) {
              w.ServerNameEdit->setText("server1");
              w.ServerAliasEdit->setText("CALYRA");
          },
-         dtConnectNetwork, {"ConnectPage", "ConnectNetworkPage"}},
+         dtConnectNetwork,
+         {"ConnectPage", "ConnectNetworkPage"}},
         {2, 4, -1, 2, {}, dtRepair, {"MaintenancePage"}},
         {2, 4, -1, 0, {}, dtBackup, {"MaintenancePage", "BackupPage"}},
-        {2, 4, -1, 1, [&](TDB_Wizard& w) { w.RestoreEdit->setText(existing.c_str()); }, dtRestore,
+        {2,
+         4,
+         -1,
+         1,
+         [&](TDB_Wizard& w) { w.RestoreEdit->setText(existing.c_str()); },
+         dtRestore,
          {"MaintenancePage", "RestorePage"}},
         {2, 4, -1, 4, {}, dtDeleteDatabase, {"MaintenancePage", "DeletePage"}},
         {2, 4, -1, 3, {}, dtDeleteBackup, {"MaintenancePage", "DeleteBackupPage"}},
-        {2, 3, -1, -1, [&](TDB_Wizard& w) { w.ImportPath->setText(existing.c_str()); }, dtImport,
+        {2,
+         3,
+         -1,
+         -1,
+         [&](TDB_Wizard& w) { w.ImportPath->setText(existing.c_str()); },
+         dtImport,
          {"ImportPage"}},
         {0, 4, -1, 5, {}, dtAliases, {"MaintenancePage", "AliasPage"}},
         {1, 7, -1, -1, {}, dtLocalCopy, {"LocalCopyPage"}},
@@ -394,7 +422,8 @@ TEST_F(DatabaseWizardTest, TasksTheInstallationCannotDoAreRefusedWithTheirMessag
         const auto wizard = Make(args);
         Start(*wizard, row.startItem);
         QWidget* page = wizard->ActivePage();
-        (row.startItem == 2 ? wizard->ConnectGroup : wizard->MaintenanceGroup)->SetItemIndex(row.item);
+        (row.startItem == 2 ? wizard->ConnectGroup : wizard->MaintenanceGroup)
+            ->SetItemIndex(row.item);
         wizard->NextButton->click();
         if (row.message) {
             ASSERT_EQ(boxes.Count(), 1u) << row.type << row.online << row.item;
@@ -431,33 +460,52 @@ TEST_F(DatabaseWizardTest, PageChecksKeepTheFaultyPageAndFocusItsControl) {
         Setter fill;
         bool passes;
     } table[] = {
-        {"create .FDB", &TDB_Wizard::CreatePage, set(&TDB_Wizard::CreateDatabaseEdit, "/db/new.fdb"), true},
+        {"create .FDB", &TDB_Wizard::CreatePage,
+         set(&TDB_Wizard::CreateDatabaseEdit, "/db/new.fdb"), true},
         {"create .FDB in a folder name", &TDB_Wizard::CreatePage,
          set(&TDB_Wizard::CreateDatabaseEdit, "/db/Old.FDB/Clinic"), true},
-        {"create without .FDB", &TDB_Wizard::CreatePage, set(&TDB_Wizard::CreateDatabaseEdit, "/db/new.gdb"), false},
+        {"create without .FDB", &TDB_Wizard::CreatePage,
+         set(&TDB_Wizard::CreateDatabaseEdit, "/db/new.gdb"), false},
         {"create empty", &TDB_Wizard::CreatePage, set(&TDB_Wizard::CreateDatabaseEdit, ""), false},
-        {"old PATIENTS.DB", &TDB_Wizard::ConvertPage1, set(&TDB_Wizard::OldDBPathEdit, "/old/patients.db"), true},
-        {"old other file", &TDB_Wizard::ConvertPage1, set(&TDB_Wizard::OldDBPathEdit, "/old/PATIENT.DB"), false},
+        {"old PATIENTS.DB", &TDB_Wizard::ConvertPage1,
+         set(&TDB_Wizard::OldDBPathEdit, "/old/patients.db"), true},
+        {"old other file", &TDB_Wizard::ConvertPage1,
+         set(&TDB_Wizard::OldDBPathEdit, "/old/PATIENT.DB"), false},
         {"new .FDB", &TDB_Wizard::ConvertPage2, set(&TDB_Wizard::NewDBPathEdit, "/db/x.Fdb"), true},
-        {"new without .FDB", &TDB_Wizard::ConvertPage2, set(&TDB_Wizard::NewDBPathEdit, "/db/x"), false},
-        {"backup name and extension", &TDB_Wizard::BackupPage, set(&TDB_Wizard::BackupEdit, "/b/x.fbk"), true},
-        {"backup without extension", &TDB_Wizard::BackupPage, set(&TDB_Wizard::BackupEdit, "/b/clinic"), false},
+        {"new without .FDB", &TDB_Wizard::ConvertPage2, set(&TDB_Wizard::NewDBPathEdit, "/db/x"),
+         false},
+        {"backup name and extension", &TDB_Wizard::BackupPage,
+         set(&TDB_Wizard::BackupEdit, "/b/x.fbk"), true},
+        {"backup without extension", &TDB_Wizard::BackupPage,
+         set(&TDB_Wizard::BackupEdit, "/b/clinic"), false},
         {"backup folder only", &TDB_Wizard::BackupPage, set(&TDB_Wizard::BackupEdit, "/b/"), false},
-        {"restore existing file", &TDB_Wizard::RestorePage, set(&TDB_Wizard::RestoreEdit, file.string()), true},
+        {"restore existing file", &TDB_Wizard::RestorePage,
+         set(&TDB_Wizard::RestoreEdit, file.string()), true},
         {"restore missing file", &TDB_Wizard::RestorePage,
          set(&TDB_Wizard::RestoreEdit, (scratch.Path() / "gone.fbk").string()), false},
-        {"restore a folder", &TDB_Wizard::RestorePage, set(&TDB_Wizard::RestoreEdit, folder.string()), false},
-        {"import existing file", &TDB_Wizard::ImportPage, set(&TDB_Wizard::ImportPath, file.string()), true},
-        {"import missing file", &TDB_Wizard::ImportPage, set(&TDB_Wizard::ImportPath, "/nowhere/x.fdb"), false},
-        {"time 23:59", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "23:59"), true},
-        {"time 00:00", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "00:00"), true},
-        {"time 24:00", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "24:00"), false},
-        {"time 24:01", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "24:01"), false},
-        {"time 12:60", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "12:60"), false},
+        {"restore a folder", &TDB_Wizard::RestorePage,
+         set(&TDB_Wizard::RestoreEdit, folder.string()), false},
+        {"import existing file", &TDB_Wizard::ImportPage,
+         set(&TDB_Wizard::ImportPath, file.string()), true},
+        {"import missing file", &TDB_Wizard::ImportPage,
+         set(&TDB_Wizard::ImportPath, "/nowhere/x.fdb"), false},
+        {"time 23:59", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "23:59"),
+         true},
+        {"time 00:00", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "00:00"),
+         true},
+        {"time 24:00", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "24:00"),
+         false},
+        {"time 24:01", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "24:01"),
+         false},
+        {"time 12:60", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "12:60"),
+         false},
         {"keep 0", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "0"), true},
-        {"keep 99", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "99"), true},
-        {"keep 100", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "100"), false},
-        {"keep -1", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "-1"), false},
+        {"keep 99", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "99"),
+         true},
+        {"keep 100", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "100"),
+         false},
+        {"keep -1", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "-1"),
+         false},
     };
     for (const auto& row : table) {
         WizardArgs args;
@@ -638,7 +686,8 @@ TEST_F(DatabaseWizardTest, FinishChecksFillTheResultsAndTheFinishText) {
          }},
         {dtRepair, {}, "Select Finish to repair the patient database.", {}},
         {dtBackup, [](TDB_Wizard& w) { w.BackupEdit->setText("/b/x.FBK"); },
-         "The patient database will be backed up to the file /b/x.FBK\n\nSelect Finish to continue.",
+         "The patient database will be backed up to the file /b/x.FBK\n\nSelect Finish to "
+         "continue.",
          [](const TDB_Wizard& w) { EXPECT_EQ(w.ResultPath, "/b/x.FBK"); }},
         {dtRestore, [](TDB_Wizard& w) { w.RestoreEdit->setText("/b/x.FBK"); },
          "The current patient database will be restored from the file /b/x.FBK\n\nWARNING: The "
@@ -669,7 +718,9 @@ TEST_F(DatabaseWizardTest, FinishChecksFillTheResultsAndTheFinishText) {
          "to continue.",
          [](const TDB_Wizard& w) { EXPECT_EQ(w.ResultNewPath, "/db/none.fdb"); }},
         {dtLocalCopy,
-         [&](TDB_Wizard& w) { w.LocalCopyEdit->setText(QString::fromStdString(existing.string())); },
+         [&](TDB_Wizard& w) {
+             w.LocalCopyEdit->setText(QString::fromStdString(existing.string()));
+         },
          "The existing local database " + existing.string() +
              " will be updated with new information from the server database.\n\nSelect Finish "
              "to continue.",
@@ -731,13 +782,15 @@ TEST_F(DatabaseWizardTest, FailedFinishChecksFocusTheMissingInput) {
          [](TDB_Wizard& w) -> QWidget* { return w.ServerAliasEdit; }},
         {"backup empty", dtBackup, [](TDB_Wizard& w) { w.BackupEdit->clear(); },
          [](TDB_Wizard& w) -> QWidget* { return w.BackupEdit; }},
-        {"restore empty", dtRestore, {},
-         [](TDB_Wizard& w) -> QWidget* { return w.RestoreGrid; }},
-        {"delete nothing chosen", dtDeleteDatabase, [](TDB_Wizard& w) { w.DeleteGrid->setRowCount(1); },
+        {"restore empty", dtRestore, {}, [](TDB_Wizard& w) -> QWidget* { return w.RestoreGrid; }},
+        {"delete nothing chosen", dtDeleteDatabase,
+         [](TDB_Wizard& w) { w.DeleteGrid->setRowCount(1); },
          [](TDB_Wizard& w) -> QWidget* { return w.DeleteGrid; }},
-        {"delete without rows", dtDeleteDatabase, [](TDB_Wizard& w) { w.DeleteGrid->setRowCount(0); },
-         nullptr},
-        {"delete backup nothing chosen", dtDeleteBackup, {},
+        {"delete without rows", dtDeleteDatabase,
+         [](TDB_Wizard& w) { w.DeleteGrid->setRowCount(0); }, nullptr},
+        {"delete backup nothing chosen",
+         dtDeleteBackup,
+         {},
          [](TDB_Wizard& w) -> QWidget* { return w.DeleteBackupGrid; }},
         {"import empty", dtImport, [](TDB_Wizard& w) { w.ImportPath->clear(); },
          [](TDB_Wizard& w) -> QWidget* { return w.ImportPath; }},
@@ -833,13 +886,13 @@ TEST_F(DatabaseWizardTest, ReportOptionsEnableTheirControls) {
 
     wizard->ReportFormatGroup->SetItemIndex(2);
     wizard->ReportFormatGroupClick();
-    for (QWidget* control : {static_cast<QWidget*>(wizard->ReportPatID),
-                             static_cast<QWidget*>(wizard->ReportFilterType),
-                             static_cast<QWidget*>(wizard->TraceTypeList),
-                             static_cast<QWidget*>(wizard->ReportDateCheckbox),
-                             static_cast<QWidget*>(wizard->ReportDateGroupbox),
-                             static_cast<QWidget*>(wizard->ReportDate1),
-                             static_cast<QWidget*>(wizard->ReportDate2)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(wizard->ReportPatID),
+          static_cast<QWidget*>(wizard->ReportFilterType),
+          static_cast<QWidget*>(wizard->TraceTypeList),
+          static_cast<QWidget*>(wizard->ReportDateCheckbox),
+          static_cast<QWidget*>(wizard->ReportDateGroupbox),
+          static_cast<QWidget*>(wizard->ReportDate1), static_cast<QWidget*>(wizard->ReportDate2)}) {
         EXPECT_FALSE(control->isEnabled());
     }
     // Totals, then summaries: everything is enabled, check boxes or not,
@@ -1129,8 +1182,8 @@ TEST_F(DatabaseWizardTest, BrowseButtonsAskTheirDialogAndTakeTheChoice) {
         const char* after;
     } table[] = {
         {"create", &TDB_Wizard::CreateBrowseButtonClick, &TDB_Wizard::CreateDatabaseEdit, "",
-         "/d/clinic", "Choose a Folder and Database File Name", "Calyra database files (*.FDB)|*.FDB",
-         "/db/", "CALYRA.FDB", true, "/d/clinic.FDB"},
+         "/d/clinic", "Choose a Folder and Database File Name",
+         "Calyra database files (*.FDB)|*.FDB", "/db/", "CALYRA.FDB", true, "/d/clinic.FDB"},
         {"create keeps .fdb", &TDB_Wizard::CreateBrowseButtonClick, &TDB_Wizard::CreateDatabaseEdit,
          "/db/x.fdb", "/d/clinic.fdb", "Choose a Folder and Database File Name",
          "Calyra database files (*.FDB)|*.FDB", "/db", "CALYRA.FDB", true, "/d/clinic.fdb"},
@@ -1138,24 +1191,24 @@ TEST_F(DatabaseWizardTest, BrowseButtonsAskTheirDialogAndTakeTheChoice) {
          "Choose a Folder and Database File Name", "Calyra database files (*.FDB)|*.FDB", "/db/",
          "CALYRA.FDB", true, "/d/n.FDB"},
         {"local copy", &TDB_Wizard::LocalCopyBrowseButtonClick, &TDB_Wizard::LocalCopyEdit, "",
-         "/d/l.FDB", "Choose a Folder and Database File Name", "Calyra database files (*.FDB)|*.FDB",
-         "/db/", "LOCAL.FDB", true, "/d/l.FDB"},
+         "/d/l.FDB", "Choose a Folder and Database File Name",
+         "Calyra database files (*.FDB)|*.FDB", "/db/", "LOCAL.FDB", true, "/d/l.FDB"},
         {"old", &TDB_Wizard::BrowseOldButtonClick, &TDB_Wizard::OldDBPathEdit, "",
          "/old/PATIENTS.DB", "Select Database File",
          "old Calyra database files (PATIENTS.DB)|PATIENTS.DB", "/old/data/", "PATIENTS.DB", false,
          "/old/PATIENTS.DB"},
         {"backup", &TDB_Wizard::BackupBrowseButtonClick, &TDB_Wizard::BackupEdit, "/b/2011x.FBK",
-         "/b/mine.fbk", "Enter a Backup File Name",
-         "Calyra database backup files (*.FBK)|*.FBK", "/b", "2011x.FBK", true, "/b/mine.fbk"},
+         "/b/mine.fbk", "Enter a Backup File Name", "Calyra database backup files (*.FBK)|*.FBK",
+         "/b", "2011x.FBK", true, "/b/mine.fbk"},
         {"backup without extension", &TDB_Wizard::BackupBrowseButtonClick, &TDB_Wizard::BackupEdit,
          "", "/b/mine", "Enter a Backup File Name", "Calyra database backup files (*.FBK)|*.FBK",
          "/db/Backup", "", true, "/b/mine.FBK"},
-        {"restore", &TDB_Wizard::RestoreBrowseButtonClick, &TDB_Wizard::RestoreEdit, "",
-         "/b/r.fbk", "Select a Backup File", "Calyra database backup files (*.FBK)|*.FBK",
-         "/db/Backup", "", false, "/b/r.fbk"},
-        {"local", &TDB_Wizard::LocalBrowseButtonClick, &TDB_Wizard::LocalDBPathEdit,
-         "/data/a.fdb", "/data/b.fdb", "Select a Patient Database File",
-         "Calyra database files (*.FDB)|*.FDB", "/data", "a.fdb", false, "/data/b.fdb"},
+        {"restore", &TDB_Wizard::RestoreBrowseButtonClick, &TDB_Wizard::RestoreEdit, "", "/b/r.fbk",
+         "Select a Backup File", "Calyra database backup files (*.FBK)|*.FBK", "/db/Backup", "",
+         false, "/b/r.fbk"},
+        {"local", &TDB_Wizard::LocalBrowseButtonClick, &TDB_Wizard::LocalDBPathEdit, "/data/a.fdb",
+         "/data/b.fdb", "Select a Patient Database File", "Calyra database files (*.FDB)|*.FDB",
+         "/data", "a.fdb", false, "/data/b.fdb"},
         {"import", &TDB_Wizard::ImportBrowseButtonClick, &TDB_Wizard::ImportPath, "",
          "/i/other.fdb", "Select a database file to import", "Calyra database files (*.FDB)|*.FDB",
          "", "", false, "/i/other.fdb"},
@@ -1279,8 +1332,8 @@ TEST_F(DatabaseWizardTest, PingButtonShowsTheOutcome) {
     WizardArgs args;
     args.type = 1;
     const auto wizard = Make(args);
-    wizard->ServerNameEdit->setText(QString::fromStdString("localhost/" +
-                                                           std::to_string(listener.Port())));
+    wizard->ServerNameEdit->setText(
+        QString::fromStdString("localhost/" + std::to_string(listener.Port())));
     wizard->PingButton->click();
     const std::string status = Str(wizard->PingStatus->text());
     EXPECT_TRUE(status == "Success: reply from 127.0.0.1" || status == "Success: reply from ::1")
@@ -1313,7 +1366,8 @@ fs::path WizardOutputFolder() {
 
 // Whether the area of `control` on the picture holds pixels other than
 // the page's background.
-bool DrawnOver(const QImage& image, const QWidget* control, const QWidget* dialog, QRgb background) {
+bool DrawnOver(const QImage& image, const QWidget* control, const QWidget* dialog,
+               QRgb background) {
     const QRect area(control->mapTo(dialog, QPoint(0, 0)), control->size());
     int other = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
