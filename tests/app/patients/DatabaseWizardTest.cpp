@@ -1390,7 +1390,6 @@ TEST_F(DatabaseWizardTest, EveryPageIsDrawnWithItsControls) {
     args.aliasPaths = &paths;
     const auto wizard = Make(args);
     QDialog* dialog = wizard->GetDialog();
-    wizard->FinishPrompt->setText("Select Finish to repair the patient database.");
 
     // Each page with a control that must show on it.
     const std::vector<std::pair<QWidget*, QWidget*>> pages = {
@@ -1408,7 +1407,6 @@ TEST_F(DatabaseWizardTest, EveryPageIsDrawnWithItsControls) {
         {wizard->ImportPage, wizard->ImportPath},
         {wizard->DeleteBackupPage, wizard->DeleteBackupGrid},
         {wizard->AliasPage, wizard->AliasListEditor},
-        {wizard->FinishPage, wizard->FinishPrompt},
         {wizard->LocalCopyPage, wizard->LocalCopyBrowseButton},
         {wizard->BackupServicePage, wizard->DayGroupBox},
         {wizard->LocationPage, wizard->LocationEdit},
@@ -1439,6 +1437,26 @@ TEST_F(DatabaseWizardTest, EveryPageIsDrawnWithItsControls) {
         // The buttons under the pages are drawn on every page.
         EXPECT_TRUE(DrawnOver(image, wizard->CancelButton, dialog, background)) << Name(page);
     }
+
+    // The finish page as the repair task reaches it: its text, Back and
+    // Finish, and no Next where Finish stands beside it.
+    const auto repair = Make();
+    Start(*repair, 4);
+    repair->MaintenanceGroup->SetItemIndex(2);
+    repair->NextButton->click();
+    ASSERT_EQ(repair->ActivePage(), repair->FinishPage);
+    QApplication::processEvents();
+    QDialog* finishDialog = repair->GetDialog();
+    const QImage image = finishDialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.save(QString::fromStdString((WizardOutputFolder() / "wizard-FinishPage.png").string()));
+    const QRgb background = image.pixel(repair->FinishPage->mapTo(finishDialog, QPoint(2, 2)));
+    EXPECT_TRUE(DrawnOver(image, repair->FinishPrompt, finishDialog, background));
+    EXPECT_TRUE(DrawnOver(image, repair->BackButton, finishDialog, background));
+    EXPECT_TRUE(DrawnOver(image, repair->FinishButton, finishDialog, background));
+    // Next stood left of Finish: that place shows the dialog's plain face.
+    const QPoint nextCentre =
+        repair->NextButton->geometry().center() - QPoint(repair->NextButton->width() / 2 - 4, 0);
+    EXPECT_EQ(image.pixel(nextCentre), image.pixel(QPoint(400, 320)));
 }
 
 } // namespace
