@@ -7,6 +7,7 @@
 #include "app/patients/DatabaseWizard.h"
 #include "app/patients/FirebirdServer.h"
 #include "app/shell/CALYRAApp.h"
+#include "database/FirebirdDatabase.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
@@ -121,6 +122,33 @@ TEST_F(NetworkServerTest, BackOnlineAfterWorkingOfflineAsksToSendTheLocalData) {
     EXPECT_EQ(boxes_->Boxes()[0].caption, "Network Reconnected");
     EXPECT_EQ(boxes_->Boxes()[0].text,
               "Would you like to send new data from the local database to the network database?");
+}
+
+TEST_F(NetworkServerTest, YesSendsThePatientsOfTheLocalDatabaseOfTheOfflineWork) {
+    RunSql(databasePath_, "grant all on PATIENT to " + login_->Name());
+    RunSql(databasePath_, "grant usage on generator PATNUM_GEN to " + login_->Name());
+    // The local database the offline work went into holds a new patient.
+    const std::string local = (folder_.Path() / "local.fdb").string();
+    fs::copy_file(MadeDatabase(), local);
+    RunSql(local, "insert into PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME, PATIENTID) "
+                  "values (1, '1970-01-02', 'ANN', 'F', 'OFFLINE', 'OFF-1')");
+    for (const char* table : {"VERSION", "PATIENT", "TRACE", "IMAGE"})
+        RunSql(local, std::string("grant select on ") + table + " to " + login_->Name());
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Password", login_->Password());
+    app_->LoadDatabaseConfig();
+    app_->DatabasePath = local;
+    app_->Offline = true;
+    NewInstallationState = 1;
+    boxes_->QueueAnswer(IDYES);
+    app_->ConnectDatabase();
+    ASSERT_NE(app_->Database, nullptr);
+    ASSERT_EQ(boxes_->Count(), 2u);
+    EXPECT_EQ(boxes_->Boxes()[1].caption, "Patient Export Results");
+    EXPECT_EQ(boxes_->Boxes()[1].text, "Patients Exported:  1\nTraces Exported:    0\n"
+                                       "Summaries Exported: 0\nImages Exported: 0");
+    std::unique_ptr<PatientRecord> sent(app_->Database->FindPatientById("OFF-1"));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->LastName, "OFFLINE");
 }
 
 TEST_F(NetworkServerTest, WrongPasswordOffersALocalDatabase) {
