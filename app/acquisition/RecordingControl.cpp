@@ -16,6 +16,7 @@
 #include "app/shell/ProgramStrings.h"
 #include "data/RawDataFile.h"
 #include "docview/DisplaySettings.h"
+#include "docview/WaitCursor.h"
 #include "platform/hw/HardwareInterface.h"
 #include "platform/owl/DecoratedFrame.h"
 #include "platform/owl/Frame.h"
@@ -34,15 +35,6 @@ namespace {
 constexpr UINT kCmStartRecording = 108;
 // The commands of the special presets, which have modes of their own.
 constexpr UINT kSpecialPresetCommands[] = {202, 207, 23562, 23569, 23594};
-
-// Hourglass on for the object's life.
-class TWaitCursor {
-public:
-    TWaitCursor() { Hourglass(true); }
-    ~TWaitCursor() { Hourglass(false); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 } // namespace
 

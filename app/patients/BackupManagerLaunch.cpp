@@ -1,7 +1,7 @@
 #include "app/patients/BackupManagerLaunch.h"
 
 #include "app/settings/SettingsPaths.h"
-#include "docview/DisplaySettings.h"
+#include "docview/WaitCursor.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
@@ -31,15 +31,6 @@ QString ElevationProgram() {
     const char* chosen = std::getenv(ElevationProgramVariable);
     return QFile::decodeName(chosen && *chosen ? chosen : "pkexec");
 }
-
-// Hourglass on for the object's life.
-class TWaitCursor {
-public:
-    TWaitCursor() { Hourglass(true); }
-    ~TWaitCursor() { Hourglass(false); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 std::string Joined(const std::vector<std::string>& folders) {
     std::string text;

@@ -5,10 +5,12 @@
 #include "app/patients/BackupReminderForm.h"
 #include "app/patients/DatabaseConfig.h"
 #include "app/patients/DatabaseLists.h"
+#include "app/patients/DatabaseWizard.h"
 #include "app/patients/RegistryKey.h"
 #include "app/settings/SettingsPaths.h"
 #include "app/shell/CALYRAApp.h"
 #include "platform/owl/Frame.h"
+#include "platform/win/MessageBox.h"
 
 #include <cmath>
 
@@ -66,9 +68,12 @@ void CALYRAApp::CheckBackupReminder() {
     TBackupReminderForm form(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr);
     form.Interval = interval;
     form.Days = days;
-    form.ShowModal();
+    const int answer = form.ShowModal();
     if (form.Interval != interval) {
         settings.WriteInteger(kBackupInterval, form.Interval);
+    }
+    if (answer == IDYES) {
+        RunDatabaseWizard(dtBackup);
     }
 }
 

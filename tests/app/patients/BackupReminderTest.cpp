@@ -8,6 +8,7 @@
 #include "app/patients/BackupReminderForm.h"
 #include "app/patients/DatabaseConfig.h"
 #include "app/patients/DatabaseLists.h"
+#include "app/patients/DatabaseWizard.h"
 #include "app/settings/SettingsPaths.h"
 #include "app/shell/CALYRAApp.h"
 #include "platform/win/MessageBox.h"
@@ -47,12 +48,18 @@ struct ShownReminder {
     std::string numberText;
 };
 
-// Answers every shell form as a reminder: records it, picks `choose` (when
-// not negative) and presses Yes or No.
+// Answers the reminder: records it, picks `choose` (when not negative) and
+// presses Yes or No. A database wizard opened after it is recorded by its
+// task and cancelled.
 class ReminderAnswer {
 public:
     ReminderAnswer(bool yes, int choose = -1)
         : previous_(SetShellFormDriver([this, yes, choose](TShellForm& shown) {
+              if (auto* wizard = dynamic_cast<TDB_Wizard*>(&shown)) {
+                  WizardTasks.push_back(wizard->Task);
+                  wizard->GetDialog()->reject();
+                  return;
+              }
               auto& form = dynamic_cast<TBackupReminderForm&>(shown);
               Shown.push_back({form.Days, form.IntervalButtons->checkedId(),
                                form.NumberOfDays->text().toStdString()});
@@ -63,6 +70,7 @@ public:
     ~ReminderAnswer() { SetShellFormDriver(previous_); }
 
     std::vector<ShownReminder> Shown;
+    std::vector<int> WizardTasks;
 
 private:
     TShellFormDriver previous_;
@@ -211,6 +219,28 @@ TEST_F(BackupReminderTest, AnotherIntervalChosenIsStoredWhateverTheAnswer) {
         app->CheckBackupReminder();
     }
     EXPECT_EQ(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "Backup Interval"), 0);
+}
+
+TEST_F(BackupReminderTest, YesOpensTheDatabaseWizardOnItsBackupAndNoLeavesItClosed) {
+    SetInteger(HKEY_CURRENT_USER, DatabaseKey, "BackupPrompt", TodayDayNumber() - 7);
+    {
+        ReminderAnswer no(false);
+        app->CheckBackupReminder();
+        EXPECT_EQ(no.Shown.size(), 1u);
+        EXPECT_TRUE(no.WizardTasks.empty());
+    }
+    {
+        ReminderAnswer yes(true, 0);
+        app->CheckBackupReminder();
+        EXPECT_EQ(yes.Shown.size(), 1u);
+        EXPECT_EQ(yes.WizardTasks, std::vector<int>{dtBackup});
+    }
+    // The interval chosen before Yes is stored too.
+    EXPECT_EQ(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "Backup Interval"), 0);
+    // The reminder comes again at the next closing: nothing counts as a backup.
+    ReminderAnswer again(false);
+    app->CheckBackupReminder();
+    EXPECT_EQ(again.Shown.size(), 1u);
 }
 
 // Whether `image` has a strongly red pixel inside `area`.
