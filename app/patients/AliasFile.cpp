@@ -51,6 +51,10 @@ bool UnsafeAliasText(const std::string& text, bool isName) {
 
 } // namespace
 
+bool AliasReadsBack(const std::string& name, const std::string& path) {
+    return !UnsafeAliasText(name, true) && !UnsafeAliasText(path, false);
+}
+
 void ReadAliasFile(const std::string& file, std::vector<std::string>& names, std::vector<std::string>& paths) {
     std::ifstream in(file, std::ios::binary);
     std::string line;

@@ -21,4 +21,8 @@ void ReadAliasFile(const std::string& file, std::vector<std::string>& names, std
 bool WriteAliasFile(const std::vector<std::string>& names, const std::vector<std::string>& paths,
                     const std::string& file);
 
+// True when an alias of this name and path reads back from the file as
+// written.
+bool AliasReadsBack(const std::string& name, const std::string& path);
+
 } // namespace calyra

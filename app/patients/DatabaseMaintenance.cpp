@@ -25,9 +25,9 @@ constexpr const char* kOthersWillBeDisconnected =
     "and their unsaved work will be lost.\nDo you want to continue?";
 constexpr const char* kRepairFailed = "The repair of the database failed.";
 constexpr const char* kNotDeleted = "The database %s could not be deleted. It may be in use by another user.";
-constexpr const char* kMustBeUpgraded =
-    "The database %s was made by an older version of Calyra (%d.%d) and must be upgraded before it can be "
-    "used.";
+constexpr const char* kUpgradeUnavailable =
+    "The patient database %s was made by an older version of Calyra (%d.%d) and must be upgraded before "
+    "it can be used. This version of Calyra cannot upgrade it, so it was not connected.";
 
 // Connections to the database other than the program's own: counted by
 // the engine's monitoring tables, which see the connections of every
@@ -59,6 +59,11 @@ bool FileExists(const std::string& path) {
 
 } // namespace
 
+void CALYRAApp::ShowUpgradeUnavailable(const std::string& path, int major, int minor) {
+    ShowMaintenanceBox(clyrdb::FormatText(kUpgradeUnavailable, path.c_str(), major, minor), IDS_DATABASE_ERROR,
+                       MB_ICONEXCLAMATION);
+}
+
 void CALYRAApp::ShowMaintenanceBox(const std::string& text, UINT captionId, UINT icon) {
     MessageBeep(icon);
     MessageBox(FormOwner(), text.c_str(), LoadString(captionId).c_str(), MB_OK | icon);
@@ -87,11 +92,10 @@ bool CALYRAApp::ReconnectDatabase() {
         ReplaceDatabase(nullptr);
         ShowConnectError(DatabasePath, error.message);
     } catch (const DBVersionException& error) {
-        // A backup of an older database: the upgrade of older databases is
-        // not part of the program, so it is not used.
+        // The backup held an older database, which is not used until it
+        // is upgraded.
         ReplaceDatabase(nullptr);
-        ShowMaintenanceBox(clyrdb::FormatText(kMustBeUpgraded, DatabasePath.c_str(), error.major, error.minor),
-                           IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+        ShowUpgradeUnavailable(DatabasePath, error.major, error.minor);
     }
     return false;
 }

@@ -60,12 +60,14 @@ std::optional<int> ParseInteger(const std::string& text) {
     return value;
 }
 
-// Two characters of a masked time as a number; blanks read as 0.
+// Two characters of a masked time as a number; blanks count for nothing
+// (" 9" and "9 " are 9, two blanks 0).
 int TimeField(const std::string& text, std::size_t at) {
     int value = 0;
-    for (std::size_t i = at; i < at + 2; ++i) {
-        const char c = i < text.size() ? text[i] : ' ';
-        value = value * 10 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 0);
+    for (std::size_t i = at; i < at + 2 && i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+            value = value * 10 + (text[i] - '0');
+        }
     }
     return value;
 }
@@ -228,7 +230,7 @@ int TDB_Wizard::StartItemTask(int item) const {
 }
 
 int TDB_Wizard::MaintenanceItemTask(int item) {
-    static constexpr int tasks[] = {dtBackup,       dtRestore, dtRepair,  dtDeleteBackup,
+    static constexpr int tasks[] = {dtBackup,         dtRestore, dtRepair,  dtDeleteBackup,
                                     dtDeleteDatabase, dtAliases, dtConvert, dtLocation};
     return item >= 0 && item < 8 ? tasks[item] : dtNone;
 }

@@ -63,6 +63,9 @@ public:
 
     std::function<void()> OnClick;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void Arrange();
 

@@ -5,6 +5,7 @@
 
 #include "app/patients/DatabaseWizard.h"
 
+#include "app/patients/AliasFile.h"
 #include "app/patients/DatabaseConfig.h"
 #include "app/patients/FirebirdServer.h"
 #include "app/patients/FolderDialogs.h"
@@ -200,8 +201,8 @@ TServerPing ConnectOnce(const std::string& host, const std::string& service,
     TServerPing result;
     for (const addrinfo* address = addresses; address && !result.Replied;
          address = address->ai_next) {
-        const int socket = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC,
-                                    address->ai_protocol);
+        const int socket =
+            ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
         if (socket < 0) {
             continue;
         }
@@ -214,14 +215,14 @@ TServerPing ConnectOnce(const std::string& host, const std::string& service,
             if (left.count() > 0 && ::poll(&wait, 1, static_cast<int>(left.count())) == 1) {
                 int error = 0;
                 socklen_t size = sizeof error;
-                connected = ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-                            error == 0;
+                connected =
+                    ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
             }
         }
         if (connected) {
             char text[NI_MAXHOST] = {};
-            if (::getnameinfo(address->ai_addr, address->ai_addrlen, text, sizeof text, nullptr,
-                              0, NI_NUMERICHOST) == 0) {
+            if (::getnameinfo(address->ai_addr, address->ai_addrlen, text, sizeof text, nullptr, 0,
+                              NI_NUMERICHOST) == 0) {
                 result.Replied = true;
                 result.Address = text;
             }
@@ -346,6 +347,11 @@ void TRadioGroup::AddItem(const std::string& text) {
     Arrange();
 }
 
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    Arrange();
+}
+
 // Rows of 20 pixels (closer when the group is short), in columns of equal
 // width, below the caption.
 void TRadioGroup::Arrange() {
@@ -437,11 +443,11 @@ void TDB_Wizard::BuildPages() {
     welcome->setFont(bold);
     label(StartPage, "Choose a task from the list. ", 24, 44, 300);
     label(StartPage, "Select Next to continue.", 24, 62, 300);
-    TaskRadioGroup = new TRadioGroup(StartPage, "",
-                                     {"None", "Create a new (empty) database",
-                                      "Change to a different database",
-                                      "Import from another database", "Database backup/maintenance",
-                                      "Database Report", "Database Password"});
+    TaskRadioGroup =
+        new TRadioGroup(StartPage, "",
+                        {"None", "Create a new (empty) database", "Change to a different database",
+                         "Import from another database", "Database backup/maintenance",
+                         "Database Report", "Database Password"});
     TaskRadioGroup->setGeometry(24, 84, 330, 172);
     TaskRadioGroup->SetItemIndex(0);
     label(StartPage, "Current Database", 380, 84, 300);
@@ -455,15 +461,15 @@ void TDB_Wizard::BuildPages() {
           "Change the current database connection. Choose the desired type of connection and "
           "click Next to continue.",
           24, 16, 690, 32);
-    ConnectGroup = new TRadioGroup(ConnectPage, "",
-                                   {"Connect to a local database",
-                                    "Connect to a database on a network server"});
+    ConnectGroup = new TRadioGroup(
+        ConnectPage, "",
+        {"Connect to a local database", "Connect to a database on a network server"});
     ConnectGroup->setGeometry(24, 60, 400, 70);
     ConnectGroup->SetItemIndex(0);
 
     MaintenancePage = AddPage("MaintenancePage", "Maintenance");
-    label(MaintenancePage, "Choose a database maintenance task and click Next to continue.", 24,
-          16, 690);
+    label(MaintenancePage, "Choose a database maintenance task and click Next to continue.", 24, 16,
+          690);
     MaintenanceGroup = new TRadioGroup(
         MaintenancePage, "",
         {"Backup the current database", "Restore the current database",
@@ -496,8 +502,8 @@ void TDB_Wizard::BuildPages() {
     label(ConnectNetworkPage, "Enter the network server name  (for example, MYNETWORKSERVER)", 24,
           32, 690);
     ServerNameEdit = edit(ConnectNetworkPage, 24, 50, 260);
-    PingButton = button(ConnectNetworkPage, "Ping Server", 296, 48, [this] { PingButtonClick(); },
-                        90);
+    PingButton = button(
+        ConnectNetworkPage, "Ping Server", 296, 48, [this] { PingButtonClick(); }, 90);
     PingStatus = label(ConnectNetworkPage, "", 396, 53, 330);
     label(ConnectNetworkPage, "Enter the database alias (for example, CALYRA)", 24, 82, 690);
     ServerAliasEdit = edit(ConnectNetworkPage, 24, 100, 260);
@@ -511,7 +517,8 @@ void TDB_Wizard::BuildPages() {
     ConnectNetworkPrompt->setStyleSheet(QStringLiteral("color: red;"));
 
     ConvertPage1 = AddPage("ConvertPage1", "Convert");
-    pathPage(ConvertPage1, "Convert an old patient database to the new (Version 5 or later) format.",
+    pathPage(ConvertPage1,
+             "Convert an old patient database to the new (Version 5 or later) format.",
              "Select the location of the old database (PATIENTS.DB).", OldDBPathEdit,
              BrowseOldButton, [this] { BrowseOldButtonClick(); });
 
@@ -544,7 +551,8 @@ void TDB_Wizard::BuildPages() {
           24, 16, 690, 32);
     label(ImportPage, "Select a database to import", 24, 56, 690);
     ImportPath = edit(ImportPage, 24, 76, 600);
-    ImportBrowseButton = button(ImportPage, "Browse", 636, 74, [this] { ImportBrowseButtonClick(); });
+    ImportBrowseButton =
+        button(ImportPage, "Browse", 636, 74, [this] { ImportBrowseButtonClick(); });
 
     DeleteBackupPage = AddPage("DeleteBackupPage", "Delete Backup");
     label(DeleteBackupPage, "Select a backup file to delete", 24, 10, 690);
@@ -556,15 +564,16 @@ void TDB_Wizard::BuildPages() {
           "instead of the Database Path.",
           24, 10, 690, 32);
     AliasListEditor = AddGrid(AliasPage, 24, 48, 640, 200, 122, 497);
-    AliasListEditor->setHorizontalHeaderLabels({QStringLiteral("Alias"),
-                                                QStringLiteral("Database Path")});
+    AliasListEditor->setHorizontalHeaderLabels(
+        {QStringLiteral("Alias"), QStringLiteral("Database Path")});
     AliasListEditor->setSelectionBehavior(QAbstractItemView::SelectItems);
     AliasListEditor->setEditTriggers(QAbstractItemView::AllEditTriggers);
     AliasListEditor->setItemDelegate(
         new AliasPathDelegate(AliasListEditor, [this] { AliasListEditorEditButtonClick(); }));
-    AddAliasButton = button(AliasPage, "Add", 672, 48, [this] { AddAliasButtonClick(); }, 60);
-    RemoveAliasButton =
-        button(AliasPage, "Remove", 672, 80, [this] { RemoveAliasButtonClick(); }, 60);
+    AddAliasButton = button(
+        AliasPage, "Add", 672, 48, [this] { AddAliasButtonClick(); }, 60);
+    RemoveAliasButton = button(
+        AliasPage, "Remove", 672, 80, [this] { RemoveAliasButtonClick(); }, 60);
 
     FinishPage = AddPage("FinishPage", "Finish");
     FinishPrompt = label(FinishPage, "Click Finish to continue", 24, 24, 690, 220);
@@ -579,16 +588,17 @@ void TDB_Wizard::BuildPages() {
           "The backup service will automatically create a backup of your database at the day "
           "and time you select.",
           24, 10, 690, 32);
-    ServiceActiveCheckBox = new QCheckBox(QStringLiteral("Backup service active"), BackupServicePage);
+    ServiceActiveCheckBox =
+        new QCheckBox(QStringLiteral("Backup service active"), BackupServicePage);
     ServiceActiveCheckBox->setGeometry(24, 46, 300, 20);
-    DayGroupBox = new TRadioGroup(BackupServicePage, "Choose day of week",
-                                  {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
-                                   "Saturday", "Every day"},
-                                  2);
+    DayGroupBox = new TRadioGroup(
+        BackupServicePage, "Choose day of week",
+        {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Every day"},
+        2);
     DayGroupBox->setGeometry(24, 74, 400, 110);
     label(BackupServicePage, "Time of Day", 450, 78, 200);
     TimeOfDayEdit = edit(BackupServicePage, 450, 96, 60);
-    TimeOfDayEdit->setInputMask(QStringLiteral("00:00;0"));
+    TimeOfDayEdit->setInputMask(QStringLiteral("00:00;_"));
     TimeOfDayEdit->setMaxLength(5);
     TimeOfDayEdit->clear();
     label(BackupServicePage, "Number of backups to keep in history", 450, 130, 260);
@@ -628,7 +638,8 @@ void TDB_Wizard::BuildPages() {
     TraceTypeList->setEnabled(false);
     ReportDateCheckbox = new QCheckBox(QStringLiteral("Filter by date"), ReportPage);
     ReportDateCheckbox->setGeometry(440, 58, 200, 20);
-    QObject::connect(ReportDateCheckbox, &QCheckBox::clicked, [this] { ReportDateCheckboxClick(); });
+    QObject::connect(ReportDateCheckbox, &QCheckBox::clicked,
+                     [this] { ReportDateCheckboxClick(); });
     ReportDateGroupbox = new QGroupBox(QStringLiteral("Optional date range"), ReportPage);
     ReportDateGroupbox->setGeometry(440, 82, 280, 100);
     label(ReportDateGroupbox, "Starting date", 12, 28, 90);
@@ -653,20 +664,21 @@ void TDB_Wizard::BuildPages() {
     label(PasswordPage, "Password", 24, 92, 80);
     DBPasswordEdit = edit(PasswordPage, 110, 90, 200);
     DBPasswordEdit->setEchoMode(QLineEdit::Password);
+    DBPasswordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     DefaultPasswordButton =
         button(PasswordPage, "Default", 322, 88, [this] { DefaultPasswordButtonClick(); });
 
     // The five buttons under the pages; StartNextButton takes the place of
     // NextButton on the start page.
     CancelButton = AddButton("Cancel", 20, 306, 80, 27, mrCancel, false);
-    BackButton = AddButton("<---  Back", 470, 306, 80, 27, mrNone, false,
-                           [this] { BackButtonClick(); });
-    NextButton = AddButton("Next --->", 560, 306, 80, 27, mrNone, false,
-                           [this] { NextButtonClick(); });
-    StartNextButton = AddButton("Next --->", 560, 306, 80, 27, mrNone, false,
-                                [this] { StartNextButtonClick(); });
-    FinishButton = AddButton("Finish", 650, 306, 80, 27, mrOk, false,
-                             [this] { FinishButtonClick(); });
+    BackButton =
+        AddButton("<---  Back", 470, 306, 80, 27, mrNone, false, [this] { BackButtonClick(); });
+    NextButton =
+        AddButton("Next --->", 560, 306, 80, 27, mrNone, false, [this] { NextButtonClick(); });
+    StartNextButton =
+        AddButton("Next --->", 560, 306, 80, 27, mrNone, false, [this] { StartNextButtonClick(); });
+    FinishButton =
+        AddButton("Finish", 650, 306, 80, 27, mrOk, false, [this] { FinishButtonClick(); });
 
     ConnectGrids();
     ConnectAliasEditor();
@@ -799,8 +811,8 @@ std::optional<std::string> TDB_Wizard::BrowseFile(bool save, const char* title, 
     data.SetFileName(proposed.c_str());
     // A name that need not exist yet is chosen the way a save dialog lets
     // the user type one; opening requires an existing file.
-    const auto kind = save || !mustExist ? OWL::TOpenSaveDialog::TKind::Save
-                                         : OWL::TOpenSaveDialog::TKind::Open;
+    const auto kind =
+        save || !mustExist ? OWL::TOpenSaveDialog::TKind::Save : OWL::TOpenSaveDialog::TKind::Open;
     OWL::TOpenSaveDialog dialog(nullptr, data, kind, title);
     if (dialog.Execute() != IDOK || data.FileName.empty()) {
         return std::nullopt;
@@ -820,7 +832,8 @@ static std::string StartFolder(QLineEdit* edit, const std::string& folder) {
 
 void TDB_Wizard::BrowseNewDatabase(QLineEdit* editor, const char* proposed) {
     const std::string start = StartFolder(editor, ResultLocation);
-    if (const auto file = BrowseFile(false, kNewDatabaseTitle, kFdbFilter, start, proposed, false)) {
+    if (const auto file =
+            BrowseFile(false, kNewDatabaseTitle, kFdbFilter, start, proposed, false)) {
         editor->setText(ToQt(WithExtension(*file, ".FDB")));
     }
 }
@@ -883,8 +896,8 @@ void TDB_Wizard::ImportBrowseButtonClick() {
 }
 
 void TDB_Wizard::LocationBrowseButtonClick() {
-    const std::string folder = BrowseForFolder(
-        GetDialog(), ResultLocation, "Change the default location for database storage");
+    const std::string folder = BrowseForFolder(GetDialog(), ResultLocation,
+                                               "Change the default location for database storage");
     if (!folder.empty()) {
         LocationEdit->setText(ToQt(folder));
     }
@@ -898,26 +911,26 @@ void TDB_Wizard::ConnectAliasEditor() {
     // Names are unique (ignoring case): a name typed a second time goes
     // back to the row's former name. The accepted name is kept with the
     // item.
-    QObject::connect(AliasListEditor, &QTableWidget::itemChanged, AliasListEditor,
-                     [this](QTableWidgetItem* item) {
-                         if (item->column() != 0) {
-                             return;
-                         }
-                         const QSignalBlocker block(AliasListEditor);
-                         const int row = item->row() + 1;
-                         const QString text = item->text();
-                         bool taken = false;
-                         for (int other = 1; other <= AliasRowCount(); ++other) {
-                             taken = taken || (other != row && !text.isEmpty() &&
-                                               ToQt(AliasName(other)).compare(
-                                                   text, Qt::CaseInsensitive) == 0);
-                         }
-                         if (taken) {
-                             item->setText(item->data(Qt::UserRole).toString());
-                         } else {
-                             item->setData(Qt::UserRole, text);
-                         }
-                     });
+    QObject::connect(
+        AliasListEditor, &QTableWidget::itemChanged, AliasListEditor,
+        [this](QTableWidgetItem* item) {
+            if (item->column() != 0) {
+                return;
+            }
+            const QSignalBlocker block(AliasListEditor);
+            const int row = item->row() + 1;
+            const QString text = item->text();
+            bool taken = false;
+            for (int other = 1; other <= AliasRowCount(); ++other) {
+                taken = taken || (other != row && !text.isEmpty() &&
+                                  ToQt(AliasName(other)).compare(text, Qt::CaseInsensitive) == 0);
+            }
+            if (taken) {
+                item->setText(item->data(Qt::UserRole).toString());
+            } else {
+                item->setData(Qt::UserRole, text);
+            }
+        });
 }
 
 int TDB_Wizard::AliasRowCount() const {
@@ -1017,7 +1030,11 @@ void TDB_Wizard::RemoveAliasButtonClick() {
 
 bool TDB_Wizard::ValidateAliases() {
     for (int row = 1; row <= AliasRowCount(); ++row) {
-        if (AliasName(row).empty() != AliasPath(row).empty()) {
+        // A row needs both an alias and a path, or neither; and the alias
+        // file must be able to hold them as typed, or the edit would be
+        // lost when the file is written.
+        if (AliasName(row).empty() != AliasPath(row).empty() ||
+            !AliasReadsBack(AliasName(row), AliasPath(row))) {
             FocusControl(AliasListEditor);
             return false;
         }

@@ -25,9 +25,6 @@ constexpr const char* kServiceNotStarted = "Firebird service not started.";
 constexpr const char* kConversionUnavailable =
     "The old patient database %s must be converted before it can be used, and this version of Calyra "
     "cannot convert it. No new database was made.";
-constexpr const char* kUpgradeUnavailable =
-    "The patient database %s was made by an older version of Calyra (%d.%d) and must be upgraded before "
-    "it can be used. This version of Calyra cannot upgrade it, so it was not connected.";
 constexpr const char* kBackupNotDeleted = "The backup file %s could not be deleted:\n%s";
 constexpr const char* kAliasesNotWritten = "The database aliases could not be written to %s.";
 constexpr const char* kLocalCaption = " (Local)";
@@ -196,8 +193,7 @@ bool CALYRAApp::ConnectWizardLocalDatabase(const std::string& name, const std::s
         // An older database is upgraded before it is used; the upgrade is
         // not part of this version, so the database is not connected.
         ReplaceDatabase(nullptr);
-        ShowMaintenanceBox(clyrdb::FormatText(kUpgradeUnavailable, path.c_str(), error.major, error.minor),
-                           IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+        ShowUpgradeUnavailable(path, error.major, error.minor);
         return false;
     }
     DatabaseServer = server;

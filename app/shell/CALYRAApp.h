@@ -505,6 +505,9 @@ private:
     // The maintenance actions' boxes: `text` under the string `captionId`
     // with the sound and icon `icon`.
     void ShowMaintenanceBox(const std::string& text, UINT captionId, UINT icon);
+    // A database of an older version was not connected: it must be
+    // upgraded first, which this version cannot do.
+    void ShowUpgradeUnavailable(const std::string& path, int major, int minor);
     // Before a forced shutdown of the current database: true when no other
     // connection uses it or the user agrees to throw them out; `action`
     // completes "while the database is ...".

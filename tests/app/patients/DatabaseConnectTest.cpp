@@ -5,6 +5,7 @@
 #include "app/patients/DatabaseConfig.h"
 #include "app/patients/DatabaseForms.h"
 #include "app/patients/DatabaseLists.h"
+#include "app/patients/DatabaseWizard.h"
 #include "app/shell/CALYRAApp.h"
 #include "database/DatabaseCreation.h"
 #include "database/FirebirdDatabase.h"
@@ -12,6 +13,8 @@
 #include "platform/owl/StatusBar.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +46,17 @@ protected:
         app->DatabaseLocation = (data.Path() / "Database").string();
         app->BackupLocation = app->DatabaseLocation + "/Backup";
         fs::create_directories(app->BackupLocation);
+        // The database wizard the connection hands over to is cancelled;
+        // the tests read the start tasks it was opened with.
+        previousDriver = SetShellFormDriver([this](TShellForm& form) {
+            if (auto* wizard = dynamic_cast<TDB_Wizard*>(&form)) {
+                wizardStarts.push_back(wizard->Task);
+                wizard->CancelButton->click();
+            }
+        });
     }
     void TearDown() override {
+        SetShellFormDriver(previousDriver);
         recorder.reset();
         app.reset();
         NewInstallationState = 0;
@@ -62,6 +74,8 @@ protected:
     EnvironmentScope xdgData{"XDG_DATA_HOME", data.Path().string()};
     std::unique_ptr<CALYRAApp> app;
     std::unique_ptr<win::MessageBoxRecorder> recorder;
+    std::vector<int> wizardStarts;
+    TShellFormDriver previousDriver;
 };
 
 // ---- configuration --------------------------------------------------------
@@ -459,6 +473,8 @@ TEST_F(DatabaseAppTest, ConnectionFailuresShowTheConnectError) {
         EXPECT_EQ(box.text.substr(0, head.size()), head);
         EXPECT_GT(box.text.size(), head.size()) << "the engine's message follows";
     }
+    // Each time the user was offered the wizard's first page.
+    EXPECT_EQ(wizardStarts, (std::vector<int>{dtNone, dtNone, dtNone}));
 }
 
 TEST_F(DatabaseAppTest, AnOlderDatabaseIsNotOpened) {
@@ -533,6 +549,8 @@ TEST_F(DatabaseAppTest, UnreachableNetworkServerOffersALocalDatabase) {
     EXPECT_EQ(recorder->Boxes()[0].type, MB_YESNO | MB_ICONERROR);
     EXPECT_TRUE(app->Offline);
     EXPECT_EQ(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "offline"), 1);
+    // The wizard opens where a local database is chosen.
+    EXPECT_EQ(wizardStarts, std::vector<int>{dtConnectLocal});
 }
 
 TEST_F(DatabaseAppTest, OfflineClientMayContinueWithTheLocalDatabase) {

@@ -284,6 +284,29 @@ TEST_F(MaintenanceTest, RestoreAsksBeforeThrowingOtherUsersOut) {
     EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
 }
 
+TEST_F(MaintenanceTest, ABackupOfAnOlderDatabaseIsRestoredButNotUsed) {
+    const std::string older = CopyOfMadeDatabase("older.fdb");
+    const std::string file = BackupFile("older.fbk");
+    {
+        FirebirdDatabase database("", older, "SYSDBA", "masterkey", "UTF8");
+        database.Connect();
+        IBPP::Database handle = database.GetDatabase();
+        IBPP::Transaction transaction = IBPP::TransactionFactory(handle);
+        transaction->Start();
+        IBPP::StatementFactory(handle, transaction)->ExecuteImmediate("update VERSION set VERSIONMINOR = 1");
+        transaction->Commit();
+        ASSERT_TRUE(database.Backup(file, nullptr));
+    }
+    EXPECT_TRUE(app->RestoreDatabase(file));
+    EXPECT_EQ(app->Database, nullptr);
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text.rfind("The patient database " + databasePath +
+                                                  " was made by an older version of Calyra (3.1)",
+                                              0),
+              0u)
+        << recorder->Boxes()[0].text;
+}
+
 // ---- repair ---------------------------------------------------------------------
 
 TEST_F(MaintenanceTest, RepairKeepsAHealthyDatabaseConnected) {

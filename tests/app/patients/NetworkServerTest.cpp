@@ -4,6 +4,7 @@
 
 #include "app/patients/DatabaseConfig.h"
 #include "app/patients/DatabaseLists.h"
+#include "app/patients/DatabaseWizard.h"
 #include "app/patients/FirebirdServer.h"
 #include "app/shell/CALYRAApp.h"
 #include "database/FirebirdDatabase.h"
@@ -11,6 +12,8 @@
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/support/FirebirdTestServer.h"
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -63,9 +66,19 @@ protected:
         NewInstallationState = 0;
         app_ = std::make_unique<CALYRAApp>(TProgramArguments{{"calyra"}, SW_SHOWNORMAL});
         boxes_ = std::make_unique<win::MessageBoxRecorder>();
+        // The database wizard the connection hands over to is cancelled.
+        previousDriver_ = SetShellFormDriver([this](TShellForm& form) {
+            if (auto* wizard = dynamic_cast<TDB_Wizard*>(&form)) {
+                wizardStarts_.push_back(wizard->Task);
+                wizard->CancelButton->click();
+            }
+        });
+        driverInstalled_ = true;
     }
 
     void TearDown() override {
+        if (driverInstalled_)
+            SetShellFormDriver(previousDriver_);
         boxes_.reset();
         app_.reset();
     }
@@ -79,6 +92,9 @@ protected:
     calytest::FirebirdTestServer server_;
     std::string serverName_;
     std::unique_ptr<CALYRAApp> app_;
+    std::vector<int> wizardStarts_;
+    TShellFormDriver previousDriver_;
+    bool driverInstalled_ = false;
 };
 
 TEST_F(NetworkServerTest, ConnectsThroughTheServersAlias) {
@@ -146,6 +162,8 @@ TEST_F(NetworkServerTest, WrongPasswordOffersALocalDatabase) {
     EXPECT_EQ(boxes_->Boxes()[0].text,
               "Calyra couldn't connect to the network database. Would you like to use a local database?");
     EXPECT_FALSE(app_->Offline);
+    // No local database wanted: the wizard's first page.
+    EXPECT_EQ(wizardStarts_, std::vector<int>{dtNone});
     for (const auto& box : boxes_->Boxes())
         EXPECT_EQ(box.text.find(login_->Password()), std::string::npos) << "no password is shown";
 }

@@ -105,6 +105,7 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         {"help desk", 7009, nothing, 1},
         {"web documents", 227, nothing, 1},
         {"restore presets", 127, nothing, 1},
+        {"database wizard", 128, nothing, 1},
         // Preset commands without an enabler: enabled by their handler.
         {"edit a preset", 113, nothing, 1},
         {"delete a preset", 102, nothing, 1},

@@ -335,10 +335,11 @@ TEST_F(KeyFilterTest, F1OnAHighlightedMenuItemShowsThatCommandsTopic) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
-TEST_F(KeyFilterTest, CtrlPAndCtrlAltKPostTheirCommandsToTheMainWindow) {
+TEST_F(KeyFilterTest, CtrlPCtrlWAndCtrlAltKPostTheirCommandsToTheMainWindow) {
     // The posted commands pass the filter too; caught there in the help mode.
     win::detail::RecordKeyEvent(VK_CONTROL, true);
     EXPECT_TRUE(Press('P'));
+    EXPECT_TRUE(Press('W')); // the database wizard, while no patient is open
     win::detail::RecordKeyEvent(VK_MENU, true);
     EXPECT_TRUE(Press('K', WM_SYSKEYDOWN));
     ReleaseModifiers();
@@ -349,14 +350,11 @@ TEST_F(KeyFilterTest, CtrlPAndCtrlAltKPostTheirCommandsToTheMainWindow) {
     for (const HelpRequest& request : help_.Requests()) {
         topics.push_back(request.Data);
     }
-    EXPECT_EQ(topics, (std::vector<DWORD_PTR>{24337u, 245u}));
+    EXPECT_EQ(topics, (std::vector<DWORD_PTR>{24337u, 128u, 245u}));
 }
 
 TEST_F(KeyFilterTest, KeysWhoseActionsAreNotBuiltGoOnToTheWindows) {
-    // The database wizard (Ctrl+W) and the game (F12) of the patient menu.
-    win::detail::RecordKeyEvent(VK_CONTROL, true);
-    EXPECT_FALSE(Press('W'));
-    ReleaseModifiers();
+    // The game (F12) of the patient menu.
     EXPECT_FALSE(Press(VK_F12));
     // Alt with a letter is a system key (menu mnemonics).
     win::detail::RecordKeyEvent(VK_MENU, true);

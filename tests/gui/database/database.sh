@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The database wizard in the real program: from the first start (which
+# makes the default database), Ctrl+W opens Setup > Database Wizard; it
+# creates a second database, backs the current one up into the backup
+# folder, restores it from that backup, and deletes the second database
+# (opened from the Setup menu); SIGTERM ends the program with exit code 0.
+# Screenshots go to test-output/gui/database/.
+#
+#   xsession.sh database.sh path/to/Calyra
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../guilib.sh
+source "$here/guilib.sh"
+
+gui_init database "${1:?usage: database.sh path/to/Calyra}" || exit 2
+FRAME=""
+WIZARD=""
+DATABASES="$GUI_HOME/data/calyra/Database"
+DATABASE="$DATABASES/CALYRA.FDB"
+SECOND="$DATABASES/second.fdb"
+BACKUPS="$DATABASES/Backup"
+
+# Places in the wizard's client area (it is 752 x 343): the first item of
+# the task list on the start page and of the maintenance page (the others
+# are reached with the Down key, which moves the choice), the path edits
+# and the buttons under the pages.
+RADIO_X=46
+START_ITEM_Y=118
+MAINTENANCE_ITEM_Y=78
+PATH_EDIT_X=329
+PATH_EDIT_Y=91
+RESTORE_EDIT_Y=225
+NEXT_X=600
+FINISH_X=690
+BUTTONS_Y=319
+
+# Error boxes the program may show: their names.
+ERRORS='Database Error|Database Backup Error|Error Deleting Database|Registry Update Failed'
+
+no_error_box() {
+  local w
+  w=$(gui_find_window "^($ERRORS)\$") || return 0
+  gui_shot error-box >/dev/null
+  gui_fail "the program showed '$(xdotool getwindowname "$w")'"
+  return 1
+}
+
+# Opens the wizard with Ctrl+W on the main window.
+open_wizard() {
+  gui_activate "$FRAME" || return 1
+  gui_key ctrl+w
+  WIZARD=$(gui_wait_window '^Database Wizard$') || { gui_fail "Ctrl+W opened no wizard"; return 1; }
+  gui_activate "$WIZARD" || return 1
+  gui_wait_still 10 || true
+}
+
+click_wizard() { gui_click "$WIZARD" "$1" "$2"; sleep 0.4; }
+
+# Chooses item N of the radio group whose first item is at Y.
+choose_item() {
+  click_wizard $RADIO_X "$1" || return 1
+  local i
+  for ((i = 0; i < $2; i++)); do gui_key Down; done
+}
+
+# Replaces the text of the edit at X,Y by TEXT.
+enter_path() {
+  click_wizard "$1" "$2" || return 1
+  gui_key ctrl+a BackSpace
+  gui_type "$3"
+}
+
+# Next on the task's last page, a picture of the finish page, then Finish;
+# waits for the wizard to close.
+finish() {
+  click_wizard $NEXT_X $BUTTONS_Y || return 1
+  gui_wait_still 10 || true
+  gui_shot "$1-finish-page" >/dev/null
+  click_wizard $FINISH_X $BUTTONS_Y || return 1
+  gui_wait_gone '^Database Wizard$' || { gui_fail "Finish did not close the wizard"; return 1; }
+}
+
+# The start page's "Database backup/maintenance" and maintenance item N.
+choose_maintenance() {
+  choose_item $START_ITEM_Y 4 || return 1
+  click_wizard $NEXT_X $BUTTONS_Y || return 1
+  choose_item $MAINTENANCE_ITEM_Y "$1" || return 1
+  gui_shot "$2-maintenance" >/dev/null
+  click_wizard $NEXT_X $BUTTONS_Y
+}
+
+step_first_start() {
+  gui_start || return 1
+  FRAME=$(gui_wait_window '^Calyra - Patient Mode$') || return 1
+  gui_activate "$FRAME" || return 1
+  # The first key closes the splash, and the default database is made.
+  gui_key Escape
+  gui_until 30 test -s "$DATABASE" || { gui_fail "no database at $DATABASE"; return 1; }
+  gui_wait_still 20 || true
+  gui_shot first-start >/dev/null
+}
+
+step_create() {
+  open_wizard || return 1
+  gui_shot wizard-start >/dev/null
+  choose_item $START_ITEM_Y 1 || return 1
+  click_wizard $NEXT_X $BUTTONS_Y || return 1
+  enter_path $PATH_EDIT_X $PATH_EDIT_Y "$SECOND" || return 1
+  gui_shot create-page >/dev/null
+  finish create || return 1
+  # A database is configured already: the new one is named, and the
+  # program stays with the current one.
+  local named
+  named=$(gui_wait_window '^Create Database$') || { gui_fail "the new database was not named"; return 1; }
+  gui_activate "$named" || return 1
+  gui_type "Second clinic"
+  gui_shot name-new-database >/dev/null
+  gui_key Return
+  gui_wait_gone '^Create Database$' || return 1
+  gui_until 30 test -s "$SECOND" || { gui_fail "no database at $SECOND"; return 1; }
+  no_error_box
+}
+
+step_backup() {
+  open_wizard || return 1
+  choose_maintenance 0 backup || return 1
+  gui_shot backup-page >/dev/null
+  finish backup || return 1
+  gui_until 60 eval 'ls "$BACKUPS"/*.FBK >/dev/null 2>&1' || { gui_fail "no backup in $BACKUPS"; return 1; }
+  gui_wait_still 20 || true
+  gui_shot backed-up >/dev/null
+  no_error_box
+}
+
+step_restore() {
+  local backup
+  backup=$(ls "$BACKUPS"/*.FBK | head -n1)
+  open_wizard || return 1
+  choose_maintenance 1 restore || return 1
+  enter_path $PATH_EDIT_X $RESTORE_EDIT_Y "$backup" || return 1
+  gui_shot restore-page >/dev/null
+  local before
+  before=$(stat -c %Y "$DATABASE")
+  finish restore || return 1
+  gui_until 60 eval '[ "$(stat -c %Y "$DATABASE")" != '"$before"' ]' ||
+    { gui_fail "the database file was not restored"; return 1; }
+  sleep 2
+  gui_wait_still 20 || true
+  gui_shot restored >/dev/null
+  no_error_box
+}
+
+step_delete() {
+  # This time from the menu: Setup > Database Wizard.
+  gui_menu "$FRAME" s d || return 1
+  WIZARD=$(gui_wait_window '^Database Wizard$') || { gui_fail "the menu opened no wizard"; return 1; }
+  gui_activate "$WIZARD" || return 1
+  choose_maintenance 4 delete || return 1
+  # The list of databases has the focus: the last row is the second one.
+  gui_key ctrl+End
+  gui_shot delete-page >/dev/null
+  finish delete || return 1
+  gui_until 30 eval '[ ! -e "$SECOND" ]' || { gui_fail "$SECOND was not deleted"; return 1; }
+  test -s "$DATABASE" || { gui_fail "the current database went too"; return 1; }
+  gui_wait_still 20 || true
+  gui_shot deleted >/dev/null
+  no_error_box
+}
+
+step_stop() {
+  gui_stop TERM || return 1
+}
+
+gui_step first_start step_first_start
+gui_step create step_create
+gui_step backup step_backup
+gui_step restore step_restore
+gui_step delete step_delete
+gui_step stop step_stop
+gui_done
