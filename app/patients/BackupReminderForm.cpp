@@ -18,7 +18,7 @@ constexpr const char* kIntervalItems[] = {"Daily", "Weekly", "Monthly"};
 } // namespace
 
 TBackupReminderForm::TBackupReminderForm(HWND parent)
-    : TShellForm(parent, 338, 206, "Backup Reminder", false) {
+    : TShellForm(parent, 338, 214, "Backup Reminder", false) {
     DaysLabel = AddLabel(16, 20, 200, 16, false);
     DaysLabel->setText(ToQt("Days since the last backup:"));
 
@@ -29,7 +29,7 @@ TBackupReminderForm::TBackupReminderForm(HWND parent)
     NumberOfDays->setStyleSheet(QStringLiteral("color: red;"));
 
     IntervalGroup = new QGroupBox(ToQt("Reminders"), GetDialog());
-    IntervalGroup->setGeometry(16, 52, 306, 50);
+    IntervalGroup->setGeometry(16, 52, 306, 58);
     auto* row = new QHBoxLayout(IntervalGroup);
     IntervalButtons = new QButtonGroup(IntervalGroup);
     for (int i = 0; i < 3; ++i) {
@@ -38,11 +38,11 @@ TBackupReminderForm::TBackupReminderForm(HWND parent)
         row->addWidget(radio);
     }
 
-    QuestionLabel = AddLabel(16, 114, 306, 34, true);
+    QuestionLabel = AddLabel(16, 122, 306, 34, true);
     QuestionLabel->setText(ToQt("Would you like to make a backup copy of the database now?"));
 
-    YesButton = AddButton("Yes", 72, 162, 80, 26, IDYES, true);
-    NoButton = AddButton("No", 186, 162, 80, 26, IDNO, false);
+    YesButton = AddButton("Yes", 72, 170, 80, 26, IDYES, true);
+    NoButton = AddButton("No", 186, 170, 80, 26, IDNO, false);
 }
 
 TBackupReminderForm::~TBackupReminderForm() = default;
