@@ -329,16 +329,6 @@ struct DefaultFileCase {
 
 void PrintTo(const DefaultFileCase& c, std::ostream* os) { *os << c.name; }
 
-void RunSql(const std::string& path, const char* sql) {
-    IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "x", "", "UTF8");
-    db->Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db);
-    tr->Start();
-    IBPP::StatementFactory(db, tr)->ExecuteImmediate(sql);
-    tr->Commit();
-    db->Disconnect();
-}
-
 void MakeDefaultFile(DefaultFile kind, const std::string& path) {
     switch (kind) {
     case DefaultFile::Text: std::ofstream(path) << "someone else's"; break;

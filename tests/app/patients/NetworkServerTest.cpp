@@ -29,16 +29,6 @@ namespace {
 
 constexpr const char* kAlias = "CLINIC";
 
-void RunSql(const std::string& path, const std::string& sql) {
-    IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "UTF8");
-    db->Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db);
-    tr->Start();
-    IBPP::StatementFactory(db, tr)->ExecuteImmediate(sql);
-    tr->Commit();
-    db->Disconnect();
-}
-
 class NetworkServerTest : public ::testing::Test {
 protected:
     void SetUp() override {

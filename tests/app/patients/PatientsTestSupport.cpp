@@ -2,6 +2,7 @@
 
 #include "app/patients/RegistryKey.h"
 #include "database/DatabaseCreation.h"
+#include "platform/ibpp/ibpp.h"
 
 #include <cstdlib>
 
@@ -50,6 +51,16 @@ std::filesystem::path PatientsOutputFolder() {
         std::filesystem::path(root ? root : "test-output") / "patients";
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+void RunSql(const std::string& path, const std::string& sql) {
+    IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "UTF8");
+    db->Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::StatementFactory(db, tr)->ExecuteImmediate(sql);
+    tr->Commit();
+    db->Disconnect();
 }
 
 } // namespace patientstest

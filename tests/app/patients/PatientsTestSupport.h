@@ -28,6 +28,10 @@ private:
 // test program; tests work on copies of it.
 std::filesystem::path MadeDatabase();
 
+// Runs one statement on the database file `path` through the embedded
+// engine, in a transaction of its own.
+void RunSql(const std::string& path, const std::string& sql);
+
 // Direct access to values for setting up and checking the hives.
 void SetString(HKEY root, const std::string& key, const char* name, const std::string& value);
 void SetInteger(HKEY root, const std::string& key, const char* name, int value);

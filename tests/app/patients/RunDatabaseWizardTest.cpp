@@ -38,16 +38,6 @@ void SetText(QLineEdit* edit, const std::string& text) {
     edit->setText(QString::fromStdString(win::Cp1252ToUtf8(text)));
 }
 
-void RunSql(const std::string& path, const std::string& sql) {
-    IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "UTF8");
-    db->Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db);
-    tr->Start();
-    IBPP::StatementFactory(db, tr)->ExecuteImmediate(sql);
-    tr->Commit();
-    db->Disconnect();
-}
-
 // Selects the grid row whose first column is `name`.
 bool SelectRow(QTableWidget* grid, const std::string& name) {
     for (int row = 0; row < grid->rowCount(); ++row) {
