@@ -1,6 +1,7 @@
 #include "database/DatabaseCreation.h"
 
 #include "database/DatabaseScript.h"
+#include "database/FirebirdDatabase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +12,7 @@ namespace clyrdb {
 
 namespace {
 
-constexpr const char* kAdministrator = "SYSDBA";
+constexpr const char* kAdministrator = clyrdb::AdministratorUser;
 constexpr const char* kCreateParams = "PAGE_SIZE 4096 DEFAULT CHARACTER SET UTF8";
 
 std::string Trim(const std::string& text) {

@@ -29,6 +29,10 @@ FirebirdDatabase::FirebirdDatabase(std::string server, std::string database, std
                    MB_OK | MB_ICONERROR);
         return;
     }
+    if (server.empty()) {
+        user = clyrdb::AdministratorUser;
+        password.clear();
+    }
     db = IBPP::DatabaseFactory(server, database, user, password, "", charset, "");
 }
 

@@ -31,13 +31,22 @@ class fipWinImage;
 
 namespace clyrdb {
 struct BatchState;
+
+// The administrator, who owns the databases this program makes. The
+// embedded engine (no server name) checks no login, so who may use a
+// database file is up to the file's permissions: its attachments and
+// services work as the administrator, without a password, whatever login
+// the configuration names for its server. A practice's own server login is
+// then no stranger to its local databases.
+inline constexpr const char* AdministratorUser = "SYSDBA";
 }
 
 class CLY_EXPORT FirebirdDatabase {
 public:
     // Checks the client library's version and makes the database handle;
     // does not attach. `server` is empty for a file opened by the embedded
-    // engine. When the client library does not match, shows "Incompatible
+    // engine, which attaches as the administrator (`user` and `password`
+    // serve a server only). When the client library does not match, shows "Incompatible
     // IBPP library version." and the object has no handle.
     FirebirdDatabase(std::string server, std::string database, std::string user,
                      std::string password, std::string charset);
@@ -244,7 +253,7 @@ private:
 };
 
 // The Firebird engine's version through the service manager of `server`
-// (empty: the embedded engine) with that login. Leaves both numbers 0 when
+// (empty: the embedded engine, as the administrator) with that login. Leaves both numbers 0 when
 // the service manager cannot be reached or names no version.
 CLY_EXPORT void GetFirebirdEngineVersion(const std::string& server, const std::string& user,
                                          const std::string& password, int& major, int& minor);

@@ -449,7 +449,9 @@ void GetFirebirdEngineVersion(const std::string& server, const std::string& user
                               const std::string& password, int& major, int& minor) {
     std::string version;
     try {
-        IBPP::Service service = IBPP::ServiceFactory(server, user, password);
+        IBPP::Service service = server.empty()
+                                    ? IBPP::ServiceFactory(server, clyrdb::AdministratorUser, "")
+                                    : IBPP::ServiceFactory(server, user, password);
         service->Connect();
         service->GetVersion(version);
         service->Disconnect();

@@ -61,7 +61,7 @@ bool CALYRAApp::BuildNewDatabase(const std::string& server, const std::string& p
 
     int major = 0;
     int minor = 0;
-    GetFirebirdEngineVersion(DatabaseServer, DatabaseUser, DatabasePassword, major, minor);
+    GetFirebirdEngineVersion(server, DatabaseUser, DatabasePassword, major, minor);
     if (!EngineAtLeast21(major, minor)) {
         MessageBox(owner, kEngineTooOld, LoadString(IDS_DATABASE_CREATION_ERROR).c_str(),
                    MB_OK | MB_ICONERROR);

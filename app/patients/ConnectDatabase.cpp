@@ -278,12 +278,15 @@ void CALYRAApp::ConnectDatabase() {
 }
 
 bool CALYRAApp::CreateLocalDatabase(const std::string& path) {
-    if (DatabaseType == NetworkServerDatabase)
-        DatabaseServer.clear();
+    // A network client's local databases are opened without a server; the
+    // connection's server changes only once the new database is the one in
+    // use, so that the status and the settings keep telling the truth when
+    // the new file is not made or not taken.
+    const std::string server = DatabaseType == NetworkServerDatabase ? std::string() : DatabaseServer;
     const bool replacesCurrent = strcasecmp(path.c_str(), DatabasePath.c_str()) == 0;
     if (replacesCurrent)
         ReplaceDatabase(nullptr);
-    if (!BuildNewDatabase(DatabaseServer, path, true))
+    if (!BuildNewDatabase(server, path, true))
         return false;
 
     const std::string configured =
@@ -304,6 +307,7 @@ bool CALYRAApp::CreateLocalDatabase(const std::string& path) {
     if (!current && !replacesCurrent)
         return false;
 
+    DatabaseServer = server;
     DatabasePath = path;
     if (!OpenLocalDatabase(DatabaseServer))
         return false;

@@ -437,6 +437,39 @@ TEST_F(RunWizardNetworkTest, TheServersDatabaseBecomesTheCurrentOne) {
     EXPECT_EQ(recorder->Count(), 0u);
 }
 
+TEST_F(RunWizardNetworkTest, WithThePracticesLoginTheLocalDatabasesStayUsable) {
+    // The login is the server's; the local files belong to this computer's
+    // user, whom the embedded engine does not ask for one.
+    ASSERT_TRUE(ConnectTo("CLINIC"));
+    const std::string created = (data.Path() / "laptop.fdb").string();
+    EXPECT_TRUE(Run(0, [&](TDB_Wizard& wizard) {
+        wizard.TaskRadioGroup->SetItemIndex(1);
+        wizard.StartNextButton->click();
+        SetText(wizard.CreateDatabaseEdit, created);
+        Finish(wizard);
+    }));
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(app->DatabasePath, created);
+    PatientRecord patient;
+    patient.FirstName = "Ada";
+    patient.LastName = "LOCAL";
+    patient.Sex = "F";
+    patient.SetBirthDate(1970, 5, 14);
+    EXPECT_GT(app->Database->InsertPatient(&patient), 0); // the new file is writable
+    EXPECT_TRUE(Run(0, [&](TDB_Wizard& wizard) {
+        wizard.TaskRadioGroup->SetItemIndex(2);
+        wizard.StartNextButton->click();
+        wizard.ConnectGroup->SetItemIndex(0);
+        wizard.NextButton->click();
+        SetText(wizard.LocalDBPathEdit, databasePath);
+        SetText(wizard.LocalDBNameEdit, "Clinic");
+        Finish(wizard);
+    }));
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(app->DatabasePath, databasePath);
+    EXPECT_EQ(recorder->Count(), 0u);
+}
+
 TEST_F(RunWizardNetworkTest, FailuresLeaveNoConnectionAndTheSettingsAsTheyWere) {
     struct Case {
         const char* alias;
