@@ -142,6 +142,10 @@ struct CopyTotals {
     bool triggersLeftOff = false;
     // The tables that lost rows (failed, partial or ended early), in order.
     std::vector<std::string> incompleteTables;
+    // Source tables of S not copied at all because the destination has none
+    // of their columns (a table the new schema dropped, or a lost one: the
+    // caller judges).
+    std::vector<std::string> skippedTables;
 
     // True when every row of every copied table arrived whole and the
     // destination's triggers are on again.

@@ -490,11 +490,19 @@ TEST_F(FBCopyDatabaseTest, FireTriggersLeavesThemOn) {
 }
 
 TEST_F(FBCopyDatabaseTest, DestinationWithoutTriggersIsNotSwitchedBack) {
-    MakeDatabase(SourcePath(), std::string(kSchema) + kRows);
-    MakeDatabase(DestinationPath(), kSchema);
+    MakeDatabase(SourcePath(), std::string(kSchema) + kRows +
+                                   "CREATE TABLE ONLY_HERE (ID INTEGER);\n");
+    MakeDatabase(DestinationPath(), kSchema, "NONE");
     ASSERT_EQ(RunDone, RunEngine(OpSingleStep)) << err_;
     EXPECT_NE(std::string::npos, err_.find("Disabling triggers...done.\n"));
     EXPECT_EQ(std::string::npos, err_.find("Enabling triggers"));
+    // A database without a character set of its own needs no second
+    // connection.
+    EXPECT_NE(std::string::npos, err_.find("Reading charset: NONE. No need for reconnecting.\n"));
+    // A table the destination lacks is named, copied nowhere, and reported.
+    EXPECT_NE(std::string::npos, out_.find("No common fields found for table: ONLY_HERE\n"));
+    EXPECT_EQ(std::vector<std::string>{"ONLY_HERE"}, totals_.skippedTables);
+    EXPECT_TRUE(totals_.Complete());
 }
 
 // A row the destination refuses: without K the whole run ends and the
