@@ -55,11 +55,11 @@ enum ShowRows : int { ShowSame = 1, ShowMissing = 2, ShowExtra = 4, ShowDifferen
 
 // Result codes of `FBCopy::Run`.
 enum RunResult : int {
-    RunDone = 0,           // the operation ran to its end
-    RunInvalid = 1,        // the request was invalid; the usage text was written
-    RunNoConnection = 2,   // a connection failed to open
-    RunDatabaseError = 3,  // a database error ended the run
-    RunOtherError = 4,     // any other exception ended the run
+    RunDone = 0,          // the operation ran to its end
+    RunInvalid = 1,       // the request was invalid; the usage text was written
+    RunNoConnection = 2,  // a connection failed to open
+    RunDatabaseError = 3, // a database error ended the run
+    RunOtherError = 4,    // any other exception ended the run
 };
 
 // The engine's version and the address its HTML reports credit.
