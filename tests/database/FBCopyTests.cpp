@@ -525,6 +525,12 @@ TEST_F(FBCopyDatabaseTest, RefusedRowEndsTheRunOrIsCountedUnderKeepGoing) {
     MakeCopyPair();
     Execute(DestinationPath(), "ALTER TABLE TRACE ADD CONSTRAINT POSITIVE CHECK (AMOUNT > 0);");
 
+    // In one transaction a failed run commits nothing at all.
+    EXPECT_EQ(RunDatabaseError,
+              RunEngine(OpSingleStep, [](Args& a) { a.singleTransaction = true; }));
+    EXPECT_TRUE(Rows(DestinationPath(), "select PATNUM from PATIENT").empty());
+    EXPECT_TRUE(TriggerActive("patient names"));
+
     EXPECT_EQ(RunDatabaseError, RunEngine(OpSingleStep));
     EXPECT_NE(std::string::npos, err_.find("ERROR!\n"));
     EXPECT_NE(std::string::npos, err_.find("Enabling triggers...done.\n"));
