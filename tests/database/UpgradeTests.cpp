@@ -503,6 +503,14 @@ TEST_F(CopyTo32, AMissingSourceFailsWithoutAMessageBox) {
     EXPECT_NE(std::string::npos, Log().find("not copied")) << Log();
 }
 
+TEST_F(CopyTo32, ATableTheNewSchemaLacksIsNamedInTheLogAndLeftBehind) {
+    PrepareSource(3, 1);
+    Execute("CREATE TABLE TRANSMISSION (TRANSMISSIONNUM Integer NOT NULL PRIMARY KEY)");
+    Execute("insert into TRANSMISSION values (1)");
+    ASSERT_TRUE(Copy()) << Log();
+    EXPECT_NE(std::string::npos, Log().find("left behind: TRANSMISSION")) << Log();
+}
+
 TEST_F(CopyTo32, AnEngineThatCannotBeAskedForItsVersionIsRefused) {
     PrepareSource(3, 1);
     // Nothing listens on port 1: the engine's version reads as 0.0.
