@@ -91,6 +91,19 @@ bool FirebirdDatabase::Convert31to32(std::string sourceDatabase, std::string cha
                 service->Shutdown(destination, IBPP::dsForce, 0);
             } catch (const IBPP::Exception&) {
             }
+            // Every page written through to the disk at once would make the
+            // copy about ten times slower; the new file counts for nothing
+            // until the copy is complete, and forced writes come back on
+            // before it is used.
+            bool forcedWritesOff = false;
+            try {
+                if (!service->Connected())
+                    service->Connect();
+                service->SetSyncWrite(destination, false);
+                forcedWritesOff = true;
+            } catch (const IBPP::Exception& e) {
+                log << "Forced writes stay on during the copy: " << e.ErrorMessage() << "\n";
+            }
 
             const fbcopy::DatabaseInfo source{user, password, sourceDatabase, server, charSet};
             const fbcopy::DatabaseInfo target{user, password, destination, server, charSet};
@@ -107,6 +120,15 @@ bool FirebirdDatabase::Convert31to32(std::string sourceDatabase, std::string cha
             try {
                 if (!service->Connected())
                     service->Connect();
+                if (forcedWritesOff) {
+                    try {
+                        service->SetSyncWrite(destination, true);
+                    } catch (const IBPP::Exception& e) {
+                        log << "Forced writes cannot be switched on again: " << e.ErrorMessage()
+                            << "\n";
+                        copied = false;
+                    }
+                }
                 if (!BringOnline(service, destination, error))
                     log << "The new database stays shut down: " << error << "\n";
             } catch (const IBPP::Exception& e) {

@@ -426,6 +426,8 @@ TEST_F(CopyTo32, TheChainFrom10EndsAt32WithTheSameContents) {
     EXPECT_EQ("3.2", Version());
     // Back online for every user, not only the owner.
     EXPECT_EQ("0", Query("select MON$SHUTDOWN_MODE from MON$DATABASE"));
+    // The copy ran with forced writes off; the database in use has them on.
+    EXPECT_EQ("1", Query("select MON$FORCED_WRITES from MON$DATABASE"));
     EXPECT_EQ(before, calytest::ReadOldContents(destination));
     EXPECT_EQ("0", Query("select count(*) from TRACE where DATAMATSCAN is distinct from 0"));
     EXPECT_EQ("0", Query("select count(*) from PATIENT where PATINACTIVE is distinct from 0"));
