@@ -94,6 +94,10 @@ bool IsExactNumber(IBPP::SDT type) {
     return type == IBPP::sdSmallint || type == IBPP::sdInteger || type == IBPP::sdLargeint;
 }
 
+bool IsNumber(IBPP::SDT type) {
+    return IsExactNumber(type) || type == IBPP::sdFloat || type == IBPP::sdDouble;
+}
+
 // Two exact numbers given as stored integers with their scales, compared
 // exactly: the one with fewer digits after the point is brought to the
 // other's scale in 128 bits, where no NUMERIC(18) value can overflow.
@@ -377,12 +381,22 @@ int FBCopy::CompareValues(IBPP::Statement& a, IBPP::Statement& b, int column) {
         return aNull == bNull ? 0 : (aNull ? 1 : -1);
     }
     const IBPP::SDT type = a->ColumnType(column);
-    if (IsExactNumber(type)) {
+    const IBPP::SDT otherType = b->ColumnType(column);
+    if (IsExactNumber(type) && IsExactNumber(otherType)) {
         int64_t x = 0;
         int64_t y = 0;
         a->GetUnscaled(column, x);
         b->GetUnscaled(column, y);
         return CompareScaled(x, a->ColumnScale(column), y, b->ColumnScale(column));
+    }
+    if (IsNumber(type) && IsNumber(otherType)) {
+        // An exact number against a floating one (the column's type differs
+        // between the databases): as double precision.
+        double x = 0;
+        double y = 0;
+        a->Get(column, x);
+        b->Get(column, y);
+        return Order(x, y);
     }
     switch (type) {
     case IBPP::sdDate:
@@ -406,14 +420,6 @@ int FBCopy::CompareValues(IBPP::Statement& a, IBPP::Statement& b, int column) {
         a->Get(column, x);
         b->Get(column, y);
         return Sign(x.compare(y));
-    }
-    case IBPP::sdFloat:
-    case IBPP::sdDouble: {
-        double x = 0;
-        double y = 0;
-        a->Get(column, x);
-        b->Get(column, y);
-        return Order(x, y);
     }
     case IBPP::sdBoolean: {
         bool x = false;
