@@ -3,6 +3,7 @@
 // in one merge pass over both tables sorted alike on the server, and the
 // report of it, in plain text or HTML.
 
+#include "database/ErrorBox.h"
 #include "database/fbcopy/FBCopy.h"
 #include "database/fbcopy/PrimaryKey.h"
 
@@ -10,27 +11,14 @@
 
 #include <array>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace fbcopy {
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using clyrdb::FormatText;
 
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
 
 // Text of the database as HTML: the characters that would start markup or
 // an entity are written as entities.
@@ -174,7 +162,7 @@ std::string DescribeBlob(IBPP::Statement& statement, int column) {
         }
     }
     blob->Close();
-    return Format("BLOB %" PRId64 " bytes, CRC32 %08lX", size, static_cast<unsigned long>(crc));
+    return FormatText("BLOB %" PRId64 " bytes, CRC32 %08lX", size, static_cast<unsigned long>(crc));
 }
 
 } // namespace
@@ -208,7 +196,7 @@ void FBCopy::WriteComparisonHead() {
                  << "<TD><FONT COLOR=WHITE><B>Extra rows</B></FONT></TD>\n</tr>";
         }
     } else if (args_->rowsToShow == 0) {
-        out_ << Format("%-32s%9s%9s%9s%9s\n", "TABLE NAME", "SAME", "DIFFER", "MISSING", "EXTRA")
+        out_ << FormatText("%-32s%9s%9s%9s%9s\n", "TABLE NAME", "SAME", "DIFFER", "MISSING", "EXTRA")
              << "-------------------------------- -------- -------- -------- --------\n";
     }
 }
@@ -261,7 +249,7 @@ void FBCopy::CompareData(const std::string& table, const std::string& columnList
         return;
     }
     if (!html) {
-        out_ << Format("%-32s", table.c_str()) << std::flush;
+        out_ << FormatText("%-32s", table.c_str()) << std::flush;
     }
 
     IBPP::Transaction sourceTr = IBPP::TransactionFactory(sourceDb_, IBPP::amRead);
@@ -343,13 +331,13 @@ void FBCopy::CompareData(const std::string& table, const std::string& columnList
     }
 
     if (!html) {
-        out_ << Format("%9d%9d%9d%9d\n", same, different, missing, extra);
+        out_ << FormatText("%9d%9d%9d%9d\n", same, different, missing, extra);
     } else if (!listRows) {
-        out_ << Format("<TD align=right>%d</TD><TD align=right>%d</TD><TD align=right>%d</TD>"
+        out_ << FormatText("<TD align=right>%d</TD><TD align=right>%d</TD><TD align=right>%d</TD>"
                        "<TD align=right>%d</TD></TR>\n",
                        same, different, missing, extra);
     } else {
-        out_ << Format("<TR bgcolor=black><TD nowrap><font color=white>Same: %d, Different: %d, "
+        out_ << FormatText("<TR bgcolor=black><TD nowrap><font color=white>Same: %d, Different: %d, "
                        "Missing: %d, Extra: %d.</font></TD></TR>\n</TABLE>\n<BR><BR>",
                        same, different, missing, extra);
     }
@@ -370,7 +358,7 @@ void FBCopy::CompareGenerator(const std::string& sourceName, const std::string& 
     const int64_t source = value(sourceDb_, sourceName);
     const int64_t destination = value(destinationDb_, destinationName);
     if (!args_->html) {
-        out_ << Format("%-32s%9" PRId64 "%9" PRId64 "\n", sourceName.c_str(), source, destination);
+        out_ << FormatText("%-32s%9" PRId64 "%9" PRId64 "\n", sourceName.c_str(), source, destination);
     }
 }
 
@@ -487,7 +475,7 @@ std::string FBCopy::FormatValue(IBPP::Statement& statement, int column, bool& ri
         int64_t value = 0;
         statement->GetUnscaled(column, value);
         rightAlign = true;
-        return InsertDecimalPoint(Format("%" PRId64, value), statement->ColumnScale(column));
+        return InsertDecimalPoint(FormatText("%" PRId64, value), statement->ColumnScale(column));
     }
     switch (type) {
     case IBPP::sdDate: {
@@ -500,7 +488,7 @@ std::string FBCopy::FormatValue(IBPP::Statement& statement, int column, bool& ri
         int month = 0;
         int day = 0;
         date.GetDate(year, month, day);
-        return Format("%02d.%02d.%02d", day, month, year % 100);
+        return FormatText("%02d.%02d.%02d", day, month, year % 100);
     }
     case IBPP::sdTime: {
         IBPP::Time time;
@@ -509,7 +497,7 @@ std::string FBCopy::FormatValue(IBPP::Statement& statement, int column, bool& ri
         int minute = 0;
         int second = 0;
         time.GetTime(hour, minute, second);
-        return Format("%02d:%02d:%02d", hour, minute, second);
+        return FormatText("%02d:%02d:%02d", hour, minute, second);
     }
     case IBPP::sdTimestamp: {
         // The whole year, and the fraction of a second when there is one, so
@@ -526,9 +514,9 @@ std::string FBCopy::FormatValue(IBPP::Statement& statement, int column, bool& ri
         stamp.GetDate(year, month, day);
         stamp.GetTime(hour, minute, second, fraction);
         std::string text =
-            Format("%02d.%02d.%04d %02d:%02d:%02d", day, month, year, hour, minute, second);
+            FormatText("%02d.%02d.%04d %02d:%02d:%02d", day, month, year, hour, minute, second);
         if (fraction != 0) {
-            text += Format(".%04d", fraction);
+            text += FormatText(".%04d", fraction);
         }
         return text;
     }
@@ -542,7 +530,7 @@ std::string FBCopy::FormatValue(IBPP::Statement& statement, int column, bool& ri
         double value = 0;
         statement->Get(column, value);
         rightAlign = true;
-        return Format("%.19g", value);
+        return FormatText("%.19g", value);
     }
     case IBPP::sdBoolean: {
         bool value = false;

@@ -12,6 +12,8 @@
 // engine is to do with it, and writes its messages for the operator
 // (format detected, malformed lines) to the stream it is given.
 
+#include "shared/Export.h"
+
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -38,7 +40,7 @@ struct DefinitionLine {
 
 // Reads the lines of one definition list in order; it remembers the format
 // decided by the first line with a colon.
-class DefinitionListParser {
+class CLY_EXPORT DefinitionListParser {
 public:
     // Parses one line; a trailing line end ("\n" or "\r\n") is removed
     // first. Messages go to `err`.

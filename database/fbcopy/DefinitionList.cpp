@@ -76,7 +76,6 @@ void FBCopy::ReadDefinitions(bool compare) {
                 const std::string update =
                     BuildUpdateStatement(definition.object, definition.columns, keyColumns);
                 out_ << "Copying table: " << definition.object << "\n";
-                currentTable_ = definition.object;
                 CopyData(statements.select, statements.insert, update, keyColumns);
             }
             break;

@@ -115,7 +115,8 @@ TEST_F(DataComparisonTest, HtmlRowListingLeavesOutTheClassesNotChosen) {
                                    "<TD bgcolor=#FFFFCC>NULL</TD></TR>\n"
                                    "<TR><TD bgcolor=#DDDD99>x</TD></TR>\n"));
     EXPECT_THAT(run.out, Not(HasSubstr("#CCFFCC><TD>")));
-    EXPECT_THAT(run.out, Not(HasSubstr("<TR BGCOLOR=#FFCCCC>")));
+    EXPECT_THAT(run.out, Not(HasSubstr("<TR BGCOLOR=#FFCCCC><TD>")));
+    EXPECT_THAT(run.out, Not(HasSubstr("<TR BGCOLOR=#CCCCFF><TD>")));
     EXPECT_THAT(run.out, HasSubstr("Same: 4, Different: 1, Missing: 2, Extra: 3."));
 }
 
