@@ -19,7 +19,6 @@ namespace {
 
 using clyrdb::FormatText;
 
-
 // Text of the database as HTML: the characters that would start markup or
 // an entity are written as entities.
 std::string Html(const std::string& text) {
@@ -108,7 +107,8 @@ int CompareScaled(int64_t a, int aScale, int64_t b, int bScale) {
 int ReadBlock(IBPP::Blob& blob, std::array<char, 8192>& buffer) {
     int filled = 0;
     while (filled < static_cast<int>(buffer.size())) {
-        const int read = blob->Read(buffer.data() + filled, static_cast<int>(buffer.size()) - filled);
+        const int read =
+            blob->Read(buffer.data() + filled, static_cast<int>(buffer.size()) - filled);
         if (read < 1) {
             break;
         }
@@ -196,7 +196,8 @@ void FBCopy::WriteComparisonHead() {
                  << "<TD><FONT COLOR=WHITE><B>Extra rows</B></FONT></TD>\n</tr>";
         }
     } else if (args_->rowsToShow == 0) {
-        out_ << FormatText("%-32s%9s%9s%9s%9s\n", "TABLE NAME", "SAME", "DIFFER", "MISSING", "EXTRA")
+        out_ << FormatText("%-32s%9s%9s%9s%9s\n", "TABLE NAME", "SAME", "DIFFER", "MISSING",
+                           "EXTRA")
              << "-------------------------------- -------- -------- -------- --------\n";
     }
 }
@@ -207,10 +208,13 @@ void FBCopy::WriteComparisonTail() {
     }
     if (args_->rowsToShow != 0) {
         const auto entry = [this](const char* colour, const std::string& text) {
-            out_ << "  <TR>" << "    <TD align=right>"
-                 << "      <TABLE BGCOLOR=BLACK BORDER=0 CELLSPACING=1 CELLPADDING=0 width=30 height=10>\n"
+            out_ << "  <TR>"
+                 << "    <TD align=right>"
+                 << "      <TABLE BGCOLOR=BLACK BORDER=0 CELLSPACING=1 CELLPADDING=0 width=30 "
+                    "height=10>\n"
                  << "      <TR BGCOLOR=" << colour << "><TD width=28>&nbsp; </TD></TR></TABLE>"
-                 << "    </TD>" << "    <TD align=left>" << text << "</TD>";
+                 << "    </TD>"
+                 << "    <TD align=left>" << text << "</TD>";
         };
         out_ << "<TABLE WIDTH=99% BORDER=0 CELLSPACING=1 CELLPADDING=2>";
         entry("#CCFFCC", "Same records.");
@@ -334,12 +338,13 @@ void FBCopy::CompareData(const std::string& table, const std::string& columnList
         out_ << FormatText("%9d%9d%9d%9d\n", same, different, missing, extra);
     } else if (!listRows) {
         out_ << FormatText("<TD align=right>%d</TD><TD align=right>%d</TD><TD align=right>%d</TD>"
-                       "<TD align=right>%d</TD></TR>\n",
-                       same, different, missing, extra);
+                           "<TD align=right>%d</TD></TR>\n",
+                           same, different, missing, extra);
     } else {
-        out_ << FormatText("<TR bgcolor=black><TD nowrap><font color=white>Same: %d, Different: %d, "
-                       "Missing: %d, Extra: %d.</font></TD></TR>\n</TABLE>\n<BR><BR>",
-                       same, different, missing, extra);
+        out_ << FormatText(
+            "<TR bgcolor=black><TD nowrap><font color=white>Same: %d, Different: %d, "
+            "Missing: %d, Extra: %d.</font></TD></TR>\n</TABLE>\n<BR><BR>",
+            same, different, missing, extra);
     }
     // Both read transactions end without commit when their handles go.
 }
@@ -358,7 +363,8 @@ void FBCopy::CompareGenerator(const std::string& sourceName, const std::string& 
     const int64_t source = value(sourceDb_, sourceName);
     const int64_t destination = value(destinationDb_, destinationName);
     if (!args_->html) {
-        out_ << FormatText("%-32s%9" PRId64 "%9" PRId64 "\n", sourceName.c_str(), source, destination);
+        out_ << FormatText("%-32s%9" PRId64 "%9" PRId64 "\n", sourceName.c_str(), source,
+                           destination);
     }
 }
 
@@ -459,7 +465,8 @@ void FBCopy::ReportRow(int& counter, RowClass rowClass, IBPP::Statement& stateme
         if (differs[static_cast<size_t>(j)]) {
             bool right = false;
             const std::string text = Html(FormatValue(other, j, right));
-            out_ << "<TD bgcolor=#DDDD99" << (right ? " align=right" : "") << ">" << text << "</TD>";
+            out_ << "<TD bgcolor=#DDDD99" << (right ? " align=right" : "") << ">" << text
+                 << "</TD>";
         }
     }
     out_ << "</TR>\n";

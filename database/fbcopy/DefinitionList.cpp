@@ -27,8 +27,8 @@ TableCopyStatements CopyStatements(const std::string& table, const std::string& 
     const std::string name = QuoteIdentifier(table);
     TableCopyStatements statements;
     statements.select = "SELECT " + columnList + " FROM " + name + condition;
-    statements.insert = "INSERT INTO " + name + " (" + columnList + ") VALUES (" +
-                        ParameterList(columnList) + ")";
+    statements.insert =
+        "INSERT INTO " + name + " (" + columnList + ") VALUES (" + ParameterList(columnList) + ")";
     return statements;
 }
 

@@ -22,14 +22,13 @@ protected:
               // The key's order is not its columns' name order.
               "CREATE TABLE VISIT (PERSON_ID INTEGER NOT NULL, SEQ INTEGER NOT NULL, "
               "NOTE VARCHAR(20), PRIMARY KEY (SEQ, PERSON_ID))",
-              "CREATE TABLE \"Mixed Case\" (\"lower col\" INTEGER)",
-              "CREATE GENERATOR PERSON_GEN", "CREATE GENERATOR OTHER_GEN"});
+              "CREATE TABLE \"Mixed Case\" (\"lower col\" INTEGER)", "CREATE GENERATOR PERSON_GEN",
+              "CREATE GENERATOR OTHER_GEN"});
         Source({"INSERT INTO PERSON VALUES (1, 'Ann', 99999999999999.9999)",
                 "INSERT INTO PERSON VALUES (2, 'Bob', -99999999999999.9999)",
-                "INSERT INTO PERSON VALUES (3, 'Cy', NULL)",
-                "INSERT INTO VISIT VALUES (1, 1, 'a')", "INSERT INTO VISIT VALUES (1, 2, 'b')",
-                "INSERT INTO VISIT VALUES (2, 1, 'c')", "INSERT INTO \"Mixed Case\" VALUES (7)",
-                "SET GENERATOR PERSON_GEN TO 42"});
+                "INSERT INTO PERSON VALUES (3, 'Cy', NULL)", "INSERT INTO VISIT VALUES (1, 1, 'a')",
+                "INSERT INTO VISIT VALUES (1, 2, 'b')", "INSERT INTO VISIT VALUES (2, 1, 'c')",
+                "INSERT INTO \"Mixed Case\" VALUES (7)", "SET GENERATOR PERSON_GEN TO 42"});
     }
 
     std::vector<std::string> People() {
@@ -69,7 +68,8 @@ TEST_F(CopyFromListTest, NewFormatCopiesTablesWithTheirConditionsAndGenerators) 
 }
 
 TEST_F(CopyFromListTest, OldFormatCopiesTheListedColumnsUpToALastLineWithoutLineEnd) {
-    const fbcopytest::Outcome run = Run("c", "PERSON:\"ID\",\"NAME\":::\r\nVISIT:\"PERSON_ID\",\"SEQ\":::");
+    const fbcopytest::Outcome run =
+        Run("c", "PERSON:\"ID\",\"NAME\":::\r\nVISIT:\"PERSON_ID\",\"SEQ\":::");
     ASSERT_EQ(run.result, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("Old format detected.\n"));
     EXPECT_THAT(People(), ElementsAre("1|Ann|<null>", "2|Bob|<null>", "3|Cy|<null>"));
@@ -105,11 +105,13 @@ TEST_F(CopyFromListTest, AnEmptyListDoesNothing) {
 }
 
 TEST_F(CopyFromListTest, WithUpdateARowThatIsThereAlreadyIsUpdatedByItsKey) {
-    Destination({"INSERT INTO PERSON VALUES (1, 'Old', 0)", "INSERT INTO VISIT VALUES (1, 1, 'old')",
+    Destination({"INSERT INTO PERSON VALUES (1, 'Old', 0)",
+                 "INSERT INTO VISIT VALUES (1, 1, 'old')",
                  "INSERT INTO VISIT VALUES (2, 1, 'keep')"});
-    const fbcopytest::Outcome run = Run("CU", "#T:PERSON:\"ID\",\"NAME\",\"AMOUNT\":::\n"
-                                              "#T:VISIT:\"PERSON_ID\",\"SEQ\",\"NOTE\":::where SEQ = 1 "
-                                              "and PERSON_ID = 1\n");
+    const fbcopytest::Outcome run =
+        Run("CU", "#T:PERSON:\"ID\",\"NAME\",\"AMOUNT\":::\n"
+                  "#T:VISIT:\"PERSON_ID\",\"SEQ\",\"NOTE\":::where SEQ = 1 "
+                  "and PERSON_ID = 1\n");
     ASSERT_EQ(run.result, 0) << run.err;
     EXPECT_THAT(People(), ElementsAre("1|Ann|99999999999999.9999", "2|Bob|-99999999999999.9999",
                                       "3|Cy|<null>"));
@@ -123,6 +125,30 @@ TEST_F(CopyFromListTest, WithoutUpdateARowThatIsThereAlreadyFailsAndIsCountedUnd
     ASSERT_EQ(run.result, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Failed to copy 1 records"));
     EXPECT_THAT(People(), ElementsAre("1|Old|0.0000", "2|Bob|-99999999999999.9999", "3|Cy|<null>"));
+}
+
+TEST_F(CopyFromListTest, WhatDefineWritesCopiesEveryTableAndThenComparesSame) {
+    const fbcopytest::Outcome define = Run("D");
+    ASSERT_EQ(define.result, 0) << define.err;
+    EXPECT_THAT(define.out, HasSubstr("#T:Mixed Case:\"lower col\":::\n"));
+    const fbcopytest::Outcome copy = Run("C", define.out);
+    ASSERT_EQ(copy.result, 0) << copy.err;
+    EXPECT_THAT(People(), ElementsAre("1|Ann|99999999999999.9999", "2|Bob|-99999999999999.9999",
+                                      "3|Cy|<null>"));
+    EXPECT_THAT(Visits(), ElementsAre("1|1|a", "1|2|b", "2|1|c"));
+    EXPECT_THAT(DestinationRows("SELECT CAST(\"lower col\" AS VARCHAR(9)) FROM \"Mixed Case\""),
+                ElementsAre("7"));
+
+    const fbcopytest::Outcome compare = Run("X", define.out);
+    ASSERT_EQ(compare.result, 0) << compare.err;
+    EXPECT_THAT(
+        compare.out,
+        HasSubstr("PERSON                                  3        0        0        0\n"));
+    EXPECT_THAT(
+        compare.out,
+        HasSubstr("VISIT                                   3        0        0        0\n"));
+    // A table without primary key cannot be compared.
+    EXPECT_THAT(compare.err, HasSubstr("Table Mixed Case doesn't have primary key. Skipping.\n"));
 }
 
 } // namespace

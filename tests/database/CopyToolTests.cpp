@@ -74,8 +74,8 @@ TEST_F(CopyToolTest, ABadCommandLineGetsTheUsageTextAndStatusOne) {
 }
 
 TEST_F(CopyToolTest, ADatabaseThatCannotBeOpenedGivesStatusTwo) {
-    const ToolRun run = Tool({"X", "SYSDBA:masterkey@" + (folder_.Path() / "none.fdb").string(),
-                              DestinationText()});
+    const ToolRun run = Tool(
+        {"X", "SYSDBA:masterkey@" + (folder_.Path() / "none.fdb").string(), DestinationText()});
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_THAT(run.output, HasSubstr("ERROR!\n"));
 }
@@ -86,7 +86,9 @@ TEST_F(CopyToolTest, CompareReadsItsListFromStandardInput) {
     Source({"INSERT INTO T VALUES (2, 'b')"});
     const ToolRun run = Tool({"x", SourceText(), DestinationText()}, "#T:T:\"V\":::\n");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_THAT(run.output, HasSubstr("T                                       1        0        1        0\n"));
+    EXPECT_THAT(
+        run.output,
+        HasSubstr("T                                       1        0        1        0\n"));
 }
 
 TEST_F(CopyToolTest, ADatabaseErrorGivesStatusThree) {

@@ -50,8 +50,8 @@ protected:
         // Same rows (1, 2), then rows that differ in one column each: the
         // last digit of an 18-digit NUMERIC (3), a blob's second block (4),
         // NULL against a value (5).
-        AddPerson(Side::Both, "1, 'Ann', 1.5, 2.25, 0.1, '1961-03-07', '2011-03-07 10:20:30', ?, NULL",
-                  photo);
+        AddPerson(Side::Both,
+                  "1, 'Ann', 1.5, 2.25, 0.1, '1961-03-07', '2011-03-07 10:20:30', ?, NULL", photo);
         AddPerson(Side::Both, "2, 'Bob', 99999999999999.9999, 9999999.99, NULL, NULL, NULL, NULL, "
                               "'same'");
         AddPerson(Side::Source, "3, 'Cy', -99999999999999.9999, 0, 1e300, NULL, NULL, NULL, NULL");
@@ -124,14 +124,21 @@ TEST_F(DataComparisonTest, AConditionNarrowsBothSides) {
     const fbcopytest::Outcome run = Run("X", "#T:PERSON:\"NAME\":::where ID between 6 and 10\n"
                                              "#T:TAIL:\"V\":::where V >= 20\n");
     ASSERT_EQ(run.result, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("PERSON                                  0        0        2        2\n"));
-    EXPECT_THAT(run.out, HasSubstr("TAIL                                    0        0        2        0\n"));
+    EXPECT_THAT(
+        run.out,
+        HasSubstr("PERSON                                  0        0        2        2\n"));
+    EXPECT_THAT(
+        run.out,
+        HasSubstr("TAIL                                    0        0        2        0\n"));
 }
 
 TEST_F(DataComparisonTest, IdenticalTablesAreAllSame) {
-    const fbcopytest::Outcome run = Run("X", "#T:PERSON:\"NAME\",\"AMOUNT\",\"PHOTO\":::where ID < 3\n");
+    const fbcopytest::Outcome run =
+        Run("X", "#T:PERSON:\"NAME\",\"AMOUNT\",\"PHOTO\":::where ID < 3\n");
     ASSERT_EQ(run.result, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("PERSON                                  2        0        0        0\n"));
+    EXPECT_THAT(
+        run.out,
+        HasSubstr("PERSON                                  2        0        0        0\n"));
 }
 
 TEST_F(DataComparisonTest, AColumnTheDestinationLacksEndsTheRunWithADatabaseError) {

@@ -156,9 +156,12 @@ TEST(CommandLineTest, OperationAndOptionLettersInAnyCase) {
 
 TEST(CommandLineTest, BadCommandLinesSayWhy) {
     const CommandCase cases[] = {
-        {{"S", "u:p@a"}, fbcopy::OpNone,
+        {{"S", "u:p@a"},
+         fbcopy::OpNone,
          "Expected three arguments: operation and options, source, destination."},
-        {{}, fbcopy::OpNone, "Expected three arguments: operation and options, source, destination."},
+        {{},
+         fbcopy::OpNone,
+         "Expected three arguments: operation and options, source, destination."},
         {{"SQ", "u:p@a", "u:p@b"}, fbcopy::OpSingleStep, "Unknown option: Q"},
         {{"S5", "u:p@a", "u:p@b"}, fbcopy::OpSingleStep, "Unknown option: 5"},
         {{"DS", "u:p@a", "u:p@b"}, fbcopy::OpDefine, "Give only one operation: D, A, C, S or X."},
