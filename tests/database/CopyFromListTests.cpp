@@ -96,6 +96,18 @@ TEST_F(CopyFromListTest, MalformedLinesAreReportedAndSkippedAndTheRestIsCopied) 
     EXPECT_EQ(Generator("PERSON_GEN"), "0");
 }
 
+TEST_F(CopyFromListTest, ALineLongerThanAnyBufferIsReadWhole) {
+    // The condition starts beyond 32000 characters; cut there, the line
+    // would copy every row and its condition would be read as a line of
+    // its own.
+    const std::string line =
+        "#T:PERSON:\"ID\",\"NAME\":::" + std::string(40000, ' ') + "where ID > 1\n";
+    const fbcopytest::Outcome run = Run("C", line);
+    ASSERT_EQ(run.result, 0) << run.err;
+    EXPECT_THAT(run.err, Not(HasSubstr("ignoring")));
+    EXPECT_THAT(People(), ElementsAre("2|Bob|<null>", "3|Cy|<null>"));
+}
+
 TEST_F(CopyFromListTest, AnEmptyListDoesNothing) {
     const fbcopytest::Outcome run = Run("C", "");
     ASSERT_EQ(run.result, 0) << run.err;
