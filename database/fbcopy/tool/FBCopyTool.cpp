@@ -2,6 +2,11 @@
 // (see CommandLine.h). Its exit status is the engine's result: 0 done,
 // 1 invalid request (the usage text was written), 2 a connection failed,
 // 3 a database error, 4 any other error.
+//
+// Operations C and X run the column lists and conditions of the definition
+// list on standard input as SQL as they stand: they are for the operator
+// only. The program never starts this tool and never feeds the engine a
+// list; it only ever runs operation S.
 
 #include "database/fbcopy/FBCopy.h"
 #include "database/fbcopy/tool/CommandLine.h"
