@@ -151,7 +151,7 @@ std::string CopyEngineTest::Neutral(std::string text) const {
 
 void ExpectGolden(const std::string& name, const std::string& actual) {
     const fs::path golden =
-        fs::path(std::getenv("CALYRA_SOURCE_DIR")) / "tests/database/fbcopy_golden" / name;
+        fs::path(std::getenv("CALYRA_SOURCE_DIR")) / "tests/database/fbcopy" / name;
     std::ifstream file(golden, std::ios::binary);
     std::ostringstream expected;
     expected << file.rdbuf();

@@ -56,7 +56,7 @@ protected:
 };
 
 // Compares `actual` with the golden file `name` in
-// tests/database/fbcopy_golden; on a difference the actual text is left
+// tests/database/fbcopy; on a difference the actual text is left
 // in the test output folder for inspection.
 void ExpectGolden(const std::string& name, const std::string& actual);
 

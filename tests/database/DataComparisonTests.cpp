@@ -1,6 +1,6 @@
 // Operation X of the copy engine: rows of two embedded databases compared
 // by primary key, with the plain-text and HTML reports held against golden
-// files in tests/database/fbcopy_golden.
+// files in tests/database/fbcopy.
 
 #include "tests/database/CopyEngineFixture.h"
 
