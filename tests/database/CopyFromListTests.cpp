@@ -131,6 +131,16 @@ TEST_F(CopyFromListTest, WithUpdateARowThatIsThereAlreadyIsUpdatedByItsKey) {
     EXPECT_THAT(Visits(), ElementsAre("1|1|a", "2|1|keep"));
 }
 
+TEST_F(CopyFromListTest, UpdateOfATableWithoutPrimaryKeyEndsTheRunWithADatabaseError) {
+    // No key finds a row again: the update cannot be prepared, and the run
+    // says so instead of copying without it.
+    const fbcopytest::Outcome run = Run("CU", "#T:Mixed Case:\"lower col\":::\n");
+    EXPECT_EQ(run.result, 3);
+    EXPECT_THAT(run.err, HasSubstr("ERROR!\n"));
+    EXPECT_THAT(DestinationRows("SELECT CAST(\"lower col\" AS VARCHAR(9)) FROM \"Mixed Case\""),
+                IsEmpty());
+}
+
 TEST_F(CopyFromListTest, WithoutUpdateARowThatIsThereAlreadyFailsAndIsCountedUnderKeepGoing) {
     Destination({"INSERT INTO PERSON VALUES (1, 'Old', 0)"});
     const fbcopytest::Outcome run = Run("CK", "#T:PERSON:\"ID\",\"NAME\",\"AMOUNT\":::\n");
