@@ -149,6 +149,49 @@ public:
     // Switches the three lookup indices on or off.
     bool ManageIndexes(bool active);
 
+    // ---- Upgrade of older schemas ---------------------------------------------------
+    // Each step brings a database of one schema version to the next; none
+    // checks the stored version itself (the caller reads it with GetVersion
+    // and calls the step that starts from it). The handle must be
+    // connected for the first four. A step stamps its new version in the
+    // same commit as its last change, so a step that fails leaves the old
+    // version in the VERSION row; it shows the client library's message in
+    // an error box titled "Conversion Error" and returns false. A step that
+    // failed half-way may be run again: it skips the domains, columns,
+    // tables and other objects already there.
+    //
+    // 1.0 -> 1.1: adds TRACE.DATAMATSCAN (0 in every row).
+    bool Convert10to11();
+    // 1.1 -> 2.0: adds PATINACTIVE (0 in every row) and PATUSERDEFINED to
+    // PATIENT, the four velocity columns (0) to CHEWSUMMARY, re-keys
+    // CHEWCYCLE to ANALYSIS, and adds the RMS tables, procedure and
+    // triggers. RMSNUMERIC's channel label takes 32 characters.
+    bool Convert11to20();
+    // 2.0 -> 3.0: adds the report and report request tables.
+    bool Convert20to30();
+    // 3.0 -> 3.1: widens CHEWNUMERIC.NUMERICNAME, PATIENT.PATIENTID and
+    // PATIENT.PATUSERDEFINED; drops TRANSMISSION where there is one.
+    bool Convert30to31();
+    // Version 3.1: restores the sent-trace names that were stored scrambled
+    // (any byte of 0x80 or more) as a recording's name is read back. Attaches
+    // first when not attached; what Connect throws reaches the caller (on a
+    // 3.1 database DBVersionException, after which the database is
+    // attached). A failure keeps nothing of the repair and reports nothing.
+    void RepairTables();
+    // 3.1 -> 3.2: this object's database, a fresh database of schema 3.2
+    // on the same server, receives every row of the 3.1 database file
+    // `sourceDatabase` (same server, same login) through the copy engine,
+    // both ends attached with the character set `charSet` (empty: WIN1252,
+    // the program's text), then its VERSION row reads 3.2. The engine's
+    // output goes to "db_upgrade_results.txt" beside this database; the
+    // password is never written there. Refuses with "Firebird Database
+    // Engine version 2.1 or later must be installed" ("Conversion Error")
+    // on an older engine. False, with the log telling why, when the copy
+    // failed or any row or table could not be copied; the handle is then
+    // left detached. On success the handle is attached again (without the
+    // version check). A failure to reattach passes as IBPP::Exception.
+    bool Convert31to32(std::string sourceDatabase, std::string charSet);
+
     // ---- Lists and look-ups --------------------------------------------------------
     // Plain-text lists: every field ends in a tab, every line in CR LF;
     // "Bad query format" when the query fails.
