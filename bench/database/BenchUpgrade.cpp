@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,11 +43,14 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <spawn.h>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -72,13 +76,15 @@ constexpr std::size_t BlobBytes = 20000; // 50,000 of them: about 1 GB
 // <program> UpgradeFlag <old 3.1 file> <new database file>.
 constexpr const char* UpgradeFlag = "--upgrade-one";
 // Bumped whenever the fixture's filling changes, so an old cache is not used.
-constexpr int FixtureStamp = 1;
+constexpr int FixtureStamp = 2;
 
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+double MB(double bytes) { return bytes / 1e6; }
 
 // A field of /proc/self/status ("VmRSS", "VmHWM") in kB; 0 when missing.
 long StatusKb(const char* field) {
@@ -220,13 +226,47 @@ struct Pipe {
 
 int TracesFor(int patients) { return patients * TracesPerPatient; }
 
+// Tells on standard error every ten seconds how far `file` has grown, while
+// it lives: the filler itself says nothing until it is done.
+class GrowthReport {
+public:
+    GrowthReport(fs::path file, double expectedMB)
+        : thread_([file = std::move(file), expectedMB](std::stop_token stop) {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              while (!wake.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; })) {
+                  std::error_code ignored;
+                  const double written = MB(static_cast<double>(fs::file_size(file, ignored)));
+                  std::fprintf(stderr, "fixture: %.0f MB of about %.0f MB\n", written, expectedMB);
+              }
+          }) {}
+
+private:
+    std::jthread thread_;
+};
+
+void SetForcedWrites(const fs::path& file, bool on) {
+    IBPP::Service service = IBPP::ServiceFactory("", User, Password);
+    service->Connect();
+    service->SetSyncWrite(file.string(), on);
+    service->Disconnect();
+}
+
 fs::path CachedFixture(int patients) {
     char name[160];
     std::snprintf(name, sizeof name, "upgrade-%d-schema31-%d-patients-%d-traces-%zu-bytes.fdb",
                   FixtureStamp, patients, TracesFor(patients), BlobBytes);
     return benchcache::CachedFile(name, [patients](const fs::path& file) {
         const Clock::time_point start = Clock::now();
-        calytest::CreateFilledOldDatabase(file, patients, TracesFor(patients), BlobBytes);
+        {
+            const GrowthReport growth(file, MB(static_cast<double>(TracesFor(patients)) *
+                                                static_cast<double>(BlobBytes)));
+            calytest::CreateFilledOldDatabase(file, patients, TracesFor(patients), BlobBytes);
+        }
+        // Forced writes on, as the program's databases keep them: the gbak
+        // pipe's new database takes them over from the backup.
+        SetForcedWrites(file, true);
         std::fprintf(stderr, "fixture: %d patients, %d traces in %.0f s\n", patients,
                      TracesFor(patients), SecondsSince(start));
     });
@@ -266,8 +306,6 @@ Workspace& WorkspaceFor(int patients) {
         workspace = std::make_unique<Workspace>(patients);
     return *workspace;
 }
-
-double MB(double bytes) { return bytes / 1e6; }
 
 // The mean seconds of the gbak pipe per size, for the upgrade's ratio.
 std::map<int, double>& GbakSeconds() {
