@@ -229,7 +229,7 @@ private:
     void WriteSchemaHead();
     void WriteSchemaSummary(int tables, int generators);
     void WriteUsage();
-    void EndTableCopy(bool whole);
+    void EndTableCopy();
     void RollBackRun() noexcept;
 
     std::ostream& out_;
@@ -269,6 +269,10 @@ CLY_EXPORT std::vector<std::string> SplitList(const std::string& text, char sepa
 // The digits of a scaled integer as a decimal text: ("12345", 2) gives
 // "123.45", ("-5", 2) gives "-0.05".
 CLY_EXPORT std::string InsertDecimalPoint(const std::string& text, int scale);
+// The SQL type of a column as the system tables store it (type code,
+// subtype, length in characters for text, precision, scale as stored, that
+// is negative); empty for a type code no declaration can name.
+CLY_EXPORT std::string TypeText(int code, int subtype, int length, int precision, int scale);
 // Every "\n" replaced by "<BR>".
 CLY_EXPORT std::string LineBreaksToHtml(const std::string& text);
 // Trailing blanks removed.
