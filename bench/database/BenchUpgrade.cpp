@@ -127,6 +127,14 @@ int RunOneUpgrade(const fs::path& oldFile, const fs::path& newFile) {
         FirebirdDatabase fresh("", newFile.string(), User, Password, CharSet);
         copied = fresh.Convert31to32(oldFile.string(), CharSet);
         copy = SecondsSince(copying);
+        int major = 0;
+        int minor = 0;
+        if (copied)
+            fresh.GetVersion(major, minor);
+        if (copied && (major != 3 || minor != 2)) {
+            std::fprintf(stderr, "upgrade: the new database reads version %d.%d\n", major, minor);
+            return 1;
+        }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "upgrade: %s\n", failure.what());
         return 1;
@@ -235,7 +243,8 @@ public:
               std::mutex mutex;
               std::condition_variable_any wake;
               std::unique_lock lock(mutex);
-              while (!wake.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; })) {
+              while (!wake.wait_for(lock, stop, std::chrono::seconds(10),
+                                     [&stop] { return stop.stop_requested(); })) {
                   std::error_code ignored;
                   const double written = MB(static_cast<double>(fs::file_size(file, ignored)));
                   std::fprintf(stderr, "fixture: %.0f MB of about %.0f MB\n", written, expectedMB);
@@ -407,9 +416,9 @@ void BM_Upgrade(benchmark::State& state) {
     fs::remove(newFile);
 }
 
-// Each pass takes many seconds: a few of each, the gbak pipe of a size
-// before the upgrade of that size (the ratio needs it), the quarter-sized
-// database first.
+// Each pass takes from seconds to minutes: a few of each, the gbak pipe of a
+// size before the upgrade of that size (the ratio needs it), the
+// quarter-sized database first.
 BENCHMARK(BM_GbakPipe)
     ->ArgName("patients")
     ->Arg(FullPatients / 4)
@@ -420,10 +429,15 @@ BENCHMARK(BM_GbakPipe)
 BENCHMARK(BM_Upgrade)
     ->ArgName("patients")
     ->Arg(FullPatients / 4)
-    ->Arg(FullPatients)
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(3);
+BENCHMARK(BM_Upgrade)
+    ->ArgName("patients")
+    ->Arg(FullPatients)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 } // namespace
 
