@@ -135,6 +135,9 @@ int RunOneUpgrade(const fs::path& oldFile, const fs::path& newFile) {
             std::fprintf(stderr, "upgrade: the new database reads version %d.%d\n", major, minor);
             return 1;
         }
+    } catch (const FBException& failure) {
+        std::fprintf(stderr, "upgrade: %s\n", failure.message.c_str());
+        return 1;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "upgrade: %s\n", failure.what());
         return 1;
