@@ -38,6 +38,9 @@ void WriteTotals(std::ostream& log, const fbcopy::CopyTotals& totals, int result
         << totals.generatorsCopied << " generators (engine result " << result << ").\n";
     for (const std::string& table : totals.incompleteTables)
         log << "Incomplete table: " << table << "\n";
+    // Tables outside the 3.2 schema hold nothing the program reads.
+    for (const std::string& table : totals.skippedTables)
+        log << "Not in the new database, left behind: " << table << "\n";
     if (totals.triggersLeftOff)
         log << "The triggers of the new database could not be switched on again.\n";
 }

@@ -55,11 +55,11 @@ enum ShowRows : int { ShowSame = 1, ShowMissing = 2, ShowExtra = 4, ShowDifferen
 
 // Result codes of `FBCopy::Run`.
 enum RunResult : int {
-    RunDone = 0,           // the operation ran to its end
-    RunInvalid = 1,        // the request was invalid; the usage text was written
-    RunNoConnection = 2,   // a connection failed to open
-    RunDatabaseError = 3,  // a database error ended the run
-    RunOtherError = 4,     // any other exception ended the run
+    RunDone = 0,          // the operation ran to its end
+    RunInvalid = 1,       // the request was invalid; the usage text was written
+    RunNoConnection = 2,  // a connection failed to open
+    RunDatabaseError = 3, // a database error ended the run
+    RunOtherError = 4,    // any other exception ended the run
 };
 
 // The engine's version and the address its HTML reports credit.
@@ -142,6 +142,10 @@ struct CopyTotals {
     bool triggersLeftOff = false;
     // The tables that lost rows (failed, partial or ended early), in order.
     std::vector<std::string> incompleteTables;
+    // Source tables of S not copied at all because the destination has none
+    // of their columns (a table the new schema dropped, or a lost one: the
+    // caller judges).
+    std::vector<std::string> skippedTables;
 
     // True when every row of every copied table arrived whole and the
     // destination's triggers are on again.

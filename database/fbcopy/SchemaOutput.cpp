@@ -24,7 +24,8 @@ constexpr const char* kKeyQuery =
     "r.rdb$relation_name=? and r.rdb$index_name=i.rdb$index_name and "
     "(r.rdb$constraint_type='PRIMARY KEY') order by i.rdb$field_position";
 
-constexpr const char* kCreditCell = "This document was generated with <A HREF=\"%s\">FBCopy</A> tool.</TD>";
+constexpr const char* kCreditCell =
+    "This document was generated with <A HREF=\"%s\">FBCopy</A> tool.</TD>";
 
 int IntOrZero(IBPP::Statement& st, int column) {
     int value = 0;
@@ -106,7 +107,8 @@ void FBCopy::AlterTable(const std::string& table, const std::set<std::string>& c
         for (const std::string& column : missing) {
             const std::string type = definition(column, true);
             if (!type.empty()) {
-                columns += (columns.empty() ? "\n  " : ",\n  ") + QuoteIdentifier(column) + " " + type;
+                columns +=
+                    (columns.empty() ? "\n  " : ",\n  ") + QuoteIdentifier(column) + " " + type;
             }
         }
         if (!columns.empty()) {
@@ -158,8 +160,8 @@ std::string FBCopy::TypeDefinition(IBPP::Statement& typeStatement, const std::st
     const int precision = IntOrZero(typeStatement, 4);
     // Text lengths in characters, as a declaration gives them; the stored
     // field length counts bytes (four per character in UTF8).
-    const int length = typeStatement->IsNull(7) ? IntOrZero(typeStatement, 3)
-                                                : IntOrZero(typeStatement, 7);
+    const int length =
+        typeStatement->IsNull(7) ? IntOrZero(typeStatement, 3) : IntOrZero(typeStatement, 7);
     const std::string suffix =
         !typeStatement->IsNull(6) && notNullAllowed ? " NOT NULL" : std::string();
     const std::string type = TypeText(code, subtype, length, precision, scale);

@@ -146,6 +146,7 @@ void FBCopy::ProcessTable(const std::string& table, IBPP::Statement& sourceField
     }
     if (common.empty()) {
         out_ << "No common fields found for table: " << table << "\n";
+        totals_.skippedTables.push_back(table);
         return;
     }
     const std::string columns = JoinNames(common, "\"", ",");

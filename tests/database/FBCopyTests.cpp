@@ -137,14 +137,22 @@ TEST(FBCopyNames, TypeTextsOfStoredTypes) {
         const char* text;
     };
     const Case cases[] = {
-        {8, 1, 4, 9, -2, "Numeric(9,2)"},     {8, 2, 4, 9, -2, "Decimal(9,2)"},
-        {16, 1, 8, 0, -4, "Numeric(18,4)"},   {16, 1, 8, 18, -4, "Numeric(18,4)"},
-        {7, 0, 2, 0, 0, "Smallint"},          {8, 0, 4, 0, 0, "Integer"},
-        {16, 0, 8, 0, 0, "Numeric(18,0)"},    {27, 0, 8, 0, -3, "Numeric(15,3)"},
-        {27, 0, 8, 0, 0, "Double precision"}, {10, 0, 4, 0, 0, "Float"},
-        {37, 0, 40, 0, 0, "Varchar(40)"},     {14, 0, 3, 0, 0, "Char(3)"},
-        {261, 1, 8, 0, 0, "Blob sub_type 1"}, {12, 0, 4, 0, 0, "Date"},
-        {13, 0, 4, 0, 0, "Time"},             {35, 0, 8, 0, 0, "Timestamp"},
+        {8, 1, 4, 9, -2, "Numeric(9,2)"},
+        {8, 2, 4, 9, -2, "Decimal(9,2)"},
+        {16, 1, 8, 0, -4, "Numeric(18,4)"},
+        {16, 1, 8, 18, -4, "Numeric(18,4)"},
+        {7, 0, 2, 0, 0, "Smallint"},
+        {8, 0, 4, 0, 0, "Integer"},
+        {16, 0, 8, 0, 0, "Numeric(18,0)"},
+        {27, 0, 8, 0, -3, "Numeric(15,3)"},
+        {27, 0, 8, 0, 0, "Double precision"},
+        {10, 0, 4, 0, 0, "Float"},
+        {37, 0, 40, 0, 0, "Varchar(40)"},
+        {14, 0, 3, 0, 0, "Char(3)"},
+        {261, 1, 8, 0, 0, "Blob sub_type 1"},
+        {12, 0, 4, 0, 0, "Date"},
+        {13, 0, 4, 0, 0, "Time"},
+        {35, 0, 8, 0, 0, "Timestamp"},
         {9, 0, 8, 0, 0, ""},
     };
     for (const Case& c : cases) {
@@ -202,7 +210,8 @@ SET TERM ; ^
 // A name with letters beyond ASCII (code page 1252 here, UTF8 in the
 // database) and a NONE column.
 const std::string kRows = std::string("INSERT INTO PATIENT VALUES (1, 'Zo\xEB M\xFC"
-                                      "ller', '1961-02-28', 'plain');") + R"sql(
+                                      "ller', '1961-02-28', 'plain');") +
+                          R"sql(
 INSERT INTO PATIENT VALUES (2, NULL, NULL, NULL);
 INSERT INTO TRACE VALUES (10, 1, '2011-03-07 12:34:56.7890', '23:59:58', 99999999999999.9999, 1234567.89, 0.125, NULL, 7);
 INSERT INTO TRACE VALUES (11, 1, NULL, NULL, -99999999999999.9999, -0.05, NULL, NULL, NULL);
@@ -225,9 +234,9 @@ protected:
 
     void MakeDatabase(const fs::path& file, const std::string& script,
                       const std::string& charset = "UTF8") {
-        IBPP::Database db = IBPP::DatabaseFactory(
-            "", file.string(), User, Password, "", "UTF8",
-            "PAGE_SIZE 4096 DEFAULT CHARACTER SET " + charset);
+        IBPP::Database db =
+            IBPP::DatabaseFactory("", file.string(), User, Password, "", "UTF8",
+                                  "PAGE_SIZE 4096 DEFAULT CHARACTER SET " + charset);
         db->Create(3);
         try {
             IBPP::Service service = IBPP::ServiceFactory("", User, Password);
@@ -377,7 +386,8 @@ protected:
     bool TriggerActive(const std::string& name) {
         return Rows(DestinationPath(),
                     "select coalesce(RDB$TRIGGER_INACTIVE, 0) from RDB$TRIGGERS where "
-                    "RDB$TRIGGER_NAME = '" + name + "'") == std::vector<std::string>{"0"};
+                    "RDB$TRIGGER_NAME = '" +
+                        name + "'") == std::vector<std::string>{"0"};
     }
 
     static std::string Fixture(const std::string& name) {
@@ -420,8 +430,8 @@ TEST_F(FBCopyDatabaseTest, InvalidRequestWritesUsageAndConnectsNothing) {
 TEST_F(FBCopyDatabaseTest, UnreachableDatabaseLeavesTriggersAlone) {
     MakeDatabase(DestinationPath(), std::string(kSchema) + kTriggers);
     EXPECT_EQ(RunNoConnection, RunEngine(OpSingleStep));
-    EXPECT_NE(std::string::npos, err_.find("Connecting to: '' " + SourcePath().string() +
-                                           " as 'SYSDBA'...ERROR!\n"));
+    EXPECT_NE(std::string::npos,
+              err_.find("Connecting to: '' " + SourcePath().string() + " as 'SYSDBA'...ERROR!\n"));
     EXPECT_EQ(std::string::npos, err_.find("Disabling triggers"));
     EXPECT_TRUE(TriggerActive("patient names"));
 }
@@ -441,22 +451,26 @@ TEST_F(FBCopyDatabaseTest, SingleStepCopiesEveryTableExactly) {
     ASSERT_NE(std::string::npos, segment);
     EXPECT_LT(patient, trace);
     EXPECT_LT(trace, segment);
-    EXPECT_NE(std::string::npos, out_.find("Copying table: root\n1 records copied and commited.\n"));
-    EXPECT_NE(std::string::npos, out_.find("Copying table: TRACE\n3 records copied and commited.\n"));
+    EXPECT_NE(std::string::npos,
+              out_.find("Copying table: root\n1 records copied and commited.\n"));
+    EXPECT_NE(std::string::npos,
+              out_.find("Copying table: TRACE\n3 records copied and commited.\n"));
 
     // Values arrive exactly, triggers did not fire.
     EXPECT_EQ((std::vector<std::string>{"1|Zo\xEB M\xFCller|plain", "2|<null>|<null>"}),
               Rows(DestinationPath(), "select PATNUM, NAME, NOTE from PATIENT order by 1"));
-    EXPECT_EQ((std::vector<std::string>{"1961-02-28", "<null>"}),
-              Rows(DestinationPath(), "select cast(BIRTH as varchar(12)) from PATIENT order by PATNUM"));
-    EXPECT_EQ((std::vector<std::string>{
-                  "10|2011-03-07 12:34:56.7890|23:59:58.0000|99999999999999.9999|1234567.89|0.125|7",
-                  "11|<null>|<null>|-99999999999999.9999|-0.05|<null>|<null>",
-                  "12|<null>|<null>|0.0001|<null>|<null>|<null>"}),
-              Rows(DestinationPath(),
-                   "select TRACENUM, cast(TAKEN as varchar(30)), cast(AT_TIME as varchar(20)), "
-                   "cast(AMOUNT as varchar(30)), cast(PRICE as varchar(20)), RATIO, "
-                   "\"lower name\" from TRACE order by 1"));
+    EXPECT_EQ(
+        (std::vector<std::string>{"1961-02-28", "<null>"}),
+        Rows(DestinationPath(), "select cast(BIRTH as varchar(12)) from PATIENT order by PATNUM"));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "10|2011-03-07 12:34:56.7890|23:59:58.0000|99999999999999.9999|1234567.89|0.125|7",
+            "11|<null>|<null>|-99999999999999.9999|-0.05|<null>|<null>",
+            "12|<null>|<null>|0.0001|<null>|<null>|<null>"}),
+        Rows(DestinationPath(),
+             "select TRACENUM, cast(TAKEN as varchar(30)), cast(AT_TIME as varchar(20)), "
+             "cast(AMOUNT as varchar(30)), cast(PRICE as varchar(20)), RATIO, "
+             "\"lower name\" from TRACE order by 1"));
     EXPECT_EQ((std::vector<std::string>{"10|1|100", "10|2|200"}),
               Rows(DestinationPath(), "select TRACENUM, SEGNO, LEN from AA_SEGMENT order by 2"));
     EXPECT_EQ((std::vector<std::string>{"1|under root"}),
@@ -490,11 +504,19 @@ TEST_F(FBCopyDatabaseTest, FireTriggersLeavesThemOn) {
 }
 
 TEST_F(FBCopyDatabaseTest, DestinationWithoutTriggersIsNotSwitchedBack) {
-    MakeDatabase(SourcePath(), std::string(kSchema) + kRows);
-    MakeDatabase(DestinationPath(), kSchema);
+    MakeDatabase(SourcePath(),
+                 std::string(kSchema) + kRows + "CREATE TABLE ONLY_HERE (ID INTEGER);\n");
+    MakeDatabase(DestinationPath(), kSchema, "NONE");
     ASSERT_EQ(RunDone, RunEngine(OpSingleStep)) << err_;
     EXPECT_NE(std::string::npos, err_.find("Disabling triggers...done.\n"));
     EXPECT_EQ(std::string::npos, err_.find("Enabling triggers"));
+    // A database without a character set of its own needs no second
+    // connection.
+    EXPECT_NE(std::string::npos, err_.find("Reading charset: NONE. No need for reconnecting.\n"));
+    // A table the destination lacks is named, copied nowhere, and reported.
+    EXPECT_NE(std::string::npos, out_.find("No common fields found for table: ONLY_HERE\n"));
+    EXPECT_EQ(std::vector<std::string>{"ONLY_HERE"}, totals_.skippedTables);
+    EXPECT_TRUE(totals_.Complete());
 }
 
 // A row the destination refuses: without K the whole run ends and the
@@ -502,6 +524,12 @@ TEST_F(FBCopyDatabaseTest, DestinationWithoutTriggersIsNotSwitchedBack) {
 TEST_F(FBCopyDatabaseTest, RefusedRowEndsTheRunOrIsCountedUnderKeepGoing) {
     MakeCopyPair();
     Execute(DestinationPath(), "ALTER TABLE TRACE ADD CONSTRAINT POSITIVE CHECK (AMOUNT > 0);");
+
+    // In one transaction a failed run commits nothing at all.
+    EXPECT_EQ(RunDatabaseError,
+              RunEngine(OpSingleStep, [](Args& a) { a.singleTransaction = true; }));
+    EXPECT_TRUE(Rows(DestinationPath(), "select PATNUM from PATIENT").empty());
+    EXPECT_TRUE(TriggerActive("patient names"));
 
     EXPECT_EQ(RunDatabaseError, RunEngine(OpSingleStep));
     EXPECT_NE(std::string::npos, err_.find("ERROR!\n"));
@@ -513,10 +541,12 @@ TEST_F(FBCopyDatabaseTest, RefusedRowEndsTheRunOrIsCountedUnderKeepGoing) {
     EXPECT_TRUE(Rows(DestinationPath(), "select TRACENUM from TRACE").empty());
 
     Execute(DestinationPath(), "DELETE FROM PATIENT;");
-    ASSERT_EQ(RunDone, RunEngine(OpSingleStep, [](Args& a) {
-                  a.keepGoing = true;
-                  a.verbose = true;
-              })) << err_;
+    ASSERT_EQ(RunDone, RunEngine(OpSingleStep,
+                                 [](Args& a) {
+                                     a.keepGoing = true;
+                                     a.verbose = true;
+                                 }))
+        << err_;
     EXPECT_NE(std::string::npos,
               out_.find("Copying table: TRACE\n2 records copied and commited. Failed to copy 1 "
                         "records.\n"));
@@ -612,16 +642,18 @@ CREATE TABLE TRACE (TRACENUM INTEGER NOT NULL PRIMARY KEY, PATNUM INTEGER, TAKEN
 )sql";
 
 TEST_F(FBCopyDatabaseTest, AlterWritesTheMissingTablesAndColumns) {
-    MakeDatabase(SourcePath(), std::string(kSchema) +
-                                   "ALTER TABLE PATIENT ADD SCORE NUMERIC(9,2) NOT NULL;\n");
+    MakeDatabase(SourcePath(),
+                 std::string(kSchema) + "ALTER TABLE PATIENT ADD SCORE NUMERIC(9,2) NOT NULL;\n");
     MakeDatabase(DestinationPath(), kAlterDestination);
     ASSERT_EQ(RunDone, RunEngine(OpAlter)) << err_;
     EXPECT_EQ(Fixture("alter.txt"), out_);
 
-    ASSERT_EQ(RunDone, RunEngine(OpAlter, [](Args& a) {
-                  a.notNullInAlter = false;
-                  a.html = true;
-              })) << err_;
+    ASSERT_EQ(RunDone, RunEngine(OpAlter,
+                                 [](Args& a) {
+                                     a.notNullInAlter = false;
+                                     a.html = true;
+                                 }))
+        << err_;
     EXPECT_EQ(Fixture("alter.html"), Portable(out_));
 }
 

@@ -461,7 +461,7 @@ TEST_P(CopyCharset, AccentedNamesArriveAsTheSameCharacters) {
               Query("select SENDNAME from SENTTRACES where SENTSEQUENCENUM = 1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Charsets, CopyCharset, ::testing::Values("", "WIN1252"));
+INSTANTIATE_TEST_SUITE_P(Charsets, CopyCharset, ::testing::Values("", "WIN1252", "UTF8"));
 
 TEST_F(CopyTo32, LongChannelLabelsFitAfterTheChainFrom20) {
     PrepareSource(2, 0);
@@ -501,6 +501,45 @@ TEST_F(CopyTo32, AMissingSourceFailsWithoutAMessageBox) {
     EXPECT_FALSE(Copy());
     EXPECT_EQ(0u, boxes.Count());
     EXPECT_NE(std::string::npos, Log().find("not copied")) << Log();
+}
+
+TEST_F(CopyTo32, ATableTheNewSchemaLacksIsNamedInTheLogAndLeftBehind) {
+    PrepareSource(3, 1);
+    Execute("CREATE TABLE TRANSMISSION (TRANSMISSIONNUM Integer NOT NULL PRIMARY KEY)");
+    Execute("insert into TRANSMISSION values (1)");
+    ASSERT_TRUE(Copy()) << Log();
+    EXPECT_NE(std::string::npos, Log().find("left behind: TRANSMISSION")) << Log();
+}
+
+TEST_F(CopyTo32, AnEngineThatCannotBeAskedForItsVersionIsRefused) {
+    PrepareSource(3, 1);
+    // Nothing listens on port 1: the engine's version reads as 0.0.
+    FirebirdDatabase db("127.0.0.1/1", destination.string(), calytest::OldDatabaseUser,
+                        calytest::OldDatabasePassword, "UTF8");
+    EXPECT_FALSE(db.Convert31to32(source.string(), ""));
+    ASSERT_EQ(1u, boxes.Count());
+    EXPECT_EQ("Firebird Database Engine version 2.1 or later must be installed",
+              boxes.Boxes()[0].text);
+    EXPECT_EQ("Conversion Error", boxes.Boxes()[0].caption);
+    EXPECT_FALSE(fs::exists(folder.Path() / "db_upgrade_results.txt"));
+    path = destination;
+    EXPECT_EQ("0", Query("select count(*) from PATIENT"));
+}
+
+// ---- The bulk fixture --------------------------------------------------------
+
+TEST_F(UpgradeTest, AFilledDatabaseHoldsTheRowsAskedForWithDistinctBlobs) {
+    path = folder.Path() / "filled.fdb";
+    calytest::CreateFilledOldDatabase(path, 5, 12, 3000);
+    EXPECT_EQ("3.1", Version());
+    EXPECT_EQ("5", Query("select count(*) from PATIENT"));
+    EXPECT_EQ("12", Query("select count(*) from TRACE"));
+    EXPECT_EQ("5", Query("select count(distinct PATNUM) from TRACE"));
+    EXPECT_EQ("0", Query("select count(*) from TRACE where octet_length(TRACEDATA) <> 3000"));
+    const OldContents filled = calytest::ReadOldContents(path);
+    ASSERT_EQ(12u, filled.traces.size());
+    EXPECT_NE(filled.traces[0].blobHash, filled.traces[1].blobHash);
+    EXPECT_EQ(calytest::AccentedFirstName, filled.patients[0].firstName);
 }
 
 } // namespace
