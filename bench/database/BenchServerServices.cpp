@@ -5,16 +5,17 @@
 // 1 GB). The gateway's restore includes what gbak -c does not: the
 // shutdown, the safety copy of the database and bringing it back online.
 //
-// Filling such a database takes minutes, so it is made once and kept in a
-// cache folder: $CALYRA_BENCH_CACHE, else $XDG_CACHE_HOME/calyra-bench,
-// else ~/.cache/calyra-bench. Each run works on a copy of it in a scratch
-// folder, so a run that is stopped half-way never spoils the cached one.
+// Filling such a database takes minutes, so it is made once and kept in the
+// benchmarks' cache folder (FixtureCache.h). Each run works on a copy of it
+// in a scratch folder, so a run that is stopped half-way never spoils the
+// cached one.
 
 #include "data/RawDataFile.h"
 #include "database/DatabaseCreation.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/win/MessageBox.h"
 
+#include "bench/support/FixtureCache.h"
 #include "bench/support/StoredRecording.h"
 
 #include <benchmark/benchmark.h>
@@ -41,19 +42,6 @@ constexpr int TracesEach = 5;
 constexpr unsigned TraceFrames = 2400; // 2.4 s at 1000 Hz: about 20 KB stored
 // Named after its contents, so that a fixture of other sizes is made anew.
 constexpr const char* FixtureName = "services-10000-patients-50000-traces.fdb";
-
-std::string EnvOr(const char* name, const std::string& fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::string(value) : fallback;
-}
-
-fs::path CacheFolder() {
-    const std::string own = EnvOr("CALYRA_BENCH_CACHE", "");
-    if (!own.empty())
-        return own;
-    const std::string cache = EnvOr("XDG_CACHE_HOME", EnvOr("HOME", "/tmp") + "/.cache");
-    return fs::path(cache) / "calyra-bench";
-}
 
 void Execute(FirebirdDatabase& database, const std::string& sql) {
     IBPP::Database db = database.GetDatabase();
@@ -109,27 +97,10 @@ void MakeFixture(const fs::path& file) {
     SetForcedWrites(file, true);
 }
 
-// The cached fixture, made when it is missing. It is made under another
-// name and renamed when complete, so a fill that was stopped is never
-// taken for a whole one.
-fs::path CachedFixture() {
-    const fs::path folder = CacheFolder();
-    const fs::path fixture = folder / FixtureName;
-    if (fs::exists(fixture))
-        return fixture;
-    fs::create_directories(folder);
-    const fs::path partial = folder / (std::string(FixtureName) + ".partial");
-    fs::remove(partial);
-    std::fprintf(stderr, "fixture: making %s (once)\n", fixture.c_str());
-    MakeFixture(partial);
-    fs::rename(partial, fixture);
-    return fixture;
-}
-
 class Workspace {
 public:
     Workspace() {
-        const fs::path fixture = CachedFixture();
+        const fs::path fixture = benchcache::CachedFile(FixtureName, MakeFixture);
         std::string pattern = (fs::temp_directory_path() / "clyrdb-services-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no scratch folder");
