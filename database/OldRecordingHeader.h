@@ -6,6 +6,7 @@
 // Nothing here touches a file or the database.
 
 #include "database/TraceCategory.h"
+#include "shared/Export.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +26,12 @@ struct OldRecordingHeader {
 // How many bytes of a file make its header, from the header length in its
 // first word: all of them, but no more than the 2740 bytes of the header
 // this system knows.
-std::size_t OldHeaderBytes(std::uint16_t headerLength);
+CLY_EXPORT std::size_t OldHeaderBytes(std::uint16_t headerLength);
 
 // Reads the header from the file's first `size` bytes (at most the count
 // OldHeaderBytes gives; more are ignored). Fields beyond what the bytes
 // cover read as zero; fewer than 4 bytes hold no version word and are no
 // recording.
-OldRecordingHeader ReadOldRecordingHeader(const unsigned char* bytes, std::size_t size);
+CLY_EXPORT OldRecordingHeader ReadOldRecordingHeader(const unsigned char* bytes, std::size_t size);
 
 } // namespace clyrdb
