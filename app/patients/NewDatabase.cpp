@@ -1,5 +1,7 @@
 #include "app/patients/NewDatabase.h"
 
+#include "app/patients/DatabaseConfig.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -9,6 +11,24 @@
 namespace fs = std::filesystem;
 
 namespace calyra {
+
+std::string NewDatabaseFile(const std::string& entered) {
+    fs::path path(entered);
+    if (path.has_extension())
+        return path.replace_extension(".fdb").string();
+    std::string folder = entered;
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + DefaultDatabaseFile;
+}
+
+std::string OldDatabaseFolder(const std::string& entered) {
+    std::error_code error;
+    if (entered.empty() || entered.back() == '/' || fs::is_directory(entered, error))
+        return entered;
+    const fs::path path(entered);
+    return path.has_extension() ? path.parent_path().string() : entered;
+}
 
 std::string SetAsideName(const std::string& path) {
     const fs::path file(path);
