@@ -6,19 +6,6 @@
 
 namespace calyra {
 
-// The file a new database is made in, from the path the user entered: a
-// path whose last name has an extension names the file, which always takes
-// the extension ".fdb" ("/data/Clinic.GDB" gives "/data/Clinic.fdb"); any
-// other path names the folder that receives "CALYRA.FDB" ("/data/DB" and
-// "/data/DB/" give "/data/DB/CALYRA.FDB").
-std::string NewDatabaseFile(const std::string& entered);
-
-// The folder of an old flat-file patient database, from the path the user
-// entered: a path ending in '/' or naming an existing folder is the folder
-// itself; otherwise a last name with an extension (the patients file
-// "PATIENTS.DB") is dropped, and one without is taken as the folder's own.
-std::string OldDatabaseFolder(const std::string& entered);
-
 // The first "<folder>/<name>.old<n>.fdb" (n = 1, 2, ...) that does not
 // exist, for setting the database file `path` aside.
 std::string SetAsideName(const std::string& path);
@@ -37,5 +24,18 @@ std::string DatabaseCreationName(const std::string& path);
 // True when the file `path` begins with a database header page of the
 // engine; false for a file that cannot be a database at all.
 bool LooksLikeDatabaseFile(const std::string& path);
+
+// The file a new database is made in, from the path the user entered: a
+// path whose last name has an extension names the file, which always takes
+// the extension ".fdb" ("/data/Clinic.GDB" gives "/data/Clinic.fdb"); any
+// other path names the folder that receives "CALYRA.FDB" ("/data/DB" and
+// "/data/DB/" give "/data/DB/CALYRA.FDB").
+std::string NewDatabaseFile(const std::string& entered);
+
+// The folder of an old flat-file patient database, from the path the user
+// entered: a path ending in '/' or naming an existing folder is the folder
+// itself; otherwise a last name with an extension (the patients file
+// "PATIENTS.DB") is dropped, and one without is taken as the folder's own.
+std::string OldDatabaseFolder(const std::string& entered);
 
 } // namespace calyra
