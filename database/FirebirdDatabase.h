@@ -235,6 +235,21 @@ public:
     int ImportImage(FirebirdDatabase* source, int patnum, int imageNumber, int& images,
                     bool patientPicture);
 
+    // ---- Conversion of the old flat-file patient database --------------------------
+    // Imports the old database whose patients file is `path` ("PATIENTS.DB"
+    // beside one folder per patient, named by the record's patient number):
+    // every record becomes a new patient and every recording file (".TRC",
+    // any case) of its folder a trace of it, the file stored byte for byte,
+    // gzip-compressed. Each patient is committed with its traces or not at
+    // all. `progress` (may be null) is called with the number of patients
+    // completed, once at the start and after every recording file; true
+    // from it stops the run once the current patient is committed. False,
+    // after a message, when the folder or the patients file cannot be
+    // opened; true in every other completed run, also a stopped one.
+    // Failures that leave the database unusable (no transaction, no new
+    // patient number) end the run as IBPP::Exception.
+    bool ConvertDB(const char* path, bool (*progress)(int));
+
     // ---- Server services ----------------------------------------------------------
     // Run through the service manager of the handle's server (the embedded
     // engine when the server name is empty) with the handle's own login; no

@@ -46,14 +46,11 @@ std::string UpdateFailedText(RawDataFile* trace) {
     return clyrdb::FormatText("Could not update trace '%s' in database.", trace->Description());
 }
 
+// A date text that names no calendar date is stored as 1 January 1900.
 IBPP::Date RecordingDate(RawDataFile* trace) {
-    const clyrdb::RecordDate date = clyrdb::ReadRecordDate(trace->Date());
-    try {
-        return IBPP::Date(date.year, date.month, date.day);
-    } catch (const IBPP::LogicException&) {
-        // A date text that names no calendar date.
-        return IBPP::Date(1900, 1, 1);
-    }
+    const clyrdb::RecordDate date =
+        clyrdb::CalendarDateOr1900(clyrdb::ReadRecordDate(trace->Date()));
+    return IBPP::Date(date.year, date.month, date.day);
 }
 
 void SetOptionalText(IBPP::Statement& st, int param, const std::optional<std::string>& value) {

@@ -289,24 +289,31 @@ bool CALYRAApp::CreateLocalDatabase(const std::string& path) {
     if (!BuildNewDatabase(server, path, true))
         return false;
 
+    const NewDatabaseChoice choice = AskNewDatabaseName(LoadString(IDS_CREATE_DATABASE).c_str());
+    AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, choice.name, path, choice.connect, false);
+    if (!choice.connect && !replacesCurrent)
+        return false;
+    return UseNewLocalDatabase(server, path);
+}
+
+CALYRAApp::NewDatabaseChoice CALYRAApp::AskNewDatabaseName(const char* caption) {
     const std::string configured =
         RegistryKey::Open(HKEY_CURRENT_USER, DatabaseKey, false).ReadString("Path").value_or("");
-    std::string name;
-    bool current = false;
+    NewDatabaseChoice choice;
     if (configured.empty()) {
-        name = LoadString(IDS_DEFAULT_DATABASE_NAME);
-        current = true;
-    } else {
-        const std::string caption = LoadString(IDS_CREATE_DATABASE);
-        TConversionDoneForm form(caption.c_str(), false);
-        form.ShowModal();
-        name = form.DatabaseName;
-        current = form.Connect;
+        choice.name = LoadString(IDS_DEFAULT_DATABASE_NAME);
+        choice.connect = true;
+        return choice;
     }
-    AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, name, path, current, false);
-    if (!current && !replacesCurrent)
-        return false;
+    TConversionDoneForm form(caption, false);
+    form.ShowModal();
+    choice.name = form.DatabaseName;
+    choice.connect = form.Connect;
+    choice.asked = true;
+    return choice;
+}
 
+bool CALYRAApp::UseNewLocalDatabase(const std::string& server, const std::string& path) {
     DatabaseServer = server;
     DatabasePath = path;
     if (!OpenLocalDatabase(DatabaseServer))

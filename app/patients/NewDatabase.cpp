@@ -1,5 +1,7 @@
 #include "app/patients/NewDatabase.h"
 
+#include "app/patients/DatabaseConfig.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -57,6 +59,24 @@ bool LooksLikeDatabaseFile(const std::string& path) {
     const bool read1 = read(fd, &type, 1) == 1;
     close(fd);
     return read1 && type == kHeaderPageType;
+}
+
+std::string NewDatabaseFile(const std::string& entered) {
+    fs::path path(entered);
+    if (path.has_extension())
+        return path.replace_extension(".fdb").string();
+    std::string folder = entered;
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + DefaultDatabaseFile;
+}
+
+std::string OldDatabaseFolder(const std::string& entered) {
+    std::error_code error;
+    if (entered.empty() || entered.back() == '/' || fs::is_directory(entered, error))
+        return entered;
+    const fs::path path(entered);
+    return path.has_extension() ? path.parent_path().string() : entered;
 }
 
 } // namespace calyra

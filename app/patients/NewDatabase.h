@@ -25,4 +25,17 @@ std::string DatabaseCreationName(const std::string& path);
 // engine; false for a file that cannot be a database at all.
 bool LooksLikeDatabaseFile(const std::string& path);
 
+// The file a new database is made in, from the path the user entered: a
+// path whose last name has an extension names the file, which always takes
+// the extension ".fdb" ("/data/Clinic.GDB" gives "/data/Clinic.fdb"); any
+// other path names the folder that receives "CALYRA.FDB" ("/data/DB" and
+// "/data/DB/" give "/data/DB/CALYRA.FDB").
+std::string NewDatabaseFile(const std::string& entered);
+
+// The folder of an old flat-file patient database, from the path the user
+// entered: a path ending in '/' or naming an existing folder is the folder
+// itself; otherwise a last name with an extension (the patients file
+// "PATIENTS.DB") is dropped, and one without is taken as the folder's own.
+std::string OldDatabaseFolder(const std::string& entered);
+
 } // namespace calyra

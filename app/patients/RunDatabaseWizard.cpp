@@ -4,6 +4,7 @@
 #include "app/patients/DatabaseLists.h"
 #include "app/patients/DatabaseWizard.h"
 #include "app/patients/FirebirdServer.h"
+#include "app/patients/NewDatabase.h"
 #include "app/patients/RegistryKey.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramStrings.h"
@@ -22,25 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kServiceNotStarted = "Firebird service not started.";
-constexpr const char* kConversionUnavailable =
-    "The old patient database %s must be converted before it can be used, and this version of Calyra "
-    "cannot convert it. No new database was made.";
 constexpr const char* kBackupNotDeleted = "The backup file %s could not be deleted:\n%s";
 constexpr const char* kAliasesNotWritten = "The database aliases could not be written to %s.";
 constexpr const char* kLocalCaption = " (Local)";
-
-// The file a new database is made in: a path with an extension names the
-// file, which always takes the extension ".fdb"; a path without one names
-// the folder that receives CALYRA.FDB.
-std::string NewDatabaseFile(const std::string& entered) {
-    fs::path path(entered);
-    if (path.has_extension())
-        return path.replace_extension(".fdb").string();
-    std::string folder = entered;
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder + DefaultDatabaseFile;
-}
 
 // A folder as the database settings keep it: without a trailing separator.
 std::string WithoutTrailingSeparator(std::string folder) {
@@ -111,11 +96,7 @@ bool CALYRAApp::CarryOutWizardTask(TDB_Wizard& wizard) {
     case dtCreate:
         return CreateLocalDatabase(NewDatabaseFile(wizard.ResultNewPath));
     case dtConvert:
-        // The conversion of old PATIENTS.DB databases is not part of this
-        // version: the user is told so, and nothing is made.
-        ShowMaintenanceBox(clyrdb::FormatText(kConversionUnavailable, wizard.ResultPath.c_str()),
-                           IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
-        return false;
+        return ConvertOldDatabase(wizard.ResultPath, wizard.ResultNewPath);
     case dtConnectLocal:
         return wizard.ResultPath.empty() || ConnectWizardLocalDatabase(wizard.ResultName, wizard.ResultPath);
     case dtConnectNetwork:

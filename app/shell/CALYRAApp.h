@@ -436,6 +436,15 @@ public:
     // disconnected first) and removes its list entry once the file is gone.
     // True only when the file no longer exists.
     bool DeleteDatabase(const std::string& name, const std::string& path);
+    // Makes a new database of the current schema from the old flat-file
+    // patient database in `source` (its folder, or a file in it) at
+    // `destination` (a file, which takes the extension ".fdb", or a folder
+    // for "CALYRA.FDB"), lists it among the local databases and connects to
+    // it when the user asks, when it is the installation's first database
+    // or when it replaced the current one. True when the user accepted the
+    // new database in the completion form or the program is now connected
+    // to it.
+    bool ConvertOldDatabase(const std::string& source, const std::string& destination);
 
     // ---- backup reminder and the backup service ----
 
@@ -491,6 +500,19 @@ private:
     // connection and version errors are shown as start-up shows them and
     // leave no connection. True when connected.
     bool OpenLocalDatabase(const std::string& server);
+    // The list entry of a new local database: on a computer without a
+    // configured database "default", to be connected; otherwise the name
+    // and choice the user gives in TConversionDoneForm (with `caption`,
+    // null for "Conversion Finished").
+    struct NewDatabaseChoice {
+        std::string name;
+        bool connect = false;
+        bool asked = false;
+    };
+    NewDatabaseChoice AskNewDatabaseName(const char* caption);
+    // Makes the new local database `path`, opened through `server`, the
+    // current one; a network client then works offline. True when connected.
+    bool UseNewLocalDatabase(const std::string& server, const std::string& path);
     // The network connection of kind 1; false when ConnectDatabase ends
     // there.
     bool ConnectNetworkDatabase(bool fromCommandLine);

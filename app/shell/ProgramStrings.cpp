@@ -264,6 +264,13 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {IDS_RESTORE_FAILED, "The restore failed. Choose another backup copy and try again."},
         {IDS_ERROR_DELETING_DATABASE, "Error Deleting Database"},
     });
+    // Converting an old flat-file patient database.
+    resources.AddStrings({
+        {IDS_SCANNING_OLD_DATABASE, "Scanning old database..."},
+        {IDS_CONVERSION_ERROR, "Database Conversion Error"},
+        {IDS_CONVERTING_DATABASE, "Converting Database"},
+        {IDS_OLD_DATABASE_NOT_READ, "Could not open old database file %s."},
+    });
     // Moving patients between databases.
     resources.AddStrings({
         {IDS_WRONG_DATABASE_VERSION, "Wrong database version (%d.%d)."},

@@ -85,6 +85,12 @@ constexpr UINT IDS_CREATE_BEFORE_RESTORE = 3236;  // "Create a new database firs
 constexpr UINT IDS_RESTORE_FAILED = 3237;         // "The restore failed. Choose another backup ..."
 constexpr UINT IDS_ERROR_DELETING_DATABASE = 3238; // "Error Deleting Database"
 
+// Converting an old flat-file patient database.
+constexpr UINT IDS_SCANNING_OLD_DATABASE = 3230;     // "Scanning old database..."
+constexpr UINT IDS_CONVERSION_ERROR = 3231;          // "Database Conversion Error"
+constexpr UINT IDS_CONVERTING_DATABASE = 3232;       // "Converting Database"
+constexpr UINT IDS_OLD_DATABASE_NOT_READ = 3233;     // "Could not open old database file %s."
+
 // Settings store.
 constexpr UINT IDS_RESTORE_DEFAULTS_QUESTION = 1281; // "This will restore all program settings ..."
 constexpr UINT IDS_RESTORE_DEFAULT_SETTINGS = 1282;  // "Restore Default Settings"

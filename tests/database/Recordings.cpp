@@ -96,4 +96,20 @@ std::string Gzip(const std::string& bytes) {
     return out;
 }
 
+std::string Gunzip(const std::string& data) {
+    z_stream stream{};
+    inflateInit2(&stream, 15 + 16);
+    std::string out(1 << 20, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return "<not gzip>";
+    out.resize(stream.total_out);
+    return out;
+}
+
 } // namespace dbtest

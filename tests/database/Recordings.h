@@ -33,5 +33,8 @@ std::string ImageAfterRead(RawDataFile& recording);
 
 // gzip (RFC 1952) of `bytes`, as zlib's gzip writer at level 6 makes it.
 std::string Gzip(const std::string& bytes);
+// The content of gzip data (at most 1 MiB); "<not gzip>" when it is not
+// complete gzip data.
+std::string Gunzip(const std::string& data);
 
 } // namespace dbtest

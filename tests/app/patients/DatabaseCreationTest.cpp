@@ -116,4 +116,34 @@ TEST(SetAside, MissingFileStaysMissing) {
     EXPECT_FALSE(fs::exists(folder.Path() / "none.old1.fdb"));
 }
 
+// The paths typed into the wizard: a new database's file and an old
+// database's folder. A backslash is an ordinary character of a name here.
+TEST(NewDatabasePaths, AFileTakesTheDatabaseExtensionAndAFolderGetsTheDefaultFile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/DB", "/data/DB/CALYRA.FDB"},
+        {"/data/DB/", "/data/DB/CALYRA.FDB"},
+        {"/data/DB/PRACTICE.GDB", "/data/DB/PRACTICE.fdb"},
+        {"/data/DB/new.FDB", "/data/DB/new.fdb"},
+        {"/data/Old.FDB/Clinic", "/data/Old.FDB/Clinic/CALYRA.FDB"},
+        {"C:\\DB", "C:\\DB/CALYRA.FDB"},
+    };
+    for (const auto& [entered, file] : cases)
+        EXPECT_EQ(NewDatabaseFile(entered), file) << entered;
+}
+
+TEST(NewDatabasePaths, TheOldDatabaseFolderIsTheFolderOrThePatientsFilesFolder) {
+    ScratchFolder folder;
+    const std::string existing = (folder.Path() / "Old.DAT").string();
+    fs::create_directories(existing);
+    const std::pair<std::string, std::string> cases[] = {
+        {"/olddata", "/olddata"},
+        {"/olddata/", "/olddata/"},
+        {"/olddata/PATIENTS.DB", "/olddata"},
+        {existing, existing},
+        {existing + "/PATIENTS.DB", existing},
+    };
+    for (const auto& [entered, old] : cases)
+        EXPECT_EQ(OldDatabaseFolder(entered), old) << entered;
+}
+
 } // namespace

@@ -8,13 +8,16 @@
 #include "app/patients/DatabaseLists.h"
 #include "app/patients/DatabaseWizard.h"
 #include "app/patients/FirebirdServer.h"
+#include "app/patients/NewDatabase.h"
 #include "app/shell/CALYRAApp.h"
 #include "database/FirebirdDatabase.h"
+#include "database/TOldPatientRecord.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/DatabaseMaintenanceSupport.h"
 #include "tests/database/DatabaseContents.h"
+#include "tests/database/Recordings.h"
 #include "tests/support/FirebirdTestServer.h"
 
 #include <QLineEdit>
@@ -364,21 +367,108 @@ TEST_F(RunWizardTest, AnEmptyUserNameLeavesTheUserWhileTheNewPasswordIsStored) {
     EXPECT_TRUE(app->Database->ConnectionOK());
 }
 
-TEST_F(RunWizardTest, ConvertingAnOldDatabaseIsRefusedWithAClearMessage) {
-    const fs::path old = data.Path() / "old";
-    fs::create_directories(old);
-    std::ofstream(old / "PATIENTS.DB") << "old";
-    EXPECT_FALSE(Run(0, [&](TDB_Wizard& wizard) {
-        ChooseMaintenance(wizard, 6);
-        SetText(wizard.OldDBPathEdit, (old / "PATIENTS.DB").string());
-        wizard.NextButton->click();
-        SetText(wizard.NewDBPathEdit, app->DatabaseLocation + "/converted.FDB");
-        Finish(wizard);
-    }));
-    ASSERT_EQ(recorder->Count(), 1u);
-    EXPECT_NE(recorder->Boxes()[0].text.find("cannot convert it"), std::string::npos);
-    EXPECT_FALSE(fs::exists(app->DatabaseLocation + "/converted.fdb"));
+// ---- convert an old patient database ------------------------------------------
+
+class ConvertWizardTest : public RunWizardTest {
+protected:
+    void SetUp() override {
+        RunWizardTest::SetUp();
+        old = data.Path() / "old";
+        // Two patient folders with their records and recordings; the index
+        // is rebuilt from them.
+        AddOldPatient("12", "Ann", "Lee", {"26121201.TRC", "26121202.TRC"});
+        AddOldPatient("7", "Tom", "Ray", {"OLD.TRC"});
+        std::ofstream(old / "PATIENTS.DB", std::ios::binary);
+    }
+
+    void AddOldPatient(const std::string& number, const char* first, const char* last,
+                       const std::vector<std::string>& recordings) {
+        fs::create_directories(old / number);
+        TOldPatientRecord record;
+        record.FirstName(first);
+        record.LastName(last);
+        record.Sex("F");
+        record.DOB("3/7/1961");
+        std::ofstream(old / number / "PATIENT.INF", std::ios::binary)
+            << std::string(record.Bytes(), TOldPatientRecord::Size);
+        dbtest::RecordingPlan plan;
+        plan.frames = 50;
+        for (const std::string& name : recordings)
+            std::ofstream(old / number / name, std::ios::binary)
+                << dbtest::SavedImage(*dbtest::MakeRecording(plan));
+    }
+
+    bool Convert(const std::string& source, const std::string& destination) {
+        return Run(0, [&](TDB_Wizard& wizard) {
+            ChooseMaintenance(wizard, 6);
+            SetText(wizard.OldDBPathEdit, source);
+            wizard.NextButton->click();
+            SetText(wizard.NewDBPathEdit, destination);
+            Finish(wizard);
+        });
+    }
+
+    fs::path old;
+};
+
+TEST_F(ConvertWizardTest, OnAFreshInstallationTheNewDatabaseIsListedAsDefaultAndConnected) {
+    const std::string made = app->DatabaseLocation + "/converted.fdb";
+    EXPECT_TRUE(Convert((old / "PATIENTS.DB").string(), app->DatabaseLocation + "/converted.FDB"));
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(app->DatabasePath, made);
+    EXPECT_TRUE(app->Database->ConnectionOK());
+    EXPECT_EQ(dbtest::ContentsOf(*app->Database).rfind("patients 2 traces 3 ", 0), 0u)
+        << dbtest::ContentsOf(*app->Database);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Name"), "default");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Path"), made);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Path"), made);
+    EXPECT_EQ(recorder->Count(), 0u);
+}
+
+TEST_F(ConvertWizardTest, ReplacingTheCurrentDatabaseReconnectsWithoutAsking) {
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", databasePath);
+    SetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Name", "Clinic");
+    SetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Path", databasePath);
+    const TDatabaseFormDriver previous = SetDatabaseFormDriver([](TDatabaseForm&) {
+        ADD_FAILURE() << "no form is shown when the current database is replaced";
+        return IDOK;
+    });
+    // "Replace the existing file?" is answered Yes; the old file is set aside.
+    const std::string aside = SetAsideName(databasePath);
+    recorder->QueueAnswer(IDYES);
+    EXPECT_TRUE(Convert((old / "patients.db").string(), databasePath));
+    SetDatabaseFormDriver(previous);
+    ASSERT_NE(app->Database, nullptr);
     EXPECT_EQ(app->DatabasePath, databasePath);
+    EXPECT_EQ(dbtest::ContentsOf(*app->Database).rfind("patients 2 traces 3 ", 0), 0u)
+        << dbtest::ContentsOf(*app->Database);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Name"), "Clinic");
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB2"));
+    EXPECT_TRUE(fs::exists(aside));
+}
+
+TEST_F(ConvertWizardTest, AFolderWithoutPatientsIsReportedAndGivesAnEmptyListedDatabase) {
+    const fs::path empty = data.Path() / "empty";
+    fs::create_directories(empty);
+    std::ofstream(empty / "PATIENTS.DB", std::ios::binary);
+    const TDatabaseFormDriver previous = SetDatabaseFormDriver([](TDatabaseForm& f) {
+        auto& form = dynamic_cast<TConversionDoneForm&>(f);
+        form.DBNameEdit = "Empty";
+        form.ConnectCheckbox = false;
+        EXPECT_TRUE(form.OKButtonClick());
+        return IDOK;
+    });
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", databasePath);
+    EXPECT_TRUE(Convert((empty / "PATIENTS.DB").string(), app->DatabaseLocation + "/empty.fdb"));
+    SetDatabaseFormDriver(previous);
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text, "Could not open old database file " + empty.string() + ".");
+    EXPECT_EQ(recorder->Boxes()[0].caption, "Database Conversion Error");
+    // Listed under the name given, and the current database stays.
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Name"), "Empty");
+    EXPECT_EQ(app->DatabasePath, databasePath);
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
 }
 
 // ---- connect to a network database ----------------------------------------------
