@@ -243,9 +243,10 @@ void TUpgradeWorkerThread::Start(std::function<void()> finished) {
         bool ok = false;
         try {
             ok = Execute();
-        } catch (const IBPP::Exception&) {
-            ok = false;
         } catch (const std::exception&) {
+            // The client library's failures among them.
+            ok = false;
+        } catch (const FBException&) {
             ok = false;
         }
         // Success before Running: whoever sees Running cleared finds the
@@ -303,8 +304,7 @@ bool TUpgradeWorkerThread::Execute() {
         working.RepairTables();
     } catch (const IBPP::Exception&) {
         // The sent-trace names stay as they were stored.
-    } catch (const DBVersionException&) {
-    } catch (const DBConnectException&) {
+    } catch (const FBException&) {
     }
     working.Disconnect();
 
@@ -331,9 +331,8 @@ bool TUpgradeWorkerThread::Execute() {
             if (!SameRowCounts(working, result, path))
                 return false;
             working.Disconnect();
-        } catch (const DBConnectException&) {
-            return false;
-        } catch (const DBVersionException&) {
+        } catch (const FBException&) {
+            // Not a database of the current version after all.
             return false;
         }
     }
@@ -359,9 +358,7 @@ bool TUpgradeWorkerThread::Execute() {
     auto upgraded = std::make_unique<FirebirdDatabase>(login.server, path, login.user, login.password, CharSet);
     try {
         upgraded->Connect();
-    } catch (const DBConnectException&) {
-        return false;
-    } catch (const DBVersionException&) {
+    } catch (const FBException&) {
         return false;
     }
     delete std::exchange(Database, upgraded.release());
