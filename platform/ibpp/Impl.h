@@ -237,6 +237,7 @@ public:
     void Set(int param, const Time& value) override;
     void Set(int param, const Timestamp& value) override;
     void Set(int param, const Blob& value) override;
+    void SetScaled(int param, int64_t unscaled, int scale) override;
 
     int Columns() override;
     const char* ColumnName(int column) override;
@@ -256,6 +257,7 @@ public:
     bool Get(int column, Time& value) override;
     bool Get(int column, Timestamp& value) override;
     bool Get(int column, Blob& value) override;
+    bool GetUnscaled(int column, int64_t& value) override;
 
     void OnTransactionEnd() override;
     void OnDisconnect() override;

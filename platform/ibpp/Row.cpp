@@ -171,7 +171,8 @@ void Row::Point(int index) {
     var.sqlind = &slot.indicator;
 }
 
-void Row::Bind(int index, short sqltype, short subtype, const void* bytes, size_t size) {
+void Row::Bind(int index, short sqltype, short subtype, const void* bytes, size_t size,
+               short scale) {
     XSQLVAR& var = sqlda_->sqlvar[index - 1];
     Slot& slot = At(index);
     slot.data.assign(size == 0 ? 1 : size, 0);
@@ -180,7 +181,7 @@ void Row::Bind(int index, short sqltype, short subtype, const void* bytes, size_
     }
     var.sqltype = static_cast<ISC_SHORT>(sqltype | 1);
     var.sqlsubtype = subtype;
-    var.sqlscale = 0;
+    var.sqlscale = scale;
     var.sqllen = static_cast<ISC_SHORT>(size);
     slot.indicator = 0;
     slot.set = true;

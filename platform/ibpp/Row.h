@@ -73,7 +73,8 @@ public:
     XSQLDA* ForEngine() { return slots_.empty() ? nullptr : sqlda_.get(); }
 
     // Input: stores a value of engine type `sqltype` for parameter `index`.
-    void Bind(int index, short sqltype, short subtype, const void* bytes, size_t size);
+    void Bind(int index, short sqltype, short subtype, const void* bytes, size_t size,
+              short scale = 0);
     void BindNull(int index);
     // 0 when every parameter was set, else the first one that was not.
     int FirstUnset() const;

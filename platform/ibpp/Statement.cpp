@@ -501,6 +501,15 @@ void StatementImpl::Set(int param, const Blob& value) {
     in_.Bind(param, SQL_BLOB, slot.type == SQL_BLOB ? slot.subtype : 0, &id, sizeof id);
 }
 
+void StatementImpl::SetScaled(int param, int64_t unscaled, int scale) {
+    constexpr const char* origin = "Statement::SetScaled";
+    Param(param, ValueKind::Int64, origin);
+    if (scale < 0 || scale > 18) {
+        throw LogicException(origin, "Scale " + std::to_string(scale) + " out of range.");
+    }
+    in_.Bind(param, SQL_INT64, 0, &unscaled, sizeof unscaled, static_cast<short>(-scale));
+}
+
 // ---------------------------------------------------------------- columns
 
 const Row::Slot& StatementImpl::Described(int column, const char* origin) {
@@ -642,6 +651,19 @@ bool StatementImpl::Get(int column, int64_t& value) {
         return true;
     }
     value = AsInteger(slot, ValueKind::Int64, INT64_MIN, INT64_MAX, origin);
+    return false;
+}
+
+bool StatementImpl::GetUnscaled(int column, int64_t& value) {
+    constexpr const char* origin = "Statement::GetUnscaled";
+    const Row::Slot& slot = Column(column, origin);
+    if (!IsExactNumber(slot.type)) {
+        ThrowWrongType(origin, ValueKind::Int64, slot.type, "column");
+    }
+    if (slot.IsNull()) {
+        return true;
+    }
+    value = ExactValue(slot);
     return false;
 }
 

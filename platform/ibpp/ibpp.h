@@ -371,6 +371,11 @@ public:
     virtual void Set(int param, const Time& value) = 0;
     virtual void Set(int param, const Timestamp& value) = 0;
     virtual void Set(int param, const Blob& value) = 0;
+    // An exact number given as its stored integer and its scale (digits
+    // after the point): 999999999999999999 with scale 4 is
+    // 99999999999999.9999. The engine converts it to the parameter's own
+    // scale exactly, where Set(double) would round beyond 15 digits.
+    virtual void SetScaled(int param, int64_t unscaled, int scale) = 0;
 
     virtual int Columns() = 0;
     virtual const char* ColumnName(int column) = 0;
@@ -393,6 +398,10 @@ public:
     // Makes `value` refer to the column's blob; an empty handle gets a new
     // blob on this statement's database and transaction.
     virtual bool Get(int column, Blob& value) = 0;
+    // An exact numeric column's stored integer with its scale not applied
+    // (ColumnScale tells the scale): 99999999999999.9999 in a NUMERIC(18,4)
+    // reads as 999999999999999999. Other column types throw WrongType.
+    virtual bool GetUnscaled(int column, int64_t& value) = 0;
 };
 
 class IBlob {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct OldContents {
     std::vector<OldAnalysis> analyses;
     bool operator==(const OldContents&) const = default;
 };
+
+// For test failure messages.
+void PrintTo(const OldContents& contents, std::ostream* out);
 
 // Variations of a fixture for the edge cases of the steps.
 struct OldDatabaseOptions {
