@@ -76,10 +76,21 @@ bool CALYRAApp::UpgradeDatabase(bool offerBackup) {
 
     MessageBeep(MB_ICONSTOP);
     if (MessageBox(FormOwner(), UpgradeQuestion(major, minor, offerBackup).c_str(),
-                   LoadString(IDS_VERSION_MISMATCH).c_str(), MB_YESNO | MB_ICONSTOP) != IDYES ||
-        (offerBackup && !RunDatabaseWizard(6)) || !Database) {
+                   LoadString(IDS_VERSION_MISMATCH).c_str(), MB_YESNO | MB_ICONSTOP) != IDYES) {
         ReplaceDatabase(nullptr);
         return false;
+    }
+    if (offerBackup) {
+        FirebirdDatabase* const offered = Database;
+        const bool backedUp = RunDatabaseWizard(6);
+        // The wizard may have left this database for another one: that one
+        // is the user's choice, and the older database stays as it is.
+        if (Database != offered)
+            return false;
+        if (!backedUp) {
+            ReplaceDatabase(nullptr);
+            return false;
+        }
     }
 
     bool upgraded = false;

@@ -11,6 +11,7 @@
 
 #include <ibase.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <exception>
@@ -76,10 +77,11 @@ void BringOnline(const Login& login, const std::string& file) {
     }
 }
 
-// The database file shut down for new attachments while the upgrade reads
-// or replaces it; the engine refuses the shutdown while anything else is
-// attached, so holding it means nothing else uses the file. Brought back
-// online when the hold ends, under the name the file has then.
+// The database file shut down completely (nobody attaches, the
+// administrator neither) while the upgrade copies or replaces it; the
+// engine refuses the shutdown while anything else is attached, so holding
+// it means nothing else uses the file. Brought back online when the hold
+// ends, under the name the file has then.
 class ExclusiveHold {
 public:
     explicit ExclusiveHold(const Login& login) : login_(login), file_(login.file) {}
@@ -95,7 +97,7 @@ public:
         try {
             IBPP::Service service = IBPP::ServiceFactory(login_.server, login_.user, login_.password);
             service->Connect();
-            service->Shutdown(file_, IBPP::dsDenyAttach, 0);
+            service->Shutdown(file_, IBPP::DSM(IBPP::dsDenyAttach | IBPP::dsFull), 0);
             service->Disconnect();
             held_ = true;
         } catch (const IBPP::Exception&) {
@@ -144,6 +146,19 @@ bool CopyNewFile(const std::string& from, const std::string& to) {
         return true;
     RemoveFile(to);
     return false;
+}
+
+// The character set the old database's text is read in. Its columns have
+// none of their own and hold the text as the program wrote it, in the
+// Windows code page of the connection; a connection character set that is
+// no such code page (UTF8, or none) stands for the program's own, cp1252.
+std::string OldTextCharSet(const std::string& connection) {
+    std::string upper;
+    for (char c : connection)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.empty() || upper == "NONE" || upper == "UTF8" || upper == "UNICODE_FSS")
+        return "WIN1252";
+    return connection;
 }
 
 // Runs the schema steps from the database's version up to 3.1; true when
@@ -290,7 +305,8 @@ bool TUpgradeWorkerThread::Execute() {
     // The copy was taken shut down, as the original was.
     BringOnline(login, files.working);
 
-    FirebirdDatabase working(login.server, files.working, login.user, login.password, CharSet);
+    const std::string oldText = OldTextCharSet(CharSet);
+    FirebirdDatabase working(login.server, files.working, login.user, login.password, oldText);
     try {
         working.Connect();
     } catch (const DBVersionException&) {
@@ -314,7 +330,7 @@ bool TUpgradeWorkerThread::Execute() {
     {
         FirebirdDatabase result(login.server, files.result, login.user, login.password, CharSet);
         try {
-            if (!result.Convert31to32(files.working, CharSet))
+            if (!result.Convert31to32(files.working, oldText))
                 return false;
         } catch (const IBPP::Exception&) {
             return false;
