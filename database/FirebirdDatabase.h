@@ -170,7 +170,8 @@ public:
     // 2.0 -> 3.0: adds the report and report request tables.
     bool Convert20to30();
     // 3.0 -> 3.1: widens CHEWNUMERIC.NUMERICNAME, PATIENT.PATIENTID and
-    // PATIENT.PATUSERDEFINED; drops TRANSMISSION where there is one.
+    // PATIENT.PATUSERDEFINED, and an RMS channel label narrower than 32
+    // characters to 32; drops TRANSMISSION where there is one.
     bool Convert30to31();
     // Version 3.1: restores the sent-trace names that were stored scrambled
     // (any byte of 0x80 or more) as a recording's name is read back. Attaches
@@ -186,7 +187,10 @@ public:
     // output goes to "db_upgrade_results.txt" beside this database; the
     // password is never written there. Refuses with "Firebird Database
     // Engine version 2.1 or later must be installed" ("Conversion Error")
-    // on an older engine. False, with the log telling why, when the copy
+    // on an older engine (or one whose version cannot be read). The new
+    // database's own VERSION rows are removed before the copy (the 3.1 row
+    // comes over with the data), it is shut down while it fills and brought
+    // back online afterwards. False, with the log telling why, when the copy
     // failed or any row or table could not be copied; the handle is then
     // left detached. On success the handle is attached again (without the
     // version check). A failure to reattach passes as IBPP::Exception.

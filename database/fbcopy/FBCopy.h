@@ -55,11 +55,11 @@ enum ShowRows : int { ShowSame = 1, ShowMissing = 2, ShowExtra = 4, ShowDifferen
 
 // Result codes of `FBCopy::Run`.
 enum RunResult : int {
-    RunDone = 0,           // the operation ran to its end
-    RunInvalid = 1,        // the request was invalid; the usage text was written
-    RunNoConnection = 2,   // a connection failed to open
-    RunDatabaseError = 3,  // a database error ended the run
-    RunOtherError = 4,     // any other exception ended the run
+    RunDone = 0,          // the operation ran to its end
+    RunInvalid = 1,       // the request was invalid; the usage text was written
+    RunNoConnection = 2,  // a connection failed to open
+    RunDatabaseError = 3, // a database error ended the run
+    RunOtherError = 4,    // any other exception ended the run
 };
 
 // The engine's version and the address its HTML reports credit.
@@ -142,6 +142,10 @@ struct CopyTotals {
     bool triggersLeftOff = false;
     // The tables that lost rows (failed, partial or ended early), in order.
     std::vector<std::string> incompleteTables;
+    // Source tables of S not copied at all because the destination has none
+    // of their columns (a table the new schema dropped, or a lost one: the
+    // caller judges).
+    std::vector<std::string> skippedTables;
 
     // True when every row of every copied table arrived whole and the
     // destination's triggers are on again.
@@ -229,7 +233,7 @@ private:
     void WriteSchemaHead();
     void WriteSchemaSummary(int tables, int generators);
     void WriteUsage();
-    void EndTableCopy(bool whole);
+    void EndTableCopy();
     void RollBackRun() noexcept;
 
     std::ostream& out_;
@@ -269,6 +273,10 @@ CLY_EXPORT std::vector<std::string> SplitList(const std::string& text, char sepa
 // The digits of a scaled integer as a decimal text: ("12345", 2) gives
 // "123.45", ("-5", 2) gives "-0.05".
 CLY_EXPORT std::string InsertDecimalPoint(const std::string& text, int scale);
+// The SQL type of a column as the system tables store it (type code,
+// subtype, length in characters for text, precision, scale as stored, that
+// is negative); empty for a type code no declaration can name.
+CLY_EXPORT std::string TypeText(int code, int subtype, int length, int precision, int scale);
 // Every "\n" replaced by "<BR>".
 CLY_EXPORT std::string LineBreaksToHtml(const std::string& text);
 // Trailing blanks removed.

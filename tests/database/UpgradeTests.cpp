@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -373,6 +375,171 @@ TEST_F(UpgradeTest, TheChainFrom10Reaches31WithTheSameContents) {
     EXPECT_EQ("0", Query("select count(*) from TRACE where DATAMATSCAN is distinct from 0"));
     EXPECT_EQ("0", Query("select count(*) from PATIENT where PATINACTIVE is distinct from 0"));
     EXPECT_EQ(calytest::AccentedFirstName, Query("select FNAME from PATIENT where PATNUM = 1"));
+}
+
+// ---- 3.1 to 3.2 ------------------------------------------------------------------
+
+class CopyTo32 : public UpgradeTest {
+protected:
+    // Brings the test database to 3.1 as the worker does, then makes the new
+    // database beside it.
+    void PrepareSource(int major, int minor, const OldDatabaseOptions& options = {}) {
+        Make(major, minor, options);
+        auto db = Attach();
+        for (int version = major * 10 + minor; version < 31;) {
+            ASSERT_TRUE(Step(*db));
+            int ma = 0, mi = 0;
+            db->GetVersion(ma, mi);
+            version = ma * 10 + mi;
+        }
+        db->RepairTables();
+        db.reset();
+        source = path;
+        destination = folder.Path() / "new.fdb";
+        calytest::CreateNewDatabase(destination);
+    }
+
+    bool Copy(const char* charSet = "") {
+        FirebirdDatabase db("", destination.string(), calytest::OldDatabaseUser,
+                            calytest::OldDatabasePassword, "UTF8");
+        const bool copied = db.Convert31to32(source.string(), charSet);
+        if (copied) {
+            EXPECT_TRUE(db.GetDatabase()->Connected());
+        }
+        return copied;
+    }
+
+    std::string Log() {
+        std::ifstream in(folder.Path() / "db_upgrade_results.txt");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path source, destination;
+};
+
+TEST_F(CopyTo32, TheChainFrom10EndsAt32WithTheSameContents) {
+    PrepareSource(1, 0);
+    ASSERT_TRUE(Copy()) << Log();
+    path = destination;
+    EXPECT_EQ("3.2", Version());
+    // Back online for every user, not only the owner.
+    EXPECT_EQ("0", Query("select MON$SHUTDOWN_MODE from MON$DATABASE"));
+    EXPECT_EQ(before, calytest::ReadOldContents(destination));
+    EXPECT_EQ("0", Query("select count(*) from TRACE where DATAMATSCAN is distinct from 0"));
+    EXPECT_EQ("0", Query("select count(*) from PATIENT where PATINACTIVE is distinct from 0"));
+    EXPECT_EQ("0", Query("select count(*) from CHEWSUMMARY where MAXOPENVEL is distinct from 0 "
+                         "or AVECLOSEVEL is distinct from 0"));
+    EXPECT_EQ(0u, boxes.Count());
+
+    // The program's own connect accepts the database, and new rows number
+    // on from the copied ones.
+    FirebirdDatabase db("", destination.string(), calytest::OldDatabaseUser,
+                        calytest::OldDatabasePassword, "WIN1252");
+    EXPECT_NO_THROW(db.Connect());
+    Execute("insert into PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME) values (0, "
+            "'1970-01-01', 'New', 'F', 'Patient')");
+    EXPECT_EQ("1", Query("select count(*) from PATIENT where FNAME = 'New' and PATNUM > 3"));
+}
+
+// The 3.1 text is cp1252 bytes in columns without a character set; in the
+// new UTF8 database it must be the same characters.
+class CopyCharset : public CopyTo32, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CopyCharset, AccentedNamesArriveAsTheSameCharacters) {
+    PrepareSource(3, 1);
+    ASSERT_TRUE(Copy(GetParam())) << Log();
+    path = destination;
+    EXPECT_EQ(calytest::AccentedFirstName, Query("select FNAME from PATIENT where PATNUM = 1"));
+    // Stored as UTF8: two bytes for the one accented character.
+    EXPECT_EQ("5", Query("select octet_length(FNAME) from PATIENT where PATNUM = 1"));
+    EXPECT_EQ("4", Query("select char_length(FNAME) from PATIENT where PATNUM = 1"));
+    EXPECT_EQ(calytest::ScrambledSentName,
+              Query("select SENDNAME from SENTTRACES where SENTSEQUENCENUM = 2"));
+    EXPECT_EQ(calytest::PlainSentName,
+              Query("select SENDNAME from SENTTRACES where SENTSEQUENCENUM = 1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, CopyCharset, ::testing::Values("", "WIN1252"));
+
+TEST_F(CopyTo32, LongChannelLabelsFitAfterTheChainFrom20) {
+    PrepareSource(2, 0);
+    ASSERT_TRUE(Copy()) << Log();
+    path = destination;
+    Execute("insert into RMSNUMERIC (RSMCHANNEL, RSMCHANNELLABEL, RMSSUMMARYNUM) values (6, "
+            "'Temporalis R', 3)");
+    EXPECT_EQ("1", Query("select count(*) from RMSNUMERIC where RSMCHANNELLABEL = 'Temporalis R'"));
+}
+
+TEST_F(CopyTo32, ACopyThatLosesRowsFailsAndSaysWhereInTheLog) {
+    PrepareSource(3, 1);
+    // The new database refuses one patient (and so that patient's trace).
+    path = destination;
+    Execute("ALTER TABLE PATIENT ADD CONSTRAINT NO_BOB CHECK (FNAME <> 'Bob')");
+    EXPECT_FALSE(Copy());
+    EXPECT_NE("3.2", Version());
+    const std::string log = Log();
+    EXPECT_NE(std::string::npos, log.find("Incomplete table: PATIENT")) << log;
+    EXPECT_NE(std::string::npos, log.find("The data were not copied completely.")) << log;
+    EXPECT_EQ(0u, boxes.Count());
+}
+
+TEST_F(CopyTo32, TheLogStartsAnewBesideTheNewDatabase) {
+    PrepareSource(3, 1);
+    std::ofstream(folder.Path() / "db_upgrade_results.txt") << "EARLIER RUN\n";
+    ASSERT_TRUE(Copy());
+    const std::string log = Log();
+    EXPECT_EQ(std::string::npos, log.find("EARLIER RUN"));
+    EXPECT_NE(std::string::npos, log.find("0 rows failed")) << log;
+    EXPECT_NE(std::string::npos, log.find("The data were copied.")) << log;
+}
+
+TEST_F(CopyTo32, AMissingSourceFailsWithoutAMessageBox) {
+    PrepareSource(3, 1);
+    source = folder.Path() / "missing.fdb";
+    EXPECT_FALSE(Copy());
+    EXPECT_EQ(0u, boxes.Count());
+    EXPECT_NE(std::string::npos, Log().find("not copied")) << Log();
+}
+
+TEST_F(CopyTo32, ATableTheNewSchemaLacksIsNamedInTheLogAndLeftBehind) {
+    PrepareSource(3, 1);
+    Execute("CREATE TABLE TRANSMISSION (TRANSMISSIONNUM Integer NOT NULL PRIMARY KEY)");
+    Execute("insert into TRANSMISSION values (1)");
+    ASSERT_TRUE(Copy()) << Log();
+    EXPECT_NE(std::string::npos, Log().find("left behind: TRANSMISSION")) << Log();
+}
+
+TEST_F(CopyTo32, AnEngineThatCannotBeAskedForItsVersionIsRefused) {
+    PrepareSource(3, 1);
+    // Nothing listens on port 1: the engine's version reads as 0.0.
+    FirebirdDatabase db("127.0.0.1/1", destination.string(), calytest::OldDatabaseUser,
+                        calytest::OldDatabasePassword, "UTF8");
+    EXPECT_FALSE(db.Convert31to32(source.string(), ""));
+    ASSERT_EQ(1u, boxes.Count());
+    EXPECT_EQ("Firebird Database Engine version 2.1 or later must be installed",
+              boxes.Boxes()[0].text);
+    EXPECT_EQ("Conversion Error", boxes.Boxes()[0].caption);
+    EXPECT_FALSE(fs::exists(folder.Path() / "db_upgrade_results.txt"));
+    path = destination;
+    EXPECT_EQ("0", Query("select count(*) from PATIENT"));
+}
+
+// ---- The bulk fixture --------------------------------------------------------
+
+TEST_F(UpgradeTest, AFilledDatabaseHoldsTheRowsAskedForWithDistinctBlobs) {
+    path = folder.Path() / "filled.fdb";
+    calytest::CreateFilledOldDatabase(path, 5, 12, 3000);
+    EXPECT_EQ("3.1", Version());
+    EXPECT_EQ("5", Query("select count(*) from PATIENT"));
+    EXPECT_EQ("12", Query("select count(*) from TRACE"));
+    EXPECT_EQ("5", Query("select count(distinct PATNUM) from TRACE"));
+    EXPECT_EQ("0", Query("select count(*) from TRACE where octet_length(TRACEDATA) <> 3000"));
+    const OldContents filled = calytest::ReadOldContents(path);
+    ASSERT_EQ(12u, filled.traces.size());
+    EXPECT_NE(filled.traces[0].blobHash, filled.traces[1].blobHash);
+    EXPECT_EQ(calytest::AccentedFirstName, filled.patients[0].firstName);
 }
 
 } // namespace

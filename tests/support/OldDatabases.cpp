@@ -232,14 +232,11 @@ std::string ScriptKey() {
     return std::to_string(std::hash<std::string>{}(text.str()));
 }
 
-// The empty schema of one version and set of options, made once per build
-// beside the test program; concurrent processes agree through a file lock.
-fs::path SchemaTemplate(int major, int minor, const OldDatabaseOptions& options) {
+// A database file made once per build beside the test program by `make`;
+// concurrent processes agree through a file lock.
+fs::path EnsureTemplate(const std::string& name, const std::function<void(const fs::path&)>& make) {
     const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path();
-    const std::string name = "old-database-" + std::to_string(major) + std::to_string(minor) +
-                             (options.namedChewCycleConstraints ? "n" : "u") +
-                             (options.transmission ? "t" : "x") + "-" + ScriptKey() + ".fdb";
-    const fs::path target = folder / name;
+    const fs::path target = folder / (name + "-" + ScriptKey() + ".fdb");
     if (fs::exists(target))
         return target;
     const fs::path lockPath = folder / "database-templates.lock";
@@ -251,7 +248,7 @@ fs::path SchemaTemplate(int major, int minor, const OldDatabaseOptions& options)
         if (!fs::exists(target)) {
             const fs::path partial = target.string() + ".partial";
             fs::remove(partial);
-            MakeSchema(partial, major, minor, options);
+            make(partial);
             fs::rename(partial, target);
         }
     } catch (...) {
@@ -262,6 +259,16 @@ fs::path SchemaTemplate(int major, int minor, const OldDatabaseOptions& options)
     flock(lock, LOCK_UN);
     close(lock);
     return target;
+}
+
+// The empty schema of one version and set of options.
+fs::path SchemaTemplate(int major, int minor, const OldDatabaseOptions& options) {
+    const std::string name = "old-database-" + std::to_string(major) + std::to_string(minor) +
+                             (options.namedChewCycleConstraints ? "n" : "u") +
+                             (options.transmission ? "t" : "x");
+    return EnsureTemplate(name, [&](const fs::path& file) {
+        MakeSchema(file, major, minor, options);
+    });
 }
 
 void CopyTemplate(const fs::path& path, int major, int minor, const OldDatabaseOptions& options) {
@@ -518,6 +525,14 @@ OldContents CreateOldDatabase(const fs::path& path, int major, int minor,
                               const OldDatabaseOptions& options) {
     CopyTemplate(path, major, minor, options);
     return FillFixture(path, VersionCode(major, minor), options);
+}
+
+void CreateNewDatabase(const fs::path& path) {
+    const fs::path made = EnsureTemplate("new-database", [](const fs::path& file) {
+        clyrdb::CreateDatabaseFromScript("", file.string(), "");
+    });
+    fs::copy_file(made, path);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 OldContents ReadOldContents(const fs::path& path) {

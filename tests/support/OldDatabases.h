@@ -98,6 +98,10 @@ inline constexpr const char* PlainSentName = "plain.trc";
 OldContents CreateOldDatabase(const std::filesystem::path& path, int major, int minor,
                               const OldDatabaseOptions& options = {});
 
+// Creates `path` as a new database of schema 3.2 (UTF8) with an empty
+// VERSION table, as the program makes the destination of the last step.
+void CreateNewDatabase(const std::filesystem::path& path);
+
 // Reads the patients, traces, images and analyses of a database of any
 // version (1.0 to 3.2) the way CreateOldDatabase reports them.
 OldContents ReadOldContents(const std::filesystem::path& path);

@@ -248,6 +248,35 @@ TEST_F(IbppStatementTest, ValuesConvertBetweenRelatedTypes) {
     EXPECT_EQ(2.5f, f64);
 }
 
+// 18 significant digits survive only as the stored integer with its scale.
+TEST_F(IbppStatementTest, ExactNumbersTravelAsStoredIntegerAndScale) {
+    IBPP::Transaction tr = Begin();
+    IBPP::Statement st =
+        IBPP::StatementFactory(db_, tr, "insert into V (ID, N184, N92) values (?, ?, ?)");
+    const int64_t extremes[] = {999999999999999999, -999999999999999999, 1};
+    for (int i = 0; i < 3; ++i) {
+        st->Set(1, int32_t{i});
+        st->SetScaled(2, extremes[i], 4);
+        st->SetScaled(3, int64_t{-5}, 2); // -0.05
+        st->Execute();
+    }
+    st->Execute(std::string("select N184, cast(N184 as varchar(24)), N92, ID from V order by ID"));
+    const char* texts[] = {"99999999999999.9999", "-99999999999999.9999", "0.0001"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(st->Fetch());
+        int64_t unscaled = 0;
+        std::string text;
+        EXPECT_FALSE(st->GetUnscaled(1, unscaled));
+        EXPECT_EQ(extremes[i], unscaled);
+        st->Get(2, text);
+        EXPECT_EQ(texts[i], text);
+        EXPECT_FALSE(st->GetUnscaled(3, unscaled));
+        EXPECT_EQ(-5, unscaled);
+        EXPECT_THROW(st->GetUnscaled(2, unscaled), IBPP::WrongType);
+    }
+    EXPECT_THROW(st->SetScaled(1, 1, 2), IBPP::LogicException); // a select has no parameter
+}
+
 TEST_F(IbppStatementTest, ValuesOfAnotherKindAreRefused) {
     Run("insert into V (ID, TXT, D) values (1, 'a', '2011-03-07')");
     IBPP::Transaction tr = Begin();
