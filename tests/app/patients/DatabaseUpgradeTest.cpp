@@ -231,6 +231,7 @@ TEST_F(UpgradeTest, ADatabaseAnotherProgramHasOpenIsNotConverted) {
 
 TEST_F(UpgradeTest, A20DatabaseIsBackedUpUpgradedAndItsOriginalKeptAsCopy1) {
     const std::string path = MakeOld("PATIENTS.FDB", 2, 0);
+    std::vector<std::string> files = Files();
     OpenOlder(path);
     WizardAnswer wizard(Finish);
     WaitWatcher watcher(*app);
@@ -256,9 +257,11 @@ TEST_F(UpgradeTest, A20DatabaseIsBackedUpUpgradedAndItsOriginalKeptAsCopy1) {
     const std::string copy = app->DatabaseLocation + "/PATIENTS.copy1.fdb";
     EXPECT_EQ(VersionOf(copy), 20);
     EXPECT_EQ(calytest::ReadOldContents(copy), contents);
-    for (const std::string& name : Files())
-        EXPECT_TRUE(name == "PATIENTS.FDB" || name == "PATIENTS.copy1.fdb" || name == "db_upgrade_results.txt")
-            << name;
+    files.push_back("PATIENTS.copy1.fdb");
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> after = Files();
+    std::erase(after, "db_upgrade_results.txt");
+    EXPECT_EQ(after, files);
 }
 
 TEST_F(UpgradeTest, TheOriginalTakesTheFirstFreeCopyNumber) {
