@@ -61,10 +61,11 @@ step_start() {
   gui_activate "$box" || return 1
   gui_wait_still 10 || true
   shot=$(gui_shot question "$box") || return 1
-  # The question's four lines: the version found, the conversion, the
-  # backup, whether to go on.
+  # The question's four lines right of the icon and above the buttons (the
+  # lines lie close: only rows without any dark pixel part them): the
+  # version found, the conversion, the backup, whether to go on.
   gui_geometry "$box" || return 1
-  mapfile -t rows < <(gui_dark_rows "$shot" 0 0 "$GW" $((GH - 50)))
+  mapfile -t rows < <(gui_dark_rows "$shot" 60 0 $((GW - 70)) $((GH - 45)) 0)
   [ ${#rows[@]} -ge 4 ] || { gui_fail "the question shows ${#rows[@]} lines of text"; return 1; }
   # Yes is the default button.
   gui_key Return
@@ -108,7 +109,8 @@ step_patients() {
   mapfile -t rows < <(gui_dark_rows "$shot" $GRID_X $GRID_Y $GRID_W $GRID_H)
   [ ${#rows[@]} -ge $((PATIENTS + 1)) ] ||
     { gui_fail "the patient list shows ${#rows[@]} rows of text for $PATIENTS patients"; return 1; }
-  gui_key Escape
+  # Cancel, at the form's bottom right.
+  gui_click "$list" -48 -34 || return 1
   gui_wait_gone '^Patients$' || return 1
 }
 
