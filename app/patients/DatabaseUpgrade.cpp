@@ -20,9 +20,6 @@ using namespace calyra;
 namespace {
 
 constexpr const char* kMayTakeMinutes = "This may take several minutes.";
-constexpr const char* kInUse =
-    "The database %s is in use by another program or user. It can be converted only while nothing else "
-    "has it open: close it there, then open it here again.";
 constexpr int kTargetMajor = 3;
 constexpr int kTargetMinor = 2;
 
@@ -70,7 +67,7 @@ bool CALYRAApp::UpgradeDatabase(bool offerBackup) {
     if (OtherConnections(*Database) > 0) {
         const std::string path = Database->GetDatabase()->DatabaseName();
         ReplaceDatabase(nullptr);
-        ShowMaintenanceBox(clyrdb::FormatText(kInUse, path.c_str()), IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+        ShowMaintenanceBox(DatabaseInUseText(path), IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
         return false;
     }
 

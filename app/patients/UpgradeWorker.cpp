@@ -13,14 +13,11 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <stdio.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -28,12 +25,6 @@ namespace calyra {
 
 namespace {
 
-constexpr const char* kInUse =
-    "The database %s is in use by another program or user. It can be converted only while nothing else "
-    "has it open: close it there, then open it here again.";
-constexpr const char* kRowsLost =
-    "The converted database does not hold every row of %s (table %s: %lld rows before, %lld after). "
-    "The database was left as it was.";
 
 // Where a database lives and the login its object uses.
 struct Login {
@@ -187,55 +178,98 @@ bool UpgradeTo31(FirebirdDatabase& database) {
     return major == 3 && minor == 1;
 }
 
-// Rows of every user table of the database, by table name.
-std::map<std::string, long long> RowCounts(FirebirdDatabase& database) {
-    std::map<std::string, long long> counts;
-    IBPP::Database handle = database.GetDatabase();
-    IBPP::Transaction transaction = IBPP::TransactionFactory(handle, IBPP::amRead);
-    transaction->Start();
-    IBPP::Statement tables = IBPP::StatementFactory(handle, transaction);
-    tables->Execute(
-        "select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
-        "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null");
-    std::vector<std::string> names;
-    std::string name;
-    while (tables->Fetch()) {
-        tables->Get(1, name);
-        names.push_back(name);
+// Copies the database file to `copy` while nothing else can reach it, and
+// brings the copy online (it was taken shut down). False, said when the
+// database is in use, when no copy was made.
+bool CopyHeldFile(const Login& login, const std::string& copy) {
+    {
+        ExclusiveHold hold(login);
+        if (!hold.Take()) {
+            ShowUpgradeError(DatabaseInUseText(login.file));
+            return false;
+        }
+        if (!CopyNewFile(login.file, copy))
+            return false;
     }
-    for (const std::string& table : names) {
-        // The name comes from the database's own catalogue; quoted as an
-        // identifier, with its quotes doubled.
-        std::string quoted = "\"";
-        for (char c : table)
-            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        quoted += '"';
-        IBPP::Statement count = IBPP::StatementFactory(handle, transaction);
-        count->Execute("select count(*) from " + quoted);
-        int64_t rows = 0;
-        if (count->Fetch())
-            count->Get(1, rows);
-        counts[table] = rows;
-    }
-    transaction->Commit();
-    return counts;
+    BringOnline(login, copy);
+    return true;
 }
 
-// True when every table of the new database holds as many rows as the same
-// table of the old one; otherwise says which one lost rows.
-bool SameRowCounts(FirebirdDatabase& before, FirebirdDatabase& after, const std::string& path) {
-    const std::map<std::string, long long> old = RowCounts(before);
-    for (const auto& [table, rows] : RowCounts(after)) {
-        const auto found = old.find(table);
-        if (found == old.end() || table == "VERSION" || found->second == rows)
-            continue;
-        ShowUpgradeError(clyrdb::FormatText(kRowsLost, path.c_str(), table.c_str(), found->second, rows));
+// Runs the schema steps on the working copy `file` up to 3.1 and repairs
+// its sent-trace names; true when it is at 3.1.
+bool UpgradeCopyTo31(const Login& login, const std::string& file, const std::string& charSet) {
+    FirebirdDatabase working(login.server, file, login.user, login.password, charSet);
+    try {
+        working.Connect();
+    } catch (const DBVersionException&) {
+        // Attached: an older version is what is expected here.
+    } catch (const DBConnectException&) {
+        return false;
+    }
+    if (!UpgradeTo31(working))
+        return false;
+    try {
+        working.RepairTables();
+    } catch (const IBPP::Exception&) {
+        // The sent-trace names stay as they were stored.
+    } catch (const FBException&) {
+    }
+    return true;
+}
+
+// Copies the working copy's 3.1 data into the new, empty database of the
+// current schema; true when every row arrived (the copy counts them) and
+// the new database opens at 3.2.
+bool FillNewDatabase(const Login& login, const WorkingFiles& files, const std::string& oldText,
+                     const std::string& charSet) {
+    {
+        FirebirdDatabase result(login.server, files.result, login.user, login.password, charSet);
+        try {
+            if (!result.Convert31to32(files.working, oldText))
+                return false;
+        } catch (const IBPP::Exception&) {
+            return false;
+        }
+    }
+    // Online, whatever state the copy left it in.
+    BringOnline(login, files.result);
+    FirebirdDatabase result(login.server, files.result, login.user, login.password, charSet);
+    try {
+        result.Connect();
+    } catch (const FBException&) {
+        // Not a database of the current version after all.
         return false;
     }
     return true;
 }
 
+// The new database `result` takes the place of the database file, which is
+// set aside under its copy name; true when done. Nothing is moved while the
+// database is in use.
+bool PutInPlace(const Login& login, const std::string& result) {
+    ExclusiveHold hold(login);
+    if (!hold.Take()) {
+        ShowUpgradeError(DatabaseInUseText(login.file));
+        return false;
+    }
+    const std::string aside = SetAsideOldDatabase(login.file);
+    if (aside.empty())
+        return false;
+    hold.Moved(aside);
+    if (RenameNoReplace(result, login.file))
+        return true;
+    if (RenameNoReplace(aside, login.file))
+        hold.Moved(login.file);
+    return false;
+}
+
 } // namespace
+
+std::string DatabaseInUseText(const std::string& path) {
+    return clyrdb::FormatText("The database %s is in use by another program or user. It can be converted only "
+                              "while nothing else has it open: close it there, then open it here again.",
+                              path.c_str());
+}
 
 std::string SetAsideOldDatabase(const std::string& path) {
     return RenameDatabaseFileAside(path, "copy");
@@ -286,90 +320,16 @@ bool TUpgradeWorkerThread::Execute() {
     const Login login = LoginOf(*Database);
     const std::string& path = login.file;
     if (OtherConnections(*Database) > 0) {
-        ShowUpgradeError(clyrdb::FormatText(kInUse, path.c_str()));
+        ShowUpgradeError(DatabaseInUseText(path));
         return false;
     }
     Database->Disconnect();
     WorkingFiles files(path);
-
-    // The copy is taken while nothing else can write to the database.
-    {
-        ExclusiveHold hold(login);
-        if (!hold.Take()) {
-            ShowUpgradeError(clyrdb::FormatText(kInUse, path.c_str()));
-            return false;
-        }
-        if (!CopyNewFile(path, files.working))
-            return false;
-    }
-    // The copy was taken shut down, as the original was.
-    BringOnline(login, files.working);
-
     const std::string oldText = OldTextCharSet(CharSet);
-    FirebirdDatabase working(login.server, files.working, login.user, login.password, oldText);
-    try {
-        working.Connect();
-    } catch (const DBVersionException&) {
-        // Attached: an older version is what is expected here.
-    } catch (const DBConnectException&) {
+    if (!CopyHeldFile(login, files.working) || !UpgradeCopyTo31(login, files.working, oldText) ||
+        !App->BuildNewDatabase(login.server, files.result, false) ||
+        !FillNewDatabase(login, files, oldText, CharSet) || !PutInPlace(login, files.result))
         return false;
-    }
-    if (!UpgradeTo31(working))
-        return false;
-    try {
-        working.RepairTables();
-    } catch (const IBPP::Exception&) {
-        // The sent-trace names stay as they were stored.
-    } catch (const FBException&) {
-    }
-    working.Disconnect();
-
-    // The data of 3.1 goes into a new database of the current schema.
-    if (!App->BuildNewDatabase(login.server, files.result, false))
-        return false;
-    {
-        FirebirdDatabase result(login.server, files.result, login.user, login.password, CharSet);
-        try {
-            if (!result.Convert31to32(files.working, oldText))
-                return false;
-        } catch (const IBPP::Exception&) {
-            return false;
-        }
-        result.Disconnect();
-    }
-    // The copy leaves the new database shut down.
-    BringOnline(login, files.result);
-    {
-        FirebirdDatabase result(login.server, files.result, login.user, login.password, CharSet);
-        try {
-            result.Connect();
-            working.GetDatabase()->Connect();
-            if (!SameRowCounts(working, result, path))
-                return false;
-            working.Disconnect();
-        } catch (const FBException&) {
-            // Not a database of the current version after all.
-            return false;
-        }
-    }
-
-    // The new database takes the original's place, which is set aside.
-    {
-        ExclusiveHold hold(login);
-        if (!hold.Take()) {
-            ShowUpgradeError(clyrdb::FormatText(kInUse, path.c_str()));
-            return false;
-        }
-        const std::string aside = SetAsideOldDatabase(path);
-        if (aside.empty())
-            return false;
-        hold.Moved(aside);
-        if (!RenameNoReplace(files.result, path)) {
-            if (RenameNoReplace(aside, path))
-                hold.Moved(path);
-            return false;
-        }
-    }
 
     auto upgraded = std::make_unique<FirebirdDatabase>(login.server, path, login.user, login.password, CharSet);
     try {

@@ -8,9 +8,9 @@
 // nothing else attached to the database, the worker copies it to a working
 // file beside it, runs the schema steps on that copy up to 3.1, and copies
 // the 3.1 data into a new 3.2 database made under a name of its own. Only
-// when that new database opens at 3.2 and holds as many rows as the copy
-// is the original set aside under "<name>.copy<n>.fdb" and the new
-// database renamed to the database's name. After any failure the original
+// when every row arrived there (the copy counts them) and the new database
+// opens at 3.2 is the original set aside under "<name>.copy<n>.fdb" and the
+// new database renamed to the database's name. After any failure the original
 // stays under its own name, as it was, and the working files are removed.
 
 #include <atomic>
@@ -27,6 +27,10 @@ namespace calyra {
 // "<folder>/<name>.copy<n>.fdb" (n = 1, 2, ...), never over another file.
 // The new name, or empty when the file could not be moved.
 std::string SetAsideOldDatabase(const std::string& path);
+
+// Why the database file `path` is not converted: another program or user
+// has it open.
+std::string DatabaseInUseText(const std::string& path);
 
 // The working files of an upgrade of the database file `path`: the copy
 // the schema steps run on, and the new 3.2 database the data is copied to.

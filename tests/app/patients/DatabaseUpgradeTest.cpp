@@ -56,6 +56,33 @@ int VersionOf(const std::string& path) {
     return major * 10 + minor;
 }
 
+// Drops the foreign keys of `table` in the database file `path`.
+void DropForeignKeys(const std::string& path, const std::string& table) {
+    IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "UTF8");
+    db->Connect();
+    std::vector<std::string> keys;
+    {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(
+            db, tr,
+            "select trim(RDB$CONSTRAINT_NAME) from RDB$RELATION_CONSTRAINTS "
+            "where RDB$RELATION_NAME = ? and RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'");
+        st->Set(1, table);
+        st->Execute();
+        std::string name;
+        while (st->Fetch()) {
+            st->Get(1, name);
+            keys.push_back(name);
+        }
+        tr->Commit();
+    }
+    db->Disconnect();
+    ASSERT_FALSE(keys.empty());
+    for (const std::string& key : keys)
+        RunSql(path, "alter table " + table + " drop constraint " + key);
+}
+
 // The names of the files in `folder`, sorted.
 std::vector<std::string> FilesIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -308,6 +335,12 @@ TEST_F(UpgradeTest, AFailureLeavesTheOriginalAsItWas) {
              RunSql(path, "create trigger VERSION_LOCK for VERSION before update as begin exception "
                           "VERSION_FIXED; end");
          }},
+        {"a row cannot be copied into the new database", 3, 1,
+         [](const std::string& path) {
+             // A trace of no patient, which the new database refuses.
+             DropForeignKeys(path, "TRACE");
+             RunSql(path, "update TRACE set PATNUM = 999999 where TRACENUM = (select min(TRACENUM) from TRACE)");
+         }},
         {"the new database cannot be made", 3, 1,
          [](const std::string& path) {
              // A folder holding a file where the new database is made.
@@ -316,13 +349,15 @@ TEST_F(UpgradeTest, AFailureLeavesTheOriginalAsItWas) {
              std::ofstream(blocked + "/keep") << "x";
          }},
     };
+    int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path folder = data.Path() / (std::to_string(c.major) + std::to_string(c.minor));
+        const fs::path folder = data.Path() / ("case" + std::to_string(++number));
         fs::create_directories(folder);
         const std::string path = (folder / "PATIENTS.FDB").string();
-        contents = calytest::CreateOldDatabase(path, c.major, c.minor);
+        calytest::CreateOldDatabase(path, c.major, c.minor);
         c.spoil(path);
+        contents = calytest::ReadOldContents(path);
         const std::vector<std::string> files = FilesIn(folder);
         OpenOlder(path);
         recorder->Clear();
