@@ -461,7 +461,7 @@ TEST_P(CopyCharset, AccentedNamesArriveAsTheSameCharacters) {
               Query("select SENDNAME from SENTTRACES where SENTSEQUENCENUM = 1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Charsets, CopyCharset, ::testing::Values("", "WIN1252"));
+INSTANTIATE_TEST_SUITE_P(Charsets, CopyCharset, ::testing::Values("", "WIN1252", "UTF8"));
 
 TEST_F(CopyTo32, LongChannelLabelsFitAfterTheChainFrom20) {
     PrepareSource(2, 0);
