@@ -3,13 +3,10 @@
 #include "app/patients/DatabaseAttachments.h"
 #include "app/patients/NewDatabase.h"
 #include "app/shell/CALYRAApp.h"
-#include "app/shell/ProgramStrings.h"
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/MessageBox.h"
-
-#include <ibase.h>
 
 #include <cctype>
 #include <cerrno>
@@ -24,7 +21,6 @@ namespace fs = std::filesystem;
 namespace calyra {
 
 namespace {
-
 
 // Where a database lives and the login its object uses.
 struct Login {
