@@ -51,8 +51,8 @@ bool CALYRAApp::UpgradeDatabase(bool offerBackup) {
     int minor = 0;
     Database->GetVersion(major, minor);
 
-    // A database on a network server is upgraded on that server, never by
-    // a client.
+    // A version no conversion leads from, or a database on a network
+    // server (converted there, never by a client): said, and not opened.
     if (!Convertible(major, minor) || (DatabaseType == NetworkServerDatabase && !DatabaseServer.empty())) {
         ReplaceDatabase(nullptr);
         MessageBeep(MB_ICONSTOP);
