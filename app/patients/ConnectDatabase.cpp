@@ -45,10 +45,6 @@ std::string JoinPath(std::string folder, const std::string& name) {
     return folder + name;
 }
 
-std::string VersionErrorText(const DBVersionException& error) {
-    return clyrdb::FormatText("Wrong database version (%d.%d).", error.major, error.minor);
-}
-
 } // namespace
 
 void CALYRAApp::ReplaceDatabase(FirebirdDatabase* database) {
@@ -82,12 +78,9 @@ bool CALYRAApp::OpenLocalDatabase(const std::string& server) {
         ReplaceDatabase(nullptr);
         ShowConnectError(DatabasePath, error.message);
         return false;
-    } catch (const DBVersionException& error) {
-        // Older databases are converted by the database upgrade, which is
-        // not part of the program yet: the database is not opened.
-        ReplaceDatabase(nullptr);
-        ShowConnectError(DatabasePath, VersionErrorText(error));
-        return false;
+    } catch (const DBVersionException&) {
+        // An older database is offered the upgrade, after a backup.
+        return UpgradeDatabase(true);
     }
     return true;
 }
@@ -146,12 +139,12 @@ bool CALYRAApp::ConnectNetworkDatabase(bool fromCommandLine) {
             RunDatabaseWizard(0);
         }
         return false;
-    } catch (const DBVersionException& error) {
+    } catch (const DBVersionException&) {
         Hourglass(false);
-        // The database upgrade takes over here once it exists.
-        ReplaceDatabase(nullptr);
-        ShowConnectError(ServerDatabase, VersionErrorText(error));
-        RunDatabaseWizard(0);
+        // The upgrade says why a database on the server is not converted
+        // here; without a database the user goes on in the wizard.
+        if (!UpgradeDatabase(true))
+            RunDatabaseWizard(0);
         return false;
     }
 

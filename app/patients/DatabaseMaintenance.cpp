@@ -1,6 +1,7 @@
 // Backup, restore, repair and deletion of a patient database: the four
 // maintenance actions of the database wizard.
 
+#include "app/patients/DatabaseAttachments.h"
 #include "app/patients/DatabaseConfig.h"
 #include "app/patients/DatabaseLists.h"
 #include "app/patients/ServiceProgress.h"
@@ -25,32 +26,6 @@ constexpr const char* kOthersWillBeDisconnected =
     "and their unsaved work will be lost.\nDo you want to continue?";
 constexpr const char* kRepairFailed = "The repair of the database failed.";
 constexpr const char* kNotDeleted = "The database %s could not be deleted. It may be in use by another user.";
-constexpr const char* kUpgradeUnavailable =
-    "The patient database %s was made by an older version of Calyra (%d.%d) and must be upgraded before "
-    "it can be used. This version of Calyra cannot upgrade it, so it was not connected.";
-
-// Connections to the database other than the program's own: counted by
-// the engine's monitoring tables, which see the connections of every
-// program on every computer (the attached user names do not tell two
-// connections of one user apart). -1 when they cannot be read.
-int OtherConnections(FirebirdDatabase& database) {
-    try {
-        IBPP::Database handle = database.GetDatabase();
-        IBPP::Transaction transaction = IBPP::TransactionFactory(handle, IBPP::amRead);
-        transaction->Start();
-        IBPP::Statement statement = IBPP::StatementFactory(handle, transaction);
-        statement->Execute(
-            "select count(*) from MON$ATTACHMENTS "
-            "where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0");
-        int64_t count = 0;
-        if (statement->Fetch())
-            statement->Get(1, count);
-        transaction->Commit();
-        return static_cast<int>(count);
-    } catch (const IBPP::Exception&) {
-        return -1;
-    }
-}
 
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -58,11 +33,6 @@ bool FileExists(const std::string& path) {
 }
 
 } // namespace
-
-void CALYRAApp::ShowUpgradeUnavailable(const std::string& path, int major, int minor) {
-    ShowMaintenanceBox(clyrdb::FormatText(kUpgradeUnavailable, path.c_str(), major, minor), IDS_DATABASE_ERROR,
-                       MB_ICONEXCLAMATION);
-}
 
 void CALYRAApp::ShowMaintenanceBox(const std::string& text, UINT captionId, UINT icon) {
     MessageBeep(icon);
@@ -84,18 +54,18 @@ bool CALYRAApp::AgreeToDisconnectOthers(const char* action) {
                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
-bool CALYRAApp::ReconnectDatabase() {
+bool CALYRAApp::ReconnectDatabase(bool upgradeOlder) {
     try {
         Database->Connect();
         return true;
     } catch (const DBConnectException& error) {
         ReplaceDatabase(nullptr);
         ShowConnectError(DatabasePath, error.message);
-    } catch (const DBVersionException& error) {
-        // The backup held an older database, which is not used until it
-        // is upgraded.
-        ReplaceDatabase(nullptr);
-        ShowUpgradeUnavailable(DatabasePath, error.major, error.minor);
+    } catch (const DBVersionException&) {
+        // A restored backup of an older database is upgraded before it is
+        // used, without a second backup offer. Otherwise the older database
+        // is the one an upgrade is backing up: it stays attached for it.
+        return upgradeOlder ? UpgradeDatabase(false) : true;
     }
     return false;
 }
@@ -125,7 +95,7 @@ bool CALYRAApp::BackupDatabase(const std::string& file) {
     // A backup reattaches the database; when that failed the object is of
     // no further use.
     if (!Database->ConnectionOK())
-        ReconnectDatabase();
+        ReconnectDatabase(false);
     return made;
 }
 
@@ -146,7 +116,7 @@ bool CALYRAApp::RestoreDatabase(const std::string& file) {
     // The restore leaves the database detached whatever its outcome: the
     // restored database, or the one put back after a failure, is attached
     // again.
-    ReconnectDatabase();
+    ReconnectDatabase(true);
     return restored;
 }
 
@@ -163,7 +133,7 @@ bool CALYRAApp::RepairDatabase() {
     if (!repaired && !cancelled)
         ShowMaintenanceBox(kRepairFailed, IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
     if (!Database->ConnectionOK())
-        ReconnectDatabase();
+        ReconnectDatabase(false);
     return repaired;
 }
 

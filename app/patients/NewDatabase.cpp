@@ -12,11 +12,11 @@ namespace fs = std::filesystem;
 
 namespace calyra {
 
-std::string SetAsideName(const std::string& path) {
+std::string SetAsideName(const std::string& path, const char* kind) {
     const fs::path file(path);
     const std::string stem = (file.parent_path() / file.stem()).string();
     for (int n = 1;; ++n) {
-        std::string candidate = stem + ".old" + std::to_string(n) + ".fdb";
+        std::string candidate = stem + "." + kind + std::to_string(n) + ".fdb";
         std::error_code error;
         if (!fs::exists(fs::symlink_status(candidate, error)))
             return candidate;
@@ -30,9 +30,9 @@ bool SetAsideDatabaseFile(const std::string& path) {
     return fs::remove(path, error);
 }
 
-std::string RenameDatabaseFileAside(const std::string& path) {
+std::string RenameDatabaseFileAside(const std::string& path, const char* kind) {
     for (int tries = 0; tries < 100; ++tries) {
-        const std::string aside = SetAsideName(path);
+        const std::string aside = SetAsideName(path, kind);
         if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
             return aside;
         if (errno != EEXIST)

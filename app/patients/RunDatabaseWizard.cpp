@@ -170,19 +170,30 @@ bool CALYRAApp::ConnectWizardLocalDatabase(const std::string& name, const std::s
         ReplaceDatabase(nullptr);
         ShowConnectError(path, error.message);
         return false;
-    } catch (const DBVersionException& error) {
-        // An older database is upgraded before it is used; the upgrade is
-        // not part of this version, so the database is not connected.
-        ReplaceDatabase(nullptr);
-        ShowUpgradeUnavailable(path, error.major, error.minor);
+    } catch (const DBVersionException&) {
+        // An older database is upgraded before it is used, after a backup;
+        // meanwhile it is the current one, so that the backup is listed
+        // under it. Upgraded or not, the wizard's result is false.
+        const std::string previousServer = std::exchange(DatabaseServer, server);
+        const std::string previousPath = std::exchange(DatabasePath, path);
+        if (UpgradeDatabase(true)) {
+            UseWizardLocalDatabase(name, path);
+        } else {
+            DatabaseServer = previousServer;
+            DatabasePath = previousPath;
+        }
         return false;
     }
     DatabaseServer = server;
     DatabasePath = path;
+    UseWizardLocalDatabase(name, path);
+    return true;
+}
+
+void CALYRAApp::UseWizardLocalDatabase(const std::string& name, const std::string& path) {
     AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, name, path, true, false);
     Offline = true;
     WriteDatabaseInteger("offline", 1);
-    return true;
 }
 
 bool CALYRAApp::ConnectWizardNetworkDatabase(const std::string& server, const std::string& database) {

@@ -432,6 +432,15 @@ public:
     bool RestoreDatabase(const std::string& file);
     // Mends the current database; false without one or when it failed.
     bool RepairDatabase();
+    // The current database is of an older version (its connection found
+    // that): tells the user, offers the conversion to 3.2 (with
+    // `offerBackup`, after a backup in the database wizard) and runs it on
+    // a worker thread while a waiting form shows. True when Database now
+    // holds the upgraded database; otherwise Database is null, and the
+    // database file is as it was. Refused with a message for a version
+    // that cannot be converted, for a database on a network server and
+    // while another program uses the database.
+    bool UpgradeDatabase(bool offerBackup);
     // Drops the database file `path` listed as `name` (the current one is
     // disconnected first) and removes its list entry once the file is gone.
     // True only when the file no longer exists.
@@ -527,16 +536,18 @@ private:
     // The maintenance actions' boxes: `text` under the string `captionId`
     // with the sound and icon `icon`.
     void ShowMaintenanceBox(const std::string& text, UINT captionId, UINT icon);
-    // A database of an older version was not connected: it must be
-    // upgraded first, which this version cannot do.
-    void ShowUpgradeUnavailable(const std::string& path, int major, int minor);
+    // The question of the upgrade: the version found, the conversion to
+    // 3.2, with `offerBackup` the backup sentence, and whether to go on.
+    std::string UpgradeQuestion(int major, int minor, bool offerBackup);
     // Before a forced shutdown of the current database: true when no other
     // connection uses it or the user agrees to throw them out; `action`
     // completes "while the database is ...".
     bool AgreeToDisconnectOthers(const char* action);
     // Attaches the current database object again after a service job; a
-    // failure (shown) leaves no database object. True when attached.
-    bool ReconnectDatabase();
+    // failure (shown) leaves no database object. An older database is
+    // upgraded with `upgradeOlder` (after a restore) and otherwise left
+    // attached. True when attached.
+    bool ReconnectDatabase(bool upgradeOlder);
     // The wizard's text of the current database: its path with " (Local)"
     // or " (on <server>)"; empty without a database.
     std::string CurrentDatabaseText() const;
@@ -547,6 +558,9 @@ private:
     // they become the configured database; a failure is shown, leaves no
     // database object and the configuration as it was.
     bool ConnectWizardLocalDatabase(const std::string& name, const std::string& path);
+    // The connected local database `path` becomes the configured one:
+    // listed as `name` and current, and worked on offline.
+    void UseWizardLocalDatabase(const std::string& name, const std::string& path);
     bool ConnectWizardNetworkDatabase(const std::string& server, const std::string& database);
     // Deletes a backup file and, once it is gone, its entry of the backup
     // list; a file that cannot be deleted is reported and keeps its entry.

@@ -78,6 +78,16 @@ constexpr UINT IDS_USE_LOCAL_DATABASE = 3222;      // "Calyra couldn't connect t
 constexpr UINT IDS_UNABLE_TO_CONNECT = 3223;       // "Unable to connect to the patient database %s"
 constexpr UINT IDS_CREATE_DATABASE = 3242;         // "Create Database"
 
+// The upgrade of a database of an older schema version.
+constexpr UINT IDS_DATABASE_IS_VERSION = 3243;      // "The database you are trying to open is version %d.%d.\n"
+constexpr UINT IDS_NEEDS_CONVERSION = 3201;         // "Before Calyra can open it, it needs to be converted ..."
+constexpr UINT IDS_BACKUP_BEFORE_CONVERSION = 3202; // "(A backup copy of the original will be made ...)\n"
+constexpr UINT IDS_PERFORM_CONVERSION = 3203;       // "Do you want to perform this conversion?"
+constexpr UINT IDS_VERSION_MISMATCH = 3204;         // "Database Version Mismatch"
+constexpr UINT IDS_NEEDS_DATABASE_VERSION = 3205;   // "This version of Calyra needs database version %d.%d"
+constexpr UINT IDS_UPDATING_DATABASE = 3207;        // "Updating database..."
+constexpr UINT IDS_CONVERSION_FAILED = 3208;        // "The database conversion failed."
+
 // The database wizard and its maintenance actions.
 constexpr UINT IDS_REPLACE_BACKUP_FILE = 3234;    // "The backup file %s already exists.\n..."
 constexpr UINT IDS_BACKUP_FAILED = 3235;          // "The backup failed. Use the Repair option ..."

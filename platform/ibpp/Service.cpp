@@ -399,14 +399,20 @@ void ServiceImpl::Shutdown(const std::string& dbfile, DSM mode, int sectimeout) 
     }
     ParamBuffer request = Action(isc_action_svc_properties);
     request.LongString(isc_spb_dbname, dbfile, origin);
+    if (mode & dsFull) {
+        // The engine's newer shutdown, which names the mode to go into.
+        request.Byte(isc_spb_prp_shutdown_mode);
+        request.Byte(isc_spb_prp_sm_full);
+    }
+    const bool full = (mode & dsFull) != 0;
     if (mode & dsForce) {
-        request.Int32(isc_spb_prp_shutdown_db, sectimeout);
+        request.Int32(full ? isc_spb_prp_force_shutdown : isc_spb_prp_shutdown_db, sectimeout);
     }
     if (mode & dsDenyTrans) {
-        request.Int32(isc_spb_prp_deny_new_transactions, sectimeout);
+        request.Int32(full ? isc_spb_prp_transactions_shutdown : isc_spb_prp_deny_new_transactions, sectimeout);
     }
     if (mode & dsDenyAttach) {
-        request.Int32(isc_spb_prp_deny_new_attachments, sectimeout);
+        request.Int32(full ? isc_spb_prp_attachments_shutdown : isc_spb_prp_deny_new_attachments, sectimeout);
     }
     Start(request, origin);
     Finish(origin);

@@ -90,8 +90,10 @@ enum RPF {
     rpKillShadows = 0x400,
 };
 
-// Shutdown modes (Service::Shutdown).
-enum DSM { dsForce = 0x1, dsDenyTrans = 0x2, dsDenyAttach = 0x4 };
+// Shutdown modes (Service::Shutdown). Without dsFull the database goes
+// into the engine's multi-user maintenance, where the administrator and the
+// owner still attach; with dsFull nobody attaches until it is back online.
+enum DSM { dsForce = 0x1, dsDenyTrans = 0x2, dsDenyAttach = 0x4, dsFull = 0x8 };
 
 // ---------------------------------------------------------------- exceptions
 

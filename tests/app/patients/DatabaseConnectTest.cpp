@@ -363,6 +363,9 @@ TEST_P(DefaultFileTest, FirstStartOpensOursAndSetsAsideWhatIsNot) {
     MakeDefaultFile(GetParam().file, path);
     const std::string before = ReadBytes(path);
     const bool ours = GetParam().file == DefaultFile::Complete || GetParam().file == DefaultFile::OlderVersion;
+    // The upgrade an older database is offered is declined here.
+    if (GetParam().file == DefaultFile::OlderVersion)
+        recorder->QueueAnswer(IDNO);
 
     app->LoadDatabaseConfig();
     app->ConnectDatabase();
@@ -376,8 +379,8 @@ TEST_P(DefaultFileTest, FirstStartOpensOursAndSetsAsideWhatIsNot) {
         if (GetParam().file == DefaultFile::OlderVersion) {
             EXPECT_EQ(app->Database, nullptr);
             ASSERT_EQ(recorder->Count(), 1u);
-            EXPECT_EQ(recorder->Boxes()[0].text,
-                      "Unable to connect to the patient database " + path + "\n\nWrong database version (3.1).");
+            EXPECT_EQ(recorder->Boxes()[0].caption, "Database Version Mismatch");
+            EXPECT_EQ(recorder->Boxes()[0].text.rfind("The database you are trying to open is version 3.1.\n", 0), 0u);
         } else {
             ASSERT_NE(app->Database, nullptr);
             EXPECT_TRUE(app->Database->ConnectionOK());
@@ -467,7 +470,7 @@ TEST_F(DatabaseAppTest, ConnectionFailuresShowTheConnectError) {
     EXPECT_EQ(wizardStarts, (std::vector<int>{dtNone, dtNone, dtNone}));
 }
 
-TEST_F(DatabaseAppTest, AnOlderDatabaseIsNotOpened) {
+TEST_F(DatabaseAppTest, AnOlderDatabaseIsOpenedOnlyAfterTheUpgradeItIsOffered) {
     const std::string path = CopyOfMadeDatabase("old.fdb");
     {
         IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "x", "", "UTF8");
@@ -480,11 +483,14 @@ TEST_F(DatabaseAppTest, AnOlderDatabaseIsNotOpened) {
     }
     SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
     app->LoadDatabaseConfig();
+    recorder->QueueAnswer(IDNO);
     app->ConnectDatabase();
+    // Declined: no database, and the user goes on in the wizard.
     EXPECT_EQ(app->Database, nullptr);
     ASSERT_EQ(recorder->Count(), 1u);
-    EXPECT_EQ(recorder->Boxes()[0].text,
-              "Unable to connect to the patient database " + path + "\n\nWrong database version (3.1).");
+    EXPECT_EQ(recorder->Boxes()[0].caption, "Database Version Mismatch");
+    EXPECT_NE(recorder->Boxes()[0].text.find("Do you want to perform this conversion?"), std::string::npos);
+    EXPECT_EQ(wizardStarts, std::vector<int>{dtNone});
 }
 
 TEST_F(DatabaseAppTest, LocalServerKindWithoutARunningServerWarnsTwice) {

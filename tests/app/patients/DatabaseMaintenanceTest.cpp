@@ -284,7 +284,7 @@ TEST_F(MaintenanceTest, RestoreAsksBeforeThrowingOtherUsersOut) {
     EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
 }
 
-TEST_F(MaintenanceTest, ABackupOfAnOlderDatabaseIsRestoredButNotUsed) {
+TEST_F(MaintenanceTest, ABackupOfAnOlderDatabaseIsRestoredAndUsedOnlyWhenUpgraded) {
     const std::string older = CopyOfMadeDatabase("older.fdb");
     const std::string file = BackupFile("older.fbk");
     {
@@ -297,14 +297,13 @@ TEST_F(MaintenanceTest, ABackupOfAnOlderDatabaseIsRestoredButNotUsed) {
         transaction->Commit();
         ASSERT_TRUE(database.Backup(file, nullptr));
     }
+    // The upgrade is offered without a second backup, and declined.
+    recorder->QueueAnswer(IDNO);
     EXPECT_TRUE(app->RestoreDatabase(file));
     EXPECT_EQ(app->Database, nullptr);
     ASSERT_EQ(recorder->Count(), 1u);
-    EXPECT_EQ(recorder->Boxes()[0].text.rfind("The patient database " + databasePath +
-                                                  " was made by an older version of Calyra (3.1)",
-                                              0),
-              0u)
-        << recorder->Boxes()[0].text;
+    EXPECT_EQ(recorder->Boxes()[0].caption, "Database Version Mismatch");
+    EXPECT_EQ(recorder->Boxes()[0].text.find("(A backup copy"), std::string::npos) << recorder->Boxes()[0].text;
 }
 
 // ---- repair ---------------------------------------------------------------------

@@ -99,6 +99,21 @@ TEST_F(NetworkServerTest, ConnectsThroughTheServersAlias) {
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "ServerDB"), kAlias);
 }
 
+TEST_F(NetworkServerTest, AnOlderDatabaseOnTheServerIsNotConvertedByTheClient) {
+    RunSql(databasePath_, "update VERSION set VERSIONMAJOR = 3, VERSIONMINOR = 1");
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Password", login_->Password());
+    SetInteger(HKEY_CURRENT_USER, DatabaseKey, "offline", 0);
+    app_->LoadDatabaseConfig();
+    app_->ConnectDatabase();
+    // Said so, with no question, and the user goes on in the wizard.
+    EXPECT_EQ(app_->Database, nullptr);
+    ASSERT_EQ(boxes_->Count(), 1u);
+    EXPECT_EQ(boxes_->Boxes()[0].caption, "Database Version Mismatch");
+    EXPECT_EQ(boxes_->Boxes()[0].text, "The database you are trying to open is version 3.1.\n"
+                                       "This version of Calyra needs database version 3.2");
+    EXPECT_EQ(wizardStarts_, std::vector<int>{dtNone});
+}
+
 TEST_F(NetworkServerTest, BackOnlineAfterWorkingOfflineAsksToSendTheLocalData) {
     SetString(HKEY_CURRENT_USER, DatabaseKey, "Password", login_->Password());
     app_->LoadDatabaseConfig();

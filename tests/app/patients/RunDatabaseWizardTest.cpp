@@ -179,15 +179,17 @@ TEST_F(RunWizardTest, ALocalDatabaseBecomesTheCurrentOneAndIsListed) {
 TEST_F(RunWizardTest, AFailedLocalConnectionKeepsTheConfiguredDatabase) {
     const std::string junk = (data.Path() / "junk.fdb").string();
     std::ofstream(junk) << "not a database";
+    // A version that no upgrade leads from.
     const std::string older = CopyOfMadeDatabase("older.fdb");
-    RunSql(older, "update VERSION set VERSIONMAJOR = 3, VERSIONMINOR = 1");
+    RunSql(older, "update VERSION set VERSIONMAJOR = 2, VERSIONMINOR = 1");
     struct Case {
         std::string path;
         std::string message; // the start of the box's text
     };
     const Case cases[] = {
         {junk, "Unable to connect to the patient database " + junk},
-        {older, "The patient database " + older + " was made by an older version of Calyra (3.1)"},
+        {older, "The database you are trying to open is version 2.1.\nThis version of Calyra needs database "
+                "version 3.2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

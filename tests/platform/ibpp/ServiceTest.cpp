@@ -134,6 +134,24 @@ TEST_F(IbppServiceTest, ShutdownKeepsOthersOutUntilOnline) {
     other->Disconnect();
 }
 
+TEST_F(IbppServiceTest, FullShutdownIsRefusedWhileAttachedAndKeepsEvenTheAdministratorOut) {
+    const auto mode = IBPP::DSM(IBPP::dsDenyAttach | IBPP::dsFull);
+    // The test's own attachment is there: refused at once.
+    EXPECT_THROW(service_->Shutdown(path_, mode, 0), IBPP::SQLException);
+    db_->Disconnect();
+    service_->Shutdown(path_, mode, 0);
+    IBPP::Database admin = IBPP::DatabaseFactory("", path_, kUser, "", "", "WIN1252");
+    try {
+        admin->Connect();
+        FAIL() << "attached a database in full shutdown";
+    } catch (const IBPP::SQLException& e) {
+        EXPECT_EQ(isc_shutdown, e.EngineCode());
+    }
+    service_->Restart(path_);
+    db_->Connect();
+    EXPECT_EQ("1:b100000;", Contents(db_));
+}
+
 TEST_F(IbppServiceTest, FailedJobsAreSqlExceptions) {
     // The engine reports a job's failure to whichever call talks to it next:
     // the start of the job or the wait for its end.

@@ -1,0 +1,443 @@
+// The upgrade of a database of an older schema through the application
+// object: the question, the refusals, the run on the worker thread with its
+// waiting form, the set-aside original, failures that leave the original as
+// it was, and the places that offer the upgrade (start-up, the wizard's
+// local connection, a restore). Against the embedded engine, on databases
+// of the old schemas made at test time.
+
+#include "app/patients/DatabaseConfig.h"
+#include "app/patients/DatabaseLists.h"
+#include "app/patients/DatabaseWizard.h"
+#include "app/patients/NewDatabase.h"
+#include "app/patients/UpgradeWorker.h"
+#include "app/shell/CALYRAApp.h"
+#include "database/FirebirdDatabase.h"
+#include "platform/ibpp/ibpp.h"
+#include "platform/win/Cp1252.h"
+#include "platform/win/MessageBox.h"
+#include "tests/app/patients/DatabaseMaintenanceSupport.h"
+#include "tests/support/OldDatabases.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+using namespace calyra;
+using namespace patientstest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The version row of the database file `path`, as major * 10 + minor.
+int VersionOf(const std::string& path) {
+    FirebirdDatabase database("", path, "SYSDBA", "", "UTF8");
+    try {
+        database.Connect();
+    } catch (const DBVersionException&) {
+    }
+    int major = 0;
+    int minor = 0;
+    database.GetVersion(major, minor);
+    return major * 10 + minor;
+}
+
+// Drops the foreign keys of `table` in the database file `path`.
+void DropForeignKeys(const std::string& path, const std::string& table) {
+    IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "UTF8");
+    db->Connect();
+    std::vector<std::string> keys;
+    {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(
+            db, tr,
+            "select trim(RDB$CONSTRAINT_NAME) from RDB$RELATION_CONSTRAINTS "
+            "where RDB$RELATION_NAME = ? and RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'");
+        st->Set(1, table);
+        st->Execute();
+        std::string name;
+        while (st->Fetch()) {
+            st->Get(1, name);
+            keys.push_back(name);
+        }
+        tr->Commit();
+    }
+    db->Disconnect();
+    ASSERT_FALSE(keys.empty());
+    for (const std::string& key : keys)
+        RunSql(path, "alter table " + table + " drop constraint " + key);
+}
+
+// The names of the files in `folder`, sorted.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Answers every database wizard shown while it lives with `answer` and
+// records the start tasks the wizards were opened with.
+class WizardAnswer {
+public:
+    explicit WizardAnswer(std::function<void(TDB_Wizard&)> answer) : answer_(std::move(answer)) {
+        previous_ = SetShellFormDriver([this](TShellForm& form) {
+            if (auto* wizard = dynamic_cast<TDB_Wizard*>(&form)) {
+                started.push_back(wizard->Task);
+                answer_(*wizard);
+            }
+        });
+    }
+    ~WizardAnswer() { SetShellFormDriver(previous_); }
+
+    std::vector<int> started;
+
+private:
+    std::function<void(TDB_Wizard&)> answer_;
+    TShellFormDriver previous_;
+};
+
+void Cancel(TDB_Wizard& wizard) { wizard.CancelButton->click(); }
+
+// Next on the last page, then Finish.
+void Finish(TDB_Wizard& wizard) {
+    wizard.NextButton->click();
+    ASSERT_TRUE(wizard.FinishButton->isVisible()) << "the finish check failed";
+    wizard.FinishButton->click();
+}
+
+// While the user-interface thread waits for the worker: whether the
+// waiting form showed and whether the application let go of its database.
+class WaitWatcher {
+public:
+    WaitWatcher(CALYRAApp& app) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &app] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() && widget->windowTitle() == "Updating database...") {
+                    sawWaitingForm = true;
+                    databaseWhileWaiting = app.Database;
+                }
+        });
+        timer_.start();
+    }
+
+    bool sawWaitingForm = false;
+    FirebirdDatabase* databaseWhileWaiting = reinterpret_cast<FirebirdDatabase*>(1);
+
+private:
+    QTimer timer_;
+};
+
+class UpgradeTest : public MaintenanceTest {
+protected:
+    // A database of schema `major`.`minor` made by the fixtures, named
+    // `name` in the database folder.
+    std::string MakeOld(const char* name, int major, int minor) {
+        const fs::path path = fs::path(app->DatabaseLocation) / name;
+        contents = calytest::CreateOldDatabase(path, major, minor);
+        return path.string();
+    }
+    // The application's database as a connection leaves an older one:
+    // attached, and the current database.
+    void OpenOlder(const std::string& path) {
+        Disconnect();
+        auto database = std::make_unique<FirebirdDatabase>("", path, "SYSDBA", "masterkey", "UTF8");
+        EXPECT_THROW(database->Connect(), DBVersionException);
+        app->Database = database.release();
+        app->DatabasePath = path;
+    }
+    std::vector<std::string> Files() const { return FilesIn(app->DatabaseLocation); }
+
+    calytest::OldContents contents;
+};
+
+// ---- the question and the refusals --------------------------------------------
+
+TEST_F(UpgradeTest, TheQuestionNamesTheVersionsAndTheBackupOnlyWhenOffered) {
+    const std::string path = MakeOld("PATIENTS.FDB", 2, 0);
+    const std::vector<std::string> files = Files();
+    for (const bool offerBackup : {true, false}) {
+        SCOPED_TRACE(offerBackup);
+        OpenOlder(path);
+        recorder->Clear();
+        recorder->QueueAnswer(IDNO);
+        WizardAnswer wizard(Cancel);
+        EXPECT_FALSE(app->UpgradeDatabase(offerBackup));
+        ASSERT_EQ(recorder->Count(), 1u);
+        const win::RecordedMessageBox box = recorder->Boxes()[0];
+        EXPECT_EQ(box.text, std::string("The database you are trying to open is version 2.0.\n"
+                                        "Before Calyra can open it, it needs to be converted to version 3.2.\n") +
+                                (offerBackup ? "(A backup copy of the original will be made before the conversion.)\n"
+                                             : "") +
+                                "Do you want to perform this conversion?");
+        EXPECT_EQ(box.caption, "Database Version Mismatch");
+        EXPECT_EQ(box.type, MB_YESNO | MB_ICONSTOP);
+        // Declined: no backup offered, no database, nothing changed.
+        EXPECT_TRUE(wizard.started.empty());
+        EXPECT_EQ(app->Database, nullptr);
+        EXPECT_EQ(Files(), files);
+        EXPECT_EQ(calytest::ReadOldContents(path), contents);
+        EXPECT_EQ(VersionOf(path), 20);
+    }
+}
+
+TEST_F(UpgradeTest, VersionsItCannotConvertAndServerDatabasesAreRefused) {
+    const std::string unknown = CopyOfMadeDatabase("unknown.fdb");
+    RunSql(unknown, "update VERSION set VERSIONMAJOR = 2, VERSIONMINOR = 1");
+    const std::string served = MakeOld("served.fdb", 2, 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        int type;
+        const char* server;
+        const char* version;
+    };
+    const Case cases[] = {
+        {"version 2.1", unknown, LocalFileDatabase, "", "2.1"},
+        {"a database of the network server", served, NetworkServerDatabase, "dbhost", "2.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->DatabaseType = c.type;
+        app->DatabaseServer = c.server;
+        OpenOlder(c.path);
+        recorder->Clear();
+        EXPECT_FALSE(app->UpgradeDatabase(true));
+        EXPECT_EQ(app->Database, nullptr);
+        ASSERT_EQ(recorder->Count(), 1u);
+        const win::RecordedMessageBox box = recorder->Boxes()[0];
+        EXPECT_EQ(box.text, std::string("The database you are trying to open is version ") + c.version +
+                                ".\nThis version of Calyra needs database version 3.2");
+        EXPECT_EQ(box.caption, "Database Version Mismatch");
+        EXPECT_EQ(box.type, MB_OK | MB_ICONSTOP);
+    }
+    EXPECT_EQ(calytest::ReadOldContents(served), contents);
+}
+
+TEST_F(UpgradeTest, ADatabaseAnotherProgramHasOpenIsNotConverted) {
+    const std::string path = MakeOld("PATIENTS.FDB", 2, 0);
+    const std::vector<std::string> files = Files();
+    IBPP::Database other = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "NONE");
+    other->Connect();
+    OpenOlder(path);
+    WizardAnswer wizard(Finish);
+    EXPECT_FALSE(app->UpgradeDatabase(true));
+    EXPECT_EQ(app->Database, nullptr);
+    // Said before anything is asked or copied.
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text, "The database " + path +
+                                             " is in use by another program or user. It can be converted only "
+                                             "while nothing else has it open: close it there, then open it here "
+                                             "again.");
+    EXPECT_EQ(recorder->Boxes()[0].caption, "Database Error");
+    EXPECT_TRUE(wizard.started.empty());
+    other->Disconnect();
+    EXPECT_EQ(Files(), files);
+    EXPECT_EQ(VersionOf(path), 20);
+}
+
+// ---- the upgrade ------------------------------------------------------------------
+
+TEST_F(UpgradeTest, A20DatabaseIsBackedUpUpgradedAndItsOriginalKeptAsCopy1) {
+    const std::string path = MakeOld("PATIENTS.FDB", 2, 0);
+    std::vector<std::string> files = Files();
+    OpenOlder(path);
+    WizardAnswer wizard(Finish);
+    WaitWatcher watcher(*app);
+    ASSERT_TRUE(app->UpgradeDatabase(true));
+
+    // The backup was offered first and made of the old database.
+    EXPECT_EQ(wizard.started, std::vector<int>{dtBackup});
+    const auto backup = GetString(HKEY_CURRENT_USER, std::string(BackupListKey) + "\\DB1", "Name");
+    ASSERT_TRUE(backup.has_value());
+    EXPECT_TRUE(fs::exists(*backup));
+    // The user-interface thread waited with the waiting form while the
+    // worker owned the database.
+    EXPECT_TRUE(watcher.sawWaitingForm);
+    EXPECT_EQ(watcher.databaseWhileWaiting, nullptr);
+
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_TRUE(app->Database->ConnectionOK());
+    EXPECT_EQ(app->Database->GetDatabase()->DatabaseName(), path);
+    EXPECT_EQ(recorder->Count(), 1u) << "only the question";
+    EXPECT_EQ(VersionOf(path), 32);
+    EXPECT_EQ(calytest::ReadOldContents(path), contents);
+    // The original beside it, as it was; no working file is left.
+    const std::string copy = app->DatabaseLocation + "/PATIENTS.copy1.fdb";
+    EXPECT_EQ(VersionOf(copy), 20);
+    EXPECT_EQ(calytest::ReadOldContents(copy), contents);
+    files.push_back("PATIENTS.copy1.fdb");
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> after = Files();
+    std::erase(after, "db_upgrade_results.txt");
+    EXPECT_EQ(after, files);
+}
+
+TEST_F(UpgradeTest, TheOriginalTakesTheFirstFreeCopyNumber) {
+    const std::string path = MakeOld("PATIENTS.FDB", 3, 1);
+    const std::string earlier = app->DatabaseLocation + "/PATIENTS.copy1.fdb";
+    std::ofstream(earlier) << "an earlier original";
+    OpenOlder(path);
+    ASSERT_TRUE(app->UpgradeDatabase(false));
+    EXPECT_EQ(ReadBytes(earlier), "an earlier original");
+    const std::string copy = app->DatabaseLocation + "/PATIENTS.copy2.fdb";
+    EXPECT_EQ(VersionOf(copy), 31);
+    EXPECT_EQ(VersionOf(path), 32);
+    // Every patient, trace, image and analysis, the accented name included.
+    EXPECT_EQ(calytest::ReadOldContents(path), contents);
+}
+
+TEST_F(UpgradeTest, SetAsideNamesCountUpFromOne) {
+    const fs::path folder = fs::path(app->DatabaseLocation);
+    const std::string path = (folder / "clinic.fdb").string();
+    std::ofstream(path) << "the database";
+    EXPECT_EQ(SetAsideOldDatabase(path), (folder / "clinic.copy1.fdb").string());
+    std::ofstream(path) << "the next one";
+    EXPECT_EQ(SetAsideOldDatabase(path), (folder / "clinic.copy2.fdb").string());
+    EXPECT_EQ(ReadBytes(folder / "clinic.copy1.fdb"), "the database");
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(SetAsideOldDatabase(path), "") << "no file to set aside";
+}
+
+// A failure at any point leaves the original under its own name, with
+// every row and its version, usable; the working files are gone.
+TEST_F(UpgradeTest, AFailureLeavesTheOriginalAsItWas) {
+    struct Case {
+        const char* what;
+        int major;
+        int minor;
+        // Makes the upgrade of `path` fail.
+        std::function<void(const std::string& path)> spoil;
+    };
+    const Case cases[] = {
+        {"a schema step fails", 2, 0,
+         [](const std::string& path) {
+             // Nothing may change the version row.
+             RunSql(path, "create exception VERSION_FIXED 'fixed'");
+             RunSql(path, "create trigger VERSION_LOCK for VERSION before update as begin exception "
+                          "VERSION_FIXED; end");
+         }},
+        {"a row cannot be copied into the new database", 3, 1,
+         [](const std::string& path) {
+             // A trace of no patient, which the new database refuses.
+             DropForeignKeys(path, "TRACE");
+             RunSql(path, "update TRACE set PATNUM = 999999 where TRACENUM = (select min(TRACENUM) from TRACE)");
+         }},
+        {"the new database cannot be made", 3, 1,
+         [](const std::string& path) {
+             // A folder holding a file where the new database is made.
+             const std::string blocked = DatabaseCreationName(UpgradeResultName(path));
+             fs::create_directories(blocked);
+             std::ofstream(blocked + "/keep") << "x";
+         }},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = data.Path() / ("case" + std::to_string(++number));
+        fs::create_directories(folder);
+        const std::string path = (folder / "PATIENTS.FDB").string();
+        calytest::CreateOldDatabase(path, c.major, c.minor);
+        c.spoil(path);
+        contents = calytest::ReadOldContents(path);
+        const std::vector<std::string> files = FilesIn(folder);
+        OpenOlder(path);
+        recorder->Clear();
+        EXPECT_FALSE(app->UpgradeDatabase(false));
+        EXPECT_EQ(app->Database, nullptr);
+        ASSERT_GE(recorder->Count(), 2u);
+        const win::RecordedMessageBox last = recorder->Boxes().back();
+        EXPECT_EQ(last.text, "The database conversion failed.");
+        EXPECT_EQ(last.caption, "Database Error");
+        EXPECT_EQ(last.type, MB_OK | MB_ICONSTOP);
+
+        EXPECT_EQ(VersionOf(path), c.major * 10 + c.minor);
+        EXPECT_EQ(calytest::ReadOldContents(path), contents);
+        std::vector<std::string> after = FilesIn(folder);
+        std::erase(after, "db_upgrade_results.txt");
+        EXPECT_EQ(after, files);
+        // Online: any program may attach again.
+        IBPP::Database again = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "NONE");
+        EXPECT_NO_THROW(again->Connect());
+    }
+}
+
+// ---- where the upgrade is offered ---------------------------------------------
+
+TEST_F(UpgradeTest, StartUpOffersTheUpgradeAndGoesOnWithTheUpgradedDatabase) {
+    const std::string path = MakeOld("PATIENTS.FDB", 2, 0);
+    Disconnect();
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
+    app->LoadDatabaseConfig();
+    WizardAnswer wizard(Cancel);
+    app->ConnectDatabase();
+    // Only the backup was offered (and skipped); no wizard for a missing
+    // database followed.
+    EXPECT_EQ(wizard.started, std::vector<int>{dtBackup});
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(VersionOf(path), 32);
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_NE(recorder->Boxes()[0].text.find("(A backup copy"), std::string::npos);
+}
+
+TEST_F(UpgradeTest, ADatabaseChosenInTheWizardIsUpgradedListedAndCurrent) {
+    const std::string path = MakeOld("older.fdb", 3, 1);
+    bool first = true;
+    WizardAnswer wizard([&](TDB_Wizard& w) {
+        if (!first) {
+            Cancel(w); // the backup offered by the upgrade
+            return;
+        }
+        first = false;
+        w.NextButton->click();
+        w.LocalDBPathEdit->setText(QString::fromStdString(path));
+        w.LocalDBNameEdit->setText("Older");
+        Finish(w);
+    });
+    // Upgraded and in use, and still the wizard's result is false.
+    EXPECT_FALSE(app->RunDatabaseWizard(3));
+    EXPECT_EQ(wizard.started, (std::vector<int>{dtConnectLocal, dtBackup}));
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(app->DatabasePath, path);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Path"), path);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Path"), path);
+    EXPECT_EQ(VersionOf(path), 32);
+}
+
+TEST_F(UpgradeTest, ARestoredOlderBackupIsUpgradedWithoutASecondBackupOffer) {
+    const std::string old = MakeOld("old.fdb", 2, 0);
+    const std::string file = BackupFile("old.fbk");
+    {
+        FirebirdDatabase database("", old, "SYSDBA", "masterkey", "NONE");
+        EXPECT_THROW(database.Connect(), DBVersionException);
+        ASSERT_TRUE(database.Backup(file, nullptr));
+    }
+    WizardAnswer wizard(Finish);
+    EXPECT_TRUE(app->RestoreDatabase(file));
+    EXPECT_TRUE(wizard.started.empty());
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text.find("(A backup copy"), std::string::npos);
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(VersionOf(databasePath), 32);
+    EXPECT_EQ(calytest::ReadOldContents(databasePath), contents);
+}
+
+} // namespace
