@@ -1,16 +1,14 @@
 #include "tests/database/DatabaseFixture.h"
+#include "tests/support/BuildTemplate.h"
 
 #include "database/DatabaseCreation.h"
 #include "database/DatabaseScript.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -139,33 +137,10 @@ std::string ScriptKey() {
     return std::to_string(std::hash<std::string>{}(ReadDatabaseScript()));
 }
 
-// Makes `target` once with `make` unless it is there already. Concurrent
-// test processes wait on one lock; the file appears complete or not at all.
+// Makes the template once per build of the creation script.
 fs::path EnsureTemplate(const std::string& name, const std::function<void(const fs::path&)>& make) {
-    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path();
-    const fs::path target = folder / ("database-template-" + name + "-" + ScriptKey() + ".fdb");
-    if (fs::exists(target))
-        return target;
-    const fs::path lockPath = folder / "database-templates.lock";
-    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0)
-        throw std::runtime_error("cannot open " + lockPath.string());
-    flock(lock, LOCK_EX);
-    try {
-        if (!fs::exists(target)) {
-            const fs::path partial = target.string() + ".partial";
-            fs::remove(partial);
-            make(partial);
-            fs::rename(partial, target);
-        }
-    } catch (...) {
-        flock(lock, LOCK_UN);
-        close(lock);
-        throw;
-    }
-    flock(lock, LOCK_UN);
-    close(lock);
-    return target;
+    return calytest::EnsureBuildTemplate("database-template-" + name + "-" + ScriptKey() + ".fdb",
+                                         make);
 }
 
 IBPP::Statement RunQuery(IBPP::Database db, IBPP::Transaction& tr, const std::string& sql) {

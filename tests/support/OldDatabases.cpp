@@ -19,6 +19,8 @@
 
 #include "tests/support/OldDatabases.h"
 
+#include "tests/support/BuildTemplate.h"
+
 #include "data/NameScrambler.h"
 #include "database/DatabaseCreation.h"
 #include "database/DatabaseScript.h"
@@ -27,7 +29,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -35,8 +36,6 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -232,33 +231,9 @@ std::string ScriptKey() {
     return std::to_string(std::hash<std::string>{}(text.str()));
 }
 
-// A database file made once per build beside the test program by `make`;
-// concurrent processes agree through a file lock.
+// A database file made once per build beside the test program by `make`.
 fs::path EnsureTemplate(const std::string& name, const std::function<void(const fs::path&)>& make) {
-    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path();
-    const fs::path target = folder / (name + "-" + ScriptKey() + ".fdb");
-    if (fs::exists(target))
-        return target;
-    const fs::path lockPath = folder / "database-templates.lock";
-    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0)
-        throw std::runtime_error("cannot open " + lockPath.string());
-    flock(lock, LOCK_EX);
-    try {
-        if (!fs::exists(target)) {
-            const fs::path partial = target.string() + ".partial";
-            fs::remove(partial);
-            make(partial);
-            fs::rename(partial, target);
-        }
-    } catch (...) {
-        flock(lock, LOCK_UN);
-        close(lock);
-        throw;
-    }
-    flock(lock, LOCK_UN);
-    close(lock);
-    return target;
+    return calytest::EnsureBuildTemplate(name + "-" + ScriptKey() + ".fdb", make);
 }
 
 // The empty schema of one version and set of options.
