@@ -19,35 +19,9 @@ namespace {
 
 using clyrdb::FormatText;
 
-// Text of the database as HTML: the characters that would start markup or
-// an entity are written as entities.
-std::string Html(const std::string& text) {
-    std::string html;
-    html.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            html += "&amp;";
-            break;
-        case '<':
-            html += "&lt;";
-            break;
-        case '>':
-            html += "&gt;";
-            break;
-        case '"':
-            html += "&quot;";
-            break;
-        default:
-            html += c;
-        }
-    }
-    return html;
-}
-
 // "user@host:database" of one side, for the report's head and legend.
 std::string Where(const DatabaseInfo& info) {
-    return Html(info.user) + "@" + Html(info.host) + ":" + Html(info.database);
+    return EscapeHtml(info.user) + "@" + EscapeHtml(info.host) + ":" + EscapeHtml(info.database);
 }
 
 int Sign(int64_t difference) {
@@ -244,7 +218,7 @@ void FBCopy::CompareData(const std::string& table, const std::string& columnList
         if (!html) {
             err_ << "Table " << table << " doesn't have primary key. Skipping.\n";
         } else {
-            out_ << "<TR bgcolor=#FFBBBB><TD COLSPAN=5>Table " << Html(table)
+            out_ << "<TR bgcolor=#FFBBBB><TD COLSPAN=5>Table " << EscapeHtml(table)
                  << " doesn't have primary key. Skipping.</TD></TR>\n";
             if (listRows) {
                 out_ << "</TABLE><br><BR>\n";
@@ -271,12 +245,12 @@ void FBCopy::CompareData(const std::string& table, const std::string& columnList
 
     if (html && !listRows) {
         const char* colour = (compareRowCounter_++ % 2 == 1) ? "#CCCCCC" : "silver";
-        out_ << "<TR BGCOLOR=" << colour << "><TD>" << Html(table) << "</TD>";
+        out_ << "<TR BGCOLOR=" << colour << "><TD>" << EscapeHtml(table) << "</TD>";
     } else if (listRows) {
-        out_ << "<TR><TD colspan=" << columns << "><font size=+1 color=white><B>" << Html(table)
+        out_ << "<TR><TD colspan=" << columns << "><font size=+1 color=white><B>" << EscapeHtml(table)
              << "</B></font></TD></TR>\n<tr bgcolor=#666699>\n";
         for (int j = keyCount + 1; j <= columns; ++j) {
-            out_ << "<td nowrap><font color=white>" << Html(source->ColumnAlias(j))
+            out_ << "<td nowrap><font color=white>" << EscapeHtml(source->ColumnAlias(j))
                  << "</font></td>";
         }
         out_ << "</tr>";
@@ -445,7 +419,7 @@ void FBCopy::ReportRow(int& counter, RowClass rowClass, IBPP::Statement& stateme
     out_ << "<TR BGCOLOR=" << look.colour << ">";
     for (int j = keyCount + 1; j <= columns; ++j) {
         bool right = false;
-        const std::string text = Html(FormatValue(statement, j, right));
+        const std::string text = EscapeHtml(FormatValue(statement, j, right));
         const char* align = right ? " align=right" : "";
         if (!different) {
             out_ << "<TD" << align << ">" << text << "</TD>";
@@ -464,7 +438,7 @@ void FBCopy::ReportRow(int& counter, RowClass rowClass, IBPP::Statement& stateme
     for (int j = keyCount + 1; j <= columns; ++j) {
         if (differs[static_cast<size_t>(j)]) {
             bool right = false;
-            const std::string text = Html(FormatValue(other, j, right));
+            const std::string text = EscapeHtml(FormatValue(other, j, right));
             out_ << "<TD bgcolor=#DDDD99" << (right ? " align=right" : "") << ">" << text
                  << "</TD>";
         }

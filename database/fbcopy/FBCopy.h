@@ -277,6 +277,9 @@ CLY_EXPORT std::string InsertDecimalPoint(const std::string& text, int scale);
 // subtype, length in characters for text, precision, scale as stored, that
 // is negative); empty for a type code no declaration can name.
 CLY_EXPORT std::string TypeText(int code, int subtype, int length, int precision, int scale);
+// Text of a database as HTML: the characters that would start markup or an
+// entity are written as entities.
+CLY_EXPORT std::string EscapeHtml(const std::string& text);
 // Every "\n" replaced by "<BR>".
 CLY_EXPORT std::string LineBreaksToHtml(const std::string& text);
 // Trailing blanks removed.

@@ -55,6 +55,30 @@ std::string ParameterList(const std::string& columnList) {
     return text;
 }
 
+std::string EscapeHtml(const std::string& text) {
+    std::string html;
+    html.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            html += "&amp;";
+            break;
+        case '<':
+            html += "&lt;";
+            break;
+        case '>':
+            html += "&gt;";
+            break;
+        case '"':
+            html += "&quot;";
+            break;
+        default:
+            html += c;
+        }
+    }
+    return html;
+}
+
 std::string LineBreaksToHtml(const std::string& text) {
     std::string html;
     html.reserve(text.size());

@@ -72,9 +72,10 @@ void FBCopy::DefineTable(const std::string& table, const std::set<std::string>& 
     if (args_->html) {
         const std::string colour = RowColour(defineRowCounter_, common, extra);
         out_ << FormatText("<TR BGCOLOR=%s><TD>%s</TD><TD>%s</TD><TD>%s</TD><TD>%s</TD></TR>\n",
-                           colour.c_str(), table.c_str(), JoinNames(common, "", ", ").c_str(),
-                           JoinNames(missing, "", ", ").c_str(),
-                           JoinNames(extra, "", ", ").c_str());
+                           colour.c_str(), EscapeHtml(table).c_str(),
+                           EscapeHtml(JoinNames(common, "", ", ")).c_str(),
+                           EscapeHtml(JoinNames(missing, "", ", ")).c_str(),
+                           EscapeHtml(JoinNames(extra, "", ", ")).c_str());
         return;
     }
     out_ << "#T:" << table << ":" << JoinNames(common, "\"", ",") << ":"
@@ -139,8 +140,9 @@ void FBCopy::AlterTable(const std::string& table, const std::set<std::string>& c
     if (args_->html) {
         const std::string colour = RowColour(alterRowCounter_, common, extra);
         out_ << FormatText("<TR BGCOLOR=%s><TD>%s</TD><TD>%s</TD><TD COLSPAN=2>%s</TD></TR>\n",
-                           colour.c_str(), table.c_str(), JoinNames(common, "", ", ").c_str(),
-                           LineBreaksToHtml(notes + createText + alterText).c_str());
+                           colour.c_str(), EscapeHtml(table).c_str(),
+                           EscapeHtml(JoinNames(common, "", ", ")).c_str(),
+                           LineBreaksToHtml(EscapeHtml(notes + createText + alterText)).c_str());
         return;
     }
     out_ << notes << createText << alterText << "\n";
@@ -190,8 +192,9 @@ void FBCopy::WriteSchemaHead() {
     out_ << "<HTML>\n<HEAD>\n<TITLE>FBCopy database comparison table</TITLE>\n</HEAD>\n"
          << FormatText("<BODY>\n<B>Source database:</B> %s@%s:%s<BR><B>Destination "
                        "database:</B> %s@%s:%s<BR><BR>",
-                       s.user.c_str(), s.host.c_str(), s.database.c_str(), d.user.c_str(),
-                       d.host.c_str(), d.database.c_str())
+                       EscapeHtml(s.user).c_str(), EscapeHtml(s.host).c_str(),
+                       EscapeHtml(s.database).c_str(), EscapeHtml(d.user).c_str(),
+                       EscapeHtml(d.host).c_str(), EscapeHtml(d.database).c_str())
          << "<STYLE>\nTD { font-family: Tahoma, Helvetica; font-size: 9px }\n</STYLE>\n"
          << "<TABLE BGCOLOR=BLACK BORDER=0 CELLSPACING=1 CELLPADDING=4 width=100%>\n<TR>\n"
          << "<TD><FONT COLOR=WHITE><B>Table</B></FONT></TD>\n"

@@ -128,6 +128,8 @@ TEST(FBCopyNames, ListsAndTexts) {
     EXPECT_EQ("?,?", ParameterList("\"A,1\",\"B\""));
     EXPECT_EQ("\"root\"", QuoteIdentifier("root"));
     EXPECT_EQ("a<BR>b<BR>", LineBreaksToHtml("a\nb\n"));
+    // Names and values from a database are text inside the reports, never markup.
+    EXPECT_EQ("&lt;b&gt;R&amp;D &quot;x&quot;&lt;/b&gt;", EscapeHtml("<b>R&D \"x\"</b>"));
     EXPECT_EQ("NAME", TrimRight("NAME   "));
 }
 
