@@ -8,6 +8,7 @@
 // runs the creation script behind a CREATE DATABASE statement, then the
 // version row is stamped. It keeps the engine's defaults (forced writes on).
 
+#include "bench/support/BenchMain.h"
 #include "data/RawDataFile.h"
 #include "database/DatabaseScript.h"
 #include "database/FirebirdDatabase.h"
@@ -285,10 +286,6 @@ BENCHMARK(BM_GetPatientListOf10000)->Unit(benchmark::kMillisecond)->UseRealTime(
 int main(int argc, char** argv) {
     // Message boxes are recorded, never shown.
     win::MessageBoxRecorder boxes;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return boxes.Count() == 0 ? 0 : 1;
+    const int result = calybench::RunBenchmarks(argc, argv);
+    return result != 0 ? result : (boxes.Count() == 0 ? 0 : 1);
 }
