@@ -1,4 +1,5 @@
 #include "tests/database/CopyEngineFixture.h"
+#include "tests/support/BlobStatement.h"
 
 #include "database/fbcopy/FBCopy.h"
 #include "database/fbcopy/tool/CommandLine.h"
@@ -37,14 +38,7 @@ void Create(const fs::path& path) {
 
 void RunWithBlob(const fs::path& path, const std::string& sql, const std::string& bytes) {
     IBPP::Database db = Open(path);
-    IBPP::Transaction tr = IBPP::TransactionFactory(db);
-    tr->Start();
-    IBPP::Blob blob = IBPP::BlobFactory(db, tr);
-    blob->Save(bytes);
-    IBPP::Statement st = IBPP::StatementFactory(db, tr, sql);
-    st->Set(1, blob);
-    st->Execute();
-    tr->Commit();
+    calytest::ExecuteWithBlob(db, sql, bytes);
     db->Disconnect();
 }
 

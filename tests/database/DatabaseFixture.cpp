@@ -1,5 +1,6 @@
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/BuildTemplate.h"
+#include "tests/support/BlobStatement.h"
 
 #include "database/DatabaseCreation.h"
 #include "database/DatabaseScript.h"
@@ -233,15 +234,7 @@ void DatabaseTest::Execute(const std::string& sql) {
 }
 
 void DatabaseTest::ExecuteWithBlob(const std::string& sql, const std::string& bytes) {
-    IBPP::Database db = database->GetDatabase();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db);
-    tr->Start();
-    IBPP::Blob blob = IBPP::BlobFactory(db, tr);
-    blob->Save(bytes);
-    IBPP::Statement st = IBPP::StatementFactory(db, tr, sql);
-    st->Set(1, blob);
-    st->Execute();
-    tr->Commit();
+    calytest::ExecuteWithBlob(database->GetDatabase(), sql, bytes);
 }
 
 void DatabaseTest::AddPatient(int patnum, const char* firstName, const char* lastName) {

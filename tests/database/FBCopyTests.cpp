@@ -5,6 +5,7 @@
 
 #include "database/DatabaseCreation.h"
 #include "database/fbcopy/FBCopy.h"
+#include "tests/support/BlobStatement.h"
 #include "platform/ibpp/ibpp.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -331,14 +332,7 @@ protected:
     void PutBlob(const fs::path& file, const std::string& sql, const std::string& bytes) {
         IBPP::Database db = Handle(file);
         db->Connect();
-        IBPP::Transaction tr = IBPP::TransactionFactory(db);
-        tr->Start();
-        IBPP::Blob blob = IBPP::BlobFactory(db, tr);
-        blob->Save(bytes);
-        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql);
-        st->Set(1, blob);
-        st->Execute();
-        tr->Commit();
+        calytest::ExecuteWithBlob(db, sql, bytes);
         db->Disconnect();
     }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+// Test set-up that stores bytes in a blob column: the binary blob columns
+// take no text literals, so the bytes travel as the statement's parameter.
+
+#include "platform/ibpp/ibpp.h"
+
+#include <string>
+
+namespace calytest {
+
+// Runs `sql`, whose only parameter is a blob holding `bytes`, on the
+// attached database `db` in a transaction of its own.
+inline void ExecuteWithBlob(IBPP::Database db, const std::string& sql, const std::string& bytes) {
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Blob blob = IBPP::BlobFactory(db, tr);
+    blob->Save(bytes);
+    IBPP::Statement st = IBPP::StatementFactory(db, tr, sql);
+    st->Set(1, blob);
+    st->Execute();
+    tr->Commit();
+}
+
+} // namespace calytest
