@@ -168,6 +168,8 @@ bool CALYRAApp::CopyChosenTracesToFolder(const std::string& folder, const TTrace
             ++i;
             continue;
         }
+        // The trace did not leave: its log row goes again.
+        DeleteSentTraceLogEntry(sent);
         MessageBeep(MB_ICONSTOP);
         const int answer = ::MessageBox(owner, LoadString(IDS_DISK_FULL_CHANGE).c_str(),
                                         LoadString(IDS_FILE_WRITE_ERROR).c_str(),
