@@ -215,7 +215,13 @@ public:
     void PatientName(const char* name);
     const char* DoctorName() const;
     void DoctorName(const char* name);
+    const char* PatientId() const;
     void PatientId(const char* id);
+    // Writes the whole image as save does, but with the patient's name
+    // replaced by `number` in decimal and the patient ID blank, so that no
+    // identifier of the patient leaves with the copy. The recording keeps
+    // its own name and ID afterwards.
+    bool SaveAnonymised(std::ostream& out, int number);
     const char* Date() const;
     void Date(const char* date);
     const char* BolusType() const;

@@ -409,7 +409,21 @@ const char* RawDataFile::PatientName() const { return header_.Text(H::PatientNam
 void RawDataFile::PatientName(const char* name) { header_.SetText(H::PatientName, H::NameField, 24, name); }
 const char* RawDataFile::DoctorName() const { return header_.Text(H::DoctorName); }
 void RawDataFile::DoctorName(const char* name) { header_.SetText(H::DoctorName, H::NameField, 24, name); }
+const char* RawDataFile::PatientId() const { return header_.Text(H::PatientId); }
 void RawDataFile::PatientId(const char* id) { header_.SetText(H::PatientId, H::PatientIdField, 8, id); }
+
+bool RawDataFile::SaveAnonymised(std::ostream& out, int number) {
+    const std::string name = PatientName();
+    const std::string id = PatientId();
+    // Setting a text clears its whole field, so no character of the former
+    // name or ID survives in the copy.
+    PatientName(std::to_string(number).c_str());
+    PatientId("");
+    const bool saved = save(out);
+    PatientName(name.c_str());
+    PatientId(id.c_str());
+    return saved;
+}
 const char* RawDataFile::Date() const { return header_.Text(H::Date); }
 void RawDataFile::Date(const char* date) { header_.SetText(H::Date, H::DateField, 10, date); }
 const char* RawDataFile::BolusType() const { return header_.Text(H::BolusType); }

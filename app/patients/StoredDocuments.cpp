@@ -25,6 +25,17 @@
 
 namespace {
 
+// Undoes what a failed transaction began; a rollback that fails as well
+// leaves nothing more to do.
+void RollBackQuietly(IBPP::Transaction& tr) {
+    try {
+        if (tr.intf() && tr->Started()) {
+            tr->Rollback();
+        }
+    } catch (const IBPP::Exception&) {
+    }
+}
+
 // The help topic of a lost network connection.
 constexpr int kNetworkHelpContext = 3223;
 constexpr UINT kIdsAddImage = 1266;    // "Add Image"
@@ -144,12 +155,14 @@ int CALYRAApp::LogSentTrace(const std::string& name, const std::string& descript
     if (!Database) {
         return 0;
     }
+    IBPP::Transaction tr;
     try {
         IBPP::Database db = Database->GetDatabase();
-        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr = IBPP::TransactionFactory(db);
         tr->Start();
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        // The insert trigger numbers a row given 0.
+        // The insert trigger numbers a row given 0; the number comes back
+        // only from a row that was inserted and committed.
         st->Prepare("insert into SENTTRACES (SENTSEQUENCENUM, SENDDATE, SENDDESCRIPTION, SENDNAME) "
                     "values (0, ?, ?, ?) returning SENTSEQUENCENUM");
         IBPP::Date today;
@@ -166,7 +179,27 @@ int CALYRAApp::LogSentTrace(const std::string& name, const std::string& descript
         tr->Commit();
         return number;
     } catch (const IBPP::Exception&) {
+        RollBackQuietly(tr);
         return 0;
+    }
+}
+
+void CALYRAApp::DeleteSentTraceLogEntry(int number) {
+    if (!Database || number == 0) {
+        return;
+    }
+    IBPP::Transaction tr;
+    try {
+        IBPP::Database db = Database->GetDatabase();
+        tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("delete from SENTTRACES where SENTSEQUENCENUM = ?");
+        st->Set(1, static_cast<int32_t>(number));
+        st->Execute();
+        tr->Commit();
+    } catch (const IBPP::Exception&) {
+        RollBackQuietly(tr);
     }
 }
 

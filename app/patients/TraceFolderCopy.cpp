@@ -160,16 +160,16 @@ bool CALYRAApp::CopyChosenTracesToFolder(const std::string& folder, const TTrace
             continue;
         }
         const int sent = LogSentTrace(recording->PatientName(), recording->Description());
-        recording->PatientName(std::string(25, ' ').c_str());
-        recording->PatientName(std::to_string(sent).c_str());
         std::ostringstream image(std::ios::binary);
-        const bool saved = recording->save(image) && image.good() &&
+        const bool saved = recording->SaveAnonymised(image, sent) && image.good() &&
                            win::WriteFileAtomically(folder + name, image.str(), 0666) == 0;
         recording.reset();
         if (saved) {
             ++i;
             continue;
         }
+        // The trace did not leave: its log row goes again.
+        DeleteSentTraceLogEntry(sent);
         MessageBeep(MB_ICONSTOP);
         const int answer = ::MessageBox(owner, LoadString(IDS_DISK_FULL_CHANGE).c_str(),
                                         LoadString(IDS_FILE_WRITE_ERROR).c_str(),

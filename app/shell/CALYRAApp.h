@@ -764,6 +764,18 @@ public:
     bool DeleteTrace(TDataDocument* doc) override;
     // A row of the sent-traces log; its sequence number, 0 on failure.
     int LogSentTrace(const std::string& name, const std::string& description) override;
+    // Deletes the log row with this number (a departure that failed or was
+    // cancelled); errors are ignored.
+    void DeleteSentTraceLogEntry(int number);
+    // Command 222: the current trace, anonymised, handed to the desktop's
+    // mail composer as an attachment; enabled for a trace document while a
+    // database is connected and the composer is installed.
+    void MailTrace();
+    void MailTraceEnable(OWL::TCommandEnabler& enabler);
+    // Attachments handed to the composer, removed when the program ends
+    // (the composer reads them after the hand-over returns).
+    std::vector<std::string> MailAttachments;
+    void RemoveMailAttachments();
     bool StorePatientImage(TImageDocument* doc) override;
     bool UpdatePatientNotes(TNotebookDocument* doc) override;
     // A temporary PDF file holding the report (the caller removes it).

@@ -107,6 +107,7 @@ CALYRAApp::~CALYRAApp() {
     // The documents and their views go first: they may still use the
     // database, the presets and this module.
     delete SetDocManager(nullptr);
+    RemoveMailAttachments();
     ReleasePresets();
     ImageLibraries.clear();
     Printer.reset();

@@ -266,13 +266,8 @@ void TClyDocManager::CmExportTrace() {
     if (removeNames) {
         // The file carries the sent-traces number instead of the name; the
         // open recording keeps its patient's name.
-        const std::string name = recording->PatientName();
-        const int number = app->LogSentTrace(name, recording->Description());
-        char numberText[26];
-        std::snprintf(numberText, sizeof numberText, "%d", number);
-        recording->PatientName(numberText);
-        written = recording->save(out);
-        recording->PatientName(name.c_str());
+        const int number = app->LogSentTrace(recording->PatientName(), recording->Description());
+        written = recording->SaveAnonymised(out, number);
     } else {
         written = recording->save(out);
     }

@@ -261,6 +261,7 @@ void AddProgramStrings(win::ResourceModule& resources) {
     resources.AddStrings({
         {1232, "Duplicate Patient"},
         {1233, "There is already a patient (%s) with the Patient Id '%s'."},
+        {1234, "E-Mail Error"},
         // The application's database operations.
         {IDS_DATABASES_MUST_DIFFER, "Source and destination databases must be different."},
     });

@@ -14,7 +14,7 @@
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
 //   the amplifier-gain form: 138;
 //   the sliding notice and the report thread: 231 the new-report notice;
-//   mail: 222 and 224 mail and send a trace, 223 e-mail address, message
+//   mail: 224 send a trace directly, 223 e-mail address, message
 //     0x801D the practice-management answer;
 //   the link with the T-Scan and MatScan programs, which is not built:
 //     201, 202, 204-209, messages 0x800D-0x8012, 0x801C, 0x8020, 0x8021
@@ -99,6 +99,8 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommandEnable(240, &CALYRAApp::CeAnalysisView),
         OWL::OnMessage(0x8024, &CALYRAApp::EvRebuildViewsMenu),
         // Trace forms: the sent-traces log, a stored trace for a view.
+        OWL::OnCommand(222, &CALYRAApp::MailTrace),
+        OWL::OnCommandEnable(222, &CALYRAApp::MailTraceEnable),
         OWL::OnCommand(221, &CALYRAApp::CmTraceLog),
         OWL::OnCommandEnable(221, &CALYRAApp::CeAlways),
         OWL::OnMessage(0x8014, &CALYRAApp::EvOpenTraceForView),

@@ -251,6 +251,17 @@ TEST(TraceFolderCopyTest, FailedWriteAsksForAnotherDiskAndLeavesNoBrokenFile) {
     EXPECT_EQ(boxes.Count(), 2u);
     EXPECT_TRUE(fs::is_regular_file(target.Path() / "PATINFO.CLY"));
     EXPECT_TRUE(fs::is_directory(target.Path() / "24051401.TRC"));
+    // No trace left, so no departure stays in the log.
+    IBPP::Database db = program.App.Database->GetDatabase();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Execute("select cast(count(*) as integer) from SENTTRACES");
+    int32_t rows = -1;
+    ASSERT_TRUE(st->Fetch());
+    st->Get(1, rows);
+    tr->Commit();
+    EXPECT_EQ(rows, 0);
 }
 
 TEST(TraceFolderCopyTest, TheCommandChecksThePatientFileOfTheFolder) {
