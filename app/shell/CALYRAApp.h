@@ -766,7 +766,7 @@ public:
     int LogSentTrace(const std::string& name, const std::string& description) override;
     // Deletes the log row with this number (a departure that failed or was
     // cancelled); errors are ignored.
-    void DeleteSentTraceLogEntry(int number);
+    void DeleteSentTraceLogEntry(int number) override;
     // Command 222: the current trace, anonymised, handed to the desktop's
     // mail composer as an attachment; enabled for a trace document while a
     // database is connected and the composer is installed.

@@ -47,6 +47,8 @@ public:
     virtual bool StoreTrace(TDataDocument* doc) = 0;
     virtual bool DeleteTrace(TDataDocument* doc) = 0;
     virtual int LogSentTrace(const std::string& name, const std::string& description) = 0;
+    // Removes the log row of a departure that did not happen.
+    virtual void DeleteSentTraceLogEntry(int number) = 0;
     virtual bool StorePatientImage(TImageDocument* doc) = 0;
     virtual bool UpdatePatientNotes(TNotebookDocument* doc) = 0;
     virtual int EditTraceComments(TDataDocument* doc, bool saving) = 0;

@@ -258,22 +258,23 @@ void TClyDocManager::CmExportTrace() {
     if (!recording || !root->GetDocPath()) {
         return;
     }
-    std::ofstream out(root->GetDocPath(), std::ios::binary | std::ios::trunc);
-    if (!out) {
+    // The file carries the sent-traces number instead of the name; the
+    // open recording keeps its patient's name. Without a logged number the
+    // departure could not be traced back, so nothing is written.
+    const int number = removeNames ? app->LogSentTrace(recording->PatientName(), recording->Description()) : 0;
+    if (removeNames && number == 0) {
         return;
     }
+    std::ofstream out(root->GetDocPath(), std::ios::binary | std::ios::trunc);
     bool written = false;
-    if (removeNames) {
-        // The file carries the sent-traces number instead of the name; the
-        // open recording keeps its patient's name.
-        const int number = app->LogSentTrace(recording->PatientName(), recording->Description());
-        written = recording->SaveAnonymised(out, number);
-    } else {
-        written = recording->save(out);
+    if (out) {
+        written = removeNames ? recording->SaveAnonymised(out, number) : recording->save(out);
+        out.close();
     }
-    out.close();
     if (written && out) {
         root->SetDirty(false);
+    } else if (removeNames) {
+        app->DeleteSentTraceLogEntry(number);
     }
 }
 

@@ -312,6 +312,48 @@ TEST(DocumentCommandsTest, ExportWithoutThePatientsNameWritesTheSentTraceNumber)
     EXPECT_NE(name, "0");
 }
 
+namespace {
+
+int SentTraceRows(CALYRAApp& app) {
+    IBPP::Database db = app.Database->GetDatabase();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Execute("select cast(count(*) as integer) from SENTTRACES");
+    int32_t rows = -1;
+    if (st->Fetch()) {
+        st->Get(1, rows);
+    }
+    tr->Commit();
+    return rows;
+}
+
+} // namespace
+
+TEST(DocumentCommandsTest, AnExportThatCannotBeWrittenLeavesNoDepartureLogged) {
+    win::MessageBoxRecorder boxes;
+    StartedProgram program("doc-export-fails");
+    boxes.Clear(); // what the start-up showed
+    program.Drop({Trace("export-fails")});
+    auto* data = dynamic_cast<TDataDocument*>(program.Manager().GetCurrentDoc());
+    ASSERT_NE(data, nullptr);
+    // A folder that does not exist, and a device that refuses every write.
+    for (const std::filesystem::path& target :
+         {program.Environment.Folder() / "no-such-folder" / "exported.TRC", std::filesystem::path("/dev/full")}) {
+        SCOPED_TRACE(target.string());
+        const int before = SentTraceRows(program.App);
+        OWL::SetFileDialogDriver([&](OWL::TOpenSaveDialog& dialog) {
+            dialog.GetData().FileName = target.string();
+            return IDOK;
+        });
+        boxes.QueueAnswer(IDYES);
+        program.App.RouteCommand(24334);
+        OWL::SetFileDialogDriver(nullptr);
+        EXPECT_EQ(SentTraceRows(program.App), before);
+    }
+    EXPECT_STREQ(data->GetData()->PatientName(), "Test Patient");
+}
+
 TEST(DocumentCommandsTest, PickListsOfferTheFittingTemplates) {
     win::MessageBoxRecorder boxes;
     StartedProgram program("doc-picks");
