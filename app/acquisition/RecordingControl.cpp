@@ -338,8 +338,9 @@ LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
     EndRecording();
     Paused = false;
     // The dropped samples go with the recording, so that a late "keep"
-    // cannot bring them back as a document.
+    // cannot bring them back as a document; so does a trim waiting for it.
     RecordingFile.reset();
+    PendingTScanTrim = 0;
     if (AcquisitionInterface && RecordJawTracking) {
         AcquisitionInterface->SetIdle(true);
     }
@@ -351,6 +352,10 @@ LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
 }
 
 void CALYRAApp::EndRecording() {
+    // A recording paired with the partner's: the partner stops too.
+    if (TScanRecordingLinked) {
+        StopTScanRecording();
+    }
     if (AcquisitionInterface) {
         AcquisitionInterface->Stop();
         // The file goes to a document or is dropped: the interface must
