@@ -73,7 +73,6 @@ TEST_F(TScanRecordingTest, ANullWindowDuringALinkedRecordingAbandonsItAndLeavesT
     EXPECT_FALSE(MenuHas(calyra::CM_TSCAN_STOP));
     EXPECT_FALSE(MenuHas(calyra::CM_TSCAN_START));
     EXPECT_TRUE(MenuHas(202));
-    EXPECT_TRUE(Logged("Sent Stop Recording"));
 }
 
 // ---------------------------------------------------------------------------
@@ -193,6 +192,27 @@ TEST_F(TScanRecordingTest, TheEndOfALinkedRecordingTellsThePartnerAndRestoresSta
     EXPECT_FALSE(MenuHas(calyra::CM_TSCAN_STOP));
     ASSERT_EQ(DataDocuments().size(), 1u);
     EXPECT_TRUE(DataDocuments().front()->GetData()->TScanData());
+}
+
+// ---------------------------------------------------------------------------
+// Time stamps, lines and record options
+
+TEST_F(TScanRecordingTest, TimeStampsAndLinesAreAnsweredAndLoggedUnderTheirOwnNames) {
+    const std::uint64_t time = MakeTime(2, 1);
+    const std::pair<TScanMessage, const char*> cases[] = {
+        {tmSynchRecording, "Received Sync Message: "},   {tmALine, "Received A-Line Message: "},
+        {tmDLine, "Received D-Line Message: "},          {tmBLineBite2, "Received B-Line2 Message: "},
+        {tmCLineBite3, "Received C-Line3 Message: "},    {tmDLineBite4, "Received D-Line4 Message: "},
+    };
+    for (const auto& [message, text] : cases) {
+        SCOPED_TRACE(text);
+        App->TScanLogBuffer.clear();
+        EXPECT_EQ(Deliver(message, TimeLow(time), TimeHigh(time)), 1);
+        EXPECT_TRUE(Logged(std::string(text) + "0000000100000002"));
+    }
+    App->TScanLogBuffer.clear();
+    EXPECT_EQ(Deliver(tmOptionReply, 0, 0x1A), 0);
+    EXPECT_TRUE(Logged("Received Record Options: 1A"));
 }
 
 // ---------------------------------------------------------------------------

@@ -48,6 +48,8 @@ void TScanRecordingTest::SetUp() {
     if (HasFatalFailure()) {
         return;
     }
+    // The board settles at once: arming a preset need not wait.
+    App->SettleTime = 10;
     SelectPatient();
     ASSERT_EQ(App->Mode, CALYRAApp::mdRecord);
     ASSERT_NE(Board, nullptr);
