@@ -337,6 +337,11 @@ LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
     }
     EndRecording();
     Paused = false;
+    // The partner drops its movie of a paired recording that had begun.
+    if (TScanWindow && RecordingFile && RecordingFile->SampleCount() > 0 &&
+        (RecordingFile->TScanData() || RecordingFile->MatScanData())) {
+        SendTScanDiscardRecording(RecordingStartTime.dwLowDateTime, RecordingStartTime.dwHighDateTime);
+    }
     // The dropped samples go with the recording, so that a late "keep"
     // cannot bring them back as a document; so does a trim waiting for it.
     RecordingFile.reset();

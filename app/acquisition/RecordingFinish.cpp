@@ -111,6 +111,10 @@ bool CALYRAApp::KeepRecording(std::unique_ptr<RawDataFile> file) {
         return true;
     }
     AssignTraceId(data);
+    // The partner trims its movie to the recording's start.
+    FILETIME start{};
+    data->GetData()->GetTime(start);
+    SendTScanTrim(start.dwLowDateTime, start.dwHighDateTime);
     // The kept recording stays changed until the user saves it.
     data->SetDirty(true);
     return true;

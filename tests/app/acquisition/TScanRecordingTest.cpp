@@ -160,6 +160,11 @@ TEST_F(TScanRecordingTest, ThePartnersStopKeepsTheRecordingAndALateStopDoesNothi
     EXPECT_TRUE(doc->GetData()->TScanData());
     EXPECT_EQ(doc->GetData()->SampleCount(), 500u);
     EXPECT_TRUE(doc->IsDirty());
+    // The partner is told to trim its movie to the recording's start.
+    const std::uint64_t start = calyra::RecordingStartTime(*doc->GetData());
+    const std::optional<TFrame> trim = AwaitFrame(tmTrimRecording);
+    ASSERT_TRUE(trim.has_value());
+    EXPECT_EQ(MakeTime(static_cast<std::uint32_t>(trim->WParam), static_cast<std::uint32_t>(trim->LParam)), start);
     // A second stop (the flag clear): nothing more.
     EXPECT_EQ(Deliver(tmRecord, 0, 0), 0);
     Pump();
@@ -362,10 +367,17 @@ TEST_F(TScanRecordingTest, ATrimWaitingForAnAbandonedRecordingIsDropped) {
     Board->AdvanceFrames(1000);
     const std::uint64_t time =
         MakeTime(App->RecordingStartTime.dwLowDateTime, App->RecordingStartTime.dwHighDateTime) + 2'500'000;
+    const std::string id = TimeIdentifier(
+        MakeTime(App->RecordingStartTime.dwLowDateTime, App->RecordingStartTime.dwHighDateTime));
     Deliver(tmTrimRecording, TimeLow(time), TimeHigh(time));
     Send(kAbandon);
     EXPECT_EQ(App->PendingTScanTrim, 0u);
     EXPECT_TRUE(DataDocuments().empty());
+    // The partner is told to discard its movie of the abandoned recording.
+    const std::optional<TFrame> discard = AwaitFrame(tmSaveRecording);
+    ASSERT_TRUE(discard.has_value());
+    EXPECT_EQ(discard->WParam, 0);
+    EXPECT_EQ(discard->Text, MakeCommentsText(id, nullptr));
 }
 
 TEST_F(TScanRecordingTest, ATrimAfterTheRecordingWasSavedStoresItAgainTrimmed) {

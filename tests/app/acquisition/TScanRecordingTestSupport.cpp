@@ -118,6 +118,20 @@ LRESULT TScanRecordingTest::Deliver(TScanMessage message, WPARAM wParam, LPARAM 
     return -1;
 }
 
+std::optional<TFrame> TScanRecordingTest::AwaitFrame(TScanMessage message) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kAnswerWithinMs) {
+        for (const TFrame& frame : Partner->Received()) {
+            if (frame.Message == message) {
+                return frame;
+            }
+        }
+        RunEvents();
+    }
+    return std::nullopt;
+}
+
 bool TScanRecordingTest::MenuHas(UINT id) const {
     auto* frame = dynamic_cast<OWL::TFrameWindow*>(App->GetMainWindow());
     HMENU menu = frame && frame->GetMenuDescr() ? frame->GetMenuDescr()->GetHandle() : nullptr;

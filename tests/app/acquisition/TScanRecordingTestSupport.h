@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TDataDocument;
@@ -32,6 +33,9 @@ protected:
     // back); events run until the result is there.
     LRESULT Deliver(calyra::tscan::TScanMessage message, WPARAM wParam, LPARAM lParam,
                     const std::string& text = {});
+    // The first frame of `message` the partner received from the program,
+    // waited for at most 5 s.
+    std::optional<calyra::tscan::TFrame> AwaitFrame(calyra::tscan::TScanMessage message);
     // Whether the frame's menu holds command `id`.
     bool MenuHas(UINT id) const;
     // Whether a line of the link log holds `text`.
