@@ -337,9 +337,15 @@ LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
     }
     EndRecording();
     Paused = false;
+    // The partner drops its movie of a paired recording that had begun.
+    if (TScanWindow && RecordingFile && RecordingFile->SampleCount() > 0 &&
+        (RecordingFile->TScanData() || RecordingFile->MatScanData())) {
+        SendTScanDiscardRecording(RecordingStartTime.dwLowDateTime, RecordingStartTime.dwHighDateTime);
+    }
     // The dropped samples go with the recording, so that a late "keep"
-    // cannot bring them back as a document.
+    // cannot bring them back as a document; so does a trim waiting for it.
     RecordingFile.reset();
+    PendingTScanTrim = 0;
     if (AcquisitionInterface && RecordJawTracking) {
         AcquisitionInterface->SetIdle(true);
     }
@@ -351,6 +357,10 @@ LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
 }
 
 void CALYRAApp::EndRecording() {
+    // A recording paired with the partner's: the partner stops too.
+    if (TScanRecordingLinked) {
+        StopTScanRecording();
+    }
     if (AcquisitionInterface) {
         AcquisitionInterface->Stop();
         // The file goes to a document or is dropped: the interface must

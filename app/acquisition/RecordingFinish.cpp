@@ -53,8 +53,11 @@ LRESULT CALYRAApp::FinishRecording(WPARAM, LPARAM) {
     if (file->SampleCount() > 0 && !KeepRecording(std::move(file))) {
         // The user records again, or no document could be made: the
         // monitor waits for the next start.
+        PendingTScanTrim = 0;
         return 0;
     }
+    // The partner's trim that arrived while the recording ran.
+    ApplyPendingTScanTrim();
     // The monitor of ZQV mode shows the muscles again until the next start.
     if (ZQVMode) {
         StartLiveEMG();
@@ -108,6 +111,10 @@ bool CALYRAApp::KeepRecording(std::unique_ptr<RawDataFile> file) {
         return true;
     }
     AssignTraceId(data);
+    // The partner trims its movie to the recording's start.
+    FILETIME start{};
+    data->GetData()->GetTime(start);
+    SendTScanTrim(start.dwLowDateTime, start.dwHighDateTime);
     // The kept recording stays changed until the user saves it.
     data->SetDirty(true);
     return true;

@@ -157,6 +157,11 @@ void CALYRAApp::SelectCommandLinePatient() {
     if (!CommandLinePatient.PatientId.empty() && frame) {
         frame->PostMessage(kMsgCommandLinePatient, 0, 0);
     }
+    // The partner's recording of the -R time, once its patient is there.
+    if (LinkTime != 0) {
+        OpenTraceAtTime(LinkTime, nullptr);
+        LinkTime = 0;
+    }
 }
 
 int CALYRAApp::ConfirmPatientImport(PatientRecord& incoming, PatientRecord& existing) {

@@ -10,6 +10,7 @@
 #include "app/acquisition/RecordingResources.h"
 #include "app/acquisition/LiveModeResources.h"
 #include "app/acquisition/SkullDemoResources.h"
+#include "app/acquisition/TScanRecordingResources.h"
 #include "data/RawDataFile.h"
 
 #include "app/settings/Preset.h"
@@ -91,6 +92,7 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     calyra::AddRecordingResources(GetResources());
     calyra::AddLiveModeResources(GetResources());
     calyra::AddSkullDemoResources(GetResources());
+    calyra::AddTScanRecordingResources(GetResources());
     calyra::AddPresetStrings(GetResources());
     AddPresetSheetResources(GetResources());
     SetClyModule(this);

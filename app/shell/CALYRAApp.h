@@ -1171,6 +1171,70 @@ private:
     bool PresetStepAllowed() const;
 
 public:
+    // ---- The link with the occlusion programs: linked recording
+    // (app/acquisition: TScanRecording.cpp, TScanTraceAtTime.cpp) ----
+
+    // Commands 201 and 209: close the link after asking, or open it with
+    // the partner of that kind (its program is started).
+    void CmTScanLink();
+    void CmMatScanLink();
+    void CeTScanLink(OWL::TCommandEnabler& enabler);
+    void CeMatScanLink(OWL::TCommandEnabler& enabler);
+    // Commands 202 and 207: the linked mode with the special preset.
+    void EnterTScanMode();
+    void EnterMatScanMode();
+    void CeTScanPreset(OWL::TCommandEnabler& enabler);
+    void CeMatScanPreset(OWL::TCommandEnabler& enabler);
+    // Commands 204 and 208: edit the special preset and arm it again.
+    void EditTScanPreset();
+    void EditMatScanPreset();
+    // Command 205: a linked recording started from here; command 206 and
+    // the end of a linked recording: the partner is told to stop.
+    void StartTScanRecording();
+    void StopTScanRecording();
+
+    // Handlers of the partner's messages; each result goes back to the partner.
+    LRESULT OnTScanWindowHandle(WPARAM window, LPARAM sender);
+    LRESULT OnTScanPrepareToRecord(WPARAM, LPARAM);
+    LRESULT OnTScanRecord(WPARAM start, LPARAM);
+    LRESULT OnTScanSynch(WPARAM low, LPARAM high);
+    LRESULT OnTScanSaveRecording(WPARAM saved, LPARAM);
+    LRESULT OnTScanTrimRecording(WPARAM low, LPARAM high);
+    LRESULT OnTScanOptionReply(WPARAM, LPARAM options);
+    LRESULT OnTScanCloseRecording(WPARAM, LPARAM);
+    LRESULT OnTScanUpdateRecording(WPARAM, LPARAM);
+    LRESULT OnTScanResize(WPARAM low, LPARAM high);
+    // The 16 line messages: `line` 0 to 15 is A, B, C, D of bite 1, then
+    // of bites 2, 3 and 4.
+    LRESULT OnTScanLine(int line, WPARAM low, LPARAM high);
+
+    // Shows the recording of `time` (100-ns units since 1601, UTC): an
+    // open one fills the client area, else the patient's stored trace of
+    // the partner's kind opens with `tpl` (or the template that fits it).
+    // 1 when one was shown, else 0.
+    int OpenTraceAtTime(std::uint64_t time, OWL::TDocTemplate* tpl);
+
+    // A trim that the partner sent while the linked recording ran; it is
+    // applied to the kept recording when the recording has ended.
+    std::uint64_t PendingTScanTrim = 0;
+
+private:
+    // The first open recording that covers `time`, or null.
+    TDataDocument* FindOpenRecordingAt(std::uint64_t time);
+    // Trims the open recording of `time` to start there; 1 when one was
+    // found. A recording already stored is stored again trimmed.
+    LRESULT TrimRecordingTo(std::uint64_t time);
+    // The pending trim, once the recording it waited for has a document.
+    void ApplyPendingTScanTrim();
+    // Menu items of the linked mode: Start or Stop, Quit greyed while it records.
+    void ShowTScanRecordingItems(bool recording);
+    // The linked mode of link kind `kind` (1 T-Scan, 2 MatScan).
+    void EnterLinkedMode(int kind);
+    void EditLinkedPreset(TPreset* preset);
+    // Marks the recording being made as T-Scan or MatScan data; false without one.
+    bool MarkLinkedRecording();
+
+public:
     // ---- Modes and toolbars ----
 
     // The application's modes (Mode): patient mode, record mode, review

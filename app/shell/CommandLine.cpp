@@ -213,6 +213,7 @@ LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
     // once the link exists), the trace named on the line, or (with the
     // link) the partner program for the selected patient.
     if (LinkTime != 0) {
+        OpenTraceAtTime(LinkTime, nullptr);
         LinkTime = 0;
     } else if (!TraceToOpen.empty()) {
         OpenCommandLineTrace();

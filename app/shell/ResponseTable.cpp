@@ -16,10 +16,9 @@
 //   the sliding notice and the report thread: 231 the new-report notice;
 //   mail: 224 send a trace directly, 223 e-mail address, message
 //     0x801D the practice-management answer;
-//   the link with the T-Scan and MatScan programs: the commands 201, 202,
-//     204-209 and the 28 registered link messages of linked recording and
-//     patient exchange (a frame of the partner for which no entry exists
-//     is answered 0);
+//   the link with the T-Scan and MatScan programs: the registered link
+//     messages of patient exchange (a frame of the partner for which no
+//     entry exists is answered 0);
 //   acquisition and live recording: 23571 and 23586 of bite registration;
 //   reports and online services: 129, 226 updates, 228, 229, 230 online
 //     reports.
@@ -35,6 +34,15 @@ OWL::TResponseTableEntry SelectPresetEntry(UINT id) {
     return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
                 dynamic_cast<CALYRAApp&>(handler).CmSelectPreset(id);
                 return LRESULT{0};
+            }};
+}
+
+// The entry of one of the partner program's 16 line messages.
+OWL::TResponseTableEntry TScanLineEntry(int line) {
+    const UINT msg = CALYRAApp::TScanMessageNumber(
+        static_cast<calyra::tscan::TScanMessage>(calyra::tscan::tmALine + line));
+    return {OWL::TEntryKind::Message, msg, 0, [line](OWL::TEventHandler& handler, WPARAM wParam, LPARAM lParam) {
+                return dynamic_cast<CALYRAApp&>(handler).OnTScanLine(line, wParam, lParam);
             }};
 }
 
@@ -274,4 +282,40 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         // Patients exported to another database.
         OWL::OnCommand(149, &CALYRAApp::ExportPatients),
         OWL::OnCommandEnable(149, &CALYRAApp::CeDatabaseOpen),
+        // The link with the occlusion programs: linked recording.
+        OWL::OnCommand(201, &CALYRAApp::CmTScanLink),
+        OWL::OnCommandEnable(201, &CALYRAApp::CeTScanLink),
+        OWL::OnCommand(209, &CALYRAApp::CmMatScanLink),
+        OWL::OnCommandEnable(209, &CALYRAApp::CeMatScanLink),
+        OWL::OnCommand(202, &CALYRAApp::EnterTScanMode),
+        OWL::OnCommandEnable(202, &CALYRAApp::CeTScanPreset),
+        OWL::OnCommand(207, &CALYRAApp::EnterMatScanMode),
+        OWL::OnCommandEnable(207, &CALYRAApp::CeMatScanPreset),
+        OWL::OnCommand(205, &CALYRAApp::StartTScanRecording),
+        OWL::OnCommandEnable(205, &CALYRAApp::CeAlways),
+        OWL::OnCommand(206, &CALYRAApp::StopTScanRecording),
+        OWL::OnCommandEnable(206, &CALYRAApp::CeAlways),
+        OWL::OnCommand(204, &CALYRAApp::EditTScanPreset),
+        OWL::OnCommandEnable(204, &CALYRAApp::CeAlways),
+        OWL::OnCommand(208, &CALYRAApp::EditMatScanPreset),
+        OWL::OnCommandEnable(208, &CALYRAApp::CeAlways),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmWindowHandle), &CALYRAApp::OnTScanWindowHandle),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmPrepareToRecord),
+                       &CALYRAApp::OnTScanPrepareToRecord),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmRecord), &CALYRAApp::OnTScanRecord),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmSynchRecording), &CALYRAApp::OnTScanSynch),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmSaveRecording),
+                       &CALYRAApp::OnTScanSaveRecording),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmTrimRecording),
+                       &CALYRAApp::OnTScanTrimRecording),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmOptionReply), &CALYRAApp::OnTScanOptionReply),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmCloseMovie),
+                       &CALYRAApp::OnTScanCloseRecording),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmUpdateMovie),
+                       &CALYRAApp::OnTScanUpdateRecording),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmResize), &CALYRAApp::OnTScanResize),
+        TScanLineEntry(0), TScanLineEntry(1), TScanLineEntry(2), TScanLineEntry(3),
+        TScanLineEntry(4), TScanLineEntry(5), TScanLineEntry(6), TScanLineEntry(7),
+        TScanLineEntry(8), TScanLineEntry(9), TScanLineEntry(10), TScanLineEntry(11),
+        TScanLineEntry(12), TScanLineEntry(13), TScanLineEntry(14), TScanLineEntry(15),
     }};
