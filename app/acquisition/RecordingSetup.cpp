@@ -350,7 +350,7 @@ void CALYRAApp::CompleteRecordingHeader(RawDataFile& file) {
     file.SetName(CurrentPreset->GetName().c_str());
     const int display = CurrentPreset->GetDisplayType();
     const bool muscles = file.MusclesAData() || file.MusclesBData() || file.MusclesCData() || file.MusclesDData();
-    if (display != 'O' && display != 'M' && display != 'N' && !LinkWindow && muscles && ZQVMode) {
+    if (display != 'O' && display != 'M' && display != 'N' && !TScanWindow && muscles && ZQVMode) {
         file.TraceType('L');
         if (file.TranslationData() && file.NumberOfPauses() == 0) {
             if (CurrentPreset->GetJTTENS()) {

@@ -257,7 +257,7 @@ std::unique_ptr<QDialog> TEditCommentsForm::CreateDialog() {
 } // namespace calyra
 
 void CALYRAApp::CmEditCommentList() {
-    calyra::TEditCommentsForm form("", TScanAvailable);
+    calyra::TEditCommentsForm form("", TScanInstalled);
     form.Items = TraceComments;
     if (form.ShowModal() == IDOK) {
         TraceComments = form.Items;

@@ -32,7 +32,7 @@ int CALYRAApp::EditPreset(TPreset& preset, bool special) {
     const int interfaceChannels = AcquisitionInterface && !special
                                       ? AcquisitionInterface->MaxChannels()
                                       : kChannelsWithoutInterface;
-    FillPresetSheetRecord(preset, record, rateChoices, interfaceChannels, LinkKind == kMatScanLink);
+    FillPresetSheetRecord(preset, record, rateChoices, interfaceChannels, TScanLinkKind == kMatScanLink);
     const std::vector<ChannelList>* channelSets =
         special || JawTrackerChannelSets.empty() ? nullptr : &JawTrackerChannelSets;
 

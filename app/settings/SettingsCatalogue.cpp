@@ -55,19 +55,6 @@ constexpr const char* kTScanAppPath =
 constexpr const char* kMatScanAppPath =
     "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\clinres.exe";
 
-const char* const kLinkMessageNames[31] = {
-    "Tscan_Calyra-WindowHandle",    "Tscan_Calyra-PrepareToRecord", "Tscan_Calyra-Record",
-    "Tscan_Calyra-SynchRecording",  "Tscan_Calyra-SaveRecording",   "Tscan_Calyra-TrimRecording",
-    "Tscan_Calyra-UpdatePatientId", "Tscan_Calyra-OptionReply",     "Tscan_Calyra-ALine",
-    "Tscan_Calyra-BLine",           "Tscan_Calyra-CLine",           "Tscan_Calyra-DLine",
-    "Tscan_Calyra-ALine-Bite2",     "Tscan_Calyra-BLine-Bite2",     "Tscan_Calyra-CLine-Bite2",
-    "Tscan_Calyra-DLine-Bite2",     "Tscan_Calyra-ALine-Bite3",     "Tscan_Calyra-BLine-Bite3",
-    "Tscan_Calyra-CLine-Bite3",     "Tscan_Calyra-DLine-Bite3",     "Tscan_Calyra-ALine-Bite4",
-    "Tscan_Calyra-BLine-Bite4",     "Tscan_Calyra-CLine-Bite4",     "Tscan_Calyra-DLine-Bite4",
-    "Tscan_Calyra-ClenchOnset",     "Tscan_Calyra-CloseMovie",      "Tscan_Calyra-UpdateMovie",
-    "Tscan_Calyra-Status",          "Tscan_Calyra-Export-Patient",  "Tscan_Calyra-Import-Patient",
-    "Tscan_Calyra-Resize",
-};
 
 std::string Numbered(const char* prefix, int n) {
     return prefix + std::to_string(n);
@@ -201,18 +188,18 @@ void ReadHardware(CALYRAApp& app, VCL::TCustomIniFile& store) {
 }
 
 void ReadLinkSetup(CALYRAApp& app) {
-    for (std::size_t i = 0; i < app.LinkMessages.size(); ++i) {
-        app.LinkMessages[i] = RegisterWindowMessage(kLinkMessageNames[i]);
+    for (std::size_t i = 0; i < app.TScanMessages.size(); ++i) {
+        app.TScanMessages[i] = RegisterWindowMessage(tscan::kMessageNames[i]);
     }
-    app.TScanAvailable = FindPartnerProgram(
-        kTScanAppPath, "The T-Scan program %s is not accessable.", app.TScanProgram);
-    app.MatScanAvailable = FindPartnerProgram(
-        kMatScanAppPath, "The MatScan program %s is not accessable.", app.MatScanProgram);
+    app.TScanInstalled = FindPartnerProgram(
+        kTScanAppPath, "The T-Scan program %s is not accessable.", app.TScanProgramPath);
+    app.MatScanInstalled = FindPartnerProgram(
+        kMatScanAppPath, "The MatScan program %s is not accessable.", app.MatScanProgramPath);
     const std::string logFile =
         RegistryString(HKEY_CURRENT_USER, RegistryRootKey + "\\TScan\\LogFile", nullptr);
     if (!logFile.empty()) {
-        app.LinkLogFile = logFile;
-        app.LinkLogging = true;
+        app.TScanLogPath = logFile;
+        app.TScanLogging = true;
     }
 }
 

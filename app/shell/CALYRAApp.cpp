@@ -4,6 +4,7 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/acquisition/MeasurementDialogs.h"
+#include "app/acquisition/TScanLinkChannel.h"
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
 #include "app/acquisition/RecordingResources.h"
@@ -75,8 +76,8 @@ CALYRAApp::CALYRAApp(const calyra::TProgramArguments& args) : OWL::TApplication(
     // Start values.
     Mode = 0;
     LinkTime = 0;
-    LinkWindow = nullptr;
-    LinkKind = 0;
+    TScanWindow = nullptr;
+    TScanLinkKind = 0;
     SettleTime = 500;
     FacePicture = "fface.bmp";
     EGNFilters.reserve(3);

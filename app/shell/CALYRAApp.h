@@ -10,6 +10,7 @@
 #include "platform/owl/Application.h"
 
 #include "app/shell/ClyDocManager.h"
+#include "app/acquisition/TScanLinkProtocol.h"
 
 #include "app/shell/ProgramArguments.h"
 #include "app/reports/PrintTemplate.h"
@@ -31,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace OWL {
@@ -55,6 +57,7 @@ class TSplashDialog;
 class RawDataFile;
 class FirebirdDatabase;
 namespace calyra {
+class TScanLinkChannel;
 struct TDatabaseLogin;
 class TDB_Wizard;
 }
@@ -193,10 +196,9 @@ public:
     // Set while the chewing-pattern summaries are being tiled.
     bool Tiling = false;
 
-    // command line
+    // command line (the partner's window and kind of -H/-A are TScanWindow
+    // and TScanLinkKind; -R's recording time is kept here)
     std::string TraceToOpen;
-    HWND LinkWindow = nullptr;
-    int LinkKind = 0;
     unsigned long long LinkTime = 0;
     std::string ImportFolder;
 
@@ -307,13 +309,6 @@ public:
     std::array<double, 12> CalibrationLimits{3.0, 1.3, 2.1, 0.0, 0.9, -0.9,
                                              2.5, 0.8, 2.1, 0.0, 0.9, -0.9}; // "VexaLimit1".."12"
 
-    // The T-Scan and MatScan link: the numbers of its 31 registered
-    // messages and the partner programs named by their App Paths keys.
-    std::array<UINT, 31> LinkMessages{};
-    std::string TScanProgram;
-    std::string MatScanProgram;
-    bool TScanAvailable = false;
-    bool MatScanAvailable = false;
 
     // Section "CALYRA".
     std::string DataPath;                      // "DataPath", only a non-empty value replaces it
@@ -368,10 +363,6 @@ public:
     std::string MovieFolder;
     std::string WebDocumentsFolder;
     std::string InsuranceFolder;
-    // The T-Scan link's log: the default value of RegistryRootKey + "\TScan\LogFile";
-    // a non-empty path switches logging on.
-    bool LinkLogging = false;
-    std::string LinkLogFile;
     // Folders derived at start-up: "Database" in the user's data folder and
     // its "Backup" folder; the database configuration may replace them.
     std::string DatabaseLocation;
@@ -695,6 +686,121 @@ public:
     // edited template takes its place in PrintTemplates, which reaches the
     // settings store when the settings are saved.
     void CmEditPrintTemplates();
+
+    // ---- The link with the occlusion programs: protocol, transport, send operations, link log ----
+    // (app/acquisition: TScanLink.cpp, TScanLinkStart.cpp, TScanLinkLog.cpp;
+    // the bytes in TScanLinkProtocol.h, the socket in TScanLinkChannel.h)
+    //
+    // The partner (T-Scan or MatScan) talks to Calyra over a private local
+    // socket instead of window messages and file mappings. A frame from the
+    // accepted partner is sent to the main window as the registered message
+    // TScanMessages[index] with its wParam and lParam, so it reaches the
+    // handler that the response table holds for that number (an entry made
+    // with TScanMessageNumber); while the handler runs, TScanMappingText
+    // is the text that came with the frame. The handler's result is the
+    // reply. When the partner's connection ends while TScanWindow is set,
+    // the handler of "Tscan_Calyra-WindowHandle" receives window 0 (lParam
+    // 0 for T-Scan, 1 for MatScan) as if the partner had said goodbye.
+
+    // The number of a link message, for the response table's entries (the
+    // same number whenever it is asked, also before the constructor ran).
+    static UINT TScanMessageNumber(calyra::tscan::TScanMessage message);
+
+    // Link state. TScanWindow is the partner's announced window: a token
+    // that is only compared and passed back (the partner's own number, or
+    // the value of -H/-A), never a window of this process; null while not
+    // linked.
+    HWND TScanWindow = nullptr;
+    int TScanLinkKind = 0; // 0 none, 1 T-Scan, 2 MatScan
+    // The numbers of the 31 link messages, in the protocol's order.
+    std::array<UINT, calyra::tscan::kMessageCount> TScanMessages{};
+    // The partner programs named by their App Paths keys, and whether each can be read.
+    std::string TScanProgramPath;
+    std::string MatScanProgramPath;
+    bool TScanInstalled = false;
+    bool MatScanInstalled = false;
+    // Set while Calyra itself closes or discards a paired recording: the
+    // partner's echo of it is ignored.
+    bool TScanClosingDocument = false;
+    // The link log: the default value of RegistryRootKey + "\TScan\LogFile";
+    // a non-empty path switches logging on. Lines wait in TScanLogBuffer
+    // until a flush finds the file; the buffer keeps at most
+    // kMaxTScanLogBuffer bytes, the oldest whole lines going first.
+    bool TScanLogging = false;
+    std::string TScanLogPath;
+    std::string TScanLogBuffer;
+    static constexpr std::size_t kMaxTScanLogBuffer = 256 * 1024;
+
+    // The socket (null until StartTScanLink).
+    std::unique_ptr<calyra::TScanLinkChannel> TScanChannel;
+    // Listens for the partner (start-up). Started with -H/-A, the process
+    // that started Calyra is the partner expected; otherwise none until
+    // StartTScanProgram starts one. False when there is no socket.
+    bool StartTScanLink();
+    void StopTScanLink();
+    // While a link message's handler runs: the text that came with it (the
+    // Comments or Folder text); empty at any other time.
+    std::string TScanMappingText() const;
+
+    // Starts the partner of TScanLinkKind with "-h<Calyra's process id>"
+    // (and "-r<identifier>" in review mode): the patient switches are sent
+    // over the socket once it has connected, never on its command line.
+    // A partner already connected gets the switches as a new start line.
+    void StartTScanProgram();
+    // Message 0x8011: shows the recording of that time in the partner.
+    LRESULT StartTScanProgramAtTime(WPARAM timeLow, LPARAM timeHigh);
+
+    // Private messages of the link (the response table's entries).
+    LRESULT SendTScanWindowHandle(WPARAM window, LPARAM = 0);      // 0x800D
+    LRESULT SendTScanRecordCommand(WPARAM start, LPARAM = 0);      // 0x800E
+    LRESULT SendTScanSynch(WPARAM timeLow, LPARAM timeHigh);       // 0x800F
+    LRESULT SendTScanPatientId(WPARAM = 0, LPARAM = 0);            // 0x8010
+    LRESULT EvTScanSaveRecording(WPARAM saved, LPARAM document);   // 0x8012
+    LRESULT SendTScanClenchOnset(WPARAM timeLow, LPARAM timeHigh); // 0x801C
+    LRESULT EvTScanCloseRecording(WPARAM, LPARAM document);        // 0x8020
+    LRESULT EvTScanUpdateRecording(WPARAM, LPARAM document);       // 0x8021
+
+    // The send operations. Each does nothing and returns 1 without a
+    // partner window, unless its comment says otherwise.
+    // 0 at once for no document, no recording, one without partner data or
+    // without a time; 1 while TScanClosingDocument is set.
+    LRESULT SendTScanSaveRecording(TDataDocument* document, bool saved);
+    // 0 without a partner or while TScanClosingDocument is set; else
+    // whether the partner's result was non-zero.
+    LRESULT SendTScanDiscardRecording(std::uint32_t timeLow, std::uint32_t timeHigh);
+    LRESULT SendTScanCloseRecording(TDataDocument* document);
+    LRESULT SendTScanUpdateRecording(TDataDocument* document);
+    LRESULT SendTScanTrim(std::uint32_t timeLow, std::uint32_t timeHigh);
+    // Bit 0 EMG, bit 1 jaw tracking, bit 2 joint vibrations.
+    LRESULT SendTScanRecordOptions(unsigned bits);
+    LRESULT SendTScanPrepareToRecord();
+
+    // One line of the link log: "<date> hh:mm:ss:mmm " + event + text,
+    // then a blank and the detail when one is given, then a line feed.
+    void LogTScan(std::string_view event, std::string_view text = {}, std::string_view detail = {});
+    // Appends the waiting lines to the log file when it exists.
+    void FlushTScanLog();
+
+private:
+    // The frame of the partner, sent to the main window as its message.
+    std::int64_t DispatchTScanFrame(const calyra::tscan::TFrame& frame);
+    void TScanPartnerConnected();
+    void TScanPartnerGone();
+    // Posts or sends link message `message` to the partner; false / 0
+    // without a partner.
+    bool PostTScan(calyra::tscan::TScanMessage message, std::int64_t wParam, std::int64_t lParam);
+    std::int64_t SendTScan(calyra::tscan::TScanMessage message, std::int64_t wParam, std::int64_t lParam,
+                           std::string text);
+    // The recording of a data document that takes part in the link: it
+    // holds partner data and a time. Null otherwise.
+    RawDataFile* LinkedRecording(TDataDocument* document) const;
+    // The current patient's switches for the partner (-f -m -l -y -d -j
+    // -i -g); none without a selected patient.
+    std::vector<std::string> TScanPatientSwitches() const;
+    // The start arguments waiting for the partner that was started.
+    std::vector<std::string> TScanPendingArguments;
+
+public:
 
     // ---- live modes' timers ----
 

@@ -7,6 +7,7 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/acquisition/MeasurementDialogs.h"
+#include "app/acquisition/TScanLinkChannel.h"
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
 #include "data/RawDataFile.h"

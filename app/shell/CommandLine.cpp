@@ -57,8 +57,8 @@ void CALYRAApp::ParseCommandLine(int argc, const char* const* argv) {
     if (values.LinkWindow) {
         // The partner program's window: only ever compared and passed
         // back, never used as a window of this process.
-        LinkWindow = reinterpret_cast<HWND>(*values.LinkWindow);
-        LinkKind = values.LinkKind;
+        TScanWindow = reinterpret_cast<HWND>(*values.LinkWindow);
+        TScanLinkKind = values.LinkKind;
     }
     if (values.LinkTime) {
         LinkTime = *values.LinkTime;
@@ -163,8 +163,8 @@ LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
     if (args.empty()) {
         return 1;
     }
-    if (LinkLogging) {
-        std::ofstream log(LinkLogFile, std::ios::app);
+    if (TScanLogging) {
+        std::ofstream log(TScanLogPath, std::ios::app);
         log << "Received command line: ";
         for (const std::string& arg : args) {
             log << arg << ' ';

@@ -233,7 +233,7 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     // Space and C restart a paused recording of ZQV mode.
     state.LiveTrace = RealTimeRunning && Paused;
     state.RecordingWindow = RecordStatusDialog != nullptr;
-    state.LinkKind = LinkKind;
+    state.LinkKind = TScanLinkKind;
     state.FocusInEdit = FocusInEdit();
     const calyra::TKeyPress press{key, KeyDown(VK_CONTROL), KeyDown(VK_MENU), KeyDown(VK_SHIFT)};
 

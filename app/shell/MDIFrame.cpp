@@ -14,15 +14,11 @@
 namespace calyra {
 
 const std::vector<UINT>& TScanLinkChildMessages() {
+    // The synch message and the 16 line messages (A to D, bites 1 to 4).
     static const std::vector<UINT> messages = [] {
-        std::vector<UINT> numbers;
-        for (const char* name :
-             {"Tscan_Calyra-SynchRecording", "Tscan_Calyra-ALine", "Tscan_Calyra-BLine", "Tscan_Calyra-CLine",
-              "Tscan_Calyra-DLine", "Tscan_Calyra-ALine-Bite2", "Tscan_Calyra-BLine-Bite2", "Tscan_Calyra-CLine-Bite2",
-              "Tscan_Calyra-DLine-Bite2", "Tscan_Calyra-ALine-Bite3", "Tscan_Calyra-BLine-Bite3",
-              "Tscan_Calyra-CLine-Bite3", "Tscan_Calyra-DLine-Bite3", "Tscan_Calyra-ALine-Bite4",
-              "Tscan_Calyra-BLine-Bite4", "Tscan_Calyra-CLine-Bite4", "Tscan_Calyra-DLine-Bite4"}) {
-            numbers.push_back(RegisterWindowMessage(name));
+        std::vector<UINT> numbers{RegisterWindowMessage(tscan::kMessageNames[tscan::tmSynchRecording])};
+        for (std::size_t line = tscan::tmALine; line <= tscan::tmDLineBite4; ++line) {
+            numbers.push_back(RegisterWindowMessage(tscan::kMessageNames[line]));
         }
         return numbers;
     }();
@@ -287,7 +283,7 @@ void CALYRAMDIChild::EvMDIActivate(HWND activated, HWND deactivated) {
         // The EMG sweep view of the newly active recording keeps step with
         // the linked T-Scan program.
         auto* app = dynamic_cast<CALYRAApp*>(GetApplication());
-        if (app && app->LinkWindow && dynamic_cast<TEMGSweepView*>(view)) {
+        if (app && app->TScanWindow && dynamic_cast<TEMGSweepView*>(view)) {
             constexpr WPARAM kActivatedNotByClick = 1; // WA_ACTIVE
             view->GetWindow()->PostMessage(WM_ACTIVATE, kActivatedNotByClick, 0);
         }

@@ -120,8 +120,8 @@ bool Holds(const CALYRAApp& app, TCondition condition) {
     switch (condition) {
     case TCondition::MovieFolder: return !app.MovieFolder.empty();
     case TCondition::WebDocuments: return app.ShowWebDocs;
-    case TCondition::TScan: return app.TScanAvailable;
-    case TCondition::MatScan: return app.MatScanAvailable;
+    case TCondition::TScan: return app.TScanInstalled;
+    case TCondition::MatScan: return app.MatScanInstalled;
     default: return true;
     }
 }

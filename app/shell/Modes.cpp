@@ -562,7 +562,7 @@ void CALYRAApp::UpdateTScanButton() {
     }
     for (const auto& [id, kind] : {std::pair{201, 1}, std::pair{209, 2}}) {
         if (auto* button = dynamic_cast<OWL::TButtonGadget*>(ReviewToolbar->GadgetWithId(id))) {
-            button->SetButtonState(LinkWindow && LinkKind == kind ? OWL::TButtonGadget::Down
+            button->SetButtonState(TScanWindow && TScanLinkKind == kind ? OWL::TButtonGadget::Down
                                                                   : OWL::TButtonGadget::Up);
         }
     }

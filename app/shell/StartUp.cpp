@@ -70,7 +70,7 @@ void CALYRAApp::InitInstance() {
     // its command line.
     SecondStart = AppMutex->AlreadyExisted();
     if (SecondStart) {
-        if (HWND running = FindRunningInstance(LinkWindow)) {
+        if (HWND running = FindRunningInstance(TScanWindow)) {
             nCmdShow = SW_SHOWMINIMIZED;
             ::BringWindowToTop(running);
             if (::IsIconic(running)) {
@@ -127,10 +127,10 @@ void CALYRAApp::InitInstance() {
 void CALYRAApp::RegisterDocumentTemplates() { calyra::RegisterDocumentTemplates(DocTemplates, *this, ZQVMode); }
 
 void CALYRAApp::WriteLinkLogHeader() {
-    if (!LinkLogging) {
+    if (!TScanLogging) {
         return;
     }
-    std::ofstream log(LinkLogFile, std::ios::trunc);
+    std::ofstream log(TScanLogPath, std::ios::trunc);
     if (log) {
         const std::time_t now = std::time(nullptr);
         char timeOfDay[32];

@@ -157,7 +157,7 @@ OWL::TDocument* CALYRAApp::OpenChosenTraces(const TTraceChoice& choice, bool aut
         OWL::TWindow* window = view ? view->GetWindow() : nullptr;
         FILETIME stamp{};
         attached->GetTime(stamp);
-        if (LinkWindow && stamp.dwHighDateTime != 0 && (attached->ChannelsPresent() & 0x0f) != 0) {
+        if (TScanWindow && stamp.dwHighDateTime != 0 && (attached->ChannelsPresent() & 0x0f) != 0) {
             if (OWL::TFrameWindow* main = GetMainWindow()) {
                 main->SendMessage(kMsgLinkRecordingOpened, stamp.dwLowDateTime,
                                   stamp.dwHighDateTime);

@@ -371,7 +371,7 @@ TEST_F(PresetEditorTest, JVAPageStoresTheMetronomeAndACodeOutsideTheFourAsOneX) 
 
 TEST_F(PresetEditorTest, EMGLabelListsOfBothSetsAndTheirChecks) {
     TPreset preset = SamplePreset();
-    App->LinkKind = 2; // MatScan
+    App->TScanLinkKind = 2; // MatScan
     win::MessageBoxRecorder boxes;
     SheetDriver driver([&](TPresetEditor& sheet) {
         ASSERT_TRUE(sheet.SelectPage(2));
@@ -395,7 +395,7 @@ TEST_F(PresetEditorTest, EMGLabelListsOfBothSetsAndTheirChecks) {
     });
     App->EditPreset(preset, false);
 
-    App->LinkKind = 0;
+    App->TScanLinkKind = 0;
     SheetDriver jaw([](TPresetEditor& sheet) {
         ASSERT_TRUE(sheet.SelectPage(2));
         TEMGDialog& emg = sheet.GetEMGPage();

@@ -185,8 +185,8 @@ TEST_F(SettingsStoreTest, ReadingSetsFoldersHelpPagesAndTheLinkLog) {
     EXPECT_EQ(std::string(WinHelpPath()), app->HelpFile);
     EXPECT_EQ(std::string(ChewHelpPath()), app->MasticationHelpFile);
     EXPECT_EQ(fs::current_path(), ProgramDir);
-    EXPECT_TRUE(app->LinkLogging);
-    EXPECT_EQ(app->LinkLogFile, (Root / "link.log").string());
+    EXPECT_TRUE(app->TScanLogging);
+    EXPECT_EQ(app->TScanLogPath, (Root / "link.log").string());
 }
 
 TEST_F(SettingsStoreTest, WithoutAnySchemeTheProgramDrawsWithClassicAndSavesIt) {

@@ -21,7 +21,7 @@ TEST(ApplicationTest, ConstructionSetsUpTheProgramModuleVersionAndStartValues) {
         EXPECT_EQ(app.Mode, 0);
         EXPECT_EQ(app.SettleTime, 500);
         EXPECT_EQ(app.LinkTime, 0u);
-        EXPECT_EQ(app.LinkKind, 0);
+        EXPECT_EQ(app.TScanLinkKind, 0);
         EXPECT_TRUE(app.TraceToOpen.empty());
         EXPECT_FALSE(app.IsPatientSelected());
         EXPECT_EQ(app.FacePicture, "fface.bmp");

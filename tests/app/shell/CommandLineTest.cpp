@@ -151,8 +151,8 @@ TEST_P(CommandLineTest, FillsTheCommandLineFields) {
     EXPECT_EQ(app.CommandLinePatient.PatientId, e.id);
     EXPECT_EQ(app.TraceToOpen, e.trace);
     EXPECT_EQ(app.LinkTime, e.linkTime);
-    EXPECT_EQ(app.LinkKind, e.linkKind);
-    EXPECT_EQ(reinterpret_cast<std::intptr_t>(app.LinkWindow), e.linkWindow);
+    EXPECT_EQ(app.TScanLinkKind, e.linkKind);
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(app.TScanWindow), e.linkWindow);
     EXPECT_EQ(app.nCmdShow, e.cmdShow);
     unsigned short year = 0, month = 0, day = 0;
     app.CommandLinePatient.GetBirthDate(year, month, day);

@@ -185,7 +185,7 @@ TEST(FrameTest, WhileTheTScanLinkIsUpTheNewlyActiveRecordingsEMGSweepIsActivated
     first->Activations.clear();
     second->Activations.clear();
 
-    app.LinkWindow = frame->GetHandle();
+    app.TScanWindow = frame->GetHandle();
     client.ActivateChild(firstChild);
     docviewtest::ProcessEvents();
     EXPECT_EQ(first->Activations, std::vector<WPARAM>{1});
@@ -194,7 +194,7 @@ TEST(FrameTest, WhileTheTScanLinkIsUpTheNewlyActiveRecordingsEMGSweepIsActivated
     EXPECT_EQ(second->Activations, std::vector<WPARAM>{1});
 
     // Without the link the views are left alone.
-    app.LinkWindow = nullptr;
+    app.TScanWindow = nullptr;
     client.ActivateChild(firstChild);
     docviewtest::ProcessEvents();
     EXPECT_EQ(first->Activations, std::vector<WPARAM>{1});

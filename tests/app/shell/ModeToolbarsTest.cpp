@@ -236,8 +236,8 @@ struct ReviewToolbarCase {
 class ReviewToolbarLayoutTest : public ModeToolbarsTest, public ::testing::WithParamInterface<ReviewToolbarCase> {};
 
 TEST_P(ReviewToolbarLayoutTest, LinkButtonsFollowThePartnerPrograms) {
-    App->TScanAvailable = GetParam().tscan;
-    App->MatScanAvailable = GetParam().matscan;
+    App->TScanInstalled = GetParam().tscan;
+    App->MatScanInstalled = GetParam().matscan;
     App->DockedToolbars = false;
     Start();
     App->EnterReviewMode();
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Partners, ReviewToolbarLayoutTest,
                                            ReviewToolbarCase{false, true, Words({"|", "209"})}));
 
 TEST_F(ModeToolbarsTest, ReviewButtonsUseTheTableGlyphsAndKinds) {
-    App->TScanAvailable = true;
+    App->TScanInstalled = true;
     App->LargeIcons = false;
     App->DockedToolbars = false;
     Start();
@@ -290,8 +290,8 @@ TEST_F(ModeToolbarsTest, ReviewButtonsUseTheTableGlyphsAndKinds) {
 TEST_F(ModeToolbarsTest, EachButtonSendsItsCommandAndEnablersGreyThem) {
     App->MovieFolder = "/movies";
     App->ShowWebDocs = true;
-    App->TScanAvailable = true;
-    App->MatScanAvailable = true;
+    App->TScanInstalled = true;
+    App->MatScanInstalled = true;
     Start();
     CommandRecorder& recorder = AddRecorder();
 
@@ -378,7 +378,7 @@ TEST_F(ModeToolbarsTest, MenuButtonsDropTheirMenuToTheRightAndNeverStayDown) {
 
 TEST_F(ModeToolbarsTest, PicturesOfEachModeShowTheirToolbarsAndTabs) {
     App->MovieFolder = "/movies";
-    App->TScanAvailable = true;
+    App->TScanInstalled = true;
     App->CurrentPatient.FirstName = "Ada";
     App->CurrentPatient.LastName = "Lovelace";
     Start();
