@@ -16,15 +16,6 @@ namespace calyra {
 
 namespace {
 
-constexpr std::size_t kMaxFolderText = 259;
-constexpr std::size_t kMaxAliasText = 62;
-
-// The text up to the first NUL, cut to `limit` characters.
-std::string_view CString(std::string_view text, std::size_t limit) {
-    text = text.substr(0, text.find('\0'));
-    return text.substr(0, limit);
-}
-
 std::string Xs(const std::string& text) { return std::string(text.size(), 'X'); }
 
 // "M" or "F" for a sex given as one of those letters in either case and
@@ -121,20 +112,6 @@ bool WriteRecordings(FirebirdDatabase& database, int linkKind, int patnum,
 }
 
 } // namespace
-
-TExportRequest ReadExportRequest(std::string_view text) {
-    TExportRequest request;
-    const std::size_t end = text.find('\0');
-    request.Folder = std::string(CString(text, kMaxFolderText));
-    if (end != std::string_view::npos) {
-        request.Alias = std::string(CString(text.substr(end + 1), kMaxAliasText));
-    }
-    return request;
-}
-
-std::string ReadImportRequest(std::string_view text) {
-    return std::string(CString(text, kMaxFolderText));
-}
 
 PatientRecord AnonymisedPatient(const PatientRecord& patient, const std::string& alias) {
     PatientRecord copy = patient;

@@ -20,17 +20,6 @@ class FirebirdDatabase;
 
 namespace calyra {
 
-// The text that comes with an export request: the folder, a NUL and the
-// alias; at most 259 and 62 characters are taken of them.
-struct TExportRequest {
-    std::string Folder;
-    std::string Alias;
-};
-TExportRequest ReadExportRequest(std::string_view text);
-// The folder of an import request: the text up to its NUL, at most 259
-// characters.
-std::string ReadImportRequest(std::string_view text);
-
 // The longest trace identifier the database holds.
 inline constexpr std::size_t kMaxTraceId = 32;
 

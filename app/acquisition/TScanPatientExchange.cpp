@@ -8,7 +8,9 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/acquisition/PatientExchange.h"
+#include "app/acquisition/TScanLinkProtocol.h"
 #include "database/FirebirdDatabase.h"
+#include "docview/DisplaySettings.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
 
@@ -55,14 +57,13 @@ std::string FailedList(const std::vector<std::string>& files) {
 } // namespace
 
 LRESULT CALYRAApp::OnTScanExportPatient(WPARAM anonymise, LPARAM) {
-    const calyra::TExportRequest request = calyra::ReadExportRequest(TScanMappingText());
+    const calyra::tscan::TFolderText request = calyra::tscan::SplitFolderText(TScanMappingText());
     LogTScan("Received Export Patient: ", request.Folder, request.Alias);
-    const bool exported = ExportPatientForTScan(request.Folder, anonymise == 1, request.Alias);
-    return exported ? 1 : 0;
+    return ExportPatientForTScan(request.Folder, anonymise == 1, request.Alias) ? 1 : 0;
 }
 
 LRESULT CALYRAApp::OnTScanImportPatient(WPARAM, LPARAM) {
-    const std::string folder = calyra::ReadImportRequest(TScanMappingText());
+    const std::string folder = calyra::tscan::SplitFolderText(TScanMappingText()).Folder;
     LogTScan("Received Import Patient: ", folder);
     return ImportPatientFromTScan(folder) ? 1 : 0;
 }

@@ -18,7 +18,7 @@
 //     0x801D the practice-management answer;
 //   the link with the T-Scan and MatScan programs, which is not built:
 //     201, 202, 204-209, messages 0x800D-0x8012, 0x801C, 0x8020, 0x8021
-//     and the 28 registered link messages. Their senders post them for the
+//     and the registered link messages other than the patient exchange's. Their senders post them for the
 //     link (the main window's handle, a handed-over patient, a recording
 //     opened, saved, discarded or closed); without a link there is nothing
 //     to tell;
@@ -260,6 +260,11 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(145, &CALYRAApp::CmCopyPatientDisk),
         OWL::OnCommandEnable(145, &CALYRAApp::CeDatabaseOpen),
         OWL::OnCommand(225, &CALYRAApp::CmMoveTrace),
+        // The link with the occlusion programs: patient exchange.
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmExportPatient),
+                       &CALYRAApp::OnTScanExportPatient),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmImportPatient),
+                       &CALYRAApp::OnTScanImportPatient),
         // Patients exported to another database.
         OWL::OnCommand(149, &CALYRAApp::ExportPatients),
         OWL::OnCommandEnable(149, &CALYRAApp::CeDatabaseOpen),

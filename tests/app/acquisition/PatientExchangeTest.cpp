@@ -384,19 +384,4 @@ TEST_F(PatientExchangeTest, APatientIdFromTheFileIsNeverPartOfTheStatement) {
               incoming.PatientId);
 }
 
-TEST(ExchangeRequestTest, TextsAreCutAtTheirNulAndBound) {
-    const TExportRequest request = ReadExportRequest(std::string("/tmp/x\0alias\0junk", 18));
-    EXPECT_EQ(request.Folder, "/tmp/x");
-    EXPECT_EQ(request.Alias, "alias");
-    const TExportRequest noAlias = ReadExportRequest("/tmp/y");
-    EXPECT_EQ(noAlias.Folder, "/tmp/y");
-    EXPECT_EQ(noAlias.Alias, "");
-    const TExportRequest longOnes =
-        ReadExportRequest(std::string(300, 'f') + '\0' + std::string(100, 'a'));
-    EXPECT_EQ(longOnes.Folder.size(), 259u);
-    EXPECT_EQ(longOnes.Alias.size(), 62u);
-    EXPECT_EQ(ReadImportRequest(std::string("/a\0b", 4)), "/a");
-    EXPECT_EQ(ReadImportRequest(std::string(400, 'f')).size(), 259u);
-}
-
 } // namespace
