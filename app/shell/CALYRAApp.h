@@ -799,6 +799,8 @@ private:
     std::vector<std::string> TScanPatientSwitches() const;
     // The start arguments waiting for the partner that was started.
     std::vector<std::string> TScanPendingArguments;
+    // Flushes the link log once the program is idle again.
+    std::unique_ptr<QTimer> TScanLogFlushTimer;
 
 public:
 

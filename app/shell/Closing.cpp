@@ -56,6 +56,7 @@ bool CALYRAApp::CanClose() {
         return false;
     }
     TellLinkedProgramWindowGone();
+    FlushTScanLog();
     SaveSettingsOnClose();
     StopRealTimeMode();
     // Last, once the settings are stored; never while the session ends,
@@ -102,6 +103,9 @@ CALYRAApp::~CALYRAApp() {
     // A splash still open (the program ends before it closed) goes first,
     // while its main window still holds it.
     TSplashDialog::Remove(SplashDialog, SplashTimer);
+    // The partner is let go first: nothing it sends is handled while the
+    // program ends.
+    StopTScanLink();
     // The board fills a file that a document owns (the live EMG monitor's):
     // it stops before the documents go.
     StopAcquisitionForExit();
@@ -114,6 +118,7 @@ CALYRAApp::~CALYRAApp() {
     // The next start is a first start again.
     AppMutex.reset();
     DetachDatabase();
+    FlushTScanLog();
     if (GetClyModule() == this) {
         SetClyModule(nullptr);
     }

@@ -163,14 +163,12 @@ LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
     if (args.empty()) {
         return 1;
     }
-    if (TScanLogging) {
-        std::ofstream log(TScanLogPath, std::ios::app);
-        log << "Received command line: ";
-        for (const std::string& arg : args) {
-            log << arg << ' ';
-        }
-        log << '\n';
+    std::string line;
+    for (const std::string& arg : args) {
+        line += arg;
+        line += ' ';
     }
+    LogTScan("Received command line: ", line);
 
     // The handed-over line is the one a split path is looked up in.
     const calyra::TProgramArguments own = Arguments;

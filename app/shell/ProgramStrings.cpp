@@ -356,6 +356,11 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {1137, "Advanced"},
         {1163, "Frequency Means"},
     });
+    // The link with the occlusion programs: starting the partner.
+    resources.AddStrings({
+        {5089, "Unable to start the T-Scan program\n"},
+        {5093, "Unable to start the MatScan program\n"},
+    });
 }
 
 } // namespace calyra

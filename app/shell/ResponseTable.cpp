@@ -16,12 +16,9 @@
 //   the sliding notice and the report thread: 231 the new-report notice;
 //   mail: 222 and 224 mail and send a trace, 223 e-mail address, message
 //     0x801D the practice-management answer;
-//   the link with the T-Scan and MatScan programs, which is not built:
-//     201, 202, 204-209, messages 0x800D-0x8012, 0x801C, 0x8020, 0x8021
-//     and the registered link messages other than the patient exchange's. Their senders post them for the
-//     link (the main window's handle, a handed-over patient, a recording
-//     opened, saved, discarded or closed); without a link there is nothing
-//     to tell;
+//   the link with the T-Scan and MatScan programs: the commands 201, 202,
+//     204-209 and the registered link messages of linked recording (a
+//     frame of the partner for which no entry exists is answered 0);
 //   acquisition and live recording: 23571 and 23586 of bite registration;
 //   reports and online services: 129, 226 updates, 228, 229, 230 online
 //     reports.
@@ -77,6 +74,17 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(0x8019, &CALYRAApp::CmSelectTraceTab),
         OWL::OnMessage(0x801A, &CALYRAApp::EvViewActivated),
         OWL::OnMessage(0x800C, &CALYRAApp::ReceiveCommandLine),
+        // The link with the occlusion programs: what the program asks to be
+        // told to the partner.
+        OWL::OnMessage(0x800D, &CALYRAApp::SendTScanWindowHandle),
+        OWL::OnMessage(0x800E, &CALYRAApp::SendTScanRecordCommand),
+        OWL::OnMessage(0x800F, &CALYRAApp::SendTScanSynch),
+        OWL::OnMessage(0x8010, &CALYRAApp::SendTScanPatientId),
+        OWL::OnMessage(0x8011, &CALYRAApp::StartTScanProgramAtTime),
+        OWL::OnMessage(0x8012, &CALYRAApp::EvTScanSaveRecording),
+        OWL::OnMessage(0x801C, &CALYRAApp::SendTScanClenchOnset),
+        OWL::OnMessage(0x8020, &CALYRAApp::EvTScanCloseRecording),
+        OWL::OnMessage(0x8021, &CALYRAApp::EvTScanUpdateRecording),
         // Recording presets.
         OWL::OnCommand(101, &CALYRAApp::CmNewPreset),
         OWL::OnCommand(113, &CALYRAApp::CmEditPreset),

@@ -96,6 +96,7 @@ void CALYRAApp::InitInstance() {
         frame->BringWindowToTop();
     }
     WriteLinkLogHeader();
+    StartTScanLink();
     LoadDatabaseConfig();
     Printer = CreatePrinter();
     RegisterDocumentTemplates();
