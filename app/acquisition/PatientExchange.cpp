@@ -169,6 +169,11 @@ TImportPlan PlanImport(FirebirdDatabase& database, const std::string& folderPath
         return plan;
     }
     plan.Patient = std::move(*patient);
+    // A look-up by name with every name empty would match any patient.
+    if (plan.Patient.PatientId.empty() && plan.Patient.LastName.empty()) {
+        plan.Failure = "the patient file names no patient";
+        return plan;
+    }
     // Both look-ups pass the file's texts as statement parameters.
     if (!plan.Patient.PatientId.empty()) {
         plan.Existing.reset(database.FindPatientById(plan.Patient.PatientId.c_str()));

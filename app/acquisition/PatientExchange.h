@@ -57,7 +57,8 @@ struct TImportPlan {
 };
 
 // Reads the folder `folderPath`: its patient file, the patient in the
-// database and its recording files.
+// database and its recording files. A patient file without a Patient Id
+// and without a last name names nobody and is refused.
 TImportPlan PlanImport(FirebirdDatabase& database, const std::string& folderPath);
 
 // What an import did.

@@ -310,7 +310,9 @@ TEST_F(PatientExchangeTest, ImportWithoutRecordingsStillFindsOrAddsThePatient) {
 
 TEST_F(PatientExchangeTest, ImportWithoutAReadablePatientFileStoresNothing) {
     WriteRecording(exchange / "A.TRC", 10);
-    for (const char* text : {"", "Ann\n*\nLee\n"}) {
+    // Missing, cut short, or naming nobody (which a look-up by name would
+    // take for any patient).
+    for (const char* text : {"", "Ann\n*\nLee\n", "\n*\n\nF\n1/1/1990\n*\n"}) {
         fs::remove(exchange / "PATINFO.CLY");
         if (*text) {
             WriteFile(exchange / "PATINFO.CLY", text);
