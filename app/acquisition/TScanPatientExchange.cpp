@@ -12,6 +12,7 @@
 #include "database/FirebirdDatabase.h"
 #include "docview/DisplaySettings.h"
 #include "platform/owl/Frame.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
 #include <cstdio>
@@ -32,7 +33,7 @@ std::string ImportQuestion(const CALYRAApp& app, const calyra::TImportPlan& plan
         text += ", Patient Id " + patient.PatientId;
     }
     text += ") with " + std::to_string(plan.TraceFiles.size()) + " recording file(s) from\n" +
-            plan.Folder->Path() + "\n\n";
+            win::Utf8ToCp1252(plan.Folder->Path()) + "\n\n";
     if (plan.Existing) {
         text += "The recordings will be added to this patient's traces.";
     } else {
@@ -45,11 +46,12 @@ std::string ImportQuestion(const CALYRAApp& app, const calyra::TImportPlan& plan
     return text + "\n\nImport the patient?";
 }
 
-// The files an import could not store, one a line.
+// The files an import could not store (file-system names, shown in the
+// program's code page).
 std::string FailedList(const std::vector<std::string>& files) {
     std::string list;
     for (const std::string& file : files) {
-        list += (list.empty() ? "" : ", ") + file;
+        list += (list.empty() ? "" : ", ") + win::Utf8ToCp1252(file);
     }
     return list;
 }
