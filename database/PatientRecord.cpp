@@ -1,16 +1,14 @@
 #include "database/PatientRecord.h"
 
 #include "database/BirthDateText.h"
+#include "database/PatientInfoFile.h"
 #include "database/ShortDate.h"
 
 #include <istream>
+#include <optional>
 #include <ostream>
 
 namespace {
-
-const char* const EmptyMark = "*";
-const char* const UserDefinedMark = "%uD";
-const char* const BirthDateMark = "%doB";
 
 SYSTEMTIME DateOnly(unsigned short year, unsigned short month, unsigned short day) {
     SYSTEMTIME date;
@@ -18,13 +16,6 @@ SYSTEMTIME DateOnly(unsigned short year, unsigned short month, unsigned short da
     date.wMonth = month;
     date.wDay = day;
     return date;
-}
-
-void SetBirthDateFromText(PatientRecord& record) {
-    const clyrdb::BirthDateParts parts = clyrdb::ReadBirthDateText(record.DOB);
-    record.SetBirthDate(static_cast<unsigned short>(parts.year),
-                        static_cast<unsigned short>(parts.month),
-                        static_cast<unsigned short>(parts.day));
 }
 
 } // namespace
@@ -84,58 +75,27 @@ bool PatientRecord::MatchInfo(const PatientRecord& other) const {
 }
 
 std::ostream& operator<<(std::ostream& out, const PatientRecord& record) {
-    out << record.FirstName << '\n'
-        << (record.Initial.empty() ? EmptyMark : record.Initial.c_str()) << '\n'
-        << record.LastName << '\n'
-        << record.Sex << '\n'
-        << record.DOB << '\n'
-        << (record.PatientId.empty() ? EmptyMark : record.PatientId.c_str()) << '\n';
-    if (!record.UserDefined.empty())
-        out << UserDefinedMark << '\n' << record.UserDefined << '\n';
-    out << BirthDateMark << '\n'
-        << record.BirthDate.wYear << '\n'
-        << record.BirthDate.wMonth << '\n'
-        << record.BirthDate.wDay << '\n';
-    return out;
+    return out << PatientInfoFile::Format(record);
 }
 
 std::istream& operator>>(std::istream& in, PatientRecord& record) {
-    in >> record.FirstName >> record.Initial >> record.LastName >> record.Sex >> record.DOB;
-    if (record.Initial == EmptyMark)
-        record.Initial.clear();
-
-    std::string id;
-    if (in >> id) {
-        if (id == EmptyMark)
-            id.clear();
-        std::erase(id, ' ');
-        record.PatientId = id;
+    // The rest of the stream is the file; one byte over the bound is
+    // enough to refuse it.
+    std::string text(PatientInfoFile::MaxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::optional<PatientRecord> read = PatientInfoFile::Parse(text);
+    if (!read) {
+        in.setstate(std::ios::failbit);
+        return in;
     }
-
-    std::string word;
-    in >> word;
-    if (in && word == UserDefinedMark) {
-        in >> record.UserDefined;
-        word.clear();
-        in >> word;
-    }
-
-    bool dateTextSet = false;
-    if (in && word == BirthDateMark) {
-        unsigned short year = 0;
-        unsigned short month = 0;
-        unsigned short day = 0;
-        in >> year;
-        if (in)
-            in >> month;
-        if (in)
-            in >> day;
-        if (in) {
-            record.BirthDate = DateOnly(year, month, day);
-            dateTextSet = FormatShortDate(record.BirthDate, record.DOB);
-        }
-    }
-    if (!dateTextSet)
-        SetBirthDateFromText(record);
+    // What the file does not hold stays the record's own.
+    read->Notes = std::move(record.Notes);
+    read->PatImage = record.PatImage;
+    read->PatNum = record.PatNum;
+    record = std::move(*read);
+    // The whole file was read: the stream stays usable for the caller's
+    // check, as after reading the last field.
+    in.clear(in.rdstate() & ~std::ios::failbit);
     return in;
 }

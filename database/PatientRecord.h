@@ -47,7 +47,8 @@ public:
     int PatNum = 0;
 };
 
-// The text form of PATINFO.CLY: one value per line.
+// The text form of PATINFO.CLY (PatientInfoFile): one field a line.
 CLY_EXPORT std::ostream& operator<<(std::ostream& out, const PatientRecord& record);
-// Reads the text form word by word.
+// Reads the rest of the stream as that text form, each field whole; sets
+// failbit, leaving the record unchanged, when it is not one.
 CLY_EXPORT std::istream& operator>>(std::istream& in, PatientRecord& record);

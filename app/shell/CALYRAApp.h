@@ -1732,6 +1732,29 @@ public:
     bool SkullDemoSampling = false;
 
 public:
+    // ---- The link with the occlusion programs: patient exchange ----
+    // (app/acquisition/TScanPatientExchange.cpp; the folder work in
+    // PatientExchange.h)
+
+    // "Tscan_Calyra-Export-Patient" (wParam 1 anonymises): the folder and
+    // the alias come as the message's text. 1 when the patient file and
+    // every recording were written, else 0.
+    LRESULT OnTScanExportPatient(WPARAM anonymise, LPARAM = 0);
+    // "Tscan_Calyra-Import-Patient": the folder comes as the message's
+    // text. 1 when the patient was found or added and every recording of
+    // the folder is stored, else 0.
+    LRESULT OnTScanImportPatient(WPARAM = 0, LPARAM = 0);
+    // The current patient and its traces of the link's kind into the
+    // existing folder `folder`; false without a selected patient or when
+    // anything could not be written (logged "Export failed.").
+    bool ExportPatientForTScan(const std::string& folder, bool anonymise, const std::string& alias);
+    // The patient of the folder's "PATINFO.CLY", after the user agreed,
+    // found or added with the folder's recordings and selected; false (and
+    // logged "Import failed.", with the files not stored named to the
+    // user) when the patient cannot be had or a recording was not stored.
+    bool ImportPatientFromTScan(const std::string& folder);
+
+public:
     // ---- patient disk copy and moving a trace (app/patients/PatientDiskCommands.cpp) ----
 
     // Command 145: the patient of an old patient disk is found or added and

@@ -16,9 +16,6 @@
 //   the sliding notice and the report thread: 231 the new-report notice;
 //   mail: 224 send a trace directly, 223 e-mail address, message
 //     0x801D the practice-management answer;
-//   the link with the T-Scan and MatScan programs: the registered link
-//     messages of patient exchange (a frame of the partner for which no
-//     entry exists is answered 0);
 //   acquisition and live recording: 23571 and 23586 of bite registration;
 //   reports and online services: 129, 226 updates, 228, 229, 230 online
 //     reports.
@@ -279,6 +276,11 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(145, &CALYRAApp::CmCopyPatientDisk),
         OWL::OnCommandEnable(145, &CALYRAApp::CeDatabaseOpen),
         OWL::OnCommand(225, &CALYRAApp::CmMoveTrace),
+        // The link with the occlusion programs: patient exchange.
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmExportPatient),
+                       &CALYRAApp::OnTScanExportPatient),
+        OWL::OnMessage(CALYRAApp::TScanMessageNumber(calyra::tscan::tmImportPatient),
+                       &CALYRAApp::OnTScanImportPatient),
         // Patients exported to another database.
         OWL::OnCommand(149, &CALYRAApp::ExportPatients),
         OWL::OnCommandEnable(149, &CALYRAApp::CeDatabaseOpen),

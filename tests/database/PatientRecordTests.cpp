@@ -202,15 +202,15 @@ TEST(PatientRecordTest, TextWithoutBirthDateBlockTakesTheDateFromItsText) {
     EXPECT_EQ(read.DOB, "12/31/1985");
 }
 
-TEST(PatientRecordTest, LastNameWithABlankShiftsTheFollowingFields) {
+TEST(PatientRecordTest, LastNameWithABlankComesBackWhole) {
     PatientRecord record = Patient("Ann", "B", "van Dyke", "F", "9", 1961, 3, 7);
     std::stringstream file;
     file << record;
     PatientRecord read;
     file >> read;
-    EXPECT_EQ(read.LastName, "van");
-    EXPECT_EQ(read.Sex, "Dyke");
-    EXPECT_FALSE(read == record);
+    EXPECT_EQ(read.LastName, "van Dyke");
+    EXPECT_EQ(read.Sex, "F");
+    EXPECT_TRUE(read == record);
 }
 
 TEST(PatientRecordTest, EqualityIgnoresNotesNumbersAndDateText) {
