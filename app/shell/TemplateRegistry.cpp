@@ -35,6 +35,7 @@
 #include "views/emg/EMGAverageView.h"
 #include "views/emg/EMGFrequencyView.h"
 #include "views/emg/EMGHiLoLevelView.h"
+#include "views/emg/TScanView.h"
 #include "views/emg/EMGNarrativeView.h"
 #include "views/emg/EMGSummaryDocument.h"
 #include "views/emg/EMGSummaryView.h"
@@ -169,6 +170,9 @@ void RegisterDocumentTemplates(TTemplateList& list, OWL::TModule& program, bool 
                                                                          "TRC", kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TEMGAverageDocument, TEMGAverageView>>("EMG Average", "EMGAVE", nullptr, "TRC",
                                                                       kTemplateHiddenSingleView, &program);
+    // The EMG levels beside the occlusion scanner, opened by the EMG sweep's T-Scan layout.
+    list.Add<OWL::TDocTemplateT<TDataDocument, TTScanView>>("T-Scan Activity", "TSCAN", nullptr, "TRC",
+                                                           kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TEMGLevelView>>("EMG Levels", "EMGBAR", nullptr, "TRC",
                                                               kTemplateHiddenSingleView, &program);
     list.Add<OWL::TDocTemplateT<TDataDocument, TEMGHiLoLevelView>>("EMG Levels", "EMGHILO", nullptr, "TRC",

@@ -77,6 +77,7 @@ void AddXYResources(win::ResourceModule& r) {
         {clydocvw::CM_VERTICALSCALEPOINT5, "Change vertical display scale to 0.5X"},
         {CM_XY_INVERTAP, "Change the sense (left/right) of the A/P channel"},
         {CM_XY_SHOWGRID, "Toggle the graticule (grid) on or off"},
+        {304, "Redraw the graph in slow motion"}, // the T-Scan X-Y view's slow motion
         {CM_XY_SETCOPOINT, "Place the CO point reference at the cursor"},
         {clydocvw::CM_EDITCOPY, "Copy window contents to the clipboard."},
         {IDS_LF, "LF"},

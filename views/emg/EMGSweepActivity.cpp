@@ -165,7 +165,10 @@ void TEMGSweepView::CmStopAnimateEMGActivity() {
     }
 }
 
-void TEMGSweepView::EvTimer(UINT) {
+void TEMGSweepView::EvTimer(UINT timerId) {
+    if (TScanRepaintTimer(timerId)) {
+        return;
+    }
     if (!Animating || !ZoomCursor) {
         return;
     }

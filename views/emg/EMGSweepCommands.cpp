@@ -4,6 +4,7 @@
 // bookkeeping of the sub-views and the command enablers.
 
 #include "views/emg/EMGSweepView.h"
+#include "views/emg/TScanView.h"
 
 #include "views/emg/ActivityWindow.h"
 #include "views/emg/EMGInfoDialog.h"
@@ -353,6 +354,9 @@ bool TEMGSweepView::VnViewClosed(LPARAM item) {
         AverageView = nullptr;
     } else if (view == LevelView) {
         LevelView = nullptr;
+    } else if (view == TScanView) {
+        TScanView = nullptr;
+        EndZoom();
     } else if (view == ActivityView) {
         CmStopAnimateEMGActivity();
         ActivityView = nullptr;

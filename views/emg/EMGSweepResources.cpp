@@ -6,6 +6,7 @@
 #include "views/emg/EMGNoiseDialogs.h"
 #include "views/emg/EMGSweepView.h"
 #include "views/emg/EMGZoomView.h"
+#include "views/emg/TScanView.h"
 
 #include "docview/DocViewModule.h"
 #include "docview/InputDialogs.h"
@@ -102,6 +103,28 @@ void AddSweepViewResources(win::ResourceModule& r) {
         {CM_DELETESCREENLAYOUT, "Delete the saved screen layout"},
     });
     AddNoiseDialogs(r);
+
+    // The sweep's menu in the T-Scan layout, and the T-Scan level view's.
+    r.AddMenu(kTScanLayoutMenu,
+              {{MenuItemTemplate::Popup(
+                  "T-&Scan", {MenuItemTemplate::Item("&Filter Width...", CM_TSCANFILTERWIDTH),
+                              MenuItemTemplate::Item("Switch &Display Mode", CM_SWITCHDISPLAYMODE)})}});
+    r.AddMenu(kTScanViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "&Options",
+                  {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
+                   MenuItemTemplate::Popup("Vertical &Scale",
+                                           {MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
+                                            MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
+                                            MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
+                                            MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
+                   MenuItemTemplate::Separator(),
+                   MenuItemTemplate::Item("Clench &Threshold...", CM_CLENCHTHRESHOLD)})}});
+    r.AddStrings({
+        {CM_CLENCHTHRESHOLD, "Change the clench threshold value"},
+        {IDS_CLENCH_THRESHOLD_PROMPT, "Enter a new clench threshold value in microvolts"},
+        {IDS_TSCAN_FILTER_PROMPT, "Enter the averaging filter width in milliseconds"},
+    });
 }
 
 } // namespace clyemgvw

@@ -6,6 +6,7 @@
 #include "views/emg/EMGSummaryView.h"
 #include "views/emg/EMGViewModule.h"
 #include "views/emg/EMGZoomView.h"
+#include "views/emg/TScanView.h"
 
 #include "docview/DataChannel.h"
 #include "docview/DataDocument.h"
@@ -98,6 +99,11 @@ const OWL::TResponseTable<TEMGSweepView> TEMGSweepView::ResponseTable{
         OWL::OnCommandEnable(CM_SAVESCREENLAYOUT, &TEMGSweepView::AlwaysEnable),
         OWL::OnCommandEnable(CM_DELETESCREENLAYOUT, &TEMGSweepView::CmDeleteScreenLayoutEnable),
         OWL::OnCommandEnable(CM_TRIGGERTHRESHOLD, &TEMGSweepView::AlwaysEnable),
+        OWL::OnCommand(CM_TSCANLAYOUT, &TEMGSweepView::CmTScanLayout),
+        OWL::OnCommand(CM_TSCANFILTERWIDTH, &TEMGSweepView::CmTScanFilterWidth),
+        OWL::OnCommand(CM_SWITCHDISPLAYMODE, &TEMGSweepView::CmSwitchDisplayMode),
+        OWL::OnCommandEnable(CM_SWITCHDISPLAYMODE, &TEMGSweepView::CmSwitchDisplayModeEnable),
+        OWL::OnCommandEnable(CM_TSCANFILTERWIDTH, &TEMGSweepView::AlwaysEnable),
     }};
 
 // ---------------------------------------------------------------------------
@@ -151,6 +157,15 @@ TEMGSweepView::TEMGSweepView(TDataDocument& doc, OWL::TWindow* parent) : TSweepV
 
 TEMGSweepView::~TEMGSweepView() {
     CmStopAnimateEMGActivity();
+    if (RepaintTimer != 0 && GetHandle()) {
+        KillTimer(RepaintTimer);
+    }
+    // The T-Scan level view closes with the sweep.
+    if (TScanViewAlive()) {
+        OWL::TView* closing = TScanView;
+        TScanView = nullptr;
+        delete closing->GetWindow();
+    }
     delete Layout;
     Layout = nullptr;
 }
@@ -518,6 +533,13 @@ void TEMGSweepView::MoveCursor(unsigned x) {
     if (auto* levels = ViewAlive(LevelView) ? dynamic_cast<TEMGLevelView*>(LevelView) : nullptr) {
         levels->UpdateDisplay(CursorCentreSample(), nullptr);
     }
+    if (TScanViewAlive()) {
+        TScanView->UpdateDisplay(CursorCentreSample(), nullptr);
+    }
+    // The scanner program follows the sample under the zoom window.
+    if (StartTime > 0) {
+        SendTScanSyncMessage(CursorCentreSample());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -695,6 +717,7 @@ void TEMGSweepView::Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) {
     if ((Parent && Parent->IsIconic()) || !SummaryDoc) {
         return;
     }
+    PaintTScanLines(dc);
     for (int i = 0; i < SummaryDoc->NumberOfMarkers(); ++i) {
         Draw_Marker(dc, SummaryDoc->GetMark(static_cast<short>(i)));
     }

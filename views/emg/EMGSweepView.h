@@ -21,6 +21,7 @@ class TActivityWindow;
 class TEMGRecord;
 class TEMGSummaryDocument;
 class TScreenLayout;
+class TTScanView;
 
 namespace clyemgvw {
 // ---- Commands of the view's menu (resource 306).
@@ -38,6 +39,12 @@ constexpr UINT CM_MARKENTIREWINDOW = 393;
 constexpr UINT CM_SAVESCREENLAYOUT = 23590;
 constexpr UINT CM_DELETESCREENLAYOUT = 23591;
 constexpr UINT CM_TRIGGERTHRESHOLD = 23598;
+// The T-Scan layout (posted by the view to itself), its filter width and
+// the switch between the T-Scan layout and the normal zoom group.
+constexpr UINT CM_TSCANLAYOUT = 203;
+constexpr UINT CM_TSCANFILTERWIDTH = 391;
+constexpr UINT CM_SWITCHDISPLAYMODE = 392;
+constexpr int kTScanLayoutMenu = 451; // merged into the frame in the T-Scan layout
 // Main program to sweep view: open the stored analysis numbered wParam.
 constexpr UINT WM_OPENANALYSIS = 0x8018;
 
@@ -54,6 +61,7 @@ constexpr UINT IDS_EMG_FREQUENCY_SPECTRA = 1182; // "EMG Frequency Spectra"
 // ---- Entries of the library's string table.
 constexpr UINT IDS_TRIGGER_THRESHOLD_PROMPT =
     389; // "Enter a new trigger threshold value in microvolts"
+constexpr UINT IDS_TSCAN_FILTER_PROMPT = 456; // "Enter the averaging filter width in milliseconds"
 } // namespace clyemgvw
 
 class CLY_EXPORT TEMGSweepView : public TSweepView {
@@ -111,6 +119,8 @@ public:
     void CmSetFrequencyCutoff();
 
     // ---- Messages and notifications.
+    // The scanner's registered messages and the activation come here.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
     void EvLButtonDown(UINT modKeys, const OWL::TPoint& point) override;
     LRESULT EvOpenAnalysis(WPARAM analysis, LPARAM);
@@ -129,6 +139,37 @@ public:
     void CmEMGAverageActivityEnable(OWL::TCommandEnabler& ce);
 
     TEMGSummaryDocument* GetSummaryDocument() const { return SummaryDoc; }
+
+    // ---- Keeping in step with the occlusion scanner (EMGSweepTScan.cpp).
+    // Posts the scanner's time of a sample to the main frame (0x800F).
+    void SendTScanSyncMessage(unsigned sample);
+    // "Tscan_Calyra-SynchRecording": centres the zoom window on the
+    // reported time; 1 when handled, 0 when the time lies outside the
+    // recording.
+    LRESULT EvTScanSynchRecording(WPARAM low, LPARAM high);
+    // The 16 line messages: the time of line A to D (0 to 3) of bite 1 to 4.
+    LRESULT EvTScanLine(int line, int bite, WPARAM low, LPARAM high);
+    void MarkTScanLine(std::uint64_t time, int line, int bite);
+    // Per-muscle areas (µV·s) between lines C and D of bite 1.
+    void CalculateTScanAreas();
+    // The sweep above the T-Scan level view, cx x cy pixels.
+    void TScanLayout(int cx, int cy);
+    void CmTScanLayout();
+    LRESULT EvTScanLayout(WPARAM cx, LPARAM cy);
+    void CmSwitchDisplayMode();
+    void CmSwitchDisplayModeEnable(OWL::TCommandEnabler& ce);
+    void CmTScanFilterWidth();
+    // The level view's averaging width in milliseconds.
+    void SetTScanFilter(int milliseconds);
+    // The EMG recording's lead over the scanner's in milliseconds.
+    void SetTScanOffset(int milliseconds);
+    // The sample of a scanner time (see FrameOfTime).
+    unsigned TScanSampleOfTime(std::uint64_t time);
+    TTScanView* GetTScanView() const { return TScanView; }
+    bool InTScanMode() const { return TScanMode; }
+    bool IsMultiBite() const { return MultiBite; }
+    int TScanOffsetSamples() const { return TScanOffset; }
+    int TScanFilterMilliseconds() const { return TScanFilterMs; }
 
     // ---- Activity picture (EMGSweepActivity.cpp).
     // Opens the picture of the muscles' levels around the zoom window.
@@ -191,6 +232,15 @@ protected:
     std::uint64_t StartTime = 0;
     std::uint64_t EndTime = 0;
     bool TScanMode = false;
+    // The T-Scan state: the recording's lead over the scanner's in samples
+    // and milliseconds, the level view's averaging width, whether lines of
+    // a second or later bite came, the pending repaint after lines.
+    int TScanOffset = 0;
+    int TScanOffsetMs = 0;
+    int TScanFilterMs = 32;
+    bool MultiBite = false;
+    UINT_PTR RepaintTimer = 0;
+    TTScanView* TScanView = nullptr;
 
     // The activity picture's channel table: EMGChannelCount entries of the
     // recording's EMG channels in slot order.
@@ -212,4 +262,12 @@ private:
     void SetUpActivityPicture(bool resting);
 
     void ReadRecordingTimes();
+    // T-Scan drawing and timers (EMGSweepTScan.cpp).
+    void PaintTScanLines(OWL::TDC& dc);
+    void DrawTScanLine(OWL::TDC& dc, int sample, const char* label, int placement);
+    void DrawTScanBar(OWL::TDC& dc, int first, int last, const OWL::TColor& colour);
+    void StartRepaintTimer();
+    // True when the timer was the T-Scan repaint timer.
+    bool TScanRepaintTimer(UINT timerId);
+    bool TScanViewAlive() const;
 };

@@ -33,7 +33,7 @@ const OWL::TResponseTable<TestApp> TestApp::ResponseTable{
 void ViewTest::SetUp() {
     docviewtest::EnsureQtApp();
     app_ = std::make_unique<TestApp>();
-    frame_ = new OWL::TMDIFrame("Calyra", 0);
+    frame_ = NewFrame();
     frame_->Attr.W = 1600;
     frame_->Attr.H = 1200;
     app_->SetMainWindow(frame_);

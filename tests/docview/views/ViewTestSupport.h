@@ -125,6 +125,9 @@ class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The application's main window (a plain MDI frame); a test that looks
+    // at what reaches the main window gives its own.
+    virtual OWL::TMDIFrame* NewFrame() { return new OWL::TMDIFrame("Calyra", 0); }
 
     // A trace document holding the generated recording, shown in a sweep
     // view in an MDI child of the given client size.
