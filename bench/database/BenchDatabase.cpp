@@ -281,13 +281,17 @@ void BM_GetPatientListOf10000(benchmark::State& state) {
 }
 
 // One query of the practice-management link as the server answers it: the
-// patient found by its id among 100,000, then that patient's traces.
+// patient among 100,000, then that patient's traces; the patient named by
+// its id (argument 0) or by its number (argument 1).
 void BM_AnswerQueryOf100000(benchmark::State& state) {
     Workspace& space = QuerySpace();
     calyra::query::QueryRecord patient;
     patient.Tag = calyra::query::kQueryTag;
     patient.Kind = 1;
-    patient.PatientId = "ID-" + std::to_string(QueryPatients / 2);
+    if (state.range(0) == 0)
+        patient.PatientId = "ID-" + std::to_string(QueryPatients / 2);
+    else
+        patient.Number = std::to_string(QueryPatients / 2);
     calyra::query::QueryRecord traces = patient;
     traces.Kind = 2;
     traces.Mode = 1;
@@ -311,7 +315,7 @@ BENCHMARK(BM_OpenTrace)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GzipDecompressRecording)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenTrace)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPatientListOf10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AnswerQueryOf100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnswerQueryOf100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
