@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QLocalSocket>
+#include <QPointer>
 
 #include <unistd.h>
 
@@ -12,6 +13,12 @@ namespace calyra::query {
 namespace {
 
 constexpr int kProbeTimeoutMs = 2000;
+constexpr auto kLargestFrame = static_cast<qint64>(kFrameHeaderSize + kQueryRecordSize);
+// A client that floods the socket is held back by its own connection: the
+// server buffers a few frames of it and answers a few at a time, letting
+// the program's other events run in between.
+constexpr qint64 kReadBuffer = 16 * kLargestFrame;
+constexpr int kFramesAtOnce = 8;
 
 } // namespace
 
@@ -80,6 +87,7 @@ void QueryServer::Accept() {
         }
         ++connections_;
         socket->setParent(this);
+        socket->setReadBufferSize(kReadBuffer);
         QObject::connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             --connections_;
             socket->deleteLater();
@@ -91,8 +99,7 @@ void QueryServer::Accept() {
 // Answers every complete query the connection has sent; its buffer (the
 // socket's own) holds only this client's bytes.
 void QueryServer::Serve(QLocalSocket& socket) {
-    constexpr auto kLargestFrame = static_cast<qint64>(kFrameHeaderSize + kQueryRecordSize);
-    while (socket.state() == QLocalSocket::ConnectedState) {
+    for (int served = 0; socket.state() == QLocalSocket::ConnectedState; ++served) {
         const QByteArray head = socket.peek(kLargestFrame);
         const QueryFrame frame = FrameQuery(head.constData(), static_cast<std::size_t>(head.size()));
         if (frame.Framing == QueryFrame::Incomplete) {
@@ -101,6 +108,12 @@ void QueryServer::Serve(QLocalSocket& socket) {
         FirebirdDatabase* database = database_ ? database_() : nullptr;
         if (frame.Framing == QueryFrame::Malformed || database == nullptr) {
             socket.abort();
+            return;
+        }
+        if (served == kFramesAtOnce) {
+            QMetaObject::invokeMethod(
+                this, [this, next = QPointer<QLocalSocket>(&socket)] { if (next) Serve(*next); },
+                Qt::QueuedConnection);
             return;
         }
         socket.read(static_cast<qint64>(frame.Consumed));

@@ -233,6 +233,24 @@ TEST_F(QueryServerTest, ClientOnTheSocketGetsItsOwnAnswers) {
     EXPECT_EQ(first.Ask(Query(7)), "Not allowed");
 }
 
+TEST_F(QueryServerTest, FloodOfQueriesIsAnsweredInOrder) {
+    const QueryServer& server = Serve(nullptr);
+    Client client(server.SocketPath());
+    ASSERT_TRUE(client.Connected());
+    std::string flood;
+    for (int i = 0; i < 200; ++i)
+        flood += FrameBytes(EncodeQueryRecord(Query(1, 0, i % 2 ? "A-1" : "nobody")));
+    client.Send(flood);
+    for (int i = 0; i < 200; ++i) {
+        const std::optional<std::string> answer = client.Answer();
+        ASSERT_TRUE(answer) << i;
+        if (i % 2)
+            EXPECT_TRUE(HasLineStarting(*answer, "1\t")) << i;
+        else
+            EXPECT_EQ(*answer, "Not found") << i;
+    }
+}
+
 TEST_F(QueryServerTest, ShortRecordNeverReusesAnEarlierTail) {
     const QueryServer& server = Serve(nullptr);
     Client client(server.SocketPath());
