@@ -312,7 +312,7 @@ TEST(QueryRecordTest, FramesAndFields) {
     const std::string bytes = EncodeQueryRecord(record);
     ASSERT_EQ(bytes.size(), kQueryRecordSize);
     const QueryRecord back = DecodeQueryRecord(bytes.data(), bytes.size());
-    EXPECT_EQ(back.PatientId, std::string(31, '0').replace(0, 31, record.PatientId.substr(0, 31)));
+    EXPECT_EQ(back.PatientId, record.PatientId.substr(0, 31)); // the field keeps its NUL
     EXPECT_EQ(back.Number, "42");
     EXPECT_EQ(back.Second.Day, 8);
     EXPECT_EQ(back.ViewIndex, 20);
