@@ -7,6 +7,7 @@
 //
 // Run headless: QT_QPA_PLATFORM=offscreen bench_printing
 
+#include "bench/support/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -139,9 +140,7 @@ BENCHMARK(BM_PrintViewsToPdf)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = calybench::RunBenchmarks(argc, argv);
     SharedSlot().reset();
-    return 0;
+    return result;
 }

@@ -21,6 +21,7 @@
 //
 // Run: bench_realtime
 
+#include "bench/support/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include "app/acquisition/RealTimeWindow.h"
@@ -294,15 +295,5 @@ BENCHMARK(ChewingTicksOnTheInjectedClock)->Iterations(1)->UseManualTime()->Unit(
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return calybench::RunQtBenchmarks(argc, argv);
 }

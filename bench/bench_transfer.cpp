@@ -8,6 +8,7 @@
 // Both write into a fresh copy of an empty database made the way the
 // program makes one (forced writes on) on the embedded engine.
 
+#include "bench/support/BenchMain.h"
 #include "app/shell/CALYRAApp.h"
 #include "database/DatabaseCreation.h"
 #include "database/FirebirdDatabase.h"
@@ -246,15 +247,5 @@ BENCHMARK(BareInserts)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return calybench::RunQtBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 // version row is stamped. It keeps the engine's defaults (forced writes on).
 
 #include "app/patients/QueryAnswers.h"
+#include "bench/support/BenchMain.h"
 #include "data/RawDataFile.h"
 #include "database/DatabaseScript.h"
 #include "database/FirebirdDatabase.h"
@@ -322,10 +323,6 @@ BENCHMARK(BM_AnswerQueryOf100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
     // Message boxes are recorded, never shown.
     win::MessageBoxRecorder boxes;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return boxes.Count() == 0 ? 0 : 1;
+    const int result = calybench::RunBenchmarks(argc, argv);
+    return result != 0 ? result : (boxes.Count() == 0 ? 0 : 1);
 }

@@ -22,6 +22,7 @@
 // makes before the upgrade is such a copy: its time is reported as a
 // counter, outside the upgrade's time.
 
+#include "bench/support/BenchMain.h"
 #include "database/DatabaseCreation.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/ibpp/Environment.h"
@@ -450,10 +451,5 @@ int main(int argc, char** argv) {
     // gbak runs in the environment this process's embedded engine uses (its
     // own root, server mode and lock folder), set before any thread starts.
     IBPP::PrepareEnvironment();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return calybench::RunBenchmarks(argc, argv);
 }

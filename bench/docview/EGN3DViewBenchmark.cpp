@@ -11,6 +11,7 @@
 //
 // Run headless: QT_QPA_PLATFORM=offscreen bench_egn3dview
 
+#include "bench/support/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -167,9 +168,5 @@ BENCHMARK(BM_BarePathAndShadowStrips)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return calybench::RunQtBenchmarks(argc, argv);
 }

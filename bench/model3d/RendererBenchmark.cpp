@@ -9,6 +9,7 @@
 // Run headless: QT_QPA_PLATFORM=offscreen bench_model3d
 // With --model_text=PATH it also writes the model in the text format.
 
+#include "bench/support/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -81,11 +82,5 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return calybench::RunBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 //
 // Run headless: QT_QPA_PLATFORM=offscreen bench_egn_ortho
 
+#include "bench/support/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -113,8 +114,5 @@ BENCHMARK(BM_BareTransforms)->Arg(300000)->Arg(600000)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return calybench::RunBenchmarks(argc, argv);
 }

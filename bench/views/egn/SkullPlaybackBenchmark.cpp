@@ -9,6 +9,7 @@
 //
 // Run headless: QT_QPA_PLATFORM=offscreen bench_egn_skull
 
+#include "bench/support/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -186,9 +187,5 @@ BENCHMARK(BM_BareSkullDraw)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return calybench::RunQtBenchmarks(argc, argv);
 }

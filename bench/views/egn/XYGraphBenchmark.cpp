@@ -12,6 +12,7 @@
 //
 // Run headless: QT_QPA_PLATFORM=offscreen bench_xygraph
 
+#include "bench/support/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -141,9 +142,5 @@ BENCHMARK(BM_BarePassOverEverySample)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return calybench::RunQtBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 //
 // Run: bench_emgsummary
 
+#include "bench/support/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -92,9 +93,7 @@ int main(int argc, char** argv) {
     const auto settings = std::filesystem::temp_directory_path() / "bench_emgsummary_settings";
     std::filesystem::create_directories(settings);
     setenv("CALYRA_USER_REGISTRY_DIR", settings.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = calybench::RunBenchmarks(argc, argv);
     std::filesystem::remove_all(settings);
-    return 0;
+    return result;
 }
