@@ -1,5 +1,6 @@
 #include "app/patients/QueryAnswers.h"
 
+#include "app/patients/QueryViews.h"
 #include "app/patients/RegistryKey.h"
 #include "database/FirebirdDatabase.h"
 #include "database/PatientRecord.h"
@@ -13,7 +14,6 @@ namespace calyra::query {
 namespace {
 
 constexpr int kAllKinds = 0;
-constexpr int kViewCount = 21;
 
 // Who or what the query is about.
 struct Subject {
@@ -125,7 +125,7 @@ std::string AnswerQuery(FirebirdDatabase& database, const QueryRecord& record, Q
         return Done(control->OpenSummary(subject.Number));
     case 7: return Done(control->CloseTrace());
     case 8: {
-        if (record.ViewIndex >= kViewCount)
+        if (record.ViewIndex >= calyra::kQueryViewCount)
             return kAnswerNotFound;
         const bool sized = record.Mode == 3;
         return Done(control->CopyView(record.ViewIndex, sized ? record.Width : 0, sized ? record.Height : 0));

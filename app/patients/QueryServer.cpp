@@ -41,8 +41,8 @@ std::string QuerySocketPath(const std::string& name) {
     return win::RuntimeObjectPath("query", name);
 }
 
-QueryServer::QueryServer(DatabaseSource database, QueryControl* control)
-    : database_(std::move(database)), control_(control) {
+QueryServer::QueryServer(DatabaseSource database, ControlSource control)
+    : database_(std::move(database)), control_(std::move(control)) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     server_.setMaxPendingConnections(kMaxConnections);
     QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
@@ -117,7 +117,7 @@ void QueryServer::Serve(QLocalSocket& socket) {
             return;
         }
         socket.read(static_cast<qint64>(frame.Consumed));
-        const std::string answer = AnswerQuery(*database, frame.Record, control_);
+        const std::string answer = AnswerQuery(*database, frame.Record, control_ ? control_() : nullptr);
         const std::string bytes = FrameBytes(answer.size() <= kMaxAnswerSize ? answer : kAnswerNotFound);
         socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }

@@ -10,7 +10,7 @@
 // A malformed frame (longer than a record) ends its connection unanswered;
 // so does a query while no database is connected. Answers are read-only
 // unless the program hands the server a QueryControl, which it does only
-// when the user allowed it (QueryControlAllowedSetting).
+// while the user allows it (QueryControlAllowedSetting).
 
 #include "app/patients/QueryAnswers.h"
 
@@ -41,10 +41,12 @@ std::string QuerySocketPath(const std::string& name);
 class QueryServer : public QObject {
 public:
     using DatabaseSource = std::function<FirebirdDatabase*()>;
+    using ControlSource = std::function<QueryControl*()>;
 
-    // `database` gives the connected database (null when none); `control`
-    // is null while the practice software may only read.
-    QueryServer(DatabaseSource database, QueryControl* control);
+    // `database` gives the connected database (null when none), `control`
+    // the program's commands (null while the practice software may only
+    // read); both are asked for each query.
+    QueryServer(DatabaseSource database, ControlSource control);
     ~QueryServer() override;
 
     // Listens on the socket named `name` ("CALYRA" for the program). False
@@ -60,7 +62,7 @@ private:
     void Serve(QLocalSocket& socket);
 
     DatabaseSource database_;
-    QueryControl* control_;
+    ControlSource control_;
     QLocalServer server_;
     std::string path_;
     int connections_ = 0;

@@ -6,6 +6,7 @@
 #include "app/acquisition/MeasurementDialogs.h"
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
+#include "app/patients/QueryService.h"
 #include "app/acquisition/RecordingResources.h"
 #include "app/acquisition/LiveModeResources.h"
 #include "app/acquisition/SkullDemoResources.h"

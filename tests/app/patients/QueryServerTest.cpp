@@ -122,7 +122,7 @@ protected:
     }
 
     QueryServer& Serve(QueryControl* control) {
-        server_.emplace([this] { return database.get(); }, control);
+        server_.emplace([this] { return database.get(); }, [control] { return control; });
         EXPECT_TRUE(server_->Listen("CALYRA_TEST"));
         return *server_;
     }
@@ -287,7 +287,7 @@ TEST_F(QueryServerTest, OversizedOrTruncatedMessagesGetNoAnswer) {
 }
 
 TEST_F(QueryServerTest, NoAnswerWithoutADatabase) {
-    QueryServer server([] { return static_cast<FirebirdDatabase*>(nullptr); }, nullptr);
+    QueryServer server([] { return static_cast<FirebirdDatabase*>(nullptr); }, {});
     ASSERT_TRUE(server.Listen("CALYRA_TEST_EMPTY"));
     Client client(server.SocketPath());
     ASSERT_TRUE(client.Connected());
