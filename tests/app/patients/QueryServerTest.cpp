@@ -4,6 +4,7 @@
 
 #include "app/patients/QueryServer.h"
 
+#include "tests/app/patients/QueryClient.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/RegistryScope.h"
@@ -11,11 +12,6 @@
 
 #include "app/patients/RegistryKey.h"
 #include "shared/RegistryPaths.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QLocalSocket>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +22,8 @@
 namespace {
 
 using namespace calyra::query;
+using querytest::Client;
+using querytest::Query;
 
 // Records what the server asked of the program.
 class RecordingControl : public QueryControl {
@@ -45,64 +43,6 @@ private:
     }
 };
 
-QueryRecord Query(std::uint16_t kind, std::uint16_t mode = 0, const char* patientId = "", const char* number = "") {
-    QueryRecord record;
-    record.Tag = kQueryTag;
-    record.Kind = kind;
-    record.Mode = mode;
-    record.PatientId = patientId;
-    record.Number = number;
-    return record;
-}
-
-// A client of the socket: sends bytes and waits (pumping this thread's
-// events, where the server runs) for one answer frame or the end of the
-// connection.
-class Client {
-public:
-    explicit Client(const std::string& path) { socket_.connectToServer(QString::fromStdString(path)); }
-
-    bool Connected() { return socket_.waitForConnected(2000); }
-    void Send(const std::string& bytes) {
-        socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        socket_.flush();
-    }
-    // The answer text; none when the server closed the connection instead.
-    std::optional<std::string> Answer(int timeoutMs = 5000) {
-        QEventLoop loop;
-        QTimer timeout;
-        timeout.setSingleShot(true);
-        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(&socket_, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
-        QObject::connect(&socket_, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
-        timeout.start(timeoutMs);
-        while (timeout.isActive()) {
-            buffer_ += socket_.readAll().toStdString();
-            if (buffer_.size() >= kFrameHeaderSize) {
-                std::uint32_t length = 0;
-                for (std::size_t i = 0; i < kFrameHeaderSize; ++i)
-                    length |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer_[i])) << (8 * i);
-                if (buffer_.size() >= kFrameHeaderSize + length) {
-                    std::string text = buffer_.substr(kFrameHeaderSize, length);
-                    buffer_.erase(0, kFrameHeaderSize + length);
-                    return text;
-                }
-            }
-            if (socket_.state() != QLocalSocket::ConnectedState)
-                return std::nullopt;
-            loop.exec();
-        }
-        return std::nullopt;
-    }
-    std::optional<std::string> Ask(const QueryRecord& record) {
-        Send(FrameBytes(EncodeQueryRecord(record)));
-        return Answer();
-    }
-
-private:
-    QLocalSocket socket_;
-    std::string buffer_;
-};
 
 class QueryServerTest : public dbtest::DatabaseTest {
 protected:
