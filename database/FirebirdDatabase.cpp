@@ -47,6 +47,7 @@ FirebirdDatabase::~FirebirdDatabase() {
 
 void FirebirdDatabase::Connect() {
     connected = false;
+    current = false;
     if (!HasHandle(db) || *db->DatabaseName() == '\0')
         throw DBConnectException(DBConnectException::Code, "Unable to connect to database");
     try {
@@ -63,9 +64,12 @@ void FirebirdDatabase::Connect() {
     GetVersion(major, minor);
     if (major != SchemaMajor || minor != SchemaMinor)
         throw DBVersionException(major, minor, DBVersionException::Code, "Wrong database version");
+    current = true;
+    AddMissingIndexes();
 }
 
 void FirebirdDatabase::Disconnect() {
+    current = false;
     if (HasHandle(db))
         db->Disconnect();
 }

@@ -65,6 +65,9 @@ public:
     void Disconnect();
     // True when attached and a transaction can be started.
     bool ConnectionOK();
+    // True from a Connect that attached a database of the program's schema
+    // version until Disconnect; asks nothing of the server.
+    bool IsCurrent() const { return current; }
     // Reads the VERSION row; leaves both numbers unchanged when the query
     // cannot even be started.
     void GetVersion(int& major, int& minor);
@@ -148,6 +151,12 @@ public:
     bool PrepareDB();
     // Switches the three lookup indices on or off.
     bool ManageIndexes(bool active);
+    // Makes the patient indices (last name, practice identifier) that a
+    // database made before they were part of the schema lacks. Connect
+    // calls it on every database of the current version; a database that
+    // cannot take them (no right to change it, the table in use elsewhere)
+    // is left as it is, and it returns false.
+    bool AddMissingIndexes();
 
     // ---- Upgrade of older schemas ---------------------------------------------------
     // Each step brings a database of one schema version to the next; none
@@ -310,6 +319,7 @@ private:
 
     IBPP::Database db;
     bool connected = false;
+    bool current = false;
     // The open import batch, or null.
     clyrdb::BatchState* batch = nullptr;
 };

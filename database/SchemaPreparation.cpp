@@ -1,7 +1,8 @@
 // Completing a database whose base tables exist: lookup indices,
 // generators, numbering and deleting triggers, the report tables, columns
 // that base tables of older scripts lack, the version row, and forced
-// writes.
+// writes; and the patient indices a database of the current version made
+// before they joined the schema gets when it connects.
 
 #include "database/FirebirdDatabase.h"
 #include "database/Transactions.h"
@@ -38,6 +39,18 @@ const char* const CreateIndexStatements[] = {
     "CREATE ASC INDEX TRACE_PATNUM_IDX ON TRACE PATNUM;",
     "CREATE ASC INDEX ANALYSIS_TRACENUM_IDX ON ANALYSIS TRACENUM;",
     "CREATE ASC INDEX IMAGE_PATNUM_IDX ON IMAGE PATNUM;",
+};
+
+// Patient indices that joined the schema after databases of its version
+// were already in use: the patient list opens ordered by last name, and
+// the query server looks patients up by their practice identifier.
+struct PatientIndex {
+    const char* name;
+    const char* statement;
+};
+const PatientIndex PatientIndexes[] = {
+    {"PATIENT_LNAME_IDX", "CREATE INDEX PATIENT_LNAME_IDX ON PATIENT (LNAME)"},
+    {"PATIENT_PATIENTID_IDX", "CREATE INDEX PATIENT_PATIENTID_IDX ON PATIENT (PATIENTID)"},
 };
 
 const char* const Generators[] = {
@@ -245,6 +258,32 @@ bool FirebirdDatabase::PrepareDB() {
     } catch (const IBPP::Exception&) {
     }
     return true;
+}
+
+bool FirebirdDatabase::AddMissingIndexes() {
+    bool complete = true;
+    for (const PatientIndex& index : PatientIndexes) {
+        try {
+            // Without waiting: a table that another attachment holds is
+            // indexed at a later connection instead.
+            IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilConcurrency, IBPP::lrNoWait);
+            tr->Start();
+            IBPP::Statement st = IBPP::StatementFactory(db, tr);
+            st->Prepare("select cast(count(*) as integer) from RDB$INDICES where RDB$INDEX_NAME = ?");
+            st->Set(1, std::string(index.name));
+            st->Execute();
+            int32_t count = 0;
+            if (st->Fetch())
+                st->Get(1, count);
+            if (count == 0) {
+                st->ExecuteImmediate(index.statement);
+                tr->Commit();
+            }
+        } catch (const IBPP::Exception&) {
+            complete = false;
+        }
+    }
+    return complete;
 }
 
 bool FirebirdDatabase::ManageIndexes(bool active) {

@@ -55,6 +55,11 @@ void CALYRAApp::ReplaceDatabase(FirebirdDatabase* database) {
         Database = database;
     }
     delete old;
+    // The practice software is served from the first database on (a
+    // second start hands over and ends instead).
+    if (database && !SecondStart) {
+        ServeQueries();
+    }
 }
 
 void CALYRAApp::ShowConnectError(const std::string& path, const std::string& details) {

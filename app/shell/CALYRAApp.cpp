@@ -7,6 +7,7 @@
 #include "app/acquisition/TScanLinkChannel.h"
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
+#include "app/patients/QueryService.h"
 #include "app/acquisition/RecordingResources.h"
 #include "app/acquisition/LiveModeResources.h"
 #include "app/acquisition/SkullDemoResources.h"

@@ -60,6 +60,7 @@ namespace calyra {
 class TScanLinkChannel;
 struct TDatabaseLogin;
 class TDB_Wizard;
+class TQueryService;
 }
 class TPreset;
 class TPresetBar;
@@ -490,6 +491,24 @@ public:
     // under DatabaseLock, which the report thread holds while it uses it.
     FirebirdDatabase* Database = nullptr;
     std::mutex DatabaseLock;
+
+    // The query server for practice-management software.
+    // Made with the first database (ServeQueries, from ReplaceDatabase) and
+    // kept until the program ends; answers from the connected database.
+    std::unique_ptr<calyra::TQueryService> QueryService;
+    void ServeQueries();
+    // The practice software's commands, run only while the user allows
+    // them; each true when done. A trace or summary is opened for its
+    // patient, who becomes the current patient (the open documents of
+    // another patient close first: false when one refuses).
+    bool OpenQueriedTrace(int traceNumber);
+    bool OpenQueriedSummary(int summaryNumber);
+    // Posts "Close this trace file" (command 24339) to the main window.
+    bool CloseQueriedTrace();
+    // Sends the copy-view message (0x801E, width x height; 0 x 0 for the
+    // view's own size) to the view `viewIndex` of the query's view table
+    // among the views of the current document's root document.
+    bool CopyQueriedView(int viewIndex, int width, int height);
 
 private:
     // Replaces Database by `database` (null: deletes it) under the lock.

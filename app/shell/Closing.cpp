@@ -10,6 +10,7 @@
 #include "app/acquisition/TScanLinkChannel.h"
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
+#include "app/patients/QueryService.h"
 #include "data/RawDataFile.h"
 
 #include "app/settings/Preset.h"
@@ -100,6 +101,8 @@ void CALYRAApp::StopRealTimeMode() {
 }
 
 CALYRAApp::~CALYRAApp() {
+    // The practice software is no longer answered once the program ends.
+    QueryService.reset();
     // A splash still open (the program ends before it closed) goes first,
     // while its main window still holds it.
     TSplashDialog::Remove(SplashDialog, SplashTimer);

@@ -2,12 +2,15 @@
 // database next to gzip -6 of the same recording file; reopening stored
 // recordings of 1, 10 and 60 minutes next to gzip -d of the same bytes in
 // the same run (the counter x_gzip is the reopening's time over gzip -d's);
-// and the patient list of 10,000 patients.
+// the patient list of 10,000 patients; and one answer of the query server
+// for practice-management software (a patient by id, that patient's traces)
+// in a database of 100,000 patients.
 //
 // The database is made the way the program creates one: Firebird's isql
 // runs the creation script behind a CREATE DATABASE statement, then the
 // version row is stamped. It keeps the engine's defaults (forced writes on).
 
+#include "app/patients/QueryAnswers.h"
 #include "bench/support/BenchMain.h"
 #include "data/RawDataFile.h"
 #include "database/DatabaseScript.h"
@@ -46,6 +49,7 @@ constexpr unsigned Rate = benchrec::kStoredRate;
 constexpr unsigned Frames = 10 * 60 * Rate;
 constexpr unsigned FramesAMinute = 60 * Rate;
 constexpr int Patients = 10000;
+constexpr int QueryPatients = 100000;
 constexpr unsigned CopyBuffer = 16384;
 
 std::unique_ptr<RawDataFile12> MakeRecording(unsigned frames = Frames) {
@@ -54,7 +58,7 @@ std::unique_ptr<RawDataFile12> MakeRecording(unsigned frames = Frames) {
 
 class Workspace {
 public:
-    Workspace() {
+    explicit Workspace(int patients = Patients, bool withRecording = true) {
         std::string pattern = (fs::temp_directory_path() / "clyrdb-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no scratch folder");
@@ -64,7 +68,9 @@ public:
         database = std::make_unique<FirebirdDatabase>("", databasePath.string(), "SYSDBA",
                                                       "masterkey", "UTF8");
         database->Connect();
-        AddPatients();
+        AddPatients(patients);
+        if (!withRecording)
+            return;
 
         recording = MakeRecording();
         recordingFile = folder / "recording.trc";
@@ -113,8 +119,8 @@ private:
         tr->Commit();
     }
 
-    // 10,000 patients in one transaction, with notes on every tenth.
-    void AddPatients() {
+    // The patients in one transaction, with notes on every tenth.
+    void AddPatients(int patients) {
         IBPP::Database db = database->GetDatabase();
         IBPP::Transaction tr = IBPP::TransactionFactory(db);
         tr->Start();
@@ -123,7 +129,7 @@ private:
                                    "insert into PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, "
                                    "INITIAL, LNAME, PATIENTID, PATNOTES, "
                                    "PATUSERDEFINED) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (int i = 1; i <= Patients; ++i) {
+        for (int i = 1; i <= patients; ++i) {
             st->Set(1, static_cast<int32_t>(i));
             st->Set(2, IBPP::Date(1940 + i % 60, 1 + i % 12, 1 + i % 28));
             st->Set(3, "First" + std::to_string(i));
@@ -147,6 +153,11 @@ private:
 
 Workspace& Space() {
     static Workspace space;
+    return space;
+}
+
+Workspace& QuerySpace() {
+    static Workspace space(QueryPatients, false);
     return space;
 }
 
@@ -270,6 +281,31 @@ void BM_GetPatientListOf10000(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(length);
 }
 
+// One query of the practice-management link as the server answers it: the
+// patient among 100,000, then that patient's traces; the patient named by
+// its id (argument 0) or by its number (argument 1).
+void BM_AnswerQueryOf100000(benchmark::State& state) {
+    Workspace& space = QuerySpace();
+    calyra::query::QueryRecord patient;
+    patient.Tag = calyra::query::kQueryTag;
+    patient.Kind = 1;
+    if (state.range(0) == 0)
+        patient.PatientId = "ID-" + std::to_string(QueryPatients / 2);
+    else
+        patient.Number = std::to_string(QueryPatients / 2);
+    calyra::query::QueryRecord traces = patient;
+    traces.Kind = 2;
+    traces.Mode = 1;
+    std::size_t length = 0;
+    for (auto _ : state) {
+        length = calyra::query::AnswerQuery(*space.database, patient, nullptr).size();
+        benchmark::DoNotOptimize(calyra::query::AnswerQuery(*space.database, traces, nullptr));
+    }
+    if (length < 10)
+        state.SkipWithError("the patient was not found");
+    state.counters["bytes"] = static_cast<double>(length);
+}
+
 BENCHMARK(BM_GzipCompressRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_StoreTrace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 // Each length: gzip -d first, then the reopening it is compared with.
@@ -280,6 +316,7 @@ BENCHMARK(BM_OpenTrace)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GzipDecompressRecording)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenTrace)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPatientListOf10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnswerQueryOf100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -159,5 +159,79 @@ TEST_F(PreparationTest, ManageIndexesFailsQuietlyWithoutTheIndices) {
     EXPECT_EQ(boxes->Count(), 0u);
 }
 
+// A database of the current version made before the patient indices were
+// part of the schema.
+class PatientIndexTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        Execute("DROP INDEX PATIENT_PATIENTID_IDX");
+        Execute("DROP INDEX PATIENT_LNAME_IDX");
+        database.reset();
+        ASSERT_EQ(Indices(), 0);
+    }
+
+    // The patient indices the database has, counted on a connection of
+    // the fixture's own (the gateway would add missing ones).
+    int64_t Indices() {
+        IBPP::Database db = IBPP::DatabaseFactory("", path.string(), User, Password, "", Charset);
+        db->Connect();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(
+            db, tr,
+            "select cast(count(*) as integer) from RDB$INDICES where RDB$INDEX_NAME in "
+            "('PATIENT_LNAME_IDX', 'PATIENT_PATIENTID_IDX') and coalesce(RDB$INDEX_INACTIVE, 0) = 0");
+        st->Execute();
+        int32_t count = -1;
+        if (st->Fetch())
+            st->Get(1, count);
+        tr->Commit();
+        db->Disconnect();
+        return count;
+    }
+};
+
+TEST_F(PatientIndexTest, ConnectingAddsTheMissingIndicesOnce) {
+    auto gateway = OpenGateway();
+    ASSERT_NO_THROW(gateway->Connect());
+    EXPECT_EQ(Indices(), 2);
+    // Present now: the next connection leaves them alone.
+    gateway = OpenGateway();
+    ASSERT_NO_THROW(gateway->Connect());
+    EXPECT_TRUE(gateway->AddMissingIndexes());
+    EXPECT_EQ(Indices(), 2);
+    EXPECT_EQ(boxes->Count(), 0u);
+}
+
+TEST_F(PatientIndexTest, ATableInUseElsewhereLeavesTheConnectionWorking) {
+    // Another attachment holds an uncommitted patient row: the indices wait
+    // for a later connection, and this one connects all the same.
+    IBPP::Database other = IBPP::DatabaseFactory("", path.string(), User, Password, "", Charset);
+    other->Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(other);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(
+        other, tr,
+        "insert into PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME, PATIENTID) values "
+        "(7, '1961-03-07', 'Ann', 'F', 'Lee', 'P-7')");
+    st->Execute();
+
+    auto gateway = OpenGateway();
+    ASSERT_NO_THROW(gateway->Connect());
+    EXPECT_TRUE(gateway->IsCurrent());
+    EXPECT_EQ(boxes->Count(), 0u);
+    tr->Commit();
+    other->Disconnect();
+    std::unique_ptr<PatientRecord> found(gateway->FindPatientById("P-7"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->PatNum, 7);
+    EXPECT_EQ(Indices(), 0);
+    // The next connection, with the table free, adds them.
+    gateway = OpenGateway();
+    ASSERT_NO_THROW(gateway->Connect());
+    EXPECT_EQ(Indices(), 2);
+}
+
 } // namespace
 } // namespace dbtest

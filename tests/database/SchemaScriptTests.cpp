@@ -55,8 +55,9 @@ TEST_F(SchemaScriptTest, MakesEveryObjectOfTheSchema) {
               45);
     EXPECT_EQ(QueryInt("select count(*) from RDB$GENERATORS where RDB$SYSTEM_FLAG = 0"), 18);
     EXPECT_EQ(QueryInt("select count(*) from RDB$INDICES where RDB$INDEX_NAME in "
-                       "('TRACE_PATNUM_IDX', 'ANALYSIS_TRACENUM_IDX', 'IMAGE_PATNUM_IDX')"),
-              3);
+                       "('TRACE_PATNUM_IDX', 'ANALYSIS_TRACENUM_IDX', 'IMAGE_PATNUM_IDX', "
+                       "'PATIENT_LNAME_IDX', 'PATIENT_PATIENTID_IDX')"),
+              5);
     EXPECT_EQ(QueryInt("select count(*) from RDB$REF_CONSTRAINTS"), 24);
     EXPECT_EQ(
         QueryInt(
