@@ -13,6 +13,7 @@
 #include "database/FirebirdDatabase.h"
 #include "docview/DataDocument.h"
 #include "platform/ibpp/ibpp.h"
+#include "platform/owl/Dialog.h"
 #include "platform/owl/DocView.h"
 #include "platform/win/MessageBox.h"
 #include "shared/RegistryPaths.h"
@@ -170,6 +171,41 @@ TEST(ProgramQueryTest, CommandsRunOnlyWhileTheUserAllowsThem) {
     EXPECT_EQ(program.Ask(open), "Not allowed");
     EXPECT_EQ(program.Documents().size(), 1u);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(ProgramQueryTest, ASummaryOpensItsTraceInTheSummarysViewUnlessTheTraceIsOpen) {
+    win::MessageBoxRecorder boxes;
+    QueryProgram program("query-summary");
+    boxes.Clear();
+    QueryProgram::AllowControl(true);
+    // The summary row holds no analysis, so the view asks which one to
+    // make: the dialog is cancelled.
+    int dialogs = 0;
+    const OWL::TDialogDriver previous = OWL::SetDialogDriver([&dialogs](OWL::TDialog&) { ++dialogs; });
+    const int trace = program.StoreTrace(program.App.CurrentPatient.PatNum, "24051403");
+    ASSERT_GT(trace, 0);
+    IBPP::Database db = program.App.Database->GetDatabase();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(
+        db, tr, "insert into ANALYSIS values (0, '2024-05-14', 'Clench', 'EMG', null, " + std::to_string(trace) + ")");
+    st->Execute();
+    st->Execute("select max(ANALYSISNUM) from ANALYSIS");
+    ASSERT_TRUE(st->Fetch());
+    int32_t summary = 0;
+    st->Get(1, summary);
+    tr->Commit();
+
+    EXPECT_EQ(program.Ask(Query(6, 1, "", "999999")), "Not found");
+    EXPECT_EQ(program.Ask(Query(6, 1, "", std::to_string(summary))), "OK");
+    ASSERT_EQ(program.Documents().size(), 1u);
+    EXPECT_STREQ(program.Documents()[0]->GetDocPath(), "24051403.TRC");
+    // The trace open already: brought forward, nothing opened again.
+    EXPECT_EQ(program.Ask(Query(6, 1, "", std::to_string(summary))), "OK");
+    EXPECT_EQ(program.Documents().size(), 1u);
+    // The view was asked to open the stored summary once.
+    EXPECT_EQ(dialogs, 1);
+    OWL::SetDialogDriver(previous);
 }
 
 // Views with the names given, for the view search.

@@ -191,6 +191,27 @@ TEST_F(QueryServerTest, FloodOfQueriesIsAnsweredInOrder) {
     }
 }
 
+TEST_F(QueryServerTest, AListOfTenThousandPatientsArrivesWholeAndTheServerGoesOn) {
+    Execute("execute block as declare i integer = 3; begin while (i < 10003) do begin "
+            "insert into PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME, PATIENTID) values "
+            "(:i, '1961-03-07', 'Many', 'F', 'Patients', 'M-' || :i); i = i + 1; end end");
+    const QueryServer& server = Serve(nullptr);
+    Client client(server.SocketPath());
+    ASSERT_TRUE(client.Connected());
+    const std::optional<std::string> list = client.Ask(Query(1));
+    ASSERT_TRUE(list);
+    std::size_t lines = 0;
+    for (std::size_t at = list->find("\r\n"); at != std::string::npos; at = list->find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(lines, 10002u);
+    EXPECT_TRUE(HasLineStarting(*list, "10002\t"));
+    EXPECT_LE(list->size(), kMaxAnswerSize);
+    // The same connection is answered next, from the index.
+    const std::optional<std::string> one = client.Ask(Query(1, 0, "M-9999"));
+    ASSERT_TRUE(one);
+    EXPECT_TRUE(HasLineStarting(*one, "9999\t")) << *one;
+}
+
 TEST_F(QueryServerTest, ShortRecordNeverReusesAnEarlierTail) {
     const QueryServer& server = Serve(nullptr);
     Client client(server.SocketPath());
