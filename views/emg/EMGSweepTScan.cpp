@@ -321,17 +321,8 @@ void TEMGSweepView::CmTScanFilterWidth() {
 
 void TEMGSweepView::CmSwitchDisplayMode() {
     TScanMode = !TScanMode;
-    if (TScanMode) {
-        // The T-Scan layout is made by command 203 once the normal zoom
-        // group is gone; a recording without start time has none.
-        if ((StartTime >> 32) != 0) {
-            EndZoom();
-            PostMessage(WM_COMMAND, CM_TSCANLAYOUT, 0);
-        }
-        return;
-    }
     EndZoom();
-    if (TScanViewAlive()) {
+    if (!TScanMode && TScanViewAlive()) {
         OWL::TView* closing = TScanView;
         TScanView = nullptr;
         delete closing->GetWindow();

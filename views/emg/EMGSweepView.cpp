@@ -254,6 +254,12 @@ bool TEMGSweepView::BeginZoom(bool minimizeOthers) {
     if (ZoomView || !recording) {
         return false;
     }
+    // Beside the scanner the zoom is the T-Scan layout, made by command 203
+    // (a recording without start time has none).
+    if (TScanMode && (StartTime >> 32) != 0) {
+        PostMessage(WM_COMMAND, CM_TSCANLAYOUT, 0);
+        return true;
+    }
     delete ZoomCursor;
     ZoomCursor = nullptr;
     DestroyActivityView();

@@ -59,6 +59,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
         {"EGNSWP", "EGNSweep", 0, true},
         {"EMGFFT", "EMG Frequency Spectra", 0x52000000, false},
         {"EMGAVE", "EMG Average", 0x52000000, false},
+        {"TSCAN", "T-Scan Activity", 0x52000000, false},
         {"EMGBAR", "EMG Levels", 0x52000000, false},
         {"EMGHILO", "EMG Levels", 0x52000000, false},
         {"IMAGE", "Image", 0x52000000, false},
@@ -142,7 +143,7 @@ TEST(TemplateRegistryTest, RegistersTheExistingPairsInOrderAndFindsThemByKey) {
     TClyDocManager manager(TClyDocManager::kModeMDI, &program);
     list.AttachTo(manager);
     for (const char* key : {"EGN3D", "ORTHO", "INFO", "ZOOMJV", "ZOOM", "EMGSWP", "ZOOMEM", "XY", "EGNSWP",
-                            "EMGFFT", "EMGAVE", "EMGBAR", "EMGHILO", "IMAGE", "NOTES", "FACE", "JVASUM", "FFT", "DIAGNO",
+                            "EMGFFT", "EMGAVE", "TSCAN", "EMGBAR", "EMGHILO", "IMAGE", "NOTES", "FACE", "JVASUM", "FFT", "DIAGNO",
                             "JVA_XY", "JVASUP", "JVANAR", "WAVELET", "EGNNAR", "EMGSUM", "EMGACT", "EMGNAR", "FFTAVE", "AVEACT", "ACP",
                             "XYSEG", "ACPSUM", "ACP3D", "CHEWXY", "CHEWMO", "CHWNAR", "ACPSWP", "EMGRMS", "RMSZM", "ACC",
                             "ACCSUM", "RMSSUP"})

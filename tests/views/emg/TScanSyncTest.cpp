@@ -293,6 +293,51 @@ TEST_F(TScanTest, StoredOffsetShiftsTheSamples) {
     EXPECT_EQ(recorder_->Times(WM_TSCANSYNC), std::vector<std::uint64_t>{At(1600)});
 }
 
+TEST_F(TScanTest, SwitchingTheDisplayMode) {
+    SweepProbe* view = Open(StaggeredClenches());
+    ASSERT_NE(view, nullptr);
+    TScanActive(false);
+    OWL::TCommandEnabler off(CM_SWITCHDISPLAYMODE);
+    view->DispatchCommandEnable(off);
+    EXPECT_FALSE(off.GetEnabled());
+    TScanActive(true);
+    OWL::TCommandEnabler on(CM_SWITCHDISPLAYMODE);
+    view->DispatchCommandEnable(on);
+    EXPECT_TRUE(on.GetEnabled());
+    TScanActive(false);
+
+    view->CmTScanLayout();
+    ASSERT_TRUE(view->InTScanMode());
+    ASSERT_NE(view->GetTScanView(), nullptr);
+    // Out of the T-Scan layout: the level view closes.
+    view->CmSwitchDisplayMode();
+    docviewtest::ProcessEvents();
+    EXPECT_FALSE(view->InTScanMode());
+    EXPECT_EQ(view->GetTScanView(), nullptr);
+    // Back: the zoom is the T-Scan layout again, made by command 203.
+    view->CmSwitchDisplayMode();
+    docviewtest::ProcessEvents();
+    EXPECT_TRUE(view->InTScanMode());
+    EXPECT_NE(view->GetTScanView(), nullptr);
+    EXPECT_NE(view->ZoomCursor, nullptr);
+}
+
+TEST_F(TScanTest, RecordingWithoutStartTimeNeverEntersTheLayoutByZooming) {
+    auto recording = StaggeredClenches();
+    Stamp(*recording, 0);
+    SweepProbe* view = Open(std::move(recording));
+    ASSERT_NE(view, nullptr);
+    view->CmSwitchDisplayMode(); // into T-Scan mode: no start time, no layout
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(view->GetTScanView(), nullptr);
+    // And no time goes to the main frame when the cursor moves.
+    recorder_->Received.clear();
+    view->CreateZoomCursor();
+    view->MoveZoom(view->CursorPositionFromSample(3000));
+    docviewtest::ProcessEvents();
+    EXPECT_TRUE(recorder_->Times(WM_TSCANSYNC).empty());
+}
+
 TEST_F(TScanTest, LinesAreStoredAndTheAreasMeasuredBetweenCAndD) {
     SweepProbe* view = Open(StaggeredClenches());
     ASSERT_NE(view, nullptr);
