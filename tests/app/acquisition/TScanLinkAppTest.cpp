@@ -182,6 +182,29 @@ TEST(TScanLinkAppTest, AProcessTheProgramDidNotStartIsRefused) {
     EXPECT_FALSE(link.app.TScanChannel->IsConnected());
 }
 
+TEST(TScanLinkAppTest, StartedByThePartnerTheProgramExpectsItsParentAndTellsItsWindow) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("link-started-by-partner");
+    win::MessageBoxRecorder boxes;
+    ProbeApp app(shelltest::Arguments({"-H4711"}));
+    app.InitInstance();
+    EXPECT_EQ(app.TScanLinkKind, 1);
+    EXPECT_EQ(app.TScanWindow, reinterpret_cast<HWND>(std::intptr_t{4711}));
+    ASSERT_TRUE(app.TScanChannel);
+    EXPECT_EQ(app.TScanChannel->GetExpectedPeer(), getppid());
+
+    // The test stands in for the parent.
+    app.TScanChannel->SetExpectedPeer(getpid());
+    const int partner = linktest::Connect(app.TScanChannel->Path());
+    ASSERT_TRUE(WaitFor([&] { return app.TScanChannel->IsConnected(); }));
+    const auto hello = linktest::ReadFrame(partner);
+    ASSERT_TRUE(hello.has_value());
+    EXPECT_EQ(hello->Message, tscan::tmWindowHandle);
+    EXPECT_EQ(hello->WParam, getpid());
+    ::close(partner);
+    app.TScanChannel->Close();
+}
+
 TEST(TScanLinkAppTest, ASecondSynchWithinTheBusyTimeIsDroppedWithoutALogLine) {
     win::ManualTimerEvents clock;
     LinkApp link("link-throttle");
