@@ -100,6 +100,11 @@ std::int64_t CALYRAApp::DispatchTScanFrame(const tscan::TFrame& frame) {
 }
 
 void CALYRAApp::TScanPartnerConnected() {
+    // Started by the partner (-H/-A): the window handle that start-up
+    // posted before the partner could connect is told now.
+    if (TScanWindow) {
+        SendTScanWindowHandle(1);
+    }
     if (TScanPendingArguments.empty()) {
         return;
     }

@@ -231,42 +231,48 @@ public:
         return result;
     }
 
-    // Handles what arrives until `until`.
+    // Waits at most until `until` for bytes and handles the frames they
+    // complete (one read's worth).
     void Pump(Clock::time_point until) {
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (!Connected || left < 0) {
-                return;
-            }
-            pollfd watch{Socket, POLLIN, 0};
-            const int ready = ::poll(&watch, 1, static_cast<int>(left));
-            if (ready <= 0) {
-                return;
-            }
-            char chunk[4096];
-            const ssize_t got = ::read(Socket, chunk, std::min(sizeof chunk, Decoder.Room()));
-            if (got <= 0) {
-                Disconnect();
-                return;
-            }
-            Decoder.Append(chunk, static_cast<std::size_t>(got));
-            tscan::TFrame frame;
-            tscan::TDecodeStatus status;
-            while ((status = Decoder.Next(frame)) == tscan::TDecodeStatus::Complete) {
-                Handle(frame);
-            }
-            if (status == tscan::TDecodeStatus::Malformed) {
-                Write("error malformed frame");
-                Disconnect();
-                return;
-            }
-            if (Clock::now() >= until) {
-                return;
-            }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (!Connected) {
+            return;
+        }
+        pollfd watch{Socket, POLLIN, 0};
+        if (::poll(&watch, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) {
+            return;
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(Socket, chunk, std::min(sizeof chunk, Decoder.Room()));
+        if (got <= 0) {
+            Disconnect();
+            return;
+        }
+        Decoder.Append(chunk, static_cast<std::size_t>(got));
+        tscan::TFrame frame;
+        tscan::TDecodeStatus status;
+        while ((status = Decoder.Next(frame)) == tscan::TDecodeStatus::Complete) {
+            Handle(frame);
+        }
+        if (status == tscan::TDecodeStatus::Malformed) {
+            Write("error malformed frame");
+            Disconnect();
         }
     }
 
-    void PumpFor(int milliseconds) { Pump(Clock::now() + std::chrono::milliseconds(milliseconds)); }
+    void PumpUntil(Clock::time_point until) {
+        do {
+            Pump(until);
+        } while (Connected && Clock::now() < until);
+    }
+
+    // Handles what arrives for `milliseconds`.
+    void PumpFor(int milliseconds) {
+        const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+        do {
+            Pump(until);
+        } while (Connected && Clock::now() < until);
+    }
 
     // Waits until a frame of `message` (or the start arguments) arrived.
     bool Expect(std::optional<std::size_t> message, int milliseconds) {
@@ -542,7 +548,7 @@ private:
         const auto period = std::chrono::microseconds(1000000 / rate);
         const auto start = Clock::now();
         for (std::int64_t i = 0; i < rate * seconds; ++i) {
-            Partner.Pump(start + period * i);
+            Partner.PumpUntil(start + period * i);
             const std::uint64_t now = FileTimeNow();
             Partner.Post(message, tscan::TimeLow(now), tscan::TimeHigh(now));
         }
