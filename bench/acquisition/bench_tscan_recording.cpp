@@ -20,7 +20,9 @@
 #include "app/acquisition/TScanLinkProtocol.h"
 #include "app/settings/Preset.h"
 #include "app/shell/CALYRAApp.h"
+#include "database/FirebirdDatabase.h"
 #include "platform/hw/SimulatedBoard.h"
+#include "platform/ibpp/Environment.h"
 #include "platform/owl/Dialog.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/acquisition/ThreadPartner.h"
@@ -34,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -90,13 +93,13 @@ public:
 
 void RunEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-// Runs events until `done` holds or 5 s passed.
+// Runs events until `done` holds or `boundMs` passed.
 template <typename Done>
-bool RunEventsUntil(Done done) {
+bool RunEventsUntil(Done done, qint64 boundMs = 5000) {
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
-        if (waited.elapsed() > 5000) {
+        if (waited.elapsed() > boundMs) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -126,7 +129,15 @@ void LiveTickWithTimeStamps(benchmark::State& state) {
     // A dialog would stop the run: none is expected.
     OWL::SetDialogDriver([](OWL::TDialog& dialog) { dialog.CloseWindow(IDCANCEL); });
     auto app = std::make_unique<CALYRAApp>(calyra::TProgramArguments{{"Calyra"}, SW_SHOWNORMAL});
+    // A database object that is never attached: the start-up does not make
+    // one, and nothing here stores (the application deletes it).
+    app->Database = new FirebirdDatabase("", (space.folder / "unused.fdb").string(), "SYSDBA", "", "UTF8");
     app->InitInstance();
+    // The start-up's splash goes before anything is measured.
+    if (!RunEventsUntil([&] { return app->SplashDialog == nullptr; }, 30000)) {
+        state.SkipWithError("the start-up did not end");
+        return;
+    }
     SimulatedBoard* board = nullptr;
     SimulatedBoard::Setup setup;
     setup.ManualClock = true;
@@ -234,5 +245,10 @@ void LiveTickWithTimeStamps(benchmark::State& state) {
 BENCHMARK(LiveTickWithTimeStamps)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv) {
-    return calybench::RunQtBenchmarks(argc, argv);
+    const int result = calybench::RunQtBenchmarks(argc, argv);
+    // The application object attached a database: the engine's threads end
+    // before the process unloads it.
+    std::fflush(stdout);
+    IBPP::ShutdownEngine(10000);
+    return result;
 }
