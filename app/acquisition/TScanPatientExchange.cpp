@@ -61,7 +61,8 @@ std::string FailedList(const std::vector<std::string>& files) {
 LRESULT CALYRAApp::OnTScanExportPatient(WPARAM anonymise, LPARAM) {
     const calyra::tscan::TFolderText request = calyra::tscan::SplitFolderText(TScanMappingText());
     LogTScan("Received Export Patient: ", request.Folder, request.Alias);
-    return ExportPatientForTScan(request.Folder, anonymise == 1, request.Alias) ? 1 : 0;
+    // Any value but 0 anonymises: in doubt, no name leaves.
+    return ExportPatientForTScan(request.Folder, anonymise != 0, request.Alias) ? 1 : 0;
 }
 
 LRESULT CALYRAApp::OnTScanImportPatient(WPARAM, LPARAM) {

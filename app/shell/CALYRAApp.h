@@ -1755,7 +1755,7 @@ public:
     // (app/acquisition/TScanPatientExchange.cpp; the folder work in
     // PatientExchange.h)
 
-    // "Tscan_Calyra-Export-Patient" (wParam 1 anonymises): the folder and
+    // "Tscan_Calyra-Export-Patient" (wParam not 0 anonymises): the folder and
     // the alias come as the message's text. 1 when the patient file and
     // every recording were written, else 0.
     LRESULT OnTScanExportPatient(WPARAM anonymise, LPARAM = 0);
