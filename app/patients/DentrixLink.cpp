@@ -6,6 +6,7 @@
 #include "shared/RegistryPaths.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace calyra {
 
@@ -50,6 +51,16 @@ TDentrixLinkResult InstallDentrixLink() {
         return TDentrixLinkResult::Failed;
     }
     return TDentrixLinkResult::Written;
+}
+
+bool DentrixLinkWanted() {
+    const std::string folder = DentrixFolder();
+    if (folder.empty() || !FileExists(folder + "dtxlinkregkey.exe") || FileExists(folder + "Halvorstead.dll")) {
+        return false;
+    }
+    const RegistryKey key = RegistryKey::Open(RegistryRoot, RegistryRootKey + "\\Query", false);
+    const std::optional<std::string> written = key.IsOpen() ? key.ReadString("Socket") : std::nullopt;
+    return written != query::QuerySocketPath(kProgramQueryName);
 }
 
 } // namespace calyra

@@ -31,4 +31,9 @@ std::string DentrixFolder();
 // own setting ("AllowControl"), untouched.
 TDentrixLinkResult InstallDentrixLink();
 
+// Whether the set-up has something to do: the practice software is
+// installed with its link registration program, its link library is not in
+// place, and "Socket" does not name this program's query socket yet.
+bool DentrixLinkWanted();
+
 } // namespace calyra

@@ -151,9 +151,6 @@ public:
     // first name, initial, last name, sex, birth-date text and Patient Id
     // is empty on the line or exactly the current patient's.
     static bool CommandLinePatientMatches(const PatientRecord& commandLine, const PatientRecord& current);
-    // WM_COPYDATA: a query record of the practice-management software
-    // (at most 124 bytes); 1 when it was taken.
-    LRESULT EvCopyData(WPARAM sender, LPARAM data);
 
     // The enabler of the commands that are always available.
     void CeAlways(OWL::TCommandEnabler& enabler);
@@ -211,8 +208,6 @@ public:
     std::string ReportNoticeText;
     int ReportNoticeNumber = 0;
 
-    // last query record of the practice-management software
-    std::array<BYTE, 124> CopyDataBuffer{};
 
     // hardware
     std::array<float, 360> WaveTable{};
@@ -497,6 +492,9 @@ public:
     // kept until the program ends; answers from the connected database.
     std::unique_ptr<calyra::TQueryService> QueryService;
     void ServeQueries();
+    // At start-up, when the practice software's link is not set up yet:
+    // asks the user, and sets it up on Yes.
+    void OfferPracticeSoftwareLink();
     // The practice software's commands, run only while the user allows
     // them; each true when done. A trace or summary is opened for its
     // patient, who becomes the current patient (the open documents of

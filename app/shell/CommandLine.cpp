@@ -30,8 +30,6 @@ namespace {
 
 // The tag of a practice-management query record, and the message that
 // has the query answered.
-constexpr DWORD_PTR kCopyDataTag = 9275;
-constexpr UINT kMsgPracticeQuery = 0x801D;
 
 // The hand-over: the messages of the running instance.
 constexpr UINT kMsgCommandLine = 0x800C;
@@ -226,24 +224,4 @@ bool CALYRAApp::CommandLinePatientMatches(const PatientRecord& commandLine, cons
     return same(commandLine.FirstName, current.FirstName) && same(commandLine.Initial, current.Initial) &&
            same(commandLine.LastName, current.LastName) && same(commandLine.Sex, current.Sex) &&
            same(commandLine.DOB, current.DOB) && same(commandLine.PatientId, current.PatientId);
-}
-
-LRESULT CALYRAApp::EvCopyData(WPARAM, LPARAM data) {
-    const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(data);
-    if (!Database || !record || record->dwData != kCopyDataTag || record->cbData > CopyDataBuffer.size() ||
-        !record->lpData) {
-        return 0;
-    }
-    CopyDataBuffer.fill(0);
-    std::memcpy(CopyDataBuffer.data(), record->lpData, record->cbData);
-    // The record's second 32-bit word names the query.
-    std::uint32_t query = 0;
-    std::memcpy(&query, CopyDataBuffer.data() + 4, sizeof query);
-    if (query == 0) {
-        return 0;
-    }
-    if (OWL::TFrameWindow* frame = GetMainWindow()) {
-        frame->PostMessage(kMsgPracticeQuery, query, 0);
-    }
-    return 1;
 }

@@ -14,8 +14,7 @@
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
 //   the amplifier-gain form: 138;
 //   the sliding notice and the report thread: 231 the new-report notice;
-//   mail: 224 send a trace directly, 223 e-mail address, message
-//     0x801D the practice-management answer;
+//   mail: 224 send a trace directly, 223 e-mail address;
 //   acquisition and live recording: 23571 and 23586 of bite registration;
 //   reports and online services: 129, 226 updates, 228, 229, 230 online
 //     reports.
@@ -72,7 +71,6 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(600, &CALYRAApp::CmEditSummaryTitles),
         OWL::OnCommandEnable(600, &CALYRAApp::CeEditSummaryTitles),
         OWL::OnMessage(WM_DROPFILES, &CALYRAApp::EvDropFiles),
-        OWL::OnMessage(WM_COPYDATA, &CALYRAApp::EvCopyData),
         OWL::OnMessage(WM_TIMER, &CALYRAApp::EvTimer),
         // The print-template editor.
         OWL::OnCommand(147, &CALYRAApp::CmEditPrintTemplates),

@@ -108,6 +108,7 @@ void CALYRAApp::InitInstance() {
                               "Stay On Top");
     }
 
+    OfferPracticeSoftwareLink();
     ReportRecoveredFiles();
 
     if (!TakeUpCommandLine() && frame) {

@@ -293,4 +293,46 @@ TEST(DentrixLinkTest, WritesTheSocketOnlyForAnInstalledPracticeSoftwareWithoutTh
     EXPECT_EQ(calyra::InstallDentrixLink(), TDentrixLinkResult::NotInstalled);
 }
 
+// At start-up the program offers the set-up once the practice software is
+// there without its link; only Yes sets it up, and once set up nothing is
+// asked again.
+TEST(DentrixLinkTest, StartUpOffersTheSetUpAndRunsItOnlyOnYes) {
+    win::MessageBoxRecorder boxes;
+    shelltest::ProgramEnvironment environment("dentrix-offer");
+    const std::string practice = (environment.Folder() / "practice").string() + "/";
+    std::filesystem::create_directories(practice);
+    std::ofstream(practice + "dtxlinkregkey.exe") << "x";
+    calyra::RegistryKey::Create(HKEY_LOCAL_MACHINE, "Software\\Dentrix Dental Systems, Inc.\\Dentrix\\General")
+        .WriteString("ExePath", practice);
+    const auto socket = [] {
+        const calyra::RegistryKey key = calyra::RegistryKey::Open(RegistryRoot, RegistryRootKey + "\\Query", false);
+        return key.IsOpen() ? key.ReadString("Socket") : std::nullopt;
+    };
+    const auto offers = [&boxes] {
+        int count = 0;
+        for (const auto& box : boxes.Boxes())
+            count += box.caption == "Dentrix Link" ? 1 : 0;
+        return count;
+    };
+    struct Start {
+        int answer;
+        int offered;
+        bool written;
+    };
+    for (const Start start : {Start{IDNO, 1, false}, Start{IDYES, 1, true}, Start{IDYES, 0, true}}) {
+        SCOPED_TRACE(start.answer);
+        boxes.Clear();
+        boxes.QueueAnswer(start.answer);
+        {
+            docviewtest::EnsureQtApp();
+            CALYRAApp app(shelltest::Arguments());
+            app.InitInstance();
+            app.CanClose();
+        }
+        EXPECT_EQ(offers(), start.offered);
+        EXPECT_EQ(socket().has_value(), start.written);
+    }
+    EXPECT_EQ(socket(), calyra::query::QuerySocketPath(calyra::kProgramQueryName));
+}
+
 } // namespace

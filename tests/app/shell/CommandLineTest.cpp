@@ -198,44 +198,6 @@ TEST(CommandLineTraceTest, AFileThatIsNoRecordingIsReported) {
 
 namespace {
 
-TEST(CopyDataTest, TakesQueryRecordsOfAtMost124BytesWithTheTag) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("copy-data");
-    win::MessageBoxRecorder boxes;
-    CALYRAApp app(shelltest::Arguments());
-    std::array<BYTE, 125> record{};
-    record[4] = 7; // the query word
-    record[123] = 0xAB;
-    COPYDATASTRUCT data;
-    data.dwData = 9275;
-    data.lpData = record.data();
-    data.cbData = 124;
-    EXPECT_EQ(app.EvCopyData(0, reinterpret_cast<LPARAM>(&data)), 0); // no database yet
-
-    app.LoadDatabaseConfig();
-    app.ConnectDatabase();
-    for (const auto& box : boxes.Boxes()) {
-        ADD_FAILURE() << "unexpected box: " << box.caption << ": " << box.text;
-    }
-    ASSERT_NE(app.Database, nullptr);
-    EXPECT_EQ(app.EvCopyData(0, reinterpret_cast<LPARAM>(&data)), 1);
-    EXPECT_EQ(app.CopyDataBuffer[4], 7);
-    EXPECT_EQ(app.CopyDataBuffer[123], 0xAB);
-
-    data.cbData = 125;
-    EXPECT_EQ(app.EvCopyData(0, reinterpret_cast<LPARAM>(&data)), 0);
-    data.cbData = 124;
-    data.dwData = 9274;
-    EXPECT_EQ(app.EvCopyData(0, reinterpret_cast<LPARAM>(&data)), 0);
-    data.dwData = 9275;
-    record[4] = 0; // no query named
-    EXPECT_EQ(app.EvCopyData(0, reinterpret_cast<LPARAM>(&data)), 0);
-}
-
-} // namespace
-
-namespace {
-
 // The patient named on a handed-over line against the current one: each
 // field given must be exactly the current patient's; an empty one matches.
 TEST(CommandLinePatientTest, MatchesWhenEveryGivenFieldIsTheCurrentPatients) {
