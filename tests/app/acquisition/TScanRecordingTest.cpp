@@ -442,6 +442,21 @@ TEST_F(TScanRecordingTest, TheRecordingOfATimeNeedsASelectedPatient) {
     EXPECT_TRUE(DataDocuments().empty());
 }
 
+TEST_F(TScanRecordingTest, APatientHandedOverWithARecordingTimeOpensThatRecording) {
+    const std::uint64_t start = StoreRecording("26121501", true, 0);
+    std::unique_ptr<PatientRecord> stored(App->Database->FindPatientByNumber("1"));
+    ASSERT_NE(stored, nullptr);
+    App->ClosePatient();
+    App->CommandLinePatient = *stored;
+    App->LinkTime = start + 10'000'000;
+    App->SelectCommandLinePatient();
+    Pump();
+    EXPECT_TRUE(App->PatientSelected);
+    EXPECT_EQ(App->LinkTime, 0u);
+    ASSERT_EQ(DataDocuments().size(), 1u);
+    EXPECT_EQ(std::string(DataDocuments().front()->GetDocPath()), "26121501.TRC");
+}
+
 TEST(TraceDocumentNameTest, AStoredTraceIdStaysABareName) {
     const std::pair<const char*, const char*> cases[] = {
         {"26121501", "26121501.TRC"},
