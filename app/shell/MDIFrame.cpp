@@ -8,17 +8,19 @@
 #include "platform/owl/DC.h"
 #include "platform/owl/Menu.h"
 #include "views/emg/EMGSweepView.h"
+#include "views/emg/TScanSync.h"
 
 #include <algorithm>
 
 namespace calyra {
 
 const std::vector<UINT>& TScanLinkChildMessages() {
-    // The synch message and the 16 line messages (A to D, bites 1 to 4).
+    // The synchronisation message and the 16 line messages, as the sweep
+    // view knows them.
     static const std::vector<UINT> messages = [] {
-        std::vector<UINT> numbers{RegisterWindowMessage(tscan::kMessageNames[tscan::tmSynchRecording])};
-        for (std::size_t line = tscan::tmALine; line <= tscan::tmDLineBite4; ++line) {
-            numbers.push_back(RegisterWindowMessage(tscan::kMessageNames[line]));
+        std::vector<UINT> numbers;
+        for (int i = 0; i < clyemgvw::kTScanMessageCount; ++i) {
+            numbers.push_back(RegisterWindowMessage(clyemgvw::TScanMessageName(i)));
         }
         return numbers;
     }();
