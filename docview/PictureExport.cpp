@@ -3,6 +3,7 @@
 #include "docview/DisplaySettings.h"
 #include "platform/freeimage/fipWinImage.h"
 #include "platform/ogl/OGL.h"
+#include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/FileDialog.h"
 #include "platform/owl/GdiObjects.h"
@@ -152,6 +153,34 @@ bool CopyViewToClipboard(HWND owner, OWL::TWindow* window, int width, int height
     // The bitmap is read once it is no longer selected.
     memory.RestoreBitmap();
     return PutOnClipboard(owner, bitmap);
+}
+
+void CopyClientToClipboard(OWL::TWindow& window) {
+    OWL::TClipboard clipboard(window.GetHandle());
+    if (!clipboard.IsOpen()) {
+        return;
+    }
+    if (clipboard.EmptyClipboard()) {
+        OWL::TRect client = window.GetClientRect();
+        HBITMAP handle = nullptr;
+        {
+            OWL::TScreenDC screen;
+            handle = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        }
+        if (handle) {
+            {
+                OWL::TBitmap bitmap(handle, OWL::NoAutoDelete);
+                OWL::TMemoryDC memory;
+                memory.SelectObject(bitmap);
+                window.Paint(memory, false, client);
+                memory.RestoreBitmap();
+            }
+            if (!clipboard.SetClipboardData(CF_BITMAP, handle)) {
+                ::DeleteObject(handle);
+            }
+        }
+    }
+    clipboard.CloseClipboard();
 }
 
 bool CopyOGLViewToClipboard(HWND owner, OWL::TWindow* window, OGL* scene, int width, int height) {

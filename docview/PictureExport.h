@@ -43,6 +43,12 @@ CLY_EXPORT void SaveOGLAsImage(OWL::TBitmap* bitmap, OWL::TWindow* parent, const
 // clipboard took it.
 CLY_EXPORT bool CopyViewToClipboard(HWND owner, OWL::TWindow* window, int width, int height);
 
+// A view's Copy command: paints the window's client (its Paint) into a
+// bitmap compatible with the screen and puts it on the clipboard, owned by
+// the window, as CF_BITMAP. Nothing happens when the clipboard cannot be
+// opened and emptied.
+CLY_EXPORT void CopyClientToClipboard(OWL::TWindow& window);
+
 // CopyViewToClipboard for a view inside an MDI child: the clipboard owner
 // is the MDI client that holds the view's frame (none without a frame).
 CLY_EXPORT bool CopyMDIViewToClipboard(OWL::TWindow& view, int width, int height);

@@ -122,29 +122,8 @@ void TSweepView::Slow() {
 // Copy and picture export
 
 void TSweepView::CmCopy() {
-    OWL::TClipboard clipboard(GetHandle());
     Hourglass(true);
-    if (clipboard.IsOpen() && clipboard.EmptyClipboard()) {
-        OWL::TRect client = GetClientRect();
-        HBITMAP handle = nullptr;
-        {
-            OWL::TScreenDC screen;
-            handle = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-        }
-        if (handle) {
-            {
-                OWL::TBitmap bitmap(handle, OWL::NoAutoDelete);
-                OWL::TMemoryDC memory;
-                memory.SelectObject(bitmap);
-                Paint(memory, false, client);
-                memory.RestoreBitmap();
-            }
-            if (!clipboard.SetClipboardData(CF_BITMAP, handle)) {
-                ::DeleteObject(handle);
-            }
-        }
-        clipboard.CloseClipboard();
-    }
+    CopyClientToClipboard(*this);
     Hourglass(false);
 }
 

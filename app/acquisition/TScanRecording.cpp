@@ -73,25 +73,11 @@ constexpr const char* kLineLogTexts[16] = {
 // ---------------------------------------------------------------------------
 // Opening and closing the link
 
-void CALYRAApp::CmTScanLink() {
-    if (TScanWindow) {
-        OWL::TFrameWindow* main = GetMainWindow();
-        if (::MessageBox(main ? main->GetHandle() : nullptr, LoadString(calyra::IDS_CLOSE_LINK).c_str(),
-                         LoadString(calyra::IDS_CLOSE_LINK_CAPTION).c_str(), MB_YESNO) != IDYES) {
-            return;
-        }
-        SendTScanWindowHandle(0);
-        TScanWindow = nullptr;
-        UpdateTScanButton();
-        TScanLinkKind = kLinkNone;
-    } else {
-        TScanLinkKind = kLinkTScan;
-        StartTScanProgram();
-    }
-    UpdateTScanButton();
-}
+void CALYRAApp::CmTScanLink() { OpenOrCloseTScanLink(kLinkTScan); }
 
-void CALYRAApp::CmMatScanLink() {
+void CALYRAApp::CmMatScanLink() { OpenOrCloseTScanLink(kLinkMatScan); }
+
+void CALYRAApp::OpenOrCloseTScanLink(int kind) {
     if (TScanWindow) {
         OWL::TFrameWindow* main = GetMainWindow();
         if (::MessageBox(main ? main->GetHandle() : nullptr, LoadString(calyra::IDS_CLOSE_LINK).c_str(),
@@ -103,7 +89,7 @@ void CALYRAApp::CmMatScanLink() {
         UpdateTScanButton();
         TScanLinkKind = kLinkNone;
     } else {
-        TScanLinkKind = kLinkMatScan;
+        TScanLinkKind = kind;
         StartTScanProgram();
     }
     UpdateTScanButton();

@@ -1195,6 +1195,9 @@ public:
     // the partner of that kind (its program is started).
     void CmTScanLink();
     void CmMatScanLink();
+    // Closes the link after the user's Yes, or opens one of `kind` (1 T-Scan,
+    // 2 MatScan) by starting its program.
+    void OpenOrCloseTScanLink(int kind);
     void CeTScanLink(OWL::TCommandEnabler& enabler);
     void CeMatScanLink(OWL::TCommandEnabler& enabler);
     // Commands 202 and 207: the linked mode with the special preset.

@@ -212,29 +212,7 @@ LRESULT TEMGFrequencyView::EvCopyView(WPARAM width, LPARAM height) {
 
 void TEMGFrequencyView::CmCopy() {
     Hourglass(true);
-    OWL::TClipboard clipboard(GetHandle());
-    if (clipboard.IsOpen()) {
-        if (clipboard.EmptyClipboard()) {
-            OWL::TRect client = GetClientRect();
-            HBITMAP handle = nullptr;
-            {
-                OWL::TScreenDC screen;
-                handle = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-            }
-            if (handle) {
-                {
-                    OWL::TBitmap bitmap(handle, OWL::NoAutoDelete);
-                    OWL::TMemoryDC memory;
-                    memory.SelectObject(bitmap);
-                    Paint(memory, false, client);
-                    memory.RestoreBitmap();
-                }
-                if (!clipboard.SetClipboardData(CF_BITMAP, handle))
-                    ::DeleteObject(handle);
-            }
-        }
-        clipboard.CloseClipboard();
-    }
+    CopyClientToClipboard(*this);
     Hourglass(false);
 }
 
