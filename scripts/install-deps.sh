@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation2
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils poppler-utils
+  libsodium-dev openssl pkexec
   xvfb openbox xdotool imagemagick x11-utils xclip
 )
 
