@@ -1,5 +1,6 @@
 #include "app/acquisition/PatientExchange.h"
 
+#include "app/acquisition/TScanTraceAtTime.h"
 #include "app/patients/DosTraceFolder.h"
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
@@ -64,18 +65,6 @@ std::set<std::uint64_t> StoredStartTimes(FirebirdDatabase& database, int patnum)
     return times;
 }
 
-// The export's query: the patient's traces, for a link kind only those
-// with that partner's data.
-std::string ExportQuery(int linkKind) {
-    std::string sql = "select TRACENUM, TRACEID, TRACEDATA from TRACE where PATNUM = ?";
-    if (linkKind == 1) {
-        sql += " AND DATATSCAN = 1";
-    } else if (linkKind == 2) {
-        sql += " AND DATAMATSCAN = 1";
-    }
-    return sql;
-}
-
 // Writes the recordings of the query into the folder; false, with
 // `failure` set, at the first one that cannot be written.
 bool WriteRecordings(FirebirdDatabase& database, int linkKind, int patnum,
@@ -84,7 +73,7 @@ bool WriteRecordings(FirebirdDatabase& database, int linkKind, int patnum,
     IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
     tr->Start();
     IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Prepare(ExportQuery(linkKind));
+    st->Prepare(calyra::PartnerTracesQuery(linkKind));
     st->Set(1, static_cast<std::int32_t>(patnum));
     st->Execute();
     bool written = true;

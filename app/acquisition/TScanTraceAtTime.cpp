@@ -26,8 +26,11 @@ namespace {
 // The view message that fits a view above the live EMG window (width, height).
 constexpr UINT kMsgFitAboveLiveEMG = 0x8027;
 
-// The stored traces of the patient, of the partner's kind when linked.
-std::string LinkedTracesQuery(int linkKind) {
+} // namespace
+
+namespace calyra {
+
+std::string PartnerTracesQuery(int linkKind) {
     std::string sql = "select TRACENUM, TRACEID, TRACEDATA from TRACE where PATNUM = ?";
     if (linkKind == 1) {
         sql += " AND DATATSCAN = 1";
@@ -36,10 +39,6 @@ std::string LinkedTracesQuery(int linkKind) {
     }
     return sql;
 }
-
-} // namespace
-
-namespace calyra {
 
 // The name a stored trace's document goes by: the trace id as a bare file
 // name (no folder, no control characters), with ".TRC" appended when it
@@ -124,7 +123,7 @@ int CALYRAApp::OpenTraceAtTime(std::uint64_t time, OWL::TDocTemplate* tpl) {
         IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
         tr->Start();
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        st->Prepare(LinkedTracesQuery(TScanLinkKind));
+        st->Prepare(calyra::PartnerTracesQuery(TScanLinkKind));
         // The patient number is bound, never written into the text.
         st->Set(1, static_cast<int32_t>(CurrentPatient.PatNum));
         st->Execute();

@@ -20,4 +20,9 @@ std::uint64_t RecordingStartTime(const RawDataFile& recording);
 // end of its length.
 bool RecordingCoversTime(const RawDataFile& recording, std::uint64_t time);
 
+// The query of a patient's stored traces (TRACENUM, TRACEID, TRACEDATA; the
+// patient number its one parameter), for a link kind (1 or 2) only those
+// holding that partner's data.
+std::string PartnerTracesQuery(int linkKind);
+
 } // namespace calyra

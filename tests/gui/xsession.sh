@@ -44,6 +44,13 @@ done
 [ -s "$work/display" ] || { echo "xsession: Xvfb did not start" >&2; exit 2; }
 export DISPLAY=":$(head -n1 "$work/display" | tr -d '[:space:]')"
 unset WAYLAND_DISPLAY
+# The programs of one road coordinate their database engines through a lock
+# folder of their own (unless one is chosen): a road that ends a program the
+# hard way must not leave other tests on the machine waiting on its lock.
+if [ -z "${FIREBIRD_LOCK:-}" ]; then
+  mkdir -p "$work/firebird-lock"
+  export FIREBIRD_LOCK="$work/firebird-lock"
+fi
 
 if [ "$wm" = 1 ]; then
   command -v openbox >/dev/null || { echo "xsession: openbox is not installed" >&2; exit 2; }

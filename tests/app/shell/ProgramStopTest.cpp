@@ -21,6 +21,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -67,6 +68,11 @@ public:
             setenv("XDG_RUNTIME_DIR", (Home / "runtime").c_str(), 1);
             setenv("XDG_STATE_HOME", (Home / "state").c_str(), 1);
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            // Each run's engine locks in a folder of its own: a run this
+            // test kills must not leave the next run waiting on its lock.
+            const fs::path locks = Home / ("firebird-lock-" + std::to_string(getpid()));
+            mkdir(locks.c_str(), 0700);
+            setenv("FIREBIRD_LOCK", locks.c_str(), 1);
             const int out = open((Home / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = open((Home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);

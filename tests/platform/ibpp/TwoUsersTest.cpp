@@ -4,6 +4,7 @@
 // is refused with a clear message, and the file stays sound.
 
 #include "tests/platform/ibpp/TestDatabase.h"
+#include "platform/ibpp/Environment.h"
 #include "tests/support/ChildProcess.h"
 
 #include <gmock/gmock.h>
@@ -17,11 +18,19 @@ namespace {
 using calytest::ChildProcess;
 using ::testing::HasSubstr;
 
+// The lock folder this process's engine uses, which the other user shares
+// as two users share the machine's lock folder.
+std::string SharedLockFolder() {
+    const std::string folder = IBPP::PrepareEnvironment().lockFolder;
+    chmod(folder.c_str(), 01777);
+    return folder;
+}
+
 // The helper, run as the user "nobody" (this process must be root).
 ChildProcess AttachAsNobody(const std::string& path) {
     return ChildProcess("/usr/bin/setpriv",
                         {"--reuid=nobody", "--regid=nogroup", "--clear-groups", IBPP_TEST_HELPER, "attach", path},
-                        {"HOME=/tmp", "FIREBIRD", "FIREBIRD_LOCK", "TMPDIR"});
+                        {"HOME=/tmp", "FIREBIRD", "FIREBIRD_LOCK=" + SharedLockFolder(), "TMPDIR"});
 }
 
 class IbppTwoUsersTest : public DatabaseTest {
