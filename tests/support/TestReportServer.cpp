@@ -101,10 +101,19 @@ struct StoredReport {
 };
 
 struct HttpResponse {
+    HttpResponse(bool answer_, int status_, QByteArray contentType_, QByteArray body_, qint64 fillerBytes_ = 0,
+                 QByteArray afterFiller_ = {})
+        : answer(answer_), status(status_), contentType(std::move(contentType_)), body(std::move(body_)),
+          fillerBytes(fillerBytes_), afterFiller(std::move(afterFiller_)) {}
+
     bool answer = true; // false: never answer
     int status = 200;
     QByteArray contentType = "text/xml; charset=utf-8";
     QByteArray body;
+    // A long run of base64 text made while it is sent, then the rest of
+    // the body (the huge report, without holding it in memory).
+    qint64 fillerBytes = 0;
+    QByteArray afterFiller;
 };
 
 } // namespace
@@ -275,8 +284,7 @@ private:
         QByteArray tail;
         if (soap::WriteEnvelopeParts(service, answer, head, tail)) {
             // The huge report: 72 MiB of '%' characters in base64.
-            return {true, 200, "text/xml; charset=utf-8",
-                    head + QByteArray("JSUl").repeated(qsizetype{24} << 20) + tail};
+            return {true, 200, "text/xml; charset=utf-8", head, qint64{96} << 20, tail};
         }
         return {true, 200, "text/xml; charset=utf-8", soap::WriteEnvelope(service, answer)};
     }
@@ -539,11 +547,15 @@ private:
                                                       : "Internal Server Error";
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason + "\r\n";
         head += "Content-Type: " + response.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += "Content-Length: " +
+                QByteArray::number(response.body.size() + response.fillerBytes + response.afterFiller.size()) +
+                "\r\n";
         head += "Connection: close\r\n\r\n";
         // The body goes out in pieces as the socket drains, so a huge
         // answer stops soon after the client gives up on it.
         pending_ = response.body;
+        filler_ = response.fillerBytes;
+        afterFiller_ = response.afterFiller;
         sent_ = 0;
         socket_->write(head);
         QObject::connect(socket_, &QSslSocket::bytesWritten, this, [this] { WriteMore(); });
@@ -559,6 +571,16 @@ private:
             const qsizetype n = std::min(kPiece, pending_.size() - sent_);
             socket_->write(pending_.constData() + sent_, n);
             sent_ += n;
+        } else if (filler_ > 0) {
+            static const QByteArray piece = QByteArray("JSUl").repeated(kPiece / 4);
+            const qsizetype n = static_cast<qsizetype>(std::min<qint64>(piece.size(), filler_));
+            socket_->write(piece.constData(), n);
+            filler_ -= n;
+        } else if (!afterFiller_.isEmpty()) {
+            pending_ = afterFiller_;
+            afterFiller_.clear();
+            sent_ = 0;
+            WriteMore();
         } else if (socket_->bytesToWrite() == 0 && !closing_) {
             closing_ = true;
             pending_.clear();
@@ -577,6 +599,8 @@ private:
     QString key_;
     bool done_ = false;
     QByteArray pending_;
+    qint64 filler_ = 0;
+    QByteArray afterFiller_;
     qsizetype sent_ = 0;
     bool closing_ = false;
 };
