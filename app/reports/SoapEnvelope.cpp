@@ -168,7 +168,9 @@ public:
             if (!ReadChildren(parts, 1)) {
                 return Fail(error, problem_);
             }
-            envelope.parts = std::move(parts.members);
+            for (Value::Field& part : parts.members) {
+                envelope.parts.emplace_back(std::move(part.first), std::move(part.second));
+            }
         }
         // Nothing but the closing tags may follow.
         for (;;) {
@@ -316,7 +318,7 @@ private:
             if (!ReadValue(member, depth + 1)) {
                 return false;
             }
-            record.members.emplace_back(name, std::move(member));
+            record.members.push_back({name, std::move(member)});
         }
         return problem_.empty();
     }
@@ -356,7 +358,7 @@ private:
                 if (!ReadValue(member, depth + 1)) {
                     return false;
                 }
-                value.members.emplace_back(name, std::move(member));
+                value.members.push_back({name, std::move(member)});
             } else if (token == QXmlStreamReader::Characters) {
                 if (hasChildren) {
                     if (!xml_.isWhitespace()) {
@@ -466,7 +468,7 @@ Value Value::Record(const QString& type) {
 }
 
 Value& Value::Add(const QString& name, Value member) {
-    members.emplace_back(name, std::move(member));
+    members.push_back({name, std::move(member)});
     return *this;
 }
 
