@@ -114,6 +114,7 @@ struct HttpResponse {
     // the body (the huge report, without holding it in memory).
     qint64 fillerBytes = 0;
     QByteArray afterFiller;
+    bool announceLength = true; // send Content-Length
 };
 
 } // namespace
@@ -284,7 +285,9 @@ private:
         QByteArray tail;
         if (soap::WriteEnvelopeParts(service, answer, head, tail)) {
             // The huge report: 72 MiB of '%' characters in base64.
-            return {true, 200, "text/xml; charset=utf-8", head, qint64{96} << 20, tail};
+            HttpResponse response(true, 200, "text/xml; charset=utf-8", head, qint64{96} << 20, tail);
+            response.announceLength = behaviour.what != Misbehaviour::HugeReportUnannounced;
+            return response;
         }
         return {true, 200, "text/xml; charset=utf-8", soap::WriteEnvelope(service, answer)};
     }
@@ -466,6 +469,7 @@ private:
             crc = online::Crc32(file);
             break;
         case Misbehaviour::HugeReport:
+        case Misbehaviour::HugeReportUnannounced:
             // More than any client accepts; its text is put in when the
             // answer is written (see Handle), and its CRC is never reached.
             compressed = 0;
@@ -477,8 +481,9 @@ private:
         result.Add(QStringLiteral("Filename"), Value::String(FromUtf8(found.fileId + ".pdf")));
         result.Add(QStringLiteral("FileDescription"), Value::String(FromUtf8(found.description)));
         result.Add(QStringLiteral("FileID"), Value::String(FromUtf8(found.fileId)));
-        result.Add(QStringLiteral("File"), behaviour.what == Misbehaviour::HugeReport
-                                               ? Value::StreamedBase64()
+        const bool huge = behaviour.what == Misbehaviour::HugeReport ||
+                          behaviour.what == Misbehaviour::HugeReportUnannounced;
+        result.Add(QStringLiteral("File"), huge ? Value::StreamedBase64()
                                                : Value::Base64(status == 0 ? file : QByteArray()));
         result.Add(QStringLiteral("Compressed"), Value::Int(compressed));
         result.Add(QStringLiteral("Filenumber"), Value::Int(found.number));
@@ -547,9 +552,11 @@ private:
                                                       : "Internal Server Error";
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason + "\r\n";
         head += "Content-Type: " + response.contentType + "\r\n";
-        head += "Content-Length: " +
-                QByteArray::number(response.body.size() + response.fillerBytes + response.afterFiller.size()) +
-                "\r\n";
+        if (response.announceLength) {
+            head += "Content-Length: " +
+                    QByteArray::number(response.body.size() + response.fillerBytes + response.afterFiller.size()) +
+                    "\r\n";
+        }
         head += "Connection: close\r\n\r\n";
         // The body goes out in pieces as the socket drains, so a huge
         // answer stops soon after the client gives up on it.

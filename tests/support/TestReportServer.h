@@ -46,6 +46,9 @@ enum class Misbehaviour {
     BadCrc,      // DownloadFile: the report with a wrong CRC
     BadGzip,     // DownloadFile: marked compressed, not gzip data
     HugeReport,  // DownloadFile: a report larger than the client accepts
+    // DownloadFile: the same, its length not announced (the answer ends
+    // when the connection closes), so the client finds out as it reads.
+    HugeReportUnannounced,
 };
 
 struct Behaviour {

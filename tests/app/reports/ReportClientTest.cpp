@@ -208,6 +208,8 @@ TEST_F(ReportClient, DamagedReportsLeaveNoFile) {
         {"not gzip data", Misbehaviour::BadGzip, kPdf, iError, CallOutcome::Answered},
         {"empty file", Misbehaviour::None, QByteArray(), iError, CallOutcome::Answered},
         {"huge report", Misbehaviour::HugeReport, kPdf, iError, CallOutcome::TooLarge},
+        {"huge report of unannounced length", Misbehaviour::HugeReportUnannounced, kPdf, iError,
+         CallOutcome::TooLarge},
     };
     online::SetTimeouts({2000, 2000, 20000}); // the huge answer takes a while to make
     const std::string session = Login();
