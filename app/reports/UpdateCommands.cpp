@@ -242,7 +242,7 @@ void CALYRAApp::UpdateFinished() {
     const std::string file = run->GetUpdateFile();
     const std::string sha256 = run->VerifiedSha256();
     const bool service = run->ServiceUpdate();
-    std::string package = state == usProgramReady ? run->TakePackage() : std::string();
+    TVerifiedUpdate verified = state == usProgramReady ? run->TakeUpdate() : TVerifiedUpdate{};
     // Files the update made and did not hand over are deleted with it.
     Updates->Run.reset();
 
@@ -255,15 +255,17 @@ void CALYRAApp::UpdateFinished() {
             OpenInstalledDocument(file, WebDocumentsFolder, MainHandle(*this));
         }
     }
-    if (state != usProgramReady || package.empty()) {
+    if (state != usProgramReady || !verified.Present()) {
         return;
     }
     int mode = 0;
     TUpdateRestartDialog dialog(MainHandle(*this));
     switch (dialog.ShowModal()) {
     case mrCancel:
-        ::unlink(package.c_str());
-        package.clear();
+        // Discarded: the files this update made go.
+        for (const std::string* path : {&verified.Package, &verified.Manifest, &verified.Signature}) {
+            ::unlink(path->c_str());
+        }
         break;
     case 6: mode = 1; break;
     default:
@@ -274,8 +276,7 @@ void CALYRAApp::UpdateFinished() {
     if (mode == 0) {
         return;
     }
-    Updates->Package = package;
-    Updates->PackageSha256 = sha256;
+    Updates->Pending = verified;
     Updates->ServiceUpdate = service;
     Updates->RestartMode = mode;
     WriteRestartMode(mode);
@@ -285,7 +286,7 @@ void CALYRAApp::UpdateFinished() {
 }
 
 bool CALYRAApp::InstallProgramUpdate() {
-    if (!Updates || Updates->RestartMode == 0 || Updates->Package.empty()) {
+    if (!Updates || Updates->RestartMode == 0 || !Updates->Pending.Present()) {
         return false;
     }
     if (DatabaseType == 0 && Updates->ServiceUpdate && calyra::GetBackupServiceState() != 0) {
@@ -293,14 +294,13 @@ bool CALYRAApp::InstallProgramUpdate() {
     }
     InstallUpdateAtExit = false;
     std::string error;
-    if (!StartInstaller(Updates->Package, Updates->PackageSha256, error)) {
+    if (!StartInstaller(Updates->Pending, error)) {
         MessageBox(MainHandle(*this), error.c_str(), "Can't start update.", MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    // The installer owns the package now.
+    // The installer owns the files now.
     const int mode = Updates->RestartMode;
-    Updates->Package.clear();
-    Updates->PackageSha256.clear();
+    Updates->Pending = {};
     Updates->ServiceUpdate = false;
     Updates->RestartMode = 0;
     if (mode == 1) {
@@ -336,7 +336,7 @@ void CALYRAApp::ShowWhatsNew() {
 void CALYRAApp::ShowUpdateSetup() {
     TUpdateSettings settings = ReadUpdateSettings();
     TUpdateSetupForm form(MainHandle(*this), settings.Frequency, settings.Connection, settings.PassiveFTP,
-                          settings.Logging, settings.WebDocs, !UpdateRunning);
+                          settings.Logging, settings.WebDocs, settings.SendUsageReport, !UpdateRunning);
     if (form.ShowModal() != mrOk) {
         return;
     }
@@ -345,6 +345,7 @@ void CALYRAApp::ShowUpdateSetup() {
     settings.PassiveFTP = form.PassiveFTP;
     settings.Logging = form.Logging;
     settings.WebDocs = form.Documentation;
+    settings.SendUsageReport = form.UsageReport;
     WriteSetupValues(settings);
     if (form.CheckNow) {
         CheckForProgramUpdate(true);

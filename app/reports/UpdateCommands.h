@@ -23,12 +23,10 @@ struct TAppUpdates {
     std::unique_ptr<TUpdateThread> Thread;
     std::unique_ptr<QTimer> PollTimer;
 
-    // The verified package waiting to be installed, its SHA-256, the
-    // restart mode chosen for it (1 now, 2 on exit) and whether it replaces
-    // the backup service. Kept in memory only: no setting chooses what the
-    // installer is given.
-    std::string Package;
-    std::string PackageSha256;
+    // The verified update waiting to be installed, the restart mode chosen
+    // for it (1 now, 2 on exit) and whether it replaces the backup service.
+    // Kept in memory only: no setting chooses what the installer is given.
+    TVerifiedUpdate Pending;
     int RestartMode = 0;
     bool ServiceUpdate = false;
 

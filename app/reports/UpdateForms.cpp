@@ -62,9 +62,9 @@ TUpdateRestartDialog::TUpdateRestartDialog(HWND parent) : TShellForm(parent, 394
 }
 
 TUpdateSetupForm::TUpdateSetupForm(HWND parent, int frequency, int connection, bool passiveFTP, bool logging,
-                                   bool webDocs, bool checkNowEnabled)
+                                   bool webDocs, bool usageReport, bool checkNowEnabled)
     : TShellForm(parent, 452, 293, "Internet Update Setup", false), Frequency(frequency), Connection(connection),
-      PassiveFTP(passiveFTP), Logging(logging), Documentation(webDocs) {
+      PassiveFTP(passiveFTP), Logging(logging), Documentation(webDocs), UsageReport(usageReport) {
     QWidget* client = GetDialog();
     FrequencyGroup = RadioGroup(client, "Check for updates", {"Daily", "Weekly", "Monthly", "Never"}, 30, 40, 163, 109,
                                 FrequencyItems);
@@ -75,6 +75,12 @@ TUpdateSetupForm::TUpdateSetupForm(HWND parent, int frequency, int connection, b
     PassiveFTPBox = CheckBox(client, "Use passive FTP", 232, 154, 119, 17, passiveFTP);
     Log = CheckBox(client, "Log file", 232, 176, 121, 17, logging);
     Webdocs = CheckBox(client, "Check for WebDocs", 30, 155, 163, 17, webDocs);
+    // The consent to the usage report, with what it sends beside it;
+    // nothing is sent until it is ticked.
+    UsageReportBox = CheckBox(client, "", 30, 220, 17, 17, usageReport);
+    QLabel* usage = AddLabel(50, 218, 380, 26, true);
+    usage->setText(ToQt("Send a monthly usage report: the doctor's name, the program version and the number of "
+                        "recordings and patients of each month (no patient data)"));
     NowButton = AddButton("Check Now", 30, 188, 75, 25, mrNone, false, [this] { NowButtonClick(); });
     NowButton->setEnabled(checkNowEnabled);
     OKButton = AddButton("OK", 81, 244, 75, 25, mrOk, true, [this] { OKButtonClick(); });
@@ -92,6 +98,7 @@ void TUpdateSetupForm::OKButtonClick() {
     PassiveFTP = PassiveFTPBox->isChecked();
     Logging = Log->isChecked();
     Documentation = Webdocs->isChecked();
+    UsageReport = UsageReportBox->isChecked();
 }
 
 void TUpdateSetupForm::NowButtonClick() {

@@ -23,9 +23,10 @@ public:
 
 class TUpdateSetupForm : public TShellForm {
 public:
-    // The five current values and whether "Check Now" may be used.
+    // The five current values, the usage report's consent and whether
+    // "Check Now" may be used.
     TUpdateSetupForm(HWND parent, int frequency, int connection, bool passiveFTP, bool logging, bool webDocs,
-                     bool checkNowEnabled);
+                     bool usageReport, bool checkNowEnabled);
 
     // Copies the controls into the result fields.
     void OKButtonClick();
@@ -38,6 +39,7 @@ public:
     bool PassiveFTP = true;
     bool Logging = false;
     bool Documentation = true;
+    bool UsageReport = false;
     bool CheckNow = false;
 
     QGroupBox* FrequencyGroup = nullptr;
@@ -47,6 +49,8 @@ public:
     QCheckBox* PassiveFTPBox = nullptr;
     QCheckBox* Log = nullptr;
     QCheckBox* Webdocs = nullptr;
+    // The consent to the monthly usage report, off until the user ticks it.
+    QCheckBox* UsageReportBox = nullptr;
     QPushButton* NowButton = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;

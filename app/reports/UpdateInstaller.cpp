@@ -1,4 +1,4 @@
-// The program package's installer.
+// The program update's installer.
 
 #include "app/reports/UpdateInstaller.h"
 
@@ -7,7 +7,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <climits>
 #include <mutex>
+#include <unistd.h>
 
 namespace calyra::updates {
 
@@ -16,6 +18,17 @@ namespace {
 std::mutex CommandLock;
 std::vector<std::string> CommandOverride;
 
+// The folder of the running program, with a trailing '/'.
+std::string ProgramFolder() {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return "/usr/bin/";
+    }
+    const std::string exe(path, static_cast<std::size_t>(length));
+    return exe.substr(0, exe.rfind('/') + 1);
+}
+
 } // namespace
 
 std::vector<std::string> InstallerCommand() {
@@ -23,7 +36,7 @@ std::vector<std::string> InstallerCommand() {
     if (!CommandOverride.empty()) {
         return CommandOverride;
     }
-    return {"/usr/bin/pkexec", "/usr/bin/dpkg", "-i"};
+    return {"/usr/bin/pkexec", ProgramFolder() + "calyra-install-update"};
 }
 
 void SetInstallerCommand(std::vector<std::string> command) {
@@ -31,8 +44,8 @@ void SetInstallerCommand(std::vector<std::string> command) {
     CommandOverride = std::move(command);
 }
 
-bool StartInstaller(const std::string& package, const std::string& sha256, std::string& error) {
-    if (package.empty() || sha256.empty() || FileSha256(package) != sha256) {
+bool StartInstaller(const TVerifiedUpdate& update, std::string& error) {
+    if (!update.Present() || update.Sha256.empty() || FileSha256(update.Package) != update.Sha256) {
         error = "The downloaded update has changed since it was verified; it was not installed.";
         return false;
     }
@@ -41,9 +54,10 @@ bool StartInstaller(const std::string& package, const std::string& sha256, std::
     for (std::size_t i = 1; i < command.size(); ++i) {
         arguments << QString::fromStdString(command[i]);
     }
-    arguments << QString::fromStdString(package);
+    arguments << QString::fromStdString(update.Manifest) << QString::fromStdString(update.Signature)
+              << QString::fromStdString(update.Package);
     if (!QProcess::startDetached(QString::fromStdString(command.front()), arguments)) {
-        error = "The package installer " + command.front() + " could not be started.";
+        error = "The update installer " + command.front() + " could not be started.";
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <utility>
 #include <unistd.h>
 
 namespace calyra::updates {
@@ -125,13 +126,15 @@ std::vector<std::string> TUpdateRun::InstalledFiles() const {
     return Installed;
 }
 
-std::string TUpdateRun::TakePackage() {
+TVerifiedUpdate TUpdateRun::TakeUpdate() {
     const std::lock_guard<std::mutex> lock(ResultLock);
     if (StateCode.load() != usProgramReady) {
         return {};
     }
-    std::erase(CreatedFiles, UpdateFile);
-    return UpdateFile;
+    for (const std::string* file : {&Verified.Package, &Verified.Manifest, &Verified.Signature}) {
+        std::erase(CreatedFiles, *file);
+    }
+    return std::exchange(Verified, TVerifiedUpdate{});
 }
 
 void TUpdateRun::End(int state, const std::string& message) {
@@ -216,11 +219,40 @@ bool TUpdateRun::FetchManifest(const std::string& base, std::string& manifestTex
                 End(usRefused, "The update's signature is not valid; nothing was installed");
                 return false;
             }
+            const std::lock_guard<std::mutex> lock(ResultLock);
+            ManifestText = manifestText;
+            SignatureBytes = sig;
         } else {
             manifestText = sink.data().toStdString();
         }
     }
     return true;
+}
+
+std::string TUpdateRun::KeepFile(const std::string& bytes) {
+    const std::string folder = DownloadFolder();
+    if (folder.empty()) {
+        return {};
+    }
+    std::string path = folder + "calyra-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) {
+        return {};
+    }
+    {
+        const std::lock_guard<std::mutex> lock(ResultLock);
+        CreatedFiles.push_back(path);
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) {
+            ::close(fd);
+            return {};
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 ? path : std::string();
 }
 
 std::string TUpdateRun::FetchItem(const std::string& url, std::uint64_t size, const std::string& sha256) {
@@ -305,11 +337,26 @@ void TUpdateRun::RunProgram(const std::string& base) {
     if (package.empty()) {
         return;
     }
+    // The installer verifies the manifest again: it goes along with the package.
+    std::string manifestCopy;
+    std::string signatureCopy;
+    {
+        const std::lock_guard<std::mutex> lock(ResultLock);
+        manifestCopy = ManifestText;
+        signatureCopy = SignatureBytes;
+    }
+    const std::string manifestFile = KeepFile(manifestCopy);
+    const std::string signatureFile = KeepFile(signatureCopy);
+    if (manifestFile.empty() || signatureFile.empty()) {
+        End(usRefused, "The update cannot be kept for installation");
+        return;
+    }
     {
         const std::lock_guard<std::mutex> lock(ResultLock);
         UpdateFile = package;
         Sha256 = manifest->Package.Sha256;
         Service = manifest->ServiceUpdate;
+        Verified = {package, manifestFile, signatureFile, manifest->Package.Sha256};
     }
     End(usProgramReady, "Version " + manifest->Version + " has been downloaded and verified");
 }

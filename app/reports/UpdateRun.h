@@ -64,6 +64,17 @@ std::string DownloadFolder();
 // A path without the prefix is returned unchanged.
 std::string ConvertDocumentsPrefix(const std::string& path, const std::string& documentsFolder);
 
+// A verified program update handed on for installation: the package and
+// the signed manifest with its signature, each a file in the private
+// download folder, and the package's SHA-256.
+struct TVerifiedUpdate {
+    std::string Package;
+    std::string Manifest;
+    std::string Signature;
+    std::string Sha256;
+    bool Present() const { return !Package.empty(); }
+};
+
 class TUpdateRun {
 public:
     explicit TUpdateRun(TUpdateOptions options);
@@ -91,15 +102,19 @@ public:
     // The files the documentation update wrote (relative to its folder).
     std::vector<std::string> InstalledFiles() const;
 
-    // Hands the verified package to the caller: it is no longer deleted
-    // when this object goes.
-    std::string TakePackage();
+    // Hands the verified update to the caller (state 6 only): its files are
+    // no longer deleted when this object goes.
+    TVerifiedUpdate TakeUpdate();
 
 private:
     void RunProgram(const std::string& base);
     void RunDocuments(const std::string& base);
-    // Fetches and verifies the manifest; false when the update ended.
+    // Fetches and verifies the manifest (kept with its signature); false
+    // when the update ended.
     bool FetchManifest(const std::string& base, std::string& manifestText);
+    // A new file in the private download folder holding `bytes`; empty
+    // when it cannot be made.
+    std::string KeepFile(const std::string& bytes);
     // Fetches one manifest item into a new private file and checks its
     // size and hash; the file's path, or empty when the update ended.
     std::string FetchItem(const std::string& url, std::uint64_t size, const std::string& sha256);
@@ -118,6 +133,9 @@ private:
     std::string Sha256;
     std::vector<std::string> Installed;
     bool Service = false;
+    std::string ManifestText;
+    std::string SignatureBytes;
+    TVerifiedUpdate Verified;
     // Files this update made; only these are ever deleted.
     std::vector<std::string> CreatedFiles;
 };

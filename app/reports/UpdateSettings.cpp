@@ -108,6 +108,7 @@ TUpdateSettings ReadUpdateSettings() {
     settings.ID = key.Text("ID");
     settings.ServerURL = key.Text("Update Server URL");
     settings.InstalledDocs = key.Text("DocUpdate");
+    settings.SendUsageReport = key.Integer("Send Usage Report", 0) != 0;
     return settings;
 }
 
@@ -118,6 +119,7 @@ void WriteSetupValues(const TUpdateSettings& settings) {
     key.SetInteger("PassiveFTP", settings.PassiveFTP ? 1 : 0);
     key.SetInteger("Logging", settings.Logging ? 1 : 0);
     key.SetInteger("WebDocs", settings.WebDocs ? 1 : 0);
+    key.SetInteger("Send Usage Report", settings.SendUsageReport ? 1 : 0);
 }
 
 void WriteLastUpdate(int day) { TUpdatesKey().SetText("LastUpdate", FormatDay(day)); }

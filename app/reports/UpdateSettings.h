@@ -25,14 +25,15 @@ struct TUpdateSettings {
     std::string ID;              // "ID" (kept; the update site needs no login)
     std::string ServerURL;       // "Update Server URL": https base of the update site
     std::string InstalledDocs;   // "DocUpdate": SHA-256 of the last documentation installed
+    bool SendUsageReport = false; // "Send Usage Report": the user agreed to the usage report
 };
 
 // Reads every value (defaults for those missing). The key is created when
 // missing; when it can be neither opened nor created the defaults stand.
 TUpdateSettings ReadUpdateSettings();
 // Writes the values the set-up dialog edits: "Frequency", "Connection",
-// "PassiveFTP", "Logging" and "WebDocs", each on its own; a failed write is
-// ignored.
+// "PassiveFTP", "Logging", "WebDocs" and "Send Usage Report", each on its
+// own; a failed write is ignored.
 void WriteSetupValues(const TUpdateSettings& settings);
 // "LastUpdate" as `day` in "%04d%02d%02d".
 void WriteLastUpdate(int day);

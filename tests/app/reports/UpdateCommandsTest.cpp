@@ -68,6 +68,15 @@ std::string ReadText(const fs::path& path) {
     return s.str();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 void SetValue(const char* name, const std::string* text, int number) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, UpdatesKeyPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
@@ -192,15 +201,18 @@ TEST_F(UpdateCommandsTest, GoodUpdateGoesToTheInstallerAndTheProgramCloses) {
     app_->CheckForProgramUpdate(true);
     WaitForUpdates();
     EXPECT_TRUE(restartShown_);
-    const std::string args = Installed();
-    ASSERT_FALSE(args.empty());
-    const std::string package = args.substr(0, args.size() - 1);
-    EXPECT_EQ(args, package + "\n") << "exactly one argument: the verified package";
-    EXPECT_EQ(QByteArray::fromStdString(ReadText(package)), package_);
-    EXPECT_EQ(fs::path(package).parent_path(), environment_.Folder() / ("calyra-" + std::to_string(getuid())) / "updates");
+    const std::vector<std::string> args = Lines(Installed());
+    ASSERT_EQ(args.size(), 3u) << "the signed manifest, its signature and the package";
+    EXPECT_EQ(QByteArray::fromStdString(ReadText(args[0])),
+              updatestest::ProgramManifest("99.0", "calyra.deb", package_));
+    EXPECT_EQ(ReadText(args[1]).size(), 64u);
+    EXPECT_EQ(QByteArray::fromStdString(ReadText(args[2])), package_);
+    EXPECT_EQ(fs::path(args[2]).parent_path(), environment_.Folder() / ("calyra-" + std::to_string(getuid())) / "updates");
     EXPECT_EQ(ReadUpdateSettings().LastUpdate, FormatDay(calyra::TodayDayNumber()));
     EXPECT_TRUE(ReadUpdateRestartFlag()) << "the next start shows what is new";
-    fs::remove(package);
+    for (const std::string& file : args) {
+        fs::remove(file);
+    }
 }
 
 TEST_F(UpdateCommandsTest, UpdateOnExitInstallsWhenTheProgramEnds) {
@@ -212,10 +224,12 @@ TEST_F(UpdateCommandsTest, UpdateOnExitInstallsWhenTheProgramEnds) {
     EXPECT_FALSE(fs::exists(record_));
     EXPECT_TRUE(app_->CanClose());
     app_.reset();
-    const std::string args = Installed();
-    ASSERT_FALSE(args.empty());
-    EXPECT_EQ(QByteArray::fromStdString(ReadText(args.substr(0, args.size() - 1))), package_);
-    fs::remove(args.substr(0, args.size() - 1));
+    const std::vector<std::string> args = Lines(Installed());
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(QByteArray::fromStdString(ReadText(args[2])), package_);
+    for (const std::string& file : args) {
+        fs::remove(file);
+    }
 }
 
 TEST_F(UpdateCommandsTest, CancelledUpdateIsDeletedAndNothingRecorded) {
@@ -325,6 +339,7 @@ TEST_F(UpdateCommandsTest, SetupDialogShowsTheSettingsAndSavesThem) {
         EXPECT_FALSE(setup->PassiveFTPBox->isChecked());
         EXPECT_FALSE(setup->Log->isChecked());
         EXPECT_TRUE(setup->Webdocs->isChecked());
+        EXPECT_FALSE(setup->UsageReportBox->isChecked()) << "the usage report waits for consent";
         EXPECT_TRUE(setup->NowButton->isEnabled());
         const QImage picture = form.GetDialog()->grab().toImage();
         picture.save(QString::fromStdString((OnlineOutput() / "update-setup.png").string()));
@@ -337,6 +352,7 @@ TEST_F(UpdateCommandsTest, SetupDialogShowsTheSettingsAndSavesThem) {
         EXPECT_NE(picture.pixel(82, 256), background) << "the OK button";
         setup->FrequencyItems->button(0)->click();
         setup->Log->click();
+        setup->UsageReportBox->click();
         setup->OKButton->click();
     });
     app_->ShowUpdateSetup();
@@ -346,6 +362,7 @@ TEST_F(UpdateCommandsTest, SetupDialogShowsTheSettingsAndSavesThem) {
     EXPECT_EQ(settings.Connection, 1);
     EXPECT_FALSE(settings.PassiveFTP);
     EXPECT_TRUE(settings.Logging);
+    EXPECT_TRUE(settings.SendUsageReport);
     EXPECT_FALSE(app_->UpdateRunning);
 }
 

@@ -19,12 +19,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -123,12 +125,14 @@ TEST(UpdateSettingsTest, DefaultsThenRoundTrip) {
     EXPECT_FALSE(settings.Logging);
     EXPECT_TRUE(settings.WebDocs);
     EXPECT_TRUE(settings.LastUpdate.empty());
+    EXPECT_FALSE(settings.SendUsageReport) << "no usage report without consent";
 
     settings.Frequency = 3;
     settings.Connection = 1;
     settings.PassiveFTP = false;
     settings.Logging = true;
     settings.WebDocs = false;
+    settings.SendUsageReport = true;
     WriteSetupValues(settings);
     WriteLastUpdate(DayNumber(2026, 12, 15));
     WriteInstalledDocs("abc");
@@ -138,6 +142,7 @@ TEST(UpdateSettingsTest, DefaultsThenRoundTrip) {
     EXPECT_FALSE(back.PassiveFTP);
     EXPECT_TRUE(back.Logging);
     EXPECT_FALSE(back.WebDocs);
+    EXPECT_TRUE(back.SendUsageReport);
     EXPECT_EQ(back.LastUpdate, "20261215");
     EXPECT_EQ(back.InstalledDocs, "abc");
 }
@@ -403,7 +408,7 @@ TEST_F(UpdateRunTest, PackageIsDeletedUnlessHandedOver) {
     {
         TUpdateRun run(ProgramOptions());
         ASSERT_EQ(Run(run), usProgramReady);
-        kept = run.TakePackage();
+        kept = run.TakeUpdate().Package;
     }
     {
         TUpdateRun run(ProgramOptions());
@@ -461,7 +466,7 @@ TEST_P(UpdateFailureTest, InstallsNothingAndSaysWhy) {
     EXPECT_EQ(Run(run), GetParam().state) << what << ": " << run.GetUpdateMessage();
     EXPECT_FALSE(run.GetUpdateMessage().empty()) << what;
     EXPECT_TRUE(run.GetUpdateFile().empty()) << what;
-    EXPECT_TRUE(run.TakePackage().empty()) << what;
+    EXPECT_FALSE(run.TakeUpdate().Present()) << what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, UpdateFailureTest,
@@ -548,54 +553,143 @@ TEST_F(UpdateRunTest, HostileDocumentationInstallsNothing) {
     EXPECT_FALSE(fs::exists(folder_.Path() / "escape.txt"));
 }
 
-// ---- the installer ----
+// ---- the installer and the elevated helper ----
+
+// A fake package tool or installer: writes its arguments, one a line, and
+// the content of its last argument into files of the test's.
+fs::path FakeProgram(const fs::path& folder, const std::string& name) {
+    const fs::path script = folder / name;
+    const std::string record = (folder / (name + ".args")).string();
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; printf '%s\\n' \"$a\"; done > '" << record
+                          << ".part'\ncat \"$last\" > '" << record << ".last'\nmv '" << record << ".part' '" << record
+                          << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+std::string ArgumentsOf(const fs::path& script) {
+    const fs::path record = script.string() + ".args";
+    QElapsedTimer waited;
+    waited.start();
+    while (!fs::exists(record) && waited.elapsed() < 5000) {
+        QThread::msleep(10);
+    }
+    return fs::exists(record) ? ReadText(record) : std::string();
+}
 
 class InstallerTest : public testing::Test {
 protected:
     void SetUp() override {
-        record_ = folder_.Path() / "installer-args";
-        const fs::path script = folder_.Path() / "fake-installer";
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record_.string()
-                              << ".part'\nmv '" << record_.string() << ".part' '" << record_.string() << "'\n";
-        fs::permissions(script, fs::perms::owner_all);
-        SetInstallerCommand({script.string(), "--fake"});
+        fake_ = FakeProgram(folder_.Path(), "fake-installer");
+        SetInstallerCommand({fake_.string(), "--fake"});
+        update_.Package = (folder_.Path() / "pkg with space; $(rm).deb").string();
+        update_.Manifest = (folder_.Path() / "manifest").string();
+        update_.Signature = (folder_.Path() / "signature").string();
+        update_.Sha256 = updatestest::Sha256Hex("package");
+        std::ofstream(update_.Package) << "package";
     }
     void TearDown() override { SetInstallerCommand({}); }
 
-    // The arguments the fake installer received; empty when it did not run
-    // within a few seconds.
-    std::string Received() const {
-        QElapsedTimer waited;
-        waited.start();
-        while (!fs::exists(record_) && waited.elapsed() < 5000) {
-            QThread::msleep(10);
-        }
-        return fs::exists(record_) ? ReadText(record_) : std::string();
-    }
-
     calytest::ScratchFolder folder_;
-    fs::path record_;
+    fs::path fake_;
+    TVerifiedUpdate update_;
 };
 
-TEST_F(InstallerTest, ReceivesExactlyTheVerifiedFile) {
-    const fs::path package = folder_.Path() / "pkg with space; $(rm).deb";
-    std::ofstream(package) << "package";
+TEST_F(InstallerTest, ReceivesExactlyTheVerifiedFiles) {
     std::string error;
-    ASSERT_TRUE(StartInstaller(package.string(), updatestest::Sha256Hex("package"), error)) << error;
-    EXPECT_EQ(Received(), "--fake\n" + package.string() + "\n");
+    ASSERT_TRUE(StartInstaller(update_, error)) << error;
+    EXPECT_EQ(ArgumentsOf(fake_), "--fake\n" + update_.Manifest + "\n" + update_.Signature + "\n" + update_.Package + "\n");
 }
 
 TEST_F(InstallerTest, ChangedFileIsNotHandedOn) {
-    const fs::path package = folder_.Path() / "p.deb";
-    std::ofstream(package) << "changed";
+    std::ofstream(update_.Package) << "changed";
     std::string error;
-    EXPECT_FALSE(StartInstaller(package.string(), updatestest::Sha256Hex("package"), error));
+    EXPECT_FALSE(StartInstaller(update_, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(fs::exists(record_)) << "the installer is never started";
+    EXPECT_FALSE(fs::exists(fake_.string() + ".args")) << "the installer is never started";
 }
 
-TEST(InstallerDefaultTest, IsThePackageToolUnderPkexec) {
-    EXPECT_EQ(InstallerCommand(), (std::vector<std::string>{"/usr/bin/pkexec", "/usr/bin/dpkg", "-i"}));
+TEST(InstallerDefaultTest, IsTheHelperBesideTheProgramUnderPkexec) {
+    const std::vector<std::string> command = InstallerCommand();
+    ASSERT_EQ(command.size(), 2u);
+    EXPECT_EQ(command[0], "/usr/bin/pkexec");
+    EXPECT_EQ(fs::path(command[1]).filename(), "calyra-install-update");
+    EXPECT_TRUE(fs::path(command[1]).is_absolute());
+}
+
+// The elevated helper, run as the tests' build of it with the test key and
+// a fake package tool.
+class UpdateHelperTest : public testing::Test {
+protected:
+    void SetUp() override {
+        tool_ = FakeProgram(folder_.Path(), "fake-dpkg");
+        manifest_ = updatestest::ProgramManifest("3.4.0", "calyra_3.4.0.deb", package_);
+        Write("manifest", manifest_);
+        Write("signature", key_.Sign(manifest_));
+        Write("package", package_);
+    }
+    void Write(const std::string& name, const QByteArray& bytes) {
+        QFile out(QString::fromStdString((folder_.Path() / name).string()));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    int RunHelper() {
+        QProcess helper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", QString::fromStdString(folder_.Path().string()));
+        helper.setProcessEnvironment(environment);
+        helper.start(CALYRA_UPDATE_HELPER,
+                     {"--key", QString::fromStdString(key_.KeyFile().string()), "--installer",
+                      QString::fromStdString(tool_.string()), QString::fromStdString((folder_.Path() / "manifest").string()),
+                      QString::fromStdString((folder_.Path() / "signature").string()),
+                      QString::fromStdString((folder_.Path() / "package").string())});
+        EXPECT_TRUE(helper.waitForFinished(20000));
+        stderr_ = helper.readAllStandardError().toStdString();
+        return helper.exitCode();
+    }
+    bool ToolRan() const { return fs::exists(tool_.string() + ".args"); }
+
+    calytest::ScratchFolder folder_;
+    updatestest::TestUpdateKey key_{folder_.Path()};
+    fs::path tool_;
+    QByteArray manifest_;
+    const QByteArray package_ = QByteArray(100000, 'q') + "tail";
+    std::string stderr_;
+};
+
+TEST_F(UpdateHelperTest, InstallsItsOwnVerifiedCopy) {
+    EXPECT_EQ(RunHelper(), 0) << stderr_;
+    const std::string args = ArgumentsOf(tool_);
+    ASSERT_EQ(args.rfind("-i\n", 0), 0u) << args;
+    const std::string copy = args.substr(3, args.size() - 4);
+    EXPECT_EQ(fs::path(copy).filename(), "calyra_3.4.0.deb");
+    EXPECT_NE(fs::path(copy).parent_path(), folder_.Path()) << "not the user's file";
+    EXPECT_EQ(QByteArray::fromStdString(ReadText(tool_.string() + ".args.last")), package_);
+    EXPECT_FALSE(fs::exists(copy)) << "the copy goes once installed";
+}
+
+TEST_F(UpdateHelperTest, RefusesWhatDoesNotVerify) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"bad signature", [this] { Write("manifest", manifest_ + "service 1\n"); }},
+        {"package changed", [this] { Write("package", QByteArray(100004, 'x')); }},
+        {"package longer", [this] { Write("package", package_ + "+"); }},
+        {"package shorter", [this] { Write("package", package_.chopped(1)); }},
+        {"package a link", [this] {
+             fs::remove(folder_.Path() / "package");
+             fs::create_symlink(folder_.Path() / "manifest", folder_.Path() / "package");
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.spoil();
+        EXPECT_EQ(RunHelper(), 2) << c.what;
+        EXPECT_NE(stderr_.find("nothing was installed"), std::string::npos) << c.what << ": " << stderr_;
+        EXPECT_FALSE(ToolRan()) << c.what;
+    }
 }
 
 } // namespace
