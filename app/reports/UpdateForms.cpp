@@ -56,9 +56,9 @@ TUpdateRestartDialog::TUpdateRestartDialog(HWND parent) : TShellForm(parent, 394
     QLabel* third = AddLabel(24, 152, 346, 32, true);
     third->setText(ToQt("If you choose Cancel Update, the updates will be discarded."));
     // Qt shows "&&" as one ampersand.
-    NowButton = AddButton("Close && Update Now", 24, 236, 112, 27, 6, true);
-    LaterButton = AddButton("Update on Exit", 141, 236, 112, 27, 7, false);
-    Cancel = AddButton("Cancel Update", 258, 236, 112, 27, mrCancel, false);
+    NowButton = AddButton("Close && Update Now", 12, 236, 120, 27, 6, true);
+    LaterButton = AddButton("Update on Exit", 137, 236, 120, 27, 7, false);
+    Cancel = AddButton("Cancel Update", 262, 236, 120, 27, mrCancel, false);
 }
 
 TUpdateSetupForm::TUpdateSetupForm(HWND parent, int frequency, int connection, bool passiveFTP, bool logging,
@@ -78,9 +78,9 @@ TUpdateSetupForm::TUpdateSetupForm(HWND parent, int frequency, int connection, b
     // The consent to the usage report, with what it sends beside it;
     // nothing is sent until it is ticked.
     UsageReportBox = CheckBox(client, "", 30, 220, 17, 17, usageReport);
-    QLabel* usage = AddLabel(50, 218, 380, 26, true);
-    usage->setText(ToQt("Send a monthly usage report: the doctor's name, the program version and the number of "
-                        "recordings and patients of each month (no patient data)"));
+    QLabel* usage = AddLabel(50, 218, 392, 26, true);
+    usage->setText(ToQt("Send the monthly usage report: doctor's name, program version, and recordings and "
+                        "patients counted per month; no patient data"));
     NowButton = AddButton("Check Now", 30, 188, 75, 25, mrNone, false, [this] { NowButtonClick(); });
     NowButton->setEnabled(checkNowEnabled);
     OKButton = AddButton("OK", 81, 244, 75, 25, mrOk, true, [this] { OKButtonClick(); });

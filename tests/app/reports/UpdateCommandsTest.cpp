@@ -11,6 +11,7 @@
 #include "app/reports/UpdateRun.h"
 #include "app/reports/UpdateSettings.h"
 #include "app/reports/WebPage.h"
+#include "app/settings/SettingsPaths.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramVersion.h"
 #include "platform/owl/Frame.h"
@@ -24,6 +25,7 @@
 #include "tests/support/TestReportServer.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -119,6 +121,7 @@ protected:
         app_->WebDocumentsFolder = (environment_.Folder() / "web docs").string();
         control_ = ProgramControlFile(app_->ProductVersionMajor, app_->ProductVersionMinor);
         folder_ = control_.substr(0, control_.size() - 4);
+        urls_.Opened.clear(); // the weekly page of the start-up
     }
     void TearDown() override {
         SetShellFormDriver({});

@@ -109,7 +109,8 @@ TEST(UpdateDueTest, DaysFormatAndParseBack) {
     EXPECT_EQ(DayNumber(1899, 12, 30), 0);
     EXPECT_EQ(DayNumber(2026, 2, 29), -1);
     EXPECT_EQ(FormatDay(DayNumber(2026, 3, 1)), "20260301");
-    EXPECT_EQ(ParseLastUpdate("2026031", 100000, false), 100000 - 40) << "day part cut short is 0";
+    EXPECT_EQ(ParseLastUpdate("202603", 100000, false), 100000 - 40) << "a day beyond the end is 0";
+    EXPECT_EQ(ParseLastUpdate("2026031", 0, false), DayNumber(2026, 3, 1)) << "one digit of the day";
     EXPECT_EQ(ParseLastUpdate("20260301", 0, false), DayNumber(2026, 3, 1));
 }
 
