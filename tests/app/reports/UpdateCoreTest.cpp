@@ -390,9 +390,14 @@ protected:
 TEST_F(UpdateRunTest, GoodSignatureAndHashGiveAVerifiedPackage) {
     const QByteArray manifest = updatestest::ProgramManifest("3.4.0", "calyra_3.4.0.deb", package_, true);
     Offer(manifest, key_.Sign(manifest), package_);
-    TUpdateRun run(ProgramOptions());
+    TUpdateOptions options = ProgramOptions();
+    options.LogFile = (folder_.Path() / "CALYRAUPDATE.LOG").string();
+    TUpdateRun run(options);
     ASSERT_EQ(Run(run), usProgramReady) << run.GetUpdateMessage();
     EXPECT_EQ(run.Percent(), 100);
+    const std::string log = ReadText(options.LogFile);
+    EXPECT_NE(log.find("Downloading version 3.4.0"), std::string::npos) << log;
+    EXPECT_NE(log.find("has been downloaded and verified"), std::string::npos) << log;
     EXPECT_TRUE(run.ServiceUpdate());
     const std::string package = run.GetUpdateFile();
     EXPECT_EQ(QByteArray::fromStdString(ReadText(package)), package_);
