@@ -103,6 +103,28 @@ QByteArray Write(const Service& service, const Message& message, QByteArray* hea
     return out;
 }
 
+// Appends the base64 characters of `text` to `out`, leaving out white
+// space; false at any other character.
+bool AppendBase64(QStringView text, QByteArray& out) {
+    const QByteArray latin1 = text.toLatin1();
+    const qsizetype start = out.size();
+    out.resize(start + latin1.size());
+    char* to = out.data() + start;
+    for (const char c : latin1) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u == ' ' || u == '\t' || u == '\r' || u == '\n') {
+            continue;
+        }
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' ||
+              u == '/' || u == '=')) {
+            return false;
+        }
+        *to++ = c;
+    }
+    out.resize(to - out.constData());
+    return true;
+}
+
 // The local part of a qualified name ("xsd:int" -> "int").
 QStringView LocalName(QStringView qname) {
     const qsizetype colon = qname.indexOf(QLatin1Char(':'));
@@ -111,7 +133,7 @@ QStringView LocalName(QStringView qname) {
 
 class Reader {
 public:
-    Reader(const QByteArray& bytes, const ReadLimits& limits) : xml_(bytes), limits_(limits) {}
+    Reader(const QByteArray& bytes, const ReadLimits& limits) : bytes_(bytes), limits_(limits) {}
 
     bool Read(Envelope& envelope, std::string& error) {
         if (!NextElement() || !Is(kEnvelopeNs, "Envelope")) {
@@ -146,13 +168,21 @@ public:
             if (!ReadChildren(parts, 1)) {
                 return Fail(error, problem_);
             }
-            envelope.parts = std::move(parts.members);
+            for (Value::Field& part : parts.members) {
+                envelope.parts.emplace_back(std::move(part.first), std::move(part.second));
+            }
         }
         // Nothing but the closing tags may follow.
-        while (!xml_.atEnd()) {
-            const auto token = xml_.readNext();
+        for (;;) {
+            const auto token = Next();
             if (!Count()) {
                 return Fail(error, problem_);
+            }
+            if (token == QXmlStreamReader::EndDocument) {
+                break;
+            }
+            if (token == QXmlStreamReader::Invalid) {
+                return Fail(error, "the answer is not well-formed XML: " + xml_.errorString().toStdString());
             }
             if (token == QXmlStreamReader::StartElement) {
                 return Fail(error, "the SOAP envelope holds more than one body element");
@@ -163,9 +193,6 @@ public:
             if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
                 return Fail(error, "the answer declares a document type");
             }
-        }
-        if (xml_.hasError() && xml_.error() != QXmlStreamReader::NoError) {
-            return Fail(error, "the answer is not well-formed XML: " + xml_.errorString().toStdString());
         }
         return true;
     }
@@ -183,6 +210,24 @@ private:
         return false;
     }
 
+    // The next token. The bytes are handed to the parser in pieces, so
+    // that a long text (a report's base64) arrives as many short texts
+    // instead of one that the parser would have to grow as it goes.
+    QXmlStreamReader::TokenType Next() {
+        constexpr qsizetype kPiece = 64 * 1024;
+        for (;;) {
+            const auto token = xml_.readNext();
+            if (token == QXmlStreamReader::Invalid && xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+                fed_ < bytes_.size()) {
+                const qsizetype n = std::min(kPiece, bytes_.size() - fed_);
+                xml_.addData(bytes_.sliced(fed_, n));
+                fed_ += n;
+                continue;
+            }
+            return token;
+        }
+    }
+
     bool Count() {
         if (xml_.characterOffset() > limits_.maxBytes) {
             return Problem("the answer is too large");
@@ -197,12 +242,14 @@ private:
     // Advances to the next start element, allowing only whitespace, comments
     // and the XML declaration before it. False at an end element or on error.
     bool NextElement() {
-        while (!xml_.atEnd()) {
-            const auto token = xml_.readNext();
+        for (;;) {
+            const auto token = Next();
             if (!Count()) {
                 return false;
             }
             switch (token) {
+            case QXmlStreamReader::EndDocument:
+                return Problem("the answer ends too early");
             case QXmlStreamReader::StartElement:
                 if (++elements_ > limits_.maxElements) {
                     return Problem("the answer holds too many elements");
@@ -224,7 +271,6 @@ private:
                 break;
             }
         }
-        return Problem("the answer ends too early");
     }
 
     bool ReadHeader(Envelope& envelope) {
@@ -272,7 +318,7 @@ private:
             if (!ReadValue(member, depth + 1)) {
                 return false;
             }
-            record.members.emplace_back(name, std::move(member));
+            record.members.push_back({name, std::move(member)});
         }
         return problem_.empty();
     }
@@ -291,10 +337,13 @@ private:
         QString text;
         QByteArray base64;
         bool hasChildren = false;
-        while (!xml_.atEnd()) {
-            const auto token = xml_.readNext();
+        for (;;) {
+            const auto token = Next();
             if (!Count()) {
                 return false;
+            }
+            if (token == QXmlStreamReader::EndDocument) {
+                return Problem("the answer ends too early");
             }
             if (token == QXmlStreamReader::StartElement) {
                 if (++elements_ > limits_.maxElements) {
@@ -309,23 +358,15 @@ private:
                 if (!ReadValue(member, depth + 1)) {
                     return false;
                 }
-                value.members.emplace_back(name, std::move(member));
+                value.members.push_back({name, std::move(member)});
             } else if (token == QXmlStreamReader::Characters) {
                 if (hasChildren) {
                     if (!xml_.isWhitespace()) {
                         return Problem("the answer mixes text and elements");
                     }
                 } else if (isBase64) {
-                    for (const QChar c : xml_.text()) {
-                        const char16_t u = c.unicode();
-                        if (u == ' ' || u == '\t' || u == '\r' || u == '\n') {
-                            continue;
-                        }
-                        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
-                              (u >= '0' && u <= '9') || u == '+' || u == '/' || u == '=')) {
-                            return Problem("the answer holds damaged base64 data");
-                        }
-                        base64 += static_cast<char>(u);
+                    if (!AppendBase64(xml_.text(), base64)) {
+                        return Problem("the answer holds damaged base64 data");
                     }
                 } else {
                     text += xml_.text();
@@ -337,9 +378,6 @@ private:
             } else if (token == QXmlStreamReader::Invalid) {
                 return Problem("the answer is not well-formed XML: " + xml_.errorString().toStdString());
             }
-        }
-        if (xml_.atEnd() && xml_.tokenType() != QXmlStreamReader::EndElement) {
-            return Problem("the answer ends too early");
         }
         if (hasChildren) {
             value.kind = Value::Kind::Record;
@@ -369,6 +407,8 @@ private:
         return true;
     }
 
+    const QByteArray& bytes_;
+    qsizetype fed_ = 0;
     QXmlStreamReader xml_;
     ReadLimits limits_;
     int elements_ = 0;
@@ -428,7 +468,7 @@ Value Value::Record(const QString& type) {
 }
 
 Value& Value::Add(const QString& name, Value member) {
-    members.emplace_back(name, std::move(member));
+    members.push_back({name, std::move(member)});
     return *this;
 }
 

@@ -30,13 +30,14 @@ namespace soap {
 // a value marked `streamed` is written as the place where the writer splits
 // the message, so a large file can be sent in between (see WriteRequest).
 struct Value {
+    struct Field; // a record's member: its name (first) and value (second)
     enum class Kind { String, Int, UnsignedInt, Base64, Enum, Record };
     Kind kind = Kind::String;
     QString type;  // enumeration or record type name (types' namespace)
     QString text;  // String, Int, UnsignedInt and Enum values
     QByteArray bytes; // Base64 values
     bool streamed = false;
-    std::vector<std::pair<QString, Value>> members; // Record values
+    std::vector<Field> members; // Record values
 
     static Value String(const QString& text);
     static Value Int(std::int32_t value);
@@ -50,6 +51,11 @@ struct Value {
 
     // Reading a parsed record: the member named `name`, or null.
     const Value* Member(const QString& name) const;
+};
+
+struct Value::Field {
+    QString first;
+    Value second;
 };
 
 // The names a service travels under.

@@ -101,10 +101,19 @@ struct StoredReport {
 };
 
 struct HttpResponse {
+    HttpResponse(bool answer_, int status_, QByteArray contentType_, QByteArray body_, qint64 fillerBytes_ = 0,
+                 QByteArray afterFiller_ = {})
+        : answer(answer_), status(status_), contentType(std::move(contentType_)), body(std::move(body_)),
+          fillerBytes(fillerBytes_), afterFiller(std::move(afterFiller_)) {}
+
     bool answer = true; // false: never answer
     int status = 200;
     QByteArray contentType = "text/xml; charset=utf-8";
     QByteArray body;
+    // A long run of base64 text made while it is sent, then the rest of
+    // the body (the huge report, without holding it in memory).
+    qint64 fillerBytes = 0;
+    QByteArray afterFiller;
 };
 
 } // namespace
@@ -271,6 +280,12 @@ private:
             return Fault(QStringLiteral("soap:Client"), QStringLiteral("Unknown operation ") + request.operation);
         }
         answer.parts.emplace_back(QStringLiteral("return"), std::move(result));
+        QByteArray head;
+        QByteArray tail;
+        if (soap::WriteEnvelopeParts(service, answer, head, tail)) {
+            // The huge report: 72 MiB of '%' characters in base64.
+            return {true, 200, "text/xml; charset=utf-8", head, qint64{96} << 20, tail};
+        }
         return {true, 200, "text/xml; charset=utf-8", soap::WriteEnvelope(service, answer)};
     }
 
@@ -451,9 +466,9 @@ private:
             crc = online::Crc32(file);
             break;
         case Misbehaviour::HugeReport:
-            file = QByteArray(static_cast<qsizetype>(72) << 20, '%');
+            // More than any client accepts; its text is put in when the
+            // answer is written (see Handle), and its CRC is never reached.
             compressed = 0;
-            crc = online::Crc32(file);
             status = 0;
             break;
         default: break;
@@ -462,7 +477,9 @@ private:
         result.Add(QStringLiteral("Filename"), Value::String(FromUtf8(found.fileId + ".pdf")));
         result.Add(QStringLiteral("FileDescription"), Value::String(FromUtf8(found.description)));
         result.Add(QStringLiteral("FileID"), Value::String(FromUtf8(found.fileId)));
-        result.Add(QStringLiteral("File"), Value::Base64(status == 0 ? file : QByteArray()));
+        result.Add(QStringLiteral("File"), behaviour.what == Misbehaviour::HugeReport
+                                               ? Value::StreamedBase64()
+                                               : Value::Base64(status == 0 ? file : QByteArray()));
         result.Add(QStringLiteral("Compressed"), Value::Int(compressed));
         result.Add(QStringLiteral("Filenumber"), Value::Int(found.number));
         result.Add(QStringLiteral("CRC"), Value::UnsignedInt(crc));
@@ -530,15 +547,45 @@ private:
                                                       : "Internal Server Error";
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason + "\r\n";
         head += "Content-Type: " + response.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += "Content-Length: " +
+                QByteArray::number(response.body.size() + response.fillerBytes + response.afterFiller.size()) +
+                "\r\n";
         head += "Connection: close\r\n\r\n";
+        // The body goes out in pieces as the socket drains, so a huge
+        // answer stops soon after the client gives up on it.
+        pending_ = response.body;
+        filler_ = response.fillerBytes;
+        afterFiller_ = response.afterFiller;
+        sent_ = 0;
         socket_->write(head);
-        socket_->write(response.body);
-        QObject::connect(socket_, &QSslSocket::bytesWritten, this, [this] {
-            if (socket_->bytesToWrite() == 0) {
-                socket_->disconnectFromHost();
-            }
-        });
+        QObject::connect(socket_, &QSslSocket::bytesWritten, this, [this] { WriteMore(); });
+        WriteMore();
+    }
+
+    void WriteMore() {
+        constexpr qsizetype kPiece = 256 * 1024;
+        if (socket_->bytesToWrite() > kPiece) {
+            return;
+        }
+        if (sent_ < pending_.size()) {
+            const qsizetype n = std::min(kPiece, pending_.size() - sent_);
+            socket_->write(pending_.constData() + sent_, n);
+            sent_ += n;
+        } else if (filler_ > 0) {
+            static const QByteArray piece = QByteArray("JSUl").repeated(kPiece / 4);
+            const qsizetype n = static_cast<qsizetype>(std::min<qint64>(piece.size(), filler_));
+            socket_->write(piece.constData(), n);
+            filler_ -= n;
+        } else if (!afterFiller_.isEmpty()) {
+            pending_ = afterFiller_;
+            afterFiller_.clear();
+            sent_ = 0;
+            WriteMore();
+        } else if (socket_->bytesToWrite() == 0 && !closing_) {
+            closing_ = true;
+            pending_.clear();
+            socket_->disconnectFromHost();
+        }
     }
 
     QSslSocket* socket_;
@@ -551,6 +598,11 @@ private:
     QByteArray soapAction_;
     QString key_;
     bool done_ = false;
+    QByteArray pending_;
+    qint64 filler_ = 0;
+    QByteArray afterFiller_;
+    qsizetype sent_ = 0;
+    bool closing_ = false;
 };
 
 class SslListener : public QTcpServer {

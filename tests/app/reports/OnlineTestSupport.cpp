@@ -35,6 +35,8 @@ void SetServerUrls(const std::string& reportUrl, const std::string& usageUrl) {
 void OnlineTest::SetUp() {
     EnsureApplication();
     registry_ = std::make_unique<calytest::RegistryScope>(scratch_.Path() / "registry");
+    temp_ = std::make_unique<calytest::EnvironmentScope>(
+        "TMPDIR", calytest::MakePrivateFolder(scratch_.Path() / "tmp").string());
     online::ClearTrustedCaCertificates();
     ASSERT_TRUE(online::AddTrustedCaFile(testsupport::TestReportServer::TestCaFile()));
     online::SetTimeouts({2000, 2000, 800});

@@ -5,6 +5,7 @@
 // own HTTPS server trusted through its test authority, and short waits.
 
 #include "app/reports/OnlineTransport.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestReportServer.h"
@@ -25,13 +26,15 @@ void EnsureApplication();
 // Sets "Report Server URL" and "Usage Server URL" under the Updates key.
 void SetServerUrls(const std::string& reportUrl, const std::string& usageUrl);
 
-// A test with its own registry, a running server (certificate as asked)
+// A test with its own registry and temporary folder, a running server (certificate as asked)
 // whose addresses are configured, the test authority trusted and waits of
 // a second or less.
 class OnlineTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+public:
     // Replaces the server by one showing `certificate`.
     void Restart(testsupport::ServerCertificate certificate);
 
@@ -43,6 +46,9 @@ protected:
 private:
     calytest::ScratchFolder scratch_;
     std::unique_ptr<calytest::RegistryScope> registry_;
+    // A temporary folder of the test's own, so that the report folder in it
+    // is not shared with tests running at the same time.
+    std::unique_ptr<calytest::EnvironmentScope> temp_;
     std::unique_ptr<testsupport::TestReportServer> server_;
 };
 

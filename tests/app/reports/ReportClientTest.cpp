@@ -7,6 +7,9 @@
 #include "tests/app/reports/OnlineTestSupport.h"
 
 #include <QFile>
+#include <QThread>
+
+#include <atomic>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -206,7 +209,7 @@ TEST_F(ReportClient, DamagedReportsLeaveNoFile) {
         {"empty file", Misbehaviour::None, QByteArray(), iError, CallOutcome::Answered},
         {"huge report", Misbehaviour::HugeReport, kPdf, iError, CallOutcome::TooLarge},
     };
-    online::SetTimeouts({2000, 2000, 5000});
+    online::SetTimeouts({2000, 2000, 20000}); // the huge answer takes a while to make
     const std::string session = Login();
     for (const Case& c : cases) {
         Server().ClearBehaviours();
@@ -283,6 +286,30 @@ TEST_F(ReportClient, FailuresBecomeErrorsWithAReason) {
             EXPECT_EQ(loginError.outcome, c.outcome) << c.name;
         }
     }
+}
+
+// The poll thread and the window call at the same time: each call has its
+// own connection and event loop in its own thread.
+TEST_F(ReportClient, CallsWorkFromSeveralThreadsAtOnce) {
+    Server().AddReport("10001", kRequestId, kPdf, "", true);
+    std::atomic<int> succeeded{0};
+    std::vector<QThread*> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.push_back(QThread::create([&] {
+            const TSessionStruct session = ReportLogin("10001", "secret");
+            std::string e, b, c;
+            if (session.Status == iOK && ReportQueryReports(session.SessionID) == 1 &&
+                ReportQueryPrices(session.SessionID, e, b, c) == iOK && c == "95.00") {
+                ++succeeded;
+            }
+        }));
+        threads.back()->start();
+    }
+    for (QThread* thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    EXPECT_EQ(succeeded.load(), 4);
 }
 
 TEST_F(ReportClient, AnExplicitHttpAddressIsRefused) {
