@@ -89,6 +89,9 @@ class TJTTutorialForm;
 namespace calyra {
 struct ConvertOptions;
 } // namespace calyra
+namespace calyra::updates {
+struct TAppUpdates;
+} // namespace calyra::updates
 
 // One file dropped on the main window: its path, where it was dropped (in
 // the main window's client coordinates) and whether that was inside the
@@ -1838,4 +1841,35 @@ public:
     // titled as and owned by the recording's document. Nothing opens
     // without the MDI client or the "PDF" template.
     void OpenPDFReport(std::string path, TDataDocument* document);
+
+    // ---- program and documentation updates, the web page window ----
+    // (app/reports/UpdateCommands.cpp)
+
+    // The due check of the program update and, when due (or `forced`),
+    // the update on its own thread. Nothing without an update site and an
+    // update key, except a message when `forced`.
+    void CheckForProgramUpdate(bool forced);
+    // The same for the documentation (after an up-to-date program check).
+    void CheckForDocumentUpdate(bool forced);
+    // 0 when no update runs; otherwise its state code, with its percent.
+    int GetUpdateStatus(int& percent) const;
+    // Ends the current update (cancelling it while it checks or downloads)
+    // and acts on its result.
+    void UpdateFinished();
+    // Hands the downloaded and verified package to the package installer
+    // and closes the program (restart mode 1); false when there is no
+    // package waiting or the installer could not be started.
+    bool InstallProgramUpdate();
+    // Command 226: the what's-new page, once after an update.
+    void ShowWhatsNew();
+    // Command 129: the update set-up dialog.
+    void ShowUpdateSetup();
+    // While an update runs, every 200 ms on the user-interface thread: its
+    // state in the status bar, and its end.
+    void ShowUpdateProgress();
+
+    // Set while an update runs.
+    bool UpdateRunning = false;
+    // The running update, its thread and the package waiting to be installed.
+    std::shared_ptr<calyra::updates::TAppUpdates> Updates;
 };

@@ -56,6 +56,10 @@ bool CALYRAApp::CanClose() {
         // A window or document refused: nothing is saved, nobody is told.
         return false;
     }
+    // A running update ends (cancelled while it checks or downloads).
+    if (UpdateRunning) {
+        UpdateFinished();
+    }
     TellLinkedProgramWindowGone();
     FlushTScanLog();
     SaveSettingsOnClose();
@@ -122,6 +126,12 @@ CALYRAApp::~CALYRAApp() {
     // The next start is a first start again.
     AppMutex.reset();
     DetachDatabase();
+    // A verified update chosen to be installed on exit goes to the
+    // installer once the database is let go.
+    if (InstallUpdateAtExit) {
+        InstallProgramUpdate();
+    }
+    Updates.reset();
     FlushTScanLog();
     if (GetClyModule() == this) {
         SetClyModule(nullptr);

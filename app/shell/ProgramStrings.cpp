@@ -362,6 +362,10 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {5089, "Unable to start the T-Scan program\n"},
         {5093, "Unable to start the MatScan program\n"},
     });
+    // Program updates: the hint of the set-up command.
+    resources.AddStrings({
+        {129, "Automatic update setup"},
+    });
 }
 
 } // namespace calyra

@@ -16,8 +16,7 @@
 //   the sliding notice and the report thread: 231 the new-report notice;
 //   mail: 224 send a trace directly, 223 e-mail address;
 //   acquisition and live recording: 23571 and 23586 of bite registration;
-//   reports and online services: 129, 226 updates, 228, 229, 230 online
-//     reports.
+//   reports and online services: 228, 229, 230 online reports.
 
 #include "app/shell/CALYRAApp.h"
 
@@ -318,4 +317,8 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         TScanLineEntry(4), TScanLineEntry(5), TScanLineEntry(6), TScanLineEntry(7),
         TScanLineEntry(8), TScanLineEntry(9), TScanLineEntry(10), TScanLineEntry(11),
         TScanLineEntry(12), TScanLineEntry(13), TScanLineEntry(14), TScanLineEntry(15),
+        // Program updates: the set-up dialog and the what's-new page (posted).
+        OWL::OnCommand(129, &CALYRAApp::ShowUpdateSetup),
+        OWL::OnCommandEnable(129, &CALYRAApp::CeAlways),
+        OWL::OnCommand(226, &CALYRAApp::ShowWhatsNew),
     }};

@@ -3,6 +3,7 @@
 // or trace or else the splash, and the steps the splash's closing defers.
 
 #include "app/shell/CALYRAApp.h"
+#include "app/reports/UpdateSettings.h"
 
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/MDIFrame.h"
@@ -216,5 +217,14 @@ void CALYRAApp::CloseSplash() {
     if (!Database) {
         ConnectDatabase();
         ShowDatabaseStatus();
+    }
+    // After an update was applied the what's-new page shows; otherwise the
+    // program looks for updates when that is due.
+    if (calyra::updates::ReadUpdateRestartFlag()) {
+        if (OWL::TFrameWindow* frame = GetMainWindow()) {
+            frame->PostMessage(WM_COMMAND, 226, 0);
+        }
+    } else {
+        CheckForProgramUpdate(false);
     }
 }
