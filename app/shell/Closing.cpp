@@ -65,6 +65,7 @@ bool CALYRAApp::CanClose() {
     if (!endingSession) {
         CheckBackupReminder();
     }
+    StopReportThread();
     return true;
 }
 
@@ -101,6 +102,8 @@ void CALYRAApp::StopRealTimeMode() {
 }
 
 CALYRAApp::~CALYRAApp() {
+    // The poll thread ends before anything it reaches goes.
+    StopReportThread();
     // The practice software is no longer answered once the program ends.
     QueryService.reset();
     // A splash still open (the program ends before it closed) goes first,

@@ -13,11 +13,9 @@
 //     WM_QUERYNEWPALETTE and WM_PALETTECHANGED;
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
 //   the amplifier-gain form: 138;
-//   the sliding notice and the report thread: 231 the new-report notice;
 //   mail: 224 send a trace directly, 223 e-mail address;
 //   acquisition and live recording: 23571 and 23586 of bite registration;
-//   reports and online services: 129, 226 updates, 228, 229, 230 online
-//     reports.
+//   reports and online services: 129, 226 updates.
 
 #include "app/shell/CALYRAApp.h"
 
@@ -318,4 +316,13 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         TScanLineEntry(4), TScanLineEntry(5), TScanLineEntry(6), TScanLineEntry(7),
         TScanLineEntry(8), TScanLineEntry(9), TScanLineEntry(10), TScanLineEntry(11),
         TScanLineEntry(12), TScanLineEntry(13), TScanLineEntry(14), TScanLineEntry(15),
+        // Online reports: the request, the account, the report list and the
+        // notice of new reports.
+        OWL::OnCommand(228, &CALYRAApp::CmRequestReport),
+        OWL::OnCommandEnable(228, &CALYRAApp::CmRequestReportEnable),
+        OWL::OnCommand(229, &CALYRAApp::CmReportAccount),
+        OWL::OnCommandEnable(229, &CALYRAApp::CeAlways),
+        OWL::OnCommand(230, &CALYRAApp::CmViewReports),
+        OWL::OnCommandEnable(230, &CALYRAApp::CmViewReportsEnable),
+        OWL::OnCommand(231, &CALYRAApp::CmReportNotice),
     }};

@@ -217,4 +217,5 @@ void CALYRAApp::CloseSplash() {
         ConnectDatabase();
         ShowDatabaseStatus();
     }
+    StartReportThread();
 }
