@@ -122,6 +122,8 @@ public:
     // as "usage:SendMessageA"), and the last raw request body of one.
     int RequestCount(const QString& operation) const;
     QByteArray LastRequest(const QString& operation) const;
+    // The last answer body the server sent to that operation.
+    QByteArray LastAnswer(const QString& operation) const;
 
 private:
     class Impl;

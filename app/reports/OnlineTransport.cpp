@@ -1,0 +1,344 @@
+#include "app/reports/OnlineTransport.h"
+
+#include "platform/win/Cp1252.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace online {
+namespace {
+
+std::mutex g_mutex;
+TransportTimeouts g_timeouts;
+QList<QSslCertificate> g_addedCas;
+bool g_environmentRead = false;
+QList<QSslCertificate> g_systemCas;
+bool g_systemCasRead = false;
+
+// The authorities a request trusts: the system's, those added by the
+// program, and those of the file the environment names.
+QList<QSslCertificate> TrustedCas() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_systemCasRead) {
+        g_systemCas = QSslConfiguration::systemCaCertificates();
+        g_systemCasRead = true;
+    }
+    if (!g_environmentRead) {
+        g_environmentRead = true;
+        const char* file = std::getenv("CALYRA_TRUSTED_CA_FILE");
+        if (file != nullptr && *file != '\0') {
+            g_addedCas += QSslCertificate::fromPath(QString::fromLocal8Bit(file), QSsl::Pem);
+        }
+    }
+    return g_systemCas + g_addedCas;
+}
+
+std::string ToProgramText(const QString& text) {
+    return win::Utf8ToCp1252(text.toUtf8().toStdString());
+}
+
+std::string HostOf(const QUrl& url) {
+    return ToProgramText(url.host());
+}
+
+void SetError(CallError& error, CallOutcome outcome, const std::string& text, int httpStatus = 0) {
+    error.outcome = outcome;
+    error.text = text;
+    error.httpStatus = httpStatus;
+}
+
+bool CheckRequest(const QUrl& url, CallError& error) {
+    error = CallError{};
+    if (url.isEmpty()) {
+        SetError(error, CallOutcome::NotConfigured, "No server address is set up for this service.");
+        return false;
+    }
+    if (!IsHttpsUrl(url)) {
+        SetError(error, CallOutcome::BadAddress,
+                 "The server address \"" + ToProgramText(url.toDisplayString()) +
+                     "\" is not a secure (https:) address; nothing was sent.");
+        return false;
+    }
+    if (QCoreApplication::instance() == nullptr) {
+        SetError(error, CallOutcome::LocalError, "The network cannot be used before the program has started.");
+        return false;
+    }
+    return true;
+}
+
+QNetworkRequest MakeRequest(const QUrl& url) {
+    QNetworkRequest request(url);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    ssl.setProtocol(QSsl::SecureProtocols);
+    ssl.setCaCertificates(TrustedCas());
+    request.setSslConfiguration(ssl);
+    // A redirect could lead anywhere, even to plain HTTP: none is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    return request;
+}
+
+// Runs one reply to its end in a local event loop, enforcing the three
+// waits, the size limit and the caller's cancel flag. `onData` takes each
+// piece of the answer and returns false to stop (too large, write failed).
+class ReplyRunner {
+public:
+    ReplyRunner(QNetworkReply* reply, const TransportTimeouts& timeouts, const std::atomic<bool>* cancel)
+        : reply_(reply), timeouts_(timeouts), cancel_(cancel) {}
+
+    enum class Stop { None, Timeout, Cancelled, Data };
+
+    Stop Run(const std::function<bool(const QByteArray&)>& onData) {
+        QEventLoop loop;
+        QTimer waits;
+        waits.setSingleShot(true);
+        QTimer cancelPoll;
+        cancelPoll.setInterval(50);
+        Phase phase = Phase::Connect;
+        auto arm = [&](Phase next) {
+            phase = next;
+            const int ms = phase == Phase::Connect ? timeouts_.connectMs
+                           : phase == Phase::Send  ? timeouts_.sendMs
+                                                   : timeouts_.receiveMs;
+            waits.start(std::max(1, ms));
+        };
+        auto abort = [&](Stop why) {
+            if (stop_ == Stop::None) {
+                stop_ = why;
+            }
+            reply_->abort();
+        };
+        QObject::connect(&waits, &QTimer::timeout, &loop, [&] { abort(Stop::Timeout); });
+        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+            if (cancel_ != nullptr && cancel_->load()) {
+                abort(Stop::Cancelled);
+            }
+        });
+        QObject::connect(reply_, &QNetworkReply::encrypted, &loop, [&] { arm(Phase::Send); });
+        QObject::connect(reply_, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
+            if (phase == Phase::Receive) {
+                return;
+            }
+            arm(total > 0 && sent >= total ? Phase::Receive : Phase::Send);
+        });
+        QObject::connect(reply_, &QNetworkReply::requestSent, &loop, [&] { arm(Phase::Receive); });
+        QObject::connect(reply_, &QNetworkReply::metaDataChanged, &loop, [&] { arm(Phase::Receive); });
+        QObject::connect(reply_, &QNetworkReply::readyRead, &loop, [&] {
+            arm(Phase::Receive);
+            const QByteArray piece = reply_->readAll();
+            if (stop_ == Stop::None && !piece.isEmpty() && !onData(piece)) {
+                abort(Stop::Data);
+            }
+        });
+        QObject::connect(reply_, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+            for (const QSslError& e : errors) {
+                if (!sslText_.isEmpty()) {
+                    sslText_ += QLatin1String("; ");
+                }
+                sslText_ += e.errorString();
+            }
+        });
+        QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        arm(Phase::Connect);
+        if (cancel_ != nullptr) {
+            cancelPoll.start();
+        }
+        if (!reply_->isFinished()) {
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        waits.stop();
+        cancelPoll.stop();
+        if (stop_ == Stop::None) {
+            const QByteArray rest = reply_->readAll();
+            if (!rest.isEmpty() && !onData(rest)) {
+                stop_ = Stop::Data;
+            }
+        }
+        return stop_;
+    }
+
+    const QString& SslText() const { return sslText_; }
+
+private:
+    enum class Phase { Connect, Send, Receive };
+    QNetworkReply* reply_;
+    TransportTimeouts timeouts_;
+    const std::atomic<bool>* cancel_;
+    Stop stop_ = Stop::None;
+    QString sslText_;
+};
+
+// Turns a finished reply into an outcome. `acceptFault` keeps an HTTP 500
+// answer (SOAP faults come with it). True when the answer is to be read.
+bool JudgeReply(QNetworkReply* reply, ReplyRunner::Stop stop, const ReplyRunner& runner, const QUrl& url,
+                bool acceptFault, int& httpStatus, CallError& error) {
+    const std::string host = HostOf(url);
+    httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    switch (stop) {
+    case ReplyRunner::Stop::Timeout:
+        SetError(error, CallOutcome::TimedOut, "The server " + host + " did not answer in time.");
+        return false;
+    case ReplyRunner::Stop::Cancelled:
+        SetError(error, CallOutcome::Cancelled, "The transfer was cancelled.");
+        return false;
+    case ReplyRunner::Stop::Data:
+        return false; // the data handler set the error
+    case ReplyRunner::Stop::None:
+        break;
+    }
+    const QNetworkReply::NetworkError code = reply->error();
+    if (httpStatus != 0) {
+        if (httpStatus == 200 || (acceptFault && httpStatus == 500)) {
+            return true;
+        }
+        SetError(error, CallOutcome::HttpError,
+                 "The server " + host + " answered with the HTTP error " + std::to_string(httpStatus) + " (" +
+                     ToProgramText(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()) + ").",
+                 httpStatus);
+        return false;
+    }
+    if (code == QNetworkReply::SslHandshakeFailedError || !runner.SslText().isEmpty()) {
+        const QString detail = runner.SslText().isEmpty() ? reply->errorString() : runner.SslText();
+        SetError(error, CallOutcome::TlsError,
+                 "The identity of the server " + host + " could not be verified: " + ToProgramText(detail));
+        return false;
+    }
+    if (code == QNetworkReply::TimeoutError) {
+        SetError(error, CallOutcome::TimedOut, "The server " + host + " did not answer in time.");
+        return false;
+    }
+    if (code != QNetworkReply::NoError) {
+        SetError(error, CallOutcome::NoConnection,
+                 "The server " + host + " could not be reached: " + ToProgramText(reply->errorString()));
+        return false;
+    }
+    SetError(error, CallOutcome::Malformed, "The server " + host + " gave no HTTP answer.");
+    return false;
+}
+
+} // namespace
+
+TransportTimeouts CurrentTimeouts() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_timeouts;
+}
+
+void SetTimeouts(const TransportTimeouts& timeouts) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_timeouts = timeouts;
+}
+
+void AddTrustedCaCertificates(const QList<QSslCertificate>& certificates) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_addedCas += certificates;
+}
+
+bool AddTrustedCaFile(const QString& path) {
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (certificates.isEmpty()) {
+        return false;
+    }
+    AddTrustedCaCertificates(certificates);
+    return true;
+}
+
+void ClearTrustedCaCertificates() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_addedCas.clear();
+    g_environmentRead = false;
+}
+
+bool IsHttpsUrl(const QUrl& url) {
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
+           url.isLocalFile() == false;
+}
+
+bool PostSoap(const QUrl& url, const QByteArray& soapAction, QIODevice& body, std::int64_t bodySize,
+              std::int64_t maxAnswerBytes, QByteArray& answer, int& httpStatus, CallError& error) {
+    answer.clear();
+    httpStatus = 0;
+    if (!CheckRequest(url, error)) {
+        return false;
+    }
+    QNetworkRequest request = MakeRequest(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml; charset=utf-8"));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant::fromValue<qint64>(bodySize));
+    request.setRawHeader("SOAPAction", '"' + soapAction + '"');
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.post(request, &body);
+    ReplyRunner runner(reply, CurrentTimeouts(), nullptr);
+    const std::string host = HostOf(url);
+    const auto stop = runner.Run([&](const QByteArray& piece) {
+        if (answer.size() + piece.size() > maxAnswerBytes) {
+            SetError(error, CallOutcome::TooLarge, "The answer of the server " + host + " is too large.");
+            return false;
+        }
+        answer += piece;
+        return true;
+    });
+    const bool ok = JudgeReply(reply, stop, runner, url, true, httpStatus, error);
+    delete reply;
+    if (!ok) {
+        answer.clear();
+    }
+    return ok;
+}
+
+bool HttpsGet(const QUrl& url, QIODevice& sink,
+              const std::function<void(std::int64_t received, std::int64_t total)>& progress,
+              const std::atomic<bool>* cancel, std::int64_t maxBytes, CallError& error) {
+    if (!CheckRequest(url, error)) {
+        return false;
+    }
+    if (cancel != nullptr && cancel->load()) {
+        SetError(error, CallOutcome::Cancelled, "The transfer was cancelled.");
+        return false;
+    }
+    QNetworkRequest request = MakeRequest(url);
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(request);
+    std::int64_t received = 0;
+    const std::string host = HostOf(url);
+    ReplyRunner runner(reply, CurrentTimeouts(), cancel);
+    const auto stop = runner.Run([&](const QByteArray& piece) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status != 200) {
+            return true; // an error page is not written; JudgeReply reports the status
+        }
+        if (received + piece.size() > maxBytes) {
+            SetError(error, CallOutcome::TooLarge, "The file offered by the server " + host + " is too large.");
+            return false;
+        }
+        if (sink.write(piece) != piece.size()) {
+            SetError(error, CallOutcome::LocalError, "The downloaded file could not be written.");
+            return false;
+        }
+        received += piece.size();
+        if (progress) {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            progress(received, length.isValid() ? length.toLongLong() : -1);
+        }
+        return true;
+    });
+    int httpStatus = 0;
+    const bool ok = JudgeReply(reply, stop, runner, url, false, httpStatus, error);
+    delete reply;
+    return ok;
+}
+
+} // namespace online

@@ -1,0 +1,149 @@
+// The HTTPS transport's downloads, the streaming request body and the
+// servers' addresses from the settings.
+
+#include "app/reports/Base64FileBody.h"
+#include "app/reports/OnlineEndpoints.h"
+#include "tests/app/reports/OnlineTestSupport.h"
+
+#include <QBuffer>
+
+namespace {
+
+using online::CallError;
+using online::CallOutcome;
+using testsupport::Misbehaviour;
+using testsupport::ServerService;
+
+class HttpsDownload : public onlinetest::OnlineTest {
+protected:
+    QUrl FileUrl(const QString& path) { return QUrl(Server().BaseUrl() + path); }
+};
+
+TEST_F(HttpsDownload, FetchesAFileWithProgress) {
+    const QByteArray package(300000, 'p');
+    Server().AddFile("/updates/package.deb", package);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    std::int64_t lastReceived = 0, lastTotal = 0;
+    CallError error;
+    ASSERT_TRUE(online::HttpsGet(FileUrl("/updates/package.deb"), sink,
+                                 [&](std::int64_t received, std::int64_t total) {
+                                     EXPECT_GE(received, lastReceived);
+                                     lastReceived = received;
+                                     lastTotal = total;
+                                 },
+                                 nullptr, 1 << 20, error))
+        << error.text;
+    EXPECT_EQ(sink.data(), package);
+    EXPECT_EQ(lastReceived, package.size());
+    EXPECT_EQ(lastTotal, package.size());
+}
+
+TEST_F(HttpsDownload, RefusesWhatItShouldNotTake) {
+    Server().AddFile("/big", QByteArray(5000, 'b'));
+    Server().AddFile("/slow", "x");
+    Server().SetBehaviour(ServerService::Files, "GET /slow", {Misbehaviour::Timeout});
+    std::atomic<bool> cancelled{true};
+    struct Case {
+        const char* name;
+        QUrl url;
+        std::int64_t max;
+        const std::atomic<bool>* cancel;
+        CallOutcome outcome;
+    };
+    const Case cases[] = {
+        {"missing file", FileUrl("/none"), 1 << 20, nullptr, CallOutcome::HttpError},
+        {"too large", FileUrl("/big"), 1000, nullptr, CallOutcome::TooLarge},
+        {"silent server", FileUrl("/slow"), 1000, nullptr, CallOutcome::TimedOut},
+        {"cancelled", FileUrl("/big"), 1 << 20, &cancelled, CallOutcome::Cancelled},
+        {"plain http", QUrl("http://localhost:" + QString::number(Server().Port()) + "/big"), 1 << 20, nullptr,
+         CallOutcome::BadAddress},
+        {"no address", QUrl(), 1 << 20, nullptr, CallOutcome::NotConfigured},
+    };
+    for (const Case& c : cases) {
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        CallError error;
+        EXPECT_FALSE(online::HttpsGet(c.url, sink, {}, c.cancel, c.max, error)) << c.name;
+        EXPECT_EQ(error.outcome, c.outcome) << c.name << ": " << error.text;
+        EXPECT_FALSE(error.text.empty()) << c.name;
+    }
+}
+
+TEST_F(HttpsDownload, ChecksTheCertificateOfEveryServer) {
+    for (const auto certificate : {testsupport::ServerCertificate::OtherHost, testsupport::ServerCertificate::UntrustedCa}) {
+        Restart(certificate);
+        Server().AddFile("/f", "x");
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        CallError error;
+        EXPECT_FALSE(online::HttpsGet(FileUrl("/f"), sink, {}, nullptr, 100, error));
+        EXPECT_EQ(error.outcome, CallOutcome::TlsError) << error.text;
+        EXPECT_TRUE(sink.data().isEmpty());
+    }
+}
+
+TEST_F(HttpsDownload, TheTestAuthorityIsTrustedOnlyWhenAdded) {
+    online::ClearTrustedCaCertificates();
+    Server().AddFile("/f", "x");
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    CallError error;
+    EXPECT_FALSE(online::HttpsGet(FileUrl("/f"), sink, {}, nullptr, 100, error));
+    EXPECT_EQ(error.outcome, CallOutcome::TlsError);
+}
+
+// The body yields head, the base64 of the file and tail, whatever the
+// file's size and however it is read.
+TEST(Base64FileBody, StreamsTheFileAsBase64) {
+    onlinetest::EnsureApplication();
+    calytest::ScratchFolder scratch;
+    for (const int size : {0, 1, 2, 3, 4, 49151, 49152, 49153, 200001}) {
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i) {
+            bytes[i] = static_cast<char>((i * 31) >> 3);
+        }
+        const QString path = QString::fromStdString((scratch.Path() / "f").string());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        online::Base64FileBody body("<head>", path, "</tail>");
+        ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+        const QByteArray expected = "<head>" + bytes.toBase64() + "</tail>";
+        EXPECT_EQ(body.size(), expected.size()) << size;
+        QByteArray read;
+        char piece[1000];
+        qint64 n = 0;
+        while ((n = body.read(piece, 1 + (read.size() % 997))) > 0) {
+            read.append(piece, n);
+        }
+        EXPECT_EQ(read, expected) << size;
+        // Reading again after a seek (a resent request) gives the same bytes.
+        ASSERT_TRUE(body.seek(0));
+        EXPECT_EQ(body.readAll(), expected) << size;
+    }
+    online::Base64FileBody missing("a", "/nonexistent/file", "b");
+    EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
+}
+
+TEST(OnlineEndpoints, OnlyHttpsAddressesAreUsed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"http://reports.example", ""},
+        {"ftp://reports.example", ""},
+        {"reports.example", ""},
+        {"https://", ""},
+        {"https://user:pw@reports.example", ""},
+        {"https://reports.example", "https://reports.example/reports/calyrareportserver.dll/soap/Ireportserver"},
+        {"https://reports.example:8443/", "https://reports.example:8443/reports/calyrareportserver.dll/soap/Ireportserver"},
+        {"https://reports.example/custom/soap", "https://reports.example/custom/soap"},
+    };
+    for (const auto& [setting, expected] : cases) {
+        const QUrl url = online::EndpointFromSetting(setting, online::kReportServerPath);
+        EXPECT_EQ(url.toString().toStdString(), expected) << setting;
+    }
+}
+
+} // namespace
