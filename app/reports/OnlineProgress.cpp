@@ -38,8 +38,10 @@ void RunOffGuiThread(HWND owner, const std::string& prompt,
     });
     // The rest of the program waits for the answer (it stays painted and
     // Cancel works), so no second command starts meanwhile.
-    form.GetDialog()->setWindowModality(Qt::ApplicationModal);
     form.Show();
+    form.GetDialog()->hide();
+    form.GetDialog()->setWindowModality(Qt::ApplicationModal);
+    form.GetDialog()->show();
     watch.start();
     if (!finished) {
         loop.exec();

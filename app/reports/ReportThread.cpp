@@ -3,8 +3,10 @@
 #include "app/reports/ReportServer.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 
 #include <chrono>
 #include <cstdio>
@@ -30,9 +32,20 @@ void TReportThread::Wake() {
 void TReportThread::Stop() {
     Terminated = true;
     Wake();
-    if (Worker.joinable()) {
-        Worker.join();
+    if (!Worker.joinable()) {
+        return;
     }
+    // A database error box of the thread's store is shown by the GUI
+    // thread: while this thread waits it keeps handling such events (but
+    // no user input), so the two never wait for each other.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        while (!Finished) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            std::unique_lock<std::mutex> lock(WakeLock);
+            WakeEvent.wait_for(lock, std::chrono::milliseconds(20), [this] { return Finished.load(); });
+        }
+    }
+    Worker.join();
 }
 
 bool TReportThread::WaitForWake() {
@@ -57,6 +70,11 @@ void TReportThread::Execute() {
             break;
         }
     }
+    {
+        std::lock_guard<std::mutex> lock(WakeLock);
+        Finished = true;
+    }
+    WakeEvent.notify_all();
 }
 
 void TReportThread::RunPass() {

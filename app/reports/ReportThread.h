@@ -79,6 +79,7 @@ private:
     std::condition_variable WakeEvent;
     bool Woken = false;
     std::atomic<bool> Terminated{false};
+    std::atomic<bool> Finished{false};
     std::atomic<int> PassCount{0};
     bool NotifyUnread = true;
     std::thread Worker;
