@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace calyra::reports {
@@ -143,9 +144,12 @@ TUploadFile::TUploadFile(RawDataFile& recording) {
     }
     close(fd);
     FilePath = path;
-    // The name field keeps its length, blanked, while the file is written.
+    // The name is blanked (and the practice's patient identifier with it)
+    // while the file is written; the recording keeps both.
     const std::string name = recording.PatientName() ? recording.PatientName() : "";
+    const std::string id = recording.PatientId() ? recording.PatientId() : "";
     recording.PatientName(std::string(25, ' ').c_str());
+    recording.PatientId("");
     bool written = false;
     {
         std::ofstream out(FilePath, std::ios::binary | std::ios::trunc);
@@ -154,12 +158,15 @@ TUploadFile::TUploadFile(RawDataFile& recording) {
         written = written && !out.fail();
     }
     recording.PatientName(name.c_str());
+    recording.PatientId(id.c_str());
     if (!written) {
         unlink(FilePath.c_str());
         FilePath.clear();
         return;
     }
     IsCompressed = file_compress(FilePath.c_str(), "wb6 ");
+    // The compressed file replaced the first: it is the user's alone again.
+    chmod(FilePath.c_str(), 0600);
 }
 
 TUploadFile::~TUploadFile() {

@@ -319,7 +319,7 @@ TEST_F(OnlineFormsTest, TheAccountFormMasksThePasswordAndKeepsOnlyACompleteAccou
         EXPECT_EQ(form.GetModalResult(), mrNone) << "an empty password keeps the form open";
         EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
         form.NumberEdit->setText("B-2");
-        form.PasswordEdit->setText("n\xE9w");
+        form.PasswordEdit->setText(QString::fromLatin1("n\xE9w"));
         Click(form.OKButton);
     });
     EXPECT_EQ(form.ShowModal(), mrOk);

@@ -23,6 +23,7 @@
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -58,7 +59,7 @@ TPDFView* PdfViewOf(OWL::TDocument& doc) {
 }
 
 class OnlineReportRoadTest : public ::testing::Test {
-protected:
+public: // the cases' tables reach the fixture
     void SetUp() override {
         docviewtest::EnsureQtApp();
         // A form that no case answers is closed unanswered, never left open.

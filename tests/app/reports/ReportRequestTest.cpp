@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <set>
 #include <sys/stat.h>
 
@@ -142,6 +143,7 @@ TEST(ReportRequestTest, TheUploadFileIsPrivateAnonymousCompressedAndGoesWithItsO
     docviewtest::EnsureQtApp();
     auto recording = docviewtest::MakeRecording();
     recording->PatientName("LEE, ANN");
+    recording->PatientId("ID-4711");
     std::string path;
     {
         TUploadFile file(*recording);
@@ -166,8 +168,20 @@ TEST(ReportRequestTest, TheUploadFileIsPrivateAnonymousCompressedAndGoesWithItsO
         const std::string plain = ReadAll(copy);
         std::remove(copy.c_str());
         EXPECT_EQ(plain.find("LEE, ANN"), std::string::npos) << "the name is blanked in the upload";
-        EXPECT_NE(plain.find(std::string(25, ' ')), std::string::npos);
+        EXPECT_EQ(plain.find("ID-4711"), std::string::npos) << "and the patient's identifier";
+        // The name as a recording named with spaces has it in its image.
+        auto blank = docviewtest::MakeRecording();
+        blank->PatientName(std::string(25, ' ').c_str());
+        std::stringstream blankImage;
+        ASSERT_TRUE(blank->save(blankImage));
+        blankImage.seekg(0);
+        const RawDataFile blankHeader(blankImage);
+        std::istringstream image(plain);
+        const RawDataFile header(image);
+        EXPECT_STREQ(header.PatientName(), blankHeader.PatientName());
+        EXPECT_STREQ(header.Date(), recording->Date()) << "the rest of the header stays";
         EXPECT_STREQ(recording->PatientName(), "LEE, ANN") << "the recording keeps its name";
+        EXPECT_STREQ(recording->PatientId(), "ID-4711");
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 }

@@ -4,6 +4,7 @@
 #include "app/reports/OnlineEndpoints.h"
 #include "app/reports/OnlineTransport.h"
 #include "platform/win/Registry.h"
+#include "tests/docview/core/TestRecordings.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,6 +18,7 @@
 namespace onlinetest {
 
 ReportServerWorld::ReportServerWorld(bool ownRegistry) {
+    docviewtest::EnsureQtApp();
     if (ownRegistry) {
         registry_.emplace(scratch_.Path() / "registry");
     }

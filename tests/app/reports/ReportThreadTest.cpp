@@ -126,7 +126,6 @@ TEST_F(ReportThreadTest, AFailingPassStoresAndAcknowledgesNothing) {
         {"download never answered", [](auto& w, auto&) { w.Server().SetBehaviour(ServerService::Report, "DownloadFile", {Misbehaviour::Timeout}); }},
         {"report with a wrong CRC", [](auto& w, auto&) { w.Server().SetBehaviour(ServerService::Report, "DownloadFile", {Misbehaviour::BadCrc}); }},
         {"report that is no gzip data", [](auto& w, auto&) { w.Server().SetBehaviour(ServerService::Report, "DownloadFile", {Misbehaviour::BadGzip}); }},
-        {"huge report", [](auto& w, auto&) { w.Server().SetBehaviour(ServerService::Report, "DownloadFile", {Misbehaviour::HugeReport}); }},
         {"the database does not store it", [](auto&, auto& h) { h.storeSucceeds = false; }},
     };
     const int number = world.Server().AddReport(onlinetest::kAccount, id, onlinetest::SmallPdf(), "Findings", true);
@@ -155,8 +154,24 @@ TEST_F(ReportThreadTest, AFailingPassStoresAndAcknowledgesNothing) {
         TReportThread thread(host, 600000);
         RunPasses(thread, 1);
     }
-    ASSERT_EQ(host.stored.size(), 1u);
+    ASSERT_EQ(host.stored.size(), 1u) << "logins " << world.Server().RequestCount("Login") << " queries "
+                                      << world.Server().RequestCount("QueryReports") << " downloads "
+                                      << world.Server().RequestCount("DownloadFile");
     EXPECT_EQ(world.Server().Acknowledged(), std::vector<int>{number});
+}
+
+TEST_F(ReportThreadTest, AHugeReportIsRefusedAndNothingIsStored) {
+    const std::string id = "77777777-0000-0000-0000-000000000007";
+    world.Server().AddReport(onlinetest::kAccount, id, onlinetest::SmallPdf(), "Findings", true);
+    world.Server().SetBehaviour(ServerService::Report, "DownloadFile", {Misbehaviour::HugeReport});
+    host.outstanding = {id};
+    {
+        TReportThread thread(host, 600000);
+        RunPasses(thread, 1);
+    }
+    EXPECT_TRUE(host.stored.empty());
+    EXPECT_TRUE(world.Server().Acknowledged().empty());
+    EXPECT_EQ(world.Server().RequestCount("DownloadFile"), 1);
 }
 
 TEST_F(ReportThreadTest, AReportForARequestThatIsNotOutstandingIsNotFetched) {
