@@ -255,7 +255,13 @@ TEST_F(OnlineReportRoadTest, ARequestComesBackAsAReportBesideItsTrace) {
     }
     docviewtest::ProcessEvents();
     EXPECT_EQ(listed, 1);
-    auto* reopened = dynamic_cast<TDataDocument*>(app->GetClyDocManager()->GetCurrentRootDoc());
+    TDataDocument* reopened = nullptr;
+    for (OWL::TDocument* doc : app->GetClyDocManager()->GetDocList()) {
+        if (auto* data = dynamic_cast<TDataDocument*>(doc)) {
+            EXPECT_EQ(reopened, nullptr) << "one recording open";
+            reopened = data;
+        }
+    }
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(static_cast<int>(reopened->GetTraceNumber()), trace);
     TPDFView* view = PdfViewOf(*reopened);
