@@ -5,6 +5,8 @@
 
 #include "app/settings/SettingsCatalogue.h"
 
+#include "app/reports/ReportAccountStore.h"
+
 #include "app/settings/SettingsPaths.h"
 #include "app/shell/CALYRAApp.h"
 #include "docview/DisplaySettings.h"
@@ -255,7 +257,15 @@ void ReadProgramValues(CALYRAApp& app, VCL::TCustomIniFile& store) {
         app.WebPage = kDefaultWebPage;
     }
     app.ReportAccount = store.ReadString(kProgram, "Report Account", "");
-    app.ReportPassword = store.ReadString(kProgram, "Report Password", "");
+    // The password lives in its private file; a value the settings store
+    // still holds from earlier versions moves there (and is cleared from
+    // the store when the settings are next written).
+    app.ReportPassword = calyra::reports::ReadReportPassword();
+    if (const std::string former = store.ReadString(kProgram, "Report Password", "");
+        !former.empty() && app.ReportPassword.empty()) {
+        calyra::reports::WriteReportPassword(former);
+        app.ReportPassword = former;
+    }
     app.AccountSetupPage = store.ReadString(kProgram, "Account Setup", kDefaultAccountSetupPage);
     // Only a stored "on" changes the switch: a missing value keeps it.
     if (store.ReadInteger(kProgram, "Topmost", 0) > 0) {
@@ -411,7 +421,8 @@ void SaveProgramTexts(const CALYRAApp& app, VCL::TCustomIniFile& store) {
     store.WriteString(kProgram, "Help Desk", app.HelpDeskPage);
     store.WriteString(kProgram, "WebPage", app.WebPage);
     store.WriteString(kProgram, "Report Account", app.ReportAccount);
-    store.WriteString(kProgram, "Report Password", app.ReportPassword);
+    store.WriteString(kProgram, "Report Password", "");
+    calyra::reports::WriteReportPassword(app.ReportPassword);
 }
 
 void SaveMasticationThresholds(VCL::TCustomIniFile& store) {

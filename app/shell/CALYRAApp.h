@@ -56,6 +56,12 @@ class TSmartToolbar;
 class TSplashDialog;
 class RawDataFile;
 class FirebirdDatabase;
+namespace calyra::reports {
+struct TReportAccount;
+class TReportThread;
+class TReportThreadHost;
+class TNotifyForm;
+} // namespace calyra::reports
 namespace calyra {
 class TScanLinkChannel;
 struct TDatabaseLogin;
@@ -1872,4 +1878,41 @@ public:
     bool UpdateRunning = false;
     // The running update, its thread and the package waiting to be installed.
     std::shared_ptr<calyra::updates::TAppUpdates> Updates;
+
+    // ---- reports: the online report service ----
+
+    // Command 228: sends the current trace with a questionnaire as a report request.
+    void CmRequestReport();
+    void CmRequestReportEnable(OWL::TCommandEnabler& enabler);
+    // Command 229: the report account, checked with the server before it is kept.
+    void CmReportAccount();
+    // Command 230: the report list; a chosen report opens beside its trace.
+    void CmViewReports();
+    void CmViewReportsEnable(OWL::TCommandEnabler& enabler);
+    // Command 231: the notice of new or unread reports.
+    void CmReportNotice();
+    // The poll thread: started when there is something to wait for, at most one.
+    void StartReportThread();
+    void StopReportThread();
+    // Keeps the notice and posts command 231; callable from any thread.
+    bool PostReportMessage(const std::string& text, int command);
+    // "Unread reports: %d" in the status bar, empty at 0 (GUI thread).
+    void ShowUnreadReportCount(int count);
+    // The report account as one copy, read and replaced under its lock.
+    calyra::reports::TReportAccount ReportAccountCopy();
+    void SetReportAccount(const std::string& number, const std::string& password);
+    int OutstandingReportRequests = 0;
+    // How long the poll thread waits between passes (tests shorten it).
+    int ReportPollMilliseconds = 300000;
+    calyra::reports::TReportThread* ReportThread = nullptr;
+
+private:
+    void SendReportRequest(TDataDocument& doc, RawDataFile& recording, int traceNumber,
+                           const calyra::reports::TReportAccount& account, const std::string& price,
+                           const std::string& errorPrice, const std::string& narrative);
+    void OpenReportBesideTrace(const std::string& path, int traceNumber);
+    calyra::reports::TReportThreadHost* ReportThreadHost = nullptr;
+    calyra::reports::TNotifyForm* ReportNotice = nullptr; // made on the first notice
+    // Guards the report account and the notice text (the poll thread reads them).
+    std::mutex ReportAccountLock;
 };

@@ -69,6 +69,7 @@ bool CALYRAApp::CanClose() {
     if (!endingSession) {
         CheckBackupReminder();
     }
+    StopReportThread();
     return true;
 }
 
@@ -105,6 +106,8 @@ void CALYRAApp::StopRealTimeMode() {
 }
 
 CALYRAApp::~CALYRAApp() {
+    // The poll thread ends before anything it reaches goes.
+    StopReportThread();
     // The practice software is no longer answered once the program ends.
     QueryService.reset();
     // A splash still open (the program ends before it closed) goes first,

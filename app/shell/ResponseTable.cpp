@@ -13,10 +13,8 @@
 //     WM_QUERYNEWPALETTE and WM_PALETTECHANGED;
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
 //   the amplifier-gain form: 138;
-//   the sliding notice and the report thread: 231 the new-report notice;
 //   mail: 224 send a trace directly, 223 e-mail address;
 //   acquisition and live recording: 23571 and 23586 of bite registration;
-//   reports and online services: 228, 229, 230 online reports.
 
 #include "app/shell/CALYRAApp.h"
 
@@ -321,4 +319,13 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(129, &CALYRAApp::ShowUpdateSetup),
         OWL::OnCommandEnable(129, &CALYRAApp::CeAlways),
         OWL::OnCommand(226, &CALYRAApp::ShowWhatsNew),
+        // Online reports: the request, the account, the report list and the
+        // notice of new reports.
+        OWL::OnCommand(228, &CALYRAApp::CmRequestReport),
+        OWL::OnCommandEnable(228, &CALYRAApp::CmRequestReportEnable),
+        OWL::OnCommand(229, &CALYRAApp::CmReportAccount),
+        OWL::OnCommandEnable(229, &CALYRAApp::CeAlways),
+        OWL::OnCommand(230, &CALYRAApp::CmViewReports),
+        OWL::OnCommandEnable(230, &CALYRAApp::CmViewReportsEnable),
+        OWL::OnCommand(231, &CALYRAApp::CmReportNotice),
     }};

@@ -227,4 +227,5 @@ void CALYRAApp::CloseSplash() {
     } else {
         CheckForProgramUpdate(false);
     }
+    StartReportThread();
 }

@@ -123,9 +123,13 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         // Patient selection: the list needs the database, closing a patient.
         {"close patient without a patient", 142, [](CALYRAApp& a) { a.PatientSelected = false; }, 0},
         {"close patient with a patient", 142, [](CALYRAApp& a) { a.PatientSelected = true; }, 1},
+        // Online reports: the account and the notice always; a request
+        // needs a stored trace (the start's recording is not stored).
+        {"report account", 229, nothing, 1},
+        {"report notice", 231, nothing, 1},
+        {"report request without a stored trace", 228, nothing, 0},
         // Handlers not built yet: greyed by the table's default.
         {"amplifier gains", 138, nothing, -1},
-        {"report notice", 231, nothing, -1},
         {"about box", 7003, nothing, -1},
         {"image library", 103, nothing, -1},
     };
@@ -134,6 +138,7 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         EXPECT_EQ(Enabled(c.id), c.enabled) << c.what << " (" << c.id << ")";
     }
     EXPECT_EQ(Enabled(141), app_->Database ? 1 : 0) << "the patient list needs the database";
+    EXPECT_EQ(Enabled(230), app_->Database ? 1 : 0) << "the report list needs the database";
 }
 
 TEST_F(CommandTableTest, HelpCommandsAskForTheirFileCommandAndTopic) {

@@ -1,0 +1,54 @@
+#include "app/reports/OnlineProgress.h"
+
+#include "app/shell/ProgressForms.h"
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <thread>
+
+namespace calyra::reports {
+
+void RunOffGuiThread(HWND owner, const std::string& prompt,
+                     const std::function<void(const std::atomic<bool>& cancel)>& work) {
+    std::atomic<bool> cancel{false};
+    TProgressForm form(owner, "Online Reports", prompt);
+    form.ProgressBar->setRange(0, 0); // busy: the length of a server call is unknown
+    QEventLoop loop;
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (form.Cancelled) {
+            cancel = true;
+        }
+    });
+    bool finished = false; // set on this thread only
+    std::thread worker([&] {
+        work(cancel);
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                finished = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    // The rest of the program waits for the answer (it stays painted and
+    // Cancel works), so no second command starts meanwhile.
+    form.Show();
+    form.GetDialog()->hide();
+    form.GetDialog()->setWindowModality(Qt::ApplicationModal);
+    form.GetDialog()->show();
+    watch.start();
+    if (!finished) {
+        loop.exec();
+    }
+    worker.join();
+    watch.stop();
+    form.Hide();
+}
+
+} // namespace calyra::reports

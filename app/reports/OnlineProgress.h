@@ -1,0 +1,32 @@
+#pragma once
+
+// Runs a conversation with an online server on a worker thread while a
+// small progress form with Cancel shows over `owner`. The window keeps
+// handling its events meanwhile; the call returns the work's result once
+// the work has ended. Cancel sets the flag the work is given: the work
+// stops before its next server call (the call under way ends within the
+// transport's time-outs).
+
+#include "platform/win/WinTypes.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace calyra::reports {
+
+// Runs `work` on a new thread and waits for it as described above.
+void RunOffGuiThread(HWND owner, const std::string& prompt,
+                     const std::function<void(const std::atomic<bool>& cancel)>& work);
+
+template <typename Work>
+auto RunWithProgress(HWND owner, const std::string& prompt, Work work)
+    -> decltype(work(std::declval<const std::atomic<bool>&>())) {
+    using Result = decltype(work(std::declval<const std::atomic<bool>&>()));
+    std::optional<Result> result;
+    RunOffGuiThread(owner, prompt, [&](const std::atomic<bool>& cancel) { result.emplace(work(cancel)); });
+    return std::move(*result);
+}
+
+} // namespace calyra::reports

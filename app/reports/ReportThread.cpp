@@ -1,0 +1,122 @@
+#include "app/reports/ReportThread.h"
+
+#include "app/reports/ReportServer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+namespace calyra::reports {
+
+TReportThread::TReportThread(TReportThreadHost& host, int passMilliseconds)
+    : Host(host), PassMilliseconds(passMilliseconds), GuiContext(std::make_unique<QObject>()) {
+    Worker = std::thread([this] { Execute(); });
+}
+
+TReportThread::~TReportThread() { Stop(); }
+
+void TReportThread::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(WakeLock);
+        Woken = true;
+    }
+    WakeEvent.notify_all();
+}
+
+void TReportThread::Stop() {
+    Terminated = true;
+    Wake();
+    if (!Worker.joinable()) {
+        return;
+    }
+    // A database error box of the thread's store is shown by the GUI
+    // thread: while this thread waits it keeps handling such events (but
+    // no user input), so the two never wait for each other.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        while (!Finished) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            std::unique_lock<std::mutex> lock(WakeLock);
+            WakeEvent.wait_for(lock, std::chrono::milliseconds(20), [this] { return Finished.load(); });
+        }
+    }
+    Worker.join();
+}
+
+bool TReportThread::WaitForWake() {
+    std::unique_lock<std::mutex> lock(WakeLock);
+    WakeEvent.wait_for(lock, std::chrono::milliseconds(PassMilliseconds),
+                       [this] { return Woken || Terminated.load(); });
+    Woken = false;
+    return !Terminated;
+}
+
+void TReportThread::ToGui(std::function<void()> call) {
+    // Queued to the GUI thread; dropped when this object (and its
+    // context) is gone before the call runs.
+    QMetaObject::invokeMethod(GuiContext.get(), std::move(call), Qt::QueuedConnection);
+}
+
+void TReportThread::Execute() {
+    while (!Terminated) {
+        RunPass();
+        ++PassCount;
+        if (!WaitForWake()) {
+            break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(WakeLock);
+        Finished = true;
+    }
+    WakeEvent.notify_all();
+}
+
+void TReportThread::RunPass() {
+    std::vector<std::string> ids;
+    Host.OutstandingReportIDs(ids);
+    int stored = 0;
+    if (!ids.empty()) {
+        const TReportAccount account = Host.ReportAccountCopy();
+        const reportserver::TSessionStruct session = ReportLogin(account.Number, account.Password);
+        if (session.Status == reportserver::iOK) {
+            const int ready = ReportQueryReports(session.SessionID);
+            for (size_t tried = 0; ready > 0 && !Terminated && tried < ids.size() && stored < ready; ++tried) {
+                const std::string& id = ids[tried];
+                const ReportStruct report = ReportDownloadFile(session.SessionID, id);
+                // Only a report that answers the request asked for is stored:
+                // it goes beside the trace of that request and no other.
+                if (report.Status == reportserver::iOK && !report.Filename.empty() && report.FileID == id &&
+                    Host.StoreReceivedReport(report.Filename, report.FileDescription, id)) {
+                    ReportAcknowledgeFile(session.SessionID, report.Filenumber);
+                    ++stored;
+                }
+                if (!report.Filename.empty()) {
+                    unlink(report.Filename.c_str());
+                }
+            }
+        }
+        if (!session.SessionID.empty()) {
+            ReportLogout(session.SessionID);
+        }
+    }
+    if (stored > 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%d new Calyra report(s) ready for review.", stored);
+        ToGui([this, message = std::string(text)] { Host.ReportNotice(message, kViewReportsCommand); });
+        NotifyUnread = false;
+    }
+    const int unread = Host.UnreadReportCount();
+    if (unread > 0 && NotifyUnread) {
+        ToGui([this] { Host.ReportNotice("There are unread Calyra reports.", kViewReportsCommand); });
+        NotifyUnread = false;
+    }
+    ToGui([this, unread] { Host.ShowUnreadReportCount(unread); });
+}
+
+} // namespace calyra::reports

@@ -1,0 +1,412 @@
+// The whole road of an online report in the program, against the local
+// test server and a database of the test's own: the request with its
+// questionnaire and confirmation, the upload and the request's row, the
+// poll thread storing the finished report beside its trace, and the report
+// list opening it there. Then each way the request can fail (a table):
+// nothing is stored and the user is told why.
+
+#include "app/reports/PDFView.h"
+#include "app/reports/Questionnaire.h"
+#include "app/reports/ReportForms.h"
+#include "app/reports/ReportThread.h"
+#include "app/shell/CALYRAApp.h"
+#include "app/shell/ClyDocManager.h"
+#include "data/RawDataFile.h"
+#include "database/FileCompression.h"
+#include "database/FirebirdDatabase.h"
+#include "docview/DataDocument.h"
+#include "platform/ibpp/ibpp.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/TempFile.h"
+#include "tests/app/reports/ReportRoadSupport.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/docview/core/TestRecordings.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace calyra::reports;
+using testsupport::Misbehaviour;
+using testsupport::ServerService;
+
+class Driver {
+public:
+    explicit Driver(std::function<void(TShellForm&)> answer) : previous(SetShellFormDriver(std::move(answer))) {}
+    ~Driver() { SetShellFormDriver(previous); }
+
+private:
+    TShellFormDriver previous;
+};
+
+TPDFView* PdfViewOf(OWL::TDocument& doc) {
+    for (OWL::TDocument* child : doc.GetChildDocs()) {
+        if (auto* pdf = dynamic_cast<TPDFDocument*>(child)) {
+            return dynamic_cast<TPDFView*>(pdf->GetViewList());
+        }
+    }
+    return nullptr;
+}
+
+class OnlineReportRoadTest : public ::testing::Test {
+public: // the cases' tables reach the fixture
+    void SetUp() override {
+        docviewtest::EnsureQtApp();
+        // A form that no case answers is closed unanswered, never left open.
+        previousDriver = SetShellFormDriver([](TShellForm&) {});
+        app = std::make_unique<CALYRAApp>(shelltest::Arguments());
+        app->InitInstance();
+        docviewtest::ProcessEvents();
+        app->ConnectDatabase();
+        ASSERT_NE(app->Database, nullptr);
+        app->ReportPollMilliseconds = 100;
+        Run("insert into PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME, INITIAL, PATIENTID) "
+            "values (1, ?, 'ANN', 'F', 'LEE', 'Q', 'ID1')",
+            [](IBPP::Statement& st) { st->Set(1, IBPP::Date(1960, 1, 1)); });
+        auto recording = docviewtest::MakeRecording();
+        recording->EGNFunction(1);
+        recording->PatientName("LEE, ANN");
+        trace = app->Database->StoreTrace(recording.get(), 1, "24051401", false, 0);
+        ASSERT_GT(trace, 0);
+        std::unique_ptr<PatientRecord> patient(app->Database->FindPatientByNumber("1"));
+        ASSERT_NE(patient, nullptr);
+        app->CurrentPatient = *patient;
+        CALYRAApp::TTraceChoice choice;
+        choice.TraceNumbers = {std::to_string(trace)};
+        choice.TraceNames = {"24051401"};
+        document = dynamic_cast<TDataDocument*>(app->OpenChosenTraces(choice, false, 255, true));
+        ASSERT_NE(document, nullptr);
+        docviewtest::ProcessEvents();
+        app->SetReportAccount(onlinetest::kAccount, onlinetest::kPassword);
+        boxes.Clear();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(app->CanClose());
+        app.reset();
+        SetShellFormDriver(previousDriver);
+    }
+    void Run(const std::string& sql, const std::function<void(IBPP::Statement&)>& bind) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(app->Database->GetDatabase());
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(app->Database->GetDatabase(), tr, sql);
+        bind(st);
+        st->Execute();
+        tr->Commit();
+    }
+    int Count(const std::string& sql) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(app->Database->GetDatabase());
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(app->Database->GetDatabase(), tr, sql);
+        st->Execute();
+        int64_t n = -1;
+        if (st->Fetch()) {
+            st->Get(1, n);
+        }
+        tr->Commit();
+        return static_cast<int>(n);
+    }
+    std::vector<std::string> Outstanding() {
+        std::vector<std::string> ids;
+        std::lock_guard<std::mutex> lock(app->DatabaseLock);
+        app->GetOutstandingReportIDs(ids);
+        return ids;
+    }
+    int Unread() {
+        std::lock_guard<std::mutex> lock(app->DatabaseLock);
+        return app->GetUnreadReportCount();
+    }
+    // Answers the questionnaire (No to every topic, then one answer in the
+    // review) and the confirmation as `confirm` says.
+    Driver UserWhoAnswers(bool confirm = true) {
+        for (int i = 0; i < 7; ++i) {
+            boxes.QueueAnswer(IDNO);
+        }
+        return Driver([this, confirm](TShellForm& form) {
+            if (auto* q = dynamic_cast<TQuestionnaire*>(&form)) {
+                q->Control("RadioButton8")->click();
+                q->DoneButton->click();
+            } else if (auto* c = dynamic_cast<TConfirmationForm*>(&form)) {
+                confirmation = c->Memo1->toPlainText().toStdString();
+                (confirm ? c->OKButton : c->CancelButton)->click();
+            } else if (auto* a = dynamic_cast<TReportAccountForm*>(&form)) {
+                ++accountForms;
+                a->CancelButton->click();
+            }
+        });
+    }
+    std::vector<std::string> Captions() {
+        std::vector<std::string> captions;
+        for (const auto& box : boxes.Boxes()) {
+            if (!box.caption.empty()) { // the questionnaire's topics have theirs; keep the flow's
+                captions.push_back(box.caption);
+            }
+        }
+        return captions;
+    }
+    bool HasBox(const std::string& caption, const std::string& text) {
+        for (const auto& box : boxes.Boxes()) {
+            if (box.caption == caption && box.text == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static int UploadFilesLeft() {
+        int left = 0;
+        for (const auto& entry : fs::directory_iterator(win::UserTempFolder())) {
+            left += entry.path().filename().string().rfind("rq", 0) == 0;
+        }
+        return left;
+    }
+
+    shelltest::ProgramEnvironment environment{"online-reports"};
+    onlinetest::ReportServerWorld world{false};
+    win::MessageBoxRecorder boxes;
+    std::unique_ptr<CALYRAApp> app;
+    TDataDocument* document = nullptr;
+    int trace = 0;
+    std::string confirmation;
+    int accountForms = 0;
+    TShellFormDriver previousDriver;
+};
+
+TEST_F(OnlineReportRoadTest, ARequestComesBackAsAReportBesideItsTrace) {
+    {
+        Driver user = UserWhoAnswers();
+        app->CmRequestReport();
+    }
+    EXPECT_TRUE(HasBox("Success", "The report request has been submitted.")) << ::testing::PrintToString(Captions());
+    EXPECT_NE(confirmation.find("billed $120.00 US for the report"), std::string::npos);
+    EXPECT_NE(confirmation.find("billed $25.00 US)"), std::string::npos);
+
+    // The server has the anonymised recording; the database has the request.
+    const auto uploads = world.Server().Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    const auto ids = Outstanding();
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(uploads[0].FileID, ids[0]);
+    EXPECT_EQ(uploads[0].Filename, document->GetDocPath());
+    EXPECT_EQ(uploads[0].ReportCost, "120.00");
+    EXPECT_NE(uploads[0].FileDescription.find("Patient Gender: F\r\n"), std::string::npos);
+    EXPECT_NE(uploads[0].FileDescription.find("\r\nDifficulty opening wide or yawning reported.\n"),
+              std::string::npos);
+    const fs::path received = world.Folder() / "received.gz";
+    std::ofstream(received, std::ios::binary).write(uploads[0].File.constData(), uploads[0].File.size());
+    ASSERT_TRUE(file_uncompress(received.c_str()));
+    std::ifstream in(received, std::ios::binary);
+    const std::string plain((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(plain.find("LEE, ANN"), std::string::npos);
+    EXPECT_STREQ(document->GetData()->PatientName(), "LEE, ANN");
+    EXPECT_EQ(UploadFilesLeft(), 0) << "the upload file is deleted after sending";
+    EXPECT_EQ(app->OutstandingReportRequests, 1);
+
+    // While it is unanswered the list neither opens nor deletes it.
+    {
+        Driver user([&](TShellForm& form) {
+            auto* list = dynamic_cast<TReportStatusForm*>(&form);
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->RequestQuery().RecordCount(), 1);
+            list->RequestQuery().SetRowNum(0);
+            EXPECT_FALSE(list->ReportButton->isEnabled());
+            EXPECT_FALSE(list->DeleteButton->isEnabled());
+            list->DeleteButtonClick();
+            list->CloseButton->click();
+        });
+        app->CmViewReports();
+    }
+    EXPECT_EQ(Outstanding().size(), 1u);
+
+    // The poll thread runs and brings the finished report.
+    ASSERT_NE(app->ReportThread, nullptr);
+    const QByteArray pdf = onlinetest::SmallPdf();
+    const int number = world.Server().AddReport(onlinetest::kAccount, ids[0], pdf, "Findings", true);
+    app->ReportThread->Wake();
+    ASSERT_TRUE(onlinetest::WaitFor([&] { return Unread() == 1 && !world.Server().Acknowledged().empty(); }));
+    EXPECT_EQ(world.Server().Acknowledged(), std::vector<int>{number});
+    EXPECT_TRUE(Outstanding().empty());
+    ASSERT_TRUE(onlinetest::WaitFor([&] { return !app->ReportNoticeText.empty(); }));
+    EXPECT_EQ(app->ReportNoticeText, "1 new Calyra report(s) ready for review.");
+
+    // The report list opens it beside a fresh view of its trace.
+    ASSERT_TRUE(app->GetClyDocManager()->CloseDocument(document));
+    docviewtest::ProcessEvents();
+    int listed = 0;
+    {
+        Driver user([&](TShellForm& form) {
+            auto* list = dynamic_cast<TReportStatusForm*>(&form);
+            ASSERT_NE(list, nullptr);
+            listed = list->RequestQuery().RecordCount();
+            list->RequestQuery().SetRowNum(0);
+            ASSERT_TRUE(list->ReportButton->isEnabled());
+            ASSERT_TRUE(list->DeleteButton->isEnabled());
+            list->ReportButton->click();
+        });
+        app->CmViewReports();
+    }
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(listed, 1);
+    TDataDocument* reopened = nullptr;
+    for (OWL::TDocument* doc : app->GetClyDocManager()->GetDocList()) {
+        if (auto* data = dynamic_cast<TDataDocument*>(doc)) {
+            EXPECT_EQ(reopened, nullptr) << "one recording open";
+            reopened = data;
+        }
+    }
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(static_cast<int>(reopened->GetTraceNumber()), trace);
+    TPDFView* view = PdfViewOf(*reopened);
+    ASSERT_NE(view, nullptr) << "the report opens as a child of its trace";
+    EXPECT_EQ(Unread(), 0);
+
+    // Deleting the answered request keeps its report.
+    {
+        Driver user([&](TShellForm& form) {
+            auto* list = dynamic_cast<TReportStatusForm*>(&form);
+            ASSERT_NE(list, nullptr);
+            list->RequestQuery().SetRowNum(0);
+            list->DeleteButton->click();
+            EXPECT_EQ(list->RequestQuery().RecordCount(), 0);
+            list->CloseButton->click();
+        });
+        app->CmViewReports();
+    }
+    EXPECT_EQ(Count("select count(*) from REPORT_REQUEST"), 0);
+    EXPECT_EQ(Count("select count(*) from REPORT"), 1);
+}
+
+TEST_F(OnlineReportRoadTest, AFailedRequestStoresNothingAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(OnlineReportRoadTest&)> arrange;
+        const char* caption;
+        const char* text;
+        bool uploaded;
+    } cases[] = {
+        {"server down", [](auto& t) { t.world.SetServerUrl(onlinetest::ClosedServerUrl()); }, "Connection Error",
+         "The report server is unavailable. Check your internet connection or try again later.", false},
+        {"first login never answered",
+         [](auto& t) { t.world.Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::Timeout}); },
+         "Connection Error", "The report server is unavailable. Check your internet connection or try again later.",
+         false},
+        {"first login answers a time-out",
+         [](auto& t) { t.world.Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::Status, 1}); },
+         "Connection Error", "The report server is unavailable. Check your internet connection or try again later.",
+         false},
+        {"HTTP error at login",
+         [](auto& t) { t.world.Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::HttpError}); },
+         "Connection Error", "The report server is unavailable. Check your internet connection or try again later.",
+         false},
+        {"malformed answer at login",
+         [](auto& t) { t.world.Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::Malformed}); },
+         "Connection Error", "The report server is unavailable. Check your internet connection or try again later.",
+         false},
+        {"login refused", [](auto& t) { t.app->SetReportAccount(onlinetest::kAccount, "wrong"); }, "Login Error",
+         "Please re-enter your Account Number and Password.", false},
+        {"upload refused",
+         [](auto& t) { t.world.Server().SetBehaviour(ServerService::Report, "UploadFile", {Misbehaviour::HttpError}); },
+         "Send Error", "Unable to send report request.", false},
+        {"CRC error on every attempt",
+         [](auto& t) { t.world.Server().SetBehaviour(ServerService::Report, "UploadFile", {Misbehaviour::Status, 4}); },
+         "Send Error", "Unable to send report request.", false},
+        {"the request's row cannot be written",
+         [](auto& t) {
+             // The trace goes from the database under the open document.
+             t.Run("delete from TRACE where TRACENUM = ?",
+                   [&](IBPP::Statement& st) { st->Set(1, static_cast<int32_t>(t.trace)); });
+         },
+         "Send Error", "The report request was sent but could not be recorded in the database.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.Server().ClearBehaviours();
+        world.SetServerUrl(world.Server().BaseUrl().toStdString());
+        app->SetReportAccount(onlinetest::kAccount, onlinetest::kPassword);
+        boxes.Clear();
+        accountForms = 0;
+        const size_t uploadsBefore = world.Server().Uploads().size();
+        c.arrange(*this);
+        const unsigned beeps = win::MessageBeepCount();
+        {
+            Driver user = UserWhoAnswers();
+            app->CmRequestReport();
+        }
+        EXPECT_TRUE(HasBox(c.caption, c.text)) << ::testing::PrintToString(Captions());
+        EXPECT_FALSE(HasBox("Success", "The report request has been submitted."));
+        EXPECT_GE(win::MessageBeepCount(), beeps + 1);
+        EXPECT_TRUE(Outstanding().empty());
+        EXPECT_EQ(world.Server().Uploads().size() - uploadsBefore, c.uploaded ? 1u : 0u);
+        EXPECT_EQ(app->OutstandingReportRequests, 0);
+        EXPECT_EQ(UploadFilesLeft(), 0);
+        if (std::string(c.caption) == "Login Error") {
+            EXPECT_EQ(accountForms, 1) << "the account form is offered again";
+        }
+    }
+}
+
+TEST_F(OnlineReportRoadTest, AnAccountIsKeptOnlyWhenTheServerAcceptsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(OnlineReportRoadTest&)> arrange;
+        const char* password;
+        bool kept;
+        const char* caption;
+    } cases[] = {
+        {"accepted", [](auto&) {}, onlinetest::kPassword, true, nullptr},
+        {"refused", [](auto&) {}, "wrong", false, "Account Error"},
+        {"server down", [](auto& t) { t.world.SetServerUrl(onlinetest::ClosedServerUrl()); }, onlinetest::kPassword,
+         false, "Connection Error"},
+        {"login never answered",
+         [](auto& t) { t.world.Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::Timeout}); },
+         onlinetest::kPassword, false, "Connection Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.Server().ClearBehaviours();
+        world.SetServerUrl(world.Server().BaseUrl().toStdString());
+        app->SetReportAccount("OLD", "old");
+        boxes.Clear();
+        c.arrange(*this);
+        int shown = 0;
+        {
+            // The first showing is answered; a showing again (after a refusal)
+            // is cancelled.
+            Driver user([&](TShellForm& form) {
+                auto& account = dynamic_cast<TReportAccountForm&>(form);
+                if (++shown > 1) {
+                    account.CancelButton->click();
+                    return;
+                }
+                account.NumberEdit->setText(onlinetest::kAccount);
+                account.PasswordEdit->setText(QString::fromLatin1(c.password));
+                account.OKButton->click();
+            });
+            app->CmReportAccount();
+            docviewtest::ProcessEvents();
+        }
+        EXPECT_EQ(shown, std::string(c.name) == "refused" ? 2 : 1) << "a refusal offers the form again";
+        const TReportAccount kept = app->ReportAccountCopy();
+        EXPECT_EQ(kept.Number, c.kept ? onlinetest::kAccount : "OLD");
+        EXPECT_EQ(kept.Password, c.kept ? onlinetest::kPassword : "old");
+        if (c.caption) {
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].caption, c.caption);
+        } else {
+            EXPECT_EQ(boxes.Count(), 0u);
+        }
+        for (const auto& box : boxes.Boxes()) {
+            EXPECT_EQ(box.text.find(c.password), std::string::npos) << "the password is never shown";
+        }
+    }
+}
+
+} // namespace
