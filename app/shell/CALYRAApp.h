@@ -1838,4 +1838,24 @@ public:
     // titled as and owned by the recording's document. Nothing opens
     // without the MDI client or the "PDF" template.
     void OpenPDFReport(std::string path, TDataDocument* document);
+
+    // ---- online services: direct upload and the usage report ----
+
+    // Command 224: the current trace, anonymised and compressed, uploaded
+    // to the maker's upload service with the user's note
+    // (app/patients/DirectUpload.cpp); enabled for a trace document while a
+    // database is connected.
+    void SendTraceDirect();
+    void SendTraceDirectEnable(OWL::TCommandEnabler& enabler);
+    // Command 223: the recipient of mailed traces and the upload service's
+    // account.
+    void SetupMailAddress();
+    // At start-up, once the database is connected: reads the report
+    // account name and starts the usage report when it is due and the user
+    // agreed to it (app/reports/UsageReportStart.cpp).
+    void CheckUsageReport();
+    // "Report EMailbox Name" of the Updates key, read by CheckUsageReport.
+    std::string ReportAccountName;
+    // Set once CheckUsageReport ran (it runs once a run).
+    bool UsageReportChecked = false;
 };

@@ -5,6 +5,7 @@
 // The backup reminder comes last of the closing steps.
 
 #include "app/shell/CALYRAApp.h"
+#include "app/reports/UsageReport.h"
 
 #include "app/acquisition/MeasurementDialogs.h"
 #include "app/acquisition/TScanLinkChannel.h"
@@ -101,6 +102,8 @@ void CALYRAApp::StopRealTimeMode() {
 }
 
 CALYRAApp::~CALYRAApp() {
+    // A usage report still on its way ends first: it reads the database.
+    calyra::StopUsageReportThread();
     // The practice software is no longer answered once the program ends.
     QueryService.reset();
     // A splash still open (the program ends before it closed) goes first,

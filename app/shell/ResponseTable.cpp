@@ -14,7 +14,6 @@
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
 //   the amplifier-gain form: 138;
 //   the sliding notice and the report thread: 231 the new-report notice;
-//   mail: 224 send a trace directly, 223 e-mail address;
 //   acquisition and live recording: 23571 and 23586 of bite registration;
 //   reports and online services: 129, 226 updates, 228, 229, 230 online
 //     reports.
@@ -318,4 +317,9 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         TScanLineEntry(4), TScanLineEntry(5), TScanLineEntry(6), TScanLineEntry(7),
         TScanLineEntry(8), TScanLineEntry(9), TScanLineEntry(10), TScanLineEntry(11),
         TScanLineEntry(12), TScanLineEntry(13), TScanLineEntry(14), TScanLineEntry(15),
+        // Direct upload of a trace and the e-mail settings.
+        OWL::OnCommand(224, &CALYRAApp::SendTraceDirect),
+        OWL::OnCommandEnable(224, &CALYRAApp::SendTraceDirectEnable),
+        OWL::OnCommand(223, &CALYRAApp::SetupMailAddress),
+        OWL::OnCommandEnable(223, &CALYRAApp::CeAlways),
     }};

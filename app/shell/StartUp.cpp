@@ -164,6 +164,9 @@ bool CALYRAApp::TakeUpCommandLine() {
         OpenCommandLineTrace();
         takenUp = true;
     }
+    if (Database) {
+        CheckUsageReport();
+    }
     return takenUp;
 }
 
@@ -216,5 +219,8 @@ void CALYRAApp::CloseSplash() {
     if (!Database) {
         ConnectDatabase();
         ShowDatabaseStatus();
+    }
+    if (Database) {
+        CheckUsageReport();
     }
 }
