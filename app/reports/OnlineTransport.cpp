@@ -103,7 +103,8 @@ public:
 
     enum class Stop { None, Timeout, Cancelled, Data };
 
-    Stop Run(const std::function<bool(const QByteArray&)>& onData) {
+    Stop Run(const std::function<bool(const QByteArray&)>& onData,
+             const std::function<bool(std::int64_t)>& onLength) {
         QEventLoop loop;
         QTimer waits;
         waits.setSingleShot(true);
@@ -137,7 +138,14 @@ public:
             arm(total > 0 && sent >= total ? Phase::Receive : Phase::Send);
         });
         QObject::connect(reply_, &QNetworkReply::requestSent, &loop, [&] { arm(Phase::Receive); });
-        QObject::connect(reply_, &QNetworkReply::metaDataChanged, &loop, [&] { arm(Phase::Receive); });
+        QObject::connect(reply_, &QNetworkReply::metaDataChanged, &loop, [&] {
+            arm(Phase::Receive);
+            // An answer announced as too long is refused before it arrives.
+            const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+            if (stop_ == Stop::None && length.isValid() && !onLength(length.toLongLong())) {
+                abort(Stop::Data);
+            }
+        });
         QObject::connect(reply_, &QNetworkReply::readyRead, &loop, [&] {
             arm(Phase::Receive);
             const QByteArray piece = reply_->readAll();
@@ -290,6 +298,12 @@ bool PostSoap(const QUrl& url, const QByteArray& soapAction, QIODevice& body, st
         }
         answer += piece;
         return true;
+    }, [&](std::int64_t length) {
+        if (length > maxAnswerBytes) {
+            SetError(error, CallOutcome::TooLarge, "The answer of the server " + host + " is too large.");
+            return false;
+        }
+        return true;
     });
     const bool ok = JudgeReply(reply, stop, runner, url, true, httpStatus, error);
     delete reply;
@@ -332,6 +346,13 @@ bool HttpsGet(const QUrl& url, QIODevice& sink,
         if (progress) {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             progress(received, length.isValid() ? length.toLongLong() : -1);
+        }
+        return true;
+    }, [&](std::int64_t length) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200 && length > maxBytes) {
+            SetError(error, CallOutcome::TooLarge, "The file offered by the server " + host + " is too large.");
+            return false;
         }
         return true;
     });

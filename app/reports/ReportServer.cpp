@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using online::CallError;
@@ -424,6 +425,8 @@ ReportStruct ReportDownloadFile(const std::string& sessionId, const std::string&
             unlink(path.c_str());
             error.text = "The report arrived damaged (it could not be decompressed).";
         } else {
+            // Decompression made a new file: keep it the user's alone.
+            chmod(path.c_str(), 0600);
             report.Filename = path;
             report.Status = iOK;
         }

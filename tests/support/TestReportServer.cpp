@@ -271,6 +271,13 @@ private:
             return Fault(QStringLiteral("soap:Client"), QStringLiteral("Unknown operation ") + request.operation);
         }
         answer.parts.emplace_back(QStringLiteral("return"), std::move(result));
+        QByteArray head;
+        QByteArray tail;
+        if (soap::WriteEnvelopeParts(service, answer, head, tail)) {
+            // The huge report: 72 MiB of '%' characters in base64.
+            return {true, 200, "text/xml; charset=utf-8",
+                    head + QByteArray("JSUl").repeated(qsizetype{24} << 20) + tail};
+        }
         return {true, 200, "text/xml; charset=utf-8", soap::WriteEnvelope(service, answer)};
     }
 
@@ -451,9 +458,9 @@ private:
             crc = online::Crc32(file);
             break;
         case Misbehaviour::HugeReport:
-            file = QByteArray(static_cast<qsizetype>(72) << 20, '%');
+            // More than any client accepts; its text is put in when the
+            // answer is written (see Handle), and its CRC is never reached.
             compressed = 0;
-            crc = online::Crc32(file);
             status = 0;
             break;
         default: break;
@@ -462,7 +469,9 @@ private:
         result.Add(QStringLiteral("Filename"), Value::String(FromUtf8(found.fileId + ".pdf")));
         result.Add(QStringLiteral("FileDescription"), Value::String(FromUtf8(found.description)));
         result.Add(QStringLiteral("FileID"), Value::String(FromUtf8(found.fileId)));
-        result.Add(QStringLiteral("File"), Value::Base64(status == 0 ? file : QByteArray()));
+        result.Add(QStringLiteral("File"), behaviour.what == Misbehaviour::HugeReport
+                                               ? Value::StreamedBase64()
+                                               : Value::Base64(status == 0 ? file : QByteArray()));
         result.Add(QStringLiteral("Compressed"), Value::Int(compressed));
         result.Add(QStringLiteral("Filenumber"), Value::Int(found.number));
         result.Add(QStringLiteral("CRC"), Value::UnsignedInt(crc));
@@ -532,13 +541,29 @@ private:
         head += "Content-Type: " + response.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
+        // The body goes out in pieces as the socket drains, so a huge
+        // answer stops soon after the client gives up on it.
+        pending_ = response.body;
+        sent_ = 0;
         socket_->write(head);
-        socket_->write(response.body);
-        QObject::connect(socket_, &QSslSocket::bytesWritten, this, [this] {
-            if (socket_->bytesToWrite() == 0) {
-                socket_->disconnectFromHost();
-            }
-        });
+        QObject::connect(socket_, &QSslSocket::bytesWritten, this, [this] { WriteMore(); });
+        WriteMore();
+    }
+
+    void WriteMore() {
+        constexpr qsizetype kPiece = 256 * 1024;
+        if (socket_->bytesToWrite() > kPiece) {
+            return;
+        }
+        if (sent_ < pending_.size()) {
+            const qsizetype n = std::min(kPiece, pending_.size() - sent_);
+            socket_->write(pending_.constData() + sent_, n);
+            sent_ += n;
+        } else if (socket_->bytesToWrite() == 0 && !closing_) {
+            closing_ = true;
+            pending_.clear();
+            socket_->disconnectFromHost();
+        }
     }
 
     QSslSocket* socket_;
@@ -551,6 +576,9 @@ private:
     QByteArray soapAction_;
     QString key_;
     bool done_ = false;
+    QByteArray pending_;
+    qsizetype sent_ = 0;
+    bool closing_ = false;
 };
 
 class SslListener : public QTcpServer {

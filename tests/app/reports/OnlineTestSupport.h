@@ -32,6 +32,8 @@ class OnlineTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+public:
     // Replaces the server by one showing `certificate`.
     void Restart(testsupport::ServerCertificate certificate);
 

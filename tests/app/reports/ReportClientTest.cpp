@@ -206,7 +206,7 @@ TEST_F(ReportClient, DamagedReportsLeaveNoFile) {
         {"empty file", Misbehaviour::None, QByteArray(), iError, CallOutcome::Answered},
         {"huge report", Misbehaviour::HugeReport, kPdf, iError, CallOutcome::TooLarge},
     };
-    online::SetTimeouts({2000, 2000, 5000});
+    online::SetTimeouts({2000, 2000, 20000}); // the huge answer takes a while to make
     const std::string session = Login();
     for (const Case& c : cases) {
         Server().ClearBehaviours();
