@@ -128,7 +128,7 @@ void BM_DirectUpload60Minutes(benchmark::State& state) {
         std::string detail;
         const long before = StatusKilobytes("VmRSS");
         ResetPeak();
-        const calyra::TUploadResult result = calyra::UploadTraceFile(upload, {}, nullptr, detail);
+        const calyra::TUploadResult result = calyra::UploadTraceFile(upload, detail);
         const long peak = StatusKilobytes("VmHWM");
         peakGrowth = static_cast<double>(peak - before) * 1024.0;
         sent = sent && result == calyra::TUploadResult::Sent;

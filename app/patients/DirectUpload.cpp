@@ -17,7 +17,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <sys/stat.h>
@@ -31,14 +32,6 @@ const char* const kSendErrorCaption = "Send Error";
 const char* const kNotSetUpText =
     "Sending traces directly is not set up. Enter the account of Halvorstead's upload service "
     "under Setup/E-Mail Address... first.";
-
-// The progress window's bar: the part of the file sent, 0 to 100.
-int Percent(std::int64_t sent, std::int64_t total) {
-    if (total <= 0) {
-        return 0;
-    }
-    return static_cast<int>(std::min<std::int64_t>(100, sent * 100 / total));
-}
 
 } // namespace
 
@@ -80,8 +73,7 @@ void RemoveUploadFile(const std::string& path) {
     ::unlink((path + ".gz").c_str());
 }
 
-TUploadResult UploadTraceFile(const TTraceUpload& upload, const TUploadProgress& progress,
-                              const std::atomic<bool>* cancel, std::string& detail) {
+TUploadResult UploadTraceFile(const TTraceUpload& upload, std::string& detail) {
     detail.clear();
     if (!upload.Account.IsSetUp()) {
         detail = kNotSetUpText;
@@ -109,21 +101,9 @@ TUploadResult UploadTraceFile(const TTraceUpload& upload, const TUploadProgress&
     record.Text = upload.Text;
     record.Attn = upload.Attn;
     usageserver::iStatus status = usageserver::iError;
-    if (cancel && cancel->load()) {
-        return TUploadResult::Cancelled;
-    }
-    if (progress) {
-        progress(0, size);
-    }
     if (!server->UploadFile(record, status, error)) {
-        if (error.outcome == online::CallOutcome::Cancelled) {
-            return TUploadResult::Cancelled;
-        }
         detail = error.text;
         return TUploadResult::Failed;
-    }
-    if (progress) {
-        progress(size, size);
     }
     if (status != usageserver::iOK) {
         detail = std::string("The service answered ") + usageserver::StatusName(status) + ".";
@@ -133,37 +113,26 @@ TUploadResult UploadTraceFile(const TTraceUpload& upload, const TUploadProgress&
 }
 
 TUploadResult RunTraceUpload(HWND owner, const TTraceUpload& upload, std::string& detail) {
-    TProgressForm form(owner, "Send Direct", "Sending the trace to Halvorstead...");
-    std::atomic<bool> cancel{false};
+    TAnimatedProgressForm form(owner, "Send Direct", "Sending the trace to Halvorstead...",
+                               TCommonAVI::aviCopyFile);
     std::atomic<bool> done{false};
-    std::atomic<std::int64_t> sent{0};
-    std::atomic<std::int64_t> total{0};
     TUploadResult result = TUploadResult::Failed;
     std::string workerDetail;
     std::thread worker([&] {
-        result = UploadTraceFile(
-            upload,
-            [&](std::int64_t s, std::int64_t t) {
-                sent = s;
-                total = t;
-            },
-            &cancel, workerDetail);
+        result = UploadTraceFile(upload, workerDetail);
         done = true;
     });
     form.Show();
     QEventLoop loop;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        form.SetPosition(Percent(sent.load(), total.load()));
-        if (form.Cancelled) {
-            cancel = true;
-        }
         if (done.load()) {
             loop.quit();
         }
     });
     tick.start(50);
-    loop.exec();
+    // The windows keep painting; the user waits for the answer.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     form.Hide();
     detail = workerDetail;
@@ -229,9 +198,6 @@ void CALYRAApp::SendTraceDirect() {
     switch (result) {
     case TUploadResult::Sent:
         ::MessageBox(owner, "Your trace has been sent to Halvorstead.", "Success", MB_OK);
-        return;
-    case TUploadResult::Cancelled:
-        DeleteSentTraceLogEntry(number);
         return;
     case TUploadResult::NotSetUp:
         DeleteSentTraceLogEntry(number);

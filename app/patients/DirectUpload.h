@@ -3,15 +3,13 @@
 // Sending a trace straight to the maker's upload service ("Send Direct..."):
 // the anonymised recording is written gzip-compressed to a file with a
 // unique name in the user's private temporary folder, streamed to the
-// service from a worker thread while a progress window with Cancel shows,
-// and removed again whatever happened.
+// service from a worker thread while a busy window shows (the call ends at
+// the latest with the transport's time-outs), and removed again whatever
+// happened.
 
 #include "app/reports/UsageAccount.h"
 #include "platform/win/WinTypes.h"
 
-#include <atomic>
-#include <cstdint>
-#include <functional>
 #include <string>
 
 class RawDataFile;
@@ -46,19 +44,16 @@ struct TTraceUpload {
 };
 
 // How an upload ended.
-enum class TUploadResult { Sent, NotSetUp, Failed, Cancelled };
-
-using TUploadProgress = std::function<void(std::int64_t sent, std::int64_t total)>;
+enum class TUploadResult { Sent, NotSetUp, Failed };
 
 // Uploads the file to the usage service; Sent exactly when the service
 // answered iOK. `detail` receives the reason of a failure (for the user).
-// Safe on any thread; `cancel` (may be null) stops it.
-TUploadResult UploadTraceFile(const TTraceUpload& upload, const TUploadProgress& progress,
-                              const std::atomic<bool>* cancel, std::string& detail);
+// Safe on any thread.
+TUploadResult UploadTraceFile(const TTraceUpload& upload, std::string& detail);
 
-// Runs UploadTraceFile on a worker thread while a progress window owned by
-// `owner` shows; its Cancel stops the upload. The user-interface thread
-// keeps painting and answering meanwhile.
+// Runs UploadTraceFile on a worker thread while a busy window owned by
+// `owner` shows. The user-interface thread keeps painting and answering
+// meanwhile; the window takes the user's input.
 TUploadResult RunTraceUpload(HWND owner, const TTraceUpload& upload, std::string& detail);
 
 } // namespace calyra

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -488,6 +489,24 @@ TEST_F(DirectUploadTest, EveryFailureRemovesTheLogRowAndTheFileAndSaysSo) {
         EXPECT_EQ(program.LogRows(), 0);
         EXPECT_TRUE(program.UploadFilesLeft().empty());
     }
+}
+
+TEST_F(DirectUploadTest, TheWindowsKeepTheirEventsWhileTheServerIsSlow) {
+    UploadProgram program("upload-slow");
+    Configure(program, server.BaseUrl().toStdString());
+    ASSERT_NE(program.OpenTrace("slow"), nullptr);
+    server.SetBehaviour(testsupport::ServerService::Usage, "UploadFile", {testsupport::Misbehaviour::Timeout, 0});
+    FormFiller filler(true);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    program.App.RouteCommand(224);
+    ticker.stop();
+    // The upload waited for its time-out on a worker while the user
+    // interface thread went on with its timers.
+    EXPECT_GT(ticks, 20);
+    EXPECT_EQ(program.LogRows(), 0);
 }
 
 TEST_F(DirectUploadTest, CancellingTheFormSendsNothing) {
