@@ -68,22 +68,12 @@ void CountInto(IBPP::Database& db, IBPP::Transaction& tr, const char* sql, int& 
 std::string TotalsText(const UsageCounts& c, std::string& body) {
     std::string text = Format("Patients: %d\r\n", c.patients) + Format("Recordings: %d\r\n", c.recordings);
     if (c.recordings > 0) {
-        const struct {
-            const char* format;
-            int value;
-        } parts[] = {{"\tEGN: %d  ", c.egn},
-                     {"\tEMG: %d  ", c.emg},
-                     {"\tJVA/JT: %d  ", c.jvaJT},
-                     {"\tJVA Quick: %d  ", c.jvaQuick},
-                     {"\tMastication: %d  ", c.mastication},
-                     {"\tTScan: %d  ", c.tScan},
-                     {"\tMatscan: %d  ", c.matScan},
-                     {"\r\nSummaries: %d  ", c.summaries},
-                     {"\r\nImages: %d  ", c.images}};
-        for (const auto& part : parts) {
-            if (part.value > 0) {
-                text += Format(part.format, part.value);
-            }
+        text += RecordingKindsText(c);
+        if (c.summaries > 0) {
+            text += Format("\r\nSummaries: %d  ", c.summaries);
+        }
+        if (c.images > 0) {
+            text += Format("\r\nImages: %d  ", c.images);
         }
         text += "\r\n";
         body = "\r\n";
@@ -92,27 +82,6 @@ std::string TotalsText(const UsageCounts& c, std::string& body) {
 }
 
 } // namespace
-
-void CountRecordingKind(UsageCounts& counts, const std::string& dataEgn, const std::string& dataEmg,
-                        const std::string& dataJva, const std::string& dataMast, int matScan,
-                        int tScan) {
-    ++counts.recordings;
-    if (!dataMast.empty()) {
-        ++counts.mastication;
-    } else if (dataJva == "JT") {
-        ++counts.jvaJT;
-    } else if (dataJva == "QS") {
-        ++counts.jvaQuick;
-    } else if (!dataEgn.empty()) {
-        ++counts.egn;
-    } else if (tScan != 0) {
-        ++counts.tScan;
-    } else if (matScan != 0) {
-        ++counts.matScan;
-    } else if (!dataEmg.empty()) {
-        ++counts.emg;
-    }
-}
 
 bool CountDatabaseTotals(FirebirdDatabase& database, UsageCounts& counts) {
     counts = UsageCounts{};

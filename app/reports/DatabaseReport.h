@@ -5,34 +5,13 @@
 // recordings, the list of stored summaries (for one patient or all, on a
 // day, over a range of days or always), and the database's totals.
 
+#include "app/reports/UsageCounts.h"
 #include "platform/win/FileTime.h"
 
 #include <string>
 
 class CALYRAApp;
 class FirebirdDatabase;
-
-// Recordings counted by kind, with the database's patients, summaries and
-// images. Zeroed before it is filled.
-struct UsageCounts {
-    int egn = 0;
-    int emg = 0;
-    int jvaJT = 0;
-    int jvaQuick = 0;
-    int mastication = 0;
-    int matScan = 0;
-    int tScan = 0;
-    int recordings = 0;
-    int patients = 0;
-    int summaries = 0;
-    int images = 0;
-};
-
-// Counts one recording: in `recordings`, and in the first kind that
-// applies (mastication, JVA "JT", JVA "QS", EGN, T-Scan, MatScan, EMG).
-void CountRecordingKind(UsageCounts& counts, const std::string& dataEgn, const std::string& dataEmg,
-                        const std::string& dataJva, const std::string& dataMast, int matScan,
-                        int tScan);
 
 // The totals of the whole database, in a transaction of their own; true.
 // Database errors leave as IBPP::Exception.

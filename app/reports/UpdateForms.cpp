@@ -2,6 +2,8 @@
 
 #include "app/reports/UpdateForms.h"
 
+#include "app/reports/UsageReport.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
@@ -79,8 +81,7 @@ TUpdateSetupForm::TUpdateSetupForm(HWND parent, int frequency, int connection, b
     // nothing is sent until it is ticked.
     UsageReportBox = CheckBox(client, "", 30, 220, 17, 17, usageReport);
     QLabel* usage = AddLabel(50, 218, 392, 26, true);
-    usage->setText(ToQt("Send the monthly usage report: doctor's name, program version, and recordings and "
-                        "patients counted per month; no patient data"));
+    usage->setText(ToQt(calyra::kUsageReportConsentText));
     NowButton = AddButton("Check Now", 30, 188, 75, 25, mrNone, false, [this] { NowButtonClick(); });
     NowButton->setEnabled(checkNowEnabled);
     OKButton = AddButton("OK", 81, 244, 75, 25, mrOk, true, [this] { OKButtonClick(); });

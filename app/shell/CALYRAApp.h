@@ -1906,6 +1906,24 @@ public:
     int ReportPollMilliseconds = 300000;
     calyra::reports::TReportThread* ReportThread = nullptr;
 
+    // ---- online services: direct upload and the usage report ----
+
+    // Command 224: the current trace, anonymised and compressed, uploaded
+    // to the maker's upload service with the user's note
+    // (app/patients/DirectUpload.cpp); enabled for a trace document while a
+    // database is connected.
+    void SendTraceDirect();
+    void SendTraceDirectEnable(OWL::TCommandEnabler& enabler);
+    // Command 223: the recipient of mailed traces and the upload service's
+    // account.
+    void SetupMailAddress();
+    // At start-up, once the database is connected: reads the report
+    // account name and starts the usage report when it is due and the user
+    // agreed to it (app/reports/UsageReportStart.cpp).
+    void CheckUsageReport();
+    // Set once CheckUsageReport ran (it runs once a run).
+    bool UsageReportChecked = false;
+
 private:
     void SendReportRequest(TDataDocument& doc, RawDataFile& recording, int traceNumber,
                            const calyra::reports::TReportAccount& account, const std::string& price,

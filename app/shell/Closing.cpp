@@ -5,6 +5,7 @@
 // The backup reminder comes last of the closing steps.
 
 #include "app/shell/CALYRAApp.h"
+#include "app/reports/UsageReport.h"
 
 #include "app/acquisition/MeasurementDialogs.h"
 #include "app/acquisition/TScanLinkChannel.h"
@@ -106,6 +107,8 @@ void CALYRAApp::StopRealTimeMode() {
 }
 
 CALYRAApp::~CALYRAApp() {
+    // A usage report still on its way ends first: it reads the database.
+    calyra::StopUsageReportThread();
     // The poll thread ends before anything it reaches goes.
     StopReportThread();
     // The practice software is no longer answered once the program ends.

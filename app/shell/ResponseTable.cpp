@@ -13,7 +13,6 @@
 //     WM_QUERYNEWPALETTE and WM_PALETTECHANGED;
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
 //   the amplifier-gain form: 138;
-//   mail: 224 send a trace directly, 223 e-mail address;
 //   acquisition and live recording: 23571 and 23586 of bite registration;
 
 #include "app/shell/CALYRAApp.h"
@@ -328,4 +327,9 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommand(230, &CALYRAApp::CmViewReports),
         OWL::OnCommandEnable(230, &CALYRAApp::CmViewReportsEnable),
         OWL::OnCommand(231, &CALYRAApp::CmReportNotice),
+        // Direct upload of a trace and the e-mail settings.
+        OWL::OnCommand(224, &CALYRAApp::SendTraceDirect),
+        OWL::OnCommandEnable(224, &CALYRAApp::SendTraceDirectEnable),
+        OWL::OnCommand(223, &CALYRAApp::SetupMailAddress),
+        OWL::OnCommandEnable(223, &CALYRAApp::CeAlways),
     }};

@@ -165,6 +165,9 @@ bool CALYRAApp::TakeUpCommandLine() {
         OpenCommandLineTrace();
         takenUp = true;
     }
+    if (Database) {
+        CheckUsageReport();
+    }
     return takenUp;
 }
 
@@ -228,4 +231,7 @@ void CALYRAApp::CloseSplash() {
         CheckForProgramUpdate(false);
     }
     StartReportThread();
+    if (Database) {
+        CheckUsageReport();
+    }
 }
