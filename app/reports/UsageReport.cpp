@@ -12,8 +12,8 @@
 namespace calyra {
 
 const char* const kUsageReportConsentText =
-    "Send a usage report every four weeks: the doctor's name, the program's version, and the "
-    "recordings and patients counted per month; no patient data.";
+    "Send a usage report every four weeks: monthly counts of recordings and patients, doctor's "
+    "name, version; no patient data.";
 
 namespace {
 

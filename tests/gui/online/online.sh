@@ -21,7 +21,7 @@ source "$here/guilib.sh"
 usage='usage: online.sh path/to/Calyra path/to/calyra-test-report-server path/to/ca.pem'
 gui_init online "${1:?$usage}" || exit 2
 SERVER_PROGRAM=${2:?$usage}
-CA_FILE=${3:?$usage}
+CA_FILE=$(realpath "${3:?$usage}")
 FRAME=""
 SERVER_PID=""
 SETTINGS="$GUI_HOME/config/calyra/user.reg"
