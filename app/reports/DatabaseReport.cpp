@@ -90,21 +90,7 @@ bool CountDatabaseTotals(FirebirdDatabase& database, UsageCounts& counts) {
     tr->Start();
     IBPP::Statement st = IBPP::StatementFactory(db, tr);
     st->Execute("SELECT dataegn, dataemg, datajva, datamast, datamatscan, datatscan from TRACE ");
-    while (st->Fetch()) {
-        std::string egn;
-        std::string emg;
-        std::string jva;
-        std::string mast;
-        int16_t matScan = 0;
-        int16_t tScan = 0;
-        st->Get(1, egn);
-        st->Get(2, emg);
-        st->Get(3, jva);
-        st->Get(4, mast);
-        st->Get(5, matScan);
-        st->Get(6, tScan);
-        CountRecordingKind(counts, egn, emg, jva, mast, matScan, tScan);
-    }
+    CountFetchedKinds(st, counts);
     CountInto(db, tr, "select count(distinct PATNUM) from TRACE ", counts.patients);
     CountInto(db, tr, "select count(ALL ANALYSISNUM) from ANALYSIS", counts.summaries);
     CountInto(db, tr, "select count(ALL IMAGENUM) from IMAGE", counts.images);

@@ -27,6 +27,24 @@ void CountRecordingKind(UsageCounts& counts, const std::string& dataEgn, const s
     }
 }
 
+void CountFetchedKinds(IBPP::Statement& st, UsageCounts& counts) {
+    while (st->Fetch()) {
+        std::string egn;
+        std::string emg;
+        std::string jva;
+        std::string mast;
+        int16_t matScan = 0;
+        int16_t tScan = 0;
+        st->Get(1, egn);
+        st->Get(2, emg);
+        st->Get(3, jva);
+        st->Get(4, mast);
+        st->Get(5, matScan);
+        st->Get(6, tScan);
+        CountRecordingKind(counts, egn, emg, jva, mast, matScan, tScan);
+    }
+}
+
 std::string RecordingKindsText(const UsageCounts& c) {
     const struct {
         const char* format;
@@ -61,21 +79,7 @@ void CountRange(IBPP::Database& db, IBPP::Transaction& tr, const TCalendarDay& f
     st->Set(1, DateOf(first));
     st->Set(2, DateOf(last));
     st->Execute();
-    while (st->Fetch()) {
-        std::string egn;
-        std::string emg;
-        std::string jva;
-        std::string mast;
-        int16_t matScan = 0;
-        int16_t tScan = 0;
-        st->Get(1, egn);
-        st->Get(2, emg);
-        st->Get(3, jva);
-        st->Get(4, mast);
-        st->Get(5, matScan);
-        st->Get(6, tScan);
-        CountRecordingKind(counts, egn, emg, jva, mast, matScan, tScan);
-    }
+    CountFetchedKinds(st, counts);
     IBPP::Statement patients = IBPP::StatementFactory(db, tr);
     patients->Prepare("select count(distinct PATNUM) from TRACE where RECORDDATE between ? and ? ");
     patients->Set(1, DateOf(first));

@@ -4,6 +4,8 @@
 // report and the monthly lines of the usage report classify each
 // recording the same way.
 
+#include "platform/ibpp/ibpp.h"
+
 #include <string>
 
 class FirebirdDatabase;
@@ -29,6 +31,10 @@ struct UsageCounts {
 void CountRecordingKind(UsageCounts& counts, const std::string& dataEgn, const std::string& dataEmg,
                         const std::string& dataJva, const std::string& dataMast, int matScan,
                         int tScan);
+
+// Counts every row left in an executed statement whose columns are
+// DATAEGN, DATAEMG, DATAJVA, DATAMAST, DATAMATSCAN and DATATSCAN.
+void CountFetchedKinds(IBPP::Statement& st, UsageCounts& counts);
 
 // The kinds with a count above 0, in report order, each as "\t<kind>: <n>  ".
 std::string RecordingKindsText(const UsageCounts& counts);
