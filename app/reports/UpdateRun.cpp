@@ -316,15 +316,22 @@ std::string TUpdateRun::FetchItem(const std::string& url, std::uint64_t size, co
     return path;
 }
 
-void TUpdateRun::RunProgram(const std::string& base) {
+std::optional<TManifest> TUpdateRun::LoadManifest(const std::string& base, const char* whose) {
     std::string text;
     if (!FetchManifest(base, text)) {
-        return;
+        return std::nullopt;
     }
     std::string error;
-    const std::optional<TManifest> manifest = ParseManifest(text, error);
+    std::optional<TManifest> manifest = ParseManifest(text, error);
     if (!manifest) {
-        End(usRefused, "The update's manifest is not valid: " + error);
+        End(usRefused, std::string("The ") + whose + " manifest is not valid: " + error);
+    }
+    return manifest;
+}
+
+void TUpdateRun::RunProgram(const std::string& base) {
+    const std::optional<TManifest> manifest = LoadManifest(base, "update's");
+    if (!manifest) {
         return;
     }
     if (!manifest->Package.Present() || CompareVersions(manifest->Version, Options.CurrentVersion) <= 0) {
@@ -362,14 +369,8 @@ void TUpdateRun::RunProgram(const std::string& base) {
 }
 
 void TUpdateRun::RunDocuments(const std::string& base) {
-    std::string text;
-    if (!FetchManifest(base, text)) {
-        return;
-    }
-    std::string error;
-    const std::optional<TManifest> manifest = ParseManifest(text, error);
+    const std::optional<TManifest> manifest = LoadManifest(base, "documentation's");
     if (!manifest) {
-        End(usRefused, "The documentation's manifest is not valid: " + error);
         return;
     }
     if (!manifest->Documents.Present() || manifest->Documents.Sha256 == Options.InstalledDocs) {
@@ -402,6 +403,7 @@ void TUpdateRun::RunDocuments(const std::string& base) {
         return;
     }
     std::vector<std::string> written;
+    std::string error;
     if (!UnpackArchive(archive, target, written, error)) {
         End(usRefused, "The documentation could not be installed: " + error);
         return;

@@ -16,9 +16,12 @@
 // signature, a wrong size or hash) ends the update as failed with a text
 // saying why, never as "up to date".
 
+#include "app/reports/UpdateManifest.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +115,9 @@ private:
     // Fetches and verifies the manifest (kept with its signature); false
     // when the update ended.
     bool FetchManifest(const std::string& base, std::string& manifestText);
+    // The verified manifest, parsed; nothing (and the run ended) when it
+    // could not be fetched, verified or read. `whose` names it in the message.
+    std::optional<TManifest> LoadManifest(const std::string& base, const char* whose);
     // A new file in the private download folder holding `bytes`; empty
     // when it cannot be made.
     std::string KeepFile(const std::string& bytes);
