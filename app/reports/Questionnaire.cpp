@@ -50,13 +50,13 @@ void Watch(TShellForm& form, std::function<void()> onShow) {
 
 // ---- TJointNoiseForm ---------------------------------------------------------
 
-TJointNoiseForm::TJointNoiseForm(HWND parent) : TShellForm(parent, 417, 262, "Joint Noise", true) {
+TJointNoiseForm::TJointNoiseForm(HWND parent) : TShellForm(parent, 487, 262, "Joint Noise", true) {
     const char* items[] = {"None", "Clicking", "Popping", "Crackling"};
     auto side = [&](bool left, int x, QButtonGroup*& group, QLineEdit*& start, QLineEdit*& duration) {
         auto* box = new QGroupBox(left ? QStringLiteral("Left Side") : QStringLiteral("Right Side"), GetDialog());
-        box->setGeometry(x, 8, 193, 206);
+        box->setGeometry(x, 8, 228, 206);
         auto* radio = new QGroupBox(QStringLiteral("Describe sounds"), box);
-        radio->setGeometry(8, 18, 177, 88);
+        radio->setGeometry(8, 18, 212, 88);
         group = new QButtonGroup(box);
         for (int i = 0; i < 4; ++i) {
             auto* button = new QRadioButton(QString::fromLatin1(items[i]), radio);
@@ -64,16 +64,16 @@ TJointNoiseForm::TJointNoiseForm(HWND parent) : TShellForm(parent, 417, 262, "Jo
             group->addButton(button, i);
         }
         QObject::connect(group, &QButtonGroup::idClicked, [this, left](int id) { GroupClick(left, id); });
-        AddText(box, "When did you first notice the sounds?", 8, 112, 180);
-        start = AddEdit(box, 8, 130, 177);
-        AddText(box, "How long did they persist?", 8, 156, 180);
-        duration = AddEdit(box, 8, 174, 177);
+        AddText(box, "When did you first notice the sounds?", 8, 112, 215);
+        start = AddEdit(box, 8, 130, 212);
+        AddText(box, "How long did they persist?", 8, 156, 215);
+        duration = AddEdit(box, 8, 174, 212);
         start->setEnabled(false);
         duration->setEnabled(false);
     };
     side(true, 8, LeftGroup, LeftStartEdit, LeftDurationEdit);
-    side(false, 216, RightGroup, RightStartEdit, RightDurationEdit);
-    Done = AddButton("Done", 171, 226, 75, 25, mrOk, true, [this] { DoneClick(); });
+    side(false, 251, RightGroup, RightStartEdit, RightDurationEdit);
+    Done = AddButton("Done", 206, 226, 75, 25, mrOk, true, [this] { DoneClick(); });
     Watch(*this, [this] { FormShow(); });
 }
 
