@@ -3,10 +3,10 @@
 #include "app/patients/DirectMailForm.h"
 #include "app/patients/EmailSetupForm.h"
 #include "app/reports/OnlineCrc.h"
+#include "app/reports/OnlineProgress.h"
 #include "app/reports/UsageServer.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ClyDocManager.h"
-#include "app/shell/ProgressForms.h"
 #include "data/RawDataFile.h"
 #include "database/FileCompression.h"
 #include "docview/DataDocument.h"
@@ -14,15 +14,12 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/TempFile.h"
 
-#include <QEventLoop>
-#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace calyra {
@@ -73,7 +70,7 @@ void RemoveUploadFile(const std::string& path) {
     ::unlink((path + ".gz").c_str());
 }
 
-TUploadResult UploadTraceFile(const TTraceUpload& upload, std::string& detail) {
+TUploadResult UploadTraceFile(const TTraceUpload& upload, std::string& detail, const std::atomic<bool>* cancel) {
     detail.clear();
     if (!upload.Account.IsSetUp()) {
         detail = kNotSetUpText;
@@ -101,9 +98,9 @@ TUploadResult UploadTraceFile(const TTraceUpload& upload, std::string& detail) {
     record.Text = upload.Text;
     record.Attn = upload.Attn;
     usageserver::iStatus status = usageserver::iError;
-    if (!server->UploadFile(record, status, error)) {
+    if (!server->UploadFile(record, status, error, cancel)) {
         detail = error.text;
-        return TUploadResult::Failed;
+        return error.outcome == online::CallOutcome::Cancelled ? TUploadResult::Cancelled : TUploadResult::Failed;
     }
     if (status != usageserver::iOK) {
         detail = std::string("The service answered ") + usageserver::StatusName(status) + ".";
@@ -113,29 +110,9 @@ TUploadResult UploadTraceFile(const TTraceUpload& upload, std::string& detail) {
 }
 
 TUploadResult RunTraceUpload(HWND owner, const TTraceUpload& upload, std::string& detail) {
-    TAnimatedProgressForm form(owner, "Send Direct", "Sending the trace to Halvorstead...",
-                               TCommonAVI::aviCopyFile);
-    std::atomic<bool> done{false};
     TUploadResult result = TUploadResult::Failed;
-    std::string workerDetail;
-    std::thread worker([&] {
-        result = UploadTraceFile(upload, workerDetail);
-        done = true;
-    });
-    form.Show();
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (done.load()) {
-            loop.quit();
-        }
-    });
-    tick.start(50);
-    // The windows keep painting; the user waits for the answer.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    form.Hide();
-    detail = workerDetail;
+    reports::RunOffGuiThread(owner, "Send Direct", "Sending the trace to Halvorstead...",
+                             [&](const std::atomic<bool>& cancel) { result = UploadTraceFile(upload, detail, &cancel); });
     return result;
 }
 
@@ -203,6 +180,9 @@ void CALYRAApp::SendTraceDirect() {
         DeleteSentTraceLogEntry(number);
         ::MessageBeep(MB_ICONEXCLAMATION);
         ::MessageBox(owner, detail.c_str(), kSendErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    case TUploadResult::Cancelled:
+        DeleteSentTraceLogEntry(number);
         return;
     case TUploadResult::Failed: {
         DeleteSentTraceLogEntry(number);

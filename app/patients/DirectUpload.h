@@ -10,6 +10,7 @@
 #include "app/reports/UsageAccount.h"
 #include "platform/win/WinTypes.h"
 
+#include <atomic>
 #include <string>
 
 class RawDataFile;
@@ -44,16 +45,18 @@ struct TTraceUpload {
 };
 
 // How an upload ended.
-enum class TUploadResult { Sent, NotSetUp, Failed };
+enum class TUploadResult { Sent, NotSetUp, Failed, Cancelled };
 
 // Uploads the file to the usage service; Sent exactly when the service
 // answered iOK. `detail` receives the reason of a failure (for the user).
-// Safe on any thread.
-TUploadResult UploadTraceFile(const TTraceUpload& upload, std::string& detail);
+// Safe on any thread. `cancel`, when given and set, ends the upload at
+// once (Cancelled).
+TUploadResult UploadTraceFile(const TTraceUpload& upload, std::string& detail,
+                              const std::atomic<bool>* cancel = nullptr);
 
-// Runs UploadTraceFile on a worker thread while a busy window owned by
-// `owner` shows. The user-interface thread keeps painting and answering
-// meanwhile; the window takes the user's input.
+// Runs UploadTraceFile on a worker thread while a progress form with
+// Cancel, owned by `owner`, shows. The user-interface thread keeps
+// painting and answering meanwhile.
 TUploadResult RunTraceUpload(HWND owner, const TTraceUpload& upload, std::string& detail);
 
 } // namespace calyra

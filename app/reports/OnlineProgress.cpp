@@ -14,8 +14,13 @@ namespace calyra::reports {
 
 void RunOffGuiThread(HWND owner, const std::string& prompt,
                      const std::function<void(const std::atomic<bool>& cancel)>& work) {
+    RunOffGuiThread(owner, "Online Reports", prompt, work);
+}
+
+void RunOffGuiThread(HWND owner, const std::string& caption, const std::string& prompt,
+                     const std::function<void(const std::atomic<bool>& cancel)>& work) {
     std::atomic<bool> cancel{false};
-    TProgressForm form(owner, "Online Reports", prompt);
+    TProgressForm form(owner, caption.c_str(), prompt);
     form.ProgressBar->setRange(0, 0); // busy: the length of a server call is unknown
     QEventLoop loop;
     QTimer watch;

@@ -16,8 +16,11 @@
 
 namespace calyra::reports {
 
-// Runs `work` on a new thread and waits for it as described above.
+// Runs `work` on a new thread and waits for it as described above, the
+// form captioned "Online Reports" or `caption`.
 void RunOffGuiThread(HWND owner, const std::string& prompt,
+                     const std::function<void(const std::atomic<bool>& cancel)>& work);
+void RunOffGuiThread(HWND owner, const std::string& caption, const std::string& prompt,
                      const std::function<void(const std::atomic<bool>& cancel)>& work);
 
 template <typename Work>

@@ -277,7 +277,8 @@ bool IsHttpsUrl(const QUrl& url) {
 }
 
 bool PostSoap(const QUrl& url, const QByteArray& soapAction, QIODevice& body, std::int64_t bodySize,
-              std::int64_t maxAnswerBytes, QByteArray& answer, int& httpStatus, CallError& error) {
+              std::int64_t maxAnswerBytes, QByteArray& answer, int& httpStatus, CallError& error,
+              const std::atomic<bool>* cancel) {
     answer.clear();
     httpStatus = 0;
     if (!CheckRequest(url, error)) {
@@ -289,7 +290,7 @@ bool PostSoap(const QUrl& url, const QByteArray& soapAction, QIODevice& body, st
     request.setRawHeader("SOAPAction", '"' + soapAction + '"');
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.post(request, &body);
-    ReplyRunner runner(reply, CurrentTimeouts(), nullptr);
+    ReplyRunner runner(reply, CurrentTimeouts(), cancel);
     const std::string host = HostOf(url);
     const auto stop = runner.Run([&](const QByteArray& piece) {
         if (answer.size() + piece.size() > maxAnswerBytes) {

@@ -90,7 +90,7 @@ bool IsHttpsUrl(const QUrl& url);
 // status other than 200 or 500 is a failure (HttpError).
 bool PostSoap(const QUrl& url, const QByteArray& soapAction, QIODevice& body,
               std::int64_t bodySize, std::int64_t maxAnswerBytes, QByteArray& answer,
-              int& httpStatus, CallError& error);
+              int& httpStatus, CallError& error, const std::atomic<bool>* cancel = nullptr);
 
 // Fetches `url` into `sink` (opened for writing by the caller). `progress`
 // (may be empty) is called with the bytes received so far and the total

@@ -24,7 +24,7 @@ bool MalformedAnswer(const char* server, const std::string& detail, CallError& e
 
 bool SoapCall(const QUrl& endpoint, const soap::Service& service, const soap::Message& request,
               const QString& streamedFile, std::int64_t maxAnswerBytes, const char* server,
-              soap::Envelope& answer, CallError& error) {
+              soap::Envelope& answer, CallError& error, const std::atomic<bool>* cancel) {
     error = CallError{};
     QByteArray response;
     int httpStatus = 0;
@@ -34,7 +34,7 @@ bool SoapCall(const QUrl& endpoint, const soap::Service& service, const soap::Me
         QByteArray bytes = soap::WriteEnvelope(service, request);
         QBuffer body(&bytes);
         body.open(QIODevice::ReadOnly);
-        posted = PostSoap(endpoint, action, body, bytes.size(), maxAnswerBytes, response, httpStatus, error);
+        posted = PostSoap(endpoint, action, body, bytes.size(), maxAnswerBytes, response, httpStatus, error, cancel);
     } else {
         QByteArray head;
         QByteArray tail;
@@ -49,7 +49,7 @@ bool SoapCall(const QUrl& endpoint, const soap::Service& service, const soap::Me
             error.text = "The file " + ToProgramText(streamedFile) + " could not be read.";
             return false;
         }
-        posted = PostSoap(endpoint, action, body, body.size(), maxAnswerBytes, response, httpStatus, error);
+        posted = PostSoap(endpoint, action, body, body.size(), maxAnswerBytes, response, httpStatus, error, cancel);
     }
     if (!posted) {
         return false;

@@ -27,7 +27,7 @@ std::string ToProgramText(const QString& text);
 // false. `server` names the service in error texts ("report server").
 bool SoapCall(const QUrl& endpoint, const soap::Service& service, const soap::Message& request,
               const QString& streamedFile, std::int64_t maxAnswerBytes, const char* server,
-              soap::Envelope& answer, CallError& error);
+              soap::Envelope& answer, CallError& error, const std::atomic<bool>* cancel = nullptr);
 
 // Marks an answer that arrived but cannot be understood.
 bool MalformedAnswer(const char* server, const std::string& detail, CallError& error);

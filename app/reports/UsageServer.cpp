@@ -63,7 +63,8 @@ bool IUsageServer::SendMessageA(const TMessageStruct& pMessageStruct, iStatus& r
            StatusAnswer(answer, result, error);
 }
 
-bool IUsageServer::UploadFile(const TFileUploadStruct& pTFileUploadStruct, iStatus& result, CallError& error) {
+bool IUsageServer::UploadFile(const TFileUploadStruct& pTFileUploadStruct, iStatus& result, CallError& error,
+                              const std::atomic<bool>* cancel) {
     const TFileUploadStruct& u = pTFileUploadStruct;
     const QString path = FromProgramText(u.FilePath);
     if (u.FilePath.empty() || !QFileInfo(path).isFile()) {
@@ -87,7 +88,7 @@ bool IUsageServer::UploadFile(const TFileUploadStruct& pTFileUploadStruct, iStat
     message.parts.emplace_back(QStringLiteral("pTFileUploadStruct"), std::move(record));
     soap::Envelope answer;
     return online::SoapCall(endpoint_, soap::UsageServerService(), message, path, kMaxAnswer, kServer, answer,
-                            error) &&
+                            error, cancel) &&
            StatusAnswer(answer, result, error);
 }
 

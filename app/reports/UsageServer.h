@@ -63,8 +63,9 @@ public:
     bool SendMessageA(const TMessageStruct& pMessageStruct, iStatus& result,
                       online::CallError& error);
     // A file that cannot be read gives false (LocalError) without a request.
+    // `cancel`, when given and set, ends the upload at once (Cancelled).
     bool UploadFile(const TFileUploadStruct& pTFileUploadStruct, iStatus& result,
-                    online::CallError& error);
+                    online::CallError& error, const std::atomic<bool>* cancel = nullptr);
 
 private:
     QUrl endpoint_;

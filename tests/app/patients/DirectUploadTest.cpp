@@ -509,6 +509,39 @@ TEST_F(DirectUploadTest, TheWindowsKeepTheirEventsWhileTheServerIsSlow) {
     EXPECT_EQ(program.LogRows(), 0);
 }
 
+TEST_F(DirectUploadTest, CancellingTheUploadEndsItAtOnceAndKeepsNothing) {
+    UploadProgram program("upload-cancel-sending");
+    Configure(program, server.BaseUrl().toStdString());
+    ASSERT_NE(program.OpenTrace("cancel-sending"), nullptr);
+    // The service never answers; the user gives up while the progress form shows.
+    server.SetBehaviour(testsupport::ServerService::Usage, "UploadFile", {testsupport::Misbehaviour::Timeout, 0});
+    online::SetTimeouts({20000, 20000, 20000});
+    FormFiller filler(true);
+    bool clicked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&clicked] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!clicked && top->isVisible() && top->windowTitle() == QStringLiteral("Send Direct")) {
+                for (QPushButton* button : top->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("Cancel")) {
+                        button->click();
+                        clicked = true;
+                    }
+                }
+            }
+        }
+    });
+    watch.start(100);
+    boxes.Clear();
+    program.App.RouteCommand(224);
+    watch.stop();
+    ASSERT_TRUE(clicked) << "no progress form with Cancel showed";
+    // An upload that had run on to its time-out would say "Failure".
+    EXPECT_EQ(boxes.Count(), 0u) << "a cancelled upload is no failure to report";
+    EXPECT_EQ(program.LogRows(), 0);
+    EXPECT_TRUE(program.UploadFilesLeft().empty());
+}
+
 TEST_F(DirectUploadTest, CancellingTheFormSendsNothing) {
     UploadProgram program("upload-cancel");
     Configure(program, server.BaseUrl().toStdString());
