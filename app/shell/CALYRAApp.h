@@ -39,6 +39,7 @@ namespace OWL {
 class TDocument;
 class THarbor;
 class TMDIChild;
+class TMDIClient;
 class TMutex;
 class TStatic;
 class TStatusBar;
@@ -1933,4 +1934,47 @@ private:
     calyra::reports::TNotifyForm* ReportNotice = nullptr; // made on the first notice
     // Guards the report account and the notice text (the poll thread reads them).
     std::mutex ReportAccountLock;
+
+public:
+    // ---- pictures: the clipboard, the palette, resource pictures, the
+    // reference-image libraries and the About box ----
+    // (app/shell: ImageCommands.cpp, ReferenceImages.cpp, AboutForm.cpp)
+
+    // Command 24330 (and Ctrl+I with a patient selected): the clipboard's
+    // picture as a new, unsaved image document. Nothing without a picture,
+    // for one the image library refuses, or without the "IMAGE" template.
+    void CmPasteImage();
+    void CePasteImage(OWL::TCommandEnabler& enabler);
+    // WM_QUERYNEWPALETTE: the active child realises its palette (0x8008).
+    LRESULT EvQueryNewPalette(WPARAM, LPARAM);
+    // WM_PALETTECHANGED: passed on to every MDI child, once at a time.
+    LRESULT EvPaletteChanged(WPARAM, LPARAM);
+    // The RCDATA picture `resourceId` of the program in an image window of
+    // its own MDI child titled `title`, with `text` as its description.
+    // False, with nothing opened, for a missing or undecodable picture or
+    // without an MDI client.
+    bool ShowResourceImage(int resourceId, const char* title, const char* text);
+
+    // Commands 103 and 32778: the "IMAGE LIBRARIES" pop-up at the cursor.
+    void CmImageLibraries();
+    // A reference library's pictures chosen in the "Image Library" dialog,
+    // each in its own MDI child (commands 170-179, 186-189, 194-197).
+    void ShowReferenceImages(UINT command);
+    // Every picture of a comparable-views library, the other children
+    // minimised and the new ones tiled (commands 180-185, 190-193).
+    void ShowComparableViews(UINT command);
+    // The library message `stringId` under "Image Library Error".
+    void ShowImageLibraryError(UINT stringId);
+    // The first configured library of that command, or null.
+    const TLibraryRecord* FindImageLibrary(UINT command) const;
+
+    // Command 7003: the About box.
+    void CmAbout();
+
+private:
+    // One chosen reference picture (and its description text when asked)
+    // in MDI children; an undecodable picture is reported.
+    void OpenReferenceImage(OWL::TMDIClient& client, const std::string& path,
+                            const std::string& description, const std::string& libraryTitle,
+                            bool includeText);
 };

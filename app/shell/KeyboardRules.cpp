@@ -257,6 +257,9 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     case calyra::TKeyAction::LeaveHelpCursor:
         LeaveHelpCursorMode();
         return true;
+    case calyra::TKeyAction::PasteImage:
+        CmPasteImage();
+        return true;
     case calyra::TKeyAction::DiscardAll:
         PostCommand(calyra::kCmDiscardAll);
         return true;
@@ -329,8 +332,8 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
         return true;
     default:
         // No rule fired, the key is typed into an edit box, or its action
-        // belongs to a part of the program that is not built yet (image
-        // paste, game): the key goes on to the windows.
+        // belongs to a part of the program that is not built yet (the
+        // game): the key goes on to the windows.
         return false;
     }
 }

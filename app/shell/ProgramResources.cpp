@@ -9,6 +9,8 @@
 #include "app/shell/ListDialogs.h"
 #include "app/shell/MessageDialogs.h"
 #include "app/shell/ProgramIcons.h"
+#include "app/shell/ReferenceImages.h"
+#include "app/shell/AboutArtwork.h"
 #include "app/shell/SplashDialog.h"
 
 namespace calyra {
@@ -80,6 +82,9 @@ void AddProgramResources(win::ResourceModule& resources) {
     TDirectoryDlg::AddDialogResource(resources);
     TImportFileDialog::AddDialogResource(resources);
     AddCommentDialog(resources);
+    // Pictures: the reference-image libraries and the About box.
+    AddImageLibraryResources(resources);
+    AddAboutResources(resources);
 }
 
 } // namespace calyra

@@ -5,17 +5,14 @@
 // Commands and messages of the application that have no entry here, by
 // the part of the program that would bring their handler (each shows
 // greyed, or goes unanswered):
-//   the About box: 7003;
 //   the reminders: message 0x8013;
 //   small commands: 215 insurance documents, 380 tile the chewing-pattern
 //     summaries;
-//   images: 103 and 32778 the reference-image library, 24330 paste an image,
-//     WM_QUERYNEWPALETTE and WM_PALETTECHANGED;
-//   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
 //   the amplifier-gain form: 138;
 //   acquisition and live recording: 23571 and 23586 of bite registration;
 
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/ReferenceImages.h"
 
 void CALYRAApp::CeAlways(OWL::TCommandEnabler& enabler) { enabler.Enable(true); }
 
@@ -42,6 +39,20 @@ OWL::TResponseTableEntry TScanLineEntry(int line) {
 OWL::TResponseTableEntry AnalysisViewEntry(UINT id) {
     return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
                 dynamic_cast<CALYRAApp&>(handler).CmAnalysisView(id);
+                return LRESULT{0};
+            }};
+}
+
+// The entry of a reference-image library's command: the dialog of a
+// reference library, or the comparable views.
+OWL::TResponseTableEntry ImageLibraryEntry(UINT id) {
+    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
+                auto& app = dynamic_cast<CALYRAApp&>(handler);
+                if (calyra::IsComparableViewsCommand(id)) {
+                    app.ShowComparableViews(id);
+                } else {
+                    app.ShowReferenceImages(id);
+                }
                 return LRESULT{0};
             }};
 }
@@ -332,4 +343,22 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommandEnable(224, &CALYRAApp::SendTraceDirectEnable),
         OWL::OnCommand(223, &CALYRAApp::SetupMailAddress),
         OWL::OnCommandEnable(223, &CALYRAApp::CeAlways),
+        // Pictures: the clipboard, the palette messages, the reference-image
+        // libraries and the About box.
+        OWL::OnCommand(calyra::kCmPasteImage, &CALYRAApp::CmPasteImage),
+        OWL::OnCommandEnable(calyra::kCmPasteImage, &CALYRAApp::CePasteImage),
+        OWL::OnMessage(WM_QUERYNEWPALETTE, &CALYRAApp::EvQueryNewPalette),
+        OWL::OnMessage(WM_PALETTECHANGED, &CALYRAApp::EvPaletteChanged),
+        OWL::OnCommand(calyra::kCmImageLibrary, &CALYRAApp::CmImageLibraries),
+        OWL::OnCommandEnable(calyra::kCmImageLibrary, &CALYRAApp::CeAlways),
+        OWL::OnCommand(calyra::kCmImageLibraryFromPicture, &CALYRAApp::CmImageLibraries),
+        ImageLibraryEntry(170), ImageLibraryEntry(171), ImageLibraryEntry(172), ImageLibraryEntry(173),
+        ImageLibraryEntry(174), ImageLibraryEntry(175), ImageLibraryEntry(176), ImageLibraryEntry(177),
+        ImageLibraryEntry(178), ImageLibraryEntry(179), ImageLibraryEntry(180), ImageLibraryEntry(181),
+        ImageLibraryEntry(182), ImageLibraryEntry(183), ImageLibraryEntry(184), ImageLibraryEntry(185),
+        ImageLibraryEntry(186), ImageLibraryEntry(187), ImageLibraryEntry(188), ImageLibraryEntry(189),
+        ImageLibraryEntry(190), ImageLibraryEntry(191), ImageLibraryEntry(192), ImageLibraryEntry(193),
+        ImageLibraryEntry(194), ImageLibraryEntry(195), ImageLibraryEntry(196), ImageLibraryEntry(197),
+        OWL::OnCommand(7003, &CALYRAApp::CmAbout),
+        OWL::OnCommandEnable(7003, &CALYRAApp::CeAlways),
     }};

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 namespace freeimage {
 
@@ -19,8 +21,7 @@ unsigned LittleEndian16(const unsigned char* bytes) {
 
 // GIF has no header-only reader: walk its blocks to the first image and take
 // the larger of the logical screen and that image.
-std::uint64_t GifPixelBytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
+std::uint64_t GifPixelBytes(std::istream& in) {
     std::array<unsigned char, 13> head{};
     if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) {
         return 0;
@@ -70,7 +71,8 @@ FREE_IMAGE_FORMAT PictureFileFormat(const char* path) {
 
 std::uint64_t PicturePixelBytes(const char* path, FREE_IMAGE_FORMAT format) {
     if (format == FIF_GIF) {
-        return GifPixelBytes(path);
+        std::ifstream in(path, std::ios::binary);
+        return GifPixelBytes(in);
     }
     if (format == FIF_KOALA) {
         return Area(320, 200, 32); // the format has one size
@@ -106,6 +108,59 @@ bool LoadPictureFile(const char* path, fipImage& picture, std::uint64_t maxPixel
     }
     picture = bitmap;
     if (!picture.isValid()) {
+        picture.clear();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The pixel memory the header of a picture in memory asks for, as
+// PicturePixelBytes does for a file.
+std::uint64_t MemoryPixelBytes(fipMemoryIO& memory, FREE_IMAGE_FORMAT format, const BYTE* data,
+                               std::size_t size) {
+    if (format == FIF_GIF) {
+        std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+        return GifPixelBytes(in);
+    }
+    if (format == FIF_KOALA) {
+        return Area(320, 200, 32);
+    }
+    if (!FreeImage_FIFSupportsNoPixels(format)) {
+        return 0;
+    }
+    memory.seek(0, SEEK_SET);
+    FIBITMAP* header = memory.load(format, FIF_LOAD_NOPIXELS);
+    if (!header) {
+        return 0;
+    }
+    const unsigned depth = FreeImage_GetBPP(header);
+    const std::uint64_t bytes =
+        Area(FreeImage_GetWidth(header), FreeImage_GetHeight(header), depth ? depth : 32);
+    FreeImage_Unload(header);
+    return bytes;
+}
+
+} // namespace
+
+bool LoadPictureMemory(const BYTE* data, std::size_t size, fipImage& picture,
+                       std::uint64_t maxPixelBytes) {
+    picture.clear();
+    if (!data || size == 0 || size > 0xFFFFFFFFu) {
+        return false;
+    }
+    fipMemoryIO memory(const_cast<BYTE*>(data), static_cast<DWORD>(size));
+    const FREE_IMAGE_FORMAT format = memory.getFileType();
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
+        return false;
+    }
+    const std::uint64_t bytes = MemoryPixelBytes(memory, format, data, size);
+    if (bytes == 0 || bytes > maxPixelBytes) {
+        return false;
+    }
+    memory.seek(0, SEEK_SET);
+    if (!picture.loadFromMemory(memory, 0) || !picture.isValid()) {
         picture.clear();
         return false;
     }

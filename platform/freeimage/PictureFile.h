@@ -8,6 +8,7 @@
 #include "platform/freeimage/FreeImageHeaders.h"
 #include "shared/Export.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace freeimage {
@@ -33,5 +34,12 @@ CLY_EXPORT FIBITMAP* LoadPictureBitmap(const char* path,
 // Loads the file into `picture`. False, with `picture` cleared, as above.
 CLY_EXPORT bool LoadPictureFile(const char* path, fipImage& picture,
                                 std::uint64_t maxPixelBytes = kMaxPicturePixelBytes);
+
+// Loads a picture held in memory (`size` bytes at `data`, which stay the
+// caller's) into `picture`, with the same check of its header first. False,
+// with `picture` cleared, when the bytes are no picture a reader takes or
+// ask for more than `maxPixelBytes`.
+CLY_EXPORT bool LoadPictureMemory(const BYTE* data, std::size_t size, fipImage& picture,
+                                  std::uint64_t maxPixelBytes = kMaxPicturePixelBytes);
 
 } // namespace freeimage

@@ -3,8 +3,12 @@
 #include "platform/owl/GdiPrivate.h"
 #include "platform/owl/QtText.h"
 
+#include "platform/win/DibLimits.h"
+
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 
 #include <cstring>
@@ -30,6 +34,62 @@ ClipboardState& State() {
 QClipboard* Board() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     return app ? QGuiApplication::clipboard() : nullptr;
+}
+
+// Whether a picture of `size` fits the bitmap limits at 32 bits per pixel,
+// the form it takes on its way to a DIB.
+bool FitsBitmapLimits(const QSize& size) {
+    return size.width() > 0 && size.height() > 0 &&
+           DibRowBytes64(size.width(), 32) * static_cast<std::uint64_t>(size.height()) <= kMaxDibBytes;
+}
+
+// An encoded picture format ("image/png", "image/bmp", ...).
+bool IsPictureFormat(const QString& format) {
+    return format.startsWith(QLatin1String("image/"));
+}
+
+// The clipboard's picture. An encoded form is decoded only when the size
+// its header declares fits the bitmap limits: a small file whose header
+// promises gigapixels (a picture bomb) is refused before any pixel is
+// decoded. A picture the clipboard already holds decoded is refused the
+// same way when it is too large to copy. Null when there is none.
+QImage ClipboardPicture(const QMimeData& mime) {
+    for (const QString& format : mime.formats()) {
+        if (!IsPictureFormat(format)) {
+            continue;
+        }
+        QByteArray bytes = mime.data(format);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        if (!reader.canRead()) {
+            continue;
+        }
+        if (!FitsBitmapLimits(reader.size())) {
+            return {};
+        }
+        QImage image;
+        if (reader.read(&image)) {
+            return image;
+        }
+    }
+    if (mime.hasImage()) {
+        const QImage image = qvariant_cast<QImage>(mime.imageData());
+        return FitsBitmapLimits(image.size()) ? image : QImage();
+    }
+    return {};
+}
+
+bool HasPicture(const QMimeData& mime) {
+    if (mime.hasImage()) {
+        return true;
+    }
+    for (const QString& format : mime.formats()) {
+        if (IsPictureFormat(format)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The clipboard's image as a packed DIB (24 bits per pixel) in a new block.
@@ -181,20 +241,22 @@ HANDLE GetClipboardData(UINT format) {
         return block;
     }
     case CF_DIB: {
-        if (!mime || !mime->hasImage()) {
+        const QImage image = mime ? ClipboardPicture(*mime) : QImage();
+        if (image.isNull()) {
             return nullptr;
         }
-        HGLOBAL block = ImageToPackedDib(board->image());
+        HGLOBAL block = ImageToPackedDib(image);
         if (block) {
             s.handedOut.push_back(block);
         }
         return block;
     }
     case CF_BITMAP: {
-        if (!mime || !mime->hasImage()) {
+        const QImage picture = mime ? ClipboardPicture(*mime) : QImage();
+        if (picture.isNull()) {
             return nullptr;
         }
-        const QImage image = board->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         HBITMAP bitmap = CreateBitmap(image.width(), image.height(), 1, 32, nullptr);
         if (auto* object = LookupAs<BitmapObject>(bitmap, ObjectKind::Bitmap)) {
             *object->surface->Image() = image;
@@ -215,7 +277,7 @@ BOOL IsClipboardFormatAvailable(UINT format) {
     switch (format) {
     case CF_TEXT: return mime->hasText() ? TRUE : FALSE;
     case CF_DIB:
-    case CF_BITMAP: return mime->hasImage() ? TRUE : FALSE;
+    case CF_BITMAP: return HasPicture(*mime) ? TRUE : FALSE;
     default: return FALSE;
     }
 }

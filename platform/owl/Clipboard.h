@@ -6,6 +6,11 @@
 // CF_BITMAP (a device bitmap). Data given to SetClipboardData belongs to
 // the clipboard from then on; data returned by GetClipboardData belongs to
 // the clipboard too and stays valid until the clipboard is closed.
+//
+// A picture is offered as CF_DIB and CF_BITMAP, whether the clipboard holds
+// it decoded or encoded (PNG, BMP, JPEG, ...). One larger than the bitmap
+// limits (DibLimits.h) is not handed out; an encoded one is measured by its
+// header before any pixel is decoded.
 
 #include "platform/owl/Gdi.h"
 #include "platform/win/GlobalMemory.h"
