@@ -92,6 +92,7 @@ struct ChannelList;
 class T3D_Calibration_Document;
 class T3D_Calibration_View;
 class TJTTutorialForm;
+class TAsteroidsWindow;
 namespace calyra {
 struct ConvertOptions;
 } // namespace calyra
@@ -1933,4 +1934,13 @@ private:
     calyra::reports::TNotifyForm* ReportNotice = nullptr; // made on the first notice
     // Guards the report account and the notice text (the poll thread reads them).
     std::mutex ReportAccountLock;
+
+public:
+    // ---- the hidden game ----
+
+    // F12 in the patient menu (app/shell/game/OpenAsteroids.cpp): opens the
+    // Asteroids game in a maximised MDI child, unless one is open.
+    void OpenAsteroids();
+    // The open game's window; cleared when that window is destroyed.
+    TAsteroidsWindow* GameWindow = nullptr;
 };

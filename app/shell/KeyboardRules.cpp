@@ -269,6 +269,9 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     case calyra::TKeyAction::DatabaseWizard:
         PostCommand(calyra::kCmDatabaseWizard);
         return true;
+    case calyra::TKeyAction::Game:
+        OpenAsteroids();
+        return true;
     case calyra::TKeyAction::StartRecording:
         StartRecording();
         return true;
@@ -330,7 +333,7 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     default:
         // No rule fired, the key is typed into an edit box, or its action
         // belongs to a part of the program that is not built yet (image
-        // paste, game): the key goes on to the windows.
+        // paste): the key goes on to the windows.
         return false;
     }
 }
