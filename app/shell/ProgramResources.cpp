@@ -10,6 +10,7 @@
 #include "app/shell/MessageDialogs.h"
 #include "app/shell/ProgramIcons.h"
 #include "app/shell/SplashDialog.h"
+#include "app/shell/game/GameResources.h"
 
 namespace calyra {
 
@@ -80,6 +81,8 @@ void AddProgramResources(win::ResourceModule& resources) {
     TDirectoryDlg::AddDialogResource(resources);
     TImportFileDialog::AddDialogResource(resources);
     AddCommentDialog(resources);
+    // The hidden game's sounds and pictures (made when first looked up).
+    game::AddGameResources(resources);
 }
 
 } // namespace calyra

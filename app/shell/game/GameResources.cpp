@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <numbers>
 
 namespace game {
@@ -297,27 +296,14 @@ std::vector<BYTE> MakeTextureJpeg(int index) {
 }
 
 void AddGameResources(win::ResourceModule& resources) {
+    // Made at the first look-up: the program's start does not wait for them.
     for (int i = 0; i < kSoundCount; ++i) {
-        const UINT id = kFirstSound + static_cast<UINT>(i);
-        if (!resources.FindData(0x7F00u /*TEMPWAVE*/, id)) {
-            resources.AddData(0x7F00u /*TEMPWAVE*/, id, MakePcmWave(MakeSoundSamples(i), kSoundRate));
-        }
+        resources.AddLazyData("WAVE", kFirstSound + static_cast<UINT>(i),
+                              [i] { return winmm::MakePcmWave(MakeSoundSamples(i), kSoundRate); });
     }
     for (int i = 0; i < kTextureCount; ++i) {
-        const UINT id = kFirstTexture + static_cast<UINT>(i);
-        if (!resources.FindData(10, id)) {
-            resources.AddData(10, id, MakeTextureJpeg(i));
-        }
+        resources.AddLazyData(10, kFirstTexture + static_cast<UINT>(i), [i] { return MakeTextureJpeg(i); });
     }
-}
-
-void EnsureGameResources(HINSTANCE module) {
-    static std::mutex mutex;
-    if (!module) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    AddGameResources(*win::ResourceModule::FromHandle(module));
 }
 
 } // namespace game

@@ -7,8 +7,9 @@
 //     the small saucer, the thrust);
 //   RCDATA 9010 ... 9018: JPEG pictures the rocks are textured with, three
 //     rock surfaces of 512 x 512 and six playful ones of 256 x 256.
-// They are made the first time a game needs them, so the program's start
-// does not wait for them.
+// They are registered with the program's other resources and made the
+// first time they are looked up, so the program's start does not wait for
+// them.
 
 #include "platform/win/Resources.h"
 #include "platform/win/WinTypes.h"
@@ -31,8 +32,7 @@ std::vector<std::uint8_t> MakeSoundSamples(int index);
 // The JPEG file of texture 9010 + index.
 std::vector<BYTE> MakeTextureJpeg(int index);
 
-// Adds the sounds and pictures to `resources` unless they are there.
+// Adds the sounds and pictures to `resources` (made when first looked up).
 void AddGameResources(win::ResourceModule& resources);
-void EnsureGameResources(HINSTANCE module);
 
 } // namespace game

@@ -73,7 +73,7 @@ GameSounds::~GameSounds() {
 }
 
 std::unique_ptr<Sound> GameSounds::LoadSound(HINSTANCE module, UINT resource) {
-    HRSRC found = FindResource(module, MAKEINTRESOURCE(resource), MAKEINTRESOURCE(0x7F00) /*TEMPWAVE*/);
+    HRSRC found = FindResource(module, MAKEINTRESOURCE(resource), "WAVE");
     if (!found) {
         return nullptr;
     }

@@ -2,7 +2,6 @@
 
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/MDIFrame.h"
-#include "app/shell/game/GameResources.h"
 #include "app/shell/game/GameWindow.h"
 
 void CALYRAApp::OpenAsteroids() {
@@ -14,8 +13,6 @@ void CALYRAApp::OpenAsteroids() {
     if (!client) {
         return;
     }
-    // The game's sounds and pictures are made the first time it is played.
-    game::EnsureGameResources(GetHandle());
     auto* window = new TAsteroidsWindow(nullptr, this);
     GameWindow = window;
     // Closing the game lets F12 open a new one.

@@ -49,8 +49,8 @@ protected:
         // The first rock texture is plain blue, so its colour shows whether
         // the texture's red and blue were kept apart.
         module = std::make_unique<OWL::TModule>("GameScene", [](win::ResourceModule& r) {
-            r.AddData(10, kFirstTexture, SolidJpeg(QColor(0, 0, 255), 64));
             AddGameResources(r);
+            r.AddData(10, kFirstTexture, SolidJpeg(QColor(0, 0, 255), 64));
         });
         scene = std::make_unique<AsteroidsGame>(module->GetHandle(), 4242u);
         scene->SetAprilFlag(false);

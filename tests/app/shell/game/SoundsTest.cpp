@@ -33,7 +33,7 @@ protected:
 TEST_F(SoundsTest, TheTenSoundsAreEightBitMonoAt11025Hz) {
     OWL::TModule module("GameSounds", [](win::ResourceModule& r) { AddGameResources(r); });
     for (UINT id = 9000; id < 9010; ++id) {
-        HRSRC found = FindResource(module.GetHandle(), MAKEINTRESOURCE(id), MAKEINTRESOURCE(0x7F00) /*TEMPWAVE*/);
+        HRSRC found = FindResource(module.GetHandle(), MAKEINTRESOURCE(id), "WAVE");
         ASSERT_NE(found, nullptr) << id;
         ResourceBuffer buffer(module.GetHandle(), found);
         std::istream in(&buffer);
@@ -78,8 +78,8 @@ TEST_F(SoundsTest, ASoundAskedForWhilePlayingIsNotStartedAgain) {
 TEST_F(SoundsTest, MissingOrDamagedSoundsStaySilent) {
     OWL::TModule module("GameSounds", [](win::ResourceModule& r) {
         AddGameResources(r);
-        r.RemoveData(0x7F00u /*TEMPWAVE*/, 9003);
-        r.AddData(0x7F00u /*TEMPWAVE*/, 9004, std::vector<BYTE>{'R', 'I', 'F', 'F', 1, 2, 3});
+        r.RemoveData("WAVE", 9003);
+        r.AddData("WAVE", 9004, std::vector<BYTE>{'R', 'I', 'F', 'F', 1, 2, 3});
     });
     GameSounds sounds(module.GetHandle());
     EXPECT_EQ(sounds.Find(9003), nullptr);
