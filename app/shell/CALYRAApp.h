@@ -93,6 +93,7 @@ struct ChannelList;
 class T3D_Calibration_Document;
 class T3D_Calibration_View;
 class TJTTutorialForm;
+class TAsteroidsWindow;
 namespace calyra {
 struct ConvertOptions;
 } // namespace calyra
@@ -1977,4 +1978,13 @@ private:
     void OpenReferenceImage(OWL::TMDIClient& client, const std::string& path,
                             const std::string& description, const std::string& libraryTitle,
                             bool includeText);
+
+public:
+    // ---- the hidden game ----
+
+    // F12 in the patient menu (app/shell/game/OpenAsteroids.cpp): opens the
+    // Asteroids game in a maximised MDI child, unless one is open.
+    void OpenAsteroids();
+    // The open game's window; cleared when that window is destroyed.
+    TAsteroidsWindow* GameWindow = nullptr;
 };

@@ -272,6 +272,9 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
     case calyra::TKeyAction::DatabaseWizard:
         PostCommand(calyra::kCmDatabaseWizard);
         return true;
+    case calyra::TKeyAction::Game:
+        OpenAsteroids();
+        return true;
     case calyra::TKeyAction::StartRecording:
         StartRecording();
         return true;
@@ -331,9 +334,8 @@ bool CALYRAApp::ProcessKeyDown(UINT key) {
         RestartKeepingZero();
         return true;
     default:
-        // No rule fired, the key is typed into an edit box, or its action
-        // belongs to a part of the program that is not built yet (the
-        // game): the key goes on to the windows.
+        // No rule fired, or the key is typed into an edit box: the key
+        // goes on to the windows.
         return false;
     }
 }

@@ -12,6 +12,7 @@
 #include "app/shell/ReferenceImages.h"
 #include "app/shell/AboutArtwork.h"
 #include "app/shell/SplashDialog.h"
+#include "app/shell/game/GameResources.h"
 
 namespace calyra {
 
@@ -85,6 +86,8 @@ void AddProgramResources(win::ResourceModule& resources) {
     // Pictures: the reference-image libraries and the About box.
     AddImageLibraryResources(resources);
     AddAboutResources(resources);
+    // The hidden game's sounds and pictures (made when first looked up).
+    game::AddGameResources(resources);
 }
 
 } // namespace calyra

@@ -105,6 +105,17 @@ SHORT GetKeyState(int virtKey) {
     return static_cast<SHORT>((down ? 0x8000 : 0) | (toggled ? 1 : 0));
 }
 
+BOOL GetKeyboardState(BYTE* keyState) {
+    if (!keyState) {
+        return FALSE;
+    }
+    for (int vk = 0; vk < 256; ++vk) {
+        const SHORT state = GetKeyState(vk);
+        keyState[vk] = static_cast<BYTE>((state < 0 ? 0x80 : 0) | (state & 1));
+    }
+    return TRUE;
+}
+
 namespace win::detail {
 
 void RecordKeyEvent(UINT virtKey, bool down) {

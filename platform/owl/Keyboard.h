@@ -16,6 +16,9 @@
 // The high bit (the value is negative) while the key is down; the low bit
 // toggles with every press (as for Caps Lock).
 CLY_EXPORT SHORT GetKeyState(int virtKey);
+// The state of all 256 virtual keys at once: a byte per key, its high bit
+// (0x80) set while the key is down, its low bit toggling with every press.
+CLY_EXPORT BOOL GetKeyboardState(BYTE* keyState);
 
 namespace win::detail {
 // Called by the window layer for every key press and release it dispatches.

@@ -354,8 +354,6 @@ TEST_F(KeyFilterTest, CtrlPCtrlWAndCtrlAltKPostTheirCommandsToTheMainWindow) {
 }
 
 TEST_F(KeyFilterTest, KeysWhoseActionsAreNotBuiltGoOnToTheWindows) {
-    // The game (F12) of the patient menu.
-    EXPECT_FALSE(Press(VK_F12));
     // Alt with a letter is a system key (menu mnemonics).
     win::detail::RecordKeyEvent(VK_MENU, true);
     EXPECT_FALSE(Press('P', WM_SYSKEYDOWN));
