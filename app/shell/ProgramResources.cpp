@@ -8,6 +8,7 @@
 #include "app/patients/ImportFileDialog.h"
 #include "app/shell/ListDialogs.h"
 #include "app/shell/MessageDialogs.h"
+#include "app/shell/Reminders.h"
 #include "app/shell/ProgramIcons.h"
 #include "app/shell/SplashDialog.h"
 
@@ -80,6 +81,8 @@ void AddProgramResources(win::ResourceModule& resources) {
     TDirectoryDlg::AddDialogResource(resources);
     TImportFileDialog::AddDialogResource(resources);
     AddCommentDialog(resources);
+    // The dated reminders.
+    TReminderDialog::AddDialogResource(resources);
 }
 
 } // namespace calyra

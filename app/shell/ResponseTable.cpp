@@ -6,13 +6,9 @@
 // the part of the program that would bring their handler (each shows
 // greyed, or goes unanswered):
 //   the About box: 7003;
-//   the reminders: message 0x8013;
-//   small commands: 215 insurance documents, 380 tile the chewing-pattern
-//     summaries;
 //   images: 103 and 32778 the reference-image library, 24330 paste an image,
 //     WM_QUERYNEWPALETTE and WM_PALETTECHANGED;
 //   reference-image libraries: 170-179, 186-189, 194-197, 180-185, 190-193;
-//   the amplifier-gain form: 138;
 //   acquisition and live recording: 23571 and 23586 of bite registration;
 
 #include "app/shell/CALYRAApp.h"
@@ -332,4 +328,13 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         OWL::OnCommandEnable(224, &CALYRAApp::SendTraceDirectEnable),
         OWL::OnCommand(223, &CALYRAApp::SetupMailAddress),
         OWL::OnCommandEnable(223, &CALYRAApp::CeAlways),
+        // The periphery: reminders, the amplifier gains, insurance
+        // documents and tiling the chewing-pattern views.
+        OWL::OnMessage(0x8013, &CALYRAApp::EvCheckReminders),
+        OWL::OnCommand(138, &CALYRAApp::CmAmplifierGains),
+        OWL::OnCommandEnable(138, &CALYRAApp::CeAlways),
+        OWL::OnCommand(215, &CALYRAApp::CmInsuranceDocument),
+        OWL::OnCommandEnable(215, &CALYRAApp::CeAlways),
+        OWL::OnCommand(380, &CALYRAApp::CmTileACPs),
+        OWL::OnCommandEnable(380, &CALYRAApp::CeTileACPs),
     }};
