@@ -65,11 +65,6 @@ private:
     std::string Folder;
 };
 
-// Whether a ufw rules file lets TCP `port` in: a "### tuple ### allow"
-// line whose protocol is tcp or any and whose destination ports (a port, a
-// range "a:b" or a list of those) include `port`, for incoming traffic.
-bool UfwRulesAllow(const std::string& rules, int port);
-
 // firewalld first; when it is not on, ufw.
 class TSystemFirewallProbe : public TFirewallProbe {
 public:

@@ -3,6 +3,7 @@
 // thread and speaks at most once.
 
 #include "app/shell/FirewallCheck.h"
+#include "app/shell/UfwRules.h"
 
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/support/ScratchFolder.h"

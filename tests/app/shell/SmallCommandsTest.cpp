@@ -5,6 +5,7 @@
 #include "app/shell/CALYRAApp.h"
 
 #include "app/patients/DatabaseConfig.h"
+#include "app/patients/DosTraceFolder.h"
 #include "app/patients/RegistryKey.h"
 #include "app/shell/ACPTiling.h"
 #include "app/shell/AmplifierGainDialog.h"
@@ -252,6 +253,13 @@ TEST(ClyMailerTest, WithoutAComposerTheMailIsNotSupported) {
     const int result = calyra::TClyMailer().SendMail(nullptr, "/tmp/a.trc", "doc@clinic.example", "Doc", "", "", 9);
     setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(result, 26);
+}
+
+TEST(FileRecordTest, TheSortDateIsYearMonthDayOfTheDateText) {
+    EXPECT_EQ(calyra::SortDateOf("03/07/2011"), "20110307");
+    EXPECT_EQ(calyra::SortDateOf("12/31/1999 "), "19991231");
+    EXPECT_EQ(calyra::SortDateOf("3/7/11"), "00003//1") << "a short text reads as 0 where it ends";
+    EXPECT_EQ(calyra::SortDateOf(""), "00000000");
 }
 
 } // namespace
