@@ -163,4 +163,17 @@ TEST(FirewallCheckTest, AnAnswerThatArrivesAfterTheCheckWentIsDropped) {
     EXPECT_EQ(told, 0);
 }
 
+TEST(FirewallCheckTest, WithoutASystemBusFirewalldCannotBeAskedAndNothingIsSaid) {
+    docviewtest::EnsureQtApp();
+    if (fs::exists("/run/dbus/system_bus_socket") || std::getenv("DBUS_SYSTEM_BUS_ADDRESS")) {
+        GTEST_SKIP() << "this computer has a system bus";
+    }
+    // Asked from a thread of its own, as the program asks it.
+    TFirewallState state;
+    std::thread asking([&] { state = calyra::TFirewalldProbe().Query(3050); });
+    asking.join();
+    EXPECT_EQ(state.State, TFirewallState::Unknown);
+    EXPECT_EQ(calyra::FirewallAdvice(state, 3050), "");
+}
+
 } // namespace
