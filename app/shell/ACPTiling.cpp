@@ -6,8 +6,9 @@ TACPTiles ChooseACPTiles(const std::vector<TACPView>& views) {
     TACPTiles tiles;
     for (const TACPView& view : views) {
         const bool right = view.ChewingSide == kLeftChewingSide;
-        std::size_t& slot = view.ViewKind == TACPView::Pattern ? (right ? tiles.RightPattern : tiles.LeftPattern)
-                                                              : (right ? tiles.RightSummary : tiles.LeftSummary);
+        std::size_t& slot = view.ViewKind == TACPView::Pattern
+                                ? (right ? tiles.RightPattern : tiles.LeftPattern)
+                                : (right ? tiles.RightSummary : tiles.LeftSummary);
         slot = view.Id;
     }
     return tiles;

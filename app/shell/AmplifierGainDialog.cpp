@@ -59,7 +59,8 @@ bool TAmplifierGainDialog::OKButtonClick() {
     std::array<double, 4> read{};
     for (std::size_t i = 0; i < 4; ++i) {
         if (!ReadFiniteNumber(edits[i]->text(), read[i])) {
-            const std::string text = "'" + FromQt(edits[i]->text()) + "' is not a valid floating point value";
+            const std::string text =
+                "'" + FromQt(edits[i]->text()) + "' is not a valid floating point value";
             MessageBeep(MB_ICONHAND);
             MessageBox(Parent, text.c_str(), "Calyra", MB_OK | MB_ICONHAND);
             return false;

@@ -13,7 +13,8 @@ constexpr std::chrono::seconds kHandOverBound(5);
 } // namespace
 
 std::vector<std::string> TClyMailer::Arguments(const std::string& path, const std::string& address,
-                                               const std::string& subject, const std::string& text) {
+                                               const std::string& subject,
+                                               const std::string& text) {
     std::vector<std::string> arguments = MailComposerArguments(path, address);
     // Options go before the recipient, right after "--utf8".
     std::vector<std::string> fields;
@@ -27,9 +28,11 @@ std::vector<std::string> TClyMailer::Arguments(const std::string& path, const st
     return arguments;
 }
 
-int TClyMailer::SendMail(HWND, const std::string& path, const std::string& address, const std::string&,
-                         const std::string& subject, const std::string& text, unsigned long) const {
-    return HandToMailComposer(MailComposerProgram(), Arguments(path, address, subject, text), kHandOverBound);
+int TClyMailer::SendMail(HWND, const std::string& path, const std::string& address,
+                         const std::string&, const std::string& subject, const std::string& text,
+                         unsigned long) const {
+    return HandToMailComposer(MailComposerProgram(), Arguments(path, address, subject, text),
+                              kHandOverBound);
 }
 
 } // namespace calyra

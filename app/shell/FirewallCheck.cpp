@@ -23,10 +23,13 @@ std::string FirewalldRule(int port) {
     return "firewall-cmd --permanent --add-port=" + p + "/tcp && firewall-cmd --reload";
 }
 
-std::string UfwRule(int port) { return "ufw allow " + std::to_string(port) + "/tcp"; }
+std::string UfwRule(int port) {
+    return "ufw allow " + std::to_string(port) + "/tcp";
+}
 
 // The reply of one bounded call; an error reply when it failed or timed out.
-QDBusMessage Call(QDBusConnection& bus, const QDBusMessage& message, std::chrono::milliseconds timeout) {
+QDBusMessage Call(QDBusConnection& bus, const QDBusMessage& message,
+                  std::chrono::milliseconds timeout) {
     return bus.call(message, QDBus::Block, static_cast<int>(timeout.count()));
 }
 
@@ -71,24 +74,27 @@ TFirewallState TFirewalldProbe::Query(int port) {
         state.State = TFirewallState::Off;
         return state;
     }
-    const QDBusMessage zone = Call(bus,
-                                   QDBusMessage::createMethodCall(QString::fromLatin1(kFirewalldService),
-                                                                  QString::fromLatin1(kFirewalldPath),
-                                                                  QString::fromLatin1(kFirewalldService),
-                                                                  QStringLiteral("getDefaultZone")),
-                                   Timeout);
+    const QDBusMessage zone =
+        Call(bus,
+             QDBusMessage::createMethodCall(
+                 QString::fromLatin1(kFirewalldService), QString::fromLatin1(kFirewalldPath),
+                 QString::fromLatin1(kFirewalldService), QStringLiteral("getDefaultZone")),
+             Timeout);
     if (zone.type() != QDBusMessage::ReplyMessage || zone.arguments().isEmpty()) {
         return state;
     }
     QDBusMessage queryPort = QDBusMessage::createMethodCall(
         QString::fromLatin1(kFirewalldService), QString::fromLatin1(kFirewalldPath),
-        QString::fromLatin1(kFirewalldService) + QStringLiteral(".zone"), QStringLiteral("queryPort"));
-    queryPort << zone.arguments().first().toString() << QString::number(port) << QStringLiteral("tcp");
+        QString::fromLatin1(kFirewalldService) + QStringLiteral(".zone"),
+        QStringLiteral("queryPort"));
+    queryPort << zone.arguments().first().toString() << QString::number(port)
+              << QStringLiteral("tcp");
     const QDBusMessage open = Call(bus, queryPort, Timeout);
     if (open.type() != QDBusMessage::ReplyMessage || open.arguments().isEmpty()) {
         return state;
     }
-    state.State = open.arguments().first().toBool() ? TFirewallState::PortOpen : TFirewallState::PortClosed;
+    state.State =
+        open.arguments().first().toBool() ? TFirewallState::PortOpen : TFirewallState::PortClosed;
     state.Rule = FirewalldRule(port);
     return state;
 }
@@ -106,7 +112,8 @@ TFirewallState TUfwProbe::Query(int port) {
     }
     state.Rule = UfwRule(port);
     std::string defaults;
-    if (ReadFile(Folder + "/default/ufw", defaults) && UfwConfigValue(defaults, "DEFAULT_INPUT_POLICY") == "ACCEPT") {
+    if (ReadFile(Folder + "/default/ufw", defaults) &&
+        UfwConfigValue(defaults, "DEFAULT_INPUT_POLICY") == "ACCEPT") {
         state.State = TFirewallState::PortOpen;
         return state;
     }
@@ -114,7 +121,8 @@ TFirewallState TUfwProbe::Query(int port) {
     if (!ReadFile(Folder + "/ufw/user.rules", rules)) {
         return state; // Unknown: the rules are not ours to read
     }
-    state.State = UfwRulesAllow(rules, port) ? TFirewallState::PortOpen : TFirewallState::PortClosed;
+    state.State =
+        UfwRulesAllow(rules, port) ? TFirewallState::PortOpen : TFirewallState::PortClosed;
     return state;
 }
 
@@ -133,8 +141,11 @@ std::string FirewallAdvice(const TFirewallState& state, int port) {
         return {};
     }
     return "The firewall of this computer does not let other computers reach its database server "
-           "(TCP port " + std::to_string(port) + "), so they cannot connect to it.\n\n"
-           "To let them connect, an administrator can open the port with:\n\n" + state.Rule;
+           "(TCP port " +
+           std::to_string(port) +
+           "), so they cannot connect to it.\n\n"
+           "To let them connect, an administrator can open the port with:\n\n" +
+           state.Rule;
 }
 
 TFirewallCheck::TFirewallCheck(std::unique_ptr<TFirewallProbe> probe, int port,

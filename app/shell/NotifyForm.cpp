@@ -54,7 +54,9 @@ private:
 
 } // namespace
 
-void TNotifyForm::SetWorkArea(const QRect& area) { TestWorkArea() = area; }
+void TNotifyForm::SetWorkArea(const QRect& area) {
+    TestWorkArea() = area;
+}
 
 TNotifyForm::TNotifyForm(HWND owner, const std::string& text, int command, HWND target)
     : TShellForm(owner, kWidth, kHeight, "Notification", false) {
@@ -114,10 +116,18 @@ void TNotifyForm::Show() {
     Timer1->start();
 }
 
-int TNotifyForm::GetTop() const { return GetDialog()->y(); }
-int TNotifyForm::GetLeft() const { return GetDialog()->x(); }
-int TNotifyForm::TimerInterval() const { return Timer1->interval(); }
-bool TNotifyForm::TimerActive() const { return Timer1->isActive(); }
+int TNotifyForm::GetTop() const {
+    return GetDialog()->y();
+}
+int TNotifyForm::GetLeft() const {
+    return GetDialog()->x();
+}
+int TNotifyForm::TimerInterval() const {
+    return Timer1->interval();
+}
+bool TNotifyForm::TimerActive() const {
+    return Timer1->isActive();
+}
 
 void TNotifyForm::Timer1Timer() {
     switch (NoticeState) {
@@ -149,7 +159,8 @@ void TNotifyForm::Timer1Timer() {
             FormClose();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -163,7 +174,9 @@ void TNotifyForm::TextClick() {
     FormClose();
 }
 
-void TNotifyForm::TextDblClick() { TextClick(); }
+void TNotifyForm::TextDblClick() {
+    TextClick();
+}
 
 void TNotifyForm::FormClose() {
     if (Closing) {

@@ -71,7 +71,9 @@ TReminderDate TReminderDate::InYear(long year) const {
     return moved;
 }
 
-bool operator<(const TReminderDate& a, const TReminderDate& b) { return a.DayNumber() < b.DayNumber(); }
+bool operator<(const TReminderDate& a, const TReminderDate& b) {
+    return a.DayNumber() < b.DayNumber();
+}
 
 TReminderDate ParseReminderDate(const std::string& text) {
     return {ReadPiece(text, 0, 4), ReadPiece(text, 4, 2), ReadPiece(text, 6, 2)};

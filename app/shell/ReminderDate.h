@@ -1,11 +1,10 @@
 #pragma once
 
-// The dates of the dated reminders. They are stored as eight digits "%04d%02d%02d". A stored date is read
-// piece by piece (four, two and two characters, each as atol reads it), so
-// a damaged value gives numbers that need not make a calendar date; such a
-// date (month outside 1..12, a day the month does not have, a year outside
-// 1..9999) counts as the empty date, which is earlier than every real
-// date, as the zero date is.
+// The dates of the dated reminders. They are stored as eight digits "%04d%02d%02d". A stored date
+// is read piece by piece (four, two and two characters, each as atol reads it), so a damaged value
+// gives numbers that need not make a calendar date; such a date (month outside 1..12, a day the
+// month does not have, a year outside 1..9999) counts as the empty date, which is earlier than
+// every real date, as the zero date is.
 
 #include <string>
 
@@ -33,7 +32,9 @@ struct TReminderDate {
 };
 
 bool operator<(const TReminderDate& a, const TReminderDate& b);
-inline bool operator>=(const TReminderDate& a, const TReminderDate& b) { return !(a < b); }
+inline bool operator>=(const TReminderDate& a, const TReminderDate& b) {
+    return !(a < b);
+}
 
 // The date stored as `text`: characters 1-4, 5-6 and 7-8, each read with
 // atol; missing characters give 0.

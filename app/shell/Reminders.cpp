@@ -174,7 +174,8 @@ void TReminderDialog::AddDialogResource(win::ResourceModule& resources) {
 TReminderDialog::TReminderDialog(OWL::TWindow* parent, const std::string& text, bool special,
                                  OWL::TResId resId, OWL::TModule* module)
     : OWL::TDialog(parent, resId, module), TextStatic(new OWL::TStatic(this, kTextId)),
-      OkButton(new OWL::TButton(this, kOkButtonId)), LaterButton(new OWL::TButton(this, kRemindLaterId)),
+      OkButton(new OWL::TButton(this, kOkButtonId)),
+      LaterButton(new OWL::TButton(this, kRemindLaterId)),
       DontShowButton(new OWL::TButton(this, kDontShowId)), Text(text), Special(special) {}
 
 void TReminderDialog::SetupWindow() {
@@ -191,8 +192,12 @@ void TReminderDialog::SetupWindow() {
     CentreOverParent(*this);
 }
 
-void TReminderDialog::CmRemindLater() { CloseWindow(kRemindLater); }
+void TReminderDialog::CmRemindLater() {
+    CloseWindow(kRemindLater);
+}
 
-void TReminderDialog::CmDontShowAgain() { CloseWindow(kDontShowAgain); }
+void TReminderDialog::CmDontShowAgain() {
+    CloseWindow(kDontShowAgain);
+}
 
 } // namespace calyra

@@ -1,7 +1,7 @@
 // Small commands of the application object: the dated reminders after the
-// splash, the amplifier gains are in AmplifierGainDialog.cpp; here the
-// insurance documents, tiling the chewing-pattern views, and the look at
-// the firewall when this computer serves the database to other seats.
+// splash, the insurance documents, tiling the chewing-pattern views, and
+// the look at the firewall when this computer serves the database to other
+// seats. (The amplifier-gain command lives with its form.)
 
 #include "app/shell/CALYRAApp.h"
 
@@ -39,7 +39,9 @@ constexpr int kMaxPath = 260;
 // The longest "Could not open the file %s." text, as the program's boxes cut it.
 constexpr std::size_t kMaxOpenErrorFormat = 49;
 
-HWND MainHandle(const CALYRAApp& app) { return app.GetMainWindow() ? app.GetMainWindow()->GetHandle() : nullptr; }
+HWND MainHandle(const CALYRAApp& app) {
+    return app.GetMainWindow() ? app.GetMainWindow()->GetHandle() : nullptr;
+}
 
 // Opens a file the user chose with the desktop's handler for its kind.
 bool OpenChosenFile(const std::string& path) {
@@ -62,27 +64,32 @@ LRESULT CALYRAApp::EvCheckReminders(WPARAM, LPARAM) {
 
 void CALYRAApp::CheckReminders() {
     OWL::TFrameWindow* main = GetMainWindow();
-    calyra::CheckReminders(RegistryRoot, RegistryRootKey + RemindersSubKey, calyra::TodayForReminders(),
+    calyra::CheckReminders(RegistryRoot, RegistryRootKey + RemindersSubKey,
+                           calyra::TodayForReminders(),
                            [this, main](const std::string& text, bool special) {
                                MessageBeep(MB_ICONASTERISK);
-                               calyra::TReminderDialog dialog(main, text, special,
-                                                              calyra::TReminderDialog::kDialogId, this);
+                               calyra::TReminderDialog dialog(
+                                   main, text, special, calyra::TReminderDialog::kDialogId, this);
                                return dialog.Execute();
                            });
 }
 
 // ---- insurance documents ----
 
-void CALYRAApp::CmInsuranceDocument() { OpenInsuranceDocument(); }
+void CALYRAApp::CmInsuranceDocument() {
+    OpenInsuranceDocument();
+}
 
 int CALYRAApp::OpenInsuranceDocument() {
     // The filter's pairs are separated by '|' in the string table.
-    OWL::TOpenSaveDialog::TData data(0, LoadString(kIdsInsuranceFilter).c_str(), nullptr, nullptr, "*", kMaxPath, 1);
+    OWL::TOpenSaveDialog::TData data(0, LoadString(kIdsInsuranceFilter).c_str(), nullptr, nullptr,
+                                     "*", kMaxPath, 1);
     if (!InsuranceFolder.empty() && QFileInfo(OWL::QtFileName(InsuranceFolder)).isDir()) {
         data.InitialDir = InsuranceFolder;
     }
     const std::string title = LoadString(kIdsInsuranceTitle);
-    OWL::TOpenSaveDialog dialog(GetMainWindow(), data, OWL::TOpenSaveDialog::TKind::Open, title.c_str());
+    OWL::TOpenSaveDialog dialog(GetMainWindow(), data, OWL::TOpenSaveDialog::TKind::Open,
+                                title.c_str());
     if (dialog.Execute() != IDOK || data.FileName.empty()) {
         return 0;
     }
@@ -164,7 +171,10 @@ void CALYRAApp::CmTileACPs() {
         std::size_t id;
         int x;
         int y;
-    } places[] = {{tiles.LeftPattern, 0, 0}, {tiles.LeftSummary, 0, h}, {tiles.RightPattern, w, 0}, {tiles.RightSummary, w, h}};
+    } places[] = {{tiles.LeftPattern, 0, 0},
+                  {tiles.LeftSummary, 0, h},
+                  {tiles.RightPattern, w, 0},
+                  {tiles.RightSummary, w, h}};
     for (const auto& place : places) {
         if (place.id == calyra::TACPTiles::kNone) {
             continue;

@@ -10,7 +10,8 @@ namespace {
 
 // A port number of a rule: digits only, 1..65535; -1 otherwise.
 long PortNumber(const std::string& text) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return -1;
     }
     const long value = std::atol(text.c_str());
@@ -59,10 +60,12 @@ std::string UfwConfigValue(const std::string& text, const std::string& name) {
             continue;
         }
         value = line.substr(equals + 1);
-        while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t')) {
+        while (!value.empty() &&
+               (value.back() == '\r' || value.back() == ' ' || value.back() == '\t')) {
             value.pop_back();
         }
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);
         }
     }
@@ -88,9 +91,11 @@ bool UfwRulesAllow(const std::string& rules, int port) {
             continue;
         }
         const std::string& action = words[0];
-        const bool allows = action.compare(0, 5, "allow") == 0 || action.compare(0, 5, "limit") == 0;
+        const bool allows =
+            action.compare(0, 5, "allow") == 0 || action.compare(0, 5, "limit") == 0;
         const bool incoming = words.back() != "out";
-        if (allows && incoming && (words[1] == "tcp" || words[1] == "any") && PortsInclude(words[2], port)) {
+        if (allows && incoming && (words[1] == "tcp" || words[1] == "any") &&
+            PortsInclude(words[2], port)) {
             return true;
         }
     }

@@ -22,8 +22,8 @@ namespace {
 using calyra::TAmplifierGainDialog;
 
 int RunForm(TAmplifierGainDialog& form, const std::function<void(TAmplifierGainDialog&)>& steps) {
-    const TShellFormDriver previous =
-        SetShellFormDriver([&](TShellForm& shown) { steps(dynamic_cast<TAmplifierGainDialog&>(shown)); });
+    const TShellFormDriver previous = SetShellFormDriver(
+        [&](TShellForm& shown) { steps(dynamic_cast<TAmplifierGainDialog&>(shown)); });
     const int result = form.ShowModal();
     SetShellFormDriver(previous);
     return result;
@@ -41,7 +41,8 @@ TEST(AmplifierGainDialogTest, ShowsThePairsGains) {
         EXPECT_EQ(shown.Edit67->text(), "12000");
         QApplication::processEvents();
         const QImage picture = shown.GetDialog()->grab().toImage();
-        picture.save(QString::fromStdString((shelltest::OutputFolder() / "amplifier-gains.png").string()));
+        picture.save(
+            QString::fromStdString((shelltest::OutputFolder() / "amplifier-gains.png").string()));
         EXPECT_EQ(picture.size(), QSize(271, 236));
         // Each pair's label is drawn left of its edit, in dark ink.
         const QList<QLabel*> labels = shown.GetDialog()->findChildren<QLabel*>();
@@ -78,7 +79,8 @@ TEST(AmplifierGainDialogTest, OKTakesOnlyFourGainsAboveZero) {
         {{"", "2000", "3000", "4000"}, false, 1, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.texts[0]) + "/" + c.texts[1] + "/" + c.texts[2] + "/" + c.texts[3]);
+        SCOPED_TRACE(std::string(c.texts[0]) + "/" + c.texts[1] + "/" + c.texts[2] + "/" +
+                     c.texts[3]);
         win::MessageBoxRecorder boxes;
         TAmplifierGainDialog form(nullptr);
         form.Gains = {5000, 5000, 5000, 5000};
@@ -95,7 +97,8 @@ TEST(AmplifierGainDialogTest, OKTakesOnlyFourGainsAboveZero) {
         EXPECT_EQ(win::MessageBeepCount() - beeps, c.beeps);
         EXPECT_EQ(boxes.Count(), c.boxes);
         if (c.boxes > 0) {
-            EXPECT_NE(boxes.Boxes()[0].text.find("is not a valid floating point value"), std::string::npos);
+            EXPECT_NE(boxes.Boxes()[0].text.find("is not a valid floating point value"),
+                      std::string::npos);
         }
         if (c.accepted) {
             EXPECT_GT(form.Gains[0], 0.0);

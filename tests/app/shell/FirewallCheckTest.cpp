@@ -27,7 +27,9 @@ TEST(FirewallCheckTest, UfwRulesThatLetThePortIn) {
         bool allows;
     };
     const Case cases[] = {
-        {"### tuple ### allow tcp 3050 0.0.0.0/0 any 0.0.0.0/0 in\n-A ufw-user-input -p tcp --dport 3050 -j ACCEPT\n", true},
+        {"### tuple ### allow tcp 3050 0.0.0.0/0 any 0.0.0.0/0 in\n-A ufw-user-input -p tcp "
+         "--dport 3050 -j ACCEPT\n",
+         true},
         {"### tuple ### allow any 3050 0.0.0.0/0 any 192.168.1.0/24 in\n", true},
         {"### tuple ### allow tcp 3000:3100 0.0.0.0/0 any 0.0.0.0/0 in\n", true},
         {"### tuple ### allow tcp 22,80,3050 0.0.0.0/0 any 0.0.0.0/0 in\n", true},
@@ -40,7 +42,9 @@ TEST(FirewallCheckTest, UfwRulesThatLetThePortIn) {
         {"### tuple ### allow tcp 3051:3100 0.0.0.0/0 any 0.0.0.0/0 in\n", false},
         {"### tuple ### allow tcp 22 0.0.0.0/0 any 0.0.0.0/0 in\n", false},
         {"# allow tcp 3050\n-A ufw-user-input -p tcp --dport 3050 -j ACCEPT\n", false},
-        {"### tuple ### allow tcp\n### tuple ### allow tcp 99999999999:x 0.0.0.0/0 any 0.0.0.0/0 in\n", false},
+        {"### tuple ### allow tcp\n### tuple ### allow tcp 99999999999:x 0.0.0.0/0 any 0.0.0.0/0 "
+         "in\n",
+         false},
         {"", false},
     };
     for (const Case& c : cases) {
@@ -50,7 +54,10 @@ TEST(FirewallCheckTest, UfwRulesThatLetThePortIn) {
 
 class UfwFolder {
 public:
-    UfwFolder() { fs::create_directories(Path() / "ufw"); fs::create_directories(Path() / "default"); }
+    UfwFolder() {
+        fs::create_directories(Path() / "ufw");
+        fs::create_directories(Path() / "default");
+    }
     fs::path Path() const { return folder_.Path(); }
     void Write(const char* name, const std::string& text) { std::ofstream(Path() / name) << text; }
 
@@ -75,8 +82,8 @@ TEST(FirewallCheckTest, TheUfwProbeReadsItsFiles) {
          "### tuple ### allow tcp 3050 0.0.0.0/0 any 0.0.0.0/0 in\n", TFirewallState::PortOpen},
         {"enabled, port closed", "ENABLED=yes\n", "DEFAULT_INPUT_POLICY=\"DROP\"\n",
          "### tuple ### allow tcp 22 0.0.0.0/0 any 0.0.0.0/0 in\n", TFirewallState::PortClosed},
-        {"enabled, everything accepted", "ENABLED=yes\n", "DEFAULT_INPUT_POLICY=\"ACCEPT\"\n", nullptr,
-         TFirewallState::PortOpen},
+        {"enabled, everything accepted", "ENABLED=yes\n", "DEFAULT_INPUT_POLICY=\"ACCEPT\"\n",
+         nullptr, TFirewallState::PortOpen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,7 +121,10 @@ TEST(FirewallCheckTest, OnlyAClosedPortGivesAdviceAndItNamesTheRule) {
 
 class FakeProbe : public calyra::TFirewallProbe {
 public:
-    explicit FakeProbe(TFirewallState::Answer answer) { Answer.State = answer; Answer.Rule = "ufw allow 3050/tcp"; }
+    explicit FakeProbe(TFirewallState::Answer answer) {
+        Answer.State = answer;
+        Answer.Rule = "ufw allow 3050/tcp";
+    }
     TFirewallState Query(int port) override {
         EXPECT_EQ(port, 3050);
         return Answer;
@@ -136,10 +146,11 @@ TEST(FirewallCheckTest, TheCheckSpeaksOnTheUserInterfaceThreadOnlyForAClosedPort
         SCOPED_TRACE(c.answer);
         std::vector<std::string> told;
         const std::thread::id gui = std::this_thread::get_id();
-        calyra::TFirewallCheck check(std::make_unique<FakeProbe>(c.answer), 3050, [&](const std::string& advice) {
-            EXPECT_EQ(std::this_thread::get_id(), gui);
-            told.push_back(advice);
-        });
+        calyra::TFirewallCheck check(std::make_unique<FakeProbe>(c.answer), 3050,
+                                     [&](const std::string& advice) {
+                                         EXPECT_EQ(std::this_thread::get_id(), gui);
+                                         told.push_back(advice);
+                                     });
         check.Wait();
         EXPECT_TRUE(told.empty()) << "nothing before the event loop runs";
         QApplication::processEvents();

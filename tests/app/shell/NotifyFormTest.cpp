@@ -22,7 +22,9 @@ namespace {
 // A window that keeps the commands posted to it.
 class CommandTarget : public OWL::TWindow {
 public:
-    CommandTarget() : OWL::TWindow(nullptr, "Target", &shelltest::ProgramModule()) { Attr.Style = WS_OVERLAPPEDWINDOW; }
+    CommandTarget() : OWL::TWindow(nullptr, "Target", &shelltest::ProgramModule()) {
+        Attr.Style = WS_OVERLAPPEDWINDOW;
+    }
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_COMMAND) {
             Commands.push_back(static_cast<int>(wParam));
@@ -52,8 +54,8 @@ protected:
         }
     }
     static void Click(TNotifyForm& form) {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(form.Text, &release);
     }
 
@@ -141,7 +143,8 @@ TEST_F(NotifyFormTest, AClickSendsTheCommandOnlyWhenThereIsOneAndCloses) {
 
 TEST_F(NotifyFormTest, LooksLikeATipWithItsText) {
     TNotifyForm::SetWorkArea(QRect(0, 0, 1024, 740));
-    auto* notice = new TNotifyForm(nullptr, "2 new Calyra report(s) ready for review.", 230, target_.GetHandle());
+    auto* notice = new TNotifyForm(nullptr, "2 new Calyra report(s) ready for review.", 230,
+                                   target_.GetHandle());
     notice->Show();
     Ticks(*notice, 59);
     QApplication::processEvents();

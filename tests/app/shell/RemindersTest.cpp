@@ -65,7 +65,9 @@ protected:
     std::optional<std::string> Value(const std::string& name, const char* value) {
         return RegistryKey::Open(HKEY_CURRENT_USER, kPath + "\\" + name, false).ReadString(value);
     }
-    bool Exists(const std::string& name) { return RegistryKey::Open(HKEY_CURRENT_USER, kPath + "\\" + name, false).IsOpen(); }
+    bool Exists(const std::string& name) {
+        return RegistryKey::Open(HKEY_CURRENT_USER, kPath + "\\" + name, false).IsOpen();
+    }
 
     // Runs the check on `today`, answering every reminder with `answer`;
     // returns the texts shown, in order.
@@ -91,10 +93,11 @@ TEST(ReminderDateTest, PiecesAreReadAsAtolReadsThemAndBadDatesAreEarliest) {
         bool real;
     };
     const Case cases[] = {
-        {"20260315", 2026, 3, 15, true}, {"2026031", 2026, 3, 1, true}, {"2026", 2026, 0, 0, false},
-        {"", 0, 0, 0, false},            {"20261340", 2026, 13, 40, false}, {"abcdefgh", 0, 0, 0, false},
-        {"2026-3-1", 2026, -3, -1, false}, {"20250229", 2025, 2, 29, false}, {"20240229", 2024, 2, 29, true},
-        {"99999999", 9999, 99, 99, false},
+        {"20260315", 2026, 3, 15, true},   {"2026031", 2026, 3, 1, true},
+        {"2026", 2026, 0, 0, false},       {"", 0, 0, 0, false},
+        {"20261340", 2026, 13, 40, false}, {"abcdefgh", 0, 0, 0, false},
+        {"2026-3-1", 2026, -3, -1, false}, {"20250229", 2025, 2, 29, false},
+        {"20240229", 2024, 2, 29, true},   {"99999999", 9999, 99, 99, false},
     };
     const TReminderDate earliest = ParseReminderDate("00010101");
     for (const Case& c : cases) {
@@ -109,7 +112,8 @@ TEST(ReminderDateTest, PiecesAreReadAsAtolReadsThemAndBadDatesAreEarliest) {
     }
     EXPECT_EQ(ParseReminderDate("20261231").AddDays(1).Text(), "20270101");
     EXPECT_EQ(ParseReminderDate("20240229").InYear(2025).Text(), "20250228");
-    EXPECT_EQ(ParseReminderDate("20261340").InYear(2027).Text(), "20271340") << "a bad month stays as it was";
+    EXPECT_EQ(ParseReminderDate("20261340").InYear(2027).Text(), "20271340")
+        << "a bad month stays as it was";
 }
 
 TEST_F(RemindersTest, DueByDate) {
@@ -129,15 +133,29 @@ TEST_F(RemindersTest, DueByDate) {
         {"due today", with([](Reminder& r) { r.Date = "20260615"; }), true},
         {"due tomorrow", with([](Reminder& r) { r.Date = "20260616"; }), false},
         {"due next year", with([](Reminder& r) { r.Date = "20270101"; }), false},
-        {"without a text", with([](Reminder& r) { r.Text.reset(); r.Date = "20200101"; }), false},
-        {"trigger date passed this year", with([](Reminder& r) { r.TriggerDate = "20050310"; }), true},
-        {"trigger date later this year", with([](Reminder& r) { r.TriggerDate = "20050910"; }), false},
+        {"without a text", with([](Reminder& r) {
+             r.Text.reset();
+             r.Date = "20200101";
+         }),
+         false},
+        {"trigger date passed this year", with([](Reminder& r) { r.TriggerDate = "20050310"; }),
+         true},
+        {"trigger date later this year", with([](Reminder& r) { r.TriggerDate = "20050910"; }),
+         false},
         {"month 13", with([](Reminder& r) { r.Date = "20261301"; }), true},
         {"day 40", with([](Reminder& r) { r.Date = "20270640"; }), true},
         {"letters", with([](Reminder& r) { r.Date = "next week"; }), true},
         {"too short", with([](Reminder& r) { r.Date = "2027"; }), true},
-        {"reset date passed, not deleted", with([](Reminder& r) { r.Date = "20200101"; r.ResetDate = "20260101"; }), false},
-        {"reset date ahead", with([](Reminder& r) { r.Date = "20200101"; r.ResetDate = "20261201"; }), true},
+        {"reset date passed, not deleted", with([](Reminder& r) {
+             r.Date = "20200101";
+             r.ResetDate = "20260101";
+         }),
+         false},
+        {"reset date ahead", with([](Reminder& r) {
+             r.Date = "20200101";
+             r.ResetDate = "20261201";
+         }),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,9 +170,9 @@ TEST_F(RemindersTest, RemindMeLaterPostponesByTheInterval) {
         std::optional<std::string> interval;
         const char* date;
     };
-    const Case cases[] = {{std::string("14"), "20260629"}, {std::nullopt, "20260622"}, {std::string("0"), "20260622"},
-                          {std::string("soon"), "20260622"}, {std::string("-3"), "20260622"},
-                          {std::string("20"), "20260705"}};
+    const Case cases[] = {{std::string("14"), "20260629"}, {std::nullopt, "20260622"},
+                          {std::string("0"), "20260622"},  {std::string("soon"), "20260622"},
+                          {std::string("-3"), "20260622"}, {std::string("20"), "20260705"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval.value_or("(none)"));
         RegDeleteTree(HKEY_CURRENT_USER, kPath.c_str());
@@ -267,7 +285,9 @@ TEST_F(RemindersTest, ASpecialReminderIsAskedAsSpecialAndALongTextIsCut) {
 
 class ParentWindow : public OWL::TWindow {
 public:
-    ParentWindow() : OWL::TWindow(nullptr, "Parent", &shelltest::ProgramModule()) { Attr.Style = WS_OVERLAPPEDWINDOW; }
+    ParentWindow() : OWL::TWindow(nullptr, "Parent", &shelltest::ProgramModule()) {
+        Attr.Style = WS_OVERLAPPEDWINDOW;
+    }
 };
 
 TEST(ReminderDialogTest, ButtonsFollowTheKindAndGiveTheirAnswers) {
@@ -288,11 +308,16 @@ TEST(ReminderDialogTest, ButtonsFollowTheKindAndGiveTheirAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        calyra::TReminderDialog dialog(&parent, "Your annual calibration check is due. Please calibrate the jaw tracker and test every EMG sensor before the next patient arrives.", c.special,
-                                       calyra::TReminderDialog::kDialogId, &shelltest::ProgramModule());
+        calyra::TReminderDialog dialog(
+            &parent,
+            "Your annual calibration check is due. Please calibrate the jaw tracker and test every "
+            "EMG sensor before the next patient arrives.",
+            c.special, calyra::TReminderDialog::kDialogId, &shelltest::ProgramModule());
         const OWL::TDialogDriver previous = OWL::SetDialogDriver([&](OWL::TDialog& shown) {
             auto& d = dynamic_cast<calyra::TReminderDialog&>(shown);
-            EXPECT_EQ(d.TextStatic->GetText(), "Your annual calibration check is due. Please calibrate the jaw tracker and test every EMG sensor before the next patient arrives.");
+            EXPECT_EQ(d.TextStatic->GetText(),
+                      "Your annual calibration check is due. Please calibrate the jaw tracker and "
+                      "test every EMG sensor before the next patient arrives.");
             QWidget* form = d.GetWidget();
             EXPECT_EQ(d.OkButton->GetWidget()->isVisibleTo(form), c.special);
             EXPECT_EQ(d.LaterButton->GetWidget()->isVisibleTo(form), !c.special);
@@ -301,7 +326,8 @@ TEST(ReminderDialogTest, ButtonsFollowTheKindAndGiveTheirAnswers) {
                 form->show();
                 QApplication::processEvents();
                 const QImage picture = d.GetWidget()->grab().toImage();
-                picture.save(QString::fromStdString((shelltest::OutputFolder() / "reminder.png").string()));
+                picture.save(
+                    QString::fromStdString((shelltest::OutputFolder() / "reminder.png").string()));
                 // The text is drawn in dark ink at the static's top left.
                 const QRect text = d.TextStatic->GetWidget()->geometry();
                 bool ink = false;

@@ -100,7 +100,8 @@ TEST_F(SmallCommandsTest, AmplifierGainsAreEditedInPairs) {
     });
     EXPECT_TRUE(app_->RouteCommand(138));
     SetShellFormDriver({});
-    EXPECT_EQ(app_->EMGGain, (std::array<double, 8>{1000, 2000, 2000, 1000, 5000, 6000, 6000, 5000}));
+    EXPECT_EQ(app_->EMGGain,
+              (std::array<double, 8>{1000, 2000, 2000, 1000, 5000, 6000, 6000, 5000}));
 
     // Cancel keeps them.
     SetShellFormDriver([](TShellForm& form) {
@@ -136,7 +137,8 @@ TEST_F(SmallCommandsTest, AnInsuranceDocumentOpensWithTheDesktopAndCancelOpensNo
     });
     EXPECT_GT(app_->OpenInsuranceDocument(), 32);
     ASSERT_EQ(urls_.Opened.size(), 1u);
-    EXPECT_EQ(urls_.Opened[0], QUrl::fromLocalFile(QString::fromStdString(form.string())).toString().toStdString());
+    EXPECT_EQ(urls_.Opened[0],
+              QUrl::fromLocalFile(QString::fromStdString(form.string())).toString().toStdString());
 
     // A chosen file that is gone is reported and opens nothing.
     OWL::SetFileDialogDriver([&](OWL::TOpenSaveDialog& dialog) {
@@ -147,17 +149,23 @@ TEST_F(SmallCommandsTest, AnInsuranceDocumentOpensWithTheDesktopAndCancelOpensNo
     EXPECT_EQ(urls_.Opened.size(), 1u);
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Boxes()[0].caption, "Error loading file.");
-    EXPECT_EQ(boxes_.Boxes()[0].text, "Could not open the file " + (folder / "gone.doc").string() + ".");
+    EXPECT_EQ(boxes_.Boxes()[0].text,
+              "Could not open the file " + (folder / "gone.doc").string() + ".");
 }
 
 TEST(ACPTilingTest, ViewsGoToTheirHalvesAndTheCommandNeedsOneOfEachSide) {
-    using calyra::TACPView;
     using calyra::TACPTiles;
-    const auto pattern = [](int side, std::size_t id) { return TACPView{TACPView::Pattern, side, id}; };
-    const auto summary = [](int side, std::size_t id) { return TACPView{TACPView::Summary, side, id}; };
+    using calyra::TACPView;
+    const auto pattern = [](int side, std::size_t id) {
+        return TACPView{TACPView::Pattern, side, id};
+    };
+    const auto summary = [](int side, std::size_t id) {
+        return TACPView{TACPView::Summary, side, id};
+    };
 
     // Left-side recordings go to the right half.
-    const TACPTiles tiles = calyra::ChooseACPTiles({pattern(1, 0), summary(1, 1), pattern(2, 2), summary(2, 3)});
+    const TACPTiles tiles =
+        calyra::ChooseACPTiles({pattern(1, 0), summary(1, 1), pattern(2, 2), summary(2, 3)});
     EXPECT_EQ(tiles.RightPattern, 0u);
     EXPECT_EQ(tiles.RightSummary, 1u);
     EXPECT_EQ(tiles.LeftPattern, 2u);
@@ -207,7 +215,8 @@ TEST_F(SmallCommandsTest, TheReminderMessageShowsTheDueReminders) {
 class ClosedPort : public calyra::TFirewallProbe {
 public:
     calyra::TFirewallState Query(int) override {
-        return {calyra::TFirewallState::PortClosed, "firewall-cmd --permanent --add-port=3050/tcp && firewall-cmd --reload"};
+        return {calyra::TFirewallState::PortClosed,
+                "firewall-cmd --permanent --add-port=3050/tcp && firewall-cmd --reload"};
     }
 };
 
@@ -231,16 +240,19 @@ TEST_F(SmallCommandsTest, TheFirewallIsAskedOnlyWhenThisComputerServesTheDatabas
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Boxes()[0].caption, "Firewall");
-    EXPECT_NE(boxes_.Boxes()[0].text.find("firewall-cmd --permanent --add-port=3050/tcp"), std::string::npos);
+    EXPECT_NE(boxes_.Boxes()[0].text.find("firewall-cmd --permanent --add-port=3050/tcp"),
+              std::string::npos);
     EXPECT_EQ(boxes_.Boxes()[0].type & MB_ICONINFORMATION, static_cast<UINT>(MB_ICONINFORMATION));
 }
 
 TEST(ClyMailerTest, SubjectAndNoteGoBeforeTheRecipientAndStrangeAddressesStayOut) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(calyra::TClyMailer::Arguments("/tmp/a.trc", "SMTP:doc@clinic.example", "Trace", "See attached."),
-              (V{"--utf8", "--subject", "Trace", "--body", "See attached.", "--attach", "/tmp/a.trc",
-                 "doc@clinic.example"}));
-    EXPECT_EQ(calyra::TClyMailer::Arguments("/tmp/a.trc", "--help@x", "", ""), (V{"--utf8", "--attach", "/tmp/a.trc"}));
+    EXPECT_EQ(calyra::TClyMailer::Arguments("/tmp/a.trc", "SMTP:doc@clinic.example", "Trace",
+                                            "See attached."),
+              (V{"--utf8", "--subject", "Trace", "--body", "See attached.", "--attach",
+                 "/tmp/a.trc", "doc@clinic.example"}));
+    EXPECT_EQ(calyra::TClyMailer::Arguments("/tmp/a.trc", "--help@x", "", ""),
+              (V{"--utf8", "--attach", "/tmp/a.trc"}));
     // Code page 1252 text reaches the composer as UTF-8.
     EXPECT_EQ(calyra::TClyMailer::Arguments("/tmp/a.trc", "", "Tr\xE9s", "")[2], "Tr\xC3\xA9s");
 }
@@ -250,7 +262,8 @@ TEST(ClyMailerTest, WithoutAComposerTheMailIsNotSupported) {
     const char* path = std::getenv("PATH");
     const std::string saved = path ? path : "";
     setenv("PATH", "/nonexistent", 1);
-    const int result = calyra::TClyMailer().SendMail(nullptr, "/tmp/a.trc", "doc@clinic.example", "Doc", "", "", 9);
+    const int result = calyra::TClyMailer().SendMail(nullptr, "/tmp/a.trc", "doc@clinic.example",
+                                                     "Doc", "", "", 9);
     setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(result, 26);
 }
