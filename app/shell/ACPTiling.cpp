@@ -14,6 +14,22 @@ TACPTiles ChooseACPTiles(const std::vector<TACPView>& views) {
     return tiles;
 }
 
+std::vector<TACPPlace> PlaceACPTiles(const TACPTiles& tiles, int width, int height) {
+    const int w = width / 2;
+    const int h = height / 2;
+    const TACPPlace slots[] = {{tiles.LeftPattern, 0, 0, w, h},
+                               {tiles.LeftSummary, 0, h, w, h},
+                               {tiles.RightPattern, w, 0, w, h},
+                               {tiles.RightSummary, w, h, w, h}};
+    std::vector<TACPPlace> places;
+    for (const TACPPlace& slot : slots) {
+        if (slot.Id != TACPTiles::kNone) {
+            places.push_back(slot);
+        }
+    }
+    return places;
+}
+
 bool CanTileACPs(const std::vector<TACPView>& views) {
     int left = 0;
     int other = 0;

@@ -32,6 +32,19 @@ constexpr int kLeftChewingSide = 1;
 
 TACPTiles ChooseACPTiles(const std::vector<TACPView>& views);
 
+// Where the chosen views go in a workspace `width` x `height`: each a
+// quarter (halves truncated), pattern views on top, summaries below, the
+// left half's at x 0 and the right half's at width / 2. Slots without a
+// view are left out.
+struct TACPPlace {
+    std::size_t Id = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+};
+std::vector<TACPPlace> PlaceACPTiles(const TACPTiles& tiles, int width, int height);
+
 // The command is offered exactly when there is one pattern view of a
 // left-side recording and one of another side.
 bool CanTileACPs(const std::vector<TACPView>& views);

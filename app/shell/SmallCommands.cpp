@@ -165,27 +165,15 @@ void CALYRAApp::CmTileACPs() {
     }
     Tiling = true;
     const OWL::TRect area = client->GetClientRect();
-    const int w = area.Width() / 2;
-    const int h = area.Height() / 2;
-    const struct {
-        std::size_t id;
-        int x;
-        int y;
-    } places[] = {{tiles.LeftPattern, 0, 0},
-                  {tiles.LeftSummary, 0, h},
-                  {tiles.RightPattern, w, 0},
-                  {tiles.RightSummary, w, h}};
-    for (const auto& place : places) {
-        if (place.id == calyra::TACPTiles::kNone) {
-            continue;
-        }
-        OWL::TWindow* window = views[place.id]->GetWindow();
+    for (const calyra::TACPPlace& place :
+         calyra::PlaceACPTiles(tiles, area.Width(), area.Height())) {
+        OWL::TWindow* window = views[place.Id]->GetWindow();
         OWL::TWindow* child = window ? window->GetParentO() : nullptr;
         if (!child) {
             continue;
         }
         child->ShowWindow(SW_RESTORE);
-        child->SetWindowPos(nullptr, place.x, place.y, w, h, SWP_NOZORDER);
+        child->SetWindowPos(nullptr, place.X, place.Y, place.Width, place.Height, SWP_NOZORDER);
     }
     Tiling = false;
 }

@@ -11,6 +11,7 @@
 #include "app/shell/AmplifierGainDialog.h"
 #include "app/shell/ClyMailer.h"
 #include "app/shell/FirewallCheck.h"
+#include "app/shell/NotifyForm.h"
 #include "app/shell/Reminders.h"
 #include "platform/owl/FileDialog.h"
 #include "platform/owl/Frame.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
@@ -153,6 +155,19 @@ TEST_F(SmallCommandsTest, AnInsuranceDocumentOpensWithTheDesktopAndCancelOpensNo
               "Could not open the file " + (folder / "gone.doc").string() + ".");
 }
 
+TEST_F(SmallCommandsTest, ANewReportNoticeSlidesInOverTheProgram) {
+    ASSERT_TRUE(app_->PostReportMessage("2 new Calyra report(s) ready for review.", 230));
+    QApplication::processEvents();
+    ASSERT_NE(NotifyForm, nullptr);
+    EXPECT_EQ(NotifyForm->Text->text().toStdString(), "2 new Calyra report(s) ready for review.");
+    EXPECT_TRUE(NotifyForm->IsVisible());
+    EXPECT_EQ(NotifyForm->GetState(), TNotifyForm::SlidingIn);
+    EXPECT_TRUE(NotifyForm->TimerActive());
+    NotifyForm->FormClose();
+    QApplication::processEvents();
+    EXPECT_EQ(NotifyForm, nullptr);
+}
+
 TEST(ACPTilingTest, ViewsGoToTheirHalvesAndTheCommandNeedsOneOfEachSide) {
     using calyra::TACPTiles;
     using calyra::TACPView;
@@ -175,6 +190,21 @@ TEST(ACPTilingTest, ViewsGoToTheirHalvesAndTheCommandNeedsOneOfEachSide) {
     const TACPTiles later = calyra::ChooseACPTiles({pattern(0, 4), pattern(2, 5)});
     EXPECT_EQ(later.LeftPattern, 5u);
     EXPECT_EQ(later.RightPattern, TACPTiles::kNone);
+
+    // Quarters of the workspace, halves truncated; empty slots left out.
+    const std::vector<calyra::TACPPlace> places = calyra::PlaceACPTiles(tiles, 1001, 701);
+    ASSERT_EQ(places.size(), 4u);
+    const int expected[4][5] = {
+        {2, 0, 0, 500, 350}, {3, 0, 350, 500, 350}, {0, 500, 0, 500, 350}, {1, 500, 350, 500, 350}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(static_cast<int>(places[i].Id), expected[i][0]);
+        EXPECT_EQ(places[i].X, expected[i][1]);
+        EXPECT_EQ(places[i].Y, expected[i][2]);
+        EXPECT_EQ(places[i].Width, expected[i][3]);
+        EXPECT_EQ(places[i].Height, expected[i][4]);
+    }
+    ASSERT_EQ(calyra::PlaceACPTiles(later, 800, 600).size(), 1u);
+    EXPECT_EQ(calyra::PlaceACPTiles(later, 800, 600)[0].Id, 5u);
 
     struct Case {
         const char* what;
