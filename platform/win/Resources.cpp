@@ -134,14 +134,73 @@ const DialogTemplate* ResourceModule::FindDialog(UINT id) const {
     return it == dialogs_.end() ? nullptr : &it->second;
 }
 
-void ResourceModule::AddData(UINT type, UINT id, std::vector<BYTE> bytes) {
-    auto block = std::make_shared<const std::vector<BYTE>>(std::move(bytes));
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto& slot = data_[{type, id}];
-    if (slot) {
-        replacedData_.push_back(std::move(slot));
+namespace {
+
+std::string NumberedTypeKey(UINT type) { return "#" + std::to_string(type); }
+
+std::string NamedTypeKey(const std::string& type) {
+    std::string key = type;
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
     }
-    slot = std::move(block);
+    return key;
+}
+
+} // namespace
+
+void ResourceModule::AddSlot(const DataKey& key, DataSlot slot) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& old = data_[key];
+    if (old.bytes) {
+        replacedData_.push_back(std::move(old.bytes));
+    }
+    old = std::move(slot);
+}
+
+const std::vector<BYTE>* ResourceModule::FindSlot(const DataKey& key) const {
+    std::shared_ptr<DataMaker> make;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = data_.find(key);
+        if (it == data_.end()) {
+            return nullptr;
+        }
+        if (it->second.bytes) {
+            return it->second.bytes.get();
+        }
+        make = it->second.make;
+    }
+    // Made outside the lock: a maker may look up other resources. When two
+    // threads make the same resource at once, the first one stored wins.
+    auto made = std::make_shared<const std::vector<BYTE>>(make ? (*make)() : std::vector<BYTE>{});
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = data_.find(key);
+    if (it == data_.end()) {
+        replacedData_.push_back(std::move(made)); // withdrawn meanwhile
+        return nullptr;
+    }
+    if (!it->second.bytes) {
+        it->second.bytes = std::move(made);
+        it->second.make.reset();
+    }
+    return it->second.bytes.get();
+}
+
+void ResourceModule::RemoveSlot(const DataKey& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = data_.find(key);
+    if (it != data_.end()) {
+        if (it->second.bytes) {
+            replacedData_.push_back(std::move(it->second.bytes));
+        }
+        data_.erase(it);
+    }
+}
+
+void ResourceModule::AddData(UINT type, UINT id, std::vector<BYTE> bytes) {
+    AddSlot({NumberedTypeKey(type), id}, {std::make_shared<const std::vector<BYTE>>(std::move(bytes)), nullptr});
 }
 
 void ResourceModule::AddData(UINT type, UINT id, const void* data, std::size_t size) {
@@ -149,24 +208,37 @@ void ResourceModule::AddData(UINT type, UINT id, const void* data, std::size_t s
     AddData(type, id, bytes ? std::vector<BYTE>(bytes, bytes + size) : std::vector<BYTE>{});
 }
 
-void ResourceModule::RemoveData(UINT type, UINT id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = data_.find({type, id});
-    if (it != data_.end()) {
-        replacedData_.push_back(std::move(it->second));
-        data_.erase(it);
-    }
-}
+void ResourceModule::RemoveData(UINT type, UINT id) { RemoveSlot({NumberedTypeKey(type), id}); }
 
 const std::vector<BYTE>* ResourceModule::FindData(UINT type, UINT id) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = data_.find({type, id});
-    return it == data_.end() ? nullptr : it->second.get();
+    return FindSlot({NumberedTypeKey(type), id});
+}
+
+void ResourceModule::AddData(const std::string& type, UINT id, std::vector<BYTE> bytes) {
+    AddSlot({NamedTypeKey(type), id}, {std::make_shared<const std::vector<BYTE>>(std::move(bytes)), nullptr});
+}
+
+const std::vector<BYTE>* ResourceModule::FindData(const std::string& type, UINT id) const {
+    return FindSlot({NamedTypeKey(type), id});
+}
+
+void ResourceModule::RemoveData(const std::string& type, UINT id) { RemoveSlot({NamedTypeKey(type), id}); }
+
+void ResourceModule::AddLazyData(UINT type, UINT id, DataMaker make) {
+    AddSlot({NumberedTypeKey(type), id}, {nullptr, std::make_shared<DataMaker>(std::move(make))});
+}
+
+void ResourceModule::AddLazyData(const std::string& type, UINT id, DataMaker make) {
+    AddSlot({NamedTypeKey(type), id}, {nullptr, std::make_shared<DataMaker>(std::move(make))});
 }
 
 } // namespace win
 
 namespace {
+
+// A type or name made with MAKEINTRESOURCE (a number below 0x10000)
+// rather than a pointer to text.
+bool IsResourceNumber(const char* name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
 
 UINT ResourceNumber(const char* name) {
     return static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name));
@@ -182,8 +254,9 @@ HRSRC FindResource(HINSTANCE module, const char* name, const char* type) {
     if (!module) {
         return nullptr;
     }
-    const auto* data =
-        win::ResourceModule::FromHandle(module)->FindData(ResourceNumber(type), ResourceNumber(name));
+    const win::ResourceModule* resources = win::ResourceModule::FromHandle(module);
+    const auto* data = IsResourceNumber(type) ? resources->FindData(ResourceNumber(type), ResourceNumber(name))
+                                              : resources->FindData(std::string(type), ResourceNumber(name));
     return reinterpret_cast<HRSRC>(const_cast<std::vector<BYTE>*>(data));
 }
 

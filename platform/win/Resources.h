@@ -12,6 +12,7 @@
 #include "shared/Export.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -146,6 +147,20 @@ public:
     // withdraw their own data); handles found before stay readable.
     void RemoveData(UINT type, UINT id);
 
+    // The same for a type given by name ("WAVE"); names are compared
+    // without regard to case, as the resource calls do.
+    void AddData(const std::string& type, UINT id, std::vector<BYTE> bytes);
+    const std::vector<BYTE>* FindData(const std::string& type, UINT id) const;
+    void RemoveData(const std::string& type, UINT id);
+
+    // A raw resource whose bytes are made when it is first looked up
+    // (pictures and sounds the program draws or synthesises itself), so
+    // that registering it costs nothing at start-up. The maker runs once,
+    // outside the module's lock, and may look up other resources.
+    using DataMaker = std::function<std::vector<BYTE>()>;
+    void AddLazyData(UINT type, UINT id, DataMaker make);
+    void AddLazyData(const std::string& type, UINT id, DataMaker make);
+
 private:
     std::string name_;
     mutable std::mutex mutex_;
@@ -155,8 +170,18 @@ private:
     std::map<UINT, MenuTemplate> menus_;
     std::map<UINT, std::vector<AcceleratorTemplate>> accelerators_;
     std::map<UINT, DialogTemplate> dialogs_;
-    std::map<std::pair<UINT, UINT>, std::shared_ptr<const std::vector<BYTE>>> data_;
-    std::vector<std::shared_ptr<const std::vector<BYTE>>> replacedData_;
+    // Raw resources by type key ("#10" for numbered types, the upper-case
+    // name otherwise) and number.
+    using DataKey = std::pair<std::string, UINT>;
+    struct DataSlot {
+        std::shared_ptr<const std::vector<BYTE>> bytes;
+        std::shared_ptr<DataMaker> make; // until the bytes are made
+    };
+    void AddSlot(const DataKey& key, DataSlot slot);
+    const std::vector<BYTE>* FindSlot(const DataKey& key) const;
+    void RemoveSlot(const DataKey& key);
+    mutable std::map<DataKey, DataSlot> data_;
+    mutable std::vector<std::shared_ptr<const std::vector<BYTE>>> replacedData_;
 };
 
 } // namespace win
@@ -166,8 +191,8 @@ private:
 // module has no such string (the buffer then holds an empty string).
 CLY_EXPORT int LoadString(HINSTANCE module, UINT id, char* buffer, int size);
 
-// Raw resources, as the Windows calls. Names and types are numbers made
-// with MAKEINTRESOURCE. FindResource gives null when the module has no such
+// Raw resources, as the Windows calls. Names are numbers made with
+// MAKEINTRESOURCE; types are such numbers (RT_RCDATA) or names ("WAVE"). FindResource gives null when the module has no such
 // resource; LoadResource gives the loaded block (null for a null handle),
 // LockResource its bytes and SizeofResource its size. Resources live as
 // long as their module: FreeResource has nothing to release.

@@ -113,6 +113,18 @@ int ChildProcess::Wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool ChildProcess::Running() {
+    if (pid_ < 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+        return true;
+    }
+    pid_ = -1;
+    return false;
+}
+
 } // namespace calytest
 
 namespace calytest {

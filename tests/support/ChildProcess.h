@@ -26,6 +26,8 @@ public:
     void CloseInput();
     // The exit code, or -1 when it did not exit normally.
     int Wait();
+    // Whether the process has not ended yet (an ended one is reaped).
+    bool Running();
     // Asks the process to end and waits for it.
     void Terminate();
 

@@ -157,14 +157,25 @@ bool FirebirdTestServer::Start(const fs::path& root) {
     std::ofstream(root / "firebird.conf")
         << "ServerMode = SuperClassic\nRemoteBindAddress = 127.0.0.1\n";
 
-    const int port = FreeLoopbackPort();
-    process_ = std::make_unique<ChildProcess>(
-        Program, std::vector<std::string>{"-p", std::to_string(port)},
-        std::vector<std::string>{"FIREBIRD=" + root.string(), "FIREBIRD_LOCK=" + env.lockFolder});
-    for (int i = 0; i < 100 && !IsListening(port); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    name_ = "127.0.0.1/" + std::to_string(port);
-    return IsListening(port);
+    // The free port may be taken by another test's server before this one
+    // binds it. Then this server ends at once while the other one answers
+    // on the port: only a server of our own that still runs once the port
+    // answers is taken, else another port is tried.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int port = FreeLoopbackPort();
+        process_ = std::make_unique<ChildProcess>(
+            Program, std::vector<std::string>{"-p", std::to_string(port)},
+            std::vector<std::string>{"FIREBIRD=" + root.string(), "FIREBIRD_LOCK=" + env.lockFolder});
+        for (int i = 0; i < 100 && process_->Running() && !IsListening(port); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (IsListening(port) && process_->Running()) {
+            name_ = "127.0.0.1/" + std::to_string(port);
+            return true;
+        }
+        process_->Terminate();
+        process_.reset();
+    }
+    return false;
 }
 
 PrivateFirebirdServer::~PrivateFirebirdServer() {

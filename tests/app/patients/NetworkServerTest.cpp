@@ -40,6 +40,11 @@ protected:
         databasePath_ = (folder_.Path() / "clinic.fdb").string();
         fs::copy_file(MadeDatabase(), databasePath_);
         RunSql(databasePath_, "grant select on VERSION to " + login_->Name());
+        RunSql(databasePath_, "grant all on PATIENT to " + login_->Name());
+        RunSql(databasePath_, "grant usage on generator PATNUM_GEN to " + login_->Name());
+        // Whatever a test changes in the database is done before the server
+        // opens it.
+        PrepareServerDatabase();
 
         // A server root with an alias file of its own.
         const fs::path root = folder_.Path() / "server";
@@ -65,6 +70,8 @@ protected:
         });
         driverInstalled_ = true;
     }
+
+    virtual void PrepareServerDatabase() {}
 
     void TearDown() override {
         if (driverInstalled_)
@@ -99,8 +106,14 @@ TEST_F(NetworkServerTest, ConnectsThroughTheServersAlias) {
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "ServerDB"), kAlias);
 }
 
-TEST_F(NetworkServerTest, AnOlderDatabaseOnTheServerIsNotConvertedByTheClient) {
-    RunSql(databasePath_, "update VERSION set VERSIONMAJOR = 3, VERSIONMINOR = 1");
+class NetworkServerOlderDatabaseTest : public NetworkServerTest {
+protected:
+    void PrepareServerDatabase() override {
+        RunSql(databasePath_, "update VERSION set VERSIONMAJOR = 3, VERSIONMINOR = 1");
+    }
+};
+
+TEST_F(NetworkServerOlderDatabaseTest, AnOlderDatabaseOnTheServerIsNotConvertedByTheClient) {
     SetString(HKEY_CURRENT_USER, DatabaseKey, "Password", login_->Password());
     SetInteger(HKEY_CURRENT_USER, DatabaseKey, "offline", 0);
     app_->LoadDatabaseConfig();
@@ -130,8 +143,6 @@ TEST_F(NetworkServerTest, BackOnlineAfterWorkingOfflineAsksToSendTheLocalData) {
 }
 
 TEST_F(NetworkServerTest, YesSendsThePatientsOfTheLocalDatabaseOfTheOfflineWork) {
-    RunSql(databasePath_, "grant all on PATIENT to " + login_->Name());
-    RunSql(databasePath_, "grant usage on generator PATNUM_GEN to " + login_->Name());
     // The local database the offline work went into holds a new patient.
     const std::string local = (folder_.Path() / "local.fdb").string();
     fs::copy_file(MadeDatabase(), local);

@@ -79,3 +79,44 @@ TEST(ResourcesTest, RemovedRawDataIsNotFoundButEarlierHandlesStayReadable) {
     EXPECT_STREQ(static_cast<const char*>(LockResource(LoadResource(module.Handle(), found))), "model");
     module.RemoveData(10, 20); // nothing there: nothing happens
 }
+
+TEST(ResourcesTest, RawDataOfANamedTypeIsFoundByNameWithoutRegardToCase) {
+    win::ResourceModule module("TEST");
+    module.AddData("WAVE", 92, std::vector<BYTE>{1, 2, 3});
+    module.AddData(10, 92, std::vector<BYTE>{9});
+    HRSRC wave = FindResource(module.Handle(), MAKEINTRESOURCE(92), "wave");
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(SizeofResource(module.Handle(), wave), 3u);
+    // The numbered type of the same number is another resource.
+    HRSRC data = FindResource(module.Handle(), MAKEINTRESOURCE(92), RT_RCDATA);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(SizeofResource(module.Handle(), data), 1u);
+    EXPECT_EQ(FindResource(module.Handle(), MAKEINTRESOURCE(93), "WAVE"), nullptr);
+    EXPECT_EQ(FindResource(module.Handle(), MAKEINTRESOURCE(92), "AVI"), nullptr);
+    module.RemoveData("Wave", 92);
+    EXPECT_EQ(FindResource(module.Handle(), MAKEINTRESOURCE(92), "WAVE"), nullptr);
+    EXPECT_EQ(SizeofResource(module.Handle(), wave), 3u) << "a handle found before stays readable";
+}
+
+TEST(ResourcesTest, LazyDataIsMadeOnceAtTheFirstLookUp) {
+    win::ResourceModule module("TEST");
+    int made = 0;
+    module.AddLazyData("WAVE", 9000, [&made] {
+        ++made;
+        return std::vector<BYTE>{7, 7};
+    });
+    module.AddLazyData(10, 9010, [&module] {
+        // A maker may look up other resources of its module.
+        const std::vector<BYTE>* other = module.FindData("WAVE", 9000);
+        return other ? *other : std::vector<BYTE>{};
+    });
+    EXPECT_EQ(made, 0) << "registering makes nothing";
+    HRSRC first = FindResource(module.Handle(), MAKEINTRESOURCE(9000), "WAVE");
+    HRSRC again = FindResource(module.Handle(), MAKEINTRESOURCE(9000), "WAVE");
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(made, 1);
+    const std::vector<BYTE>* copied = module.FindData(10, 9010);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(*copied, (std::vector<BYTE>{7, 7}));
+    EXPECT_EQ(made, 1);
+}
