@@ -356,5 +356,5 @@ void CALYRAApp::CmReportNotice() {
     // to the main window.
     const HWND main = FormOwner();
     (new TNotifyForm(main, text, command, main))->Show();
-    MessageBeep(MB_ICONASTERISK);
+    PlayWaveResource(GetHandle(), kNoticeSoundId);
 }

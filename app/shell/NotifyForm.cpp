@@ -1,6 +1,9 @@
 #include "app/shell/NotifyForm.h"
 
 #include "platform/owl/Window.h"
+#include "platform/win/Resources.h"
+#include "platform/winmm/PlaySound.h"
+#include "platform/winmm/WaveBytes.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -12,6 +15,10 @@
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 TNotifyForm* NotifyForm = nullptr;
 
@@ -191,4 +198,41 @@ void TNotifyForm::FormClose() {
     // Freed from the event loop: this may run inside the notice's own
     // event handlers.
     QTimer::singleShot(0, QCoreApplication::instance(), [this] { delete this; });
+}
+
+// ---- the notice's sound -----------------------------------------------------
+
+namespace {
+
+// Two soft tones, 880 Hz then 1320 Hz, 90 ms each, faded in and out.
+std::vector<BYTE> NoticeChime() {
+    constexpr DWORD kRate = 22050;
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr int kToneSamples = static_cast<int>(kRate * 0.09);
+    std::vector<std::int16_t> samples;
+    samples.reserve(2 * kToneSamples);
+    for (const double frequency : {880.0, 1320.0}) {
+        for (int i = 0; i < kToneSamples; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double envelope = std::sin(kPi * i / kToneSamples);
+            samples.push_back(
+                static_cast<std::int16_t>(9000.0 * envelope * std::sin(2.0 * kPi * frequency * t)));
+        }
+    }
+    return winmm::MakePcmWave(samples, kRate, 1);
+}
+
+} // namespace
+
+void AddNoticeSoundResource(win::ResourceModule& resources) {
+    resources.AddLazyData("WAVE", kNoticeSoundId, NoticeChime);
+}
+
+bool PlayWaveResource(HINSTANCE module, UINT id) {
+    HRSRC found = FindResource(module, MAKEINTRESOURCE(id), "WAVE");
+    if (!found) {
+        return false;
+    }
+    const void* bytes = LockResource(LoadResource(module, found));
+    return bytes && winmm::PlaySoundBytes(bytes, SizeofResource(module, found));
 }

@@ -71,3 +71,16 @@ private:
 
 // The last notice made; null once it has gone.
 extern TNotifyForm* NotifyForm;
+
+namespace win {
+class ResourceModule;
+}
+
+// The sound of a new notice: WAVE resource 94, a short two-tone chime made
+// when it is first played.
+constexpr UINT kNoticeSoundId = 94;
+void AddNoticeSoundResource(win::ResourceModule& resources);
+
+// Plays WAVE resource `id` of `module` from memory, asynchronously; false
+// (and nothing played) when the module has no such resource.
+bool PlayWaveResource(HINSTANCE module, UINT id);

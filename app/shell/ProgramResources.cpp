@@ -8,6 +8,7 @@
 #include "app/patients/ImportFileDialog.h"
 #include "app/shell/ListDialogs.h"
 #include "app/shell/MessageDialogs.h"
+#include "app/shell/NotifyForm.h"
 #include "app/shell/Reminders.h"
 #include "app/shell/ProgramIcons.h"
 #include "app/shell/SplashDialog.h"
@@ -83,6 +84,8 @@ void AddProgramResources(win::ResourceModule& resources) {
     AddCommentDialog(resources);
     // The dated reminders.
     TReminderDialog::AddDialogResource(resources);
+    // The sound of the sliding notice.
+    AddNoticeSoundResource(resources);
 }
 
 } // namespace calyra

@@ -16,6 +16,9 @@
 #include "platform/owl/FileDialog.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Resources.h"
+#include "platform/winmm/PlaySound.h"
+#include "platform/winmm/WaveBytes.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
 
@@ -163,9 +166,35 @@ TEST_F(SmallCommandsTest, ANewReportNoticeSlidesInOverTheProgram) {
     EXPECT_TRUE(NotifyForm->IsVisible());
     EXPECT_EQ(NotifyForm->GetState(), TNotifyForm::SlidingIn);
     EXPECT_TRUE(NotifyForm->TimerActive());
+    EXPECT_TRUE(winmm::IsSoundPlaying()) << "the notice's chime";
     NotifyForm->FormClose();
     QApplication::processEvents();
     EXPECT_EQ(NotifyForm, nullptr);
+}
+
+TEST(NoticeSoundTest, TheChimeIsAShortPcmSoundAndAMissingSoundPlaysNothing) {
+    win::ResourceModule resources("notice-sound");
+    AddNoticeSoundResource(resources);
+    HRSRC found = FindResource(resources.Handle(), MAKEINTRESOURCE(kNoticeSoundId), "WAVE");
+    ASSERT_NE(found, nullptr);
+    const DWORD size = SizeofResource(resources.Handle(), found);
+    const auto wave =
+        winmm::ReadPcmWave(LockResource(LoadResource(resources.Handle(), found)), size);
+    ASSERT_TRUE(wave.has_value());
+    EXPECT_EQ(wave->Format.nChannels, 1);
+    EXPECT_EQ(wave->Format.wBitsPerSample, 16);
+    const double seconds = static_cast<double>(wave->SampleBytes) / wave->Format.nAvgBytesPerSec;
+    EXPECT_GT(seconds, 0.1);
+    EXPECT_LT(seconds, 0.5);
+    // Loud enough to hear in the middle of each tone.
+    const auto* samples = reinterpret_cast<const std::int16_t*>(wave->Samples);
+    const std::size_t count = wave->SampleBytes / 2;
+    int loudest = 0;
+    for (std::size_t i = count / 4 - 50; i < count / 4 + 50; ++i) {
+        loudest = std::max(loudest, std::abs(static_cast<int>(samples[i])));
+    }
+    EXPECT_GT(loudest, 4000);
+    EXPECT_FALSE(PlayWaveResource(resources.Handle(), 95));
 }
 
 TEST(ACPTilingTest, ViewsGoToTheirHalvesAndTheCommandNeedsOneOfEachSide) {
