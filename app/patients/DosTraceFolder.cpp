@@ -291,6 +291,16 @@ std::unique_ptr<RawDataFile> ReadTraceFile(const std::string& path) {
     return ReadRecordingStream(in);
 }
 
+std::string SortDateOf(const std::string& dateText) {
+    // Positions (from 0) of the year, month and day characters.
+    constexpr std::size_t kOrder[] = {6, 7, 8, 9, 0, 1, 3, 4};
+    std::string sortDate;
+    for (const std::size_t at : kOrder) {
+        sortDate += at < dateText.size() ? dateText[at] : '0';
+    }
+    return sortDate;
+}
+
 std::vector<TFileRecord> ListTraceFiles(const std::string& folder, const TTraceKindTexts& kinds,
                                         std::vector<std::string>& unreadable) {
     std::vector<TFileRecord> records;
@@ -309,6 +319,7 @@ std::vector<TFileRecord> ListTraceFiles(const std::string& folder, const TTraceK
         CutLine(record.ListText);
         recording->GetTime(record.Time);
         record.FileName = file;
+        record.SortDate = SortDateOf(recording->Date());
         records.push_back(std::move(record));
     }
     return records;

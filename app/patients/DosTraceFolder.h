@@ -93,12 +93,17 @@ struct TLegacyListing {
 TLegacyListing ListLegacyRecordings(const std::string& folder);
 
 // A recording file of an old installation's trace folder: the list text
-// (its date text and the line), its start time and its file name.
+// (its date text and the line), its start time, its file name and its
+// date as eight digits, year, month and day, for sorting.
 struct TFileRecord {
     std::string ListText;
     FILETIME Time{};
     std::string FileName;
+    std::string SortDate;
 };
+// "yyyymmdd" of a date text "mm/dd/yyyy" (characters 7-10, 1-2 and 4-5);
+// a character the text does not have reads as '0'.
+std::string SortDateOf(const std::string& dateText);
 // Texts of the kinds in the list lines (from the program's strings).
 struct TTraceKindTexts {
     std::string Jva = "JVA";

@@ -5,6 +5,7 @@
 
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ClyDocManager.h"
+#include "app/shell/ClyMailer.h"
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "platform/owl/Frame.h"
@@ -223,9 +224,9 @@ void CALYRAApp::MailTrace() {
         DeleteSentTraceLogEntry(number);
         return;
     }
-    const int result = HandToMailComposer(MailComposerProgram(),
-                                          MailComposerArguments(attachment, EMailAddress),
-                                          std::chrono::seconds(5));
+    // MAPI_LOGON_UI | MAPI_DIALOG: the user sees the message before it goes.
+    constexpr unsigned long kShowMessage = 9;
+    const int result = TClyMailer().SendMail(FormOwner(), attachment, EMailAddress, EMailName, "", "", kShowMessage);
     if (result == kMailSent) {
         // The composer reads the file when it attaches it, after the hand-over
         // returned: the file stays until the program ends.

@@ -14,6 +14,8 @@
 #include "app/patients/DatabaseLogin.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ClyDocManager.h"
+#include "app/shell/NotifyForm.h"
+#include "platform/winmm/PlaySound.h"
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
 #include "docview/DataDocument.h"
@@ -255,8 +257,6 @@ void CALYRAApp::StopReportThread() {
     }
     delete ReportThreadHost;
     ReportThreadHost = nullptr;
-    delete ReportNotice;
-    ReportNotice = nullptr;
 }
 
 bool CALYRAApp::PostReportMessage(const std::string& text, int command) {
@@ -353,14 +353,9 @@ void CALYRAApp::CmReportNotice() {
         text = ReportNoticeText;
         command = ReportNoticeNumber;
     }
-    if (!ReportNotice) {
-        ReportNotice = new calyra::reports::TNotifyForm(FormOwner());
-    }
-    ReportNotice->OnClick = [this, command] {
-        if (OWL::TFrameWindow* frame = GetMainWindow()) {
-            frame->PostMessage(WM_COMMAND, static_cast<WPARAM>(command), 0);
-        }
-    };
-    MessageBeep(MB_ICONASTERISK);
-    ReportNotice->ShowNotice(text);
+    // The notice frees itself when it closes; a click posts its command
+    // to the main window.
+    const HWND main = FormOwner();
+    (new TNotifyForm(main, text, command, main))->Show();
+    winmm::PlayWaveResource(GetHandle(), kNoticeSoundId);
 }

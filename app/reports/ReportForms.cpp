@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -98,32 +97,6 @@ TConfirmationForm::TConfirmationForm(HWND owner) : TShellForm(owner, 722, 508, "
 }
 
 void TConfirmationForm::FormShow() { Memo1->setPlainText(ToQt(Text)); }
-
-// ---- TNotifyForm ---------------------------------------------------------------------
-
-TNotifyForm::TNotifyForm(HWND owner) : TShellForm(owner, 300, 64, "Calyra", true) {
-    GetDialog()->setAttribute(Qt::WA_ShowWithoutActivating);
-    Text = AddButton("", 8, 8, 284, 48, mrNone, false, [this] { TextClick(); });
-    Text->setFlat(true);
-    Text->setCursor(Qt::PointingHandCursor);
-}
-
-void TNotifyForm::ShowNotice(const std::string& text) {
-    Text->setText(ToQt(text));
-    Show();
-    if (QScreen* screen = GetDialog()->screen()) {
-        const QRect area = screen->availableGeometry();
-        GetDialog()->move(area.right() - GetDialog()->frameGeometry().width() - 8,
-                          area.bottom() - GetDialog()->frameGeometry().height() - 8);
-    }
-}
-
-void TNotifyForm::TextClick() {
-    Hide();
-    if (OnClick) {
-        OnClick();
-    }
-}
 
 // ---- TReportStatusForm -------------------------------------------------------------
 

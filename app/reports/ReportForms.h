@@ -22,7 +22,6 @@
 #include "platform/ibo/IB_Grid.h"
 #include "platform/ibo/IB_Query.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,20 +67,6 @@ public:
     QPlainTextEdit* Memo1;
     QPushButton* OKButton;
     QPushButton* CancelButton;
-};
-
-// TNotifyForm: the small notice of new or unread reports, shown without
-// taking the focus near the bottom right of the screen. A click on its text
-// runs `OnClick` (the caller posts its command) and closes the notice.
-class TNotifyForm : public TShellForm {
-public:
-    explicit TNotifyForm(HWND owner);
-
-    void ShowNotice(const std::string& text);
-    void TextClick();
-
-    QPushButton* Text;
-    std::function<void()> OnClick;
 };
 
 class TReportStatusForm : public TShellForm {

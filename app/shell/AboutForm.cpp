@@ -307,13 +307,8 @@ void TAboutForm::AboutImageMouseDown(Qt::MouseButton button, bool ctrlDown) {
 }
 
 void TAboutForm::PlayWaveResource(UINT id) {
-    HINSTANCE module = App ? App->GetHandle() : nullptr;
-    HRSRC found = module ? ::FindResource(module, MAKEINTRESOURCE(id), "WAVE") : nullptr;
-    HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
-    const void* sound = loaded ? ::LockResource(loaded) : nullptr;
-    if (sound) {
-        // From memory, asynchronously, never more than the resource holds.
-        winmm::PlaySoundBytes(sound, ::SizeofResource(module, found));
+    if (App) {
+        winmm::PlayWaveResource(App->GetHandle(), id);
     }
 }
 

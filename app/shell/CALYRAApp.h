@@ -61,13 +61,15 @@ namespace calyra::reports {
 struct TReportAccount;
 class TReportThread;
 class TReportThreadHost;
-class TNotifyForm;
 } // namespace calyra::reports
 namespace calyra {
 class TScanLinkChannel;
 struct TDatabaseLogin;
 class TDB_Wizard;
 class TQueryService;
+}
+namespace calyra {
+class TFirewallCheck;
 }
 class TPreset;
 class TPresetBar;
@@ -1932,7 +1934,6 @@ private:
                            const std::string& errorPrice, const std::string& narrative);
     void OpenReportBesideTrace(const std::string& path, int traceNumber);
     calyra::reports::TReportThreadHost* ReportThreadHost = nullptr;
-    calyra::reports::TNotifyForm* ReportNotice = nullptr; // made on the first notice
     // Guards the report account and the notice text (the poll thread reads them).
     std::mutex ReportAccountLock;
 
@@ -1987,4 +1988,28 @@ public:
     void OpenAsteroids();
     // The open game's window; cleared when that window is destroyed.
     TAsteroidsWindow* GameWindow = nullptr;
+    // ---- the periphery: reminders, small commands and the firewall ----
+public:
+    // Message 0x8013, posted when the splash closes: the dated reminders,
+    // each due one shown once (app/shell/SmallCommands.cpp).
+    LRESULT EvCheckReminders(WPARAM, LPARAM);
+    void CheckReminders();
+    // Command 138: the EMG amplifier gains of the settings, set in pairs.
+    void CmAmplifierGains();
+    // Command 215: a document of the insurance-documents folder, chosen by
+    // the user and opened with the desktop's handler; 0 when none was
+    // chosen, a value below 33 when it could not be opened.
+    void CmInsuranceDocument();
+    int OpenInsuranceDocument();
+    // Command 380: the chewing-pattern and summary views of a left-side and
+    // a right-side recording side by side.
+    void CmTileACPs();
+    void CeTileACPs(OWL::TCommandEnabler& enabler);
+    // At start-up, when this computer serves the database to other seats:
+    // a bounded look at the firewall off the user-interface thread, and
+    // the rule to add when it keeps the server's port closed.
+    void CheckFirewallPort();
+    // Declared last, so it goes first: its answer never reaches a
+    // half-destroyed application.
+    std::shared_ptr<calyra::TFirewallCheck> FirewallCheck;
 };

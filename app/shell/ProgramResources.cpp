@@ -8,6 +8,8 @@
 #include "app/patients/ImportFileDialog.h"
 #include "app/shell/ListDialogs.h"
 #include "app/shell/MessageDialogs.h"
+#include "app/shell/NotifyForm.h"
+#include "app/shell/Reminders.h"
 #include "app/shell/ProgramIcons.h"
 #include "app/shell/ReferenceImages.h"
 #include "app/shell/AboutArtwork.h"
@@ -88,6 +90,10 @@ void AddProgramResources(win::ResourceModule& resources) {
     AddAboutResources(resources);
     // The hidden game's sounds and pictures (made when first looked up).
     game::AddGameResources(resources);
+    // The dated reminders.
+    TReminderDialog::AddDialogResource(resources);
+    // The sound of the sliding notice.
+    AddNoticeSoundResource(resources);
 }
 
 } // namespace calyra

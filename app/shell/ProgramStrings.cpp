@@ -366,6 +366,11 @@ void AddProgramStrings(win::ResourceModule& resources) {
     resources.AddStrings({
         {129, "Automatic update setup"},
     });
+    // The insurance-documents command: the dialog's title and filter.
+    resources.AddStrings({
+        {1226, "Open an Insurance Document"},
+        {1227, "All Files (*.*)|*.*|Documents (*.doc)|*.DOC|Text Files (*.txt)|*.TXT"},
+    });
 }
 
 } // namespace calyra

@@ -2,14 +2,9 @@
 // and private messages that no window on the focus chain handles.
 // Commands without an entry here show greyed.
 //
-// Commands and messages of the application that have no entry here, by
-// the part of the program that would bring their handler (each shows
-// greyed, or goes unanswered):
-//   the reminders: message 0x8013;
-//   small commands: 215 insurance documents, 380 tile the chewing-pattern
-//     summaries;
-//   the amplifier-gain form: 138;
-//   acquisition and live recording: 23571 and 23586 of bite registration;
+// Items of the program's menus that have no entry here (and so show
+// greyed): 23571 and 23586 of the bite-registration menu, which no part
+// of the program handles.
 
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ReferenceImages.h"
@@ -361,4 +356,13 @@ const OWL::TResponseTable<CALYRAApp> CALYRAApp::ResponseTable{
         ImageLibraryEntry(194), ImageLibraryEntry(195), ImageLibraryEntry(196), ImageLibraryEntry(197),
         OWL::OnCommand(7003, &CALYRAApp::CmAbout),
         OWL::OnCommandEnable(7003, &CALYRAApp::CeAlways),
+        // The periphery: reminders, the amplifier gains, insurance
+        // documents and tiling the chewing-pattern views.
+        OWL::OnMessage(0x8013, &CALYRAApp::EvCheckReminders),
+        OWL::OnCommand(138, &CALYRAApp::CmAmplifierGains),
+        OWL::OnCommandEnable(138, &CALYRAApp::CeAlways),
+        OWL::OnCommand(215, &CALYRAApp::CmInsuranceDocument),
+        OWL::OnCommandEnable(215, &CALYRAApp::CeAlways),
+        OWL::OnCommand(380, &CALYRAApp::CmTileACPs),
+        OWL::OnCommandEnable(380, &CALYRAApp::CeTileACPs),
     }};

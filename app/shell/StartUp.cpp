@@ -109,6 +109,7 @@ void CALYRAApp::InitInstance() {
                               "Stay On Top");
     }
 
+    CheckFirewallPort();
     OfferPracticeSoftwareLink();
     ReportRecoveredFiles();
 

@@ -4,6 +4,7 @@
 
 #include "platform/winmm/PlaySound.h"
 
+#include "platform/win/Resources.h"
 #include "platform/winmm/WaveBytes.h"
 #include "platform/winmm/WaveOut.h"
 
@@ -120,6 +121,15 @@ namespace winmm {
 bool PlaySoundBytes(const void* bytes, std::size_t size) {
     Close(std::move(current));
     return Start(bytes, size);
+}
+
+bool PlayWaveResource(HINSTANCE module, UINT id) {
+    HRSRC found = FindResource(module, MAKEINTRESOURCE(id), "WAVE");
+    if (!found) {
+        return false;
+    }
+    const void* bytes = LockResource(LoadResource(module, found));
+    return bytes && PlaySoundBytes(bytes, SizeofResource(module, found));
 }
 
 bool IsSoundPlaying() { return current != nullptr; }

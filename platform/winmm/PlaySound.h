@@ -32,6 +32,10 @@ namespace winmm {
 // The same as sndPlaySound with SND_MEMORY | SND_ASYNC, for a sound file
 // whose size the caller knows (a resource): nothing beyond `size` is read.
 CLY_EXPORT bool PlaySoundBytes(const void* bytes, std::size_t size);
+// Plays WAVE resource `id` of `module` (a resource of the named type
+// "WAVE") from memory, asynchronously; false, with nothing played, when
+// the module has no such resource or it is not a playable sound.
+CLY_EXPORT bool PlayWaveResource(HINSTANCE module, UINT id);
 // Whether a sound started by sndPlaySound is still playing (tests).
 CLY_EXPORT bool IsSoundPlaying();
 } // namespace winmm

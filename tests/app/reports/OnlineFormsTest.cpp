@@ -6,6 +6,7 @@
 
 #include "app/reports/Questionnaire.h"
 #include "app/reports/ReportForms.h"
+#include "app/shell/NotifyForm.h"
 #include "platform/win/MessageBox.h"
 #include "tests/docview/core/TestRecordings.h"
 
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -389,16 +391,19 @@ TEST_F(OnlineFormsTest, TheConfirmationShowsTheTextReadOnlyAndSubmitIsOk) {
     EXPECT_EQ(form.OKButton->text().toStdString(), "Submit");
 }
 
-TEST_F(OnlineFormsTest, TheNoticeRunsItsCommandOnAClickAndCloses) {
-    TNotifyForm notice(nullptr);
-    int clicked = 0;
-    notice.OnClick = [&] { ++clicked; };
-    notice.ShowNotice("2 new Calyra report(s) ready for review.");
-    const QImage image = Grab(notice, "report-notice");
-    EXPECT_TRUE(Drawn(image, notice.Text->geometry()));
-    Click(notice.Text);
-    EXPECT_EQ(clicked, 1);
-    EXPECT_FALSE(notice.IsVisible());
+TEST_F(OnlineFormsTest, TheNoticeShowsItsTextAndClosesOnAClick) {
+    auto* notice = new TNotifyForm(nullptr, "2 new Calyra report(s) ready for review.", 0, nullptr);
+    notice->Show();
+    EXPECT_EQ(NotifyForm, notice);
+    EXPECT_EQ(notice->Text->text().toStdString(), "2 new Calyra report(s) ready for review.");
+    const QImage image = Grab(*notice, "report-notice");
+    EXPECT_TRUE(Drawn(image, notice->Text->geometry()));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(notice->Text, &release);
+    EXPECT_FALSE(notice->IsVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(NotifyForm, nullptr) << "the closed notice freed itself";
 }
 
 TEST_F(OnlineFormsTest, TheFormsLookAsDesigned) {

@@ -129,7 +129,7 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         {"report notice", 231, nothing, 1},
         {"report request without a stored trace", 228, nothing, 0},
         // Handlers not built yet: greyed by the table's default.
-        {"amplifier gains", 138, nothing, -1},
+        {"amplifier gains", 138, nothing, 1},
         {"about box", 7003, nothing, 1},
         {"image library", 103, nothing, 1},
     };
