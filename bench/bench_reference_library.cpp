@@ -9,8 +9,10 @@
 // Run: bench_reference_library
 
 #include "bench/support/BenchMain.h"
+#include "bench/support/ProgramWorkspace.h"
 
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/ReferenceImages.h"
 #include "app/shell/ImageLibraryDialog.h"
 #include "app/shell/JpegBytes.h"
 #include "database/FirebirdDatabase.h"
@@ -39,20 +41,7 @@ namespace {
 // The settings hives, the runtime folder and the library of the run's own.
 class Workspace {
 public:
-    explicit Workspace(int pictures) {
-        std::string pattern = (fs::temp_directory_path() / "calyra-library-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("no scratch folder");
-        }
-        folder = pattern;
-        for (const char* private_folder : {"user", "machine", "runtime", "data"}) {
-            fs::create_directory(folder / private_folder);
-            fs::permissions(folder / private_folder, fs::perms::owner_all, fs::perm_options::replace);
-        }
-        setenv("CALYRA_USER_REGISTRY_DIR", (folder / "user").c_str(), 1);
-        setenv("CALYRA_MACHINE_REGISTRY_DIR", (folder / "machine").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    explicit Workspace(int pictures) : program_("library"), folder(program_.Folder()) {
         // A library of pictures 320 x 240, as the shipped ones are drawn.
         const fs::path library = folder / "IMAGES" / "BIG";
         fs::create_directories(library);
@@ -74,11 +63,12 @@ public:
             comparable << "CMP/" << name << " Comparable view number " << i << "\r\n";
         }
     }
-    ~Workspace() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    fs::path folder;
+
+private:
+    calybench::ProgramWorkspace program_;
+
+public:
+    const fs::path folder;
 };
 
 // The program with its main window, the library configured.
@@ -148,24 +138,34 @@ void ChosenPictureOpened(benchmark::State& state) {
     OWL::SetDialogDriver({});
 }
 
-// The comparable views: every picture in its own window, until the
-// command returns and the windows show.
+// The comparable views: the time until the command returns with the
+// first pictures shown (the rest open from the event loop); the counters
+// say how many windows showed then and how long the whole library took.
 void ComparableViewsOpened(benchmark::State& state) {
     Workspace space(static_cast<int>(state.range(0)));
     win::MessageBoxRecorder boxes;
     Program program(space);
+    std::size_t first = 0;
     std::size_t opened = 0;
+    double whole = 0.0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         program.app->RouteCommand(190);
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
         state.PauseTiming();
+        first = program.Client().GetMDIChildren().size();
+        while (program.app->ComparableViewsLoader && !program.app->ComparableViewsLoader->Finished()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        whole = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
         opened = program.Client().GetMDIChildren().size();
         program.CloseChildren();
         state.ResumeTiming();
     }
+    state.counters["first_windows"] = static_cast<double>(first);
     state.counters["windows"] = static_cast<double>(opened);
+    state.counters["whole_ms"] = whole;
 }
 
 } // namespace

@@ -27,7 +27,7 @@
 namespace calyra {
 
 const char* const kMakerWebAddress = "https://www.halvorstead.com/";
-const char* const kMakerPostalAddress = "Halvorstead Medical Instruments, Inc.\n"
+const char* const kMakerPostalAddress = "Halvorstead Medical Instruments\n"
                                         "2150 Quarry Ridge Road\n"
                                         "Lakeport, MI 48059  USA\n"
                                         "Tel. +1 810 555 0142";

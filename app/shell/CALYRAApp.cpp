@@ -2,6 +2,7 @@
 // small accessors. Closing is in Closing.cpp.
 
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/ReferenceImages.h"
 
 #include "app/acquisition/MeasurementDialogs.h"
 #include "app/acquisition/TScanLinkChannel.h"

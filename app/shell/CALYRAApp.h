@@ -69,6 +69,7 @@ class TDB_Wizard;
 class TQueryService;
 }
 namespace calyra {
+class TComparableViewsLoader;
 class TFirewallCheck;
 }
 class TPreset;
@@ -1974,6 +1975,9 @@ public:
     void CmAbout();
 
 private:
+    // The library of that command when its folder is there; else null,
+    // after "Image directory not found.".
+    const TLibraryRecord* FindImageLibraryFolder(UINT command);
     // One chosen reference picture (and its description text when asked)
     // in MDI children; an undecodable picture is reported.
     void OpenReferenceImage(OWL::TMDIClient& client, const std::string& path,
@@ -1988,6 +1992,9 @@ public:
     void OpenAsteroids();
     // The open game's window; cleared when that window is destroyed.
     TAsteroidsWindow* GameWindow = nullptr;
+    // The comparable-views library whose pictures are still opening.
+    std::unique_ptr<calyra::TComparableViewsLoader> ComparableViewsLoader;
+
     // ---- the periphery: reminders, small commands and the firewall ----
 public:
     // Message 0x8013, posted when the splash closes: the dated reminders,

@@ -5,6 +5,7 @@
 // The backup reminder comes last of the closing steps.
 
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/ReferenceImages.h"
 #include "app/reports/UsageReport.h"
 
 #include "app/acquisition/MeasurementDialogs.h"

@@ -22,6 +22,9 @@
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <filesystem>
 #include <system_error>
 
@@ -130,14 +133,22 @@ void CALYRAApp::ShowImageLibraryError(UINT stringId) {
     ::MessageBox(::GetFocus(), text.c_str(), caption.c_str(), MB_ICONSTOP);
 }
 
+const TLibraryRecord* CALYRAApp::FindImageLibraryFolder(UINT command) {
+    const TLibraryRecord* library = FindImageLibrary(command);
+    if (!library || !IsFolder(library->GetPath())) {
+        ShowImageLibraryError(IDS_IMAGE_DIRECTORY_NOT_FOUND);
+        return nullptr;
+    }
+    return library;
+}
+
 void CALYRAApp::ShowReferenceImages(UINT command) {
     OWL::TMDIClient* client = MdiClient(*this);
     if (!client) {
         return;
     }
-    const TLibraryRecord* library = FindImageLibrary(command);
-    if (!library || !IsFolder(library->GetPath())) {
-        ShowImageLibraryError(IDS_IMAGE_DIRECTORY_NOT_FOUND);
+    const TLibraryRecord* library = FindImageLibraryFolder(command);
+    if (!library) {
         return;
     }
     const std::string folder = library->GetPath();
@@ -215,9 +226,8 @@ void CALYRAApp::ShowComparableViews(UINT command) {
     if (!client) {
         return;
     }
-    const TLibraryRecord* library = FindImageLibrary(command);
-    if (!library || !IsFolder(library->GetPath())) {
-        ShowImageLibraryError(IDS_IMAGE_DIRECTORY_NOT_FOUND);
+    const TLibraryRecord* library = FindImageLibraryFolder(command);
+    if (!library) {
         return;
     }
     for (OWL::TMDIChild* child : client->GetMDIChildren()) {
@@ -228,20 +238,66 @@ void CALYRAApp::ShowComparableViews(UINT command) {
         ShowImageLibraryError(IDS_IMAGES_NOT_FOUND);
         return;
     }
-    for (const TImageRecord& record : ReadImageCatalogue(*catalogue, TCatalogueKind::ComparableViews)) {
-        const std::string path = JoinPath(ImageFolder, record.FileName);
-        if (!CanReadFile(path)) {
-            continue;
-        }
-        const std::string text = ReadFileBytes(DescriptionTextPath(path), kMaxDescriptionBytes).value_or("");
-        auto* window = new TImageWindow(client, record.Description.c_str(), path.c_str(), text.c_str());
-        if (!window->GetImage().isValid()) {
-            delete window;
-            continue;
-        }
-        // The children of the comparable views carry no icon of their own.
-        auto* child = new CALYRAMDIChild(*client, record.Description.c_str(), window, true, this);
-        child->Create();
-    }
-    client->PostMessage(WM_COMMAND, kCmTileChildren, 0);
+    // A library opened while another still opens replaces it.
+    ComparableViewsLoader.reset();
+    ComparableViewsLoader = std::make_unique<calyra::TComparableViewsLoader>(
+        *this, ImageFolder, ReadImageCatalogue(*catalogue, TCatalogueKind::ComparableViews));
 }
+
+namespace calyra {
+
+namespace {
+// How long one slice of opening pictures may hold the event loop.
+constexpr qint64 kOpeningSliceMilliseconds = 30;
+} // namespace
+
+TComparableViewsLoader::TComparableViewsLoader(CALYRAApp& app, std::string imageFolder,
+                                               std::vector<TImageRecord> records)
+    : App(app), ImageFolder(std::move(imageFolder)), Records(std::move(records)),
+      Timer(std::make_unique<QTimer>()) {
+    Timer->setInterval(0);
+    QObject::connect(Timer.get(), &QTimer::timeout, [this] { OpenSome(); });
+    OpenSome();
+    if (!Finished()) {
+        Timer->start();
+    }
+}
+
+TComparableViewsLoader::~TComparableViewsLoader() = default;
+
+void TComparableViewsLoader::OpenSome() {
+    OWL::TMDIClient* client = MdiClient(App);
+    if (!client) {
+        Next = Records.size(); // the frame has gone: nothing more to open
+        Timer->stop();
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    do {
+        OpenOne(Records[Next++]);
+    } while (!Finished() && slice.elapsed() < kOpeningSliceMilliseconds);
+    if (Finished()) {
+        Timer->stop();
+        client->PostMessage(WM_COMMAND, kCmTileChildren, 0);
+    }
+}
+
+void TComparableViewsLoader::OpenOne(const TImageRecord& record) {
+    OWL::TMDIClient* client = MdiClient(App);
+    const std::string path = JoinPath(ImageFolder, record.FileName);
+    if (!client || !CanReadFile(path)) {
+        return;
+    }
+    const std::string text = ReadFileBytes(DescriptionTextPath(path), kMaxDescriptionBytes).value_or("");
+    auto* window = new TImageWindow(client, record.Description.c_str(), path.c_str(), text.c_str());
+    if (!window->GetImage().isValid()) {
+        delete window;
+        return;
+    }
+    // The children of the comparable views carry no icon of their own.
+    auto* child = new CALYRAMDIChild(*client, record.Description.c_str(), window, true, &App);
+    child->Create();
+}
+
+} // namespace calyra

@@ -4,7 +4,16 @@
 // LIBRARIES" (menu 57) with the commands of the libraries, the dialog
 // "Image Library" and the messages of the library commands.
 
+#include "app/shell/ImageCatalogue.h"
 #include "platform/win/Resources.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CALYRAApp;
+class QTimer;
 
 namespace calyra {
 
@@ -27,5 +36,31 @@ bool IsReferenceLibraryCommand(UINT command);
 bool IsComparableViewsCommand(UINT command);
 
 void AddImageLibraryResources(win::ResourceModule& resources);
+
+// Opens the pictures of a comparable-views library in MDI children of the
+// main frame, one after another from the event loop: the first ones show
+// at once, the program stays live while a large library opens, and the
+// children are tiled after the last. Deleting the loader stops it; it
+// stops by itself when the main frame's MDI client has gone.
+class TComparableViewsLoader {
+public:
+    TComparableViewsLoader(CALYRAApp& app, std::string imageFolder, std::vector<TImageRecord> records);
+    ~TComparableViewsLoader();
+    TComparableViewsLoader(const TComparableViewsLoader&) = delete;
+    TComparableViewsLoader& operator=(const TComparableViewsLoader&) = delete;
+
+    bool Finished() const { return Next >= Records.size(); }
+
+private:
+    // Opens pictures for a slice of time (at least one), then yields.
+    void OpenSome();
+    void OpenOne(const TImageRecord& record);
+
+    CALYRAApp& App;
+    const std::string ImageFolder;
+    const std::vector<TImageRecord> Records;
+    std::size_t Next = 0;
+    std::unique_ptr<QTimer> Timer;
+};
 
 } // namespace calyra

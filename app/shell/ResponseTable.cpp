@@ -1,10 +1,6 @@
 // The application's response table: the menu commands, tool-bar buttons
 // and private messages that no window on the focus chain handles.
 // Commands without an entry here show greyed.
-//
-// Items of the program's menus that have no entry here (and so show
-// greyed): 23571 and 23586 of the bite-registration menu, which no part
-// of the program handles.
 
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ReferenceImages.h"

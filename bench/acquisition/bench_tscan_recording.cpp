@@ -14,6 +14,7 @@
 // Run: bench_tscan_recording
 
 #include "bench/support/BenchMain.h"
+#include "bench/support/ProgramWorkspace.h"
 
 #include "app/acquisition/RealTimeWindow.h"
 #include "app/acquisition/TScanLinkChannel.h"
@@ -69,26 +70,13 @@ double Percentile(std::vector<double> values, double p) {
 // The settings hives and the runtime folder of the run's own.
 class Workspace {
 public:
-    Workspace() {
-        std::string pattern = (fs::temp_directory_path() / "calyra-tscan-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("no scratch folder");
-        }
-        folder = pattern;
-        for (const char* private_folder : {"user", "machine", "runtime", "data"}) {
-            fs::create_directory(folder / private_folder);
-            fs::permissions(folder / private_folder, fs::perms::owner_all, fs::perm_options::replace);
-        }
-        setenv("CALYRA_USER_REGISTRY_DIR", (folder / "user").c_str(), 1);
-        setenv("CALYRA_MACHINE_REGISTRY_DIR", (folder / "machine").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    fs::path folder;
+    Workspace() : program_("tscan"), folder(program_.Folder()) {}
+
+private:
+    calybench::ProgramWorkspace program_;
+
+public:
+    const fs::path folder;
 };
 
 void RunEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

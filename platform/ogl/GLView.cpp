@@ -87,7 +87,10 @@ void TGLView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
     if (!scene->RenderScene()) {
         return;
     }
-    const ogl::RenderContext& frame = *scene->GetContext();
+    ogl::PaintFrame(dc, client.Width(), client.Height(), *scene->GetContext());
+}
+
+void ogl::PaintFrame(HDC dc, int width, int height, const RenderContext& frame) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = frame.Width();
@@ -95,11 +98,8 @@ void TGLView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    // The frame fills the client area in logical units, so a printout that
-    // maps the client area onto its region gets the picture at that size;
-    // on the screen the two are the same size.
-    ::StretchDIBits(dc, 0, 0, client.Width(), client.Height(), 0, 0, frame.Width(), frame.Height(),
-                    frame.Pixels(), &info, DIB_RGB_COLORS, SRCCOPY);
+    ::StretchDIBits(dc, 0, 0, width, height, 0, 0, frame.Width(), frame.Height(), frame.Pixels(), &info,
+                    DIB_RGB_COLORS, SRCCOPY);
 }
 
 void TGLView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {

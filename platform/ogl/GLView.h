@@ -15,6 +15,14 @@
 #include "shared/Export.h"
 
 class OGL;
+namespace ogl {
+class RenderContext;
+
+// Draws the frame a scene rendered last onto `dc`, stretched over a client
+// area of `width` x `height` logical units (the same size on the screen;
+// a printout maps the client area onto its region).
+CLY_EXPORT void PaintFrame(HDC dc, int width, int height, const RenderContext& frame);
+} // namespace ogl
 
 class CLY_EXPORT TGLView : public OWL::TWindowView {
 public:

@@ -4,11 +4,15 @@
 #include "platform/ibpp/ibpp.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,11 +33,18 @@ sockaddr_in LoopbackAddress(int port) {
     return address;
 }
 
-// Runs `change` on the embedded engine's service manager.
+// Runs `change` on the embedded engine's service manager, one process at
+// a time; the engine has let go of the file when it returns.
 template <typename Change> void ChangeSecurityDatabase(Change change) {
+    SecurityDatabaseLock lock;
     IBPP::Service service = IBPP::ServiceFactory("", kAdministrator, "");
     service->Connect();
-    change(service);
+    try {
+        change(service);
+    } catch (...) {
+        service->Disconnect();
+        throw;
+    }
     service->Disconnect();
 }
 
@@ -100,6 +111,20 @@ std::string MakeSecurityDatabase(const fs::path& folder, const std::string& pass
 }
 
 } // namespace
+
+SecurityDatabaseLock::SecurityDatabaseLock() {
+    fd_ = open("/tmp/calyra-test-security-database.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+        fchmod(fd_, 0666); // other users' test runs take it too
+        while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+SecurityDatabaseLock::~SecurityDatabaseLock() {
+    if (fd_ >= 0)
+        close(fd_); // and with it the lock
+}
 
 int FreeLoopbackPort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

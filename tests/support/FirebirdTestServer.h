@@ -37,6 +37,23 @@ private:
     std::string password_;
 };
 
+// Held by a test process while it changes the installation's security
+// database (logins), for as long as it keeps that database open. Test
+// programs run their embedded engines with lock folders of their own, so
+// the engines cannot see each other's work on that one file: two logins
+// added at once would each write the page they read, and one would be
+// lost. The lock is one file shared by every test process on the machine.
+class SecurityDatabaseLock {
+public:
+    SecurityDatabaseLock();
+    ~SecurityDatabaseLock();
+    SecurityDatabaseLock(const SecurityDatabaseLock&) = delete;
+    SecurityDatabaseLock& operator=(const SecurityDatabaseLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 class FirebirdTestServer {
 public:
     static constexpr const char* Program = "/usr/sbin/firebird";

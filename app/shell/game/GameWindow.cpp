@@ -1,7 +1,7 @@
 #include "app/shell/game/GameWindow.h"
 
 #include "app/shell/game/AsteroidsGame.h"
-#include "platform/ogl/RenderContext.h"
+#include "platform/ogl/GLView.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Gdi.h"
@@ -47,16 +47,7 @@ void TGameWindow::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
         return;
     }
     const OWL::TRect client = GetClientRect();
-    const ogl::RenderContext& frame = *Scene->GetContext();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = frame.Width();
-    info.bmiHeader.biHeight = -frame.Height(); // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    ::StretchDIBits(dc, 0, 0, client.Width(), client.Height(), 0, 0, frame.Width(), frame.Height(),
-                    frame.Pixels(), &info, DIB_RGB_COLORS, SRCCOPY);
+    ogl::PaintFrame(dc, client.Width(), client.Height(), *Scene->GetContext());
 }
 
 void TGameWindow::StartTimer(int ms) {

@@ -82,16 +82,22 @@ protected:
         }
         return false;
     }
-    // The script text without the preset lists: their keys (the numbered
-    // presets of both lists and the special presets) and their counters.
-    static std::string WithoutPresets(const std::string& text) {
+    // The reference-image libraries' list, which the shipped files bring
+    // and which has no built-in stand-in either.
+    static bool IsLibraryListLine(const std::string& line) {
+        return line.rfind("\\IMAGE_LIBRARIES]") != std::string::npos;
+    }
+    // The script text without the lists the shipped files bring: the
+    // preset lists (the numbered presets of both lists, the special
+    // presets and their counters) and the reference-image libraries.
+    static std::string WithoutShippedLists(const std::string& text) {
         std::istringstream in(text);
         std::string out;
         std::string line;
         bool skipping = false;
         while (std::getline(in, line)) {
             if (!line.empty() && line[0] == '[') {
-                skipping = IsPresetKeyLine(line);
+                skipping = IsPresetKeyLine(line) || IsLibraryListLine(line);
             }
             if (!skipping && !IsPresetCounterLine(line)) {
                 out += line + "\n";
@@ -119,9 +125,11 @@ TEST_F(FactorySettingsTest, ShippedFilesGiveExactlyTheBuiltInDefaults) {
         const std::string builtIn = FirstStart();
         fs::copy_file(Shipped(name), ProgramDir / name);
         const std::string shipped = FirstStart();
-        // The shipped file also brings the factory presets, which have no
-        // built-in stand-ins; every other value is exactly the default.
-        EXPECT_EQ(WithoutPresets(shipped), builtIn);
+        // The shipped file also brings the factory presets and the
+        // reference-image libraries, which have no built-in stand-ins;
+        // every other value is exactly the default.
+        EXPECT_EQ(WithoutShippedLists(shipped), builtIn);
+        EXPECT_NE(shipped.find("\"Library1\"=\"Equipment,EQUIP/,170\""), std::string::npos);
         EXPECT_NE(shipped.find(std::string("\\") + name + "\\Preset1]"), std::string::npos);
         EXPECT_NE(shipped.find("\"NumPresets\"=dword:"), std::string::npos);
         EXPECT_NE(shipped.find(std::string("\\") + name + "\\HARDWARE]"), std::string::npos);

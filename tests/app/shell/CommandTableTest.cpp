@@ -70,15 +70,7 @@ protected:
         TScanActive(false);
     }
 
-    // The enabler's answer: -1 when nobody handles the command (greyed),
-    // else 0 or 1.
-    int Enabled(UINT id) {
-        OWL::TCommandEnabler enabler(id);
-        if (!app_->RouteCommandEnable(enabler)) {
-            return -1;
-        }
-        return enabler.GetEnabled() ? 1 : 0;
-    }
+    int Enabled(UINT id) { return shelltest::CommandState(*app_, id); }
 
     shelltest::ProgramEnvironment environment_{"command-table"};
     win::MessageBoxRecorder boxes_;

@@ -276,6 +276,53 @@ TEST_F(ReferenceImagesTest, ComparableViewsOpenEveryPictureTiledBesideTheMinimis
         QString::fromStdString((shelltest::OutputFolder() / "comparable-views.png").string()));
 }
 
+TEST_F(ReferenceImagesTest, ALargeComparableLibraryOpensFromTheEventLoopAndIsTiledAfterItsLast) {
+    // Pictures large enough that one slice of the event loop cannot open
+    // them all.
+    const fs::path many = images_ / "MANY";
+    QByteArray catalogue;
+    const QByteArray bytes = picturetest::PngBytes(picturetest::TwoColours(1600, 1200, kGreen, kOrange));
+    constexpr int kPictures = 60;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string name = "P" + std::to_string(i) + ".PNG";
+        picturetest::WriteFile(many / name, bytes);
+        catalogue += QByteArray::fromStdString("MANY/" + name + " Picture " + std::to_string(i) + "\r\n");
+    }
+    picturetest::WriteFile(many / "images.txt", catalogue);
+    CALYRAApp& app = program_.App;
+    app.ImageLibraries.emplace_back("Many", "MANY/", app.ImageFolder + "MANY/", 191);
+
+    app.RouteCommand(191);
+    // The first picture shows as soon as the command returns.
+    ASSERT_FALSE(ChildTitles().empty());
+    EXPECT_EQ(ChildTitles().front(), "Picture 0");
+    ASSERT_NE(app.ComparableViewsLoader, nullptr);
+    for (int i = 0; i < 10000 && !app.ComparableViewsLoader->Finished(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_TRUE(app.ComparableViewsLoader->Finished());
+    docviewtest::ProcessEvents(); // the posted tile command
+    const auto children = Client().GetMDIChildren();
+    ASSERT_EQ(children.size(), static_cast<std::size_t>(kPictures));
+    EXPECT_EQ(ChildTitles().back(), "Picture " + std::to_string(kPictures - 1));
+    // Tiled: the first and the last child do not lie on each other.
+    const OWL::TRect first = children.front()->GetWindowRect();
+    const OWL::TRect last = children.back()->GetWindowRect();
+    EXPECT_NE(first, last);
+
+    // Opening another library while one still opens replaces the first.
+    app.RouteCommand(191);
+    const std::size_t opened = Client().GetMDIChildren().size();
+    app.RouteCommand(190);
+    for (int i = 0; i < 10000 && !app.ComparableViewsLoader->Finished(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    docviewtest::ProcessEvents();
+    EXPECT_LT(Client().GetMDIChildren().size(), opened + kPictures + 2)
+        << "the replaced library stopped opening its pictures";
+    EXPECT_EQ(ChildTitles().back(), "View B");
+}
+
 TEST_F(ReferenceImagesTest, TheLibraryMenuPopsUpAndItsChoiceOpensTheLibrary) {
     OWL::TPopupMenuRecorder menus;
     menus.QueueChoice(171);

@@ -1,5 +1,6 @@
 #include "tests/app/shell/ShellTestSupport.h"
 
+#include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramResources.h"
 #include "app/shell/ProgramStrings.h"
 #include "tests/docview/core/TestRecordings.h"
@@ -34,6 +35,14 @@ OWL::TModule& ProgramModule() {
         calyra::AddProgramResources(resources);
     });
     return module;
+}
+
+int CommandState(CALYRAApp& app, UINT id) {
+    OWL::TCommandEnabler enabler(id);
+    if (!app.RouteCommandEnable(enabler)) {
+        return -1;
+    }
+    return enabler.GetEnabled() ? 1 : 0;
 }
 
 } // namespace shelltest

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CALYRAApp;
+
 namespace shelltest {
 
 // A fresh scratch folder holding the per-user and machine registry hives,
@@ -37,6 +39,10 @@ calyra::TProgramArguments Arguments(const std::vector<std::string>& args = {}, i
 
 // $CALYRA_TEST_OUTPUT/shell/ (created).
 std::filesystem::path OutputFolder();
+
+// What the application's enablers say of command `id`: -1 when nobody
+// handles it (the command shows greyed), else 0 (disabled) or 1.
+int CommandState(CALYRAApp& app, UINT id);
 
 // A module holding the program's strings and resources (dialog templates,
 // menus), for dialogs and widgets tested without the application object.

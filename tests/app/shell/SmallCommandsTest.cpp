@@ -68,13 +68,7 @@ protected:
         calyra::SetFirewallProbeFactory({});
     }
 
-    int Enabled(UINT id) {
-        OWL::TCommandEnabler enabler(id);
-        if (!app_->RouteCommandEnable(enabler)) {
-            return -1;
-        }
-        return enabler.GetEnabled() ? 1 : 0;
-    }
+    int Enabled(UINT id) { return shelltest::CommandState(*app_, id); }
 
     shelltest::ProgramEnvironment environment_{"small-commands"};
     win::MessageBoxRecorder boxes_;

@@ -2,10 +2,12 @@
 // shutdown and online, write mode, validation and repair, accounts.
 
 #include "tests/platform/ibpp/TestDatabase.h"
+#include "tests/support/FirebirdTestServer.h"
 
 #include <ibase.h>
 
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace ibpp_test {
@@ -237,6 +239,7 @@ protected:
         if (access("/var/lib/firebird/3.0/system/security3.fdb", W_OK) != 0) {
             GTEST_SKIP() << "the security database is not writable by this user";
         }
+        securityLock_.emplace();
         service_ = IBPP::ServiceFactory("", kUser, "");
         service_->Connect();
         name_ = "CLY_TEST_" + std::to_string(getpid());
@@ -252,6 +255,8 @@ protected:
         }
     }
 
+    // Held from before the service connects until after it is gone.
+    std::optional<calytest::SecurityDatabaseLock> securityLock_;
     IBPP::Service service_;
     std::string name_;
 };
