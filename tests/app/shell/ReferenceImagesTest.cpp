@@ -117,6 +117,9 @@ protected:
     OWL::TMDIClient& Client() {
         return *dynamic_cast<OWL::TMDIFrame*>(program_.App.GetMainWindow())->GetClientWindow();
     }
+    // Runs the event loop until the comparable views being opened are all
+    // open and tiled.
+    void FinishComparableViews() { shelltest::FinishComparableViews(program_.App); }
     std::vector<std::string> ChildTitles() {
         std::vector<std::string> titles;
         for (OWL::TMDIChild* child : Client().GetMDIChildren()) {
@@ -260,7 +263,7 @@ TEST_F(ReferenceImagesTest, ComparableViewsOpenEveryPictureTiledBesideTheMinimis
     OWL::TMDIChild* before = Client().GetMDIChildren().front();
 
     program_.App.RouteCommand(190);
-    docviewtest::ProcessEvents(); // the posted tile command
+    FinishComparableViews();
     EXPECT_TRUE(before->IsIconic());
     EXPECT_EQ(ChildTitles(), (std::vector<std::string>{"Open before", "View A", "View B"}));
     EXPECT_EQ(boxes_.Count(), 0u) << "a bad picture of the comparable views is passed over silently";
@@ -297,11 +300,8 @@ TEST_F(ReferenceImagesTest, ALargeComparableLibraryOpensFromTheEventLoopAndIsTil
     ASSERT_FALSE(ChildTitles().empty());
     EXPECT_EQ(ChildTitles().front(), "Picture 0");
     ASSERT_NE(app.ComparableViewsLoader, nullptr);
-    for (int i = 0; i < 10000 && !app.ComparableViewsLoader->Finished(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    FinishComparableViews();
     ASSERT_TRUE(app.ComparableViewsLoader->Finished());
-    docviewtest::ProcessEvents(); // the posted tile command
     const auto children = Client().GetMDIChildren();
     ASSERT_EQ(children.size(), static_cast<std::size_t>(kPictures));
     EXPECT_EQ(ChildTitles().back(), "Picture " + std::to_string(kPictures - 1));
@@ -314,10 +314,7 @@ TEST_F(ReferenceImagesTest, ALargeComparableLibraryOpensFromTheEventLoopAndIsTil
     app.RouteCommand(191);
     const std::size_t opened = Client().GetMDIChildren().size();
     app.RouteCommand(190);
-    for (int i = 0; i < 10000 && !app.ComparableViewsLoader->Finished(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    docviewtest::ProcessEvents();
+    FinishComparableViews();
     EXPECT_LT(Client().GetMDIChildren().size(), opened + kPictures + 2)
         << "the replaced library stopped opening its pictures";
     EXPECT_EQ(ChildTitles().back(), "View B");
@@ -378,6 +375,7 @@ TEST(ShippedReferenceImagesTest, EveryFactoryLibraryOpensRealPictures) {
     // The comparable diagrams open four windows.
     boxes.Clear();
     app.RouteCommand(190);
+    shelltest::FinishComparableViews(app);
     const auto children =
         dynamic_cast<OWL::TMDIFrame*>(app.GetMainWindow())->GetClientWindow()->GetMDIChildren();
     EXPECT_EQ(children.size(), 4u);

@@ -2,8 +2,12 @@
 
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramResources.h"
+#include "app/shell/ReferenceImages.h"
 #include "app/shell/ProgramStrings.h"
 #include "tests/docview/core/TestRecordings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cstdlib>
 
@@ -35,6 +39,15 @@ OWL::TModule& ProgramModule() {
         calyra::AddProgramResources(resources);
     });
     return module;
+}
+
+void FinishComparableViews(CALYRAApp& app) {
+    QElapsedTimer waited;
+    waited.start();
+    while (app.ComparableViewsLoader && !app.ComparableViewsLoader->Finished() && waited.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    docviewtest::ProcessEvents(); // the posted tile command
 }
 
 int CommandState(CALYRAApp& app, UINT id) {

@@ -44,6 +44,10 @@ std::filesystem::path OutputFolder();
 // handles it (the command shows greyed), else 0 (disabled) or 1.
 int CommandState(CALYRAApp& app, UINT id);
 
+// Runs the event loop until the comparable views that `app` is opening
+// are all open and their tile command has run (at most 60 s).
+void FinishComparableViews(CALYRAApp& app);
+
 // A module holding the program's strings and resources (dialog templates,
 // menus), for dialogs and widgets tested without the application object.
 OWL::TModule& ProgramModule();
