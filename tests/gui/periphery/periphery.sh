@@ -113,8 +113,11 @@ step_game() {
   gui_until 20 eval 'xdotool search --name "Asteroids" >/dev/null' || { gui_fail "F12 opened no game"; return 1; }
   gui_wait_still 3 || true
   title=$(gui_shot game-title) || return 1
-  # Space is black but for the stars, and the title says how to start.
-  [ "$(gui_count_colour "$title" 20 200 200 200 0 0 0 30)" -gt 30000 ] || { gui_fail "the game's space is not black"; return 1; }
+  # Space is black but for the stars, the drifting rocks and the title
+  # (most of the frame below the tool bar), and the title says how to start.
+  local space
+  space=$(gui_count_colour "$title" 0 100 1600 760 0 0 0 30)
+  [ "$space" -gt 800000 ] || { gui_fail "the game's space is not black ($space black pixels)"; return 1; }
   ink=$(start_line_ink "$title")
   [ "$ink" -gt 1500 ] || { gui_fail "no 'Press Enter to Start' on the title ($ink)"; return 1; }
   hold_key Return
