@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev libfuzzer-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-pdf-dev libqt6svg6 qt6-multimedia-dev
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
-  zlib1g-dev libfftw3-dev libfreeimage-dev libfreeimageplus-dev libboost-dev
+  zlib1g-dev libdeflate-dev libfftw3-dev libfreeimage-dev libfreeimageplus-dev libboost-dev
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   fonts-liberation2
   googletest libgtest-dev libgmock-dev libbenchmark-dev
