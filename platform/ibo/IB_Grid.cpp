@@ -239,8 +239,11 @@ TIB_Grid::TIB_Grid(TIB_Query& query, QWidget* parent)
             });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { StoreWidths(); });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { StoreOrder(); });
+    connect(&model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { ShowMarks(first, last); });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
         ApplyLayout();
+        ShowMarks(0, model_.rowCount() - 1);
         if (searching_) {
             resetWhileSearching_ = true; // placed when the search has its answer
             return;
@@ -362,6 +365,25 @@ void TIB_Grid::FetchPriorNearTop() {
     }
     // Per-row scrolling: the value is the number of the top row.
     while (verticalScrollBar()->value() < VisibleRows() && query_.FetchPriorPage()) {
+    }
+}
+
+void TIB_Grid::ShowMarks(int first, int last) {
+    if (!indicateSelected_ || first > last) {
+        return;
+    }
+    const std::vector<std::string> marks = query_.SelectedBookmarks();
+    if (marks.empty()) {
+        return;
+    }
+    QItemSelection shown;
+    for (int row = first; row <= last; ++row) {
+        if (Listed(marks, query_.BookmarkOf(row))) {
+            shown.select(model_.index(row, 0), model_.index(row, model_.columnCount() - 1));
+        }
+    }
+    if (!shown.isEmpty()) {
+        selectionModel()->select(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
 

@@ -111,6 +111,9 @@ private:
     void KeepRowsInView(int count);
     // Rows before the fetched ones, when the view's top comes near them.
     void FetchPriorNearTop();
+    // Shows the marks of rows [first, last] that the query holds as
+    // selected (rows fetched again after the list was read anew).
+    void ShowMarks(int first, int last);
     // The incremental search of the text typed so far.
     void Search();
     void StoreWidths();

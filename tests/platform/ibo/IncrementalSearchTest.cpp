@@ -370,4 +370,38 @@ TEST_F(TypeAheadGridTest, TheViewShowsAndScrollsAsAListReadFromItsTop) {
     }
 }
 
+TEST_F(TypeAheadGridTest, MarksOfSeveralRowsStayShownAcrossSearches) {
+    std::vector<std::string> names = Names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("K" + std::to_string(100 + i));
+    AddNames(names);
+    auto query = OpenList(1);
+    IBO::TIB_Grid grid(*query);
+    grid.SetIndicateSelected(true);
+    grid.setGeometry(0, 0, 260, 200);
+    grid.show();
+    auto mark = [&] {
+        grid.selectionModel()->select(grid.Model().index(query->RowNum(), 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    grid.selectionModel()->clearSelection(); // the current row, shown before marks were on
+    mark();                                  // ADAMS
+    grid.SearchKey('y');
+    ASSERT_EQ(query->FieldByName("LNAME").AsString(), "YOUNG");
+    ASSERT_FALSE(query->AtStart());
+    mark();
+    EXPECT_EQ(query->SelectedBookmarks().size(), 2u);
+
+    // Back at the top and at YOUNG again, each read anew: both still marked.
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &home);
+    ASSERT_EQ(query->FieldByName("LNAME").AsString(), "ADAMS");
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(query->RowNum(), {}));
+    EXPECT_FALSE(grid.selectionModel()->isRowSelected(query->RowNum() + 1, {}));
+    grid.SearchKey('y');
+    ASSERT_EQ(query->FieldByName("LNAME").AsString(), "YOUNG");
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(query->RowNum(), {}));
+    EXPECT_EQ(query->SelectedBookmarks().size(), 2u);
+}
+
 } // namespace
