@@ -341,8 +341,9 @@ int TIB_Grid::VisibleRows() const {
 }
 
 int TIB_Grid::FillAbove(int row, int above) {
+    // Only the rows wanted: the view waits for them.
     while (row >= 0 && row < above && !query_.AtStart()) {
-        if (!query_.FetchPriorPage()) {
+        if (!query_.FetchPrior(above - row)) {
             break;
         }
         row = query_.RowNum();
@@ -363,7 +364,10 @@ void TIB_Grid::FetchPriorNearTop() {
     if (query_.AtStart() || !query_.Active() || searching_ || !keepViewOnPrepend_) {
         return;
     }
-    // Per-row scrolling: the value is the number of the top row.
+    // Per-row scrolling: the value is the number of the top row. Once
+    // fewer than a view of rows are left above the top, a page before them
+    // is fetched (and the view stays on the rows it shows), so scrolling up
+    // never stops at the first fetched row.
     while (verticalScrollBar()->value() < VisibleRows() && query_.FetchPriorPage()) {
     }
 }
@@ -391,7 +395,7 @@ void TIB_Grid::ShowCurrentRow(int row) {
     if (row < 0 || row >= model_.rowCount()) {
         return;
     }
-    row = FillAbove(row, VisibleRows());
+    row = FillAbove(row, 2 * VisibleRows());
     const QModelIndex target = model_.index(row, 0);
     if (currentIndex().row() != row) {
         const QItemSelectionModel::SelectionFlags flags =
@@ -454,7 +458,9 @@ void TIB_Grid::Search() {
     const int order = TIB_Query::CompareSearchText(now, before);
     const bool up = descending ? order > 0 : order < 0;
     keepViewOnPrepend_ = false; // the view is placed anew
-    const int row = FillAbove(query_.RowNum(), VisibleRows());
+    // A view of rows over the view's top: scrolling up from the answer does
+    // not fetch at once.
+    const int row = FillAbove(query_.RowNum(), 2 * VisibleRows());
     if (row >= 0) {
         const QModelIndex target = model_.index(row, 0);
         const QItemSelectionModel::SelectionFlags flags =

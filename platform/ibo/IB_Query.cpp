@@ -277,12 +277,12 @@ void TIB_Query::OpenPriorCursor() {
     priorCursor_->Execute();
 }
 
-bool TIB_Query::FetchPriorPage() {
+bool TIB_Query::FetchPrior(int rows) {
     if (atStart_ || !Active()) {
         return false;
     }
     std::vector<std::vector<TIB_Value>> nearestFirst;
-    while (static_cast<int>(nearestFirst.size()) < std::max(PageSize, 1) && !atStart_) {
+    while (static_cast<int>(nearestFirst.size()) < std::max(rows, 1) && !atStart_) {
         if (priorCursor_.intf() == nullptr) {
             OpenPriorCursor();
         }

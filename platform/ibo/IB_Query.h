@@ -121,10 +121,12 @@ public:
     // The fetched rows begin with the list's first row (false after a
     // search read the list from the typed text on).
     bool AtStart() const { return atStart_; }
-    // Fetches one page of the rows before the fetched ones and puts them in
-    // front: row numbers, the current one included, grow by their count
-    // (RowsPrepended). False when the fetched rows begin with the first.
-    bool FetchPriorPage();
+    // Fetches one page (or `rows` rows) of the rows before the fetched ones
+    // and puts them in front: row numbers, the current one included, grow
+    // by their count (RowsPrepended). False when the fetched rows begin
+    // with the first.
+    bool FetchPriorPage() { return FetchPrior(PageSize); }
+    bool FetchPrior(int rows);
     // Fetches until `row` exists or the rows end; true when it exists.
     bool FetchTo(int row);
     // Fetches one more page; false when the rows had ended.

@@ -334,8 +334,12 @@ void BM_TypeAheadKey(benchmark::State& state) {
     }
     state.SetLabel(std::string(TypedName, static_cast<size_t>(keys)));
 }
+// A fixed number of iterations: each one opens the list and types the keys
+// before the measured one untimed, which the benchmark library would
+// otherwise repeat until the measured key alone added up to its minimum time.
 BENCHMARK(BM_TypeAheadKey)
     ->ArgsProduct({{10000, 100000}, {1, 2, 3, 4, 5, 6}})
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 // The anchor, a floor for one key: the bare index seek through the client,

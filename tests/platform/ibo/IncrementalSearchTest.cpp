@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -313,7 +314,8 @@ TEST_F(IncrementalSearchTest, RowsFoundAfterASearchReadTheListFromTheirPlace) {
 // as a grid whose list was read whole from its top.
 class TypeAheadGridTest : public IncrementalSearchTest {
 protected:
-    // The steps, each a key typed or pressed, and the rows in view after it.
+    // The steps, each a key typed or pressed or the view scrolled, and the
+    // rows in view after it.
     std::vector<QImage> Walk(TIB_Query& query) {
         IBO::TIB_Grid grid(query);
         grid.setGeometry(0, 0, 260, 200);
@@ -322,12 +324,22 @@ protected:
         const std::pair<int, QString> keys[] = {
             {Qt::Key_M, "m"},       {Qt::Key_U, "u"},       {Qt::Key_Up, {}},
             {Qt::Key_Up, {}},       {Qt::Key_PageUp, {}},   {Qt::Key_PageUp, {}},
+            {0, {}},                {0, {}},                {0, {}},
+            {0, {}},                {0, {}},                {0, {}},
+            {0, {}},                {0, {}},                {0, {}},
             {Qt::Key_Backspace, {}}, {Qt::Key_Z, "z"},      {Qt::Key_Z, "z"},
             {Qt::Key_Down, {}},     {Qt::Key_B, "b"},       {Qt::Key_R, "r"},
             {Qt::Key_PageDown, {}}, {Qt::Key_W, "w"},       {Qt::Key_Home, {}},
         };
         std::vector<QImage> shots;
         for (const auto& [key, text] : keys) {
+            if (key == 0) {
+                // The wheel: the view three rows up, the current row left.
+                grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->value() - 3);
+                QApplication::processEvents();
+                shots.push_back(grid.viewport()->grab().toImage());
+                continue;
+            }
             const Qt::KeyboardModifiers modifiers =
                 key == Qt::Key_Home ? Qt::ControlModifier : Qt::NoModifier;
             QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
