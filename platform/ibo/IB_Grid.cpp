@@ -538,7 +538,8 @@ void TIB_Grid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     searchBuffer_.clear();
-    if (event->key() == Qt::Key_Home && (event->modifiers() & Qt::ControlModifier)) {
+    if (event->key() == Qt::Key_Home && (event->modifiers() & Qt::ControlModifier) &&
+        !query_.AtStart()) {
         // The list's first row, however far before the fetched rows.
         query_.First();
         event->accept();
