@@ -42,14 +42,16 @@ const char* const CreateIndexStatements[] = {
 };
 
 // Patient indices that joined the schema after databases of its version
-// were already in use: the patient list opens ordered by last name, and
-// the query server looks patients up by their practice identifier.
+// were already in use: the patient list opens ordered by last name and
+// seeks the typed name both ways, and the query server looks patients up
+// by their practice identifier.
 struct PatientIndex {
     const char* name;
     const char* statement;
 };
 const PatientIndex PatientIndexes[] = {
     {"PATIENT_LNAME_IDX", "CREATE INDEX PATIENT_LNAME_IDX ON PATIENT (LNAME)"},
+    {"PATIENT_LNAME_DESC_IDX", "CREATE DESCENDING INDEX PATIENT_LNAME_DESC_IDX ON PATIENT (LNAME)"},
     {"PATIENT_PATIENTID_IDX", "CREATE INDEX PATIENT_PATIENTID_IDX ON PATIENT (PATIENTID)"},
 };
 

@@ -1649,6 +1649,9 @@ ALTER TABLE TRACE ADD FOREIGN KEY (PATNUM) REFERENCES PATIENT (PATNUM);
 CREATE INDEX TRACE_PATNUM_IDX ON TRACE (PATNUM);
 /* The patient list opens ordered by last name. */
 CREATE INDEX PATIENT_LNAME_IDX ON PATIENT (LNAME);
+/* Type-ahead in the patient list reads the names just before the one typed
+   in reverse, from this index. */
+CREATE DESCENDING INDEX PATIENT_LNAME_DESC_IDX ON PATIENT (LNAME);
 /* Patients are looked up by their practice identifier (the query server). */
 CREATE INDEX PATIENT_PATIENTID_IDX ON PATIENT (PATIENTID);
 ALTER TABLE XYRESTSUMMARY ADD FOREIGN KEY (ANALYSISNUM) REFERENCES ANALYSIS (ANALYSISNUM);

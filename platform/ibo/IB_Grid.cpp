@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -65,6 +66,7 @@ TIB_GridModel::TIB_GridModel(TIB_Query& query, QObject* parent)
         endResetModel();
     });
     connect(&query_, &TIB_Query::RowsFetched, this, &TIB_GridModel::OnRowsFetched);
+    connect(&query_, &TIB_Query::RowsPrepended, this, &TIB_GridModel::OnRowsPrepended);
     Rebuild();
     rows_ = query_.FetchedCount();
 }
@@ -100,6 +102,12 @@ void TIB_GridModel::OnRowsFetched(int first, int last) {
     }
     beginInsertRows(QModelIndex(), first, last);
     rows_ = last + 1;
+    endInsertRows();
+}
+
+void TIB_GridModel::OnRowsPrepended(int count) {
+    beginInsertRows(QModelIndex(), 0, count - 1);
+    rows_ += count;
     endInsertRows();
 }
 
@@ -231,11 +239,39 @@ TIB_Grid::TIB_Grid(TIB_Query& query, QWidget* parent)
             });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { StoreWidths(); });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { StoreOrder(); });
+    connect(&model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { ShowMarks(first, last); });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
         ApplyLayout();
+        ShowMarks(0, model_.rowCount() - 1);
+        if (searching_) {
+            resetWhileSearching_ = true; // placed when the search has its answer
+            return;
+        }
+        keepViewOnPrepend_ = false;
         ShowCurrentRow(query_.RowNum());
+        keepViewOnPrepend_ = true;
     });
-    connect(&query_, &TIB_Query::CurrentRowChanged, this, [this](int row) { ShowCurrentRow(row); });
+    connect(&query_, &TIB_Query::CurrentRowChanged, this, [this](int row) {
+        if (!searching_) {
+            ShowCurrentRow(row);
+        }
+    });
+    connect(&query_, &TIB_Query::RowsPrepended, this, [this](int count) { KeepRowsInView(count); });
+    // Rows before the fetched ones are fetched once the view has settled,
+    // never in the middle of the view's own scrolling.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!query_.AtStart() && !prefetchQueued_) {
+            prefetchQueued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    prefetchQueued_ = false;
+                    FetchPriorNearTop();
+                },
+                Qt::QueuedConnection);
+        }
+    });
     ApplyLayout();
     ShowCurrentRow(query_.RowNum());
 }
@@ -299,10 +335,67 @@ void TIB_Grid::StoreOrder() {
     }
 }
 
+int TIB_Grid::VisibleRows() const {
+    const int height = std::max(verticalHeader()->defaultSectionSize(), 1);
+    return std::max(viewport()->height() / height, 1) + 1;
+}
+
+int TIB_Grid::FillAbove(int row, int above) {
+    // Only the rows wanted: the view waits for them.
+    while (row >= 0 && row < above && !query_.AtStart()) {
+        if (!query_.FetchPrior(above - row)) {
+            break;
+        }
+        row = query_.RowNum();
+    }
+    return row;
+}
+
+void TIB_Grid::KeepRowsInView(int count) {
+    if (!keepViewOnPrepend_) {
+        return;
+    }
+    updateGeometries();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + count);
+}
+
+void TIB_Grid::FetchPriorNearTop() {
+    if (query_.AtStart() || !query_.Active() || searching_ || !keepViewOnPrepend_) {
+        return;
+    }
+    // Per-row scrolling: the value is the number of the top row. Once
+    // fewer than a view of rows are left above the top, a page before them
+    // is fetched (and the view stays on the rows it shows), so scrolling up
+    // never stops at the first fetched row.
+    while (verticalScrollBar()->value() < VisibleRows() && query_.FetchPriorPage()) {
+    }
+}
+
+void TIB_Grid::ShowMarks(int first, int last) {
+    if (!indicateSelected_ || first > last) {
+        return;
+    }
+    const std::vector<std::string> marks = query_.SelectedBookmarks();
+    if (marks.empty()) {
+        return;
+    }
+    QItemSelection shown;
+    for (int row = first; row <= last; ++row) {
+        if (Listed(marks, query_.BookmarkOf(row))) {
+            shown.select(model_.index(row, 0), model_.index(row, model_.columnCount() - 1));
+        }
+    }
+    if (!shown.isEmpty()) {
+        selectionModel()->select(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
 void TIB_Grid::ShowCurrentRow(int row) {
     if (row < 0 || row >= model_.rowCount()) {
         return;
     }
+    row = FillAbove(row, 2 * VisibleRows());
     const QModelIndex target = model_.index(row, 0);
     if (currentIndex().row() != row) {
         const QItemSelectionModel::SelectionFlags flags =
@@ -339,7 +432,50 @@ void TIB_Grid::selectionChanged(const QItemSelection& selected, const QItemSelec
 
 void TIB_Grid::SearchKey(char c) {
     searchBuffer_ += c;
-    query_.SearchIncremental(searchBuffer_);
+    Search();
+}
+
+void TIB_Grid::Search() {
+    const std::string column = query_.OrderingColumn();
+    const std::string before = query_.FieldByName(column).AsString();
+    const bool descending = query_.OrderingItemNo() < 0;
+    searching_ = true;
+    resetWhileSearching_ = false;
+    const int found = query_.SearchIncremental(searchBuffer_);
+    searching_ = false;
+    if (!resetWhileSearching_) {
+        ShowCurrentRow(query_.RowNum());
+        return;
+    }
+    if (found < 0) {
+        return;
+    }
+    // The list was read anew from the text. A view that moved on from the
+    // rows it showed would show the answer at its bottom (with the rows
+    // before it above) when it lies further down, at its top when it lies
+    // further up: the view is placed the same way.
+    const std::string now = query_.FieldByName(column).AsString();
+    const int order = TIB_Query::CompareSearchText(now, before);
+    const bool up = descending ? order > 0 : order < 0;
+    keepViewOnPrepend_ = false; // the view is placed anew
+    // A view of rows over the view's top: scrolling up from the answer does
+    // not fetch at once.
+    const int row = FillAbove(query_.RowNum(), 2 * VisibleRows());
+    if (row >= 0) {
+        const QModelIndex target = model_.index(row, 0);
+        const QItemSelectionModel::SelectionFlags flags =
+            indicateSelected_ ? QItemSelectionModel::NoUpdate
+                              : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        selectionModel()->setCurrentIndex(target, flags);
+        updateGeometries();
+        if (up) {
+            scrollTo(target, QAbstractItemView::PositionAtTop);
+        } else {
+            verticalScrollBar()->setValue(0);
+            scrollTo(target, QAbstractItemView::EnsureVisible);
+        }
+    }
+    keepViewOnPrepend_ = true;
 }
 
 void TIB_Grid::TitleClick(int column) {
@@ -396,12 +532,26 @@ void TIB_Grid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Backspace && !searchBuffer_.empty()) {
         searchBuffer_.pop_back();
         if (!searchBuffer_.empty()) {
-            query_.SearchIncremental(searchBuffer_);
+            Search();
         }
         event->accept();
         return;
     }
     searchBuffer_.clear();
+    if (event->key() == Qt::Key_Home && (event->modifiers() & Qt::ControlModifier) &&
+        !query_.AtStart()) {
+        // The list's first row, however far before the fetched rows.
+        query_.First();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) {
+        // The rows a move up reaches are fetched before the view moves.
+        const int reach = 2 * VisibleRows();
+        FillAbove(query_.RowNum(), reach);
+        while (verticalScrollBar()->value() < reach && query_.FetchPriorPage()) {
+        }
+    }
     QTableView::keyPressEvent(event);
 }
 

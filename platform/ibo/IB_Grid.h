@@ -6,7 +6,10 @@
 // widths, headings, upper-case and check-box columns), ordering by a click
 // on a linked heading (a second click reverses it), optional multi-row
 // marks, and incremental search: typed keys search the column of the
-// current ordering.
+// current ordering. When a search read the list anew from the typed text,
+// the grid fetches the rows before the answer that the view shows above
+// it, and the rows before those as the user scrolls or moves up to them,
+// so the list looks and scrolls as one read from its top.
 //
 // The grid keeps the query's width and index lists current while the user
 // resizes and moves columns, so a form can store them when it closes.
@@ -53,6 +56,7 @@ public:
 
 private:
     void OnRowsFetched(int first, int last);
+    void OnRowsPrepended(int count);
 
     TIB_Query& query_;
     std::vector<int> fields_; // query fields in the order of the index list, hidden ones left out
@@ -98,6 +102,20 @@ protected:
 private:
     void ApplyLayout();
     void ShowCurrentRow(int row);
+    // Rows the view shows at once.
+    int VisibleRows() const;
+    // Fetches rows before the fetched ones until `row` has `above` rows
+    // over it or the list's first row is fetched; returns the row's number.
+    int FillAbove(int row, int above);
+    // Keeps the rows in view when rows are put in front of them.
+    void KeepRowsInView(int count);
+    // Rows before the fetched ones, when the view's top comes near them.
+    void FetchPriorNearTop();
+    // Shows the marks of rows [first, last] that the query holds as
+    // selected (rows fetched again after the list was read anew).
+    void ShowMarks(int first, int last);
+    // The incremental search of the text typed so far.
+    void Search();
     void StoreWidths();
     void StoreOrder();
 
@@ -106,6 +124,13 @@ private:
     bool indicateSelected_ = false;
     bool applying_ = false;
     std::string searchBuffer_;
+    // A search is running: the view is placed once it has its answer.
+    bool searching_ = false;
+    bool resetWhileSearching_ = false;
+    // Rows put in front leave the view where it is (false while the view
+    // is being placed anew).
+    bool keepViewOnPrepend_ = true;
+    bool prefetchQueued_ = false;
 };
 
 } // namespace IBO

@@ -48,6 +48,37 @@ int CompareNoCase(const std::string& a, const std::string& b, size_t limit) {
     return la == lb ? 0 : (la < lb ? -1 : 1);
 }
 
+std::string UpperText(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(win::Cp1252ToUpper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// A name the statement can compare in a condition: a column, with or
+// without its table's alias.
+bool IsColumnName(const std::string& text) {
+    if (text.empty()) {
+        return false;
+    }
+    bool start = true;
+    for (const char c : text) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool digit = (c >= '0' && c <= '9') || c == '$';
+        if (c == '.' && !start) {
+            start = true;
+        } else if (letter || (digit && !start)) {
+            start = false;
+        } else {
+            return false;
+        }
+    }
+    return !start;
+}
+
+// The parameter that carries the value a list is read from.
+constexpr const char* SeekParam = "IB_SEEK_FROM";
+
 bool DefaultConfirm(const std::string& prompt) {
     return MessageBox(nullptr, prompt.c_str(), "Confirm", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
@@ -109,7 +140,9 @@ std::string TIB_Query::OrderingColumn() const {
     return {};
 }
 
-std::string TIB_Query::StatementText(std::vector<std::string>& params) const {
+std::string TIB_Query::StatementText(std::vector<std::string>& params,
+                                     const std::string& condition,
+                                     const std::string* order) const {
     std::string sql = sql_;
     if (MasterSource != nullptr) {
         const detail::ParsedSql own = detail::ParseParameters(sql_);
@@ -123,8 +156,15 @@ std::string TIB_Query::StatementText(std::vector<std::string>& params) const {
             }
         }
     }
+    if (!condition.empty()) {
+        sql = detail::AddCondition(sql, condition);
+    }
     const int item = std::abs(orderingItemNo_);
-    if (item >= 1 && item <= static_cast<int>(OrderingItems.size())) {
+    if (order != nullptr) {
+        if (!order->empty()) {
+            sql += " ORDER BY " + *order;
+        }
+    } else if (item >= 1 && item <= static_cast<int>(OrderingItems.size())) {
         const TIB_OrderingItem& ordering = OrderingItems[static_cast<size_t>(item - 1)];
         sql += " ORDER BY " + (orderingItemNo_ > 0 ? ordering.ascending : ordering.descending);
     }
@@ -134,6 +174,9 @@ std::string TIB_Query::StatementText(std::vector<std::string>& params) const {
 }
 
 TIB_Value TIB_Query::ParamValue(const std::string& name) const {
+    if (name == SeekParam) {
+        return seekFrom_;
+    }
     if (MasterSource != nullptr) {
         for (const auto& [detailName, masterName] : MasterLinks) {
             if (name == BareName(detailName) || name == "MASTERLINK_" + BareName(masterName)) {
@@ -147,26 +190,51 @@ TIB_Value TIB_Query::ParamValue(const std::string& name) const {
 
 void TIB_Query::ReleaseCursor() {
     cursor_.clear();
+    priorCursor_.clear();
     if (cursorTr_.intf() != nullptr && cursorTr_->Started()) {
         cursorTr_->Commit();
     }
     cursorTr_.clear();
 }
 
+void TIB_Query::EndTransactionIfIdle() {
+    if (cursor_.intf() == nullptr && priorCursor_.intf() == nullptr && atStart_) {
+        ReleaseCursor();
+    }
+}
+
+void TIB_Query::ResetOrderedRun() {
+    orderedField_ = -1;
+    orderedRows_ = 0;
+    orderedRunBroken_ = false;
+}
+
 void TIB_Query::Execute() {
+    OpenRows({});
+    emit DataReset();
+    emit CurrentRowChanged(rowNum_);
+}
+
+void TIB_Query::ExecuteFrom(const std::string& column, const TIB_Value& from) {
+    seekColumn_ = column;
+    seekFrom_ = from;
+    OpenRows(column + " >= ?" + SeekParam);
+}
+
+void TIB_Query::OpenRows(const std::string& condition) {
     ReleaseCursor();
     rows_.clear();
     rowNum_ = -1;
     buffer_.clear();
     modified_ = false;
     lastSearchRow_ = -1;
-    orderedField_ = -1;
-    orderedRows_ = 0;
-    orderedRunBroken_ = false;
+    ResetOrderedRun();
     state_ = TIB_DatasetState::Browse;
+    atStart_ = condition.empty();
+    priorPhase_ = 0;
 
     std::vector<std::string> names;
-    const std::string text = StatementText(names);
+    const std::string text = StatementText(names, condition);
     IBPP::Database db = connection_.Database();
     cursorTr_ = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilConcurrency);
     cursorTr_->Start();
@@ -177,13 +245,111 @@ void TIB_Query::Execute() {
     }
     cursor_->Execute();
     fieldNames_.clear();
+    textFields_.clear();
     for (int c = 1; c <= cursor_->Columns(); ++c) {
         fieldNames_.push_back(detail::UpperName(cursor_->ColumnAlias(c)));
+        textFields_.push_back(cursor_->ColumnType(c) == IBPP::sdString);
     }
     FetchPage();
     rowNum_ = rows_.empty() ? -1 : 0;
-    emit DataReset();
-    emit CurrentRowChanged(rowNum_);
+}
+
+void TIB_Query::OpenPriorCursor() {
+    IBPP::Database db = connection_.Database();
+    if (cursorTr_.intf() == nullptr || !cursorTr_->Started()) {
+        cursorTr_ = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilConcurrency);
+        cursorTr_->Start();
+    }
+    // Nearest first: the values before the one read from, descending, then
+    // the rows without a value (which an ascending list puts first).
+    const std::string descending = seekColumn_ + " DESC";
+    const std::string none;
+    std::vector<std::string> names;
+    const std::string text =
+        priorPhase_ == 0
+            ? StatementText(names, seekColumn_ + " < ?" + SeekParam, &descending)
+            : StatementText(names, seekColumn_ + " IS NULL", &none);
+    connection_.LogStatement(text);
+    priorCursor_ = IBPP::StatementFactory(db, cursorTr_, text);
+    for (size_t i = 0; i < names.size(); ++i) {
+        ParamValue(names[i]).SetParameter(priorCursor_, static_cast<int>(i + 1));
+    }
+    priorCursor_->Execute();
+}
+
+bool TIB_Query::FetchPrior(int rows) {
+    if (atStart_ || !Active()) {
+        return false;
+    }
+    std::vector<std::vector<TIB_Value>> nearestFirst;
+    while (static_cast<int>(nearestFirst.size()) < std::max(rows, 1) && !atStart_) {
+        if (priorCursor_.intf() == nullptr) {
+            OpenPriorCursor();
+        }
+        if (priorCursor_->Fetch()) {
+            nearestFirst.push_back(ReadRow(priorCursor_));
+            continue;
+        }
+        priorCursor_.clear();
+        if (++priorPhase_ > 1) {
+            atStart_ = true;
+        }
+    }
+    EndTransactionIfIdle();
+    const int count = static_cast<int>(nearestFirst.size());
+    if (count == 0) {
+        return false;
+    }
+    rows_.insert(rows_.begin(), std::make_move_iterator(nearestFirst.rbegin()),
+                 std::make_move_iterator(nearestFirst.rend()));
+    if (rowNum_ >= 0) {
+        rowNum_ += count;
+    }
+    if (lastSearchRow_ >= 0) {
+        lastSearchRow_ += count;
+    }
+    ResetOrderedRun();
+    emit RowsPrepended(count);
+    return true;
+}
+
+std::vector<TIB_Value> TIB_Query::ReadRow(IBPP::Statement& st) {
+    const int columns = FieldCount();
+    std::vector<TIB_Value> row;
+    row.reserve(static_cast<size_t>(columns));
+    for (int c = 1; c <= columns; ++c) {
+        if (st->ColumnType(c) == IBPP::sdBlob && !st->IsNull(c)) {
+            IBPP::Blob blob;
+            st->Get(c, blob);
+            std::string content;
+            blob->Load(content);
+            row.push_back(TIB_Value::Text(std::move(content)));
+        } else {
+            row.push_back(TIB_Value::FromColumn(st, c));
+        }
+    }
+    return row;
+}
+
+std::string TIB_Query::SeekColumn() const {
+    // Only an ascending ordering: ignoring case, a row that begins with the
+    // text (or comes after it) never has a smaller character code than the
+    // upper-case text, so no such row is ordered before it in the list;
+    // in a descending list lower-case names would be.
+    const int item = orderingItemNo_;
+    if (item < 1 || item > static_cast<int>(OrderingItems.size())) {
+        return {};
+    }
+    const std::string& column = OrderingItems[static_cast<size_t>(item - 1)].ascending;
+    const std::string linked = OrderingColumn();
+    if (!IsColumnName(column) || linked.empty() || BareName(column) != BareName(linked)) {
+        return {};
+    }
+    const int field = FieldIndex(linked);
+    if (field < 0 || !textFields_[static_cast<size_t>(field)]) {
+        return {};
+    }
+    return column;
 }
 
 void TIB_Query::Open() {
@@ -212,10 +378,10 @@ void TIB_Query::Close() {
     ReleaseCursor();
     rows_.clear();
     fieldNames_.clear();
+    textFields_.clear();
     rowNum_ = -1;
-    orderedField_ = -1;
-    orderedRows_ = 0;
-    orderedRunBroken_ = false;
+    atStart_ = true;
+    ResetOrderedRun();
     buffer_.clear();
     modified_ = false;
     state_ = TIB_DatasetState::Inactive;
@@ -228,26 +394,13 @@ bool TIB_Query::FetchPage() {
         return false;
     }
     const int first = FetchedCount();
-    const int columns = FieldCount();
     for (int n = 0; n < std::max(PageSize, 1); ++n) {
         if (!cursor_->Fetch()) {
-            ReleaseCursor();
+            cursor_.clear();
+            EndTransactionIfIdle();
             break;
         }
-        std::vector<TIB_Value> row;
-        row.reserve(static_cast<size_t>(columns));
-        for (int c = 1; c <= columns; ++c) {
-            if (cursor_->ColumnType(c) == IBPP::sdBlob && !cursor_->IsNull(c)) {
-                IBPP::Blob blob;
-                cursor_->Get(c, blob);
-                std::string content;
-                blob->Load(content);
-                row.push_back(TIB_Value::Text(std::move(content)));
-            } else {
-                row.push_back(TIB_Value::FromColumn(cursor_, c));
-            }
-        }
-        rows_.push_back(std::move(row));
+        rows_.push_back(ReadRow(cursor_));
     }
     if (FetchedCount() > first) {
         emit RowsFetched(first, FetchedCount() - 1);
@@ -266,6 +419,8 @@ bool TIB_Query::FetchTo(int row) {
 }
 
 void TIB_Query::FetchAll() {
+    while (FetchPriorPage()) {
+    }
     while (FetchPage()) {
     }
 }
@@ -276,7 +431,7 @@ int TIB_Query::RecordCount() {
 }
 
 bool TIB_Query::IsEmpty() {
-    return !FetchTo(0);
+    return !FetchTo(0) && !FetchPriorPage();
 }
 
 const TIB_Value& TIB_Query::Value(int row, int field) const {
@@ -308,6 +463,13 @@ bool TIB_Query::SetRowNum(int row) {
         emit CurrentRowChanged(rowNum_);
     }
     return true;
+}
+
+bool TIB_Query::First() {
+    if (Active() && !atStart_) {
+        Execute();
+    }
+    return SetRowNum(0);
 }
 
 TIB_Value TIB_Query::FieldByName(const std::string& name) const {
@@ -349,21 +511,34 @@ bool TIB_Query::GotoBookmark(const std::string& bookmark) {
     if (bookmark.empty()) {
         return false;
     }
-    for (int row = 0; FetchTo(row); ++row) {
-        if (BookmarkOf(row) == bookmark) {
-            return SetRowNum(row);
-        }
-    }
-    return false;
+    const int row = FindRow([&](int candidate) { return BookmarkOf(candidate) == bookmark; });
+    return row >= 0 && SetRowNum(row);
 }
 
-int TIB_Query::RowOfKey(const std::vector<TIB_Value>& key) {
+int TIB_Query::FindRow(const std::function<bool(int row)>& matches) {
     for (int row = 0; FetchTo(row); ++row) {
-        if (KeyOf(rows_[static_cast<size_t>(row)]) == key) {
+        if (matches(row)) {
             return row;
         }
     }
+    // Then the rows before the fetched ones, nearest first.
+    while (!atStart_) {
+        const int before = FetchedCount();
+        if (!FetchPriorPage()) {
+            break;
+        }
+        for (int row = FetchedCount() - before - 1; row >= 0; --row) {
+            if (matches(row)) {
+                return row;
+            }
+        }
+    }
     return -1;
+}
+
+int TIB_Query::RowOfKey(const std::vector<TIB_Value>& key) {
+    return FindRow(
+        [&](int row) { return KeyOf(rows_[static_cast<size_t>(row)]) == key; });
 }
 
 void TIB_Query::SetSelected(const std::string& bookmark, bool selected) {
@@ -381,6 +556,9 @@ bool TIB_Query::Locate(const std::string& field, const TIB_Value& value, bool pa
         return false;
     }
     const std::string wanted = value.AsString();
+    // The first row of the list: the rows before the fetched ones count.
+    while (FetchPriorPage()) {
+    }
     for (int row = 0; FetchTo(row); ++row) {
         const TIB_Value& candidate = rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
         const bool match =
@@ -403,10 +581,14 @@ void TIB_Query::Refresh() {
     const std::vector<TIB_Value> key = rowNum_ >= 0 && !KeyLinks.empty()
                                            ? KeyOf(rows_[static_cast<size_t>(rowNum_)])
                                            : std::vector<TIB_Value>();
+    const int field = FieldIndex(OrderingColumn());
+    const TIB_Value at = field >= 0 ? Value(rowNum_, field) : TIB_Value();
     QSignalBlocker quiet(this);
-    Execute();
+    const int place = ReopenNear(at);
     int row = key.empty() ? -1 : RowOfKey(key);
-    if (row < 0 && oldRow >= 0) {
+    if (row < 0 && place >= 0) {
+        row = place; // gone: the row now at its place
+    } else if (row < 0 && oldRow >= 0) {
         FetchTo(oldRow);
         row = std::min(oldRow, FetchedCount() - 1);
     }
@@ -414,6 +596,20 @@ void TIB_Query::Refresh() {
     quiet.unblock();
     emit DataReset();
     emit CurrentRowChanged(rowNum_);
+}
+
+int TIB_Query::ReopenNear(const TIB_Value& at) {
+    const std::string column = SeekColumn();
+    if (atStart_ || column.empty() || at.IsNull()) {
+        OpenRows({});
+        return -1;
+    }
+    ExecuteFrom(column, at);
+    if (FetchedCount() > 0) {
+        return 0;
+    }
+    FetchPriorPage(); // nothing from there on: the last row is at its place
+    return FetchedCount() - 1;
 }
 
 const std::string& TIB_Query::CellText(int row, int field, std::string& scratch) const {
@@ -452,26 +648,52 @@ void TIB_Query::ExtendOrderedRun(int field, bool descending) {
     }
 }
 
+int TIB_Query::CompareSearchText(const std::string& a, const std::string& b) {
+    return CompareNoCase(a, b, std::string::npos);
+}
+
 int TIB_Query::SearchIncremental(const std::string& text) {
     std::string column = OrderingColumn();
     int field = column.empty() ? 0 : FieldIndex(column);
-    if (field < 0 || FieldCount() == 0 || !FetchTo(0)) {
+    if (field < 0 || FieldCount() == 0) {
         return -1;
     }
     const bool descending = orderingItemNo_ < 0;
+    // In an ascending list by a text column the answer is never before the
+    // upper-case text in the column's own order (see SeekColumn), so the
+    // list can be read anew from there: one index seek instead of every
+    // row before it.
+    const std::string seekColumn = SeekColumn();
+    bool sought = false;
+    QSignalBlocker quiet(this);
+    quiet.unblock();
+    auto readFromText = [&] {
+        quiet.reblock();
+        if (text.empty()) {
+            OpenRows({});
+        } else {
+            ExecuteFrom(seekColumn, TIB_Value::Text(UpperText(text)));
+        }
+        sought = true;
+    };
     // Rows before the answer for a shorter text neither begin with it nor
     // come after it in the ordering, so they cannot answer a longer one.
     int row = 0;
     if (lastSearchRow_ >= 0 && !lastSearch_.empty() &&
         text.compare(0, lastSearch_.size(), lastSearch_) == 0) {
         row = lastSearchRow_;
+    } else if (!atStart_ && !seekColumn.empty()) {
+        readFromText(); // rows before the fetched ones might answer
+    }
+    if (!FetchTo(0) && !(sought && FetchPriorPage())) {
+        return -1;
     }
     // The answer is the first row from `row` on that begins with the text
     // or comes after it in the ordering. Over rows that stand in the
     // search's own order (by CompareNoCase) that test is false, then true,
     // so it is found by halving; rows out of that order are tried one by
-    // one. Further pages are fetched only when every fetched row is before
-    // the text.
+    // one. When every fetched row is before the text the list is read anew
+    // from the text (or, where it cannot be, further pages are fetched).
     std::string scratch;
     auto reached = [&](int candidate) {
         const int prefix = CompareNoCase(CellText(candidate, field, scratch), text, text.size());
@@ -497,6 +719,17 @@ int TIB_Query::SearchIncremental(const std::string& text) {
             row = orderedRows_; // every ordered row from `row` on is before the text
         }
         if (row >= FetchedCount()) {
+            if (!sought && !seekColumn.empty() && !AllFetched()) {
+                readFromText();
+                row = 0;
+                if (FetchedCount() == 0) {
+                    // After every row: the last row, read from before.
+                    FetchPriorPage();
+                    row = FetchedCount() - 1;
+                    break;
+                }
+                continue;
+            }
             if (!FetchPage()) {
                 row = FetchedCount() - 1; // past the end: the last row is nearest
                 break;
@@ -510,7 +743,14 @@ int TIB_Query::SearchIncremental(const std::string& text) {
     }
     lastSearch_ = text;
     lastSearchRow_ = row;
-    SetRowNum(row);
+    if (!sought) {
+        SetRowNum(row);
+        return row;
+    }
+    rowNum_ = row;
+    quiet.unblock();
+    emit DataReset();
+    emit CurrentRowChanged(rowNum_);
     return row;
 }
 
@@ -610,11 +850,16 @@ void TIB_Query::Post() {
     RunWrite(sql, buffer_, old);
     // Come back to the written row, found by its key as it now stands.
     const std::vector<TIB_Value> key = KeyOf(buffer_);
+    const int field = FieldIndex(OrderingColumn());
+    const TIB_Value at = field >= 0 ? buffer_[static_cast<size_t>(field)] : TIB_Value();
     state_ = TIB_DatasetState::Browse;
     modified_ = false;
     QSignalBlocker quiet(this);
-    Execute();
+    const int place = ReopenNear(at);
     int row = KeyLinks.empty() ? -1 : RowOfKey(key);
+    if (row < 0) {
+        row = place;
+    }
     rowNum_ = FetchedCount() > 0 ? std::max(row, 0) : -1;
     quiet.unblock();
     emit DataReset();
@@ -647,10 +892,16 @@ bool TIB_Query::Delete() {
     RunWrite(DeleteSQL, old, old);
     const int oldRow = rowNum_;
     SetSelected(BookmarkOf(oldRow), false);
+    const int field = FieldIndex(OrderingColumn());
     QSignalBlocker quiet(this);
-    Execute();
-    FetchTo(oldRow);
-    rowNum_ = FetchedCount() > 0 ? std::min(oldRow, FetchedCount() - 1) : -1;
+    // The row after the deleted one takes its place.
+    const int place = ReopenNear(field >= 0 ? old[static_cast<size_t>(field)] : TIB_Value());
+    if (place >= 0) {
+        rowNum_ = place;
+    } else {
+        FetchTo(oldRow);
+        rowNum_ = FetchedCount() > 0 ? std::min(oldRow, FetchedCount() - 1) : -1;
+    }
     quiet.unblock();
     emit DataReset();
     emit CurrentRowChanged(rowNum_);

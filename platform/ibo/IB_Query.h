@@ -11,8 +11,13 @@
 // column or expression that is added to its WHERE clause.
 //
 // Rows are fetched page by page from one open cursor, so a long list opens
-// as fast as a short one; Locate, bookmarks and incremental search fetch
-// further pages only as far as they need.
+// as fast as a short one; Locate and bookmarks fetch further pages only as
+// far as they need. Incremental search in an ascending ordering by one
+// text column reads the list anew from the typed text ("column >= text",
+// one page) when the answer lies beyond the fetched rows, so any key costs
+// one index seek whatever the length of the list; the rows before the
+// fetched ones are then read on demand, nearest first (FetchPriorPage),
+// and put in front.
 //
 // Editing: Edit or Insert start a row buffer, fields are set, Post runs the
 // edit or insert statement (":NAME" the new value, ":OLD_NAME" the value
@@ -111,11 +116,22 @@ public:
     int FieldIndex(const std::string& name) const;
 
     int FetchedCount() const { return static_cast<int>(rows_.size()); }
+    // Every row after the fetched ones has been fetched.
     bool AllFetched() const { return !cursor_.intf(); }
+    // The fetched rows begin with the list's first row (false after a
+    // search read the list from the typed text on).
+    bool AtStart() const { return atStart_; }
+    // Fetches one page (or `rows` rows) of the rows before the fetched ones
+    // and puts them in front: row numbers, the current one included, grow
+    // by their count (RowsPrepended). False when the fetched rows begin
+    // with the first.
+    bool FetchPriorPage() { return FetchPrior(PageSize); }
+    bool FetchPrior(int rows);
     // Fetches until `row` exists or the rows end; true when it exists.
     bool FetchTo(int row);
     // Fetches one more page; false when the rows had ended.
     bool FetchPage();
+    // Fetches every row, those before the fetched ones too.
     void FetchAll();
     // All rows (fetches them all).
     int RecordCount();
@@ -125,7 +141,9 @@ public:
     // The current row (0-based); -1 when there is none.
     int RowNum() const { return rowNum_; }
     bool SetRowNum(int row);
-    bool First() { return SetRowNum(0); }
+    // The list's first row (read anew from the top when the fetched rows
+    // begin further on).
+    bool First();
     bool Next() { return SetRowNum(rowNum_ + 1); }
     bool Prior() { return rowNum_ > 0 && SetRowNum(rowNum_ - 1); }
     // A field of the current row (or of the row buffer while editing); NULL
@@ -149,6 +167,9 @@ public:
     // row that begins with `text` (ignoring case) becomes current; when none
     // does, the nearest row in the ordering. Returns the row, -1 if empty.
     int SearchIncremental(const std::string& text);
+    // The order of the incremental search: code page 1252 texts compared by
+    // the code points of their upper-case letters (<0, 0, >0).
+    static int CompareSearchText(const std::string& a, const std::string& b);
 
     // ---- Editing ---------------------------------------------------------------
     void Edit();
@@ -165,18 +186,46 @@ signals:
     void DataReset();
     // Rows [first, last] were appended by fetching.
     void RowsFetched(int first, int last);
+    // `count` rows were put in front of the fetched rows (FetchPriorPage).
+    void RowsPrepended(int count);
     void CurrentRowChanged(int row);
 
 private:
     void Execute();
+    // Opens the rows of the statement with `condition` added (none: the
+    // whole list) and fetches the first page.
+    void OpenRows(const std::string& condition);
+    // Opens the rows ordered at or after `from` in column `column`.
+    void ExecuteFrom(const std::string& column, const TIB_Value& from);
+    // The column named by the current ordering when the list can be read
+    // from a text on (see SearchIncremental); empty otherwise.
+    std::string SeekColumn() const;
+    // Reads the list anew, quietly, for coming back to a row: a list read
+    // from a position on is read from `at`, the value of that row in the
+    // ordering column, so only the rows around it are fetched. Returns the
+    // row now at that place, or -1 when the list was read from its top.
+    int ReopenNear(const TIB_Value& at);
+    void OpenPriorCursor();
+    std::vector<TIB_Value> ReadRow(IBPP::Statement& st);
+    // Commits the rows' transaction once no cursor needs it any more.
+    void EndTransactionIfIdle();
+    void ResetOrderedRun();
     void ReleaseCursor();
     void MasterChanged();
-    std::string StatementText(std::vector<std::string>& params) const;
+    // The statement with `condition` added to its WHERE clause and ordered
+    // by `order` (null: the current ordering item).
+    std::string StatementText(std::vector<std::string>& params, const std::string& condition = {},
+                              const std::string* order = nullptr) const;
     TIB_Value ParamValue(const std::string& name) const;
     // Runs `sql` with new values from `buffer` and old ones from `old`.
     void RunWrite(const std::string& sql, const std::vector<TIB_Value>& buffer,
                   const std::vector<TIB_Value>& old);
+    // The row whose key columns hold `key`, looked for among the fetched
+    // rows, then the rows after them, then those before; -1 if none.
     int RowOfKey(const std::vector<TIB_Value>& key);
+    // A row for which `matches` is true, looked for in the same order as
+    // RowOfKey (for columns that identify a row); -1 if none.
+    int FindRow(const std::function<bool(int row)>& matches);
     // The text of a cell (`scratch` holds it when the value is not text).
     const std::string& CellText(int row, int field, std::string& scratch) const;
     // Carries the run of leading fetched rows whose `field` stands in the
@@ -192,6 +241,15 @@ private:
     TIB_DatasetState state_ = TIB_DatasetState::Inactive;
     IBPP::Transaction cursorTr_;
     IBPP::Statement cursor_;
+    // After a search read the list from a text on: rows ordered before
+    // seekFrom_ in seekColumn_, read in reverse (first those with a value,
+    // then those without: priorPhase_ 0 and 1).
+    IBPP::Statement priorCursor_;
+    std::string seekColumn_;
+    TIB_Value seekFrom_;
+    int priorPhase_ = 0;
+    bool atStart_ = true;
+    std::vector<bool> textFields_;
     std::vector<std::string> fieldNames_;
     std::vector<std::vector<TIB_Value>> rows_;
     int rowNum_ = -1;

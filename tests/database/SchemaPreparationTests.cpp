@@ -167,6 +167,7 @@ protected:
         DatabaseTest::SetUp();
         Execute("DROP INDEX PATIENT_PATIENTID_IDX");
         Execute("DROP INDEX PATIENT_LNAME_IDX");
+        Execute("DROP INDEX PATIENT_LNAME_DESC_IDX");
         database.reset();
         ASSERT_EQ(Indices(), 0);
     }
@@ -181,7 +182,8 @@ protected:
         IBPP::Statement st = IBPP::StatementFactory(
             db, tr,
             "select cast(count(*) as integer) from RDB$INDICES where RDB$INDEX_NAME in "
-            "('PATIENT_LNAME_IDX', 'PATIENT_PATIENTID_IDX') and coalesce(RDB$INDEX_INACTIVE, 0) = 0");
+            "('PATIENT_LNAME_IDX', 'PATIENT_LNAME_DESC_IDX', 'PATIENT_PATIENTID_IDX') and "
+            "coalesce(RDB$INDEX_INACTIVE, 0) = 0");
         st->Execute();
         int32_t count = -1;
         if (st->Fetch())
@@ -195,12 +197,12 @@ protected:
 TEST_F(PatientIndexTest, ConnectingAddsTheMissingIndicesOnce) {
     auto gateway = OpenGateway();
     ASSERT_NO_THROW(gateway->Connect());
-    EXPECT_EQ(Indices(), 2);
+    EXPECT_EQ(Indices(), 3);
     // Present now: the next connection leaves them alone.
     gateway = OpenGateway();
     ASSERT_NO_THROW(gateway->Connect());
     EXPECT_TRUE(gateway->AddMissingIndexes());
-    EXPECT_EQ(Indices(), 2);
+    EXPECT_EQ(Indices(), 3);
     EXPECT_EQ(boxes->Count(), 0u);
 }
 
@@ -230,7 +232,7 @@ TEST_F(PatientIndexTest, ATableInUseElsewhereLeavesTheConnectionWorking) {
     // The next connection, with the table free, adds them.
     gateway = OpenGateway();
     ASSERT_NO_THROW(gateway->Connect());
-    EXPECT_EQ(Indices(), 2);
+    EXPECT_EQ(Indices(), 3);
 }
 
 } // namespace

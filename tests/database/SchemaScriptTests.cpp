@@ -56,8 +56,8 @@ TEST_F(SchemaScriptTest, MakesEveryObjectOfTheSchema) {
     EXPECT_EQ(QueryInt("select count(*) from RDB$GENERATORS where RDB$SYSTEM_FLAG = 0"), 18);
     EXPECT_EQ(QueryInt("select count(*) from RDB$INDICES where RDB$INDEX_NAME in "
                        "('TRACE_PATNUM_IDX', 'ANALYSIS_TRACENUM_IDX', 'IMAGE_PATNUM_IDX', "
-                       "'PATIENT_LNAME_IDX', 'PATIENT_PATIENTID_IDX')"),
-              5);
+                       "'PATIENT_LNAME_IDX', 'PATIENT_LNAME_DESC_IDX', 'PATIENT_PATIENTID_IDX')"),
+              6);
     EXPECT_EQ(QueryInt("select count(*) from RDB$REF_CONSTRAINTS"), 24);
     EXPECT_EQ(
         QueryInt(

@@ -436,8 +436,9 @@ TEST_F(CopyTo32, TheChainFrom10EndsAt32WithTheSameContents) {
     EXPECT_EQ(0u, boxes.Count());
     // The copy fills the new schema's tables and keeps its indices, the
     // patient look-ups' among them.
-    EXPECT_EQ("2", Query("select count(*) from RDB$INDICES where RDB$INDEX_NAME in "
-                         "('PATIENT_LNAME_IDX', 'PATIENT_PATIENTID_IDX') and coalesce(RDB$INDEX_INACTIVE, 0) = 0"));
+    EXPECT_EQ("3", Query("select count(*) from RDB$INDICES where RDB$INDEX_NAME in "
+                         "('PATIENT_LNAME_IDX', 'PATIENT_LNAME_DESC_IDX', 'PATIENT_PATIENTID_IDX') and "
+                         "coalesce(RDB$INDEX_INACTIVE, 0) = 0"));
 
     // The program's own connect accepts the database, and new rows number
     // on from the copied ones.

@@ -1,10 +1,14 @@
 // The patient list of 100,000 patients with 500,000 traces: opening the
-// data-aware query and grid until the first rows show, one type-ahead step,
-// and opening one patient's trace list, each beside a bare select of the
-// same rows through the client. The database is made once and kept in the
-// build folder beside this program.
+// data-aware query and grid until the first rows show, and opening one
+// patient's trace list, each beside a bare select of the same rows through
+// the client; and type-ahead in a freshly opened patient list of 10,000 and
+// of 100,000 patients: each key of a typed name, the first key after
+// opening among them, beside the bare index seek that shows the same
+// window. The databases are made once and kept in the benchmark cache
+// (bench/support/FixtureCache.h).
 
 #include "app/patients/PatientListSql.h"
+#include "bench/support/FixtureCache.h"
 #include "database/DatabaseCreation.h"
 #include "database/DatabaseScript.h"
 #include "platform/ibo/IB_Grid.h"
@@ -16,6 +20,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -23,7 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int Patients = 100000;
-constexpr int Traces = 500000;
+// Every patient list has five traces a patient.
+constexpr int TracesPerPatient = 5;
 
 const char* const PatientSql =
     "SELECT P.PATNUM , P.BIRTHDATE , P.FNAME , P.GENDER , P.INITIAL , P.LNAME , P.PATIENTID , "
@@ -51,62 +58,62 @@ void Run(IBPP::Database& db, const std::string& sql) {
 }
 
 // Made once: the schema, then every patient and trace in one transaction.
-fs::path Fixture() {
-    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path();
-    const fs::path file = folder / "bench-ibo-100k-patients.fdb";
-    if (fs::exists(file))
-        return file;
-    const fs::path partial = file.string() + ".partial";
-    fs::remove(partial);
-    IBPP::Database db = Handle(partial);
-    db->Create(3);
-    IBPP::Service service = IBPP::ServiceFactory("", "SYSDBA", "masterkey");
-    service->Connect();
-    service->SetSyncWrite(partial.string(), false);
-    service->Disconnect();
-    db->Connect();
-    std::ifstream in(DatabaseScriptPath(), std::ios::binary);
-    std::ostringstream script;
-    script << in.rdbuf();
-    clyrdb::RunDatabaseScript(db, script.str());
-    IBPP::Transaction tr = IBPP::TransactionFactory(db);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->ExecuteImmediate(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(Patients) +
-        ") DO BEGIN INSERT INTO PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME, PATIENTID) "
-        "VALUES (:I, DATEADD(MOD(:I, 20000) DAY TO DATE '1940-01-01'), "
-        "ASCII_CHAR(65 + MOD(:I * 7, 26)) || 'NAME' || :I, IIF(MOD(:I, 2) = 0, 'F', 'M'), "
-        "ASCII_CHAR(65 + MOD(:I, 26)) || ASCII_CHAR(65 + MOD(:I / 26, 26)) || "
-        "ASCII_CHAR(65 + MOD(:I / 676, 26)) || 'SON' || :I, 'ID' || :I); I = I + 1; END END");
-    // Every trace row gets a copy of one small recording blob.
-    IBPP::Blob recording = IBPP::BlobFactory(db, tr);
-    recording->Save("x");
-    IBPP::Statement traces = IBPP::StatementFactory(
-        db, tr,
-        "EXECUTE BLOCK (B BLOB SUB_TYPE -1 = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
-            std::to_string(Traces) +
-            ") DO BEGIN INSERT INTO TRACE (TRACENUM, RECORDDATE, TRACEDATA, TRACEID, PATNUM, "
-            "TRACECOMMENT, DATAEMG) VALUES (:I, DATEADD(MOD(:I, 3000) DAY TO DATE '2005-01-01'), "
-            ":B, 'T' || :I, MOD(:I, " +
-            std::to_string(Patients) + ") + 1, 'Recording ' || :I, 8); I = I + 1; END END");
-    traces->Set(1, recording);
-    traces->Execute();
-    tr->Commit();
-    Run(db, "insert into VERSION values(3, 2)");
-    db->Disconnect();
-    fs::rename(partial, file);
-    return file;
+// The file name says what it holds (and that the schema has the reverse
+// last-name index), so a cached file of other contents is never taken.
+fs::path Fixture(int patients) {
+    const int traces = patients * TracesPerPatient;
+    const std::string name = "ibo-" + std::to_string(patients) + "-patients-" +
+                             std::to_string(traces) + "-traces-lnamedesc.fdb";
+    return benchcache::CachedFile(name, [&](const fs::path& partial) {
+        IBPP::Database db = Handle(partial);
+        db->Create(3);
+        IBPP::Service service = IBPP::ServiceFactory("", "SYSDBA", "masterkey");
+        service->Connect();
+        service->SetSyncWrite(partial.string(), false);
+        service->Disconnect();
+        db->Connect();
+        std::ifstream in(DatabaseScriptPath(), std::ios::binary);
+        std::ostringstream script;
+        script << in.rdbuf();
+        clyrdb::RunDatabaseScript(db, script.str());
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->ExecuteImmediate(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
+            std::to_string(patients) +
+            ") DO BEGIN INSERT INTO PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME, PATIENTID) "
+            "VALUES (:I, DATEADD(MOD(:I, 20000) DAY TO DATE '1940-01-01'), "
+            "ASCII_CHAR(65 + MOD(:I * 7, 26)) || 'NAME' || :I, IIF(MOD(:I, 2) = 0, 'F', 'M'), "
+            "ASCII_CHAR(65 + MOD(:I, 26)) || ASCII_CHAR(65 + MOD(:I / 26, 26)) || "
+            "ASCII_CHAR(65 + MOD(:I / 676, 26)) || 'SON' || :I, 'ID' || :I); I = I + 1; END END");
+        // Every trace row gets a copy of one small recording blob.
+        IBPP::Blob recording = IBPP::BlobFactory(db, tr);
+        recording->Save("x");
+        IBPP::Statement rows = IBPP::StatementFactory(
+            db, tr,
+            "EXECUTE BLOCK (B BLOB SUB_TYPE -1 = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
+                std::to_string(traces) +
+                ") DO BEGIN INSERT INTO TRACE (TRACENUM, RECORDDATE, TRACEDATA, TRACEID, PATNUM, "
+                "TRACECOMMENT, DATAEMG) VALUES (:I, DATEADD(MOD(:I, 3000) DAY TO DATE "
+                "'2005-01-01'), :B, 'T' || :I, MOD(:I, " +
+                std::to_string(patients) + ") + 1, 'Recording ' || :I, 8); I = I + 1; END END");
+        rows->Set(1, recording);
+        rows->Execute();
+        tr->Commit();
+        Run(db, "insert into VERSION values(3, 2)");
+        db->Disconnect();
+    });
 }
 
 struct Bench {
-    Bench() {
+    explicit Bench(int patients) {
         static int argc = 1;
         static char name[] = "bench_ibo";
         static char* argv[] = {name, nullptr};
         if (!qApp)
             new QApplication(argc, argv);
-        connection.DatabaseName = Fixture().string();
+        connection.DatabaseName = Fixture(patients).string();
         connection.Username = "SYSDBA";
         connection.Password = "masterkey";
         connection.Connect();
@@ -114,9 +121,13 @@ struct Bench {
     IBO::TIB_Connection connection;
 };
 
-Bench& Space() {
-    static Bench bench;
-    return bench;
+// One open connection to the list of each size.
+Bench& Space(int patients = Patients) {
+    static std::map<int, std::unique_ptr<Bench>> benches;
+    std::unique_ptr<Bench>& bench = benches[patients];
+    if (!bench)
+        bench = std::make_unique<Bench>(patients);
+    return *bench;
 }
 
 void PatientOrdering(IBO::TIB_Query& query) {
@@ -201,47 +212,6 @@ void BM_PatientQueryAllRows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PatientQueryAllRows)->Unit(benchmark::kMillisecond);
-
-// One key of type-ahead in the opened grid: alternating between two names
-// near the middle of the list, so each step moves.
-void BM_PatientGridTypeAheadStep(benchmark::State& state) {
-    Bench& space = Space();
-    IBO::TIB_Query query(space.connection);
-    PatientOrdering(query);
-    query.Open();
-    IBO::TIB_Grid grid(query);
-    grid.SearchKey('M'); // the first key fetches as far as the M names
-    const char* texts[] = {"MA", "MZ"};
-    int n = 0;
-    for (auto _ : state) {
-        grid.ClearSearch();
-        for (const char* c = texts[n++ % 2]; *c; ++c)
-            grid.SearchKey(*c);
-        benchmark::DoNotOptimize(query.RowNum());
-    }
-}
-BENCHMARK(BM_PatientGridTypeAheadStep)->Unit(benchmark::kMillisecond);
-
-// The first key of a search in a freshly opened list, which has to fetch as
-// far as the middle of the list.
-void BM_PatientGridFirstKeyFromOpen(benchmark::State& state) {
-    Bench& space = Space();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto query = std::make_unique<IBO::TIB_Query>(space.connection);
-        PatientOrdering(*query);
-        query->Open();
-        auto grid = std::make_unique<IBO::TIB_Grid>(*query);
-        state.ResumeTiming();
-        grid->SearchKey('M');
-        benchmark::DoNotOptimize(query->RowNum());
-        state.PauseTiming();
-        grid.reset();
-        query.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_PatientGridFirstKeyFromOpen)->Unit(benchmark::kMillisecond);
 
 void BM_BareSelectTraceList(benchmark::State& state) {
     Bench& space = Space();
@@ -332,23 +302,75 @@ void BM_SelectionGridFirstRows(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectionGridFirstRows)->Unit(benchmark::kMillisecond);
 
-void BM_SelectionTypeAheadStep(benchmark::State& state) {
-    Bench& space = Space();
-    IBO::TIB_Query query(space.connection);
-    SelectionOrdering(query);
-    query.Open();
-    IBO::TIB_Grid grid(query);
-    grid.SearchKey('M');
-    const char* texts[] = {"MA", "MZ"};
-    int n = 0;
+// Type-ahead in a freshly opened patient list (the patient selection's own
+// statement, ordered by last name, in a shown grid of the form's size):
+// the user types "MILLER" key by key. Each iteration opens a new query and
+// grid and types the keys before the measured one untimed, so every key is
+// measured as the user meets it, the first key after opening among them.
+// The second argument is the number of keys typed, the last one measured.
+const char* const TypedName = "MILLER";
+
+void BM_TypeAheadKey(benchmark::State& state) {
+    Bench& space = Space(static_cast<int>(state.range(0)));
+    const int keys = static_cast<int>(state.range(1));
     for (auto _ : state) {
-        grid.ClearSearch();
-        for (const char* c = texts[n++ % 2]; *c; ++c)
-            grid.SearchKey(*c);
-        benchmark::DoNotOptimize(query.RowNum());
+        state.PauseTiming();
+        auto query = std::make_unique<IBO::TIB_Query>(space.connection);
+        SelectionOrdering(*query);
+        query->Open();
+        auto grid = std::make_unique<IBO::TIB_Grid>(*query);
+        grid->setGeometry(8, 8, 918, 360);
+        grid->show();
+        for (int k = 0; k + 1 < keys; ++k)
+            grid->SearchKey(TypedName[k]);
+        state.ResumeTiming();
+        grid->SearchKey(TypedName[keys - 1]);
+        benchmark::DoNotOptimize(grid->Model().data(
+            grid->Model().index(query->RowNum(), 0), Qt::DisplayRole));
+        state.PauseTiming();
+        grid.reset();
+        query.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(TypedName, static_cast<size_t>(keys)));
+}
+// A fixed number of iterations: each one opens the list and types the keys
+// before the measured one untimed, which the benchmark library would
+// otherwise repeat until the measured key alone added up to its minimum time.
+BENCHMARK(BM_TypeAheadKey)
+    ->ArgsProduct({{10000, 100000}, {1, 2, 3, 4, 5, 6}})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// The anchor, a floor for one key: the bare index seek through the client,
+// the patient list's statement from the typed name on ("where LNAME >= ?
+// order by LNAME"), one page of rows (the query's page, 100) fetched and
+// read, in a transaction of its own. A key can cost no less than this: it
+// has to find the name in the index and read the window of rows it shows.
+void BM_TypeAheadAnchorSeek(benchmark::State& state) {
+    Bench& space = Space(static_cast<int>(state.range(0)));
+    IBPP::Database db = space.connection.Database();
+    std::string sql = calyra::PatientListSql;
+    sql.replace(sql.find("?DISPLAY_INACTIVE"), 17, "?");
+    sql += " AND P.LNAME >= ? ORDER BY LNAME";
+    for (auto _ : state) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql);
+        st->Set(1, static_cast<int32_t>(0));
+        st->Set(2, std::string("M"));
+        st->Execute();
+        int rows = 0;
+        std::string last;
+        while (rows < 100 && st->Fetch()) {
+            st->Get(6, last);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(last);
+        tr->Commit();
     }
 }
-BENCHMARK(BM_SelectionTypeAheadStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeAheadAnchorSeek)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -353,4 +353,33 @@ TEST_F(PatientSelectFormTest, TheLogSwitchMakesBothFormsWriteTheirLogs) {
     EXPECT_EQ(edit.find("LEE-SMITH"), std::string::npos) << edit;
 }
 
+TEST_F(PatientSelectFormTest, TypingANameFarDownTheListFindsItWithItsDetails) {
+    // 300 names before the one typed, more than the list fetches at once.
+    Execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
+            "INSERT INTO PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME) VALUES "
+            "(:I, '1960-01-01', 'X', 'F', 'A' || (1000 + :I)); I = I + 1; END END");
+    AddRow(500, "MIA", "MILLER", "1970-04-05", "F");
+    AddRow(501, "ZOE", "ZANE");
+    AddTrace(10, 500, "T1", "2014-05-06");
+    PatientRecord record;
+    auto form = Open(&record);
+    IBO::TIB_Query& q = *form->PatientQuery;
+    for (const char c : std::string("mil"))
+        form->PatientGrid->SearchKey(c);
+    EXPECT_EQ(q.FieldByName("LNAME").AsString(), "MILLER");
+    EXPECT_EQ(q.FieldByName("LASTDATE").AsString(), "2014-05-06");
+    EXPECT_FALSE(q.AtStart()); // read from the name, not through the 300 before it
+    EXPECT_LT(q.FetchedCount(), 300);
+    EXPECT_EQ(form->PatientInfoQuery->FieldByName("TRACECOUNT").AsInteger(), 1);
+    form->OkButtonClick();
+    EXPECT_EQ(form->SelectedPatients, (std::vector<std::string>{"500"}));
+    EXPECT_EQ(record.LastName, "MILLER");
+    // The list read back to its top is whole and in order.
+    q.FetchAll();
+    EXPECT_EQ(q.FetchedCount(), 302);
+    EXPECT_EQ(q.RowNum(), 300);
+    EXPECT_EQ(q.Value(0, q.FieldIndex("LNAME")).AsString(), "A1001");
+    EXPECT_TRUE(boxes->Boxes().empty());
+}
+
 } // namespace

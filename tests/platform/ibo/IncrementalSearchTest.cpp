@@ -1,17 +1,27 @@
 // Incremental search of the data-aware query over a patient list that is
 // fetched a few rows at a time: the first row that begins with the typed
 // text, or the nearest row in the ordering, in either direction, with
-// accented letters, fetching no further than the answer; and names whose
-// stored order is not the search's own (mixed case) answered as a scan
-// from the top would answer them.
+// accented letters; an ascending list read anew from the typed text (one
+// page) and the rows before the answer read back on demand, in the list's
+// order, a descending one fetching no further than the answer; and names
+// whose stored order is not the search's own (mixed case) answered as a
+// scan from the top would answer them.
 
+#include "platform/ibo/IB_Grid.h"
 #include "platform/ibo/IB_Query.h"
 #include "tests/database/DatabaseFixture.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,7 +38,7 @@ protected:
         static char name[] = "ibo_tests";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+            new QApplication(argc, argv);
         DatabaseTest::SetUp();
         connection.DatabaseName = path.string();
         connection.Username = dbtest::User;
@@ -57,16 +67,58 @@ protected:
         tr->Commit();
     }
 
-    // A freshly opened list by last name, `Page` rows fetched at a time.
-    std::unique_ptr<TIB_Query> OpenList(int ordering) {
+    // Patients with a last name and a practice identifier (none: NULL).
+    void AddIdentified(const std::vector<std::pair<std::string, std::optional<std::string>>>& rows) {
+        IBPP::Database db = database->GetDatabase();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(
+            db, tr,
+            "insert into PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME, PATIENTID) "
+            "values (?, '1960-01-01', 'X', 'F', ?, ?)");
+        int patnum = 1;
+        for (const auto& [name, id] : rows) {
+            st->Set(1, static_cast<int32_t>(patnum++));
+            st->Set(2, name);
+            if (id)
+                st->Set(3, *id);
+            else
+                st->SetNull(3);
+            st->Execute();
+        }
+        tr->Commit();
+    }
+
+    // A freshly opened list by last name (or by practice identifier),
+    // `page` rows fetched at a time.
+    std::unique_ptr<TIB_Query> OpenList(int ordering, int page = Page,
+                                        const std::string& column = "LNAME") {
         auto query = std::make_unique<TIB_Query>(connection);
-        query->SetSQL("select PATNUM, LNAME from PATIENT");
-        query->OrderingItems = {{"Last Name", "LNAME", "LNAME DESC"}};
-        query->OrderingLinks = {{"LNAME", 1}};
-        query->PageSize = Page;
+        query->SetSQL("select PATNUM, LNAME, PATIENTID from PATIENT");
+        query->OrderingItems = {{"Ordering", column, column + " DESC"}};
+        query->OrderingLinks = {{column, 1}};
+        query->KeyLinks = {"PATNUM"};
+        query->PageSize = page;
         query->SetOrderingItemNo(ordering);
         query->Open();
         return query;
+    }
+
+    // The column of every row of the list read whole from its top.
+    std::vector<std::string> WholeList(int ordering, const std::string& column = "LNAME") {
+        auto query = OpenList(ordering, 1000, column);
+        std::vector<std::string> values;
+        for (int row = 0; row < query->RecordCount(); ++row)
+            values.push_back(query->Value(row, query->FieldIndex(column)).AsString());
+        return values;
+    }
+
+    // The column of every row fetched so far, in their order.
+    static std::vector<std::string> Fetched(TIB_Query& query, const std::string& column) {
+        std::vector<std::string> values;
+        for (int row = 0; row < query.FetchedCount(); ++row)
+            values.push_back(query.Value(row, query.FieldIndex(column)).AsString());
+        return values;
     }
 
     IBO::TIB_Connection connection;
@@ -114,14 +166,29 @@ TEST_F(IncrementalSearchTest, FindsThePrefixOrTheNearestRowFetchingNoFurther) {
     for (const Case& c : cases) {
         auto query = OpenList(c.ordering);
         ASSERT_EQ(query->FetchedCount(), Page);
-        EXPECT_EQ(query->SearchIncremental(c.typed), c.row) << c.typed;
+        const int row = query->SearchIncremental(c.typed);
+        EXPECT_EQ(query->RowNum(), row) << c.typed;
+        EXPECT_EQ(query->FieldByName("LNAME").AsString(), c.expected) << c.typed;
+        if (c.ordering > 0) {
+            // Ascending: the first page or the page read from the text, and
+            // the page before the answer when nothing comes after it.
+            EXPECT_LE(query->FetchedCount(), 2 * Page) << c.typed;
+            EXPECT_EQ(query->AtStart(), c.row < Page) << c.typed;
+        } else {
+            // Descending: pages only as far as the answer (all of them when
+            // the text is past the end).
+            const int pages = c.row / Page + 1;
+            EXPECT_EQ(query->FetchedCount(),
+                      std::min(pages * Page, static_cast<int>(Names.size())))
+                << c.typed;
+        }
+        // With the rows before it read back, the answer stands at its place
+        // in the list and is still current.
+        query->FetchAll();
+        EXPECT_TRUE(query->AtStart());
+        EXPECT_EQ(query->FetchedCount(), static_cast<int>(Names.size()));
         EXPECT_EQ(query->RowNum(), c.row) << c.typed;
         EXPECT_EQ(query->FieldByName("LNAME").AsString(), c.expected) << c.typed;
-        // Pages are fetched only as far as the answer (all of them when the
-        // text is past the end).
-        const int pages = c.row / Page + 1;
-        EXPECT_EQ(query->FetchedCount(), std::min(pages * Page, static_cast<int>(Names.size())))
-            << c.typed;
     }
 }
 
@@ -155,6 +222,198 @@ TEST_F(IncrementalSearchTest, RowsOutOfTheSearchOrderAreSearchedFromTheTop) {
         query->SearchIncremental(c.typed);
         EXPECT_EQ(query->FieldByName("LNAME").AsString(), c.expected) << c.typed;
     }
+}
+
+TEST_F(IncrementalSearchTest, RowsBeforeAndAfterTheAnswerComeInTheListsOrder) {
+    // By last name, and by a practice identifier that some patients lack
+    // (an ascending list shows those first).
+    AddIdentified({{"SMITH", "C7"},
+                   {"ADAMS", std::nullopt},
+                   {"MUNRO", "A1"},
+                   {"BROWN", "D2"},
+                   {"CLARK", std::nullopt},
+                   {"YOUNG", "B5"},
+                   {"BAKER", "C2"},
+                   {"M\xDCLLER", "E9"},
+                   {"EVANS", std::nullopt},
+                   {"DAVIS", "C5"},
+                   {"MILLER", "A4"}});
+    struct Case {
+        std::string column;
+        std::string typed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"LNAME", "mi", "MILLER"},  {"LNAME", "m\xFC", "M\xDCLLER"}, {"LNAME", "y", "YOUNG"},
+        {"LNAME", "zz", "YOUNG"},   {"PATIENTID", "c", "C2"},         {"PATIENTID", "c6", "C7"},
+        {"PATIENTID", "zz", "E9"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> whole = WholeList(1, c.column);
+        auto query = OpenList(1, 2, c.column);
+        query->SearchIncremental(c.typed);
+        ASSERT_FALSE(query->AtStart()) << c.typed;
+        const std::string answer = query->FieldByName(c.column).AsString();
+        EXPECT_EQ(answer, c.expected) << c.typed;
+        // Page by page backwards: the current row stays the answer.
+        while (query->FetchPriorPage())
+            EXPECT_EQ(query->FieldByName(c.column).AsString(), answer) << c.typed;
+        query->FetchAll();
+        EXPECT_EQ(Fetched(*query, c.column), whole) << c.typed;
+        EXPECT_EQ(whole[static_cast<size_t>(query->RowNum())], answer) << c.typed;
+    }
+}
+
+TEST_F(IncrementalSearchTest, RowsFoundAfterASearchReadTheListFromTheirPlace) {
+    AddNames(Names); // PATNUM 1 SMITH, 2 ADAMS, ..., 13 MILLER
+    auto query = OpenList(1);
+    query->DeleteSQL = "delete from PATIENT where PATNUM = :OLD_PATNUM";
+    query->ConfirmDelete = [](const std::string&) { return true; };
+    query->SearchIncremental("smiths");
+    ASSERT_EQ(query->FieldByName("LNAME").AsString(), "SMITHSON");
+    const std::string smithson = query->Bookmark();
+
+    // Refresh comes back to the row, reading from its name on.
+    query->Refresh();
+    EXPECT_EQ(query->FieldByName("LNAME").AsString(), "SMITHSON");
+    EXPECT_FALSE(query->AtStart());
+    EXPECT_LE(query->FetchedCount(), 2 * Page);
+
+    // Locate and bookmarks reach rows before the fetched ones.
+    EXPECT_TRUE(query->Locate("PATNUM", TIB_Value::Integer(2)));
+    EXPECT_EQ(query->FieldByName("LNAME").AsString(), "ADAMS");
+    EXPECT_TRUE(query->GotoBookmark(smithson));
+    EXPECT_EQ(query->FieldByName("LNAME").AsString(), "SMITHSON");
+
+    // Nothing typed: the list's first row.
+    query->SearchIncremental("");
+    EXPECT_EQ(query->FieldByName("LNAME").AsString(), "ADAMS");
+    EXPECT_TRUE(query->AtStart());
+
+    // Deleting a row found by a search makes the next one current.
+    query = OpenList(1);
+    query->DeleteSQL = "delete from PATIENT where PATNUM = :OLD_PATNUM";
+    query->ConfirmDelete = [](const std::string&) { return true; };
+    query->SearchIncremental("mil");
+    ASSERT_EQ(query->FieldByName("LNAME").AsString(), "MILLER");
+    ASSERT_FALSE(query->AtStart());
+    EXPECT_TRUE(query->Delete());
+    EXPECT_EQ(query->FieldByName("LNAME").AsString(), "MUNRO");
+    query->FetchAll();
+    EXPECT_EQ(query->RowNum(), 6);
+    EXPECT_EQ(query->RecordCount(), static_cast<int>(Names.size()) - 1);
+
+    // The last row deleted after a search past the end: the new last row.
+    query->SearchIncremental("\xFF");
+    ASSERT_EQ(query->FieldByName("LNAME").AsString(), "\xC9TIENNE");
+    EXPECT_TRUE(query->Delete());
+    EXPECT_EQ(query->FieldByName("LNAME").AsString(), "YOUNG");
+}
+
+// What the grid shows while the user types, scrolls and moves: the same
+// as a grid whose list was read whole from its top.
+class TypeAheadGridTest : public IncrementalSearchTest {
+protected:
+    // The steps, each a key typed or pressed or the view scrolled, and the
+    // rows in view after it.
+    std::vector<QImage> Walk(TIB_Query& query) {
+        IBO::TIB_Grid grid(query);
+        grid.setGeometry(0, 0, 260, 200);
+        grid.show();
+        QApplication::processEvents();
+        const std::pair<int, QString> keys[] = {
+            {Qt::Key_M, "m"},       {Qt::Key_U, "u"},       {Qt::Key_Up, {}},
+            {Qt::Key_Up, {}},       {Qt::Key_PageUp, {}},   {Qt::Key_PageUp, {}},
+            {0, {}},                {0, {}},                {0, {}},
+            {0, {}},                {0, {}},                {0, {}},
+            {0, {}},                {0, {}},                {0, {}},
+            {Qt::Key_Backspace, {}}, {Qt::Key_Z, "z"},      {Qt::Key_Z, "z"},
+            {Qt::Key_Down, {}},     {Qt::Key_B, "b"},       {Qt::Key_R, "r"},
+            {Qt::Key_PageDown, {}}, {Qt::Key_W, "w"},       {Qt::Key_Home, {}},
+        };
+        std::vector<QImage> shots;
+        for (const auto& [key, text] : keys) {
+            if (key == 0) {
+                // The wheel: the view three rows up, the current row left.
+                grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->value() - 3);
+                QApplication::processEvents();
+                shots.push_back(grid.viewport()->grab().toImage());
+                continue;
+            }
+            const Qt::KeyboardModifiers modifiers =
+                key == Qt::Key_Home ? Qt::ControlModifier : Qt::NoModifier;
+            QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+            QApplication::sendEvent(&grid, &press);
+            QApplication::processEvents();
+            shots.push_back(grid.viewport()->grab().toImage());
+        }
+        return shots;
+    }
+};
+
+TEST_F(TypeAheadGridTest, TheViewShowsAndScrollsAsAListReadFromItsTop) {
+    // 160 names in 26 groups of initials, and two with accents.
+    std::vector<std::string> names = {"M\xDCLLER", "\xC9TIENNE"};
+    for (int i = 0; i < 160; ++i) {
+        names.push_back(std::string{static_cast<char>('A' + (i * 7) % 26),
+                                    static_cast<char>('A' + i % 26)} +
+                        "SON" + std::to_string(1000 + i));
+    }
+    AddNames(names);
+    auto whole = OpenList(1, 1000); // every row in its first page
+    ASSERT_TRUE(whole->AllFetched());
+    const std::vector<QImage> expected = Walk(*whole);
+    auto paged = OpenList(1, 10);
+    const std::vector<QImage> shown = Walk(*paged);
+    EXPECT_FALSE(paged->AtStart() && paged->AllFetched()); // it read only pages
+
+    const char* root = std::getenv("CALYRA_TEST_OUTPUT");
+    const std::filesystem::path folder =
+        std::filesystem::path(root ? root : "test-output") / "shell";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t step = 0; step < shown.size(); ++step) {
+        shown[step].save(QString::fromStdString(
+            (folder / ("typeahead-grid-step" + std::to_string(step) + ".png")).string()));
+        if (!(shown[step] == expected[step]))
+            expected[step].save(QString::fromStdString(
+                (folder / ("typeahead-grid-expected" + std::to_string(step) + ".png")).string()));
+        EXPECT_TRUE(shown[step] == expected[step]) << "step " << step;
+    }
+}
+
+TEST_F(TypeAheadGridTest, MarksOfSeveralRowsStayShownAcrossSearches) {
+    std::vector<std::string> names = Names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("K" + std::to_string(100 + i));
+    AddNames(names);
+    auto query = OpenList(1);
+    IBO::TIB_Grid grid(*query);
+    grid.SetIndicateSelected(true);
+    grid.setGeometry(0, 0, 260, 200);
+    grid.show();
+    auto mark = [&] {
+        grid.selectionModel()->select(grid.Model().index(query->RowNum(), 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    grid.selectionModel()->clearSelection(); // the current row, shown before marks were on
+    mark();                                  // ADAMS
+    grid.SearchKey('y');
+    ASSERT_EQ(query->FieldByName("LNAME").AsString(), "YOUNG");
+    ASSERT_FALSE(query->AtStart());
+    mark();
+    EXPECT_EQ(query->SelectedBookmarks().size(), 2u);
+
+    // Back at the top and at YOUNG again, each read anew: both still marked.
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &home);
+    ASSERT_EQ(query->FieldByName("LNAME").AsString(), "ADAMS");
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(query->RowNum(), {}));
+    EXPECT_FALSE(grid.selectionModel()->isRowSelected(query->RowNum() + 1, {}));
+    grid.SearchKey('y');
+    ASSERT_EQ(query->FieldByName("LNAME").AsString(), "YOUNG");
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(query->RowNum(), {}));
+    EXPECT_EQ(query->SelectedBookmarks().size(), 2u);
 }
 
 } // namespace
