@@ -13,9 +13,11 @@
 #include "platform/win/WinGdiTypes.h"
 #include "shared/Export.h"
 
+#include <cstdint>
 #include <memory>
 
 class RawDataFile;
+class SamplePyramid;
 
 namespace OWL {
 class TDC;
@@ -67,6 +69,13 @@ public:
     int Top() const { return DataTop; }
     int Right() const { return DataRight; }
     int Bottom() const { return DataBottom; }
+
+    // Pixel columns of at least this many frames of a stored trace take
+    // their bounds from the recording's min/max pyramid, the others scan
+    // their frames; 0 makes every column scan. The same pixels either way.
+    static void PyramidColumnFrames(unsigned int frames);
+    static unsigned int PyramidColumnFrames();
+    static const unsigned int DefaultPyramidColumnFrames;
 
     bool Slant() const { return SlantMode; }
     bool HighGain() const { return HighGainMode; }
@@ -129,6 +138,11 @@ protected:
     // else 16-bit words); null when the recording has none.
     const void* Samples = nullptr;
     bool ByteSamples = false;
+    // The recording's min/max pyramid while Display runs, when the columns
+    // are wide enough, and the recording's edit count when it was taken:
+    // any change of the samples since makes the columns scan again.
+    const SamplePyramid* Pyramid = nullptr;
+    std::uint64_t PyramidEdits = 0;
     // Per-slot minimum and maximum over the frames of the current pixel.
     unsigned short PixelMin[MaxChannels] = {};
     unsigned short PixelMax[MaxChannels] = {};
