@@ -23,6 +23,8 @@
 // longer pays. Both are reported as "x_scan_floor" and "x_pyramid_floor":
 // the redraw's time in floors of that run (wall time of the timed loops).
 //
+// BM_SweepViewRedrawPlainScan redraws with the pyramid switched off.
+//
 // Run headless: QT_QPA_PLATFORM=offscreen bench_sweepview
 
 #include "bench/support/BenchMain.h"
@@ -169,6 +171,14 @@ void BM_SweepViewRedraw(benchmark::State& state) {
     if (PyramidFloorMs().count(minutes) != 0) {
         state.counters["x_pyramid_floor"] = ms / PyramidFloorMs()[minutes];
     }
+}
+
+// The same redraw with every column scanning its frames (the drawing
+// before the pyramid), for the pyramid's gain in the same run.
+void BM_SweepViewRedrawPlainScan(benchmark::State& state) {
+    TSweepDataSet::PyramidColumnFrames(0);
+    BM_SweepViewRedraw(state);
+    TSweepDataSet::PyramidColumnFrames(TSweepDataSet::DefaultPyramidColumnFrames);
 }
 
 // ---- The floors ------------------------------------------------------------------------------
@@ -346,8 +356,8 @@ void BM_PyramidFloor(benchmark::State& state) {
         static_cast<double>(pyramid->Bytes()) / (static_cast<double>(scene.Frames) * Channels * sizeof(unsigned short));
 }
 
-// Each length's floors right before its redraw.
-void RegisterTriples() {
+// Each length's floors right before its redraws.
+void RegisterRuns() {
     for (int minutes : {1, 10, 60}) {
         benchmark::RegisterBenchmark("BM_ScanFloor", BM_ScanFloor)
             ->Arg(minutes)
@@ -361,6 +371,10 @@ void RegisterTriples() {
             ->Arg(minutes)
             ->ArgName("minutes")
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_SweepViewRedrawPlainScan", BM_SweepViewRedrawPlainScan)
+            ->Arg(minutes)
+            ->ArgName("minutes")
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -369,6 +383,6 @@ void RegisterTriples() {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    RegisterTriples();
+    RegisterRuns();
     return calybench::RunBenchmarks(argc, argv);
 }
