@@ -91,8 +91,9 @@ protected:
     // maximum of the column for a stored trace. False at the data end.
     bool ReadColumn(bool live);
     // The same for `frames` frames that lie in one stretch of the sample
-    // buffer before the write position, scanned straight from the buffer;
-    // false (nothing read) when they do not.
+    // buffer before the write position, scanned straight from the buffer
+    // or, for a wide column, bounded through the min/max pyramid; false
+    // (nothing read) when they do not lie so.
     bool ScanColumn(unsigned int frames);
     // Draws columns from the reader's position on: all of them, or with
     // `slow` > 0 those due `elapsedMs` after a paced drawing began. True
