@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "data/NameScrambler.h"
+#include "data/SamplePyramid.h"
 
 using H = RecordingHeader;
 
@@ -98,6 +99,7 @@ void RawDataFile::SetNewRecordingDefaults() {
 
 void* RawDataFile::AllocateSamples(std::size_t bytes, bool forReading) {
     FreeSamples();
+    SamplesChanged();
     void* address = nullptr;
     if (bytes > 0) {
         block_ = GlobalAlloc(forReading ? GMEM_MOVEABLE : GHND, bytes);
@@ -108,6 +110,8 @@ void* RawDataFile::AllocateSamples(std::size_t bytes, bool forReading) {
 }
 
 void RawDataFile::FreeSamples() {
+    SamplesChanged();
+    pyramid_.reset();
     if (block_ != nullptr) {
         while (GlobalUnlock(block_)) {
         }
@@ -118,6 +122,7 @@ void RawDataFile::FreeSamples() {
 
 void RawDataFile::CopyHeader(RawDataFile* other) {
     if (other != nullptr && other != this) {
+        SamplesChanged();
         header_ = other->header_;
     }
 }
@@ -174,16 +179,19 @@ unsigned int RawDataFile::SampleCount() const {
 }
 
 void RawDataFile::SampleCount(unsigned int frames) {
+    SamplesChanged();
     std::lock_guard<std::mutex> guard(lock_);
     header_.SetU32(H::SampleCount, frames);
 }
 
 void RawDataFile::SetRing(unsigned int start, unsigned int end) {
+    SamplesChanged();
     header_.SetU32(H::DataStart, start);
     header_.SetU32(H::DataEnd, end);
 }
 
 void RawDataFile::SetOffset(unsigned int frame) {
+    SamplesChanged();
     std::lock_guard<std::mutex> guard(lock_);
     const unsigned int channels = NumberOfChannels();
     if (channels == 0) {
@@ -215,10 +223,12 @@ void RawDataFile::CalcSampleTotal() {
 }
 
 void* RawDataFile::LockDataBuffer() {
+    SamplesChanged();
     return block_ != nullptr ? GlobalLock(block_) : nullptr;
 }
 
 void RawDataFile::UnlockDataBuffer() {
+    SamplesChanged();
     // The block stays locked by its owner for its whole life; only the
     // extra locks taken through LockDataBuffer are released here.
     if (block_ != nullptr && (GlobalFlags(block_) & GMEM_LOCKCOUNT) > 1) {
@@ -234,6 +244,33 @@ unsigned int RawDataFile::LinearFrames() const {
     return std::min(header_.U32(H::SampleCount), maxIndex_ / channels);
 }
 
+const SamplePyramid* RawDataFile::MinMaxPyramid() {
+    const void* samples = SampleData();
+    const int width = BytesPerSample();
+    const int slots = NumberOfChannels();
+    if (samples == nullptr || width == 0 || slots < 1 || slots > H::Slots) {
+        pyramid_.reset();
+        return nullptr;
+    }
+    // The count first: a change while the positions are read shows at the
+    // next call.
+    const std::uint64_t edits = SampleEdits();
+    unsigned int end = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        end = std::min(header_.U32(H::DataEnd), maxIndex_);
+    }
+    const unsigned int frames = end / static_cast<unsigned int>(slots);
+    if (pyramid_ && pyramidEdits_ == edits && pyramid_->Describes(samples, width == 1, slots) &&
+        frames >= pyramid_->Frames()) {
+        pyramid_->Extend(frames);
+    } else {
+        pyramid_ = std::make_unique<SamplePyramid>(samples, width == 1, slots, frames);
+        pyramidEdits_ = edits;
+    }
+    return pyramid_.get();
+}
+
 bool RawDataFile::AppendFrame(const unsigned short* values, int n) {
     void* data = MutableSampleData();
     if (data == nullptr || maxIndex_ == 0 || (n > 0 && values == nullptr)) {
@@ -244,6 +281,7 @@ bool RawDataFile::AppendFrame(const unsigned short* values, int n) {
         for (int i = 0; i < n; ++i) {
             if (end >= maxIndex_) {
                 end = 0;
+                SamplesChanged(); // back over the buffer's first frames
             }
             if (bytes) {
                 static_cast<unsigned char*>(data)[end] = static_cast<unsigned char>(values[i]);
@@ -263,6 +301,8 @@ bool RawDataFile::AppendFrame(const unsigned short* values, int n) {
         return true;
     }
     if (continuous_) {
+        // The ring is full: the frame overwrites the oldest.
+        SamplesChanged();
         store(end);
         header_.SetU32(H::DataEnd, end);
         header_.SetU32(H::DataStart, end >= maxIndex_ ? 0 : end);
@@ -272,6 +312,7 @@ bool RawDataFile::AppendFrame(const unsigned short* values, int n) {
 }
 
 void RawDataFile::ClearSamples() {
+    SamplesChanged();
     void* data = MutableSampleData();
     if (data != nullptr) {
         std::memset(data, 0, static_cast<std::size_t>(maxIndex_) * BytesPerSample());
@@ -310,6 +351,7 @@ void RawDataFile::SetLinearRing(unsigned int end, unsigned int frames) {
 }
 
 void RawDataFile::SetUpChannels(unsigned int count, ChannelRecord* channels, bool continuous) {
+    SamplesChanged();
     continuous_ = continuous;
     if (count == 0 || channels == nullptr || BytesPerSample() == 0) {
         return;
@@ -433,6 +475,7 @@ void RawDataFile::UpgradeVersion(bool upgradeAllPauses) {
 }
 
 bool RawDataFile::ReadSamples(std::istream& in) {
+    SamplesChanged();
     auto* data = static_cast<char*>(MutableSampleData());
     const std::size_t width = BytesPerSample();
     if (data == nullptr || width == 0) {

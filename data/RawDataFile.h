@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -34,6 +36,8 @@ enum Comparison : short {
     AtMost = 0,
     AtLeast = 1,
 };
+
+class SamplePyramid;
 
 // Eight stored EMG levels (one row of a marked position or a ZQV marker).
 using EMGLevelRow = std::array<float, 8>;
@@ -107,9 +111,25 @@ public:
     int FileStatus() const { return fileStatus_; }
     void FileStatus(int status) { fileStatus_ = status; }
     // Direct access to the samples: each LockDataBuffer pairs with one
-    // UnlockDataBuffer. Null when the recording has no buffer.
+    // UnlockDataBuffer. Null when the recording has no buffer. Whoever
+    // locks may write, so both count as a change of the samples.
     void* LockDataBuffer();
     void UnlockDataBuffer();
+    // The samples for reading only (bytes of an 8-bit recording, else
+    // 16-bit words); null when the recording has no buffer. The buffer
+    // stays in place for the recording's life.
+    const void* SampleBuffer() const { return SampleData(); }
+
+    // ---- Min/max pyramid --------------------------------------------------------
+    // Counts the changes of the samples and of where they lie in the
+    // buffer; frames appended without overwriting any are not counted.
+    std::uint64_t SampleEdits() const { return sampleEdits_.load(std::memory_order_acquire); }
+    // Each slot's bounds over blocks of the frames before the write
+    // position (buffer frames 0 to DataEnd / channels), brought up to date
+    // here: built afresh after a change, extended by appended frames. Null
+    // without samples. Valid until SampleEdits() changes; the display's
+    // thread asks for it, one caller at a time.
+    const SamplePyramid* MinMaxPyramid();
 
     // ---- Sampling set-up and gains ------------------------------------------
     float GainMultiplier(int code) const;
@@ -336,7 +356,10 @@ protected:
     // about to fill (`forReading`) is zeroed by the read where it falls short.
     void* AllocateSamples(std::size_t bytes, bool forReading = false);
     void FreeSamples();
-    void SetMaxIndex(unsigned int samples) { maxIndex_ = samples; }
+    void SetMaxIndex(unsigned int samples) {
+        SamplesChanged();
+        maxIndex_ = samples;
+    }
 
     // Header read shared by every stream reader: reads the header of length L
     // (its first 2740 bytes laid over what the header already holds, the rest
@@ -385,6 +408,9 @@ protected:
     // The lock guarding the ring positions and SampleCount.
     mutable std::mutex lock_;
 
+    // Every change of the samples or their place in the buffer calls this.
+    void SamplesChanged() { sampleEdits_.fetch_add(1, std::memory_order_acq_rel); }
+
 private:
     struct SampleView;
     struct JawChannels;
@@ -413,6 +439,9 @@ private:
     int fileStatus_ = StatusInvalid;
     bool continuous_ = false;
     std::string name_;
+    std::atomic<std::uint64_t> sampleEdits_{0};
+    std::unique_ptr<SamplePyramid> pyramid_;
+    std::uint64_t pyramidEdits_ = 0;
 };
 
 // An 8-bit recording: one unsigned byte per sample.

@@ -131,6 +131,7 @@ bool RawDataFile12::write_sample(unsigned short* values, int n) {
 
 void RawDataFile12::write(unsigned int index, unsigned short value) {
     if (index < MaxIndex()) {
+        SamplesChanged();
         data_[index] = value;
     }
 }

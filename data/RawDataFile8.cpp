@@ -67,6 +67,9 @@ void RawDataFile8::write(unsigned char value) {
     }
     std::lock_guard<std::mutex> guard(lock_);
     unsigned int end = Header().U32(H::DataEnd);
+    if (end >= MaxIndex()) {
+        SamplesChanged(); // back over the buffer's first samples
+    }
     CheckWrap(end);
     data_[end] = value;
     Header().SetU32(H::DataEnd, end + 1);
@@ -74,6 +77,7 @@ void RawDataFile8::write(unsigned char value) {
 
 void RawDataFile8::write(unsigned int index, unsigned short value) {
     if (index < MaxIndex()) {
+        SamplesChanged();
         data_[index] = static_cast<unsigned char>(value);
     }
 }

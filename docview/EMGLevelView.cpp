@@ -206,7 +206,8 @@ void TEMGLevelView::SumDeviations(RawDataFile& recording, unsigned first, unsign
                                   double* sums) {
     const unsigned channels = recording.NumberOfChannels();
     const unsigned long long lastIndex = static_cast<unsigned long long>(end) * channels;
-    void* buffer = recording.LockDataBuffer();
+    // Read only: a lock would count as a change of the samples.
+    const void* buffer = recording.SampleBuffer();
     if (buffer && lastIndex <= recording.MaxIndex()) {
         // Every sample of the window lies in the buffer: read it directly.
         if (recording.DataWidth() == 8) {
@@ -224,9 +225,6 @@ void TEMGLevelView::SumDeviations(RawDataFile& recording, unsigned first, unsign
                 sums[i] += std::abs(static_cast<int>(recording[index]) - Baselines[i]);
             }
         }
-    }
-    if (buffer) {
-        recording.UnlockDataBuffer();
     }
 }
 

@@ -1,20 +1,18 @@
 #include "docview/SweepDataSet.h"
 
+#include "data/FrameMinMax.h"
 #include "data/RawDataFile.h"
+#include "data/SamplePyramid.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 using OWL::TColor;
@@ -324,131 +322,20 @@ void TSweepDataSet::ComputeBaselines(bool live) {
 
 namespace {
 
-// Samples as the vector unit compares them: bytes as they are, 16-bit
-// samples moved into the signed range (SSE2 has signed 16-bit minimum and
-// maximum only). The order of the values is kept.
-template <typename Sample>
-struct Lanes;
-
-template <>
-struct Lanes<unsigned char> {
-    using Type = unsigned char;
-    static Type In(unsigned short v) { return static_cast<Type>(v); }
-    static unsigned short Out(Type v) { return v; }
-};
-
-template <>
-struct Lanes<unsigned short> {
-    using Type = short;
-    static Type In(unsigned short v) { return static_cast<Type>(v ^ 0x8000u); }
-    static unsigned short Out(Type v) { return static_cast<unsigned short>(static_cast<unsigned short>(v) ^ 0x8000u); }
-};
-
-#if defined(__SSE2__)
-// Sixteen-bit frames of a multiple of 8 slots (the usual recordings): the
-// bounds stay in vector registers, where the compiler's own vectorising of
-// the loop below keeps them in memory.
-template <int Slots>
-void ScanVectors(const unsigned short* samples, unsigned int frames, unsigned short* minimum,
-                 unsigned short* maximum, unsigned short* last, bool merge) {
-    constexpr int kVectors = Slots / 8;
-    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-    auto load = [&bias](const unsigned short* at) {
-        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), bias);
-    };
-    auto store = [&bias](unsigned short* at, __m128i value) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_xor_si128(value, bias));
-    };
-    __m128i lo[kVectors];
-    __m128i hi[kVectors];
-    for (int v = 0; v < kVectors; ++v) {
-        lo[v] = load((merge ? minimum : samples) + 8 * v);
-        hi[v] = load((merge ? maximum : samples) + 8 * v);
-    }
-    const unsigned short* frame = samples;
-    for (unsigned int f = 0; f < frames; ++f, frame += Slots) {
-        for (int v = 0; v < kVectors; ++v) {
-            const __m128i values = load(frame + 8 * v);
-            lo[v] = _mm_min_epi16(lo[v], values);
-            hi[v] = _mm_max_epi16(hi[v], values);
-        }
-    }
-    frame -= Slots;
-    for (int v = 0; v < kVectors; ++v) {
-        store(minimum + 8 * v, lo[v]);
-        store(maximum + 8 * v, hi[v]);
-    }
-    std::copy_n(frame, Slots, last);
+// Four blocks of the pyramid's lowest level: narrower columns gain little
+// over their ragged ends.
+std::atomic<unsigned int>& PyramidFrames() {
+    static std::atomic<unsigned int> frames{4 * SamplePyramid::BlockFrames};
+    return frames;
 }
-#endif
-
-// Minimum, maximum and last frame of `frames` frames of `Slots` samples
-// (a compile-time count, so the inner loop is unrolled and vectorised).
-template <int Slots, typename Sample>
-void ScanFixed(const Sample* samples, unsigned int frames, unsigned short* minimum,
-               unsigned short* maximum, unsigned short* last, bool merge) {
-#if defined(__SSE2__)
-    if constexpr (std::is_same_v<Sample, unsigned short> && Slots % 8 == 0) {
-        ScanVectors<Slots>(samples, frames, minimum, maximum, last, merge);
-        return;
-    }
-#endif
-    using L = Lanes<Sample>;
-    typename L::Type lo[Slots];
-    typename L::Type hi[Slots];
-    for (int s = 0; s < Slots; ++s) {
-        lo[s] = L::In(merge ? minimum[s] : samples[s]);
-        hi[s] = L::In(merge ? maximum[s] : samples[s]);
-    }
-    const Sample* frame = samples;
-    for (unsigned int f = 0; f < frames; ++f, frame += Slots) {
-        for (int s = 0; s < Slots; ++s) {
-            const auto v = L::In(frame[s]);
-            lo[s] = v < lo[s] ? v : lo[s];
-            hi[s] = v > hi[s] ? v : hi[s];
-        }
-    }
-    frame -= Slots;
-    for (int s = 0; s < Slots; ++s) {
-        minimum[s] = L::Out(lo[s]);
-        maximum[s] = L::Out(hi[s]);
-        last[s] = static_cast<unsigned short>(frame[s]);
-    }
-}
-
-template <typename Sample, int... Counts>
-void ScanFrames(const Sample* samples, unsigned int frames, int slots, unsigned short* minimum,
-                unsigned short* maximum, unsigned short* last, bool merge,
-                std::integer_sequence<int, Counts...>) {
-    ((slots == Counts + 1 ? ScanFixed<Counts + 1>(samples, frames, minimum, maximum, last, merge) : void()),
-     ...);
-}
-
-template <typename Sample>
-void ScanFrames(const Sample* samples, unsigned int frames, int slots, unsigned short* minimum,
-                unsigned short* maximum, unsigned short* last, bool merge) {
-    ScanFrames(samples, frames, slots, minimum, maximum, last, merge, std::make_integer_sequence<int, 16>());
-}
-
-// Keeps the sample buffer locked while a drawing reads it.
-class BufferLock {
-public:
-    explicit BufferLock(RawDataFile& data) : Data(data), Address(data.LockDataBuffer()) {}
-    ~BufferLock() {
-        if (Address) {
-            Data.UnlockDataBuffer();
-        }
-    }
-    BufferLock(const BufferLock&) = delete;
-    BufferLock& operator=(const BufferLock&) = delete;
-    const void* Get() const { return Address; }
-
-private:
-    RawDataFile& Data;
-    void* Address;
-};
 
 } // namespace
+
+const unsigned int TSweepDataSet::DefaultPyramidColumnFrames = 4 * SamplePyramid::BlockFrames;
+
+void TSweepDataSet::PyramidColumnFrames(unsigned int frames) { PyramidFrames() = frames; }
+
+unsigned int TSweepDataSet::PyramidColumnFrames() { return PyramidFrames(); }
 
 bool TSweepDataSet::ScanColumn(unsigned int frames) {
     const int slots = std::min<int>(Data->NumberOfChannels(), MaxChannels);
@@ -462,12 +349,21 @@ bool TSweepDataSet::ScanColumn(unsigned int frames) {
         static_cast<long long>(FrameCount) + frames > static_cast<long long>(dataEnd)) {
         return false;
     }
-    if (ByteSamples) {
-        ScanFrames(static_cast<const unsigned char*>(Samples) + start, frames, slots, PixelMin, PixelMax,
-                   CurrentFrame, ColumnRead);
+    const unsigned long long firstFrame = start / static_cast<unsigned int>(slots);
+    if (Pyramid && start % static_cast<unsigned int>(slots) == 0 && firstFrame + frames <= Pyramid->Frames() &&
+        Data->SampleEdits() == PyramidEdits) {
+        Pyramid->MinMax(static_cast<unsigned int>(firstFrame), frames, PixelMin, PixelMax, ColumnRead);
+        const unsigned long long last = end - static_cast<unsigned int>(slots);
+        for (int s = 0; s < slots; ++s) {
+            CurrentFrame[s] = ByteSamples ? static_cast<const unsigned char*>(Samples)[last + s]
+                                          : static_cast<const unsigned short*>(Samples)[last + s];
+        }
+    } else if (ByteSamples) {
+        FrameMinMax(static_cast<const unsigned char*>(Samples) + start, frames, slots, PixelMin, PixelMax,
+                    CurrentFrame, ColumnRead);
     } else {
-        ScanFrames(static_cast<const unsigned short*>(Samples) + start, frames, slots, PixelMin, PixelMax,
-                   CurrentFrame, ColumnRead);
+        FrameMinMax(static_cast<const unsigned short*>(Samples) + start, frames, slots, PixelMin, PixelMax,
+                    CurrentFrame, ColumnRead);
     }
     ColumnRead = true;
     SampleIndex = static_cast<unsigned int>(end);
@@ -557,13 +453,23 @@ bool TSweepDataSet::DrawColumns(OWL::TDC& dc, bool isLive, int slow, double elap
     const double rate = Data->SampleRate() != 0 ? Data->SampleRate() : 1.0;
     const double msPerValue = 1000.0 / rate / Data->NumberOfChannels();
     const double width = DataRight - DataLeft;
-    const BufferLock buffer(*Data);
-    Samples = buffer.Get();
+    Samples = Data->SampleBuffer();
     ByteSamples = dynamic_cast<RawDataFile8*>(Data) != nullptr;
+    const unsigned int pyramidFrames = PyramidColumnFrames();
+    if (!isLive && Samples && pyramidFrames > 0 && SamplesPerPixel >= pyramidFrames) {
+        // The count first: a change while the pyramid is brought up to
+        // date makes the columns scan.
+        PyramidEdits = Data->SampleEdits();
+        Pyramid = Data->MinMaxPyramid();
+    }
     struct Forget {
         const void*& samples;
-        ~Forget() { samples = nullptr; }
-    } forget{Samples};
+        const SamplePyramid*& pyramid;
+        ~Forget() {
+            samples = nullptr;
+            pyramid = nullptr;
+        }
+    } forget{Samples, Pyramid};
     // A stored trace's lines are gathered into polylines (see TDataChannel);
     // a live drawing draws each line at once, among the erase-ahead lines.
     struct Batch {

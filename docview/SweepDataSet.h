@@ -13,9 +13,11 @@
 #include "platform/win/WinGdiTypes.h"
 #include "shared/Export.h"
 
+#include <cstdint>
 #include <memory>
 
 class RawDataFile;
+class SamplePyramid;
 
 namespace OWL {
 class TDC;
@@ -68,6 +70,13 @@ public:
     int Right() const { return DataRight; }
     int Bottom() const { return DataBottom; }
 
+    // Pixel columns of at least this many frames of a stored trace take
+    // their bounds from the recording's min/max pyramid, the others scan
+    // their frames; 0 makes every column scan. The same pixels either way.
+    static void PyramidColumnFrames(unsigned int frames);
+    static unsigned int PyramidColumnFrames();
+    static const unsigned int DefaultPyramidColumnFrames;
+
     bool Slant() const { return SlantMode; }
     bool HighGain() const { return HighGainMode; }
     int COThreshold() const { return Threshold; }
@@ -82,8 +91,9 @@ protected:
     // maximum of the column for a stored trace. False at the data end.
     bool ReadColumn(bool live);
     // The same for `frames` frames that lie in one stretch of the sample
-    // buffer before the write position, scanned straight from the buffer;
-    // false (nothing read) when they do not.
+    // buffer before the write position, scanned straight from the buffer
+    // or, for a wide column, bounded through the min/max pyramid; false
+    // (nothing read) when they do not lie so.
     bool ScanColumn(unsigned int frames);
     // Draws columns from the reader's position on: all of them, or with
     // `slow` > 0 those due `elapsedMs` after a paced drawing began. True
@@ -129,6 +139,11 @@ protected:
     // else 16-bit words); null when the recording has none.
     const void* Samples = nullptr;
     bool ByteSamples = false;
+    // The recording's min/max pyramid while Display runs, when the columns
+    // are wide enough, and the recording's edit count when it was taken:
+    // any change of the samples since makes the columns scan again.
+    const SamplePyramid* Pyramid = nullptr;
+    std::uint64_t PyramidEdits = 0;
     // Per-slot minimum and maximum over the frames of the current pixel.
     unsigned short PixelMin[MaxChannels] = {};
     unsigned short PixelMax[MaxChannels] = {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/RawDataFile.h"
+#include "data/SamplePyramid.h"
 
 namespace {
 
@@ -134,6 +135,38 @@ std::vector<unsigned short> RingSamples(RawDataFile& recording, std::size_t coun
     return samples;
 }
 
+// The min/max pyramid over whatever was read answers as a plain pass over
+// the same buffer frames, for the whole and for runs with ragged ends.
+void CheckPyramid(RawDataFile& recording) {
+    const SamplePyramid* pyramid = recording.MinMaxPyramid();
+    if (!pyramid || pyramid->Frames() == 0) {
+        return;
+    }
+    const unsigned int slots = recording.NumberOfChannels();
+    const unsigned int frames = pyramid->Frames();
+    Require(static_cast<unsigned long long>(frames) * slots <= recording.MaxIndex(), "pyramid inside the buffer");
+    const std::pair<unsigned int, unsigned int> runs[] = {
+        {0, frames}, {frames / 3, frames - frames / 3}, {frames / 2, (frames - frames / 2 + 1) / 2}};
+    for (const auto& [first, count] : runs) {
+        if (count == 0) {
+            continue;
+        }
+        unsigned short minimum[16];
+        unsigned short maximum[16];
+        pyramid->MinMax(first, count, minimum, maximum, false);
+        for (unsigned int s = 0; s < slots; ++s) {
+            unsigned short lo = 0xFFFF;
+            unsigned short hi = 0;
+            for (unsigned int f = first; f < first + count; ++f) {
+                const unsigned short v = recording[f * slots + s];
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            Require(minimum[s] == lo && maximum[s] == hi, "pyramid bounds of a run");
+        }
+    }
+}
+
 } // namespace
 
 void RunRecordingInput(const std::uint8_t* data, std::size_t size) {
@@ -151,6 +184,7 @@ void RunRecordingInput(const std::uint8_t* data, std::size_t size) {
             "frame count inside the samples");
     ReadEveryField(*recording);
     Search(*recording);
+    CheckPyramid(*recording);
 
     bool saved = false;
     const std::string first = SaveImage(*recording, saved);
@@ -185,4 +219,5 @@ void RunRecordingInput(const std::uint8_t* data, std::size_t size) {
     recording->SetOffset(1);
     recording->TrimSamplesFromStart(1);
     ReadEveryField(*recording);
+    CheckPyramid(*recording);
 }
