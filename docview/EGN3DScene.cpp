@@ -48,7 +48,8 @@ void Line(const Vec& a, const Vec& b) {
 // Lines of one wall: the wall lies in the plane of `fixedAxis` at
 // `fixedValue`; axes `u` and `v` span it from `low` to `high` (floored to
 // whole units), one line along each axis at every whole unit of the other.
-void WallLines(int fixedAxis, double fixedValue, int u, int v, const Vec& low, const Vec& high) {
+void WallLines(pixelstrip::Lines& out, int fixedAxis, double fixedValue, int u, int v,
+               const Vec& low, const Vec& high) {
     const double u0 = std::floor(low[u]);
     const double u1 = std::floor(high[u]);
     const double v0 = std::floor(low[v]);
@@ -62,21 +63,21 @@ void WallLines(int fixedAxis, double fixedValue, int u, int v, const Vec& low, c
         b[u] = u1;
         a[v] = at;
         b[v] = at;
-        Line(a, b);
+        out.emplace_back(a, b);
     }
     for (double at = u0; at <= u1; at += 1.0) {
         a[v] = v0;
         b[v] = v1;
         a[u] = at;
         b[u] = at;
-        Line(a, b);
+        out.emplace_back(a, b);
     }
 }
 
 // An axis from `from` to `to` along axis `along`, with a tick across it
 // (along axis `across`) at every whole unit.
-void AxisWithTicks(const Vec& from, const Vec& to, int along, int across) {
-    Line(from, to);
+void AxisWithTicks(pixelstrip::Lines& out, const Vec& from, const Vec& to, int along, int across) {
+    out.emplace_back(from, to);
     const double low = std::ceil(std::min(from[along], to[along]));
     const double high = std::floor(std::max(from[along], to[along]));
     for (double at = low; at <= high; at += 1.0) {
@@ -85,7 +86,13 @@ void AxisWithTicks(const Vec& from, const Vec& to, int along, int across) {
         Vec b = a;
         a[across] -= kTickHalf;
         b[across] += kTickHalf;
-        Line(a, b);
+        out.emplace_back(a, b);
+    }
+}
+
+void DrawLines(const pixelstrip::Lines& lines, std::size_t from = 0) {
+    for (std::size_t k = from; k < lines.size(); ++k) {
+        Line(lines[k].first, lines[k].second);
     }
 }
 
@@ -160,8 +167,7 @@ void TEGN3DScene::Generate() {
     const Vec scale = Document ? Document->AxisScale() : Vec();
     RecordGrid();
     RecordAxes();
-    RecordPath(scale);
-    RecordShadows(scale);
+    CollectPath(scale);
     if (Crosses.empty()) {
         RecordStoredCrosses(scale);
     }
@@ -169,13 +175,15 @@ void TEGN3DScene::Generate() {
 }
 
 void TEGN3DScene::RecordGrid() {
+    // Back wall: x and y; side wall: y and z; floor: x and z.
+    OtherLines.clear();
+    WallLines(OtherLines, 2, kBackWallZ, 0, 1, Vec(-3.0, -6.0, 0.0), Vec(3.0, 0.0, 0.0));
+    WallLines(OtherLines, 0, kSideWallX, 1, 2, Vec(0.0, -6.0, -4.0), Vec(0.0, 0.0, 3.1));
+    WallLines(OtherLines, 1, kFloorY, 0, 2, Vec(-3.0, 0.0, -4.0), Vec(3.0, 0.0, 3.1));
     glNewList(GridList, GL_COMPILE);
     glColor3d(0.5, 0.5, 0.5);
     glBegin(GL_LINES);
-    // Back wall: x and y; side wall: y and z; floor: x and z.
-    WallLines(2, kBackWallZ, 0, 1, Vec(-3.0, -6.0, 0.0), Vec(3.0, 0.0, 0.0));
-    WallLines(0, kSideWallX, 1, 2, Vec(0.0, -6.0, -4.0), Vec(0.0, 0.0, 3.1));
-    WallLines(1, kFloorY, 0, 2, Vec(-3.0, 0.0, -4.0), Vec(3.0, 0.0, 3.1));
+    DrawLines(OtherLines);
     glEnd();
     glEndList();
 }
@@ -188,12 +196,18 @@ void TEGN3DScene::RecordAxes() {
     };
     glNewList(AxesList, GL_COMPILE);
     glBegin(GL_LINES);
+    std::size_t from = OtherLines.size();
     colour(kAxisX);
-    AxisWithTicks(Vec(-3.0, 0.0, 0.0), Vec(3.0, 0.0, 0.0), 0, 2);
+    AxisWithTicks(OtherLines, Vec(-3.0, 0.0, 0.0), Vec(3.0, 0.0, 0.0), 0, 2);
+    DrawLines(OtherLines, from);
+    from = OtherLines.size();
     colour(kAxisZ);
-    AxisWithTicks(Vec(0.0, 0.0, 3.0), Vec(0.0, 0.0, -4.0), 2, 0);
+    AxisWithTicks(OtherLines, Vec(0.0, 0.0, 3.0), Vec(0.0, 0.0, -4.0), 2, 0);
+    DrawLines(OtherLines, from);
+    from = OtherLines.size();
     colour(kAxisY);
-    AxisWithTicks(Vec(0.0, 0.0, 0.0), Vec(0.0, -6.0, 0.0), 1, 0);
+    AxisWithTicks(OtherLines, Vec(0.0, 0.0, 0.0), Vec(0.0, -6.0, 0.0), 1, 0);
+    DrawLines(OtherLines, from);
     glEnd();
     glEndList();
 }
@@ -211,33 +225,96 @@ const VertexList* PathOf(TEGN_3D_Document* document) {
 
 } // namespace
 
-void TEGN3DScene::RecordPath(const Vec& scale) {
-    glNewList(PathList, GL_COMPILE);
+void TEGN3DScene::CollectPath(const Vec& scale) {
+    PathPoints.clear();
+    PathColours.clear();
     if (const VertexList* path = PathOf(Document)) {
-        glBegin(GL_LINE_STRIP);
+        PathPoints.reserve(static_cast<std::size_t>(path->Count));
+        PathColours.reserve(static_cast<std::size_t>(path->Count));
         for (int k = 0; k < path->Count; ++k) {
             const Vertex& v = (*path)[k];
-            const Vec c = Drawn(v.Colour);
+            PathPoints.push_back(v.Position.XYZ() * scale);
+            PathColours.push_back(Drawn(v.Colour));
+        }
+    }
+    StripsRecorded = false;
+}
+
+namespace {
+
+bool SameMapping(const pixelstrip::WindowMapping& a, const pixelstrip::WindowMapping& b) {
+    return std::equal(std::begin(a.Matrix), std::end(a.Matrix), std::begin(b.Matrix)) &&
+           a.ViewportX == b.ViewportX && a.ViewportY == b.ViewportY &&
+           a.ViewportWidth == b.ViewportWidth && a.ViewportHeight == b.ViewportHeight;
+}
+
+} // namespace
+
+void TEGN3DScene::UpdateStrips() {
+    // The full path looks the same from everywhere; the thinned one is
+    // thinned for one camera and window.
+    const pixelstrip::WindowMapping mapping = pixelstrip::CurrentMapping();
+    if (StripsRecorded && StripsFull == FullPath &&
+        (FullPath || SameMapping(mapping, StripsMapping))) {
+        return;
+    }
+    RecordPath(mapping);
+    RecordShadows(mapping);
+    StripsRecorded = true;
+    StripsFull = FullPath;
+    StripsMapping = mapping;
+}
+
+std::vector<int> TEGN3DScene::StripPoints(const pixelstrip::WindowMapping& mapping,
+                                          std::span<const Vec> colours,
+                                          pixelstrip::Flattening flattening) const {
+    if (!FullPath) {
+        return pixelstrip::KeptPoints(PathPoints, colours, mapping, flattening, OtherLines);
+    }
+    std::vector<int> all(PathPoints.size());
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        all[k] = static_cast<int>(k);
+    }
+    return all;
+}
+
+void TEGN3DScene::RecordPath(const pixelstrip::WindowMapping& mapping) {
+    glNewList(PathList, GL_COMPILE);
+    if (!PathPoints.empty()) {
+        glBegin(GL_LINE_STRIP);
+        for (int k : StripPoints(mapping, PathColours, {})) {
+            if (k == pixelstrip::kPenUp) {
+                glEnd();
+                glBegin(GL_LINE_STRIP);
+                continue;
+            }
+            const Vec& c = PathColours[static_cast<std::size_t>(k)];
             glColor3d(c.x, c.y, c.z);
-            Vertex3(v.Position.XYZ() * scale);
+            Vertex3(PathPoints[static_cast<std::size_t>(k)]);
         }
         glEnd();
     }
     glEndList();
 }
 
-void TEGN3DScene::RecordShadows(const Vec& scale) {
+void TEGN3DScene::RecordShadows(const pixelstrip::WindowMapping& mapping) {
     glNewList(ShadowList, GL_COMPILE);
-    if (const VertexList* path = PathOf(Document)) {
+    if (!PathPoints.empty()) {
         const double grey = PrintMode ? 0.25 : 0.75;
         glColor3d(grey, grey, grey);
-        // The path flattened onto the back wall, the floor and the side wall.
-        const std::pair<int, double> walls[3] = {{2, kBackWallZ}, {1, kFloorY}, {0, kSideWallX}};
-        for (const auto& [axis, value] : walls) {
+        // The path flattened onto the back wall, the floor and the side
+        // wall, each thinned where it lies.
+        const pixelstrip::Flattening walls[3] = {{2, kBackWallZ}, {1, kFloorY}, {0, kSideWallX}};
+        for (const pixelstrip::Flattening& wall : walls) {
             glBegin(GL_LINE_STRIP);
-            for (int k = 0; k < path->Count; ++k) {
-                Vec p = (*path)[k].Position.XYZ() * scale;
-                p[axis] = value;
+            for (int k : StripPoints(mapping, {}, wall)) {
+                if (k == pixelstrip::kPenUp) {
+                    glEnd();
+                    glBegin(GL_LINE_STRIP);
+                    continue;
+                }
+                Vec p = PathPoints[static_cast<std::size_t>(k)];
+                p[wall.Axis] = wall.Value;
                 Vertex3(p);
             }
             glEnd();
@@ -325,6 +402,7 @@ bool TEGN3DScene::Render() {
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    UpdateStrips();
     if (Grid) {
         glCallList(GridList);
         glCallList(ShadowList);

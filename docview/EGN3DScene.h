@@ -12,7 +12,16 @@
 // In print mode (bitmaps, paper) the background is white, the cylinder
 // black, the shadows dark grey, and the axis and path colours pass through
 // CheckColor.
+//
+// The path and its shadows have a point every 10 ms: many steps are less
+// than a pixel, and a long recording passes over the same pixels again
+// and again. Their lists hold only what the window can show
+// (PixelStrip.h): each strip is thinned in its own window coordinates
+// under the camera and window size of the frame and recorded again when
+// either changes, so the picture is the one every point draws (FullPath
+// draws every point, for comparison).
 
+#include "docview/PixelStrip.h"
 #include "model3d/Vec.h"
 #include "platform/ogl/OGL.h"
 #include "shared/Export.h"
@@ -55,15 +64,39 @@ public:
     std::vector<unsigned> Spheres;
     std::vector<unsigned> Crosses;
     bool Grid = true;
+    // Draws the path and its shadows with every point instead of those the
+    // window can show: the reference picture for tests and benchmarks.
+    bool FullPath = false;
 
 private:
     void RecordGrid();
     void RecordAxes();
-    void RecordPath(const Vec& scale);
-    void RecordShadows(const Vec& scale);
+    // The path in scene units and its colours as drawn.
+    void CollectPath(const Vec& scale);
+    // Records the path and shadow lists again when the camera, the window
+    // or the path changed since they were recorded.
+    void UpdateStrips();
+    // The points of a strip to draw under `mapping`: all of them for the
+    // full path.
+    std::vector<int> StripPoints(const pixelstrip::WindowMapping& mapping,
+                                 std::span<const Vec> colours,
+                                 pixelstrip::Flattening flattening) const;
+    void RecordPath(const pixelstrip::WindowMapping& mapping);
+    void RecordShadows(const pixelstrip::WindowMapping& mapping);
     void RecordStoredCrosses(const Vec& scale);
     void RecordCylinder(const Vec& scale);
     void DeleteLists();
     // The colour as drawn: through CheckColor in print mode.
     Vec Drawn(Vec colour) const;
+
+    // The grid box's and the axes' lines, which the thinned strips leave
+    // every segment near: the depth test decides between them there.
+    pixelstrip::Lines OtherLines;
+    std::vector<Vec> PathPoints;
+    std::vector<Vec> PathColours;
+    // What the path and shadow lists were recorded for; none yet when
+    // StripsRecorded is false.
+    bool StripsRecorded = false;
+    bool StripsFull = false;
+    pixelstrip::WindowMapping StripsMapping;
 };
