@@ -4,6 +4,7 @@
 #include "docview/DisplaySettings.h"
 #include "docview/EGN3DDocument.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -23,6 +24,10 @@ constexpr int kBackground = 21;
 constexpr double kBackWallZ = -4.0;
 constexpr double kSideWallX = -3.0;
 constexpr double kFloorY = -6.0;
+
+// The shadows' walls in the order they are drawn: back wall, floor, side
+// wall.
+constexpr pixelstrip::Flattening kWalls[3] = {{2, kBackWallZ}, {1, kFloorY}, {0, kSideWallX}};
 
 // Stored-position marker colours: open, close, forward, user point.
 const Vec kMarkerColours[4] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {1.0, 0.0, 1.0}, {1.0, 1.0, 1.0}};
@@ -237,7 +242,27 @@ void TEGN3DScene::CollectPath(const Vec& scale) {
             PathColours.push_back(Drawn(v.Colour));
         }
     }
+    // The same numbers as the lists take them (single precision).
+    for (int strip = 0; strip < kStrips; ++strip) {
+        Strips[strip].Vertices.clear();
+        Strips[strip].Vertices.reserve(PathPoints.size() * 3);
+        for (Vec p : PathPoints) {
+            if (strip > 0) {
+                p[kWalls[strip - 1].Axis] = kWalls[strip - 1].Value;
+            }
+            Strips[strip].Vertices.insert(Strips[strip].Vertices.end(),
+                                          {static_cast<float>(p.x), static_cast<float>(p.y),
+                                           static_cast<float>(p.z)});
+        }
+    }
+    PathColourArray.clear();
+    PathColourArray.reserve(PathColours.size() * 3);
+    for (const Vec& c : PathColours) {
+        PathColourArray.insert(PathColourArray.end(), {static_cast<float>(c.x), static_cast<float>(c.y),
+                                                       static_cast<float>(c.z)});
+    }
     StripsRecorded = false;
+    FullListsRecorded = false;
 }
 
 namespace {
@@ -251,69 +276,125 @@ bool SameMapping(const pixelstrip::WindowMapping& a, const pixelstrip::WindowMap
 } // namespace
 
 void TEGN3DScene::UpdateStrips() {
-    // The full path looks the same from everywhere; the thinned one is
-    // thinned for one camera and window.
-    const pixelstrip::WindowMapping mapping = pixelstrip::CurrentMapping();
-    if (StripsRecorded && StripsFull == FullPath &&
-        (FullPath || SameMapping(mapping, StripsMapping))) {
+    if (FullPath) {
+        if (!FullListsRecorded) {
+            RecordPath();
+            RecordShadows();
+            FullListsRecorded = true;
+        }
         return;
     }
-    RecordPath(mapping);
-    RecordShadows(mapping);
+    // The thinned strips are thinned for one camera and window. Leaving
+    // out the passes over pixels already drawn costs more than it saves
+    // in a single frame, so the first frame of a camera or window (one of
+    // many while the scene turns) only merges the runs inside pixels; a
+    // frame drawn again (a repaint) leaves out the passes too.
+    const pixelstrip::WindowMapping mapping = pixelstrip::CurrentMapping();
+    const bool same = StripsRecorded && SameMapping(mapping, StripsMapping);
+    if (same && StripsWithoutPasses) {
+        return;
+    }
+    for (int strip = 0; strip < kStrips; ++strip) {
+        const pixelstrip::Flattening flattening =
+            strip == 0 ? pixelstrip::Flattening{} : kWalls[strip - 1];
+        const std::vector<int> kept = pixelstrip::KeptPoints(
+            PathPoints, strip == 0 ? std::span<const Vec>(PathColours) : std::span<const Vec>(),
+            mapping, flattening, same ? &OtherLines : nullptr);
+        Strips[strip].SetPieces(kept);
+    }
     StripsRecorded = true;
-    StripsFull = FullPath;
+    StripsWithoutPasses = same;
     StripsMapping = mapping;
 }
 
-std::vector<int> TEGN3DScene::StripPoints(const pixelstrip::WindowMapping& mapping,
-                                          std::span<const Vec> colours,
-                                          pixelstrip::Flattening flattening) const {
-    if (!FullPath) {
-        return pixelstrip::KeptPoints(PathPoints, colours, mapping, flattening, OtherLines);
+void TEGN3DScene::ThinStrip::SetPieces(const std::vector<int>& kept) {
+    Indices.clear();
+    Counts.clear();
+    Starts.clear();
+    std::size_t start = 0;
+    auto close = [&] {
+        if (Indices.size() > start) {
+            Counts.push_back(static_cast<int>(Indices.size() - start));
+            Starts.push_back(start);
+        }
+        start = Indices.size();
+    };
+    for (int k : kept) {
+        if (k == pixelstrip::kPenUp) {
+            close();
+        } else {
+            Indices.push_back(static_cast<unsigned>(k));
+        }
     }
-    std::vector<int> all(PathPoints.size());
-    for (std::size_t k = 0; k < all.size(); ++k) {
-        all[k] = static_cast<int>(k);
-    }
-    return all;
+    close();
 }
 
-void TEGN3DScene::RecordPath(const pixelstrip::WindowMapping& mapping) {
+void TEGN3DScene::ThinStrip::Draw(const float* colours) const {
+    if (Counts.empty()) {
+        return;
+    }
+    std::vector<const void*> offsets(Starts.size());
+    for (std::size_t k = 0; k < Starts.size(); ++k) {
+        offsets[k] = Indices.data() + Starts[k];
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, Vertices.data());
+    if (colours) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_FLOAT, 0, colours);
+    }
+    glMultiDrawElements(GL_LINE_STRIP, Counts.data(), GL_UNSIGNED_INT, offsets.data(),
+                        static_cast<GLsizei>(Counts.size()));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void TEGN3DScene::DrawShadows() {
+    if (FullPath) {
+        glCallList(ShadowList);
+        return;
+    }
+    if (PathPoints.empty()) {
+        return;
+    }
+    const double grey = PrintMode ? 0.25 : 0.75;
+    glColor3d(grey, grey, grey);
+    for (int strip = 1; strip < kStrips; ++strip) {
+        Strips[strip].Draw(nullptr);
+    }
+}
+
+void TEGN3DScene::DrawPath() {
+    if (FullPath) {
+        glCallList(PathList);
+    } else {
+        Strips[0].Draw(PathColourArray.data());
+    }
+}
+
+void TEGN3DScene::RecordPath() {
     glNewList(PathList, GL_COMPILE);
     if (!PathPoints.empty()) {
         glBegin(GL_LINE_STRIP);
-        for (int k : StripPoints(mapping, PathColours, {})) {
-            if (k == pixelstrip::kPenUp) {
-                glEnd();
-                glBegin(GL_LINE_STRIP);
-                continue;
-            }
-            const Vec& c = PathColours[static_cast<std::size_t>(k)];
+        for (std::size_t k = 0; k < PathPoints.size(); ++k) {
+            const Vec& c = PathColours[k];
             glColor3d(c.x, c.y, c.z);
-            Vertex3(PathPoints[static_cast<std::size_t>(k)]);
+            Vertex3(PathPoints[k]);
         }
         glEnd();
     }
     glEndList();
 }
 
-void TEGN3DScene::RecordShadows(const pixelstrip::WindowMapping& mapping) {
+void TEGN3DScene::RecordShadows() {
     glNewList(ShadowList, GL_COMPILE);
     if (!PathPoints.empty()) {
         const double grey = PrintMode ? 0.25 : 0.75;
         glColor3d(grey, grey, grey);
-        // The path flattened onto the back wall, the floor and the side
-        // wall, each thinned where it lies.
-        const pixelstrip::Flattening walls[3] = {{2, kBackWallZ}, {1, kFloorY}, {0, kSideWallX}};
-        for (const pixelstrip::Flattening& wall : walls) {
+        // The path flattened onto the back wall, the floor and the side wall.
+        for (const pixelstrip::Flattening& wall : kWalls) {
             glBegin(GL_LINE_STRIP);
-            for (int k : StripPoints(mapping, {}, wall)) {
-                if (k == pixelstrip::kPenUp) {
-                    glEnd();
-                    glBegin(GL_LINE_STRIP);
-                    continue;
-                }
-                Vec p = PathPoints[static_cast<std::size_t>(k)];
+            for (Vec p : PathPoints) {
                 p[wall.Axis] = wall.Value;
                 Vertex3(p);
             }
@@ -405,10 +486,10 @@ bool TEGN3DScene::Render() {
     UpdateStrips();
     if (Grid) {
         glCallList(GridList);
-        glCallList(ShadowList);
+        DrawShadows();
     }
     glCallList(AxesList);
-    glCallList(PathList);
+    DrawPath();
     glEnable(GL_LINE_SMOOTH);
     for (unsigned id : Crosses) {
         glCallList(id);

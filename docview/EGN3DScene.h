@@ -15,11 +15,12 @@
 //
 // The path and its shadows have a point every 10 ms: many steps are less
 // than a pixel, and a long recording passes over the same pixels again
-// and again. Their lists hold only what the window can show
-// (PixelStrip.h): each strip is thinned in its own window coordinates
-// under the camera and window size of the frame and recorded again when
-// either changes, so the picture is the one every point draws (FullPath
-// draws every point, for comparison).
+// and again. They are drawn from vertex arrays of only what the window
+// shows (PixelStrip.h): each strip thinned in its own window coordinates
+// under the camera and window size of the frame, again when either
+// changes, so the picture is the one every point draws. FullPath draws
+// every point from the display lists PathList and ShadowList instead, for
+// comparison.
 
 #include "docview/PixelStrip.h"
 #include "model3d/Vec.h"
@@ -73,16 +74,16 @@ private:
     void RecordAxes();
     // The path in scene units and its colours as drawn.
     void CollectPath(const Vec& scale);
-    // Records the path and shadow lists again when the camera, the window
-    // or the path changed since they were recorded.
+    // Makes the strips ready for the frame: the full path's lists once,
+    // or the thinned strips again when the camera or the window changed
+    // since they were made.
     void UpdateStrips();
-    // The points of a strip to draw under `mapping`: all of them for the
-    // full path.
-    std::vector<int> StripPoints(const pixelstrip::WindowMapping& mapping,
-                                 std::span<const Vec> colours,
-                                 pixelstrip::Flattening flattening) const;
-    void RecordPath(const pixelstrip::WindowMapping& mapping);
-    void RecordShadows(const pixelstrip::WindowMapping& mapping);
+    // The full path and its shadows, every point, in PathList and
+    // ShadowList.
+    void RecordPath();
+    void RecordShadows();
+    void DrawShadows();
+    void DrawPath();
     void RecordStoredCrosses(const Vec& scale);
     void RecordCylinder(const Vec& scale);
     void DeleteLists();
@@ -94,9 +95,29 @@ private:
     pixelstrip::Lines OtherLines;
     std::vector<Vec> PathPoints;
     std::vector<Vec> PathColours;
-    // What the path and shadow lists were recorded for; none yet when
-    // StripsRecorded is false.
+
+    // One thinned strip: its vertices (every point of the path, as the
+    // strip flattens it) and the pieces of it to draw, as indices.
+    struct ThinStrip {
+        std::vector<float> Vertices;
+        std::vector<unsigned> Indices;
+        std::vector<int> Counts;
+        std::vector<std::size_t> Starts;
+        // The pieces from KeptPoints' answer.
+        void SetPieces(const std::vector<int>& kept);
+        // Draws the pieces as line strips, in the current colour or with
+        // a colour (red, green, blue) per vertex.
+        void Draw(const float* colours) const;
+    };
+    // The path, then its shadows on the back wall, the floor and the side
+    // wall.
+    static constexpr int kStrips = 4;
+    ThinStrip Strips[kStrips];
+    std::vector<float> PathColourArray;
+    bool FullListsRecorded = false;
+    // What the thinned strips were made for; none yet when StripsRecorded
+    // is false.
     bool StripsRecorded = false;
-    bool StripsFull = false;
+    bool StripsWithoutPasses = false;
     pixelstrip::WindowMapping StripsMapping;
 };

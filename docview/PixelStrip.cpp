@@ -246,11 +246,11 @@ struct Depths {
 // while the scene turns reuses them.
 class Coverage {
 public:
-    Coverage(const WindowMapping& mapping)
-        : Left(std::floor(mapping.ViewportX)), Bottom(std::floor(mapping.ViewportY)),
-          Width(std::max(static_cast<int>(mapping.ViewportWidth), 0)),
-          Height(std::max(static_cast<int>(mapping.ViewportHeight), 0)), May(Marks().may),
-          Sure(Marks().sure), Nearest(Marks().nearest) {
+    // The marks of the pixels of the window's part from (left, bottom),
+    // width x height pixels; pixels outside it count as never drawn.
+    Coverage(double left, double bottom, int width, int height)
+        : Left(left), Bottom(bottom), Width(std::max(width, 0)), Height(std::max(height, 0)),
+          May(Marks().may), Sure(Marks().sure), Nearest(Marks().nearest) {
         const std::size_t size = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
         May.assign(size, 0);
         Sure.assign(size, 0);
@@ -381,7 +381,25 @@ std::vector<int> WithoutOverdraw(const std::vector<int>& kept, const std::vector
         met.push_back(c);
         return static_cast<std::uint8_t>(1u << (met.size() - 1));
     };
-    Coverage coverage(mapping);
+    // Only the pixels around the strip matter: its segments draw none
+    // beyond them.
+    double low[2] = {mapping.ViewportX + mapping.ViewportWidth, mapping.ViewportY + mapping.ViewportHeight};
+    double high[2] = {mapping.ViewportX, mapping.ViewportY};
+    for (int k : kept) {
+        const Landing& p = at[static_cast<std::size_t>(k)];
+        if (p.Seen) {
+            low[0] = std::min(low[0], p.X);
+            low[1] = std::min(low[1], p.Y);
+            high[0] = std::max(high[0], p.X);
+            high[1] = std::max(high[1], p.Y);
+        }
+    }
+    const double left = std::max(std::floor(low[0]) - 2.0, std::floor(mapping.ViewportX));
+    const double bottom = std::max(std::floor(low[1]) - 2.0, std::floor(mapping.ViewportY));
+    const double right = std::min(std::floor(high[0]) + 3.0, std::floor(mapping.ViewportX + mapping.ViewportWidth));
+    const double top = std::min(std::floor(high[1]) + 3.0, std::floor(mapping.ViewportY + mapping.ViewportHeight));
+    Coverage coverage(left, bottom, right > left ? static_cast<int>(right - left) : 0,
+                      top > bottom ? static_cast<int>(top - bottom) : 0);
     for (const auto& [from, to] : others) {
         const Landing a = Land(mapping, from);
         const Landing b = Land(mapping, to);
@@ -459,12 +477,13 @@ std::vector<int> WithoutOverdraw(const std::vector<int>& kept, const std::vector
 
 std::vector<int> KeptPoints(std::span<const Vec> points, std::span<const Vec> colours,
                             const WindowMapping& mapping, Flattening flattening,
-                            const Lines& others) {
+                            const Lines* others) {
     std::vector<int> kept;
     const int count = static_cast<int>(points.size());
     kept.reserve(static_cast<std::size_t>(std::min(count, 1 << 16)));
     // Reused from call to call on this thread.
-    thread_local std::vector<Landing> landings;
+    thread_local std::vector<Landing> landingStore;
+    std::vector<Landing>& landings = landingStore;
     landings.resize(points.size());
     Run run;
     for (int k = 0; k < count; ++k) {
@@ -485,7 +504,7 @@ std::vector<int> KeptPoints(std::span<const Vec> points, std::span<const Vec> co
         }
     }
     run.Flush(kept);
-    return WithoutOverdraw(kept, landings, colours, mapping, others);
+    return others ? WithoutOverdraw(kept, landings, colours, mapping, *others) : kept;
 }
 
 } // namespace pixelstrip

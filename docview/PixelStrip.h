@@ -67,13 +67,15 @@ constexpr int kPenUp = -1;
 // where a piece of the strip is left out. `colours` is empty (one colour)
 // or has one colour per point.
 //
-// Where the strip passes over itself, a segment whose pixels other
-// segments of the same colour surely draw is left out. Pixels that
-// segments of another colour, or the `others` (lines drawn besides the
-// strip), may also draw keep every segment: the depth test picks between
-// them there, and a segment left out could change its choice.
+// With `others` (lines drawn besides the strip, maybe none), where the
+// strip passes over itself a segment is left out whose pixels kept
+// segments surely draw nearer, or surely draw in the same colour while no
+// segment of another colour and no other line may draw them: there the
+// depth test picks between them, and a segment left out could change its
+// choice. Without `others` only the runs inside pixels are merged, which
+// costs a fraction of it.
 CLY_EXPORT std::vector<int> KeptPoints(std::span<const Vec> points, std::span<const Vec> colours,
                                        const WindowMapping& mapping, Flattening flattening = {},
-                                       const Lines& others = {});
+                                       const Lines* others = nullptr);
 
 } // namespace pixelstrip

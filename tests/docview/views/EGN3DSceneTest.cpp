@@ -154,7 +154,12 @@ TEST_F(EGN3DSceneTest, ThinnedPathDrawsTheFullPathsPicture) {
             SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()) +
                          ", " + camera.Name);
             const QImage full = Draw(size.width(), size.height(), camera, true);
-            const QImage thinned = Draw(size.width(), size.height(), camera, false);
+            // The first frame of a camera merges runs inside pixels; the
+            // frame drawn again leaves out passes over drawn pixels too.
+            const QImage first = Draw(size.width(), size.height(), camera, false);
+            EXPECT_LE(Differing(full, first), kMostDiffering);
+            ASSERT_TRUE(Scene.RenderScene());
+            const QImage thinned = ogltest::ImageOf(*Scene.GetContext());
             EXPECT_LE(Differing(full, thinned), kMostDiffering);
             // The picture is the path's: its colours show.
             EXPECT_GT(ogltest::Count(thinned, ogltest::Rgb(255, 0, 0), 0, 0, size.width(),
@@ -194,6 +199,8 @@ pixelstrip::WindowMapping PixelMapping() {
     m.ViewportHeight = 100.0;
     return m;
 }
+
+const pixelstrip::Lines kNoLines;
 
 std::vector<Vec> Points(std::initializer_list<std::pair<double, double>> xy) {
     std::vector<Vec> points;
@@ -236,7 +243,7 @@ TEST(PixelStripTest, RunsInsideOnePixelKeepWhatDrawsThePixel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(pixelstrip::KeptPoints(c.points, {}, PixelMapping()), c.kept);
+        EXPECT_EQ(pixelstrip::KeptPoints(c.points, {}, PixelMapping(), {}, &kNoLines), c.kept);
     }
 }
 
@@ -247,12 +254,12 @@ TEST(PixelStripTest, ColourChangesAndPointsBehindTheEyeEndARun) {
     const Vec cyan(0.0, 1.0, 1.0);
     // The colour turns between points 2 and 3: the blending segment stays.
     const std::vector<Vec> colours = {red, red, red, cyan, cyan, cyan};
-    EXPECT_EQ(pixelstrip::KeptPoints(points, colours, PixelMapping()),
+    EXPECT_EQ(pixelstrip::KeptPoints(points, colours, PixelMapping(), {}, &kNoLines),
               (std::vector<int>{0, 1, 2, 3, 4, 5}));
     // Point 3 behind the eye: kept, and the runs on either side are short.
     std::vector<Vec> behind = points;
     behind[3].z = -1.0;
-    EXPECT_EQ(pixelstrip::KeptPoints(behind, {}, PixelMapping()),
+    EXPECT_EQ(pixelstrip::KeptPoints(behind, {}, PixelMapping(), {}, &kNoLines),
               (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
@@ -272,7 +279,7 @@ TEST(PixelStripTest, PassesOverPixelsAlreadyDrawnInTheSameColourAreLeftOut) {
     // out the pixel it ends in); the first step back draws that one, and
     // the rest of the way back and forth draws nothing new. The way up
     // does.
-    EXPECT_EQ(pixelstrip::KeptPoints(points, {}, PixelMapping()),
+    EXPECT_EQ(pixelstrip::KeptPoints(points, {}, PixelMapping(), {}, &kNoLines),
               (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, pixelstrip::kPenUp, 30, 31}));
 
     // The way back in another colour stays whole, and so does the pass
@@ -281,7 +288,7 @@ TEST(PixelStripTest, PassesOverPixelsAlreadyDrawnInTheSameColourAreLeftOut) {
     for (std::size_t k = 11; k < 21; ++k) {
         colours[k] = Vec(0.0, 1.0, 1.0);
     }
-    const std::vector<int> coloured = pixelstrip::KeptPoints(points, colours, PixelMapping());
+    const std::vector<int> coloured = pixelstrip::KeptPoints(points, colours, PixelMapping(), {}, &kNoLines);
     for (int k = 0; k <= 21; ++k) {
         EXPECT_NE(std::find(coloured.begin(), coloured.end(), k), coloured.end()) << k;
     }
@@ -289,7 +296,7 @@ TEST(PixelStripTest, PassesOverPixelsAlreadyDrawnInTheSameColourAreLeftOut) {
     // A line drawn besides the strip across the row keeps every segment
     // near it.
     const pixelstrip::Lines across = {{Vec(30.5, 5.5, 1.0), Vec(30.5, 35.5, 1.0)}};
-    const std::vector<int> crossed = pixelstrip::KeptPoints(points, {}, PixelMapping(), {}, across);
+    const std::vector<int> crossed = pixelstrip::KeptPoints(points, {}, PixelMapping(), {}, &across);
     for (int k : {15, 16, 25, 26}) { // either side of x = 30.5 on the later passes
         EXPECT_NE(std::find(crossed.begin(), crossed.end(), k), crossed.end()) << k;
     }
