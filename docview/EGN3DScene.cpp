@@ -276,35 +276,34 @@ bool SameMapping(const pixelstrip::WindowMapping& a, const pixelstrip::WindowMap
 } // namespace
 
 void TEGN3DScene::UpdateStrips() {
-    if (FullPath) {
-        if (!FullListsRecorded) {
-            RecordPath();
-            RecordShadows();
-            FullListsRecorded = true;
-        }
-        return;
-    }
-    // The thinned strips are thinned for one camera and window. Leaving
-    // out the passes over pixels already drawn costs more than it saves
-    // in a single frame, so the first frame of a camera or window (one of
-    // many while the scene turns) only merges the runs inside pixels; a
-    // frame drawn again (a repaint) leaves out the passes too.
+    // Thinning a strip costs more than it saves in a single frame, so the
+    // first frame of a camera or window (one of many while the scene
+    // turns) draws every point from the lists; a frame drawn again under
+    // the same camera and window (a repaint) draws the thinned strips.
     const pixelstrip::WindowMapping mapping = pixelstrip::CurrentMapping();
     const bool same = StripsRecorded && SameMapping(mapping, StripsMapping);
-    if (same && StripsWithoutPasses) {
-        return;
+    DrawAllPoints = FullPath || !same;
+    if (DrawAllPoints && !FullListsRecorded) {
+        RecordPath();
+        RecordShadows();
+        FullListsRecorded = true;
     }
-    for (int strip = 0; strip < kStrips; ++strip) {
-        const pixelstrip::Flattening flattening =
-            strip == 0 ? pixelstrip::Flattening{} : kWalls[strip - 1];
-        const std::vector<int> kept = pixelstrip::KeptPoints(
-            PathPoints, strip == 0 ? std::span<const Vec>(PathColours) : std::span<const Vec>(),
-            mapping, flattening, same ? &OtherLines : nullptr);
-        Strips[strip].SetPieces(kept);
+    if (!DrawAllPoints && !StripsThinned) {
+        for (int strip = 0; strip < kStrips; ++strip) {
+            const pixelstrip::Flattening flattening =
+                strip == 0 ? pixelstrip::Flattening{} : kWalls[strip - 1];
+            const std::vector<int> kept = pixelstrip::KeptPoints(
+                PathPoints, strip == 0 ? std::span<const Vec>(PathColours) : std::span<const Vec>(),
+                mapping, flattening, &OtherLines);
+            Strips[strip].SetPieces(kept);
+        }
+        StripsThinned = true;
     }
-    StripsRecorded = true;
-    StripsWithoutPasses = same;
-    StripsMapping = mapping;
+    if (!same) {
+        StripsRecorded = true;
+        StripsThinned = false;
+        StripsMapping = mapping;
+    }
 }
 
 void TEGN3DScene::ThinStrip::SetPieces(const std::vector<int>& kept) {
@@ -350,7 +349,7 @@ void TEGN3DScene::ThinStrip::Draw(const float* colours) const {
 }
 
 void TEGN3DScene::DrawShadows() {
-    if (FullPath) {
+    if (DrawAllPoints) {
         glCallList(ShadowList);
         return;
     }
@@ -365,7 +364,7 @@ void TEGN3DScene::DrawShadows() {
 }
 
 void TEGN3DScene::DrawPath() {
-    if (FullPath) {
+    if (DrawAllPoints) {
         glCallList(PathList);
     } else {
         Strips[0].Draw(PathColourArray.data());

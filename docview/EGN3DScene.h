@@ -15,12 +15,12 @@
 //
 // The path and its shadows have a point every 10 ms: many steps are less
 // than a pixel, and a long recording passes over the same pixels again
-// and again. They are drawn from vertex arrays of only what the window
-// shows (PixelStrip.h): each strip thinned in its own window coordinates
-// under the camera and window size of the frame, again when either
-// changes, so the picture is the one every point draws. FullPath draws
-// every point from the display lists PathList and ShadowList instead, for
-// comparison.
+// and again. The first frame of a camera and window size draws every
+// point from the display lists PathList and ShadowList; the frames drawn
+// again under them (repaints) draw vertex arrays of only what the window
+// shows (PixelStrip.h): each strip thinned in its own window coordinates,
+// so the picture is the one every point draws. FullPath draws every point
+// always, for comparison.
 
 #include "docview/PixelStrip.h"
 #include "model3d/Vec.h"
@@ -74,9 +74,9 @@ private:
     void RecordAxes();
     // The path in scene units and its colours as drawn.
     void CollectPath(const Vec& scale);
-    // Makes the strips ready for the frame: the full path's lists once,
-    // or the thinned strips again when the camera or the window changed
-    // since they were made.
+    // Makes the strips ready for the frame: the full path's lists for the
+    // first frame of a camera and window, the strips thinned for them for
+    // the frames after it.
     void UpdateStrips();
     // The full path and its shadows, every point, in PathList and
     // ShadowList.
@@ -115,9 +115,11 @@ private:
     ThinStrip Strips[kStrips];
     std::vector<float> PathColourArray;
     bool FullListsRecorded = false;
-    // What the thinned strips were made for; none yet when StripsRecorded
-    // is false.
+    // The camera and window of the last frame (none yet when
+    // StripsRecorded is false), whether the strips are thinned for them,
+    // and whether this frame draws every point.
     bool StripsRecorded = false;
-    bool StripsWithoutPasses = false;
+    bool StripsThinned = false;
     pixelstrip::WindowMapping StripsMapping;
+    bool DrawAllPoints = true;
 };

@@ -9,14 +9,15 @@
 //   display lists, is the least a drawing of every point does, so the
 //   scene drawn from every point can only be slower. The scene's goal is
 //   a redraw within twice this.
-// - BM_EGN3DSceneRedraw: the scene redrawn as the view repaints it, its
-//   path and three shadows thinned to what the window shows (kept while
-//   the camera and the window stay).
+// - BM_EGN3DSceneRedraw: the scene drawn again under the same camera and
+//   window (a repaint), its path and three shadows thinned to what the
+//   window shows. This is the redraw the goal is about.
 // - BM_EGN3DSceneTurning: the scene redrawn while the eye turns a step
-//   each frame (the F7 sweep, a drag), so the strips are thinned anew for
-//   every frame.
+//   each frame (the F7 sweep, a drag): the first frame of every camera
+//   draws every point from the display lists, as thinning would cost
+//   more than it saves in one frame.
 // - BM_EGN3DSceneFullPath: the scene drawn from every point of the path
-//   and its shadows, as it was drawn before thinning: four 60 000-point
+//   and its shadows every frame, as before thinning: four 60 000-point
 //   strips.
 //
 // Run headless: QT_QPA_PLATFORM=offscreen bench_egn3dview

@@ -1,6 +1,7 @@
-// The 3D jaw-motion scene draws its path and shadows from the points the
-// window can show. Rendered off screen at several sizes and cameras, the
-// thinned strips must give the picture the full strips give; and the
+// The 3D jaw-motion scene draws its path and shadows, when it draws a
+// camera's picture again, from the points the window can show. Rendered
+// off screen at several sizes and cameras, the thinned strips must give
+// the picture the full strips give; and the
 // thinning itself keeps what the rasteriser needs of every pixel run and
 // leaves out passes over pixels already drawn.
 
@@ -154,10 +155,10 @@ TEST_F(EGN3DSceneTest, ThinnedPathDrawsTheFullPathsPicture) {
             SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()) +
                          ", " + camera.Name);
             const QImage full = Draw(size.width(), size.height(), camera, true);
-            // The first frame of a camera merges runs inside pixels; the
-            // frame drawn again leaves out passes over drawn pixels too.
+            // The first frame of a camera draws every point; the frame
+            // drawn again draws the thinned strips.
             const QImage first = Draw(size.width(), size.height(), camera, false);
-            EXPECT_LE(Differing(full, first), kMostDiffering);
+            EXPECT_EQ(Differing(full, first), 0);
             ASSERT_TRUE(Scene.RenderScene());
             const QImage thinned = ogltest::ImageOf(*Scene.GetContext());
             EXPECT_LE(Differing(full, thinned), kMostDiffering);
@@ -172,17 +173,26 @@ TEST_F(EGN3DSceneTest, ThinnedPathDrawsTheFullPathsPicture) {
     }
 }
 
-TEST_F(EGN3DSceneTest, PrintedPictureIsTheFullPathsToo) {
+TEST_F(EGN3DSceneTest, PrintedPictureIsDrawnFromEveryPoint) {
+    // A bitmap is one frame in print colours: every point, as before.
     const Camera initial{"initial", Scene.GetEyePoint(), Scene.GetLookAt(), Scene.GetUpDirection()};
     Draw(600, 450, initial, true);
     std::unique_ptr<OWL::TBitmap> full(Scene.DrawToBitmap(nullptr));
-    Scene.FullPath = false;
-    std::unique_ptr<OWL::TBitmap> thinned(Scene.DrawToBitmap(nullptr));
-    ASSERT_TRUE(full && thinned);
-    const QImage printed = ogltest::ImageOf(*thinned);
-    ogltest::Keep(printed, "egn3d-scene-printed.png");
-    EXPECT_EQ(ogltest::At(printed, 2, 2), ogltest::Rgb(255, 255, 255));
-    EXPECT_LE(Differing(ogltest::ImageOf(*full), printed), kMostDiffering);
+    Draw(600, 450, initial, false);
+    ASSERT_TRUE(Scene.RenderScene()); // the screen picture thinned
+    std::unique_ptr<OWL::TBitmap> printed(Scene.DrawToBitmap(nullptr));
+    ASSERT_TRUE(full && printed);
+    const QImage picture = ogltest::ImageOf(*printed);
+    ogltest::Keep(picture, "egn3d-scene-printed.png");
+    EXPECT_EQ(ogltest::At(picture, 2, 2), ogltest::Rgb(255, 255, 255));
+    EXPECT_EQ(Differing(ogltest::ImageOf(*full), picture), 0);
+    // The screen is thinned again after the bitmap, and looks as before.
+    ASSERT_TRUE(Scene.RenderScene());
+    ASSERT_TRUE(Scene.RenderScene());
+    const QImage screen = ogltest::ImageOf(*Scene.GetContext());
+    Scene.FullPath = true;
+    ASSERT_TRUE(Scene.RenderScene());
+    EXPECT_LE(Differing(ogltest::ImageOf(*Scene.GetContext()), screen), kMostDiffering);
 }
 
 // The thinning on its own, in a window where scene point (x, y, 1) lands
