@@ -4,6 +4,7 @@
 #include "docview/DisplaySettings.h"
 #include "docview/EGN3DDocument.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -23,6 +24,10 @@ constexpr int kBackground = 21;
 constexpr double kBackWallZ = -4.0;
 constexpr double kSideWallX = -3.0;
 constexpr double kFloorY = -6.0;
+
+// The shadows' walls in the order they are drawn: back wall, floor, side
+// wall.
+constexpr pixelstrip::Flattening kWalls[3] = {{2, kBackWallZ}, {1, kFloorY}, {0, kSideWallX}};
 
 // Stored-position marker colours: open, close, forward, user point.
 const Vec kMarkerColours[4] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {1.0, 0.0, 1.0}, {1.0, 1.0, 1.0}};
@@ -48,7 +53,8 @@ void Line(const Vec& a, const Vec& b) {
 // Lines of one wall: the wall lies in the plane of `fixedAxis` at
 // `fixedValue`; axes `u` and `v` span it from `low` to `high` (floored to
 // whole units), one line along each axis at every whole unit of the other.
-void WallLines(int fixedAxis, double fixedValue, int u, int v, const Vec& low, const Vec& high) {
+void WallLines(pixelstrip::Lines& out, int fixedAxis, double fixedValue, int u, int v,
+               const Vec& low, const Vec& high) {
     const double u0 = std::floor(low[u]);
     const double u1 = std::floor(high[u]);
     const double v0 = std::floor(low[v]);
@@ -62,21 +68,21 @@ void WallLines(int fixedAxis, double fixedValue, int u, int v, const Vec& low, c
         b[u] = u1;
         a[v] = at;
         b[v] = at;
-        Line(a, b);
+        out.emplace_back(a, b);
     }
     for (double at = u0; at <= u1; at += 1.0) {
         a[v] = v0;
         b[v] = v1;
         a[u] = at;
         b[u] = at;
-        Line(a, b);
+        out.emplace_back(a, b);
     }
 }
 
 // An axis from `from` to `to` along axis `along`, with a tick across it
 // (along axis `across`) at every whole unit.
-void AxisWithTicks(const Vec& from, const Vec& to, int along, int across) {
-    Line(from, to);
+void AxisWithTicks(pixelstrip::Lines& out, const Vec& from, const Vec& to, int along, int across) {
+    out.emplace_back(from, to);
     const double low = std::ceil(std::min(from[along], to[along]));
     const double high = std::floor(std::max(from[along], to[along]));
     for (double at = low; at <= high; at += 1.0) {
@@ -85,7 +91,13 @@ void AxisWithTicks(const Vec& from, const Vec& to, int along, int across) {
         Vec b = a;
         a[across] -= kTickHalf;
         b[across] += kTickHalf;
-        Line(a, b);
+        out.emplace_back(a, b);
+    }
+}
+
+void DrawLines(const pixelstrip::Lines& lines, std::size_t from = 0) {
+    for (std::size_t k = from; k < lines.size(); ++k) {
+        Line(lines[k].first, lines[k].second);
     }
 }
 
@@ -160,8 +172,7 @@ void TEGN3DScene::Generate() {
     const Vec scale = Document ? Document->AxisScale() : Vec();
     RecordGrid();
     RecordAxes();
-    RecordPath(scale);
-    RecordShadows(scale);
+    CollectPath(scale);
     if (Crosses.empty()) {
         RecordStoredCrosses(scale);
     }
@@ -169,13 +180,15 @@ void TEGN3DScene::Generate() {
 }
 
 void TEGN3DScene::RecordGrid() {
+    // Back wall: x and y; side wall: y and z; floor: x and z.
+    OtherLines.clear();
+    WallLines(OtherLines, 2, kBackWallZ, 0, 1, Vec(-3.0, -6.0, 0.0), Vec(3.0, 0.0, 0.0));
+    WallLines(OtherLines, 0, kSideWallX, 1, 2, Vec(0.0, -6.0, -4.0), Vec(0.0, 0.0, 3.1));
+    WallLines(OtherLines, 1, kFloorY, 0, 2, Vec(-3.0, 0.0, -4.0), Vec(3.0, 0.0, 3.1));
     glNewList(GridList, GL_COMPILE);
     glColor3d(0.5, 0.5, 0.5);
     glBegin(GL_LINES);
-    // Back wall: x and y; side wall: y and z; floor: x and z.
-    WallLines(2, kBackWallZ, 0, 1, Vec(-3.0, -6.0, 0.0), Vec(3.0, 0.0, 0.0));
-    WallLines(0, kSideWallX, 1, 2, Vec(0.0, -6.0, -4.0), Vec(0.0, 0.0, 3.1));
-    WallLines(1, kFloorY, 0, 2, Vec(-3.0, 0.0, -4.0), Vec(3.0, 0.0, 3.1));
+    DrawLines(OtherLines);
     glEnd();
     glEndList();
 }
@@ -188,12 +201,18 @@ void TEGN3DScene::RecordAxes() {
     };
     glNewList(AxesList, GL_COMPILE);
     glBegin(GL_LINES);
+    std::size_t from = OtherLines.size();
     colour(kAxisX);
-    AxisWithTicks(Vec(-3.0, 0.0, 0.0), Vec(3.0, 0.0, 0.0), 0, 2);
+    AxisWithTicks(OtherLines, Vec(-3.0, 0.0, 0.0), Vec(3.0, 0.0, 0.0), 0, 2);
+    DrawLines(OtherLines, from);
+    from = OtherLines.size();
     colour(kAxisZ);
-    AxisWithTicks(Vec(0.0, 0.0, 3.0), Vec(0.0, 0.0, -4.0), 2, 0);
+    AxisWithTicks(OtherLines, Vec(0.0, 0.0, 3.0), Vec(0.0, 0.0, -4.0), 2, 0);
+    DrawLines(OtherLines, from);
+    from = OtherLines.size();
     colour(kAxisY);
-    AxisWithTicks(Vec(0.0, 0.0, 0.0), Vec(0.0, -6.0, 0.0), 1, 0);
+    AxisWithTicks(OtherLines, Vec(0.0, 0.0, 0.0), Vec(0.0, -6.0, 0.0), 1, 0);
+    DrawLines(OtherLines, from);
     glEnd();
     glEndList();
 }
@@ -211,33 +230,171 @@ const VertexList* PathOf(TEGN_3D_Document* document) {
 
 } // namespace
 
-void TEGN3DScene::RecordPath(const Vec& scale) {
-    glNewList(PathList, GL_COMPILE);
+void TEGN3DScene::CollectPath(const Vec& scale) {
+    PathPoints.clear();
+    PathColours.clear();
     if (const VertexList* path = PathOf(Document)) {
-        glBegin(GL_LINE_STRIP);
+        PathPoints.reserve(static_cast<std::size_t>(path->Count));
+        PathColours.reserve(static_cast<std::size_t>(path->Count));
         for (int k = 0; k < path->Count; ++k) {
             const Vertex& v = (*path)[k];
-            const Vec c = Drawn(v.Colour);
+            PathPoints.push_back(v.Position.XYZ() * scale);
+            PathColours.push_back(Drawn(v.Colour));
+        }
+    }
+    // The same numbers as the lists take them (single precision).
+    for (int strip = 0; strip < kStrips; ++strip) {
+        Strips[strip].Vertices.clear();
+        Strips[strip].Vertices.reserve(PathPoints.size() * 3);
+        for (Vec p : PathPoints) {
+            if (strip > 0) {
+                p[kWalls[strip - 1].Axis] = kWalls[strip - 1].Value;
+            }
+            Strips[strip].Vertices.insert(Strips[strip].Vertices.end(),
+                                          {static_cast<float>(p.x), static_cast<float>(p.y),
+                                           static_cast<float>(p.z)});
+        }
+    }
+    PathColourArray.clear();
+    PathColourArray.reserve(PathColours.size() * 3);
+    for (const Vec& c : PathColours) {
+        PathColourArray.insert(PathColourArray.end(), {static_cast<float>(c.x), static_cast<float>(c.y),
+                                                       static_cast<float>(c.z)});
+    }
+    StripsRecorded = false;
+    FullListsRecorded = false;
+}
+
+namespace {
+
+bool SameMapping(const pixelstrip::WindowMapping& a, const pixelstrip::WindowMapping& b) {
+    return std::equal(std::begin(a.Matrix), std::end(a.Matrix), std::begin(b.Matrix)) &&
+           a.ViewportX == b.ViewportX && a.ViewportY == b.ViewportY &&
+           a.ViewportWidth == b.ViewportWidth && a.ViewportHeight == b.ViewportHeight;
+}
+
+} // namespace
+
+void TEGN3DScene::UpdateStrips() {
+    // Thinning a strip costs more than it saves in a single frame, so the
+    // first frame of a camera or window (one of many while the scene
+    // turns) draws every point from the lists; a frame drawn again under
+    // the same camera and window (a repaint) draws the thinned strips.
+    const pixelstrip::WindowMapping mapping = pixelstrip::CurrentMapping();
+    const bool same = StripsRecorded && SameMapping(mapping, StripsMapping);
+    DrawAllPoints = FullPath || !same;
+    if (DrawAllPoints && !FullListsRecorded) {
+        RecordPath();
+        RecordShadows();
+        FullListsRecorded = true;
+    }
+    if (!DrawAllPoints && !StripsThinned) {
+        for (int strip = 0; strip < kStrips; ++strip) {
+            const pixelstrip::Flattening flattening =
+                strip == 0 ? pixelstrip::Flattening{} : kWalls[strip - 1];
+            const std::vector<int> kept = pixelstrip::KeptPoints(
+                PathPoints, strip == 0 ? std::span<const Vec>(PathColours) : std::span<const Vec>(),
+                mapping, flattening, &OtherLines);
+            Strips[strip].SetPieces(kept);
+        }
+        StripsThinned = true;
+    }
+    if (!same) {
+        StripsRecorded = true;
+        StripsThinned = false;
+        StripsMapping = mapping;
+    }
+}
+
+void TEGN3DScene::ThinStrip::SetPieces(const std::vector<int>& kept) {
+    Indices.clear();
+    Counts.clear();
+    Starts.clear();
+    std::size_t start = 0;
+    auto close = [&] {
+        if (Indices.size() > start) {
+            Counts.push_back(static_cast<int>(Indices.size() - start));
+            Starts.push_back(start);
+        }
+        start = Indices.size();
+    };
+    for (int k : kept) {
+        if (k == pixelstrip::kPenUp) {
+            close();
+        } else {
+            Indices.push_back(static_cast<unsigned>(k));
+        }
+    }
+    close();
+}
+
+void TEGN3DScene::ThinStrip::Draw(const float* colours) const {
+    if (Counts.empty()) {
+        return;
+    }
+    std::vector<const void*> offsets(Starts.size());
+    for (std::size_t k = 0; k < Starts.size(); ++k) {
+        offsets[k] = Indices.data() + Starts[k];
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, Vertices.data());
+    if (colours) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_FLOAT, 0, colours);
+    }
+    glMultiDrawElements(GL_LINE_STRIP, Counts.data(), GL_UNSIGNED_INT, offsets.data(),
+                        static_cast<GLsizei>(Counts.size()));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void TEGN3DScene::DrawShadows() {
+    if (DrawAllPoints) {
+        glCallList(ShadowList);
+        return;
+    }
+    if (PathPoints.empty()) {
+        return;
+    }
+    const double grey = PrintMode ? 0.25 : 0.75;
+    glColor3d(grey, grey, grey);
+    for (int strip = 1; strip < kStrips; ++strip) {
+        Strips[strip].Draw(nullptr);
+    }
+}
+
+void TEGN3DScene::DrawPath() {
+    if (DrawAllPoints) {
+        glCallList(PathList);
+    } else {
+        Strips[0].Draw(PathColourArray.data());
+    }
+}
+
+void TEGN3DScene::RecordPath() {
+    glNewList(PathList, GL_COMPILE);
+    if (!PathPoints.empty()) {
+        glBegin(GL_LINE_STRIP);
+        for (std::size_t k = 0; k < PathPoints.size(); ++k) {
+            const Vec& c = PathColours[k];
             glColor3d(c.x, c.y, c.z);
-            Vertex3(v.Position.XYZ() * scale);
+            Vertex3(PathPoints[k]);
         }
         glEnd();
     }
     glEndList();
 }
 
-void TEGN3DScene::RecordShadows(const Vec& scale) {
+void TEGN3DScene::RecordShadows() {
     glNewList(ShadowList, GL_COMPILE);
-    if (const VertexList* path = PathOf(Document)) {
+    if (!PathPoints.empty()) {
         const double grey = PrintMode ? 0.25 : 0.75;
         glColor3d(grey, grey, grey);
         // The path flattened onto the back wall, the floor and the side wall.
-        const std::pair<int, double> walls[3] = {{2, kBackWallZ}, {1, kFloorY}, {0, kSideWallX}};
-        for (const auto& [axis, value] : walls) {
+        for (const pixelstrip::Flattening& wall : kWalls) {
             glBegin(GL_LINE_STRIP);
-            for (int k = 0; k < path->Count; ++k) {
-                Vec p = (*path)[k].Position.XYZ() * scale;
-                p[axis] = value;
+            for (Vec p : PathPoints) {
+                p[wall.Axis] = wall.Value;
                 Vertex3(p);
             }
             glEnd();
@@ -325,12 +482,13 @@ bool TEGN3DScene::Render() {
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    UpdateStrips();
     if (Grid) {
         glCallList(GridList);
-        glCallList(ShadowList);
+        DrawShadows();
     }
     glCallList(AxesList);
-    glCallList(PathList);
+    DrawPath();
     glEnable(GL_LINE_SMOOTH);
     for (unsigned id : Crosses) {
         glCallList(id);

@@ -1,13 +1,24 @@
 // A redraw of the 3D jaw-motion scene for a 10-minute jaw-tracking
 // recording (100 Hz: 60 000 path points) off screen at 1600 x 900, beside
-// bare draws in the same kind of context under the same camera:
-// - the path's vertex array drawn once as a line strip with glDrawArrays
-//   (the least any drawing of the path has to do);
-// - the four line strips the scene draws of it (the path and its shadows
-//   on the three walls), depth-tested as in the scene: the same geometry
-//   without the scene's display lists and other parts.
-// The scene draws the grid box, the axes, the path, its three shadows, the
-// crosses and the cylinder from its display lists.
+// its anchor in the same run and the same rendering context:
+// - Anchor, BM_BarePathLineStrip: the window cleared and the full path's
+//   60 000 points drawn once as one line strip with glDrawArrays from a
+//   vertex array, under the scene's camera and GL state. Any picture of
+//   the path has to clear the window and put the path's pixels down; one
+//   strip of every point, with no colours, no shadows, no grid and no
+//   display lists, is the least a drawing of every point does, so the
+//   scene drawn from every point can only be slower. The scene's goal is
+//   a redraw within twice this.
+// - BM_EGN3DSceneRedraw: the scene drawn again under the same camera and
+//   window (a repaint), its path and three shadows thinned to what the
+//   window shows. This is the redraw the goal is about.
+// - BM_EGN3DSceneTurning: the scene redrawn while the eye turns a step
+//   each frame (the F7 sweep, a drag): the first frame of every camera
+//   draws every point from the display lists, as thinning would cost
+//   more than it saves in one frame.
+// - BM_EGN3DSceneFullPath: the scene drawn from every point of the path
+//   and its shadows every frame, as before thinning: four 60 000-point
+//   strips.
 //
 // Run headless: QT_QPA_PLATFORM=offscreen bench_egn3dview
 
@@ -72,6 +83,8 @@ struct Fixture {
             points.insert(points.end(), {static_cast<float>(p.x), static_cast<float>(p.y),
                                          static_cast<float>(p.z)});
         }
+        // The renderer compiles its shaders for the first frame.
+        scene.RenderScene();
     }
     static Fixture& Get() {
         static Fixture fixture;
@@ -85,6 +98,7 @@ struct Fixture {
 
 void BM_EGN3DSceneRedraw(benchmark::State& state) {
     Fixture& f = Fixture::Get();
+    f.scene.FullPath = false;
     for (auto _ : state) {
         f.scene.RenderScene();
         benchmark::DoNotOptimize(f.scene.GetContext()->PixelAt(Width / 2, Height / 2));
@@ -93,77 +107,63 @@ void BM_EGN3DSceneRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_EGN3DSceneRedraw)->Unit(benchmark::kMillisecond);
 
+void BM_EGN3DSceneTurning(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    f.scene.FullPath = false;
+    const Vec eye = f.scene.GetEyePoint();
+    double angle = 0.0;
+    double step = std::numbers::pi / 100.0; // the view's sweep step
+    for (auto _ : state) {
+        angle += step;
+        if (angle <= 0.0 || angle >= std::numbers::pi / 2.0) {
+            step = -step;
+        }
+        f.scene.SetEyePoint(TEGN3DScene::RotateEye(eye, angle));
+        f.scene.RenderScene();
+        benchmark::DoNotOptimize(f.scene.GetContext()->PixelAt(Width / 2, Height / 2));
+    }
+    f.scene.SetEyePoint(eye);
+}
+BENCHMARK(BM_EGN3DSceneTurning)->Unit(benchmark::kMillisecond);
+
+void BM_EGN3DSceneFullPath(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    f.scene.FullPath = true;
+    for (auto _ : state) {
+        f.scene.RenderScene();
+        benchmark::DoNotOptimize(f.scene.GetContext()->PixelAt(Width / 2, Height / 2));
+    }
+    f.scene.FullPath = false;
+}
+BENCHMARK(BM_EGN3DSceneFullPath)->Unit(benchmark::kMillisecond);
+
 void BM_BarePathLineStrip(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    ogl::RenderContext context;
-    context.MakeCurrent(Width, Height);
+    // The scene's own context and state; the scene's matrices are set
+    // here as its Render sets them.
+    f.scene.MakeCurrent();
     const Vec eye = f.scene.GetEyePoint();
     const Vec look = f.scene.GetLookAt();
     const Vec up = f.scene.GetUpDirection();
     for (auto _ : state) {
-        glViewport(0, 0, Width, Height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
+        glViewport(0, 0, Width, Height);
         gluPerspective(25.0, static_cast<double>(Width) / Height, 0.5, 100.0);
         gluLookAt(eye.x, eye.y, eye.z, look.x, look.y, look.z, up.x, up.y, up.z);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glColor3f(1.0f, 0.0f, 0.0f);
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, f.points.data());
         glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(f.points.size() / 3));
         glDisableClientState(GL_VERTEX_ARRAY);
-        context.Finish();
-        benchmark::DoNotOptimize(context.PixelAt(Width / 2, Height / 2));
+        glFinish();
+        benchmark::DoNotOptimize(f.scene.GetContext()->PixelAt(Width / 2, Height / 2));
     }
 }
 BENCHMARK(BM_BarePathLineStrip)->Unit(benchmark::kMillisecond);
-
-void BM_BarePathAndShadowStrips(benchmark::State& state) {
-    Fixture& f = Fixture::Get();
-    // The shadows: the path with z at the back wall, y on the floor and x
-    // on the side wall.
-    std::vector<float> strips = f.points;
-    const std::pair<int, float> walls[3] = {{2, -4.0f}, {1, -6.0f}, {0, -3.0f}};
-    for (const auto& [axis, value] : walls) {
-        std::vector<float> shadow = f.points;
-        for (std::size_t i = static_cast<std::size_t>(axis); i < shadow.size(); i += 3) {
-            shadow[i] = value;
-        }
-        strips.insert(strips.end(), shadow.begin(), shadow.end());
-    }
-    const GLsizei count = static_cast<GLsizei>(f.points.size() / 3);
-    ogl::RenderContext context;
-    context.MakeCurrent(Width, Height);
-    const Vec eye = f.scene.GetEyePoint();
-    const Vec look = f.scene.GetLookAt();
-    const Vec up = f.scene.GetUpDirection();
-    glEnable(GL_DEPTH_TEST);
-    for (auto _ : state) {
-        glViewport(0, 0, Width, Height);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(25.0, static_cast<double>(Width) / Height, 0.5, 100.0);
-        gluLookAt(eye.x, eye.y, eye.z, look.x, look.y, look.z, up.x, up.y, up.z);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, strips.data());
-        for (int strip = 0; strip < 4; ++strip) {
-            glColor3f(strip == 0 ? 1.0f : 0.75f, strip == 0 ? 0.0f : 0.75f,
-                      strip == 0 ? 0.0f : 0.75f);
-            glDrawArrays(GL_LINE_STRIP, strip * count, count);
-        }
-        glDisableClientState(GL_VERTEX_ARRAY);
-        context.Finish();
-        benchmark::DoNotOptimize(context.PixelAt(Width / 2, Height / 2));
-    }
-}
-BENCHMARK(BM_BarePathAndShadowStrips)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,7 +4,10 @@
 
 #include <GL/gl.h>
 
+#include <malloc.h>
+
 #include <atomic>
+#include <mutex>
 
 namespace ogl {
 
@@ -16,10 +19,23 @@ namespace {
 
 std::atomic<bool> renderingAllowed{true};
 
+// The software renderer allocates a frame's worth of memory for every
+// frame it draws (the primitives sorted into screen tiles: megabytes for a
+// scene of long line strips) and frees it at the frame's end. By default
+// the C library hands freed memory at the top of the heap back to the
+// system at once, and the next frame faults every page of it in again,
+// which costs more than drawing the frame. The process keeps up to 64 MB
+// of freed memory instead.
+void KeepFrameMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024); });
+}
+
 OSMesaContext CreateContext() {
     if (!renderingAllowed) {
         return nullptr;
     }
+    KeepFrameMemory();
     const int attributes[] = {OSMESA_FORMAT,
                               OSMESA_BGRA,
                               OSMESA_DEPTH_BITS,
