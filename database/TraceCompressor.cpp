@@ -38,7 +38,7 @@ std::size_t TraceCompressor::PeakBufferBytes(unsigned threads, std::size_t chunk
     threads = std::max(threads, 1u);
     // Each thread's input chunk, and a compressed chunk (at most a little
     // larger than its input) in each slot.
-    const std::size_t slots = threads == 1 ? 1 : threads + 1;
+    const std::size_t slots = threads + 1;
     const std::size_t compressedBound = chunkSize + chunkSize / 64 + 1024;
     return threads * chunkSize + slots * compressedBound;
 }
@@ -88,9 +88,7 @@ bool TraceCompressor::Start() {
             return false;
         workers_.push_back(std::move(worker));
     }
-    slots_.resize(threads == 1 ? 1 : threads + 1);
-    if (threads == 1)
-        return true;
+    slots_.resize(threads + 1);
     try {
         for (unsigned i = 0; i < threads; ++i)
             pool_.emplace_back(&TraceCompressor::Run, this, std::ref(*workers_[i]));
@@ -159,13 +157,7 @@ void TraceCompressor::Run(Worker& worker) {
 
 bool TraceCompressor::Advance() {
     Slot& slot = slots_[current_ % slots_.size()];
-    if (pool_.empty()) {
-        // One thread: compress the chunk now.
-        if (!CompressChunk(current_, *workers_.front(), slot))
-            return false;
-        slot.chunk = current_;
-        slot.ready = true;
-    } else {
+    {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return failed_ || (slot.ready && slot.chunk == current_); });
         if (failed_)

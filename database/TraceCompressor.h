@@ -8,8 +8,9 @@
 //
 // Memory stays bounded whatever the recording's length: each thread reads
 // one chunk at a time, and at most `threads + 1` compressed chunks wait to
-// be written. With one thread nothing runs in the background: each chunk
-// is compressed when the caller asks for its bytes.
+// be written. Even with one processor the compressing runs on a thread of
+// its own: the database engine spends most of a blob's writing waiting on
+// the disk, and the compressing fills that time.
 
 #include "shared/Export.h"
 
@@ -73,7 +74,7 @@ private:
     void Run(Worker& worker);
     // Reads chunk `chunk` of the file and compresses it into `slot`.
     bool CompressChunk(std::uint64_t chunk, Worker& worker, Slot& slot);
-    // Waits for the current chunk (compressing it here with one thread).
+    // Waits for the current chunk.
     bool Advance();
     void Stop();
 

@@ -25,6 +25,12 @@
 //   way: what the reopening cost before, without its database work.
 // No anchor touches a file or the database, and none pays for fresh pages:
 // their buffers are allocated and written once before timing.
+// Beside them, BM_BlobWrite is the database's own share of a store (the
+// stored bytes written into a blob and committed, no compressing): the
+// store cannot be faster than it either (x_blob).
+//
+// The store writes over one row each time (replace by identifier), so the
+// database does not grow by a recording per iteration.
 //
 // Run it pinned: taskset -c 3 for one core (the store then compresses on
 // one thread), taskset -c 3-5 for three cores.
@@ -337,6 +343,7 @@ void BM_StoreTrace(benchmark::State& state) {
             state.SkipWithError("StoreTrace failed");
     }
     SetRatio(state, "x_libdeflate", "libdeflate", total / static_cast<double>(state.iterations()));
+    SetRatio(state, "x_blob", "blob", total / static_cast<double>(state.iterations()));
     state.counters["threads"] = clyrdb::TraceCompressor::DefaultThreads();
     state.counters["ratio"] =
         static_cast<double>(entry.traceStream.size()) / static_cast<double>(entry.file.size());
@@ -346,6 +353,38 @@ void BM_StoreTrace(benchmark::State& state) {
         static_cast<double>(
             clyrdb::TraceCompressor::PeakBufferBytes(clyrdb::TraceCompressor::DefaultThreads())) /
         1e6;
+}
+
+// The database's part of a store alone: the stored stream written into a
+// new blob in segments of 32767 bytes, the row updated and the transaction
+// committed, as the store does it, without the compressing. On this
+// engine's defaults (forced writes, 4 KB pages) it waits on the disk for
+// most of its time.
+void BM_BlobWrite(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    IBPP::Database db = Space().database->GetDatabase();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Blob blob = IBPP::BlobFactory(db, tr);
+        blob->Create();
+        for (std::size_t at = 0; at < entry.traceStream.size(); at += 32767) {
+            const std::size_t size = std::min<std::size_t>(32767, entry.traceStream.size() - at);
+            blob->Write(entry.traceStream.data() + at, static_cast<int>(size));
+        }
+        blob->Close();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("update TRACE set TRACEDATA = ? where TRACENUM = ?");
+        st->Set(1, blob);
+        st->Set(2, static_cast<int32_t>(std::stoi(entry.traceNumber)));
+        st->Execute();
+        tr->Commit();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    AnchorSeconds()[{"blob", static_cast<int>(state.range(0))}] =
+        total / static_cast<double>(state.iterations());
 }
 
 void BM_ZlibInflate(benchmark::State& state) {
@@ -423,6 +462,7 @@ void BM_AnswerQueryOf100000(benchmark::State& state) {
 // Each length: the anchors first, then the path measured against them.
 BENCHMARK(BM_ZlibDeflate6)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibdeflateCompress6)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlobWrite)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StoreTrace)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZlibInflate)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibdeflateDecompress)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
