@@ -1,11 +1,11 @@
 #include "database/TraceCompressor.h"
+#include "database/UsableThreads.h"
 
 #include <algorithm>
 #include <exception>
 #include <libdeflate.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,15 +23,7 @@ struct TraceCompressor::Worker {
 };
 
 unsigned TraceCompressor::DefaultThreads() {
-    unsigned count = std::thread::hardware_concurrency();
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        const int usable = CPU_COUNT(&allowed);
-        if (usable > 0 && (count == 0 || static_cast<unsigned>(usable) < count))
-            count = static_cast<unsigned>(usable);
-    }
-    return std::clamp(count, 1u, MaxThreads);
+    return UsableThreads(MaxThreads);
 }
 
 std::size_t TraceCompressor::PeakBufferBytes(unsigned threads, std::size_t chunkSize) {
@@ -45,7 +37,7 @@ std::size_t TraceCompressor::PeakBufferBytes(unsigned threads, std::size_t chunk
 
 TraceCompressor::TraceCompressor(std::string path, unsigned threads, std::size_t chunkSize)
     : path_(std::move(path)), threads_(std::clamp(threads, 1u, MaxThreads)),
-      chunkSize_(std::max<std::size_t>(chunkSize, 1)) {}
+      chunkSize_(std::max<std::size_t>(chunkSize, 1)), firstChunkSize_(chunkSize_) {}
 
 TraceCompressor::~TraceCompressor() {
     Stop();
@@ -74,8 +66,12 @@ bool TraceCompressor::Start() {
     if (::fstat(fd_, &status) != 0 || status.st_size < 0)
         return false;
     fileSize_ = static_cast<std::uint64_t>(status.st_size);
-    // An empty file still makes one (empty) member.
-    chunks_ = std::max<std::uint64_t>(1, (fileSize_ + chunkSize_ - 1) / chunkSize_);
+    // A file of one chunk stays one member: splitting it would only cost
+    // size. An empty file still makes one (empty) member.
+    firstChunkSize_ = fileSize_ > chunkSize_ ? std::min(FirstChunkSize, chunkSize_) : chunkSize_;
+    chunks_ = 1;
+    if (fileSize_ > firstChunkSize_)
+        chunks_ += (fileSize_ - firstChunkSize_ + chunkSize_ - 1) / chunkSize_;
 
     // No more threads than chunks; the slots let the threads run ahead of
     // the caller by one chunk each.
@@ -99,10 +95,17 @@ bool TraceCompressor::Start() {
     return true;
 }
 
+void TraceCompressor::ChunkRange(std::uint64_t chunk, std::uint64_t& begin,
+                                 std::size_t& length) const {
+    begin = chunk == 0 ? 0 : firstChunkSize_ + (chunk - 1) * chunkSize_;
+    const std::size_t most = chunk == 0 ? firstChunkSize_ : chunkSize_;
+    length = static_cast<std::size_t>(std::min<std::uint64_t>(most, fileSize_ - begin));
+}
+
 bool TraceCompressor::CompressChunk(std::uint64_t chunk, Worker& worker, Slot& slot) {
-    const std::uint64_t begin = chunk * chunkSize_;
-    const auto length =
-        static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize_, fileSize_ - begin));
+    std::uint64_t begin = 0;
+    std::size_t length = 0;
+    ChunkRange(chunk, begin, length);
     worker.input.resize(length);
     std::size_t filled = 0;
     while (filled < length) {

@@ -36,6 +36,11 @@ public:
     // the same level, small enough to spread a 10-minute recording over
     // a few cores.
     static constexpr std::size_t ChunkSize = std::size_t{2} << 20;
+    // In a file of more than one chunk the first member is smaller: it
+    // holds the recording's header, which a reader needs before anything
+    // else, and the rest of the stream's members can then be read in
+    // parallel straight into the recording.
+    static constexpr std::size_t FirstChunkSize = std::size_t{64} << 10;
     // The pool never grows beyond this many threads.
     static constexpr unsigned MaxThreads = 8;
 
@@ -72,6 +77,8 @@ private:
     struct Worker;
 
     void Run(Worker& worker);
+    // Where chunk `chunk` of the file starts and how long it is.
+    void ChunkRange(std::uint64_t chunk, std::uint64_t& begin, std::size_t& length) const;
     // Reads chunk `chunk` of the file and compresses it into `slot`.
     bool CompressChunk(std::uint64_t chunk, Worker& worker, Slot& slot);
     // Waits for the current chunk.
@@ -81,6 +88,7 @@ private:
     std::string path_;
     unsigned threads_;
     std::size_t chunkSize_;
+    std::size_t firstChunkSize_;
     int fd_ = -1;
     std::uint64_t fileSize_ = 0;
     std::uint64_t chunks_ = 0;

@@ -1,11 +1,15 @@
 #include "database/TraceInflater.h"
+#include "database/UsableThreads.h"
 
 #include "data/RawDataFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -32,6 +36,10 @@ constexpr std::size_t PrepareAtLeast = std::size_t{1} << 20;
 constexpr std::size_t DirectAtLeast = std::size_t{1} << 16;
 // The first room given to a member whose size is not known better.
 constexpr std::size_t FirstStaging = std::size_t{4} << 20;
+// A large read spreads its members over at most this many threads.
+constexpr unsigned MostThreads = 8;
+// The smallest gzip member: header, an empty block, CRC and size.
+constexpr std::size_t SmallestMember = 20;
 // Deflate makes at most 258 bytes of every 2 bits it reads: no compressed
 // byte stands for more than this many output bytes.
 constexpr std::uint64_t MostPerInputByte = 1032;
@@ -64,8 +72,10 @@ std::uint32_t ReadU32(const unsigned char* bytes) {
 }
 } // namespace
 
-TraceInflater::TraceInflater(Source source, std::uint64_t ceiling, std::size_t expectedInput)
+TraceInflater::TraceInflater(Source source, std::uint64_t ceiling, std::size_t expectedInput,
+                             unsigned threads)
     : source_(std::move(source)), expectedInput_(expectedInput),
+      threads_(UsableThreads(threads == 0 ? MostThreads : threads)),
       ceiling_(std::min(ceiling, MaxImageBytes)), limit_(ceiling_) {
     decompressor_ = libdeflate_alloc_decompressor();
     failed_ = decompressor_ == nullptr || !source_;
@@ -187,6 +197,87 @@ int TraceInflater::DecodeMember(unsigned char* out, std::uint64_t room, std::uin
     return 1;
 }
 
+std::uint64_t TraceInflater::DecodeInParallel(unsigned char* out, std::uint64_t room) {
+    if (threads_ < 2)
+        return 0;
+    // Members are told by their start (the gzip mark and method), and the
+    // size of each one by the four bytes just before the next one.
+    struct Member {
+        std::size_t begin = 0, end = 0;
+        std::uint64_t offset = 0, size = 0;
+    };
+    std::vector<Member> members;
+    const std::uint64_t bound = std::min(room, Allowed());
+    const unsigned char* data = input_.get();
+    std::size_t begin = inputPos_;
+    std::uint64_t offset = 0;
+    std::size_t search = begin + SmallestMember;
+    while (search + 4 <= inputSize_) {
+        const void* found = std::memchr(data + search, GzipMagic0, inputSize_ - search);
+        if (found == nullptr)
+            break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - data);
+        if (at + 4 > inputSize_)
+            break;
+        if (data[at + 1] != GzipMagic1 || data[at + 2] != 8 || data[at + 3] != 0) {
+            search = at + 1;
+            continue;
+        }
+        const std::uint64_t size = ReadU32(data + at - 4);
+        if (offset + size > bound)
+            break;
+        members.push_back({begin, at, offset, size});
+        offset += size;
+        begin = at;
+        search = at + SmallestMember;
+    }
+    if (members.size() < 2)
+        return 0;
+
+    // Each thread takes the next member not taken yet.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> wrong{false};
+    auto work = [&] {
+        libdeflate_decompressor* own = libdeflate_alloc_decompressor();
+        if (own == nullptr) {
+            wrong = true;
+            return;
+        }
+        for (std::size_t i = next++; i < members.size() && !wrong; i = next++) {
+            const Member& m = members[i];
+            std::size_t used = 0, written = 0;
+            const auto result = libdeflate_gzip_decompress_ex(
+                own, data + m.begin, m.end - m.begin, out + m.offset,
+                static_cast<std::size_t>(m.size), &used, &written);
+            if (result != LIBDEFLATE_SUCCESS || used != m.end - m.begin || written != m.size)
+                wrong = true;
+        }
+        libdeflate_free_decompressor(own);
+    };
+    const unsigned helpers =
+        static_cast<unsigned>(std::min<std::size_t>(threads_, members.size())) - 1;
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned i = 0; i < helpers; ++i)
+            pool.emplace_back(work);
+    } catch (const std::exception&) {
+        wrong = true;
+    }
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+    if (wrong)
+        return 0;
+    for (const Member& m : members) {
+        if (!Account(out + m.offset, m.size))
+            return 0;
+    }
+    inputPos_ = members.back().end;
+    lastMember_ = members.back().size;
+    sawMemberEnd_ = true;
+    return offset;
+}
+
 bool TraceInflater::DecodeToStaging() {
     const std::uint64_t allowed = Allowed();
     // First guesses: the member before, and the size field at the end of
@@ -242,6 +333,14 @@ std::size_t TraceInflater::Read(void* out, std::size_t size) {
         }
         const std::size_t room = size - done;
         if (room >= DirectAtLeast) {
+            const std::uint64_t spread = DecodeInParallel(target + done, room);
+            if (failed_)
+                return done;
+            if (spread > 0) {
+                done += static_cast<std::size_t>(spread);
+                produced_ += spread;
+                continue;
+            }
             const std::uint64_t allowed = Allowed();
             std::uint64_t made = 0;
             const int status = DecodeMember(target + done, std::min<std::uint64_t>(room, allowed), made);

@@ -19,7 +19,11 @@
 // to more than that bound is refused. Several gzip members follow each
 // other, as the trace compressor writes them and as zlib's single member
 // of older versions; bytes after the last member that are not gzip are
-// ignored.
+// ignored. A large read spreads the members it covers over a few threads
+// where each member's place and size can be told from where the next one
+// starts (the size field before it); every member is still checked whole,
+// and when any of them does not turn out exactly as told, they are
+// decompressed one after another instead.
 //
 // TraceInflateBuf is an input stream buffer over a TraceInflater for the
 // recording's stream readers: the first part of the output (the header
@@ -54,9 +58,10 @@ public:
 
     // `ceiling`: the largest image accepted, whatever its header says.
     // `expectedInput`: the compressed size when the source knows it (room
-    // for it is made at once), else 0.
+    // for it is made at once), else 0. `threads`: the most threads a large
+    // read spreads its members over (0: as many as there are processors).
     explicit TraceInflater(Source source, std::uint64_t ceiling = MaxImageBytes,
-                           std::size_t expectedInput = 0);
+                           std::size_t expectedInput = 0, unsigned threads = 0);
     ~TraceInflater();
     TraceInflater(const TraceInflater&) = delete;
     TraceInflater& operator=(const TraceInflater&) = delete;
@@ -87,6 +92,12 @@ private:
     // Decompresses the member at the input position into the staging
     // buffer, growing it as needed.
     bool DecodeToStaging();
+    // Decompresses the members that follow the input position on several
+    // threads straight into `out`, when their places can be told
+    // beforehand and they fit in `room`; the bytes made, 0 when it did not
+    // (nothing is then counted and the caller goes on one member at a
+    // time).
+    std::uint64_t DecodeInParallel(unsigned char* out, std::uint64_t room);
     // Counts `made` new output bytes; false when they pass the bound.
     bool Account(const unsigned char* out, std::uint64_t made);
     bool Fail();
@@ -101,6 +112,7 @@ private:
     std::unique_ptr<unsigned char[]> input_;
     std::size_t inputSize_ = 0;
     std::size_t expectedInput_ = 0;
+    unsigned threads_ = 1;
     std::size_t inputPos_ = 0; // the start of the next member
     std::unique_ptr<unsigned char[]> staging_;
     std::size_t stagingCapacity_ = 0;

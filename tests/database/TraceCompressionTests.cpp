@@ -36,6 +36,14 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+// The members the compressor makes of `size` bytes: one when they fit in
+// a chunk, else a small first one, then chunks.
+int MemberCount(std::size_t size, std::size_t chunk) {
+    const std::size_t first =
+        size > chunk ? std::min(clyrdb::TraceCompressor::FirstChunkSize, chunk) : chunk;
+    return 1 + static_cast<int>(size > first ? (size - first + chunk - 1) / chunk : 0);
+}
+
 // The whole gzip stream the compressor makes of the file, or "<failed>".
 std::string Compress(const std::string& path, unsigned threads, std::size_t chunk) {
     clyrdb::TraceCompressor compressor(path, threads, chunk);
@@ -88,14 +96,16 @@ Members InflateMembers(const std::string& stream) {
 
 // The reader's output when the caller reads `step` bytes at a time, handed
 // the stream in blob segments; "<refused>" when it refuses the stream.
-std::string ReadBack(const std::string& stream, std::size_t step) {
+std::string ReadBack(const std::string& stream, std::size_t step, unsigned threads = 0) {
     std::size_t offset = 0;
-    clyrdb::TraceInflater inflater([&](void* buffer, std::size_t room) {
-        const std::size_t take = std::min({room, std::size_t{32767}, stream.size() - offset});
-        std::memcpy(buffer, stream.data() + offset, take);
-        offset += take;
-        return take;
-    });
+    clyrdb::TraceInflater inflater(
+        [&](void* buffer, std::size_t room) {
+            const std::size_t take = std::min({room, std::size_t{32767}, stream.size() - offset});
+            std::memcpy(buffer, stream.data() + offset, take);
+            offset += take;
+            return take;
+        },
+        clyrdb::TraceInflater::MaxImageBytes, 0, threads);
     std::string out;
     std::vector<char> buffer(step);
     for (;;) {
@@ -134,8 +144,7 @@ TEST_F(TraceCompressionTest, BenchmarkRecordingMakesAStandardGzipStreamNoLargerT
     EXPECT_TRUE(one == several) << "the stream depends on the number of threads";
 
     const Members members = InflateMembers(several);
-    EXPECT_EQ(members.count, static_cast<int>((image.size() + clyrdb::TraceCompressor::ChunkSize - 1) /
-                                              clyrdb::TraceCompressor::ChunkSize));
+    EXPECT_EQ(members.count, MemberCount(image.size(), clyrdb::TraceCompressor::ChunkSize));
     EXPECT_TRUE(members.content == image);
 
     const std::string stored = PathOf("stored.gz");
@@ -169,7 +178,7 @@ TEST_F(TraceCompressionTest, SmallChunksAndEmptyOrMissingFiles) {
         SCOPED_TRACE(testing::Message() << c.threads << " threads, chunks of " << c.chunk);
         const std::string stream = Compress(path, c.threads, c.chunk);
         const Members members = InflateMembers(stream);
-        EXPECT_EQ(members.count, static_cast<int>((image.size() + c.chunk - 1) / c.chunk));
+        EXPECT_EQ(members.count, MemberCount(image.size(), c.chunk));
         EXPECT_TRUE(members.content == image);
         EXPECT_TRUE(ReadBack(stream, 4096) == image);
     }
@@ -220,6 +229,59 @@ TEST_F(TraceCompressionTest, ReaderGivesTheSameOutputForEveryReadSize) {
     // The single member that older versions wrote.
     EXPECT_TRUE(ReadBack(Gzip(image), 4096) == image);
     EXPECT_TRUE(ReadBack(Gzip(image), image.size()) == image);
+}
+
+// gzip of `bytes` in stored blocks: the compressed data holds the bytes
+// as they are.
+std::string GzipStored(const std::string& bytes) {
+    z_stream z{};
+    deflateInit2(&z, 0, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(bytes.size() + bytes.size() / 100 + 1024, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A large read spreads the members over threads by where each next member
+// seems to start; members whose data looks like a member start inside, or
+// whose size fields lie, are found out and read one after another, with
+// the same output as on one thread.
+TEST_F(TraceCompressionTest, MembersSpreadOverThreadsGiveWhatOneThreadGives) {
+    RecordingPlan plan;
+    plan.channels = {4, 5, 6, 7, 8, 9, 10, 11};
+    plan.frames = 60000;
+    std::string image = SavedImage(*MakeRecording(plan));
+    // Sample bytes that read as a gzip member's start, with a size field
+    // before them that fits.
+    const std::string fake("\x10\x00\x00\x00\x1f\x8b\x08\x00", 8);
+    for (std::size_t at = 5000; at + fake.size() < image.size(); at += 50000)
+        image.replace(at, fake.size(), fake);
+    const std::string path = PathOf("fake.trc");
+    WriteFile(path, image);
+    std::string stored;
+    for (std::size_t at = 0; at < image.size(); at += 100000)
+        stored += GzipStored(image.substr(at, 100000));
+    const std::string streams[] = {Compress(path, 3, 100000), stored};
+    for (const std::string& stream : streams) {
+        EXPECT_TRUE(ReadBack(stream, image.size(), 1) == image);
+        EXPECT_TRUE(ReadBack(stream, image.size(), 4) == image);
+        EXPECT_TRUE(ReadBack(stream, 1 << 18, 4) == image);
+    }
+    // A size field that lies (the second member's, just before the third)
+    // fails that member's check however the members are read.
+    std::string lying = streams[0];
+    const std::size_t third = lying.find(std::string("\x1f\x8b\x08\x00", 4), 20);
+    ASSERT_NE(third, std::string::npos);
+    const std::size_t next = lying.find(std::string("\x1f\x8b\x08\x00", 4), third + 20);
+    ASSERT_NE(next, std::string::npos);
+    lying[next - 4] = static_cast<char>(lying[next - 4] ^ 1);
+    EXPECT_EQ(ReadBack(lying, image.size(), 1), "<refused>");
+    EXPECT_EQ(ReadBack(lying, image.size(), 4), "<refused>");
 }
 
 // A member's size field is never trusted: one that lies fails the member's
