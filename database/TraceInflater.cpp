@@ -292,9 +292,10 @@ bool TraceInflater::DecodeToStaging() {
         const std::size_t room = static_cast<std::size_t>(std::max<std::uint64_t>(guess, 1));
         if (stagingCapacity_ < room) {
             staging_.reset();
+            // Not made ready beforehand: the guess may be far larger than
+            // the member, and only the pages it writes are ever touched.
             staging_.reset(new unsigned char[room]);
             stagingCapacity_ = room;
-            PrepareForWriting(staging_.get(), room);
         }
         std::uint64_t made = 0;
         const int status = DecodeMember(staging_.get(), guess, made);

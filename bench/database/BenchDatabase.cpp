@@ -27,7 +27,10 @@
 // their buffers are allocated and written once before timing.
 // Beside them, BM_BlobWrite is the database's own share of a store (the
 // stored bytes written into a blob and committed, no compressing): the
-// store cannot be faster than it either (x_blob).
+// store cannot be faster than it either (x_blob). BM_BlobRead is the
+// database's share of a reopening (a transaction, the select, the blob read
+// whole); on one core the reopening cannot be faster than it and the
+// decompression one after the other (x_read_and_decompress).
 //
 // The store writes over one row each time (replace by identifier), so the
 // database does not grow by a recording per iteration.
@@ -411,6 +414,33 @@ void BM_LibdeflateDecompress(benchmark::State& state) {
         state.SkipWithError("libdeflate failed");
 }
 
+// The database's part of a reopening alone: a transaction, the trace's
+// blob selected and read whole, in reads of 32767 bytes, into a
+// pre-faulted buffer, as the reopening reads it, without decompressing.
+void BM_BlobRead(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    IBPP::Database db = Space().database->GetDatabase();
+    std::size_t total = 0;
+    TimeAnchor(state, "blob_read", [&] {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Execute("select TRACEDATA from trace where TRACENUM = " + entry.traceNumber);
+        IBPP::Blob blob = IBPP::BlobFactory(db, tr);
+        if (st->Fetch())
+            st->Get(1, blob);
+        blob->Open();
+        total = 0;
+        int read = 0;
+        while ((read = blob->Read(entry.output.data() + total, 32767)) > 0)
+            total += static_cast<std::size_t>(read);
+        blob->Close();
+        tr->Commit();
+    });
+    if (total != entry.traceStream.size())
+        state.SkipWithError("the blob was not read whole");
+}
+
 void BM_OpenTrace(benchmark::State& state) {
     Length& entry = LengthOf(static_cast<int>(state.range(0)));
     double total = 0;
@@ -424,6 +454,13 @@ void BM_OpenTrace(benchmark::State& state) {
     const double mean = total / static_cast<double>(state.iterations());
     SetRatio(state, "x_libdeflate", "libdeflate_d", mean);
     SetRatio(state, "x_inflate", "inflate", mean);
+    // Against the database's read and libdeflate's decompression one after
+    // the other: the floor of a reopening on one core.
+    const int minutes = static_cast<int>(state.range(0));
+    const auto read = AnchorSeconds().find({"blob_read", minutes});
+    const auto decompress = AnchorSeconds().find({"libdeflate_d", minutes});
+    if (read != AnchorSeconds().end() && decompress != AnchorSeconds().end())
+        state.counters["x_read_and_decompress"] = mean / (read->second + decompress->second);
 }
 
 void BM_GetPatientListOf10000(benchmark::State& state) {
@@ -466,6 +503,7 @@ BENCHMARK(BM_BlobWrite)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_StoreTrace)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZlibInflate)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibdeflateDecompress)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlobRead)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenTrace)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPatientListOf10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnswerQueryOf100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
