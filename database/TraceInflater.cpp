@@ -212,6 +212,7 @@ std::uint64_t TraceInflater::DecodeInParallel(unsigned char* out, std::uint64_t 
     std::size_t begin = inputPos_;
     std::uint64_t offset = 0;
     std::size_t search = begin + SmallestMember;
+    bool full = false; // a member did not fit: the members planned end there
     while (search + 4 <= inputSize_) {
         const void* found = std::memchr(data + search, GzipMagic0, inputSize_ - search);
         if (found == nullptr)
@@ -224,12 +225,23 @@ std::uint64_t TraceInflater::DecodeInParallel(unsigned char* out, std::uint64_t 
             continue;
         }
         const std::uint64_t size = ReadU32(data + at - 4);
-        if (offset + size > bound)
+        if (offset + size > bound) {
+            full = true;
             break;
+        }
         members.push_back({begin, at, offset, size});
         offset += size;
         begin = at;
         search = at + SmallestMember;
+    }
+    // The last member ends with the data, its size field the data's last
+    // four bytes (bytes after it that are not gzip make it fail the check).
+    if (!full && inputSize_ >= begin + SmallestMember) {
+        const std::uint64_t size = ReadU32(data + inputSize_ - 4);
+        if (offset + size <= bound) {
+            members.push_back({begin, inputSize_, offset, size});
+            offset += size;
+        }
     }
     if (members.size() < 2)
         return 0;
