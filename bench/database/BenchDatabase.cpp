@@ -358,6 +358,41 @@ void BM_StoreTrace(benchmark::State& state) {
         1e6;
 }
 
+// The store's compressing alone: the trace compressor over the recording
+// file (in the page cache, as the store writes it just before), on as many
+// threads as the store uses, its pieces appended to a buffer of the right
+// size. Against BM_LibdeflateCompress6 (x_libdeflate) it shows what the
+// chunks, the threads and the file reads cost or save, apart from the
+// database.
+void BM_TraceCompressor(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    const fs::path file = Space().folder / ("compress-" + std::to_string(state.range(0)) + ".trc");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << entry.file;
+    }
+    std::string stream;
+    stream.reserve(entry.traceStream.size());
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        stream.clear();
+        clyrdb::TraceCompressor compressor(file.string());
+        const char* piece = nullptr;
+        std::size_t size = 0;
+        if (!compressor.Start())
+            state.SkipWithError("the compressor did not start");
+        while (compressor.Next(piece, size) && size > 0)
+            stream.append(piece, size);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (stream != entry.traceStream)
+        state.SkipWithError("the stream differs from the stored one");
+    SetRatio(state, "x_libdeflate", "libdeflate", total / static_cast<double>(state.iterations()));
+    state.counters["threads"] = clyrdb::TraceCompressor::DefaultThreads();
+    fs::remove(file);
+}
+
 // The database's part of a store alone: the stored stream written into a
 // new blob in segments of 32767 bytes, the row updated and the transaction
 // committed, as the store does it, without the compressing. On this
@@ -499,6 +534,7 @@ void BM_AnswerQueryOf100000(benchmark::State& state) {
 // Each length: the anchors first, then the path measured against them.
 BENCHMARK(BM_ZlibDeflate6)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibdeflateCompress6)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceCompressor)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlobWrite)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StoreTrace)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZlibInflate)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
