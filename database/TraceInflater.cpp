@@ -1,11 +1,18 @@
 #include "database/TraceInflater.h"
+#include "database/UsableThreads.h"
 
 #include "data/RawDataFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <thread>
+
+#include <libdeflate.h>
+#include <zlib.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,51 +20,70 @@
 namespace clyrdb {
 
 namespace {
-constexpr std::size_t InputChunk = 65536;
 constexpr std::size_t KeptChunk = 4096;
-// Output per inflate call: large enough for its fast path, small enough to stay in cache.
-constexpr std::uint64_t OutputStep = 256 * 1024;
-// zlib: 15 window bits, +16 for the gzip wrapper only.
+constexpr std::size_t InputPiece = 65536;
+// zlib, for the peek at the header: 15 window bits, +16 for the gzip
+// wrapper only.
 constexpr int GzipWindowBits = 15 + 16;
 constexpr unsigned char GzipMagic0 = 0x1f;
 constexpr unsigned char GzipMagic1 = 0x8b;
 constexpr unsigned char FormatMark = 0x7F;
 // Reads into the caller's buffer at least this large have it made ready first.
 constexpr std::size_t PrepareAtLeast = std::size_t{1} << 20;
+// A member is decompressed straight into the caller's buffer when the
+// caller asks for at least this much; smaller reads come from the staging
+// buffer.
+constexpr std::size_t DirectAtLeast = std::size_t{1} << 16;
+// The first room given to a member whose size is not known better.
+constexpr std::size_t FirstStaging = std::size_t{4} << 20;
+// A large read spreads its members over at most this many threads.
+constexpr unsigned MostThreads = 8;
+// The smallest gzip member: header, an empty block, CRC and size.
+constexpr std::size_t SmallestMember = 20;
+// Deflate makes at most 258 bytes of every 2 bits it reads: no compressed
+// byte stands for more than this many output bytes.
+constexpr std::uint64_t MostPerInputByte = 1032;
 
 // Has the system back the whole pages of [data, data + size) with memory
 // ready to be written, in one call: the samples of a long recording are
-// inflated into a fresh buffer, whose pages would otherwise fault one by one
-// as the output reaches them. The contents stay as they are; a system
-// without the call simply faults as before.
-void PrepareForWriting(char* data, std::size_t size) {
+// decompressed into a fresh buffer, whose pages would otherwise fault one
+// by one as the output reaches them. The contents stay as they are; a
+// system without the call simply faults as before.
+void PrepareForWriting(void* buffer, std::size_t size) {
 #ifdef MADV_POPULATE_WRITE
     if (size < PrepareAtLeast)
         return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
     const std::uintptr_t first = (begin + page - 1) / page * page;
     const std::uintptr_t end = (begin + size) / page * page;
     if (end > first)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else
-    (void)data;
+    (void)buffer;
     (void)size;
 #endif
 }
+
+std::uint32_t ReadU32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
 } // namespace
 
-TraceInflater::TraceInflater(Source source, std::uint64_t ceiling)
-    : source_(std::move(source)), input_(InputChunk), ceiling_(std::min(ceiling, MaxImageBytes)),
-      limit_(ceiling_) {
-    initialised_ = inflateInit2(&stream_, GzipWindowBits) == Z_OK;
-    failed_ = !initialised_ || !source_;
-    stream_.avail_in = 0;
+TraceInflater::TraceInflater(Source source, std::uint64_t ceiling, std::size_t expectedInput,
+                             unsigned threads)
+    : source_(std::move(source)), expectedInput_(expectedInput),
+      threads_(UsableThreads(threads == 0 ? MostThreads : threads)),
+      ceiling_(std::min(ceiling, MaxImageBytes)), limit_(ceiling_) {
+    decompressor_ = libdeflate_alloc_decompressor();
+    failed_ = decompressor_ == nullptr || !source_;
+    ended_ = failed_;
 }
 
 TraceInflater::~TraceInflater() {
-    if (initialised_)
-        inflateEnd(&stream_);
+    libdeflate_free_decompressor(decompressor_);
 }
 
 bool TraceInflater::Fail() {
@@ -66,13 +92,60 @@ bool TraceInflater::Fail() {
     return false;
 }
 
-bool TraceInflater::FillInput() {
-    if (stream_.avail_in > 0)
-        return true;
-    const std::size_t read = source_(input_.data(), input_.size());
-    stream_.next_in = input_.data();
-    stream_.avail_in = static_cast<uInt>(std::min(read, input_.size()));
-    return read > 0;
+bool TraceInflater::Load() {
+    loaded_ = true;
+    // Stored blocks make the compressed form a little larger than the
+    // image; anything much larger cannot be a trace.
+    const std::uint64_t mostInput = ceiling_ + ceiling_ / 4 + (std::uint64_t{1} << 20);
+    std::size_t capacity =
+        static_cast<std::size_t>(std::min<std::uint64_t>(expectedInput_ + 1, mostInput));
+    capacity = std::max(capacity, InputPiece);
+    input_.reset(new unsigned char[capacity]);
+    PrepareForWriting(input_.get(), capacity);
+    for (;;) {
+        if (inputSize_ == capacity) {
+            if (capacity >= mostInput)
+                return Fail();
+            const std::size_t larger =
+                static_cast<std::size_t>(std::min<std::uint64_t>(2 * std::uint64_t{capacity}, mostInput));
+            std::unique_ptr<unsigned char[]> grown(new unsigned char[larger]);
+            std::memcpy(grown.get(), input_.get(), inputSize_);
+            input_ = std::move(grown);
+            capacity = larger;
+        }
+        const std::size_t read = source_(input_.get() + inputSize_, capacity - inputSize_);
+        if (read == 0)
+            break;
+        inputSize_ += std::min(read, capacity - inputSize_);
+    }
+    PeekHeader();
+    return !failed_;
+}
+
+// The header's first bytes come from a few steps of zlib's streaming
+// inflate, so that the bound they give holds before libdeflate, which
+// decompresses whole members, writes anything.
+void TraceInflater::PeekHeader() {
+    if (inputSize_ < 2 || input_[0] != GzipMagic0 || input_[1] != GzipMagic1)
+        return;
+    z_stream stream{};
+    if (inflateInit2(&stream, GzipWindowBits) != Z_OK)
+        return;
+    unsigned char head[sizeof head_] = {};
+    stream.next_in = input_.get();
+    stream.avail_in = static_cast<uInt>(std::min<std::size_t>(inputSize_, 1u << 30));
+    stream.next_out = head;
+    stream.avail_out = sizeof head;
+    int status = Z_OK;
+    while (status == Z_OK && stream.avail_out > 0)
+        status = inflate(&stream, Z_NO_FLUSH);
+    const bool whole = stream.avail_out == 0;
+    inflateEnd(&stream);
+    if (whole) {
+        std::memcpy(head_, head, sizeof head_);
+        if (!CheckHeader())
+            Fail();
+    }
 }
 
 // The recording header begins with its length (u16), the version word
@@ -82,92 +155,230 @@ bool TraceInflater::CheckHeader() {
     if (head_[3] != FormatMark)
         return false;
     const std::uint64_t headerLength = head_[0] | (head_[1] << 8);
-    const std::uint64_t dataBytes =
-        static_cast<std::uint64_t>(head_[4]) | (static_cast<std::uint64_t>(head_[5]) << 8) |
-        (static_cast<std::uint64_t>(head_[6]) << 16) | (static_cast<std::uint64_t>(head_[7]) << 24);
+    const std::uint64_t dataBytes = ReadU32(head_ + 4);
     limit_ = std::min(headerLength + dataBytes, ceiling_);
     headerSeen_ = true;
     return true;
 }
 
+std::uint64_t TraceInflater::Allowed() const {
+    const std::uint64_t bound = headerSeen_ ? limit_ : ceiling_;
+    const std::uint64_t rest = decoded_ < bound ? bound - decoded_ : 0;
+    return std::min(rest, (inputSize_ - inputPos_) * MostPerInputByte);
+}
+
+bool TraceInflater::Account(const unsigned char* out, std::uint64_t made) {
+    if (!headerSeen_ && decoded_ < sizeof head_) {
+        const std::uint64_t take = std::min<std::uint64_t>(made, sizeof head_ - decoded_);
+        std::memcpy(head_ + decoded_, out, static_cast<std::size_t>(take));
+        if (decoded_ + take == sizeof head_ && !CheckHeader())
+            return Fail();
+    }
+    decoded_ += made;
+    if (decoded_ > limit_)
+        return Fail(); // more than the header says
+    return true;
+}
+
+int TraceInflater::DecodeMember(unsigned char* out, std::uint64_t room, std::uint64_t& made) {
+    std::size_t used = 0;
+    std::size_t written = 0;
+    const libdeflate_result result = libdeflate_gzip_decompress_ex(
+        decompressor_, input_.get() + inputPos_, inputSize_ - inputPos_, out,
+        static_cast<std::size_t>(room), &used, &written);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+        return 0;
+    if (result != LIBDEFLATE_SUCCESS)
+        return -1;
+    inputPos_ += used;
+    made = written;
+    lastMember_ = written;
+    sawMemberEnd_ = true;
+    return 1;
+}
+
+std::uint64_t TraceInflater::DecodeInParallel(unsigned char* out, std::uint64_t room) {
+    if (threads_ < 2)
+        return 0;
+    // Members are told by their start (the gzip mark and method), and the
+    // size of each one by the four bytes just before the next one.
+    struct Member {
+        std::size_t begin = 0, end = 0;
+        std::uint64_t offset = 0, size = 0;
+    };
+    std::vector<Member> members;
+    const std::uint64_t bound = std::min(room, Allowed());
+    const unsigned char* data = input_.get();
+    std::size_t begin = inputPos_;
+    std::uint64_t offset = 0;
+    std::size_t search = begin + SmallestMember;
+    bool full = false; // a member did not fit: the members planned end there
+    while (search + 4 <= inputSize_) {
+        const void* found = std::memchr(data + search, GzipMagic0, inputSize_ - search);
+        if (found == nullptr)
+            break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - data);
+        if (at + 4 > inputSize_)
+            break;
+        if (data[at + 1] != GzipMagic1 || data[at + 2] != 8 || data[at + 3] != 0) {
+            search = at + 1;
+            continue;
+        }
+        const std::uint64_t size = ReadU32(data + at - 4);
+        if (offset + size > bound) {
+            full = true;
+            break;
+        }
+        members.push_back({begin, at, offset, size});
+        offset += size;
+        begin = at;
+        search = at + SmallestMember;
+    }
+    // The last member ends with the data, its size field the data's last
+    // four bytes (bytes after it that are not gzip make it fail the check).
+    if (!full && inputSize_ >= begin + SmallestMember) {
+        const std::uint64_t size = ReadU32(data + inputSize_ - 4);
+        if (offset + size <= bound) {
+            members.push_back({begin, inputSize_, offset, size});
+            offset += size;
+        }
+    }
+    if (members.size() < 2)
+        return 0;
+
+    // Each thread takes the next member not taken yet.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> wrong{false};
+    auto work = [&] {
+        libdeflate_decompressor* own = libdeflate_alloc_decompressor();
+        if (own == nullptr) {
+            wrong = true;
+            return;
+        }
+        for (std::size_t i = next++; i < members.size() && !wrong; i = next++) {
+            const Member& m = members[i];
+            std::size_t used = 0, written = 0;
+            const auto result = libdeflate_gzip_decompress_ex(
+                own, data + m.begin, m.end - m.begin, out + m.offset,
+                static_cast<std::size_t>(m.size), &used, &written);
+            if (result != LIBDEFLATE_SUCCESS || used != m.end - m.begin || written != m.size)
+                wrong = true;
+        }
+        libdeflate_free_decompressor(own);
+    };
+    const unsigned helpers =
+        static_cast<unsigned>(std::min<std::size_t>(threads_, members.size())) - 1;
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned i = 0; i < helpers; ++i)
+            pool.emplace_back(work);
+    } catch (const std::exception&) {
+        wrong = true;
+    }
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+    if (wrong)
+        return 0;
+    for (const Member& m : members) {
+        if (!Account(out + m.offset, m.size))
+            return 0;
+    }
+    inputPos_ = members.back().end;
+    lastMember_ = members.back().size;
+    sawMemberEnd_ = true;
+    return offset;
+}
+
+bool TraceInflater::DecodeToStaging() {
+    const std::uint64_t allowed = Allowed();
+    // First guesses: the member before, and the size field at the end of
+    // the data (the last member's, or the only one's); whatever they say,
+    // the room grows when the member needs more, and never past the bound.
+    std::uint64_t guess = std::max<std::uint64_t>(lastMember_, FirstStaging);
+    if (inputSize_ - inputPos_ >= 4)
+        guess = std::max<std::uint64_t>(guess, ReadU32(input_.get() + inputSize_ - 4));
+    guess = std::min(guess, allowed);
+    for (;;) {
+        // At least one byte, so that the buffer is never null.
+        const std::size_t room = static_cast<std::size_t>(std::max<std::uint64_t>(guess, 1));
+        if (stagingCapacity_ < room) {
+            staging_.reset();
+            // Not made ready beforehand: the guess may be far larger than
+            // the member, and only the pages it writes are ever touched.
+            staging_.reset(new unsigned char[room]);
+            stagingCapacity_ = room;
+        }
+        std::uint64_t made = 0;
+        const int status = DecodeMember(staging_.get(), guess, made);
+        if (status > 0) {
+            stagingSize_ = static_cast<std::size_t>(made);
+            stagingPos_ = 0;
+            return Account(staging_.get(), made);
+        }
+        if (status < 0 || guess >= allowed)
+            return Fail(); // damaged, or more than the bound
+        guess = std::min(allowed, guess * 2);
+    }
+}
+
 std::size_t TraceInflater::Read(void* out, std::size_t size) {
+    if (!loaded_ && !failed_ && !Load())
+        return 0;
     auto* target = static_cast<unsigned char*>(out);
     std::size_t done = 0;
     while (done < size && !ended_) {
-        if (!inMember_) {
-            // After a member: another one, or the end of the gzip data.
-            if (!FillInput()) {
-                ended_ = true;
-                break;
-            }
-            if (stream_.avail_in < 2 && stream_.next_in[0] == GzipMagic0) {
-                // The mark may be split over two pieces: keep the byte.
-                const unsigned char first = stream_.next_in[0];
-                stream_.avail_in = 0;
-                if (!FillInput()) {
-                    ended_ = true; // a lone byte cannot start a member
-                    break;
-                }
-                if (stream_.next_in[0] != GzipMagic1) {
-                    ended_ = true;
-                    break;
-                }
-                // Put the pair back in front of the new piece.
-                std::memmove(input_.data() + 1, stream_.next_in, stream_.avail_in);
-                input_[0] = first;
-                stream_.next_in = input_.data();
-                stream_.avail_in += 1;
-            }
-            if (stream_.avail_in < 2 || stream_.next_in[0] != GzipMagic0 ||
-                stream_.next_in[1] != GzipMagic1) {
-                ended_ = true; // what follows is not gzip: ignored
-                break;
-            }
-            if (inflateReset(&stream_) != Z_OK)
-                return Fail(), done;
-            inMember_ = true;
+        if (stagingPos_ < stagingSize_) {
+            const std::size_t take = std::min(size - done, stagingSize_ - stagingPos_);
+            std::memcpy(target + done, staging_.get() + stagingPos_, take);
+            stagingPos_ += take;
+            done += take;
+            produced_ += take;
+            continue;
         }
-        if (!FillInput())
-            return Fail(), done; // the data ends inside a member
-        // Never more than the bound: a header-sized first step, then the rest.
-        std::uint64_t room = size - done;
-        if (!headerSeen_)
-            room = std::min<std::uint64_t>(room, sizeof head_ - produced_);
-        else
-            room = std::min<std::uint64_t>(room, limit_ - produced_ + 1);
-        stream_.next_out = target + done;
-        stream_.avail_out = static_cast<uInt>(std::min<std::uint64_t>(room, OutputStep));
-        const uInt before = stream_.avail_out;
-        const int status = inflate(&stream_, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-            return Fail(), done;
-        const std::size_t made = before - stream_.avail_out;
-        if (!headerSeen_ && made > 0) {
-            std::memcpy(head_ + produced_, target + done, made);
-            if (produced_ + made == sizeof head_ && !CheckHeader())
-                return Fail(), done;
+        // Another member, or the end of the gzip data.
+        const std::size_t rest = inputSize_ - inputPos_;
+        if (rest < 2 || input_[inputPos_] != GzipMagic0 || input_[inputPos_ + 1] != GzipMagic1) {
+            if (!sawMemberEnd_)
+                return Fail(), done; // not gzip at all, or nothing
+            ended_ = true;           // what follows is not gzip: ignored
+            break;
         }
-        produced_ += made;
-        done += made;
-        if (produced_ > limit_)
-            return Fail(), done; // more than the header says
-        if (status == Z_STREAM_END) {
-            inMember_ = false;
-            sawMemberEnd_ = true;
-        } else if (made == 0 && status == Z_BUF_ERROR && stream_.avail_in > 0) {
-            return Fail(), done;
+        const std::size_t room = size - done;
+        if (room >= DirectAtLeast) {
+            const std::uint64_t spread = DecodeInParallel(target + done, room);
+            if (failed_)
+                return done;
+            if (spread > 0) {
+                done += static_cast<std::size_t>(spread);
+                produced_ += spread;
+                continue;
+            }
+            const std::uint64_t allowed = Allowed();
+            std::uint64_t made = 0;
+            const int status = DecodeMember(target + done, std::min<std::uint64_t>(room, allowed), made);
+            if (status > 0) {
+                if (!Account(target + done, made))
+                    return done;
+                done += static_cast<std::size_t>(made);
+                produced_ += made;
+                continue;
+            }
+            if (status < 0 || room >= allowed)
+                return Fail(), done; // damaged, or more than the bound
+            // The member is larger than the caller's room: it is staged.
         }
+        if (!DecodeToStaging())
+            return done;
     }
     return done;
 }
 
 bool TraceInflater::Finished() {
     unsigned char rest[256];
-    while (!ended_ && !failed_) {
-        if (Read(rest, sizeof rest) != 0 && produced_ > limit_)
-            return false;
-    }
-    return !failed_ && sawMemberEnd_ && !inMember_ && headerSeen_;
+    while (!ended_ && !failed_)
+        Read(rest, sizeof rest);
+    return !failed_ && sawMemberEnd_ && headerSeen_;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,17 +1,29 @@
 #pragma once
 
-// Reads a gzip trace blob as the recording file it holds, inflating on
-// demand straight into the reader's memory, without ever producing more
-// than the recording's own header says it holds.
+// Reads a gzip trace blob as the recording file it holds, decompressing
+// whole gzip members with libdeflate, where it can straight into the
+// reader's memory, without ever producing more than the recording's own
+// header says it holds.
 //
-// TraceInflater pulls compressed pieces from a source (the blob) and
-// inflates them into whatever buffer the caller gives. The first bytes of
-// the output are a recording header: its format mark is checked as soon
-// as it is there, and its header length and data byte count bound the
-// whole output, as does a fixed ceiling. Data that is not gzip, is
-// damaged, ends early, or inflates to something else or to more than that
-// bound is refused. Several gzip members follow each other; bytes after
-// the last member that are not gzip are ignored.
+// TraceInflater takes the compressed bytes from a source (the blob), all
+// of them before the first member is decompressed, and hands out the
+// output to whatever buffer the caller gives. The first bytes of the
+// output are a recording header: they are peeked at before anything else
+// is decompressed, its format mark is checked, and its header length and
+// data byte count bound the whole output, as does a fixed ceiling and
+// what deflate can make of the bytes at hand at all. A member's own size
+// field (its last four bytes) is only a first guess for the room to give
+// it, never trusted: a member that needs more gets a larger buffer, up to
+// the bound. Data that is not gzip, is damaged (libdeflate checks each
+// member's CRC and size), ends early, or decompresses to something else or
+// to more than that bound is refused. Several gzip members follow each
+// other, as the trace compressor writes them and as zlib's single member
+// of older versions; bytes after the last member that are not gzip are
+// ignored. A large read spreads the members it covers over a few threads
+// where each member's place and size can be told from where the next one
+// starts (the size field before it); every member is still checked whole,
+// and when any of them does not turn out exactly as told, they are
+// decompressed one after another instead.
 //
 // TraceInflateBuf is an input stream buffer over a TraceInflater for the
 // recording's stream readers: the first part of the output (the header
@@ -20,19 +32,22 @@
 // header; a large read (the samples) is inflated directly into the
 // reader's buffer.
 
+#include "shared/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <vector>
-#include <zlib.h>
 
 class RawDataFile;
+struct libdeflate_decompressor;
 
 namespace clyrdb {
 
-class TraceInflater {
+class CLY_EXPORT TraceInflater {
 public:
     // No trace image is ever larger than this (1 GiB).
     static constexpr std::uint64_t MaxImageBytes = std::uint64_t{1} << 30;
@@ -42,13 +57,17 @@ public:
     using Source = std::function<std::size_t(void* buffer, std::size_t size)>;
 
     // `ceiling`: the largest image accepted, whatever its header says.
-    explicit TraceInflater(Source source, std::uint64_t ceiling = MaxImageBytes);
+    // `expectedInput`: the compressed size when the source knows it (room
+    // for it is made at once), else 0. `threads`: the most threads a large
+    // read spreads its members over (0: as many as there are processors).
+    explicit TraceInflater(Source source, std::uint64_t ceiling = MaxImageBytes,
+                           std::size_t expectedInput = 0, unsigned threads = 0);
     ~TraceInflater();
     TraceInflater(const TraceInflater&) = delete;
     TraceInflater& operator=(const TraceInflater&) = delete;
 
-    // Inflates up to `size` bytes into `out`; fewer at the end of the data
-    // and none once the data has proved unusable.
+    // Hands out up to `size` bytes of output into `out`; fewer at the end
+    // of the data and none once the data has proved unusable.
     std::size_t Read(void* out, std::size_t size);
     // Reads what is left and checks the data ended cleanly after at least
     // one complete gzip member, within the header's bound.
@@ -60,26 +79,54 @@ public:
     std::uint64_t ImageSize() const { return headerSeen_ ? limit_ : 0; }
 
 private:
-    bool FillInput();
+    // Takes all the compressed bytes from the source.
+    bool Load();
+    // Reads the recording header's first bytes ahead of everything else.
+    void PeekHeader();
     bool CheckHeader();
+    // The most output still allowed.
+    std::uint64_t Allowed() const;
+    // Decompresses the member at the input position into `out` (at most
+    // `room` bytes): 1 done, 0 it needs more room, -1 failed.
+    int DecodeMember(unsigned char* out, std::uint64_t room, std::uint64_t& made);
+    // Decompresses the member at the input position into the staging
+    // buffer, growing it as needed.
+    bool DecodeToStaging();
+    // Decompresses the members that follow the input position on several
+    // threads straight into `out`, when their places can be told
+    // beforehand and they fit in `room`; the bytes made, 0 when it did not
+    // (nothing is then counted and the caller goes on one member at a
+    // time).
+    std::uint64_t DecodeInParallel(unsigned char* out, std::uint64_t room);
+    // Counts `made` new output bytes; false when they pass the bound.
+    bool Account(const unsigned char* out, std::uint64_t made);
     bool Fail();
 
     Source source_;
-    z_stream stream_{};
-    bool initialised_ = false;
+    libdeflate_decompressor* decompressor_ = nullptr;
+    bool loaded_ = false;
     bool failed_ = false;
     bool ended_ = false;       // no more output will come
-    bool inMember_ = true;
     bool sawMemberEnd_ = false;
     bool headerSeen_ = false;
-    std::vector<unsigned char> input_;
+    std::unique_ptr<unsigned char[]> input_;
+    std::size_t inputSize_ = 0;
+    std::size_t expectedInput_ = 0;
+    unsigned threads_ = 1;
+    std::size_t inputPos_ = 0; // the start of the next member
+    std::unique_ptr<unsigned char[]> staging_;
+    std::size_t stagingCapacity_ = 0;
+    std::size_t stagingSize_ = 0;
+    std::size_t stagingPos_ = 0;
+    std::uint64_t lastMember_ = 0; // the output size of the member before
     unsigned char head_[8] = {};
-    std::uint64_t produced_ = 0;
+    std::uint64_t decoded_ = 0;  // output decompressed so far
+    std::uint64_t produced_ = 0; // output handed to the caller so far
     std::uint64_t ceiling_ = MaxImageBytes;
     std::uint64_t limit_ = MaxImageBytes;
 };
 
-class TraceInflateBuf : public std::streambuf {
+class CLY_EXPORT TraceInflateBuf : public std::streambuf {
 public:
     explicit TraceInflateBuf(TraceInflater& inflater);
 
@@ -109,6 +156,6 @@ private:
 // The recording (8-, 12- or 16-bit by its header) the inflater's data
 // holds, owned by the caller; null unless the data is one complete,
 // readable recording image.
-RawDataFile* ReadInflatedRecording(TraceInflater& inflater);
+CLY_EXPORT RawDataFile* ReadInflatedRecording(TraceInflater& inflater);
 
 } // namespace clyrdb

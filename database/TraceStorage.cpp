@@ -82,30 +82,34 @@ bool FirebirdDatabase::PutTraceInBlob(RawDataFile* trace, IBPP::Blob& blob) {
     if (!SaveRecording(trace, file.Path()))
         return false;
 
-    // The file is compressed on a worker thread while its pieces go into
-    // the blob.
+    // The file is compressed in chunks on a few threads while the finished
+    // ones go into the blob.
     clyrdb::TraceCompressor compressor(file.Path());
     if (!compressor.Start())
         return false;
     blob->Create();
-    std::vector<char> piece;
     for (;;) {
-        if (!compressor.Next(piece)) {
+        const char* piece = nullptr;
+        std::size_t size = 0;
+        if (!compressor.Next(piece, size)) {
             blob->Cancel();
             return false;
         }
-        if (piece.empty())
+        if (size == 0)
             break;
-        blob->Write(piece.data(), static_cast<int>(piece.size()));
+        blob->Write(piece, static_cast<int>(size));
     }
     blob->Close();
     return true;
 }
 
 RawDataFile* FirebirdDatabase::GetTraceFromBlob(IBPP::Blob& blob) {
-    // The blob is inflated as the recording reads it: the header first,
-    // then the samples straight into the recording's own buffer.
+    // The blob is read whole, then decompressed as the recording reads it:
+    // the header first, then the samples straight into the recording's own
+    // buffer.
     blob->Open();
+    int blobSize = 0, largest = 0, segments = 0;
+    blob->Info(&blobSize, &largest, &segments);
     bool blobEnded = false;
     clyrdb::TraceInflater inflater([&blob, &blobEnded](void* buffer, std::size_t size) {
         if (blobEnded)
@@ -117,7 +121,7 @@ RawDataFile* FirebirdDatabase::GetTraceFromBlob(IBPP::Blob& blob) {
             return std::size_t{0};
         }
         return static_cast<std::size_t>(read);
-    });
+    }, clyrdb::TraceInflater::MaxImageBytes, static_cast<std::size_t>(std::max(blobSize, 0)));
     RawDataFile* trace = clyrdb::ReadInflatedRecording(inflater);
     blob->Close();
     return trace;

@@ -1,10 +1,42 @@
-// Storing a 10-minute, 8-channel, 12-bit recording at 1000 Hz through the
-// database next to gzip -6 of the same recording file; reopening stored
-// recordings of 1, 10 and 60 minutes next to gzip -d of the same bytes in
-// the same run (the counter x_gzip is the reopening's time over gzip -d's);
-// the patient list of 10,000 patients; and one answer of the query server
-// for practice-management software (a patient by id, that patient's traces)
-// in a database of 100,000 patients.
+// Storing and reopening recordings of 10 and 60 minutes (8 channels,
+// 12 bits, 1000 Hz) through the database next to in-memory anchors on the
+// same recording file bytes, in the same run; the patient list of 10,000
+// patients; and one answer of the query server for practice-management
+// software (a patient by id, that patient's traces) in a database of
+// 100,000 patients.
+//
+// The anchors of storing and reopening, each a floor the real path cannot
+// go below on one core, because it does the same compression work plus
+// more (writing the recording file, the blob segments, the row, the
+// commit; reading the blob, building the recording):
+// - BM_LibdeflateCompress6: one libdeflate level-6 gzip compression of the
+//   whole recording file, single-threaded, from memory into a pre-faulted
+//   buffer. The store on one core is measured against it (x_libdeflate);
+//   with several cores the store compresses chunks in parallel and may go
+//   below it.
+// - BM_ZlibDeflate6: zlib's deflate at level 6 with the gzip wrapper, the
+//   same way from memory into a pre-faulted buffer: what the store cost
+//   before, without its file and database work. Its size is the ceiling of
+//   the stored blob's (ratio counters).
+// - BM_LibdeflateDecompress: libdeflate decompressing the stored stream's
+//   gzip members one after another into a pre-faulted buffer of the file's
+//   size. The reopening is measured against it (x_libdeflate).
+// - BM_ZlibInflate: zlib's inflate of zlib's own level-6 stream the same
+//   way: what the reopening cost before, without its database work.
+// No anchor touches a file or the database, and none pays for fresh pages:
+// their buffers are allocated and written once before timing.
+// Beside them, BM_BlobWrite is the database's own share of a store (the
+// stored bytes written into a blob and committed, no compressing): the
+// store cannot be faster than it either (x_blob). BM_BlobRead is the
+// database's share of a reopening (a transaction, the select, the blob read
+// whole); on one core the reopening cannot be faster than it and the
+// decompression one after the other (x_read_and_decompress).
+//
+// The store writes over one row each time (replace by identifier), so the
+// database does not grow by a recording per iteration.
+//
+// Run it pinned: taskset -c 3 for one core (the store then compresses on
+// one thread), taskset -c 3-5 for three cores.
 //
 // The database is made the way the program creates one: Firebird's isql
 // runs the creation script behind a CREATE DATABASE statement, then the
@@ -15,6 +47,7 @@
 #include "data/RawDataFile.h"
 #include "database/DatabaseScript.h"
 #include "database/FirebirdDatabase.h"
+#include "database/TraceCompressor.h"
 #include "platform/win/MessageBox.h"
 
 #include "bench/support/StoredRecording.h"
@@ -26,6 +59,7 @@
 #include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +67,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -46,19 +81,17 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 namespace {
 
 constexpr unsigned Rate = benchrec::kStoredRate;
-constexpr unsigned Frames = 10 * 60 * Rate;
 constexpr unsigned FramesAMinute = 60 * Rate;
 constexpr int Patients = 10000;
 constexpr int QueryPatients = 100000;
-constexpr unsigned CopyBuffer = 16384;
 
-std::unique_ptr<RawDataFile12> MakeRecording(unsigned frames = Frames) {
+std::unique_ptr<RawDataFile12> MakeRecording(unsigned frames) {
     return benchrec::MakeStoredRecording(frames, 12345);
 }
 
 class Workspace {
 public:
-    explicit Workspace(int patients = Patients, bool withRecording = true) {
+    explicit Workspace(int patients = Patients) {
         std::string pattern = (fs::temp_directory_path() / "clyrdb-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no scratch folder");
@@ -69,13 +102,6 @@ public:
                                                       "masterkey", "UTF8");
         database->Connect();
         AddPatients(patients);
-        if (!withRecording)
-            return;
-
-        recording = MakeRecording();
-        recordingFile = folder / "recording.trc";
-        std::ofstream out(recordingFile, std::ios::binary);
-        recording->save(out);
     }
 
     ~Workspace() {
@@ -86,9 +112,7 @@ public:
 
     fs::path folder;
     fs::path databasePath;
-    fs::path recordingFile;
     std::unique_ptr<FirebirdDatabase> database;
-    std::unique_ptr<RawDataFile12> recording;
 
 private:
     void CreateDatabase() {
@@ -157,109 +181,303 @@ Workspace& Space() {
 }
 
 Workspace& QuerySpace() {
-    static Workspace space(QueryPatients, false);
+    static Workspace space(QueryPatients);
     return space;
 }
 
-void CompressFile(const fs::path& source, const fs::path& target) {
-    std::FILE* in = std::fopen(source.c_str(), "rb");
-    gzFile out = gzopen(target.c_str(), "wb6");
-    std::vector<char> buffer(CopyBuffer);
-    std::size_t read = 0;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
-        gzwrite(out, buffer.data(), static_cast<unsigned>(read));
-    gzclose(out);
-    std::fclose(in);
-}
+// ---- Storing and reopening ------------------------------------------------
 
-void DecompressFile(const fs::path& source, const fs::path& target) {
-    gzFile in = gzopen(source.c_str(), "rb");
-    std::FILE* out = std::fopen(target.c_str(), "wb");
-    std::vector<char> buffer(CopyBuffer);
-    int read = 0;
-    while ((read = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
-        std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), out);
-    std::fclose(out);
-    gzclose(in);
-}
-
-void BM_GzipCompressRecording(benchmark::State& state) {
-    Workspace& space = Space();
-    const fs::path target = space.folder / "recording.trc.gz";
-    for (auto _ : state)
-        CompressFile(space.recordingFile, target);
-    state.counters["MB"] = static_cast<double>(fs::file_size(space.recordingFile)) / 1e6;
-    state.counters["ratio"] =
-        static_cast<double>(fs::file_size(target)) / fs::file_size(space.recordingFile);
-}
-
-void BM_StoreTrace(benchmark::State& state) {
-    Workspace& space = Space();
-    int stored = 0;
-    for (auto _ : state) {
-        const int number = space.database->StoreTrace(space.recording.get(), 1, "BENCH", false, 0);
-        if (number <= 0)
-            state.SkipWithError("StoreTrace failed");
-        stored = number;
-    }
-    benchmark::DoNotOptimize(stored);
-}
-
-// A recording of `minutes`, its file, its gzip -6 copy and its stored
-// trace number, made once per length.
-struct Reopened {
-    fs::path compressed;
-    fs::path target;
-    std::string traceNumber;
+// One length of recording: its file bytes, zlib's and the trace
+// compressor's gzip streams of them, a stored trace, and pre-faulted
+// buffers for the anchors, made once per length.
+struct Length {
+    std::unique_ptr<RawDataFile12> recording;
+    std::string file;           // the recording file's bytes
+    std::string zlibStream;     // zlib level 6, one member
+    std::string traceStream;    // what the store writes into the blob
+    std::vector<unsigned char> output; // pre-faulted, room for either
+    std::string traceNumber;    // a stored copy to reopen
     unsigned frames = 0;
 };
 
-Reopened& ReopenedOf(int minutes) {
-    static std::map<int, Reopened> made;
+// Every byte of the buffer written once, so that timing never pays for
+// fresh pages.
+void Prefault(std::vector<unsigned char>& buffer, std::size_t size) {
+    buffer.assign(size, 0);
+    std::memset(buffer.data(), 1, buffer.size());
+}
+
+std::string ZlibGzip(const std::string& bytes, unsigned char* out, std::size_t room) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(room);
+    const int status = deflate(&z, Z_FINISH);
+    const std::size_t made = room - z.avail_out;
+    deflateEnd(&z);
+    return status == Z_STREAM_END ? std::string(reinterpret_cast<char*>(out), made) : std::string();
+}
+
+std::size_t ZlibGunzip(const std::string& stream, unsigned char* out, std::size_t room) {
+    z_stream z{};
+    inflateInit2(&z, 15 + 16);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(room);
+    const int status = inflate(&z, Z_FINISH);
+    const std::size_t made = room - z.avail_out;
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? made : 0;
+}
+
+// libdeflate over every member of the stream, one after another.
+std::size_t LibdeflateGunzip(libdeflate_decompressor* d, const std::string& stream,
+                             unsigned char* out, std::size_t room) {
+    std::size_t in = 0, made = 0;
+    while (in < stream.size()) {
+        std::size_t used = 0, written = 0;
+        if (libdeflate_gzip_decompress_ex(d, stream.data() + in, stream.size() - in, out + made,
+                                          room - made, &used, &written) != LIBDEFLATE_SUCCESS)
+            return 0;
+        in += used;
+        made += written;
+    }
+    return made;
+}
+
+Length& LengthOf(int minutes) {
+    static std::map<int, Length> made;
     auto found = made.find(minutes);
     if (found != made.end())
         return found->second;
     Workspace& space = Space();
-    Reopened entry;
+    Length entry;
     entry.frames = static_cast<unsigned>(minutes) * FramesAMinute;
-    auto recording = MakeRecording(entry.frames);
-    const fs::path file = space.folder / ("reopen-" + std::to_string(minutes) + ".trc");
+    entry.recording = MakeRecording(entry.frames);
+    const fs::path file = space.folder / ("length-" + std::to_string(minutes) + ".trc");
     {
         std::ofstream out(file, std::ios::binary);
-        recording->save(out);
+        entry.recording->save(out);
     }
-    entry.compressed = space.folder / ("reopen-" + std::to_string(minutes) + ".trc.gz");
-    CompressFile(file, entry.compressed);
-    entry.target = space.folder / ("reopen-" + std::to_string(minutes) + ".out");
-    const int number = space.database->StoreTrace(recording.get(), 1,
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        entry.file = bytes.str();
+    }
+    Prefault(entry.output, entry.file.size() + entry.file.size() / 8 + (1 << 20));
+    entry.zlibStream = ZlibGzip(entry.file, entry.output.data(), entry.output.size());
+    clyrdb::TraceCompressor compressor(file.string());
+    if (compressor.Start()) {
+        const char* piece = nullptr;
+        std::size_t size = 0;
+        while (compressor.Next(piece, size) && size > 0)
+            entry.traceStream.append(piece, size);
+    }
+    const int number = space.database->StoreTrace(entry.recording.get(), 1,
                                                    ("OPEN" + std::to_string(minutes)).c_str(),
                                                    false, 0);
     entry.traceNumber = std::to_string(number);
-    return made.emplace(minutes, entry).first->second;
+    fs::remove(file);
+    return made.emplace(minutes, std::move(entry)).first->second;
 }
 
-// Mean seconds of gzip -d per length, measured in this run.
-std::map<int, double>& GzipSeconds() {
-    static std::map<int, double> seconds;
+// Mean seconds of each anchor per length, measured in this run.
+std::map<std::pair<std::string, int>, double>& AnchorSeconds() {
+    static std::map<std::pair<std::string, int>, double> seconds;
     return seconds;
 }
 
-void BM_GzipDecompressRecording(benchmark::State& state) {
+template <typename Step>
+void TimeAnchor(benchmark::State& state, const char* name, Step step) {
     const int minutes = static_cast<int>(state.range(0));
-    Reopened& entry = ReopenedOf(minutes);
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        DecompressFile(entry.compressed, entry.target);
+        step();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    GzipSeconds()[minutes] = total / static_cast<double>(state.iterations());
-    state.counters["MB"] = static_cast<double>(fs::file_size(entry.target)) / 1e6;
+    AnchorSeconds()[{name, minutes}] = total / static_cast<double>(state.iterations());
+}
+
+void SetRatio(benchmark::State& state, const char* counter, const char* anchor, double mean) {
+    const auto found = AnchorSeconds().find({anchor, static_cast<int>(state.range(0))});
+    if (found != AnchorSeconds().end() && found->second > 0)
+        state.counters[counter] = mean / found->second;
+}
+
+void BM_ZlibDeflate6(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    std::size_t size = 0;
+    TimeAnchor(state, "zlib", [&] {
+        size = ZlibGzip(entry.file, entry.output.data(), entry.output.size()).size();
+    });
+    state.counters["MB"] = static_cast<double>(entry.file.size()) / 1e6;
+    state.counters["ratio"] = static_cast<double>(size) / static_cast<double>(entry.file.size());
+}
+
+void BM_LibdeflateCompress6(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    std::size_t size = 0;
+    TimeAnchor(state, "libdeflate", [&] {
+        size = libdeflate_gzip_compress(compressor, entry.file.data(), entry.file.size(),
+                                        entry.output.data(), entry.output.size());
+    });
+    libdeflate_free_compressor(compressor);
+    state.counters["ratio"] = static_cast<double>(size) / static_cast<double>(entry.file.size());
+}
+
+void BM_StoreTrace(benchmark::State& state) {
+    Workspace& space = Space();
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    // The stored stream is never larger than zlib's own.
+    if (entry.traceStream.empty() || entry.traceStream.size() > entry.zlibStream.size())
+        state.SkipWithError("the trace stream is larger than zlib's");
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int number = space.database->StoreTrace(entry.recording.get(), 1, "BENCH", true, 0);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (number <= 0)
+            state.SkipWithError("StoreTrace failed");
+    }
+    SetRatio(state, "x_libdeflate", "libdeflate", total / static_cast<double>(state.iterations()));
+    SetRatio(state, "x_blob", "blob", total / static_cast<double>(state.iterations()));
+    state.counters["threads"] = clyrdb::TraceCompressor::DefaultThreads();
+    state.counters["ratio"] =
+        static_cast<double>(entry.traceStream.size()) / static_cast<double>(entry.file.size());
+    state.counters["of_zlib"] =
+        static_cast<double>(entry.traceStream.size()) / static_cast<double>(entry.zlibStream.size());
+    state.counters["peak_MB"] =
+        static_cast<double>(
+            clyrdb::TraceCompressor::PeakBufferBytes(clyrdb::TraceCompressor::DefaultThreads())) /
+        1e6;
+}
+
+// The store's compressing alone: the trace compressor over the recording
+// file (in the page cache, as the store writes it just before), on as many
+// threads as the store uses, its pieces appended to a buffer of the right
+// size. Against BM_LibdeflateCompress6 (x_libdeflate) it shows what the
+// chunks, the threads and the file reads cost or save, apart from the
+// database.
+void BM_TraceCompressor(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    const fs::path file = Space().folder / ("compress-" + std::to_string(state.range(0)) + ".trc");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << entry.file;
+    }
+    std::string stream;
+    stream.reserve(entry.traceStream.size());
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        stream.clear();
+        clyrdb::TraceCompressor compressor(file.string());
+        const char* piece = nullptr;
+        std::size_t size = 0;
+        if (!compressor.Start())
+            state.SkipWithError("the compressor did not start");
+        while (compressor.Next(piece, size) && size > 0)
+            stream.append(piece, size);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (stream != entry.traceStream)
+        state.SkipWithError("the stream differs from the stored one");
+    SetRatio(state, "x_libdeflate", "libdeflate", total / static_cast<double>(state.iterations()));
+    state.counters["threads"] = clyrdb::TraceCompressor::DefaultThreads();
+    fs::remove(file);
+}
+
+// The database's part of a store alone: the stored stream written into a
+// new blob in segments of 32767 bytes, the row updated and the transaction
+// committed, as the store does it, without the compressing. On this
+// engine's defaults (forced writes, 4 KB pages) it waits on the disk for
+// most of its time.
+void BM_BlobWrite(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    IBPP::Database db = Space().database->GetDatabase();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Blob blob = IBPP::BlobFactory(db, tr);
+        blob->Create();
+        for (std::size_t at = 0; at < entry.traceStream.size(); at += 32767) {
+            const std::size_t size = std::min<std::size_t>(32767, entry.traceStream.size() - at);
+            blob->Write(entry.traceStream.data() + at, static_cast<int>(size));
+        }
+        blob->Close();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("update TRACE set TRACEDATA = ? where TRACENUM = ?");
+        st->Set(1, blob);
+        st->Set(2, static_cast<int32_t>(std::stoi(entry.traceNumber)));
+        st->Execute();
+        tr->Commit();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    AnchorSeconds()[{"blob", static_cast<int>(state.range(0))}] =
+        total / static_cast<double>(state.iterations());
+}
+
+void BM_ZlibInflate(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    std::size_t made = 0;
+    TimeAnchor(state, "inflate", [&] {
+        made = ZlibGunzip(entry.zlibStream, entry.output.data(), entry.output.size());
+    });
+    if (made != entry.file.size())
+        state.SkipWithError("inflate failed");
+    state.counters["MB"] = static_cast<double>(made) / 1e6;
+}
+
+void BM_LibdeflateDecompress(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::size_t made = 0;
+    TimeAnchor(state, "libdeflate_d", [&] {
+        made = LibdeflateGunzip(decompressor, entry.traceStream, entry.output.data(),
+                                entry.output.size());
+    });
+    libdeflate_free_decompressor(decompressor);
+    if (made != entry.file.size())
+        state.SkipWithError("libdeflate failed");
+}
+
+// The database's part of a reopening alone: a transaction, the trace's
+// blob selected and read whole, in reads of 32767 bytes, into a
+// pre-faulted buffer, as the reopening reads it, without decompressing.
+void BM_BlobRead(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    IBPP::Database db = Space().database->GetDatabase();
+    std::size_t total = 0;
+    TimeAnchor(state, "blob_read", [&] {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Execute("select TRACEDATA from trace where TRACENUM = " + entry.traceNumber);
+        IBPP::Blob blob = IBPP::BlobFactory(db, tr);
+        if (st->Fetch())
+            st->Get(1, blob);
+        blob->Open();
+        total = 0;
+        int read = 0;
+        while ((read = blob->Read(entry.output.data() + total, 32767)) > 0)
+            total += static_cast<std::size_t>(read);
+        blob->Close();
+        tr->Commit();
+    });
+    if (total != entry.traceStream.size())
+        state.SkipWithError("the blob was not read whole");
 }
 
 void BM_OpenTrace(benchmark::State& state) {
-    const int minutes = static_cast<int>(state.range(0));
-    Reopened& entry = ReopenedOf(minutes);
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -269,8 +487,15 @@ void BM_OpenTrace(benchmark::State& state) {
             state.SkipWithError("OpenTrace failed");
     }
     const double mean = total / static_cast<double>(state.iterations());
-    if (GzipSeconds().count(minutes) != 0)
-        state.counters["x_gzip"] = mean / GzipSeconds()[minutes];
+    SetRatio(state, "x_libdeflate", "libdeflate_d", mean);
+    SetRatio(state, "x_inflate", "inflate", mean);
+    // Against the database's read and libdeflate's decompression one after
+    // the other: the floor of a reopening on one core.
+    const int minutes = static_cast<int>(state.range(0));
+    const auto read = AnchorSeconds().find({"blob_read", minutes});
+    const auto decompress = AnchorSeconds().find({"libdeflate_d", minutes});
+    if (read != AnchorSeconds().end() && decompress != AnchorSeconds().end())
+        state.counters["x_read_and_decompress"] = mean / (read->second + decompress->second);
 }
 
 void BM_GetPatientListOf10000(benchmark::State& state) {
@@ -306,15 +531,16 @@ void BM_AnswerQueryOf100000(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(length);
 }
 
-BENCHMARK(BM_GzipCompressRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_StoreTrace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-// Each length: gzip -d first, then the reopening it is compared with.
-BENCHMARK(BM_GzipDecompressRecording)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenTrace)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GzipDecompressRecording)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenTrace)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GzipDecompressRecording)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenTrace)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each length: the anchors first, then the path measured against them.
+BENCHMARK(BM_ZlibDeflate6)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibdeflateCompress6)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceCompressor)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlobWrite)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StoreTrace)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ZlibInflate)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibdeflateDecompress)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlobRead)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenTrace)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPatientListOf10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnswerQueryOf100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -75,8 +75,10 @@ TEST_P(TraceWidthTest, StoredRecordingOpensAsTheSameRecording) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, TraceWidthTest, ::testing::Values(8, 12, 16));
 
-// The stored bytes are exactly those of zlib's gzip writer with "wb6 ".
-TEST_F(TraceTest, BlobIsWhatTheGzipWriterMakes) {
+// The stored bytes are a gzip stream of the recording file, no larger than
+// zlib's gzip writer makes with "wb6 ", that the program's own file
+// decompression opens.
+TEST_F(TraceTest, BlobIsAGzipStreamOfTheRecordingFile) {
     RecordingPlan plan;
     plan.frames = 30000;
     auto recording = MakeRecording(plan);
@@ -89,11 +91,19 @@ TEST_F(TraceTest, BlobIsWhatTheGzipWriterMakes) {
         out << SavedImage(*recording);
     }
     ASSERT_TRUE(file_compress(file.c_str(), "wb6 "));
+    const auto zlibSize = std::filesystem::file_size(file);
+    const std::string blob =
+        QueryBlob("select TRACEDATA from TRACE where TRACENUM = " + std::to_string(number));
+    EXPECT_LE(blob.size(), zlibSize);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << blob;
+    }
+    ASSERT_TRUE(file_uncompress(file.c_str()));
     std::ifstream in(file, std::ios::binary);
-    std::ostringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(QueryBlob("select TRACEDATA from TRACE where TRACENUM = " + std::to_string(number)),
-              expected.str());
+    std::ostringstream content;
+    content << in.rdbuf();
+    EXPECT_TRUE(content.str() == SavedImage(*recording));
 }
 
 TEST_F(TraceTest, NumbersComeFromTheGeneratorAndFollowEachOther) {
