@@ -43,9 +43,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -191,9 +193,39 @@ private:
     }
 };
 
+// The processor time (user and system, all threads) process `pid` has used
+// so far, in seconds; 0 when it cannot be read.
+double ProcessorSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    // Fields 3 to 13 come before utime (14) and stime (15).
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) {
+            user = std::stoull(field);
+        } else if (i == 15) {
+            system = std::stoull(field);
+        }
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct StartTimes {
+    double Seconds = 0;    // from the spawn to the moment
+    double Processor = 0;  // processor time the program had used when the moment was seen
+};
+
 // One start: the seconds from the spawn to `moment`, or nothing when the
 // program ended or did not get there within a minute.
-std::optional<double> TimeStart(const std::vector<std::string>& args, const std::string& moment, const fs::path& home) {
+std::optional<StartTimes> TimeStart(const std::vector<std::string>& args, const std::string& moment,
+                                    const fs::path& home) {
     StartupWorld& world = StartupWorld::Get();
     std::vector<std::string> env = world.FreshHome(home);
     const fs::path report = home / "startup-report";
@@ -221,11 +253,15 @@ std::optional<double> TimeStart(const std::vector<std::string>& args, const std:
         return std::nullopt;
     }
     std::optional<double> at;
+    double processor = 0;
     int status = 0;
     bool ended = false;
     const double limit = start + 60.0;
     while (!at && Now() < limit) {
         at = MomentIn(report, moment);
+        if (at) {
+            processor = ProcessorSeconds(pid);
+        }
         if (!at && waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
             break;
@@ -243,20 +279,26 @@ std::optional<double> TimeStart(const std::vector<std::string>& args, const std:
     if (!at) {
         return std::nullopt;
     }
-    return *at - start;
+    return StartTimes{*at - start, processor};
 }
 
 void RunStarts(benchmark::State& state, const std::vector<std::string>& args, const std::string& moment) {
     StartupWorld& world = StartupWorld::Get();
     const fs::path home = world.Folder / "home";
+    double processor = 0;
     for (auto _ : state) {
-        const std::optional<double> seconds = TimeStart(args, moment, home);
-        if (!seconds) {
+        const std::optional<StartTimes> times = TimeStart(args, moment, home);
+        if (!times) {
             state.SkipWithError(("no \"" + moment + "\" moment; see " + (home / "stderr").string()).c_str());
             return;
         }
-        state.SetIterationTime(*seconds);
+        state.SetIterationTime(times->Seconds);
+        processor += times->Processor;
     }
+    // The program's own processor time up to the moment (seen within half a
+    // millisecond): less at the mercy of a loaded machine than the wall time.
+    state.counters["program_cpu_ms"] =
+        benchmark::Counter(processor * 1000.0, benchmark::Counter::kAvgIterations);
     fs::remove_all(home);
 }
 
