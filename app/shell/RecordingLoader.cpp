@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -84,13 +86,17 @@ std::unique_ptr<RawDataFile> TRecordingLoader::Load(const std::string& path,
     std::atomic<std::uint64_t> bytesRead{0};
     std::atomic<bool> cancel{false};
     std::atomic<bool> finished{false};
+    std::mutex finishedLock;
+    std::condition_variable finishedSignal;
     std::unique_ptr<RawDataFile> recording;
     // The worker touches no widget: it only fills the recording.
     std::thread worker([&] {
         TChunkedFileBuffer buffer(fd, kChunkBytes, bytesRead, cancel);
         std::istream in(&buffer);
         recording = ReadRecordingStream(in);
+        const std::lock_guard<std::mutex> guard(finishedLock);
         finished.store(true);
+        finishedSignal.notify_all();
     });
 
     if (size >= kProgressFromBytes) {
@@ -109,7 +115,10 @@ std::unique_ptr<RawDataFile> TRecordingLoader::Load(const std::string& path,
                 cancel.store(true);
             }
             form.SetPosition(static_cast<int>(bytesRead.load() * 100 / size));
-            std::this_thread::sleep_for(kProgressTick);
+            // The next look comes after a tick, or at once when the read ends,
+            // so the recording is shown without waiting out the tick.
+            std::unique_lock<std::mutex> lock(finishedLock);
+            finishedSignal.wait_for(lock, kProgressTick, [&] { return finished.load(); });
         }
         form.Hide();
         if (ownerWasEnabled) {

@@ -1,10 +1,13 @@
 #include "platform/owl/WindowPrivate.h"
 
 #include "platform/owl/Application.h"
+#include "platform/owl/DocView.h"
+#include "platform/owl/Frame.h"
 #include "platform/owl/Keyboard.h"
 #include "platform/owl/Menu.h"
 #include "platform/owl/MessageLoop.h"
 #include "platform/owl/QtText.h"
+#include "platform/win/StartupReport.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -296,7 +299,13 @@ bool EventFilter::eventFilter(QObject* watched, QEvent* event) {
         d.DispatchFromQt(WM_MOVE, 0, PointParam(p));
         return false;
     }
-    case QEvent::Show: d.DispatchFromQt(WM_SHOWWINDOW, TRUE, 0); return false;
+    case QEvent::Show:
+        if (win::StartupReportOn() && TApplication::Current() &&
+            static_cast<TWindow*>(TApplication::Current()->GetMainWindow()) == &Window) {
+            win::ReportStartupMoment(win::TStartupMoment::MainWindowShown);
+        }
+        d.DispatchFromQt(WM_SHOWWINDOW, TRUE, 0);
+        return false;
     case QEvent::Hide: d.DispatchFromQt(WM_SHOWWINDOW, FALSE, 0); return false;
     case QEvent::Close: {
         // The caption's close button, as on Windows a system command.
@@ -549,6 +558,9 @@ void WindowPrivate::PaintWidget(QWidget& widget, const QRect& area) {
     painter.drawImage(area, *image, area);
     if (area.contains(Unpresented)) {
         Unpresented = QRect();
+    }
+    if (win::StartupReportOn() && dynamic_cast<TView*>(&Owner)) {
+        win::ReportStartupMoment(win::TStartupMoment::FirstViewPainted);
     }
 }
 

@@ -1,0 +1,358 @@
+// From the command line to the first thing drawn: the real program started
+// on a fresh home folder, beside a bare Qt program started the same way in
+// the same run.
+//
+//   BM_ProgramMainWindow   Calyra without arguments, until its main window
+//                          is first shown;
+//   BM_BareWindow          the anchor: a bare Qt program showing a window;
+//   BM_ProgramFirstView    Calyra with a 60-minute recording (16 channels,
+//                          16 bits, 1000 Hz, 115 MB) on the command line,
+//                          until the recording's view has first been painted;
+//   BM_BareFirstView       the anchor: a bare Qt program that maps the same
+//                          file, computes the minimum and maximum of every
+//                          channel in every pixel column of a 1600 x 900
+//                          window and paints them.
+//
+// The anchors are floors: each starts Qt and its platform plugin the way
+// the program must, and the bare view does no more than any picture of the
+// whole recording needs (touch every sample once, draw every column), with
+// nothing else loaded. The program tells its moments through
+// CALYRA_STARTUP_REPORT (a line with the monotonic time at each); the time
+// measured runs from just before the process is spawned to that line. The
+// program is then ended with SIGTERM and awaited, untimed. Every start gets
+// a copy of a home whose database was made by one untimed start before the
+// timed ones, and an empty runtime folder; the file is in the page cache
+// (the untimed start read it), as when a user opens a recording again.
+//
+// Run headless, pinned to one core:
+//   QT_QPA_PLATFORM=offscreen CALYRA_AUDIO=silent taskset -c 1 bench_startup
+//     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+#include "bench/support/FixtureCache.h"
+#include "data/ChannelRecord.h"
+#include "data/RawDataFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned Rate = 1000;
+constexpr unsigned Channels = 16;
+constexpr unsigned Frames = 60 * 60 * Rate;
+constexpr unsigned SampleBytes = Frames * Channels * 2;
+
+unsigned short SampleOf(unsigned frame, unsigned slot) {
+    const double t = static_cast<double>(frame) / Rate;
+    const double cycle = std::fmod(t, 2.0);
+    const double opening = cycle < 1.2 ? std::sin(std::numbers::pi * cycle / 1.2) : 0.0;
+    switch (slot) {
+    case 0: return static_cast<unsigned short>(12000 + 30000 * opening);
+    case 1: return static_cast<unsigned short>(30000 - 6000 * opening);
+    case 2: return static_cast<unsigned short>(29491 + 2000 * std::sin(t));
+    default: {
+        const unsigned noise = (frame * 2654435761u + slot * 40503u) >> 20;
+        return static_cast<unsigned short>(32768 + (noise % 4000) * (opening > 0.5 ? 3 : 1) - 4000);
+    }
+    }
+}
+
+void WriteRecording(const fs::path& path) {
+    RawDataFile16 recording(SampleBytes);
+    const int numbers[Channels] = {1, 0, 3, 2, 12, 13, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15};
+    std::vector<ChannelRecord> channels;
+    for (int number : numbers) {
+        channels.emplace_back(number, 0, 1, "Ch");
+    }
+    recording.InitializeSampling(Channels, channels.data(), false);
+    recording.SampleRate(Rate);
+    unsigned short frame[Channels];
+    for (unsigned f = 0; f < Frames; ++f) {
+        for (unsigned s = 0; s < Channels; ++s) {
+            frame[s] = SampleOf(f, s);
+        }
+        recording.write_sample(frame, Channels);
+    }
+    recording.CalculateStatistics(recording.SampleCount(), false);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!recording.save(out) || !out.good()) {
+        throw std::runtime_error("the recording could not be written");
+    }
+}
+
+double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The seconds of `moment` in the report, once it is there.
+std::optional<double> MomentIn(const fs::path& report, const std::string& moment) {
+    std::ifstream in(report);
+    std::string name;
+    double seconds = 0;
+    while (in >> name >> seconds) {
+        if (name == moment) {
+            return seconds;
+        }
+    }
+    return std::nullopt;
+}
+
+// The scratch folder with the recording and the home made by the untimed
+// start.
+class StartupWorld {
+public:
+    static StartupWorld& Get() {
+        static StartupWorld world;
+        return world;
+    }
+
+    fs::path Trace;
+    fs::path Folder;
+    fs::path TemplateHome;
+    std::uintmax_t SampleOffset = 0;
+
+    // Makes a fresh home (a copy of the template's settings and database,
+    // an empty runtime folder) and returns the environment for it.
+    std::vector<std::string> FreshHome(const fs::path& home) const {
+        fs::remove_all(home);
+        fs::create_directories(home);
+        if (home != TemplateHome && fs::exists(TemplateHome)) {
+            fs::copy(TemplateHome, home, fs::copy_options::recursive);
+        }
+        fs::remove_all(home / "runtime");
+        for (const char* sub : {"config", "data", "runtime", "state", "machine"}) {
+            fs::create_directories(home / sub);
+            fs::permissions(home / sub, fs::perms::owner_all, fs::perm_options::replace);
+        }
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            static const char* const replaced[] = {"HOME=", "XDG_", "CALYRA_STARTUP_REPORT=", "CALYRA_MACHINE_REGISTRY_DIR=",
+                                                   "CALYRA_USER_REGISTRY_DIR=", "FIREBIRD_LOCK=", "QT_QPA_PLATFORM="};
+            bool skip = false;
+            for (const char* prefix : replaced) {
+                skip = skip || entry.rfind(prefix, 0) == 0;
+            }
+            if (!skip) {
+                env.push_back(entry);
+            }
+        }
+        env.push_back("HOME=" + home.string());
+        env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+        env.push_back("XDG_RUNTIME_DIR=" + (home / "runtime").string());
+        env.push_back("XDG_STATE_HOME=" + (home / "state").string());
+        env.push_back("CALYRA_MACHINE_REGISTRY_DIR=" + (home / "machine").string());
+        env.push_back("FIREBIRD_LOCK=" + (Folder / "firebird-lock").string());
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        env.push_back("CALYRA_STARTUP_REPORT=" + (home / "startup-report").string());
+        return env;
+    }
+
+private:
+    StartupWorld() {
+        Trace = benchcache::CachedFile("startup-60min-16ch-1000hz-v1.TRC", WriteRecording);
+        SampleOffset = fs::file_size(Trace) - SampleBytes;
+        std::string pattern = (fs::temp_directory_path() / "calyra-startup-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("no scratch folder");
+        }
+        Folder = pattern;
+        fs::create_directories(Folder / "firebird-lock");
+        TemplateHome = Folder / "template";
+    }
+    ~StartupWorld() {
+        std::error_code ignored;
+        fs::remove_all(Folder, ignored);
+    }
+};
+
+// The processor time (user and system, all threads) process `pid` has used
+// so far, in seconds; 0 when it cannot be read.
+double ProcessorSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    // Fields 3 to 13 come before utime (14) and stime (15).
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) {
+            user = std::stoull(field);
+        } else if (i == 15) {
+            system = std::stoull(field);
+        }
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct StartTimes {
+    double Seconds = 0;    // from the spawn to the moment
+    double Processor = 0;  // processor time the program had used when the moment was seen
+};
+
+// One start: the seconds from the spawn to `moment`, or nothing when the
+// program ended or did not get there within a minute.
+std::optional<StartTimes> TimeStart(const std::vector<std::string>& args, const std::string& moment,
+                                    const fs::path& home) {
+    StartupWorld& world = StartupWorld::Get();
+    std::vector<std::string> env = world.FreshHome(home);
+    const fs::path report = home / "startup-report";
+    std::vector<char*> argv;
+    std::vector<std::string> argStore = args;
+    for (std::string& a : argStore) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (home / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    pid_t pid = -1;
+    const double start = Now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return std::nullopt;
+    }
+    std::optional<double> at;
+    double processor = 0;
+    int status = 0;
+    bool ended = false;
+    const double limit = start + 60.0;
+    while (!at && Now() < limit) {
+        at = MomentIn(report, moment);
+        if (at) {
+            processor = ProcessorSeconds(pid);
+        }
+        if (!at && waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        if (!at) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+    if (!ended) {
+        // Ended the way the session's end ends it; the program stores what
+        // is open and leaves by itself.
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    if (!at) {
+        return std::nullopt;
+    }
+    return StartTimes{*at - start, processor};
+}
+
+void RunStarts(benchmark::State& state, const std::vector<std::string>& args, const std::string& moment) {
+    StartupWorld& world = StartupWorld::Get();
+    const fs::path home = world.Folder / "home";
+    double processor = 0;
+    for (auto _ : state) {
+        const std::optional<StartTimes> times = TimeStart(args, moment, home);
+        if (!times) {
+            state.SkipWithError(("no \"" + moment + "\" moment; see " + (home / "stderr").string()).c_str());
+            return;
+        }
+        state.SetIterationTime(times->Seconds);
+        processor += times->Processor;
+    }
+    // The program's own processor time up to the moment (seen within half a
+    // millisecond): less at the mercy of a loaded machine than the wall time.
+    state.counters["program_cpu_ms"] =
+        benchmark::Counter(processor * 1000.0, benchmark::Counter::kAvgIterations);
+    fs::remove_all(home);
+}
+
+// The untimed start that makes the home's database and reads the recording
+// into the page cache.
+void MakeTemplateHome() {
+    StartupWorld& world = StartupWorld::Get();
+    if (fs::exists(world.TemplateHome / "made")) {
+        return;
+    }
+    TimeStart({CALYRA_PROGRAM, world.Trace.string()}, "first-view", world.TemplateHome);
+    // What the ending kept of the open recording is no part of a fresh home.
+    fs::remove_all(world.TemplateHome / "data" / "calyra" / "Recovered");
+    for (const char* file : {"stdout", "stderr", "startup-report"}) {
+        fs::remove(world.TemplateHome / file);
+    }
+    std::ofstream(world.TemplateHome / "made") << "made\n";
+}
+
+void BM_ProgramMainWindow(benchmark::State& state) {
+    MakeTemplateHome();
+    RunStarts(state, {CALYRA_PROGRAM}, "main-window");
+}
+
+void BM_BareWindow(benchmark::State& state) {
+    RunStarts(state, {STARTUP_BARE_PROGRAM, "window"}, "main-window");
+}
+
+void BM_ProgramFirstView(benchmark::State& state) {
+    MakeTemplateHome();
+    RunStarts(state, {CALYRA_PROGRAM, StartupWorld::Get().Trace.string()}, "first-view");
+}
+
+void BM_BareFirstView(benchmark::State& state) {
+    StartupWorld& world = StartupWorld::Get();
+    RunStarts(state,
+              {STARTUP_BARE_PROGRAM, "view", world.Trace.string(), std::to_string(world.SampleOffset),
+               std::to_string(Channels), std::to_string(Frames)},
+              "first-view");
+}
+
+BENCHMARK(BM_ProgramMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProgramFirstView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareFirstView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
