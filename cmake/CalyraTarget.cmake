@@ -45,7 +45,10 @@ endfunction()
 #              program whose cases cannot share one.
 # The measured seconds of each program (CalyraTestCosts.cmake) become its
 # COST, so that a parallel run starts the long programs first.
-# One case of a program: `build/bin/<name> --gtest_filter=Suite.Case`.
+# One case of a program: `build/bin/<name> --gtest_filter=Suite.Case`, or
+# `GTEST_FILTER=Suite.Case ctest -R <name>`; with CALYRA_TEST_PER_CASE=ON
+# every program is registered case by case again (`ctest -R Suite.Case`).
+option(CALYRA_TEST_PER_CASE "One CTest entry (and process) per test case" OFF)
 include(${CMAKE_CURRENT_LIST_DIR}/CalyraTestCosts.cmake)
 function(calyra_add_test name)
   cmake_parse_arguments(ARG "PER_CASE" "SHARDS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -57,7 +60,7 @@ function(calyra_add_test name)
     CALYRA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
     CALYRA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  if(ARG_PER_CASE)
+  if(ARG_PER_CASE OR CALYRA_TEST_PER_CASE)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
