@@ -40,7 +40,8 @@ endfunction()
 # CALYRA_SOURCE_DIR.
 #   SHARDS n   splits a long program into n entries (`<name>/<i>of<n>`),
 #              each running every n-th case through GoogleTest's sharding.
-#   TIMEOUT s  seconds one entry may take (default 300).
+#   TIMEOUT s  seconds one entry may take (default 300; four times that
+#              with the sanitizers).
 #   PER_CASE   one entry per test case, each in a fresh process, for a
 #              program whose cases cannot share one.
 # The measured seconds of each program (CalyraTestCosts.cmake) become its
@@ -70,6 +71,10 @@ function(calyra_add_test name)
   set(timeout 300)
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})
+  endif()
+  if(CALYRA_SANITIZE)
+    # The sanitizers make a whole program several times slower.
+    math(EXPR timeout "${timeout} * 4")
   endif()
   set(cost 1)
   if(DEFINED CALYRA_TEST_COST_${name})
