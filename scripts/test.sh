@@ -15,11 +15,15 @@ export CALYRA_AUDIO=silent
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
+# One entry per test program (or shard of a long one); the GUI roads run
+# one at a time beside them, each on its own X display.
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
-# Fuzz targets: a separate clang build with libFuzzer and the sanitizers.
+# Fuzz targets: a separate clang build with libFuzzer and the sanitizers
+# (it compiles only what the fuzz targets use). Each target runs for
+# CALYRA_FUZZ_SECONDS: 43 targets at 10 s take about 3.5 minutes on two cores.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-20}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
+  -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-10}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 echo "All tests passed."

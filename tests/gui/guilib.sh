@@ -297,14 +297,17 @@ gui_pixel() {
 
 # gui_count_colour PNG X Y W H R G B [TOLERANCE]: how many pixels of the
 # region X,Y,W,H are within TOLERANCE (per channel, default 40) of R,G,B.
+# ImageMagick counts them itself: the difference from R,G,B per channel,
+# white where a channel differs by more than TOLERANCE (in 16-bit steps,
+# 257 a level), the channels' maximum, inverted; the mean of that mask times
+# the area is the count. (Listing every pixel as text for awk took seconds
+# a screen.)
 gui_count_colour() {
   local png=$1 x=$2 y=$3 w=$4 h=$5 r=$6 g=$7 b=$8 tol=${9:-40}
-  convert "$png" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 txt:- |
-    awk -v r="$r" -v g="$g" -v b="$b" -v t="$tol" -F'[,:() ]+' '
-      NR > 1 { dr = $3 - r; dg = $4 - g; db = $5 - b
-               if (dr < 0) dr = -dr; if (dg < 0) dg = -dg; if (db < 0) db = -db
-               if (dr <= t && dg <= t && db <= t) n++ }
-      END { print n + 0 }'
+  convert "$png" -crop "${w}x${h}+${x}+${y}" +repage -alpha off -depth 8 \
+    \( +clone -fill "rgb($r,$g,$b)" -colorize 100 \) -compose difference -composite \
+    -separate -threshold "$((tol * 257 + 128))" -evaluate-sequence max -negate \
+    -precision 16 -format '%[fx:int(mean*w*h+0.5)]\n' info:
 }
 
 # gui_stop [SIGNAL]: sends SIGTERM (or SIGNAL) and waits for the program;

@@ -120,9 +120,18 @@ step_game() {
   [ "$space" -gt 800000 ] || { gui_fail "the game's space is not black ($space black pixels)"; return 1; }
   ink=$(start_line_ink "$title")
   [ "$ink" -gt 1500 ] || { gui_fail "no 'Press Enter to Start' on the title ($ink)"; return 1; }
+  # The keys go to the game's window once it has the focus; the title line
+  # goes when the game has read Enter (a frame later, however busy the
+  # machine), rather than after a fixed second.
+  gui_activate "$(xdotool search --name "Asteroids" | tail -n1)" || return 1
   hold_key Return
   hold_key Left
-  sleep 1
+  game_started() {
+    import -window root "$GUI_OUT/game-probe.png" 2>/dev/null &&
+      [ "$(start_line_ink "$GUI_OUT/game-probe.png")" -lt 1000 ]
+  }
+  gui_until 15 game_started
+  rm -f "$GUI_OUT/game-probe.png"
   play=$(gui_shot game-play) || return 1
   ink=$(start_line_ink "$play")
   [ "$ink" -lt 1000 ] || { gui_fail "Enter did not start a game ($ink)"; return 1; }
