@@ -2,6 +2,9 @@
 // to the library loaded on first use (GLLibrary.h). Every forwarder looks
 // its function up once.
 
+// The prototypes of the extension functions forwarded here, exported as gl.h
+// exports its own.
+#define GL_GLEXT_PROTOTYPES
 #include "platform/ogl/GLLibrary.h"
 
 #include <GL/gl.h>
@@ -688,6 +691,20 @@ void GLAPIENTRY glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     static const auto entry = reinterpret_cast<decltype(&::glVertex4f)>(ogl::detail::GLEntry(ogl::detail::TGLLibrary::Mesa, "glVertex4f"));
     if (entry) {
         entry(x, y, z, w);
+    }
+}
+
+void GLAPIENTRY glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *ptr) {
+    static const auto entry = reinterpret_cast<decltype(&::glColorPointer)>(ogl::detail::GLEntry(ogl::detail::TGLLibrary::Mesa, "glColorPointer"));
+    if (entry) {
+        entry(size, type, stride, ptr);
+    }
+}
+
+void GLAPIENTRY glMultiDrawElements(GLenum mode, const GLsizei *count, GLenum type, const void *const *indices, GLsizei drawcount) {
+    static const auto entry = reinterpret_cast<decltype(&::glMultiDrawElements)>(ogl::detail::GLEntry(ogl::detail::TGLLibrary::Mesa, "glMultiDrawElements"));
+    if (entry) {
+        entry(mode, count, type, indices, drawcount);
     }
 }
 

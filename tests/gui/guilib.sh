@@ -98,6 +98,8 @@ gui_until() {
     "$@" && return 0
     [ "$SECONDS" -ge "$end" ] && return 1
     if [ -n "$GUI_PID" ] && ! gui_running; then
+      # It may have ended just after the check, as a wait for its end wants.
+      "$@" && return 0
       gui_log "the program is no longer running"
       return 1
     fi
