@@ -28,6 +28,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Fetches one page of the grid (100 rows) from an executed statement of the
+// patient list, reading each row's last name as the grid would.
+void FetchOnePage(IBPP::Statement& st) {
+    int rows = 0;
+    std::string last;
+    while (rows < 100 && st->Fetch()) {
+        st->Get(6, last);
+        ++rows;
+    }
+    benchmark::DoNotOptimize(last);
+}
+
 constexpr int Patients = 100000;
 // Every patient list has five traces a patient.
 constexpr int TracesPerPatient = 5;
@@ -151,13 +163,7 @@ void BM_BareSelectFirstRows(benchmark::State& state) {
         IBPP::Statement st = IBPP::StatementFactory(db, tr, sql + " ORDER BY LNAME");
         st->Set(1, static_cast<int32_t>(0));
         st->Execute();
-        int rows = 0;
-        std::string last;
-        while (rows < 100 && st->Fetch()) {
-            st->Get(6, last);
-            ++rows;
-        }
-        benchmark::DoNotOptimize(last);
+        FetchOnePage(st);
         tr->Commit();
     }
 }
@@ -277,13 +283,7 @@ void BM_SelectionBareSelect(benchmark::State& state) {
         IBPP::Statement st = IBPP::StatementFactory(db, tr, sql + " ORDER BY LNAME");
         st->Set(1, static_cast<int32_t>(0));
         st->Execute();
-        int rows = 0;
-        std::string last;
-        while (rows < 100 && st->Fetch()) {
-            st->Get(6, last);
-            ++rows;
-        }
-        benchmark::DoNotOptimize(last);
+        FetchOnePage(st);
         tr->Commit();
     }
 }
@@ -360,13 +360,7 @@ void BM_TypeAheadAnchorSeek(benchmark::State& state) {
         st->Set(1, static_cast<int32_t>(0));
         st->Set(2, std::string("M"));
         st->Execute();
-        int rows = 0;
-        std::string last;
-        while (rows < 100 && st->Fetch()) {
-            st->Get(6, last);
-            ++rows;
-        }
-        benchmark::DoNotOptimize(last);
+        FetchOnePage(st);
         tr->Commit();
     }
 }
