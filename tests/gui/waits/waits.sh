@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Where users wait, in the real program. A first start makes the database;
 # 20,000 patients are added to it. The next start opens a 60-minute
-# recording given on the command line in its first view, drawn at once.
+# recording given on the command line in its first view, drawn at once;
+# its 3D jaw-motion scene shows the path, turned by F7 and stopped by Esc.
 # File > Patients lists the patients; typing "mil" lands on ANNA MILLER at
 # once, and Enter selects her (record mode names her). SIGTERM ends the
 # program with exit code 0. Screenshots go to test-output/gui/waits/.
@@ -53,6 +54,33 @@ step_long_recording() {
   [ "$red" -gt 200 ] || { gui_fail "no anterior-posterior trace across the hour"; return 1; }
 }
 
+# The recording's 3D jaw-motion scene, added from the sweep's right-click
+# menu (its fifth view): the path's closing part shows in cyan, and again
+# after F7 has turned the scene and Esc has stopped it.
+step_jaw_scene() {
+  local shot cyan
+  gui_geometry "$FRAME" || return 1
+  gui_activate "$FRAME" || return 1
+  xdotool mousemove $((GX + 200)) $((GY + 200)) click 3
+  # The menu takes the keys once it is up.
+  sleep 1
+  gui_key Down Down Down Down Down Return
+  gui_until 60 eval '[ "$(gui_count_colour "$(gui_shot jaw-scene)" "$GX" "$GY" "$GW" "$GH" 0 255 255 40)" -gt 50 ]'
+  gui_wait_still 20
+  shot=$(gui_shot jaw-scene) || return 1
+  cyan=$(gui_count_colour "$shot" "$GX" "$GY" "$GW" "$GH" 0 255 255 40)
+  gui_log "cyan path pixels: $cyan"
+  [ "$cyan" -gt 50 ] || { gui_fail "the 3D scene shows no path"; return 1; }
+  gui_key F7
+  gui_wait_still 5 || true
+  gui_key Escape
+  gui_wait_still 20
+  shot=$(gui_shot jaw-scene-turned) || return 1
+  cyan=$(gui_count_colour "$shot" "$GX" "$GY" "$GW" "$GH" 0 255 255 40)
+  gui_log "cyan path pixels after turning: $cyan"
+  [ "$cyan" -gt 50 ] || { gui_fail "the turned 3D scene shows no path"; return 1; }
+}
+
 step_type_ahead() {
   gui_menu "$FRAME" f p || return 1
   local list
@@ -75,6 +103,7 @@ step_sigterm() {
 gui_step first_start step_first_start
 gui_step fixtures step_fixtures
 gui_step long_recording step_long_recording
+gui_step jaw_scene step_jaw_scene
 gui_step type_ahead step_type_ahead
 gui_step sigterm step_sigterm
 gui_done
