@@ -1,9 +1,13 @@
-# Precompiled headers. Most of a compile of this project is spent parsing
-# Qt's widget headers and (for the tests) GoogleTest's, again for every
-# file. They are parsed once per kind of target instead: each target reuses
-# the precompiled header of the kind whose compile flags match its own
-# (position-independent library code, test programs with and without Qt).
-# A target that sees no Qt headers never gets the Qt header set.
+# Precompiled headers. A large part of a compile of this project is spent
+# parsing Qt's widget headers and (for the tests) GoogleTest's, again for
+# every file. They are parsed once per kind of target instead: each target
+# reuses the precompiled header of the kind whose compile flags match its own
+# (the program's libraries with Qt; test programs with and without Qt, which
+# carry the test code's options). GCC takes a precompiled header only with
+# the optimisation it was made with, so the kinds follow the targets' flags
+# exactly. A target that sees no Qt headers never gets the Qt header set;
+# the program's executables and the test code's helper libraries and
+# programs (few files each) compile without one.
 
 set(CALYRA_PCH_STD <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
 set(CALYRA_PCH_QT
@@ -14,9 +18,30 @@ set(CALYRA_PCH_QT
   <QtWidgets/QMdiArea> <QtWidgets/QMdiSubWindow>)
 set(CALYRA_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 
-# Whether `target` compiles with the usage requirements of `wanted`: it
-# links it itself, or through what the libraries it links pass on
-# (their interface links, not their private ones).
+# GCC 12 reports false -Warray-bounds and -Wstringop-overflow errors inside
+# std::string (char_traits.h, "forming offset ... is out of the bounds [0, 32]
+# of object <anonymous> with type basic_string") in some files when <string>
+# comes from a precompiled header; the same files compile clean without one.
+# These files compile without it; a file that meets the same error joins them.
+set(CALYRA_PCH_SKIP
+  app/patients/BackupManagerLaunch.cpp
+  app/patients/TraceReport.cpp
+  tests/app/acquisition/PatientExchangeTest.cpp
+  tests/app/acquisition/TScanLinkChannelTest.cpp
+  tests/app/acquisition/TScanLinkProtocolTest.cpp
+  tests/app/patients/DatabaseListsTest.cpp
+  tests/app/patients/PatientEditFormTest.cpp
+  tests/app/reports/PrintTemplateTest.cpp
+  tests/app/settings/SettingsFormsTest.cpp
+  tests/app/shell/AboutFormTest.cpp
+  tests/database/CopyEngineFixture.cpp
+  tests/database/PatientRecordTests.cpp
+  tests/database/TraceCompressionTests.cpp)
+
+# Whether `target` compiles with the usage requirements of a target whose
+# name matches the regular expression `wanted`: it links it itself, or
+# through what the libraries it links pass on (their interface links, not
+# their private ones).
 function(_calyra_links target wanted out)
   get_target_property(direct ${target} LINK_LIBRARIES)
   set(pending "")
@@ -31,7 +56,7 @@ function(_calyra_links target wanted out)
       continue() # generator expressions: link-only or conditional entries
     endif()
     list(APPEND seen ${current})
-    if(current STREQUAL wanted)
+    if(current MATCHES "${wanted}")
       set(found TRUE)
     elseif(TARGET ${current} AND NOT current MATCHES "::")
       get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
@@ -55,14 +80,33 @@ endfunction()
 
 # What a target that uses (or builds) a precompiled header compiles with.
 function(_calyra_pch_flags target)
-  # Qt's keyword macros (signals, slots, emit) would turn ordinary names into
-  # nothing once Qt's headers come first.
-  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # ccache hashes the preprocessed source; with this GCC names the
     # precompiled header in it.
     target_compile_options(${target} PRIVATE -fpch-preprocess)
   endif()
+endfunction()
+
+# Whether `target` is test code (defined below tests/), which the Check
+# build compiles with CALYRA_TEST_CODE_OPTIONS.
+function(_calyra_is_test_code target out)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(tests_dir ${PROJECT_SOURCE_DIR}/tests)
+  cmake_path(IS_PREFIX tests_dir "${dir}" NORMALIZE under_tests)
+  set(${out} ${under_tests} PARENT_SCOPE)
+endfunction()
+
+# Marks the sources of `target` that are in CALYRA_PCH_SKIP.
+function(_calyra_pch_skip target)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    if(relative IN_LIST CALYRA_PCH_SKIP)
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
 endfunction()
 
 # Gives every C++ target of the project the precompiled header of its kind.
@@ -85,12 +129,14 @@ function(calyra_precompile_headers)
     calyra_defaults(calyra_pch_qt_test)
     target_link_libraries(calyra_pch_qt_test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
     target_precompile_headers(calyra_pch_qt_test PRIVATE ${CALYRA_PCH_STD} ${CALYRA_PCH_QT} ${CALYRA_PCH_TEST})
+    target_compile_options(calyra_pch_qt_test PRIVATE ${CALYRA_TEST_CODE_OPTIONS})
     _calyra_pch_flags(calyra_pch_qt_test)
 
     add_executable(calyra_pch_test ${pch_dir}/PchProgram.cpp)
     calyra_defaults(calyra_pch_test)
     target_link_libraries(calyra_pch_test PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(calyra_pch_test PRIVATE ${CALYRA_PCH_STD} ${CALYRA_PCH_TEST})
+    target_compile_options(calyra_pch_test PRIVATE ${CALYRA_TEST_CODE_OPTIONS})
     _calyra_pch_flags(calyra_pch_test)
   endif()
 
@@ -101,24 +147,32 @@ function(calyra_precompile_headers)
     if(own OR reused OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
       continue()
     endif()
-    _calyra_links(${target} Qt6::Widgets qt)
+    _calyra_links(${target} "^Qt6::Widgets$" qt)
+    _calyra_links(${target} "^Qt6::" qt_core)
     set(tests FALSE)
     if(have_tests)
-      _calyra_links(${target} GTest::gtest tests)
+      _calyra_links(${target} "^GTest::gtest$" tests)
     endif()
+    _calyra_is_test_code(${target} test_code)
     set(pch "")
-    if(type STREQUAL "EXECUTABLE")
-      if(tests AND qt)
-        set(pch calyra_pch_qt_test)
-      elseif(tests)
-        set(pch calyra_pch_test)
+    if(test_code)
+      # Qt makes its users position-independent code (-fPIC), which a
+      # precompiled header must share; a test program with other Qt modules
+      # but not the widgets has no kind.
+      if(type STREQUAL "EXECUTABLE" AND tests)
+        if(qt)
+          set(pch calyra_pch_qt_test)
+        elseif(NOT qt_core)
+          set(pch calyra_pch_test)
+        endif()
       endif()
-    elseif(qt AND NOT tests)
+    elseif(qt AND NOT tests AND NOT type STREQUAL "EXECUTABLE")
       set(pch calyra_pch_qt_lib)
     endif()
     if(pch)
       target_precompile_headers(${target} REUSE_FROM ${pch})
       _calyra_pch_flags(${target})
+      _calyra_pch_skip(${target})
     endif()
   endforeach()
 endfunction()

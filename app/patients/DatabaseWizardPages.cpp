@@ -150,8 +150,8 @@ public:
         QObject::connect(button, &QToolButton::clicked, editor, [self, editor] {
             // The edit's text goes back into the cell before the dialog
             // may replace it.
-            emit self->commitData(editor);
-            emit self->closeEditor(editor);
+            Q_EMIT self->commitData(editor);
+            Q_EMIT self->closeEditor(editor);
             self->browse_();
         });
         return editor;

@@ -280,7 +280,7 @@ void TPatientSelectForm::SetUserColumnHeading() {
     ReplaceEntry(PatientQuery->FieldsDisplayLabel, "PATUSERDEFINED", UserColumnLabel);
     if (PatientGrid) {
         PatientGrid->Model().Rebuild();
-        emit PatientGrid->Model().headerDataChanged(Qt::Horizontal, 0,
+        Q_EMIT PatientGrid->Model().headerDataChanged(Qt::Horizontal, 0,
                                                     PatientGrid->Model().columnCount() - 1);
     }
 }

@@ -235,7 +235,7 @@ TIB_Grid::TIB_Grid(TIB_Query& query, QWidget* parent)
             [this](int logical) { TitleClick(logical); });
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             [this](const QPoint& at) {
-                emit TitleRightClicked(horizontalHeader()->logicalIndexAt(at));
+                Q_EMIT TitleRightClicked(horizontalHeader()->logicalIndexAt(at));
             });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { StoreWidths(); });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { StoreOrder(); });

@@ -90,7 +90,7 @@ public:
     // there edits instead of searching); `edited` writes what was typed.
     void SetEditableField(const std::string& field, TIB_GridModel::TCellEdited edited);
 
-signals:
+Q_SIGNALS:
     void TitleRightClicked(int column);
 
 protected:

@@ -211,8 +211,8 @@ void TIB_Query::ResetOrderedRun() {
 
 void TIB_Query::Execute() {
     OpenRows({});
-    emit DataReset();
-    emit CurrentRowChanged(rowNum_);
+    Q_EMIT DataReset();
+    Q_EMIT CurrentRowChanged(rowNum_);
 }
 
 void TIB_Query::ExecuteFrom(const std::string& column, const TIB_Value& from) {
@@ -309,7 +309,7 @@ bool TIB_Query::FetchPrior(int rows) {
         lastSearchRow_ += count;
     }
     ResetOrderedRun();
-    emit RowsPrepended(count);
+    Q_EMIT RowsPrepended(count);
     return true;
 }
 
@@ -385,8 +385,8 @@ void TIB_Query::Close() {
     buffer_.clear();
     modified_ = false;
     state_ = TIB_DatasetState::Inactive;
-    emit DataReset();
-    emit CurrentRowChanged(-1);
+    Q_EMIT DataReset();
+    Q_EMIT CurrentRowChanged(-1);
 }
 
 bool TIB_Query::FetchPage() {
@@ -403,7 +403,7 @@ bool TIB_Query::FetchPage() {
         rows_.push_back(ReadRow(cursor_));
     }
     if (FetchedCount() > first) {
-        emit RowsFetched(first, FetchedCount() - 1);
+        Q_EMIT RowsFetched(first, FetchedCount() - 1);
         return true;
     }
     return false;
@@ -460,7 +460,7 @@ bool TIB_Query::SetRowNum(int row) {
             Cancel();
         }
         rowNum_ = row;
-        emit CurrentRowChanged(rowNum_);
+        Q_EMIT CurrentRowChanged(rowNum_);
     }
     return true;
 }
@@ -594,8 +594,8 @@ void TIB_Query::Refresh() {
     }
     rowNum_ = FetchedCount() > 0 ? std::max(row, 0) : -1;
     quiet.unblock();
-    emit DataReset();
-    emit CurrentRowChanged(rowNum_);
+    Q_EMIT DataReset();
+    Q_EMIT CurrentRowChanged(rowNum_);
 }
 
 int TIB_Query::ReopenNear(const TIB_Value& at) {
@@ -749,8 +749,8 @@ int TIB_Query::SearchIncremental(const std::string& text) {
     }
     rowNum_ = row;
     quiet.unblock();
-    emit DataReset();
-    emit CurrentRowChanged(rowNum_);
+    Q_EMIT DataReset();
+    Q_EMIT CurrentRowChanged(rowNum_);
     return row;
 }
 
@@ -862,8 +862,8 @@ void TIB_Query::Post() {
     }
     rowNum_ = FetchedCount() > 0 ? std::max(row, 0) : -1;
     quiet.unblock();
-    emit DataReset();
-    emit CurrentRowChanged(rowNum_);
+    Q_EMIT DataReset();
+    Q_EMIT CurrentRowChanged(rowNum_);
 }
 
 void TIB_Query::Cancel() {
@@ -903,8 +903,8 @@ bool TIB_Query::Delete() {
         rowNum_ = FetchedCount() > 0 ? std::min(oldRow, FetchedCount() - 1) : -1;
     }
     quiet.unblock();
-    emit DataReset();
-    emit CurrentRowChanged(rowNum_);
+    Q_EMIT DataReset();
+    Q_EMIT CurrentRowChanged(rowNum_);
     return true;
 }
 

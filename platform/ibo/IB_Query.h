@@ -181,7 +181,7 @@ public:
     // Deletes the current row after the prompt; false when refused or empty.
     bool Delete();
 
-signals:
+Q_SIGNALS:
     // The rows were fetched anew (open, close, refresh, ordering).
     void DataReset();
     // Rows [first, last] were appended by fetching.

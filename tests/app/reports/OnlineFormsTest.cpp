@@ -36,7 +36,7 @@ class UrlCatcher : public QObject {
     Q_OBJECT
 public:
     std::vector<QUrl> opened;
-public slots:
+public Q_SLOTS:
     void open(const QUrl& url) { opened.push_back(url); }
 };
 

@@ -48,7 +48,7 @@ class UpdateUrlCatcher : public QObject {
     Q_OBJECT
 public:
     std::vector<std::string> Opened;
-public slots:
+public Q_SLOTS:
     void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
 };
 
@@ -438,8 +438,8 @@ TEST_F(UpdateCommandsTest, WhatsNewShowsOnceInTheWebPageWindow) {
     EXPECT_FALSE(fs::exists(page)) << "shown only once";
     docviewtest::ProcessEvents();
     window->grab().toImage().save(QString::fromStdString((OnlineOutput() / "whats-new.png").string()));
-    emit window->Browser()->anchorClicked(QUrl("https://example.org/more"));
-    emit window->Browser()->anchorClicked(QUrl("http://example.org/plain"));
+    Q_EMIT window->Browser()->anchorClicked(QUrl("https://example.org/more"));
+    Q_EMIT window->Browser()->anchorClicked(QUrl("http://example.org/plain"));
     EXPECT_EQ(urls_.Opened, std::vector<std::string>{"https://example.org/more"});
     window->close();
     docviewtest::ProcessEvents();

@@ -25,7 +25,7 @@ class UrlCatcher : public QObject {
     Q_OBJECT
 public:
     std::vector<std::string> Opened;
-public slots:
+public Q_SLOTS:
     void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
 };
 

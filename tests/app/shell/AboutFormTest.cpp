@@ -35,7 +35,7 @@ class AboutUrlCatcher : public QObject {
     Q_OBJECT
 public:
     std::vector<std::string> Opened;
-public slots:
+public Q_SLOTS:
     void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
 };
 

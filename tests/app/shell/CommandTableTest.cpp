@@ -37,7 +37,7 @@ class ShellUrlCatcher : public QObject {
     Q_OBJECT
 public:
     std::vector<std::string> Opened;
-public slots:
+public Q_SLOTS:
     void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
 };
 

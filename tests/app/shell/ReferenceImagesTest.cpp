@@ -205,7 +205,7 @@ TEST_F(ReferenceImagesTest, CancelOpensNothingAndADescriptionTextOnlyWhenAsked) 
             d.List->SetSel(0, true);
             auto* list = dynamic_cast<QListWidget*>(d.List->GetWidget());
             ASSERT_NE(list, nullptr);
-            emit list->itemDoubleClicked(list->item(0));
+            Q_EMIT list->itemDoubleClicked(list->item(0));
         });
         program_.App.RouteCommand(171);
     }

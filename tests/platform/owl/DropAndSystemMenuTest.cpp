@@ -186,7 +186,7 @@ TEST(SystemMenuTest, FrameShowsItFromTheMenuBarAndPostsTheCommand) {
     auto* button = qobject_cast<QToolButton*>(mainWindow->menuBar()->cornerWidget(Qt::TopLeftCorner));
     ASSERT_NE(button, nullptr);
     QMenu* qmenu = button->menu();
-    emit qmenu->aboutToShow();
+    Q_EMIT qmenu->aboutToShow();
     ASSERT_EQ(qmenu->actions().size(), 8);
     QAction* stayOnTop = qmenu->actions().at(0);
     EXPECT_EQ(stayOnTop->text(), "Stay On Top");
@@ -281,7 +281,7 @@ TEST(SystemMenuTest, MdiChildShowsItsOwnFromItsCaption) {
     ASSERT_NE(sub, nullptr);
     QMenu* qmenu = sub->systemMenu();
     ASSERT_NE(qmenu, nullptr);
-    emit qmenu->aboutToShow();
+    Q_EMIT qmenu->aboutToShow();
     std::vector<std::pair<std::string, bool>> actions;
     for (QAction* action : qmenu->actions()) {
         if (!action->isSeparator()) {

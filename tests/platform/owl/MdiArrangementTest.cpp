@@ -89,7 +89,7 @@ protected:
     QMenu& WindowMenu() {
         auto* main = qobject_cast<QMainWindow*>(Frame.GetWidget());
         QMenu* menu = main->menuBar()->actions().at(1)->menu();
-        emit menu->aboutToShow();
+        Q_EMIT menu->aboutToShow();
         return *menu;
     }
 

@@ -152,13 +152,13 @@ TEST_F(StatusBarTest, MenuHintsShowInTheMessageFieldWhileTheMenuIsOpen) {
     ASSERT_NE(file, nullptr);
     QAction* open = file->actions().at(0);
     QAction* save = file->actions().at(1);
-    emit file->hovered(open);
+    Q_EMIT file->hovered(open);
     EXPECT_STREQ(message->GetText(), "Opens a patient trace");
-    emit file->hovered(save); // no string resource: an empty hint
+    Q_EMIT file->hovered(save); // no string resource: an empty hint
     EXPECT_STREQ(message->GetText(), "");
     bar_->SetText("Saved"); // a message while a hint shows waits for the menu to close
     EXPECT_STREQ(message->GetText(), "");
-    emit file->aboutToHide();
+    Q_EMIT file->aboutToHide();
     EXPECT_STREQ(message->GetText(), "Saved");
     EXPECT_STREQ(bar_->GetText(), "Saved");
 }
