@@ -18,6 +18,8 @@ root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/calyra-ci-cold.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Some tests start the built programs as another user, who must reach them.
+chmod 755 "$work"
 git clone -q --no-hardlinks "$root" "$work/calyra"
 echo "Cold run of $(git -C "$work/calyra" rev-parse --short HEAD) on cores $cores; output in $log"
 
