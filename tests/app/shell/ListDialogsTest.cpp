@@ -118,7 +118,7 @@ TEST(TypeAheadTest, FoundItemBecomesTheTopItem) {
     ASSERT_TRUE(owner.Create());
     std::vector<std::string> items;
     for (int i = 0; i < 60; ++i) {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "Item %02d", i);
         items.emplace_back(text);
     }
