@@ -101,3 +101,12 @@ function(calyra_add_test name)
   endif()
   set_tests_properties(${entries} PROPERTIES TIMEOUT ${timeout} COST ${cost} LABELS unit)
 endfunction()
+
+# A test program whose code uses <regex>: with the sanitizers GCC 12 reports
+# std::function members inside <regex> as maybe uninitialised; the warning is
+# wrong, and is left out for such a program only.
+function(calyra_uses_std_regex target)
+  if(CALYRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
+endfunction()
