@@ -427,7 +427,7 @@ bool RawDataFile::SaveAnonymised(std::ostream& out, int number) {
 const char* RawDataFile::Date() const { return header_.Text(H::Date); }
 void RawDataFile::Date(const char* date) { header_.SetText(H::Date, H::DateField, 10, date); }
 const char* RawDataFile::BolusType() const { return header_.Text(H::BolusType); }
-void RawDataFile::BolusType(char* type) { header_.SetText(H::BolusType, H::BolusTypeField, 9, type); }
+void RawDataFile::BolusType(char* type) { header_.SetText(H::BolusType, H::BolusTypeField, 10, type); }
 short RawDataFile::ChewingSide() const { return header_.I16(H::ChewingSide); }
 void RawDataFile::ChewingSide(short side) { header_.SetI16(H::ChewingSide, side); }
 

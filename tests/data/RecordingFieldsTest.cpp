@@ -333,7 +333,8 @@ TEST(DescriptiveTexts, SettersKeepAtMostTheirLimit) {
     RawDataFile recording;
     char bolus[] = "Chewing-gum";
     recording.BolusType(bolus);
-    EXPECT_STREQ(recording.BolusType(), "Chewing-g");
+    // Ten characters and the terminating zero fill the field.
+    EXPECT_STREQ(recording.BolusType(), "Chewing-gu");
 }
 
 TEST(DescriptiveTexts, PatientIdIsStoredWithEightCharacters) {

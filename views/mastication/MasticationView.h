@@ -238,6 +238,9 @@ protected:
     void ShowScrollButtons();
     bool PatternViewsOpen() const;
     bool AnalysisEnabled() const;
+    // When the recording lacks one of the three jaw-tracking channels, says
+    // which one and answers true.
+    bool ReportMissingJawChannel();
     void StopAnimation();
     // One tick of the animation: the cursor moves on by AnimationStep ms
     // of the display, back to its start past the end.

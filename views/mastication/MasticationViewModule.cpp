@@ -332,6 +332,9 @@ void AddMasticationViewResources(win::ResourceModule& r) {
     r.AddStrings({
         {IDS_MASTICATION_DATA_ERROR, "Mastication Data Error"},
         {IDS_NO_CYCLES_DETECTED, "No chewing cycles detected."},
+        {IDS_MISSING_JAW_CHANNEL,
+         "This recording has no %s jaw-tracking channel (channel %d). The chewing analysis "
+         "needs the vertical, anteroposterior and lateral channels."},
         {CM_MAST_COMPUTEACP, "Calculate the average of the selected cycles"},
         {CM_MAST_ACCEPTREJECT, "Change the Accept/Reject status of the current chewing cycle"},
         {CM_MAST_3DSKULL, "Display a 3D visualization of chewing motions"},

@@ -186,6 +186,9 @@ constexpr UINT kStepRightMask = 5004;   // 5005 pressed
 constexpr UINT kStepLeftMask = 5006;    // 5007 pressed
 constexpr UINT IDS_MASTICATION_DATA_ERROR = 4018; // "Mastication Data Error"
 constexpr UINT IDS_NO_CYCLES_DETECTED = 4019;     // "No chewing cycles detected."
+// "... has no %s jaw-tracking channel (channel %d) ..." with the channel's
+// direction and number.
+constexpr UINT IDS_MISSING_JAW_CHANNEL = 4126;
 
 // ---- Chewing cycle view: the average chewing cycles of the muscles -------------------------
 // Its "Copy ACP/ACC" (4211) and "Tile ACP/ACC Views" (326) are the ACP

@@ -140,6 +140,32 @@ void TMasticationView::MinimiseIfOpen(OWL::TView* view) {
 // ---------------------------------------------------------------------------
 // The analysis run
 
+bool TMasticationView::ReportMissingJawChannel() {
+    const RawDataFile* recording = MasticationDoc ? MasticationDoc->GetData() : nullptr;
+    if (!recording) {
+        return false;
+    }
+    struct JawChannel {
+        int number;
+        const char* direction;
+    };
+    for (const JawChannel channel :
+         {JawChannel{1, "vertical"}, JawChannel{0, "anteroposterior"}, JawChannel{3, "lateral"}}) {
+        if (recording->ChannelPresent(channel.number)) {
+            continue;
+        }
+        MessageBeep(MB_ICONEXCLAMATION);
+        const std::string title =
+            clychwvw::Module().LoadString(IDS_MASTICATION_DATA_ERROR).substr(0, 79);
+        const std::string format = clychwvw::Module().LoadString(IDS_MISSING_JAW_CHANNEL);
+        char text[256] = {};
+        std::snprintf(text, sizeof text, format.c_str(), channel.direction, channel.number);
+        MessageBox(GetHandle(), text, title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return true;
+    }
+    return false;
+}
+
 bool TMasticationView::BeginZoom(bool minimizeOthers) {
     if (!MasticationDoc) {
         return false;
@@ -147,6 +173,9 @@ bool TMasticationView::BeginZoom(bool minimizeOthers) {
     if (MasticationDoc->AnalysisDisabled()) {
         CmChewingMotion();
         return true;
+    }
+    if (ReportMissingJawChannel()) {
+        return false;
     }
     if (MasticationDoc->IsSaved()) {
         MasticationDoc->CheckForNewAnalysis();
@@ -344,6 +373,9 @@ bool TMasticationView::RestoreLayout() {
 
 void TMasticationView::CmComputeACP() {
     if (!MasticationDoc || PatternViewsOpen() || MasticationDoc->AnalysisDisabled()) {
+        return;
+    }
+    if (ReportMissingJawChannel()) {
         return;
     }
     if (MasticationDoc->NumberValid() == 0) {

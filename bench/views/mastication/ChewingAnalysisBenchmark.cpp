@@ -9,9 +9,10 @@
 //                                 (Analyze), then the average chewing
 //                                 pattern with its series, jerkiness and
 //                                 angles (CalculateACP)
-//   BM_BareJawPass/<minutes>      channels 1, 0 and 3 read once, the jaw's
+//   BM_BareJawPass/<minutes>      channels 1, 0 and 3 read once straight
+//                                 from the sample buffer, the jaw's
 //                                 distance from rest and its 7-point
-//                                 velocity at every frame, stored
+//                                 velocity at every frame, stored: the floor
 //   BM_ToggleCycle                one cycle rejected or accepted again
 //                                 (ToggleCurrentCycle) and the pattern
 //                                 recomputed, at 10 minutes
@@ -24,6 +25,7 @@
 #include <QApplication>
 
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
@@ -77,13 +79,21 @@ void BM_BareJawPass(benchmark::State& state) {
     const double gain = data.gain_as_float(static_cast<int>(vertical)) * 80.0;
     const unsigned gap = 25; // 25 ms at 1000 Hz, as the jerk's derivative spaces its values
     const double dt = gap / 1000.0;
+    // The floor reads the 16-bit samples straight from the buffer, without
+    // the virtual sample access the analysis pays for.
+    const auto* samples = static_cast<const unsigned short*>(data.SampleBuffer());
+    if (!samples || dynamic_cast<const RawDataFile12*>(&data) == nullptr) {
+        state.SkipWithError("the recording has no buffer of 16-bit words");
+        return;
+    }
     std::vector<double> distance(frames);
     std::vector<double> velocity(frames);
     for (auto _ : state) {
         for (unsigned f = 0; f < frames; ++f) {
-            const double v = data[f * channels + vertical] * gain;
-            const double a = data[f * channels + antPost] * gain;
-            const double l = data[f * channels + lateral] * gain;
+            const unsigned short* frame = samples + static_cast<std::size_t>(f) * channels;
+            const double v = frame[vertical] * gain;
+            const double a = frame[antPost] * gain;
+            const double l = frame[lateral] * gain;
             distance[f] = std::sqrt(v * v + a * a + l * l);
         }
         for (unsigned f = 3 * gap; f + 3 * gap < frames; ++f) {

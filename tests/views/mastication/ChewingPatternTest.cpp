@@ -219,9 +219,11 @@ protected:
     ChewingAnalysis analysis_;
 };
 
-// The slow opening of cycle 5 lies beyond two SDs of the opening times;
-// the last cycle's occlusal phase is cut at one frame, beyond two SDs of
-// the occlusal times. Everything else is averaged.
+// The slow opening of cycle 5 lies beyond two SDs of the opening times,
+// and the occlusal time of cycle 4 (241 ms against 229 +- 6 ms) beyond two
+// SDs of the occlusal times; the last cycle is cut by the recording's end,
+// so its occlusal time is not counted and it is not averaged. Everything
+// else is averaged.
 TEST_F(ChewingValidation, TheOutlierAndTheCutLastCycleAreNotAveraged) {
     // A new detection starts the classification afresh.
     doc().FrontalClass(ClassF2);
@@ -232,22 +234,102 @@ TEST_F(ChewingValidation, TheOutlierAndTheCutLastCycleAreNotAveraged) {
         EXPECT_EQ(doc().PatternClass(k), ClassNone);
     }
     ASSERT_EQ(doc().NumberOfCycles(), 12);
-    EXPECT_EQ(InvalidNumbers(doc()), (std::vector<short>{5, 12}));
+    EXPECT_EQ(InvalidNumbers(doc()), (std::vector<short>{4, 5, 12}));
     ASSERT_NE(doc().OpeningTimes(), nullptr);
     EXPECT_EQ(doc().OpeningTimes()->NumberOfValues(), 12);
     EXPECT_NEAR((*doc().OpeningTimes())[4], 900.0, 30.0);
     EXPECT_NEAR((*doc().OpeningTimes())[0], 300.0, 15.0);
-    EXPECT_NEAR((*doc().OcclusalTimes())[11], 1.0, 0.001);
+    EXPECT_EQ(doc().OcclusalTimes()->NumberOfValues(), 11);
+    // Cycle 4's occlusal phase is the generator's longest: with the cut
+    // last cycle out of the series, it lies just beyond two SDs.
+    const TNumericArray& occlusal = *doc().OcclusalTimes();
+    EXPECT_GT(std::fabs(occlusal[3] - occlusal.Mean()), 2.0 * occlusal.StandardDeviation());
+    EXPECT_LT(occlusal.StandardDeviation(), 10.0);
 
     EXPECT_FALSE(doc().IsDirty());
     doc().CalculateACP();
     EXPECT_TRUE(doc().IsDirty());
-    EXPECT_EQ(Numbers(doc().ACPCycles()), (std::vector<short>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(Numbers(doc().ACPCycles()), (std::vector<short>{1, 2, 3, 6, 7, 8, 9, 10, 11}));
     ASSERT_TRUE(doc().HasACP());
-    EXPECT_EQ(doc().GetACP()->NumberOfCycles(), 10);
+    EXPECT_EQ(doc().GetACP()->NumberOfCycles(), 9);
     // The series now hold the averaged cycles only.
-    EXPECT_EQ(doc().OpeningTimes()->NumberOfValues(), 10);
+    EXPECT_EQ(doc().OpeningTimes()->NumberOfValues(), 9);
     EXPECT_NEAR(doc().OpeningTimes()->Mean(), 300.0, 10.0);
+}
+
+// A short recording: 1 to 12 cycles at both SD limits. The last cycle is
+// cut by the recording's end, so it is never averaged and its occlusal
+// time, cycle time and terminal position count nowhere: the means the
+// summary prints are those of the recording, whatever the number of cycles.
+TEST(ShortChewingRecording, TheCutLastCycleNeverFalsifiesTheTimes) {
+    for (const double limit : {2.0, 3.0}) {
+        for (int cycles = 1; cycles <= 12; ++cycles) {
+            SCOPED_TRACE(::testing::Message() << cycles << " cycles, SD limit " << limit);
+            chewrec::ChewingOptions options;
+            options.cycles = cycles;
+            ChewingAnalysis analysis(options);
+            TMasticationDocument& doc = analysis.Doc();
+            doc.StartingCycle(1);
+            doc.MaxCycles(15);
+            doc.StandardDeviationLimit(limit);
+            doc.Analyze();
+            ASSERT_EQ(doc.NumberOfCycles(), cycles);
+            EXPECT_EQ(doc.Cycles().back().Valid(), 0);
+            // The validation's series: every cycle's opening, the occlusal
+            // times of all but the last.
+            EXPECT_EQ(doc.OpeningTimes()->NumberOfValues(), cycles);
+            EXPECT_EQ(doc.OcclusalTimes()->NumberOfValues(), cycles - 1);
+            EXPECT_EQ(doc.CycleTimes()->NumberOfValues(), cycles - 1);
+            EXPECT_EQ(doc.TCPVertical()->NumberOfValues(), cycles - 1);
+            doc.CalculateACP();
+            if (cycles == 1) {
+                EXPECT_FALSE(doc.HasACP());
+                continue;
+            }
+            ASSERT_TRUE(doc.HasACP());
+            EXPECT_EQ(doc.ACPCycles().back().Number(), cycles - 1);
+            const double cycleMs = options.openingMs + options.closingMs + options.occlusalMs;
+            // Within the generator's 3 % spread (and the frames the phase
+            // boundaries are found on).
+            EXPECT_NEAR(doc.OcclusalTimes()->Mean(), options.occlusalMs, 0.06 * cycleMs);
+            EXPECT_NEAR(doc.CycleTimes()->Mean(), cycleMs, 0.06 * cycleMs);
+            EXPECT_LT(doc.OcclusalTimes()->StandardDeviation(), 0.05 * cycleMs);
+            for (int j = 0; j < doc.OcclusalTimes()->NumberOfValues(); ++j) {
+                EXPECT_GT((*doc.OcclusalTimes())[j], 0.5 * options.occlusalMs) << j;
+            }
+            // The closed jaw rests at the terminal position.
+            EXPECT_NEAR(doc.TCPVertical()->Mean(), 0.0, 0.5);
+        }
+    }
+}
+
+// Positive lateral values are the patient's left, and the normal pattern
+// of a left-side chewer is drawn with its own signs (a right-side chewer's
+// mirrored): a chewer's pattern swings out on its normal band's side, and
+// lies inside the band, while closing.
+TEST(ChewingSide, AChewersPatternLiesOnTheNormalBandsSide) {
+    for (const short side : {short{1}, short{2}}) {
+        SCOPED_TRACE(side == 1 ? "left side" : "right side");
+        chewrec::ChewingOptions options;
+        options.chewingSide = side;
+        ChewingAnalysis analysis(options);
+        TMasticationDocument& doc = analysis.Doc();
+        ASSERT_EQ(doc.LeftSide(), side == 1);
+        doc.StartingCycle(1);
+        doc.Analyze();
+        doc.CalculateACP();
+        ASSERT_TRUE(doc.HasACP());
+        ASSERT_NE(doc.NormalLateral(), nullptr);
+        const int n = doc.GetACP()->NumberOfPoints();
+        const double m = doc.LeftSide() ? 1.0 : -1.0;
+        for (int i = n + n / 4; i <= n + 3 * n / 4; ++i) {
+            const double patient = doc.ACPLateral()->Mean(i);
+            const double normal = m * doc.NormalLateral()->Mean(i);
+            EXPECT_GT(patient * normal, 0.0) << "point " << i;
+            EXPECT_LE(std::fabs(patient - normal), 2.0 * doc.NormalLateral()->SD(i))
+                << "point " << i;
+        }
+    }
 }
 
 TEST_F(ChewingValidation, StartingCycleLimitAndRejections) {
@@ -334,14 +416,14 @@ TEST_F(ChewingValidation, RejectingAndAcceptingAgainChangesThePatternAndItsSerie
     doc().CalculateACP();
     doc().CurrentCycle(doc().GetCycle(3));
     doc().ToggleCurrentCycle();
-    EXPECT_EQ(doc().OpeningTimes()->NumberOfValues(), 9);
+    EXPECT_EQ(doc().OpeningTimes()->NumberOfValues(), 8);
     doc().CalculateACP();
-    EXPECT_EQ(doc().GetACP()->NumberOfCycles(), 9);
+    EXPECT_EQ(doc().GetACP()->NumberOfCycles(), 8);
     doc().ToggleCurrentCycle();
     doc().CalculateACP();
-    EXPECT_EQ(doc().GetACP()->NumberOfCycles(), 10);
+    EXPECT_EQ(doc().GetACP()->NumberOfCycles(), 9);
     doc().ProcessCycles();
-    EXPECT_EQ(InvalidNumbers(doc()), (std::vector<short>{5, 12}));
+    EXPECT_EQ(InvalidNumbers(doc()), (std::vector<short>{4, 5, 12}));
 }
 
 // The pattern of ten generated cycles against the curve that generated
@@ -398,9 +480,10 @@ TEST_F(ChewingValidation, VelocitiesAndAnglesOfThePattern) {
     EXPECT_GT(doc().AverageOpeningVelocity(), 0.0);
     EXPECT_LT(doc().AverageClosingVelocity(), 0.0);
 
-    // Lateral per vertical at contact: 2 L / A in both phases.
-    const Vec opening(2 * o.lateralOpeningMm / o.openingMm, 1.0, ap);
-    const Vec closing(2 * o.lateralClosingMm / o.openingMm, 1.0, ap);
+    // Lateral per vertical at contact: 2 L / A in both phases, towards the
+    // right (negative) for this right-side chewer.
+    const Vec opening(-2 * o.lateralOpeningMm / o.openingMm, 1.0, ap);
+    const Vec closing(-2 * o.lateralClosingMm / o.openingMm, 1.0, ap);
     const PatternAngles expected =
         CalculatePatternAngles(opening.Normalize(), closing.Normalize(), false);
     EXPECT_NEAR(doc().FrontalOpeningAngle(), expected.frontalOpening, 1.5);
@@ -482,8 +565,9 @@ TEST(AverageChewingPattern, PointsOnOneFrameRepeatTheVelocity) {
 }
 
 TEST(AverageChewingPattern, OneCycleHasNoSpread) {
+    // Two cycles: the second, cut by the recording's end, is not averaged.
     chewrec::ChewingOptions options;
-    options.cycles = 1;
+    options.cycles = 2;
     ChewingAnalysis analysis(options);
     TMasticationDocument& doc = analysis.Doc();
     doc.StartingCycle(1);

@@ -85,7 +85,8 @@ public:
             return state;
         }
         const GeneratedCycle& c = cycles_[next_];
-        const double side = options_.chewingSide == 1 ? -1.0 : 1.0;
+        // Positive lateral values are the patient's left.
+        const double side = options_.chewingSide == 1 ? 1.0 : -1.0;
         if (frame < c.turningPoint) {
             const double u = (frame - c.start) / (c.turningPoint - c.start);
             state.vertical =
@@ -127,7 +128,8 @@ int CyclesForMinutes(const ChewingOptions& options, double minutes) {
 
 CurvePoint GeneratingCurveAt(const ChewingOptions& options, bool opening, double verticalMm,
                              double openingMm) {
-    const double side = options.chewingSide == 1 ? -1.0 : 1.0;
+    // Positive lateral values are the patient's left.
+    const double side = options.chewingSide == 1 ? 1.0 : -1.0;
     const double ratio = std::clamp(verticalMm / openingMm, 0.0, 1.0);
     CurvePoint point;
     point.antPost = options.antPostMm * verticalMm / options.openingMm;

@@ -9,7 +9,8 @@
 // contact) and stays closed for `occlusalMs`. The anteroposterior channel
 // follows the vertical in proportion (forward while open); the lateral
 // channel swings out by half a sine in each phase, further while closing,
-// towards the chewing side. Cycle-to-cycle variation is small and
+// towards the chewing side (positive lateral values are the patient's
+// left). Cycle-to-cycle variation is small and
 // deterministic, and the cycle starts fall between frames, so the measures
 // spread a little as in real chewing. One cycle may be an outlier with a
 // much longer opening.

@@ -371,7 +371,7 @@ TEST_F(EMGMasticationTest, TheAverageAtATimeInterpolatesBetweenPointsUpToTheLast
     }
 }
 
-TEST_F(EMGMasticationTest, AReacceptedCycleKeepsItsRejectionForTheNextApply) {
+TEST_F(EMGMasticationTest, AReacceptedCycleStaysAcceptedWhenTheRejectionsAreAppliedAgain) {
     Build({8});
     Link(100.0);
     EMG->CurrentCycle(EMG->GetCycle(2));
@@ -388,7 +388,7 @@ TEST_F(EMGMasticationTest, AReacceptedCycleKeepsItsRejectionForTheNextApply) {
 
     EMG->ToggleCurrentCycle();
     EXPECT_EQ(EMG->GetCycle(2).Valid(), 1);
-    EXPECT_EQ(EMG->GetCycle(2).Rejected(), 1);
+    EXPECT_EQ(EMG->GetCycle(2).Rejected(), 0);
     EXPECT_EQ(EMG->CurrentCycle().Valid(), 1);
     EMG->CalculateACC();
     EXPECT_EQ(ACCNumbers(), (std::vector<short>{1, 2, 3}));
@@ -396,9 +396,16 @@ TEST_F(EMGMasticationTest, AReacceptedCycleKeepsItsRejectionForTheNextApply) {
     const int changes = EMGSpy->Changes;
     EMG->ApplyRejectedCycles();
     EXPECT_EQ(EMGSpy->Changes, changes + 1);
-    EXPECT_EQ(EMG->GetCycle(2).Valid(), 0);
+    EXPECT_EQ(EMG->GetCycle(2).Valid(), 1);
     EMG->CalculateACC();
-    EXPECT_EQ(ACCNumbers(), (std::vector<short>{1, 3}));
+    EXPECT_EQ(ACCNumbers(), (std::vector<short>{1, 2, 3}));
+
+    // A cycle rejected and not accepted again stays rejected.
+    EMG->CurrentCycle(EMG->GetCycle(3));
+    EMG->ToggleCurrentCycle();
+    EMG->ApplyRejectedCycles();
+    EMG->CalculateACC();
+    EXPECT_EQ(ACCNumbers(), (std::vector<short>{1, 2}));
     EXPECT_TRUE(Boxes.Boxes().empty());
 }
 

@@ -214,8 +214,11 @@ TEST_F(EMGMasticationStorageTest, AStoredAnalysisReopensWithItsThresholdsLabelAn
         EXPECT_EQ(is.TurningPoint(), was.TurningPoint());
         EXPECT_EQ(is.OcclusionStart(), was.OcclusionStart());
         EXPECT_EQ(is.Valid(), was.Valid()) << was.Number();
-        EXPECT_EQ(is.Rejected(), was.Rejected()) << was.Number();
+        // The cycle accepted again comes back without its rejection.
+        EXPECT_EQ(is.Rejected(), was.Valid() != 0 ? 0 : was.Rejected()) << was.Number();
     }
+    EXPECT_EQ(reopened->Cycles()[2].Rejected(), 0);
+    EXPECT_EQ(reopened->Cycles()[1].Rejected(), 1);
 }
 
 TEST_F(EMGMasticationStorageTest, SavingTwiceLeavesOnlyTheSecondAnalysisWithAllItsRows) {
@@ -343,6 +346,85 @@ TEST_F(EMGMasticationStorageTest, DeletingTheChewingAnalysisDeletesTheEmgAnalyse
     EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(Count("ANALYSIS"), 0);
     EXPECT_EQ(Count("CHEWCYCLE"), 0);
+}
+
+TEST_F(EMGMasticationStorageTest, SavingTheChewingAnalysisAgainKeepsTheEmgAnalysesMadeFromIt) {
+    TEMGMasticationDocument* doc = Analysed();
+    std::vector<TCycle> cycles = doc->Cycles();
+    cycles[3].SetRejected(1);
+    doc->SetCycles(cycles);
+    ASSERT_TRUE(doc->Commit(true));
+    const int emg = doc->GetAnalysisNumber();
+    const std::string key = std::to_string(emg);
+    const std::vector<int> before = Counts();
+    ASSERT_EQ(before, (std::vector<int>{1, 1, 8, doc->NumberOfCycles()}));
+    std::vector<double> areas;
+    for (int i = 0; i < doc->NumberOfMuscles(); ++i) {
+        areas.push_back(Float("select RMSAREAMEAN from RMSNUMERIC where RMSSUMMARYNUM = " + key +
+                              " and RSMCHANNEL = " + std::to_string(doc->ChannelNumber(i))));
+    }
+
+    // The user classifies the chewing pattern and saves the jaw analysis
+    // again: it gets a new number.
+    const int oldJaw = jaw_->GetAnalysisNumber();
+    jaw_->FrontalClass(ClassF2);
+    ASSERT_TRUE(jaw_->Commit(true));
+    ASSERT_NE(jaw_->GetAnalysisNumber(), oldJaw);
+    EXPECT_EQ(boxes->Count(), 0u);
+    EXPECT_EQ(Count("ANALYSIS", "ANALYSISNUM = " + std::to_string(oldJaw)), 0);
+
+    // The EMG analysis is still there, whole, and points to the new version.
+    EXPECT_EQ(Counts(), before);
+    EXPECT_EQ(QueryInt("select CHEWSUMMARYNUM from RMSSUMMARY where RMSSUMMARYNUM = " + key),
+              jaw_->GetAnalysisNumber());
+    for (int i = 0; i < doc->NumberOfMuscles(); ++i) {
+        EXPECT_DOUBLE_EQ(Float("select RMSAREAMEAN from RMSNUMERIC where RMSSUMMARYNUM = " + key +
+                               " and RSMCHANNEL = " + std::to_string(doc->ChannelNumber(i))),
+                         areas[static_cast<std::size_t>(i)]);
+    }
+    // The open document's row exists, so it rightly counts as saved.
+    EXPECT_TRUE(doc->IsSaved());
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_EQ(Count("ANALYSIS", "ANALYSISNUM = " + key + " and ANALYSISTYPE = 'RMS'"), 1);
+
+    // Reopened, it is the analysis the user stored.
+    TEMGMasticationDocument* reopened = Empty();
+    ASSERT_TRUE(reopened->Open(0, key.c_str()));
+    EXPECT_EQ(reopened->GetTitle(), "Muscles");
+    EXPECT_EQ(reopened->NarrativeText(), "Balanced masseters.");
+    EXPECT_DOUBLE_EQ(reopened->RMSThreshold(), 12.5);
+    EXPECT_DOUBLE_EQ(reopened->OffsetThreshold(), 7.25);
+    ASSERT_EQ(reopened->NumberOfCycles(), doc->NumberOfCycles());
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const TCycle& was = doc->Cycles()[i];
+        const TCycle& is = reopened->Cycles()[i];
+        EXPECT_EQ(is.Number(), was.Number());
+        EXPECT_EQ(is.Start(), was.Start());
+        EXPECT_EQ(is.TurningPoint(), was.TurningPoint());
+        EXPECT_EQ(is.OcclusionStart(), was.OcclusionStart());
+        EXPECT_EQ(is.Valid(), was.Valid()) << was.Number();
+        EXPECT_EQ(is.Rejected(), was.Rejected()) << was.Number();
+    }
+    // With the jaw analysis linked, the average and every figure the user
+    // sees come back.
+    reopened->SetEGNDoc(jaw_);
+    reopened->CalculateACC();
+    ASSERT_TRUE(reopened->HasACC());
+    ASSERT_EQ(reopened->NumberOfMuscles(), doc->NumberOfMuscles());
+    EXPECT_EQ(reopened->MeanCycleLength(), doc->MeanCycleLength());
+    for (int i = 0; i < doc->NumberOfMuscles(); ++i) {
+        EXPECT_DOUBLE_EQ(reopened->MeanArea(i), doc->MeanArea(i)) << i;
+        EXPECT_DOUBLE_EQ(reopened->SDArea(i), doc->SDArea(i)) << i;
+        EXPECT_EQ(reopened->TimeToPeak(i), doc->TimeToPeak(i)) << i;
+        EXPECT_EQ(reopened->TimeToHalfPeak(i), doc->TimeToHalfPeak(i)) << i;
+        EXPECT_DOUBLE_EQ(reopened->GetACC(i)->PeakAmplitude().Mean(0),
+                         doc->GetACC(i)->PeakAmplitude().Mean(0))
+            << i;
+    }
+
+    // Deleting the new version still takes the EMG analysis along.
+    Execute("delete from ANALYSIS where ANALYSISNUM = " + JawKey());
+    EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST_F(EMGMasticationStorageTest, WithoutASavedChewingAnalysisTheUserIsToldAndNothingIsWritten) {

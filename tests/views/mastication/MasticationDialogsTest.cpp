@@ -405,14 +405,15 @@ TEST_F(MasticationDialogsTest, TheChewingSideGoesToTheRecordingAndRecomputesTheP
         EXPECT_EQ(chew.BolusEdit()->GetText(), "Gum");
         chew.LeftButton()->Check();
         chew.RightButton()->Uncheck();
-        chew.BolusEdit()->SetText("Carrot");
+        // As many characters as the edit takes: the recording keeps them all.
+        chew.BolusEdit()->SetText("Watermelon");
         chew.CloseWindow(IDOK);
     });
     EXPECT_TRUE(RunChewingSideDialog(nullptr, a.Recording, &doc));
     OWL::SetDialogDriver(previous);
     RawDataFile& data = *a.Recording.GetData();
     EXPECT_EQ(data.ChewingSide(), 1);
-    EXPECT_STREQ(data.BolusType(), "Carrot");
+    EXPECT_STREQ(data.BolusType(), "Watermelon");
     EXPECT_TRUE(a.Recording.IsDirty());
     EXPECT_TRUE(doc.LeftSide());
     // The pattern is computed again for the left side: its angles are

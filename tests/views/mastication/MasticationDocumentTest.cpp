@@ -236,10 +236,12 @@ TEST_F(MasticationDocumentTest, RejectingThenAcceptingACycleLeavesItAcceptedForG
     again.ApplyRejection();
     EXPECT_EQ(again.Valid(), 1);
     // Three cycles can never lie two deviations from their mean, so the
-    // next validation keeps every cycle, the re-accepted one included.
+    // next validation keeps the re-accepted one; only the last, cut by the
+    // recording's end, is not averaged.
     doc->ProcessCycles();
     EXPECT_EQ(doc->GetCycle(2).Valid(), 1);
-    EXPECT_EQ(doc->NumberValid(), 3);
+    EXPECT_EQ(doc->GetCycle(3).Valid(), 0);
+    EXPECT_EQ(doc->NumberValid(), 2);
     EXPECT_FALSE(doc->IsDirty());
 }
 

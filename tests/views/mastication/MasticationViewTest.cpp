@@ -559,6 +559,37 @@ TEST_F(MasticationViewTest, NoChewingGivesTheMessageAndNoLayout) {
     EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
 }
 
+TEST_F(MasticationViewTest, ARecordingWithoutAJawChannelSaysWhichOneTheAnalysisLacks) {
+    struct Case {
+        std::vector<int> channels;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{1, 3},
+         "This recording has no anteroposterior jaw-tracking channel (channel 0). The chewing "
+         "analysis needs the vertical, anteroposterior and lateral channels."},
+        {{1, 0},
+         "This recording has no lateral jaw-tracking channel (channel 3). The chewing analysis "
+         "needs the vertical, anteroposterior and lateral channels."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        chewrec::ChewingOptions options;
+        options.jawChannels = c.channels;
+        MastProbe* view = Open(options);
+        ASSERT_NE(view, nullptr);
+        win::MessageBoxRecorder boxes;
+        EXPECT_FALSE(view->BeginZoom(true));
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Mastication Data Error");
+        EXPECT_EQ(boxes.Boxes()[0].text, c.text);
+        EXPECT_EQ(view->XYView, nullptr);
+        view->CmComputeACP();
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_EQ(boxes.Boxes()[1].text, c.text);
+    }
+}
+
 TEST_F(MasticationViewTest, ANewAnalysisClosesTheViewsOfTheStoredOneFirst) {
     MastProbe* view = Open();
     ASSERT_NE(view, nullptr);

@@ -6,6 +6,7 @@
 #include "platform/owl/InputDialog.h"
 #include "platform/win/MessageBox.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace clychwvw {
@@ -45,6 +46,44 @@ void InsertCycleRows(IBPP::Statement& st, int number, const std::vector<TCycle>&
         st->Set(8, static_cast<int32_t>(number));
         st->Execute();
     }
+}
+
+std::vector<TCycle> ReadCycleRows(IBPP::Database database, IBPP::Transaction transaction,
+                                  int number) {
+    IBPP::Statement st = IBPP::StatementFactory(database, transaction);
+    st->Prepare("select CYCLEEND, CYCLEINDEX, CYCLEREJECTED, CYCLESTART, CYCLETURN, CYCLEVALID "
+                "from CHEWCYCLE where CHEWSUMMARYNUM = ? order by CYCLEINDEX, CYCLENUM");
+    st->Set(1, static_cast<int32_t>(number));
+    st->Execute();
+    std::vector<TCycle> cycles;
+    while (st->Fetch()) {
+        int32_t occlusion = 0;
+        int16_t index = 0;
+        int16_t rejected = 0;
+        int32_t start = 0;
+        int32_t turn = 0;
+        int16_t valid = 0;
+        st->Get(1, occlusion);
+        st->Get(2, index);
+        st->Get(3, rejected);
+        st->Get(4, start);
+        st->Get(5, turn);
+        st->Get(6, valid);
+        if (occlusion < 0 || start < 0 || turn < 0 || index <= 0) {
+            continue;
+        }
+        TCycle cycle;
+        cycle.SetNumber(index);
+        cycle.SetStart(static_cast<std::uint32_t>(start));
+        cycle.SetTurningPoint(static_cast<std::uint32_t>(turn));
+        cycle.SetOcclusionStart(static_cast<std::uint32_t>(occlusion));
+        // Older versions stored a cycle the user accepted again with its
+        // Rejected mark; the stored Valid flag is what the user chose.
+        cycle.SetRejected(valid != 0 ? 0 : rejected);
+        cycle.SetValid(valid != 0 ? 1 : 0);
+        cycles.push_back(cycle);
+    }
+    return cycles;
 }
 
 void EndReading(IBPP::Transaction& transaction) {

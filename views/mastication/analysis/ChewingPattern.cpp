@@ -395,6 +395,10 @@ std::unique_ptr<TNumericArray> MakeSeries(const std::vector<double>& values) {
 
 } // namespace
 
+bool TMasticationDocument::CutByRecordingEnd(const TCycle& cycle) const {
+    return !CycleList.empty() && cycle.Number() == CycleList.back().Number();
+}
+
 void TMasticationDocument::CalculatePositions(bool validOnly, const std::vector<TCycle>* cycles) {
     RawDataFile* data = GetData();
     std::vector<TCycle> chosen;
@@ -411,6 +415,9 @@ void TMasticationDocument::CalculatePositions(bool validOnly, const std::vector<
         start.push_back(positions.Vertical(c.Start()));
         turning.push_back(positions.Vertical(c.TurningPoint()));
         occlusion.push_back(positions.Vertical(c.OcclusionStart()));
+        if (CutByRecordingEnd(c)) {
+            continue;
+        }
         tcpVertical.push_back(positions.Vertical(c.TerminalPosition()));
         tcpAntPost.push_back(positions.AntPost(c.TerminalPosition()));
         tcpLateral.push_back(positions.Lateral(c.TerminalPosition()));
@@ -439,6 +446,9 @@ void TMasticationDocument::CalculateTimes(bool validOnly, const std::vector<TCyc
     for (const TCycle& c : chosen) {
         opening.push_back(span(c.Start(), c.TurningPoint()));
         closing.push_back(span(c.TurningPoint(), c.OcclusionStart()));
+        if (CutByRecordingEnd(c)) {
+            continue;
+        }
         occlusal.push_back(span(c.OcclusionStart(), c.End()));
         whole.push_back(span(c.Start(), c.End()));
     }

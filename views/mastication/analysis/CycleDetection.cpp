@@ -403,6 +403,12 @@ void TMasticationDocument::ProcessCycles() {
     for (TCycle& cycle : CycleList) {
         cycle.ApplyRejection();
     }
+    // The recording ends in the last cycle's occlusal phase: its occlusal
+    // time, cycle time and terminal position are not known, so it is not
+    // averaged (a cycle before the starting cycle is left as it is).
+    if (skipped < CycleList.size()) {
+        CycleList.back().SetValid(0);
+    }
     if (Current.Number() != 0) {
         Current = GetCycle(Current.Number());
     }

@@ -252,8 +252,9 @@ void TEMGMasticationDocument::ToggleCurrentCycle() {
     if (listed->Valid() != 0) {
         listed->SetRejected(1);
     } else {
-        // Accepted again for now; the Rejected mark stays, so the next
-        // ApplyRejectedCycles rejects the cycle again.
+        // Accepting a cycle withdraws its rejection, so that the next
+        // ApplyRejectedCycles does not silently reject it again.
+        listed->SetRejected(0);
         listed->SetValid(1);
     }
     Current = *listed;

@@ -191,8 +191,8 @@ public:
     TCycle CurrentCycle() const { return Current; }
     void CurrentCycle(const TCycle& cycle);
     // Rejects the current cycle when it is accepted (its Rejected mark set),
-    // otherwise accepts it again; its Rejected mark then stays, so a later
-    // ApplyRejectedCycles rejects it again. Tells the views (113); the
+    // otherwise accepts it again and withdraws its Rejected mark, so a later
+    // ApplyRejectedCycles keeps it accepted. Tells the views (113); the
     // average is not recomputed. A stored analysis first asks whether to
     // start a new one. Nothing changes when the current cycle is not listed.
     void ToggleCurrentCycle();

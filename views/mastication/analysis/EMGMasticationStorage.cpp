@@ -189,44 +189,6 @@ std::optional<TStoredRMSSummary> ReadSummaryRow(IBPP::Database database,
     return summary;
 }
 
-// The stored cycles in cycle order, as stored: a rejected cycle accepted
-// again keeps its Rejected mark.
-std::vector<TCycle> ReadCycleRows(IBPP::Database database, IBPP::Transaction transaction,
-                                  int number) {
-    IBPP::Statement st = IBPP::StatementFactory(database, transaction);
-    st->Prepare("select CYCLEEND, CYCLEINDEX, CYCLEREJECTED, CYCLESTART, CYCLETURN, CYCLEVALID "
-                "from CHEWCYCLE where CHEWSUMMARYNUM = ? order by CYCLEINDEX, CYCLENUM");
-    st->Set(1, static_cast<int32_t>(number));
-    st->Execute();
-    std::vector<TCycle> cycles;
-    while (st->Fetch()) {
-        int32_t occlusion = 0;
-        int16_t index = 0;
-        int16_t rejected = 0;
-        int32_t start = 0;
-        int32_t turn = 0;
-        int16_t valid = 0;
-        st->Get(1, occlusion);
-        st->Get(2, index);
-        st->Get(3, rejected);
-        st->Get(4, start);
-        st->Get(5, turn);
-        st->Get(6, valid);
-        if (occlusion < 0 || start < 0 || turn < 0 || index <= 0) {
-            continue;
-        }
-        TCycle cycle;
-        cycle.SetNumber(index);
-        cycle.SetRejected(rejected);
-        cycle.SetStart(static_cast<std::uint32_t>(start));
-        cycle.SetTurningPoint(static_cast<std::uint32_t>(turn));
-        cycle.SetOcclusionStart(static_cast<std::uint32_t>(occlusion));
-        cycle.SetValid(valid);
-        cycles.push_back(cycle);
-    }
-    return cycles;
-}
-
 // A cycle the trace can hold: its frames in order, and its occlusion and
 // the frame after it (the last cycle's end) within the trace.
 bool FitsTrace(const TCycle& cycle, std::uint32_t frames) {
@@ -349,7 +311,7 @@ bool TEMGMasticationDocument::Open(int, const char* path) {
         }
         const TStorageColumns columns = ReadStorageColumns(database, transaction);
         summary = ReadSummaryRow(database, transaction, *number, columns.Thresholds);
-        cycles = ReadCycleRows(database, transaction, *number);
+        cycles = clychwvw::ReadCycleRows(database, transaction, *number);
     } catch (const IBPP::Exception&) {
         clydocvw::RollBack(transaction);
         ::MessageBox(::GetFocus(), "The stored RMS mastication summary could not be read.",

@@ -93,11 +93,14 @@ public:
     // Fills End and TerminalPosition of every listed cycle.
     void SetCycleEnds();
     // Validation: every cycle valid, the SD test of the analysed cycles,
-    // then the user's rejections; notification 101.
+    // then the user's rejections; the last cycle, cut by the recording's
+    // end, is never averaged. Notification 101.
     void ProcessCycles();
     // The per-cycle series. With validOnly false and no list: every cycle
     // from the starting cycle on; validOnly true and no list: the valid ones,
-    // at most MaxCycles; with a list: that list's valid cycles.
+    // at most MaxCycles; with a list: that list's valid cycles. The last
+    // cycle's occlusal time, cycle time and terminal position are never
+    // counted: the recording ends before its occlusal phase does.
     void CalculatePositions(bool validOnly, const std::vector<TCycle>* cycles = nullptr);
     void CalculateTimes(bool validOnly, const std::vector<TCycle>* cycles = nullptr);
     void CalculateLateralWidths(bool validOnly, const std::vector<TCycle>* cycles = nullptr);
@@ -251,6 +254,9 @@ protected:
     void SetClass(int index, TCycleClass value);
     // The list position of the cycle numbered `number`; -1 when none is.
     int ListIndex(short number) const;
+    // True for the last cycle of the list: the recording ends in its
+    // occlusal phase, so its end and terminal position are not measured.
+    bool CutByRecordingEnd(const TCycle& cycle) const;
     // Sets all five classes to unclassified.
     void ClearClasses();
     // Sends a notification to the views of the parent recording document

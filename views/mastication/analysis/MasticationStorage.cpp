@@ -2,8 +2,8 @@
 // one ANALYSIS row of type "MAST" with its CHEWSUMMARY, CHEWCYCLE, ACP and
 // CHEWNUMERIC rows. A commit writes the new analysis and removes the one
 // it replaces in a single transaction, so the database holds either the
-// old analysis or the new one, never both or neither. Every value travels
-// as a parameter.
+// old analysis or the new one, never both or neither; the EMG analyses made
+// from the old one move to the new one. Every value travels as a parameter.
 
 #include "views/mastication/analysis/MasticationDocument.h"
 
@@ -171,6 +171,12 @@ int WriteAnalysis(TMasticationDocument& doc, IBPP::Database database, IBPP::Tran
     }
     InsertNumericRows(st, number, NumericRows(doc));
     if (previous != 0) {
+        // The EMG analyses made from the old version now belong to the new
+        // one: without this the delete triggers below would take them along.
+        st->Prepare("update RMSSUMMARY set CHEWSUMMARYNUM = ? where CHEWSUMMARYNUM = ?");
+        st->Set(1, static_cast<int32_t>(number));
+        st->Set(2, static_cast<int32_t>(previous));
+        st->Execute();
         // The delete triggers take the old analysis's rows along.
         st->Prepare("delete from ANALYSIS where ANALYSISNUM = ?");
         st->Set(1, static_cast<int32_t>(previous));
@@ -240,45 +246,12 @@ std::optional<TStoredSummary> ReadSummaryRow(IBPP::Database database, IBPP::Tran
     return s;
 }
 
-// The stored cycles in cycle order, without those the recording cannot
-// hold (a recording shortened since, or damaged rows).
+// The stored cycles the recording can hold (not those of a recording
+// shortened since, nor damaged rows).
 std::vector<TCycle> ReadCycleRows(IBPP::Database database, IBPP::Transaction transaction,
                                   int number, std::uint32_t frames) {
-    IBPP::Statement st = IBPP::StatementFactory(database, transaction);
-    st->Prepare("select CYCLEEND, CYCLEINDEX, CYCLEREJECTED, CYCLESTART, CYCLETURN, CYCLEVALID "
-                "from CHEWCYCLE where CHEWSUMMARYNUM = ? order by CYCLEINDEX, CYCLENUM");
-    st->Set(1, static_cast<int32_t>(number));
-    st->Execute();
-    std::vector<TCycle> cycles;
-    while (st->Fetch()) {
-        int32_t occlusion = 0;
-        int16_t index = 0;
-        int16_t rejected = 0;
-        int32_t start = 0;
-        int32_t turn = 0;
-        int16_t valid = 0;
-        st->Get(1, occlusion);
-        st->Get(2, index);
-        st->Get(3, rejected);
-        st->Get(4, start);
-        st->Get(5, turn);
-        st->Get(6, valid);
-        if (occlusion < 0 || start < 0 || turn < 0 || index <= 0) {
-            continue;
-        }
-        TCycle cycle;
-        cycle.SetNumber(index);
-        cycle.SetStart(static_cast<std::uint32_t>(start));
-        cycle.SetTurningPoint(static_cast<std::uint32_t>(turn));
-        cycle.SetOcclusionStart(static_cast<std::uint32_t>(occlusion));
-        // An accepted cycle is not rejected: a cycle the user accepted
-        // again stays accepted when the analysis is validated.
-        cycle.SetRejected(valid != 0 ? 0 : rejected);
-        cycle.SetValid(valid != 0 ? 1 : 0);
-        if (FitsRecording(cycle, frames)) {
-            cycles.push_back(cycle);
-        }
-    }
+    std::vector<TCycle> cycles = clychwvw::ReadCycleRows(database, transaction, number);
+    std::erase_if(cycles, [frames](const TCycle& c) { return !FitsRecording(c, frames); });
     return cycles;
 }
 
