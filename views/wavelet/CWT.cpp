@@ -351,6 +351,11 @@ int Transform(const float* signal, int samples, int scales, const char* name, fl
         return kCWTUnknownWavelet;
     if (samples <= 0 || scales <= 0)
         return kCWTOk; // nothing to transform
+    // One value that is not a number would spread over every row the
+    // kernels reach: such a signal is refused untouched.
+    for (int i = 0; i < samples; ++i)
+        if (!std::isfinite(signal[i]))
+            return kCWTBadSignal;
 
     FloatBuffer integral = AllocateFloats(count);
     FloatBuffer x = AllocateFloats(count);

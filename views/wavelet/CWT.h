@@ -26,7 +26,8 @@ struct CWTControl {
 // The transform of `samples` values of `signal` at the scales 1 to `scales`
 // with wavelet `name` into rows[s-1][0 .. samples-1]. kCWTOk;
 // kCWTUnknownWavelet for a name outside the table; kCWTOutOfMemory when
-// memory ran out; kCWTCancelled when control.Cancel was set. On a failure
+// memory ran out; kCWTBadSignal (the same code) when a sample is not a
+// finite number; kCWTCancelled when control.Cancel was set. On a failure
 // the rows of the scales already finished keep their values and the others
 // are left untouched.
 CLY_EXPORT int ComputeCWT(const float* signal, int samples, int scales, const char* name,

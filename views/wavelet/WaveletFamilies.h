@@ -21,6 +21,7 @@ namespace clywave {
 constexpr int kCWTOk = 0;
 constexpr int kCWTUnknownWavelet = -1; // a name outside the table
 constexpr int kCWTOutOfMemory = -2;    // memory ran out, or a wavelet's filters are missing
+constexpr int kCWTBadSignal = -2;      // the signal holds a value that is not a finite number
 constexpr int kCWTCancelled = -3;      // the caller asked the transform to stop
 
 // Values of the "wtype" property.

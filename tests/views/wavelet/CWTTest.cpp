@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -287,6 +288,56 @@ TEST(CWTTest, FailuresLeaveTheRowsUntouched) {
     EXPECT_EQ(ComputeCWT(signal.data(), 64, std::numeric_limits<int>::max(), "coif5", rows.Get()),
               kCWTOutOfMemory);
     EXPECT_EQ(rows.Values[0], std::vector<float>(64, kUntouched));
+}
+
+TEST(CWTTest, ASampleThatIsNotAFiniteNumberIsRefusedWithTheRowsUntouched) {
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        std::vector<float> signal = TestSignal(100);
+        signal[63] = bad;
+        Rows rows(8, 100);
+        EXPECT_EQ(ComputeCWT(signal.data(), 100, 8, "morl", rows.Get()), kCWTBadSignal);
+        EXPECT_EQ(kCWTBadSignal, -2);
+        for (const auto& row : rows.Values)
+            EXPECT_EQ(row, std::vector<float>(100, kUntouched));
+    }
+}
+
+// A sine of period P samples: at scale a the transform of a sine of angular
+// frequency w = 2 pi / P has the amplitude sqrt(a) |psi^(a w)|, and for the
+// Mexican hat |psi^(u)| ~ u^2 exp(-u^2 / 2), so the amplitude peaks where
+// u^2.5 exp(-u^2 / 2) does: u = sqrt(2.5), a = sqrt(2.5) / (2 pi) x P.
+constexpr double kExpectedScalePerPeriod = 0.25165;
+
+TEST(CWTTest, ASineOfKnownPeriodPeaksAtTheMatchingScale) {
+    const int n = 2048;
+    const int scales = 64;
+    for (const double period : {40.0, 80.0, 160.0}) {
+        SCOPED_TRACE(period);
+        std::vector<float> signal(n);
+        for (int i = 0; i < n; ++i)
+            signal[static_cast<std::size_t>(i)] =
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * i / period));
+        Rows rows(scales, n);
+        ASSERT_EQ(ComputeCWT(signal.data(), n, scales, "mexh", rows.Get()), kCWTOk);
+        // The mean magnitude of each scale over the middle of the signal,
+        // away from the ends the kernels reach past.
+        int best = 0;
+        double bestEnergy = -1.0;
+        for (int s = 0; s < scales; ++s) {
+            double energy = 0.0;
+            for (int i = n / 4; i < 3 * n / 4; ++i)
+                energy += std::fabs(rows.Values[static_cast<std::size_t>(s)]
+                                               [static_cast<std::size_t>(i)]);
+            if (energy > bestEnergy) {
+                bestEnergy = energy;
+                best = s + 1;
+            }
+        }
+        EXPECT_NEAR(best, kExpectedScalePerPeriod * period, 0.1 * kExpectedScalePerPeriod * period);
+    }
 }
 
 TEST(CWTTest, ProgressCountsEveryScale) {

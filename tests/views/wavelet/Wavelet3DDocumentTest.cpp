@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -478,6 +479,30 @@ TEST_F(WaveletDocumentTest, AnUnknownWaveletIsReportedAndBuildsNoSurfaces) {
     doc->WaveletName("morl");
     EXPECT_TRUE(doc->WaveletTransform());
     EXPECT_EQ(boxes_.Count(), 1u);
+}
+
+TEST_F(WaveletDocumentTest, ASignalWithAValueThatIsNotANumberIsReportedAndBuildsNoSurfaces) {
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        const int n = 100;
+        auto doc = std::make_unique<TWavelet_3D_Document>();
+        float* second = Burst(n, 2.0 * n / 3.0);
+        second[57] = bad;
+        doc->SetSignalData(Burst(n, n / 3.0), second, "Left", "Right", n, 10, 400, 1.0);
+        doc->SetTimeScale(2.0f);
+        doc->SetVerticalScale(1.0f);
+        const std::size_t before = boxes_.Count();
+        EXPECT_FALSE(doc->WaveletTransform());
+        const auto boxes = boxes_.Boxes();
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_EQ(boxes.back().caption, kCaption);
+        EXPECT_EQ(boxes.back().text, kText);
+        EXPECT_EQ(doc->GetVertices1(), nullptr);
+        EXPECT_EQ(doc->GetVertices2(), nullptr);
+        EXPECT_TRUE(doc->GetPolygons1().empty());
+        EXPECT_TRUE(doc->GetPolygons2().empty());
+    }
 }
 
 TEST_F(WaveletDocumentTest, WithoutSignalsThereIsNothingToTransform) {
