@@ -310,10 +310,11 @@ std::string TJVADiagnosisDialog::Check(int side, int button) {
     for (short i = 0; i < JVAValueCount; ++i) {
         values[i] = Document->GetMeasurement(side, i);
     }
-    return Advice(ClassificationCode(button), values, Document->GetMaxOpening());
+    return Advice(ClassificationCode(button), values, Document->GetMaxOpening(),
+                  Document->GetCutoffFrequency());
 }
 
-std::string TJVADiagnosisDialog::Advice(int code, const double* v, double rom) {
+std::string TJVADiagnosisDialog::Advice(int code, const double* v, double rom, int cutoffHz) {
     const double total = v[JVATotalIntegral];
     const double high = v[JVAHighIntegral];
     const double peak = v[JVAPeakAmplitude];
@@ -379,7 +380,13 @@ std::string TJVADiagnosisDialog::Advice(int code, const double* v, double rom) {
         if (!advice.empty()) {
             advice += LibraryString(IDS_CHECK_SEPARATOR);
         }
-        advice += LibraryString(item);
+        if (item == IDS_CHECK_HIGH_INTEGRAL) {
+            char text[256];
+            std::snprintf(text, sizeof text, LibraryString(item).c_str(), cutoffHz);
+            advice += text;
+        } else {
+            advice += LibraryString(item);
+        }
     }
     return advice;
 }

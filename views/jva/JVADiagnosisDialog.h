@@ -54,8 +54,10 @@ public:
     // The quality-control advice for a classification code from a joint's
     // averaged values (nine, indexed as the summary's) and the maximum
     // opening: the items that do not fit the code, joined by ", ". Empty
-    // when everything fits or the code has no checks.
-    static std::string Advice(int code, const double* values, double maximumOpening);
+    // when everything fits or the code has no checks. The high-integral
+    // item names the summary's cut-off frequency `cutoffHz`.
+    static std::string Advice(int code, const double* values, double maximumOpening,
+                              int cutoffHz);
 
     void ClassifyLeft(int button);
     void ClassifyRight(int button);

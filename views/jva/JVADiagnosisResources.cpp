@@ -143,7 +143,7 @@ void AddDiagnosisResources(win::ResourceModule& r) {
         {IDS_CHECK_RANGE_OF_MOTION, "range of motion"},
         {IDS_CHECK_SEPARATOR, ", "},
         {IDS_CHECK_TOTAL_INTEGRAL, "total integral"},
-        {IDS_CHECK_HIGH_INTEGRAL, "integral > 300 Hz"},
+        {IDS_CHECK_HIGH_INTEGRAL, "integral > %d Hz"},
         {IDS_CHECK_PEAK_AMPLITUDE, "peak amplitude"},
         {IDS_CHECK_NEAR_MAXIMUM_OPENING, "vibration near maximum opening"},
         {IDS_CHECK_MEDIAN_FREQUENCY, "median frequency"},

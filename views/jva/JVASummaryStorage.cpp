@@ -309,6 +309,9 @@ bool TJVASummaryDocument::Commit(bool force) {
         width = GetMark(short{0})->GetLength();
     else if (NumberOfToothContacts() > 0)
         width = GetToothContact(0).GetLength();
+    else if (const TJVANoiseRecord* noise = GetNoiseRecord())
+        // A quiet joint: the noise window alone gives the width.
+        width = noise->GetLength();
     if (width > kMaxStoredWidth) {
         ShowSummaryMessage("The marked windows of this summary are too wide to be saved.");
         return false;

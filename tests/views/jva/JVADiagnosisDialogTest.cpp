@@ -92,8 +92,17 @@ TEST(DiagnosisAdviceTest, EachCodeChecksItsMeasurements) {
         v[JVAPeakAmplitude] = c.v4;
         v[JVAMedianFrequency] = c.v6;
         v[JVAOnsetDistance] = c.v7;
-        EXPECT_EQ(TJVADiagnosisDialog::Advice(c.code, v, c.rom), c.advice);
+        EXPECT_EQ(TJVADiagnosisDialog::Advice(c.code, v, c.rom, 300), c.advice);
     }
+}
+
+TEST(DiagnosisAdviceTest, TheHighIntegralItemNamesTheSummarysCutOff) {
+    double v[JVAValueCount] = {};
+    v[JVATotalIntegral] = 10;
+    v[JVAHighIntegral] = 5;
+    v[JVAPeakAmplitude] = 1.5;
+    EXPECT_EQ(TJVADiagnosisDialog::Advice(1, v, 40, 250), "integral > 250 Hz");
+    EXPECT_EQ(TJVADiagnosisDialog::Advice(1, v, 40, 400), "integral > 400 Hz");
 }
 
 TEST(DiagnosisAdviceTest, ButtonsOfOneRowShareTheirCode) {
@@ -246,7 +255,8 @@ TEST_F(JVADiagnosisDialogTest, AConfidentAutomaticClassificationThatDisagreesBri
     for (int row = 2; row < 12 && advice.empty(); ++row) {
         button = 6003 + row;
         advice = TJVADiagnosisDialog::Advice(TJVADiagnosisDialog::ClassificationCode(button),
-                                             values, summary.GetMaxOpening());
+                                             values, summary.GetMaxOpening(),
+                                             summary.GetCutoffFrequency());
     }
     ASSERT_FALSE(advice.empty());
     const int code = TJVADiagnosisDialog::ClassificationCode(button);

@@ -240,6 +240,45 @@ TEST_F(JVAStorageTest, ReopensTheSummaryWithEveryValueAndNoQuestion) {
     EXPECT_EQ(reopened->GetToothContact(1).GetColor(), GetGridColor());
 }
 
+// A quiet joint: the user measured the noise and found no vibration and no
+// tooth contact. The noise window alone gives the stored width, and the
+// summary reopens with it and every noise value, without a message.
+TEST_F(JVAStorageTest, AQuietJointReopensWithItsNoiseWindow) {
+    auto* doc = new TJVASummaryDocument(data_.get());
+    doc->SetTitle("Quiet");
+    doc->SetMirrorVibration(JVAMirrorNone);
+    ASSERT_TRUE(doc->MeasureNoise(2000, kWindow));
+    ASSERT_TRUE(doc->Commit(true));
+    const int number = doc->GetAnalysisNumber();
+    EXPECT_EQ(QueryInt("select JVAMARKERWIDTH from JVASUMMARY where JVASUMMARYNUM = " +
+                       std::to_string(number)),
+              static_cast<int64_t>(kWindow));
+    boxes->Clear();
+
+    auto* reopened = new TJVASummaryDocument(data_.get());
+    ASSERT_TRUE(reopened->Open(0, std::to_string(number).c_str()));
+    EXPECT_EQ(boxes->Count(), 0u);
+    EXPECT_EQ(reopened->GetTitle(), "Quiet");
+    EXPECT_EQ(reopened->NumberOfMarks(), 0);
+    EXPECT_EQ(reopened->NumberOfToothContacts(), 0);
+    const TJVANoiseRecord* was = doc->GetNoiseRecord();
+    const TJVANoiseRecord* is = reopened->GetNoiseRecord();
+    ASSERT_NE(is, nullptr);
+    EXPECT_EQ(is->GetStart(), 2000u);
+    EXPECT_EQ(is->GetLength(), kWindow);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(is->GetOnset(side), was->GetOnset(side));
+        for (int v = 0; v < JVAValueCount; ++v)
+            EXPECT_DOUBLE_EQ(is->GetValue(side, v), was->GetValue(side, v))
+                << "side " << side << " value " << v;
+    }
+    for (int side = 0; side < 2; ++side)
+        for (short v = 0; v < JVAValueCount; ++v)
+            EXPECT_DOUBLE_EQ(reopened->GetMeasurement(side, v), doc->GetMeasurement(side, v))
+                << "side " << side << " value " << v;
+    EXPECT_EQ(reopened->NarrativeText(), doc->NarrativeText());
+}
+
 // A clipped window the user marked anyway, over a declared tooth contact,
 // comes back limited on both joints without any question asked again (a
 // No would have dropped it).
