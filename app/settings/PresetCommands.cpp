@@ -81,15 +81,10 @@ bool HoldsPresetEntries(HMENU presetMenu) {
     return false;
 }
 
-// The T-Scan and MatScan presets record together with those programs; the
-// link with them is not built, so their buttons and entries show greyed.
-bool NeedsLinkedProgram(const TPreset& preset) {
-    return preset.GetId() == kTScanPresetId || preset.GetId() == kMatScanPresetId;
-}
-
+// Every entry is created enabled: the T-Scan and MatScan presets' commands
+// are greyed by their own enablers while their program is not installed.
 void AppendPresetEntry(HMENU presetMenu, const TPreset& preset, int number) {
-    const UINT state = NeedsLinkedProgram(preset) ? MF_GRAYED : 0;
-    ::AppendMenu(presetMenu, MF_STRING | state, static_cast<UINT_PTR>(preset.GetId()),
+    ::AppendMenu(presetMenu, MF_STRING, static_cast<UINT_PTR>(preset.GetId()),
                  EntryText(number, preset.GetName()).c_str());
 }
 
@@ -129,9 +124,6 @@ void CALYRAApp::CreatePresetBar(OWL::TFrameWindow* frame) {
         if (static_cast<int>(PresetBar->GetButtons().size()) < TPresetBar::MaxButtons) {
             auto* button = new TClyButton(PresetBar, preset->GetId(), preset->GetName().c_str(), 0,
                                           0, 100, 20);
-            if (NeedsLinkedProgram(*preset)) {
-                button->Attr.Style |= WS_DISABLED;
-            }
             PresetBar->AddButton(new TPresetButton(*button, preset));
         }
         if (presetMenu) {

@@ -161,6 +161,12 @@ public:
     // handed over (a line too long, no answer).
     bool HandOverCommandLine(HWND running);
     LRESULT ReceiveCommandLine(WPARAM count, LPARAM);
+    // Acts on a handed-over line (the program path first): a patient named
+    // who is not the current one ends a running linked recording and takes
+    // the current one's place; then the recording at the partner's time,
+    // the trace named, or, when the line names neither a patient nor a
+    // trace, the partner program for the selected patient.
+    void TakeUpCommandLine(const std::vector<std::string>& args);
     // Whether a patient named on a handed-over line is `current`: each of
     // first name, initial, last name, sex, birth-date text and Patient Id
     // is empty on the line or exactly the current patient's.

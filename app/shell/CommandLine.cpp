@@ -161,6 +161,11 @@ LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
     if (args.empty()) {
         return 1;
     }
+    TakeUpCommandLine(args);
+    return 1;
+}
+
+void CALYRAApp::TakeUpCommandLine(const std::vector<std::string>& args) {
     std::string line;
     for (const std::string& arg : args) {
         line += arg;
@@ -186,16 +191,19 @@ LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
         ConnectDatabase();
         ShowDatabaseStatus();
         if (!Database) {
-            return 1;
+            return;
         }
     }
     // A patient named on the line who does not match the current one
-    // takes that one's place (ending a linked recording comes with the
-    // T-Scan link); with the link up and a recording time given, review
-    // mode follows.
+    // takes that one's place: a recording linked with the partner ends
+    // first (the partner is told to stop too); with the link up and a
+    // recording time given, review mode follows.
     bool patientNamed = false;
     if (!CommandLinePatient.LastName.empty() || !CommandLinePatient.PatientId.empty()) {
         if (!CommandLinePatientMatches(CommandLinePatient, CurrentPatient)) {
+            if (TScanRecordingLinked && RealTimeRunning) {
+                EndRecording();
+            }
             if (Mode != mdPatient) {
                 ClosePatient();
             }
@@ -207,16 +215,17 @@ LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
         EnterReviewMode();
     }
 
-    // Exactly one of: the recording at the linked program's time (shown
-    // once the link exists), the trace named on the line, or (with the
-    // link) the partner program for the selected patient.
+    // Exactly one of: the recording at the partner's time, the trace named
+    // on the line, or (a line naming neither a patient nor a trace) the
+    // partner program for the selected patient.
     if (LinkTime != 0) {
         OpenTraceAtTime(LinkTime, nullptr);
         LinkTime = 0;
     } else if (!TraceToOpen.empty()) {
         OpenCommandLineTrace();
+    } else if (PatientSelected && !patientNamed) {
+        StartTScanProgram();
     }
-    return 1;
 }
 
 bool CALYRAApp::CommandLinePatientMatches(const PatientRecord& commandLine, const PatientRecord& current) {

@@ -209,9 +209,9 @@ step_select_patient() {
   gui_shot record-mode >/dev/null
 }
 
-# Arms the preset of the ROAD_PRESET_BUTTON-th enabled preset button (default
-# 4: the greyed T-Scan button has no dark text; the 4th is the
-# factory "Mastication": EMG and jaw tracking).
+# Arms the preset of the ROAD_PRESET_BUTTON-th preset button (default 5:
+# after the T-Scan button, the 5th is the factory "Mastication": EMG and
+# jaw tracking).
 step_arm_preset() {
   local shot mdi runs x
   shot=$(gui_shot presets) || return 1
@@ -222,7 +222,7 @@ step_arm_preset() {
   [ -n "$mdi" ] || { gui_fail "no client area below the toolbar"; return 1; }
   local top=$((GY + (mdi - GY) / 2))
   mapfile -t runs < <(gui_dark_runs "$shot" "$GX" "$top" "$GW" $((mdi - top)))
-  local n=${ROAD_PRESET_BUTTON:-4}
+  local n=${ROAD_PRESET_BUTTON:-5}
   [ ${#runs[@]} -ge "$n" ] || { gui_fail "only ${#runs[@]} preset buttons"; return 1; }
   x=${runs[$((n - 1))]}
   xdotool mousemove --sync "$x" $(((top + mdi) / 2)) click 1

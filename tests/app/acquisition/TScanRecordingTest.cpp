@@ -457,6 +457,53 @@ TEST_F(TScanRecordingTest, APatientHandedOverWithARecordingTimeOpensThatRecordin
     EXPECT_EQ(std::string(DataDocuments().front()->GetDocPath()), "26121501.TRC");
 }
 
+// ---------------------------------------------------------------------------
+// Lines handed over by a second start
+
+TEST_F(TScanRecordingTest, AHandOverNamingAnotherPatientEndsTheLinkedRecordingFirst) {
+    EnterLinkedMode(calyra::CM_TSCAN_MODE);
+    Command(calyra::CM_TSCAN_START);
+    ASSERT_TRUE(App->TScanRecordingLinked);
+    ASSERT_TRUE(App->RealTimeRunning);
+    Board->AdvanceFrames(300);
+    Boxes->QueueAnswer(IDNO); // the recording is not kept
+    App->TakeUpCommandLine({"calyra", "-L", "Stranger", "-F", "Anne", "-N", "4711"});
+    Pump();
+    EXPECT_FALSE(App->TScanRecordingLinked);
+    EXPECT_FALSE(App->RealTimeRunning);
+    EXPECT_FALSE(App->IsAcquiring());
+    // The partner is told that the paired recording ended.
+    EXPECT_TRUE(Logged("Sent Stop Recording"));
+}
+
+TEST_F(TScanRecordingTest, AHandOverWithNeitherPatientNorTraceStartsThePartnerForTheSelectedPatient) {
+    ASSERT_TRUE(App->PatientSelected);
+    Partner->Received(); // what came before
+    const std::size_t before = Partner->Received().size();
+    App->TakeUpCommandLine({"calyra", "-Z"});
+    Pump();
+    // The partner runs already: the selected patient's switches are its new
+    // start line.
+    bool started = false;
+    for (int tries = 0; tries < 50 && !started; ++tries) {
+        const std::vector<TFrame> frames = Partner->Received();
+        for (std::size_t i = before; i < frames.size(); ++i) {
+            started = started || frames[i].Kind == TFrameKind::StartArguments;
+        }
+        Pump();
+    }
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(Logged("Sent command line: "));
+
+    // A line naming a trace opens that one instead and starts nothing.
+    const std::size_t after = Partner->Received().size();
+    App->TakeUpCommandLine({"calyra", "/nonexistent/folder/missing.TRC"});
+    Pump();
+    for (std::size_t i = after; i < Partner->Received().size(); ++i) {
+        EXPECT_NE(Partner->Received()[i].Kind, TFrameKind::StartArguments);
+    }
+}
+
 TEST(TraceDocumentNameTest, AStoredTraceIdStaysABareName) {
     const std::pair<const char*, const char*> cases[] = {
         {"26121501", "26121501.TRC"},

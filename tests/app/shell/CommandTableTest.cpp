@@ -1,6 +1,5 @@
 // The application's own commands: each entry of the response table reaches
-// its handler, its enabler greys and enables it by its rule, and commands
-// whose handlers are not built show greyed.
+// its handler, and its enabler greys and enables it by its rule.
 
 #include "app/shell/CALYRAApp.h"
 
@@ -120,7 +119,7 @@ TEST_F(CommandTableTest, EveryEnablerFollowsItsRule) {
         {"report account", 229, nothing, 1},
         {"report notice", 231, nothing, 1},
         {"report request without a stored trace", 228, nothing, 0},
-        // Handlers not built yet: greyed by the table's default.
+        // Always available.
         {"amplifier gains", 138, nothing, 1},
         {"about box", 7003, nothing, 1},
         {"image library", 103, nothing, 1},

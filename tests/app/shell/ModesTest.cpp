@@ -211,8 +211,9 @@ std::vector<PresetEntry> PresetMenuEntries(CALYRAApp& app) {
     return entries;
 }
 
-// What the entries must be: one per enabled preset in order, numbered, the
-// presets of the linked programs greyed.
+// What the entries must be: one per enabled preset in order, numbered, none
+// greyed when made (the linked programs' presets are greyed by their
+// commands' enablers only while their program is not installed).
 std::vector<PresetEntry> ExpectedEntries(const CALYRAApp& app) {
     std::vector<PresetEntry> entries;
     int number = 0;
@@ -224,8 +225,7 @@ std::vector<PresetEntry> ExpectedEntries(const CALYRAApp& app) {
         const std::string text = number <= 10
                                      ? "&" + std::to_string(number % 10) + " " + preset->GetName()
                                      : preset->GetName();
-        const bool linked = preset->GetId() == 202 || preset->GetId() == 207;
-        entries.push_back({static_cast<UINT>(preset->GetId()), text, linked});
+        entries.push_back({static_cast<UINT>(preset->GetId()), text, false});
     }
     return entries;
 }
@@ -253,13 +253,16 @@ TEST_F(ModesTest, RecordModeListsThePresetsInItsMenuAndKeepsTheEntriesCurrent) {
     ASSERT_GE(App->OrderedPresets.size(), 3u);
     EXPECT_EQ(PresetMenuEntries(*App), ExpectedEntries(*App));
 
-    // The T-Scan and MatScan presets need a link that is not built: their
-    // buttons are greyed, the others not.
+    // Every button is made enabled, the T-Scan and MatScan presets' among
+    // them: the link with those programs is there.
     ASSERT_NE(App->PresetBar, nullptr);
+    bool linkedSeen = false;
     for (TPresetButton* button : App->PresetBar->GetButtons()) {
         const int id = button->GetPreset()->GetId();
-        EXPECT_EQ(button->GetButton().IsWindowEnabled(), id != 202 && id != 207) << id;
+        linkedSeen = linkedSeen || id == 202 || id == 207;
+        EXPECT_TRUE(button->GetButton().IsWindowEnabled()) << id;
     }
+    EXPECT_TRUE(linkedSeen);
 
     // Deleting the first preset renumbers the others: the menu lists them
     // under their new ids and nothing of the old list stays.

@@ -5,7 +5,8 @@
 # command line; Modes > T-Scan starts the partner, which connects
 # and announces itself. The partner then asks
 # the program to prepare (the linked mode with the recording held at its
-# start), starts the recording, sends time stamps at 100 Hz, stops it and
+# start), starts the recording, waits until the road has seen the linked
+# mode's caption, sends time stamps at 100 Hz, stops it and
 # saves it with a comment: the trace is stored with that comment as its
 # description. The partner says goodbye (the linked mode ends), and
 # SIGTERM ends the program with exit code 0. Screenshots go to
@@ -24,6 +25,8 @@ PARTNER=$(realpath "${3:?$usage}")
 FRAME=""
 PARTNER_LOG="$GUI_HOME/partner.log"
 PARTNER_SCRIPT="$GUI_HOME/partner.script"
+# Made by the road once it has seen the linked mode's caption.
+CAPTION_SEEN="$GUI_HOME/caption-seen"
 
 # The partner's log holds a line matching the expression.
 partner_said() { [ -f "$PARTNER_LOG" ] && grep -Eq -- "$1" "$PARTNER_LOG"; }
@@ -45,14 +48,17 @@ step_setup() {
   export CALYRA_MACHINE_REGISTRY_DIR="$GUI_HOME/machine"
   mkdir -p "$CALYRA_MACHINE_REGISTRY_DIR"
   "$SETTER" tscan "$PARTNER" || { gui_fail "the partner program could not be named"; return 1; }
-  # What the partner does once it has connected, paced by what it receives.
-  cat >"$PARTNER_SCRIPT" <<'SCRIPT'
+  # What the partner does once it has connected, paced by what it receives
+  # and, while recording, by the road: it goes on only once the road has
+  # seen the linked mode's caption.
+  cat >"$PARTNER_SCRIPT" <<SCRIPT
 expect-start 20000
 wait 1500
 post PrepareToRecord
 wait 2500
 mark
 send Record 1
+until-file $CAPTION_SEEN 60000
 stamp 100 3
 send Record 0
 wait 2000
@@ -97,8 +103,11 @@ step_link() {
 
 step_prepare() {
   wait_partner '^recv post OptionReply|^reply Record 1' || return 1
-  gui_until 20 gui_find_window '\[T-Scan\]' >/dev/null || { gui_fail "the linked mode did not show"; return 1; }
+  # The partner holds the recording until the caption has been seen.
+  gui_until 30 gui_find_window '\[T-Scan\]' >/dev/null || { gui_fail "the linked mode did not show"; return 1; }
   gui_shot recording >/dev/null
+  touch "$CAPTION_SEEN"
+  wait_partner '^until-file .* ok' || return 1
   no_error_box
 }
 

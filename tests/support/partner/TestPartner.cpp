@@ -46,6 +46,8 @@
 //                               each arrival satisfies one expect; exit 3 if none
 //   expect-start [ms]           waits for the start arguments
 //   answer <Msg> <n>            result for later sent frames of Msg
+//   until-file <path> [ms]      answers frames until the file exists (default
+//                               30000 ms); exit 3 if it does not
 //   wait <ms>                   answers frames for that long
 //   serve [ms]                  answers frames until Calyra closes the link
 //   log <text>                  writes "note <text>"
@@ -65,6 +67,7 @@
 #include "app/acquisition/TScanLinkProtocol.h"
 #include "platform/win/RuntimeFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -288,6 +291,16 @@ public:
         return true;
     }
 
+    // Answers frames until the file at `path` exists, at most
+    // `milliseconds`; whether it exists.
+    bool UntilFile(const std::string& path, int milliseconds) {
+        const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+        while (::access(path.c_str(), F_OK) != 0 && Connected && Clock::now() < until) {
+            Pump(std::min(until, Clock::now() + std::chrono::milliseconds(50)));
+        }
+        return ::access(path.c_str(), F_OK) == 0;
+    }
+
     void Serve(int milliseconds) {
         const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
         while (Connected && Clock::now() < until) {
@@ -455,6 +468,14 @@ public:
         } else if (command == "answer") {
             Need(t, 3);
             Partner.Answers[Message(t[1])] = ParseNumber(t[2]);
+        } else if (command == "until-file") {
+            Need(t, 2);
+            const int ms = t.size() > 2 ? static_cast<int>(ParseNumber(t[2])) : 30000;
+            if (!Partner.UntilFile(t[1], ms)) {
+                Partner.Write("until-file " + t[1] + " failed");
+                throw TExpectFailed("file " + t[1]);
+            }
+            Partner.Write("until-file " + t[1] + " ok");
         } else if (command == "wait") {
             Need(t, 2);
             Partner.PumpFor(static_cast<int>(ParseNumber(t[1])));
