@@ -1,5 +1,6 @@
 #include "app/reports/OnlineProgress.h"
 
+#include "app/reports/OnlineTransport.h"
 #include "app/shell/ProgressForms.h"
 
 #include <QDialog>
@@ -32,6 +33,9 @@ void RunOffGuiThread(HWND owner, const std::string& caption, const std::string& 
     });
     bool finished = false; // set on this thread only
     std::thread worker([&] {
+        // Every server call of the work ends soon after Cancel, not only
+        // those handed the flag.
+        const online::CancelScope scope(&cancel);
         work(cancel);
         QMetaObject::invokeMethod(
             &loop,

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto quiet = win::SetMessageBoxHandler(
         [](HWND, const std::string&, const std::string&, UINT) { return IDNO; });
     (void)quiet;
+    // The folders on a memory file system where there is one: the rebuild
+    // writes each record and the index safely (synced to the disk), which
+    // would otherwise take most of the time.
+    static const bool memory = setenv("TMPDIR", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp", 1) == 0;
+    (void)memory;
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     // Any bytes as one record: its birth date normalises without harm.
