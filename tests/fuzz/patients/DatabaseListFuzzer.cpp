@@ -81,6 +81,15 @@ bool Listed(const std::string& list, const std::string& name, const std::string&
 
 } // namespace
 
+// The settings store reads its file and copies keys in buffers that the
+// sanitizer's quarantine of freed memory (256 MiB by default) would keep
+// out of use for thousands of inputs, so that each input touched fresh
+// pages: a smaller quarantine, still hundreds of inputs deep, keeps the
+// inputs fast.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The settings files in a folder of their own, on a memory file system
     // where there is one.

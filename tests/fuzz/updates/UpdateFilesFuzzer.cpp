@@ -57,6 +57,14 @@ bool IsKeyText(const std::string& bytes) {
 
 } // namespace
 
+// Every copy takes a buffer of 64 KiB, which the sanitizer's quarantine of
+// freed memory (256 MiB by default) would keep out of use for thousands of
+// inputs, so that each copy touched fresh pages: a smaller quarantine, still
+// hundreds of copies deep, keeps the inputs fast.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Files on a memory file system where there is one: nothing here is
     // about the disk.
