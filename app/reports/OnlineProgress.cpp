@@ -2,6 +2,7 @@
 
 #include "app/reports/OnlineTransport.h"
 #include "app/shell/ProgressForms.h"
+#include "platform/owl/ProgramEnd.h"
 
 #include <QDialog>
 #include <QEventLoop>
@@ -21,6 +22,9 @@ void RunOffGuiThread(HWND owner, const std::string& prompt,
 void RunOffGuiThread(HWND owner, const std::string& caption, const std::string& prompt,
                      const std::function<void(const std::atomic<bool>& cancel)>& work) {
     std::atomic<bool> cancel{false};
+    // The end of the program (the session ends) cancels the work too, so
+    // that the end is not held up behind a server.
+    const OWL::TProgramEndListener programEnd([&cancel] { cancel = true; });
     TProgressForm form(owner, caption.c_str(), prompt);
     form.ProgressBar->setRange(0, 0); // busy: the length of a server call is unknown
     QEventLoop loop;

@@ -6,6 +6,7 @@
 // the work has ended. Cancel (the button, Escape or the window's close
 // button) sets the flag the work is given and cancels the server call under
 // way; the form stays, blocking other commands, until the work has ended.
+// The end of the program cancels the work in the same way.
 
 #include "platform/win/WinTypes.h"
 

@@ -12,7 +12,8 @@
 # (mode 0600), never in the settings. While the server hangs, Escape and
 # then the close button (Alt+F4) of the "Online Reports" progress form
 # cancel the account check: the form stays until the check has ended, then
-# "Connection Error" is shown and the kept account is unchanged.
+# "Connection Error" is shown and the kept account is unchanged; SIGTERM
+# during such a check ends the program at once.
 # Screenshots go to
 # test-output/gui/online/.
 #
@@ -181,7 +182,14 @@ step_cancel_check() {
 }
 
 step_stop() {
-  gui_stop || return 1
+  # The session ends while a check waits for the hanging server: the check
+  # is cancelled and the program ends well before the server's time-outs.
+  local form
+  form=$(open_account_form) || { gui_fail "Report Account Setup... opened no form"; return 1; }
+  enter_account "$form" 40417 other-password ending || return 1
+  gui_wait_window '^Online Reports$' >/dev/null || { gui_fail "no progress form"; return 1; }
+  kill -TERM "$GUI_PID"
+  gui_wait_exit 10 || return 1
   # The password is kept in its private file alone.
   [ -f "$SECRET" ] || { gui_fail "no password file at $SECRET"; return 1; }
   [ "$(stat -c %a "$SECRET")" = 600 ] || { gui_fail "the password file is mode $(stat -c %a "$SECRET")"; return 1; }
