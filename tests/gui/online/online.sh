@@ -33,7 +33,7 @@ SETTINGS="$GUI_HOME/config/calyra/user.reg"
 SECRET="$GUI_HOME/config/calyra/report-account.secret"
 
 stop_server() {
-  [ -n "$SERVER_PID" ] && kill -TERM "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null
+  [ -n "${SERVER_PID:-}" ] && kill -TERM "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null
   SERVER_PID=""
 }
 trap 'stop_server; gui_cleanup' EXIT
@@ -68,7 +68,7 @@ enter_account() {
 
 step_server() {
   [ -f "$CA_FILE" ] || { gui_fail "no test authority at $CA_FILE"; return 1; }
-  coproc SERVER { "$SERVER_PROGRAM" --account 40417:right-password --prices '25.00,60.00,95.00' \
+  coproc SERVER { exec "$SERVER_PROGRAM" --account 40417:right-password --prices '25.00,60.00,95.00' \
     --usage-account practice:upload-password 2>"$GUI_OUT/server.log"; }
   SERVER_PID=$SERVER_PID
   local line=""
@@ -175,7 +175,7 @@ cancel_check() {
 }
 
 step_cancel_check() {
-  kill -USR1 "$SERVER_PID" || { gui_fail "the server is gone"; return 1; }
+  kill -USR1 "${SERVER_PID:-}" || { gui_fail "the server is gone"; return 1; }
   cancel_check Escape || return 1
   cancel_check alt+F4 || return 1
   no_error_box
