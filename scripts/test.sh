@@ -27,7 +27,7 @@ stage_done tests
 
 # Fuzz targets: a separate clang build with libFuzzer and the sanitizers
 # (it compiles only what the fuzz targets use). Each target runs for
-# CALYRA_FUZZ_SECONDS: 43 targets at 10 s take about 3.5 minutes on two cores.
+# CALYRA_FUZZ_SECONDS: 47 targets at 10 s take about 4 minutes on two cores.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-10}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
 cmake --build build-fuzz -j "$jobs"

@@ -51,6 +51,53 @@ bool IsPlainAddress(const std::string& address) {
     return true;
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// `text` with every %XX sequence decoded once.
+std::string PercentDecoded(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The composer puts the address into a mailto: address, which its reader
+// decodes: the address is decoded here until decoding changes it no more,
+// so that what is checked is what the reader finally sees. Empty (no
+// address) when a decoded character is NUL.
+std::string FullyDecoded(std::string text) {
+    for (;;) {
+        std::string next = PercentDecoded(text);
+        if (next.find('\0') != std::string::npos) {
+            return {};
+        }
+        if (next == text) {
+            return text;
+        }
+        text = std::move(next);
+    }
+}
+
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -104,6 +151,7 @@ std::vector<std::string> MailComposerArguments(const std::string& attachment,
     if (plain.size() >= 5 && strncasecmp(plain.c_str(), "SMTP:", 5) == 0) {
         plain.erase(0, 5);
     }
+    plain = FullyDecoded(plain);
     if (IsPlainAddress(plain)) {
         arguments.push_back(plain);
     }

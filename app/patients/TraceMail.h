@@ -25,8 +25,9 @@ std::string MailErrorText(int result);
 std::string MailComposerProgram();
 
 // The composer's arguments: the attachment, then the recipient's address
-// (without a leading "SMTP:") when it is a plain address; anything else is
-// left out, so the user fills in the recipient.
+// (without a leading "SMTP:", percent-encoded characters decoded until none
+// is left) when it is a plain address; anything else is left out, so the
+// user fills in the recipient.
 std::vector<std::string> MailComposerArguments(const std::string& attachment,
                                                const std::string& address);
 

@@ -1,6 +1,8 @@
 #include "app/reports/OnlineProgress.h"
 
+#include "app/reports/OnlineTransport.h"
 #include "app/shell/ProgressForms.h"
+#include "platform/owl/ProgramEnd.h"
 
 #include <QDialog>
 #include <QEventLoop>
@@ -20,6 +22,9 @@ void RunOffGuiThread(HWND owner, const std::string& prompt,
 void RunOffGuiThread(HWND owner, const std::string& caption, const std::string& prompt,
                      const std::function<void(const std::atomic<bool>& cancel)>& work) {
     std::atomic<bool> cancel{false};
+    // The end of the program (the session ends) cancels the work too, so
+    // that the end is not held up behind a server.
+    const OWL::TProgramEndListener programEnd([&cancel] { cancel = true; });
     TProgressForm form(owner, caption.c_str(), prompt);
     form.ProgressBar->setRange(0, 0); // busy: the length of a server call is unknown
     QEventLoop loop;
@@ -32,6 +37,9 @@ void RunOffGuiThread(HWND owner, const std::string& caption, const std::string& 
     });
     bool finished = false; // set on this thread only
     std::thread worker([&] {
+        // Every server call of the work ends soon after Cancel, not only
+        // those handed the flag.
+        const online::CancelScope scope(&cancel);
         work(cancel);
         QMetaObject::invokeMethod(
             &loop,

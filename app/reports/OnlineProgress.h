@@ -3,9 +3,10 @@
 // Runs a conversation with an online server on a worker thread while a
 // small progress form with Cancel shows over `owner`. The window keeps
 // handling its events meanwhile; the call returns the work's result once
-// the work has ended. Cancel sets the flag the work is given: the work
-// stops before its next server call (the call under way ends within the
-// transport's time-outs).
+// the work has ended. Cancel (the button, Escape or the window's close
+// button) sets the flag the work is given and cancels the server call under
+// way; the form stays, blocking other commands, until the work has ended.
+// The end of the program cancels the work in the same way.
 
 #include "platform/win/WinTypes.h"
 

@@ -3,6 +3,7 @@
 #include "platform/win/Cp1252.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QIODevice>
@@ -14,7 +15,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cstdlib>
+#include <algorithm>
+#include <climits>
 #include <mutex>
 
 namespace online {
@@ -23,27 +25,21 @@ namespace {
 std::mutex g_mutex;
 TransportTimeouts g_timeouts;
 QList<QSslCertificate> g_addedCas;
-bool g_environmentRead = false;
 QList<QSslCertificate> g_systemCas;
 bool g_systemCasRead = false;
 
-// The authorities a request trusts: the system's, those added by the
-// program, and those of the file the environment names.
+// The authorities a request trusts: the system's and those added by the
+// program.
 QList<QSslCertificate> TrustedCas() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_systemCasRead) {
         g_systemCas = QSslConfiguration::systemCaCertificates();
         g_systemCasRead = true;
     }
-    if (!g_environmentRead) {
-        g_environmentRead = true;
-        const char* file = std::getenv("CALYRA_TRUSTED_CA_FILE");
-        if (file != nullptr && *file != '\0') {
-            g_addedCas += QSslCertificate::fromPath(QString::fromLocal8Bit(file), QSsl::Pem);
-        }
-    }
     return g_systemCas + g_addedCas;
 }
+
+thread_local const std::atomic<bool>* t_cancelScope = nullptr;
 
 std::string ToProgramText(const QString& text) {
     return win::Utf8ToCp1252(text.toUtf8().toStdString());
@@ -98,8 +94,10 @@ QNetworkRequest MakeRequest(const QUrl& url) {
 // piece of the answer and returns false to stop (too large, write failed).
 class ReplyRunner {
 public:
-    ReplyRunner(QNetworkReply* reply, const TransportTimeouts& timeouts, const std::atomic<bool>* cancel)
-        : reply_(reply), timeouts_(timeouts), cancel_(cancel) {}
+    ReplyRunner(QNetworkReply* reply, const TransportTimeouts& timeouts, const std::atomic<bool>* cancel,
+                std::int64_t sendBytes)
+        : reply_(reply), timeouts_(timeouts), cancel_(cancel), scope_(CancelScope::Current()),
+          sendBytes_(sendBytes) {}
 
     enum class Stop { None, Timeout, Cancelled, Data };
 
@@ -110,6 +108,16 @@ public:
         waits.setSingleShot(true);
         QTimer cancelPoll;
         cancelPoll.setInterval(50);
+        // The whole call's deadline: a server that sends a byte now and
+        // then never lets the waits above pass.
+        QElapsedTimer clock;
+        clock.start();
+        std::int64_t deadlineMs = CallDeadlineMs(timeouts_, sendBytes_, 0);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        auto armDeadline = [&] {
+            deadline.start(static_cast<int>(std::clamp<std::int64_t>(deadlineMs - clock.elapsed(), 1, INT_MAX)));
+        };
         Phase phase = Phase::Connect;
         auto arm = [&](Phase next) {
             phase = next;
@@ -125,8 +133,9 @@ public:
             reply_->abort();
         };
         QObject::connect(&waits, &QTimer::timeout, &loop, [&] { abort(Stop::Timeout); });
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { abort(Stop::Timeout); });
         QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
-            if (cancel_ != nullptr && cancel_->load()) {
+            if (Cancelled()) {
                 abort(Stop::Cancelled);
             }
         });
@@ -144,6 +153,10 @@ public:
             const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
             if (stop_ == Stop::None && length.isValid() && !onLength(length.toLongLong())) {
                 abort(Stop::Data);
+            } else if (length.isValid()) {
+                // A long answer, announced, may take its time.
+                deadlineMs = CallDeadlineMs(timeouts_, sendBytes_, length.toLongLong());
+                armDeadline();
             }
         });
         QObject::connect(reply_, &QNetworkReply::readyRead, &loop, [&] {
@@ -163,13 +176,16 @@ public:
         });
         QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         arm(Phase::Connect);
-        if (cancel_ != nullptr) {
-            cancelPoll.start();
+        armDeadline();
+        if (Cancelled()) {
+            abort(Stop::Cancelled);
         }
+        cancelPoll.start();
         if (!reply_->isFinished()) {
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
         waits.stop();
+        deadline.stop();
         cancelPoll.stop();
         if (stop_ == Stop::None) {
             const QByteArray rest = reply_->readAll();
@@ -184,9 +200,16 @@ public:
 
 private:
     enum class Phase { Connect, Send, Receive };
+
+    bool Cancelled() const {
+        return (cancel_ != nullptr && cancel_->load()) || (scope_ != nullptr && scope_->load());
+    }
+
     QNetworkReply* reply_;
     TransportTimeouts timeouts_;
     const std::atomic<bool>* cancel_;
+    const std::atomic<bool>* scope_;
+    std::int64_t sendBytes_;
     Stop stop_ = Stop::None;
     QString sslText_;
 };
@@ -241,6 +264,24 @@ bool JudgeReply(QNetworkReply* reply, ReplyRunner::Stop stop, const ReplyRunner&
 
 } // namespace
 
+std::int64_t CallDeadlineMs(const TransportTimeouts& timeouts, std::int64_t sent, std::int64_t received) {
+    const std::int64_t rate = std::max(1, timeouts.minBytesPerSecond);
+    const std::int64_t bytes = std::max<std::int64_t>(0, sent) + std::max<std::int64_t>(0, received);
+    return std::int64_t{std::max(1, timeouts.callMs)} + bytes * 1000 / rate;
+}
+
+CancelScope::CancelScope(const std::atomic<bool>* flag) : previous_(t_cancelScope) {
+    t_cancelScope = flag;
+}
+
+CancelScope::~CancelScope() {
+    t_cancelScope = previous_;
+}
+
+const std::atomic<bool>* CancelScope::Current() {
+    return t_cancelScope;
+}
+
 TransportTimeouts CurrentTimeouts() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_timeouts;
@@ -268,7 +309,6 @@ bool AddTrustedCaFile(const QString& path) {
 void ClearTrustedCaCertificates() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_addedCas.clear();
-    g_environmentRead = false;
 }
 
 bool IsHttpsUrl(const QUrl& url) {
@@ -290,7 +330,7 @@ bool PostSoap(const QUrl& url, const QByteArray& soapAction, QIODevice& body, st
     request.setRawHeader("SOAPAction", '"' + soapAction + '"');
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.post(request, &body);
-    ReplyRunner runner(reply, CurrentTimeouts(), cancel);
+    ReplyRunner runner(reply, CurrentTimeouts(), cancel, bodySize);
     const std::string host = HostOf(url);
     const auto stop = runner.Run([&](const QByteArray& piece) {
         if (answer.size() + piece.size() > maxAnswerBytes) {
@@ -320,7 +360,8 @@ bool HttpsGet(const QUrl& url, QIODevice& sink,
     if (!CheckRequest(url, error)) {
         return false;
     }
-    if (cancel != nullptr && cancel->load()) {
+    const std::atomic<bool>* scope = CancelScope::Current();
+    if ((cancel != nullptr && cancel->load()) || (scope != nullptr && scope->load())) {
         SetError(error, CallOutcome::Cancelled, "The transfer was cancelled.");
         return false;
     }
@@ -329,7 +370,7 @@ bool HttpsGet(const QUrl& url, QIODevice& sink,
     QNetworkReply* reply = manager.get(request);
     std::int64_t received = 0;
     const std::string host = HostOf(url);
-    ReplyRunner runner(reply, CurrentTimeouts(), cancel);
+    ReplyRunner runner(reply, CurrentTimeouts(), cancel, 0);
     const auto stop = runner.Run([&](const QByteArray& piece) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200) {

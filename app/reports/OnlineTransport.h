@@ -11,10 +11,12 @@
 //
 // Only https: addresses are accepted, and the server's certificate and host
 // name are always checked against the system's certificate authorities and
-// any authority added with AddTrustedCaCertificates (or named by the
-// environment variable CALYRA_TRUSTED_CA_FILE, a PEM file read when the
-// first request is made; test programs and their child processes use it).
-// Nothing ever falls back to plain HTTP.
+// any authority the program added with AddTrustedCaCertificates. Nothing in
+// the environment adds one. Nothing ever falls back to plain HTTP.
+//
+// Besides the waits for silence, every call has a whole-call deadline, so
+// a server that trickles its answer cannot hold a call open for long; and a
+// call made under a CancelScope ends soon after the scope's flag is set.
 
 #include <QByteArray>
 #include <QList>
@@ -34,11 +36,19 @@ namespace online {
 // The three waits of a request, in milliseconds: establishing the
 // connection (TCP and TLS), a pause while sending the request, and a pause
 // while waiting for or receiving the answer.
+// The whole call must end within callMs plus one second for every
+// `minBytesPerSecond` bytes sent or announced by the answer's length.
 struct TransportTimeouts {
     int connectMs = 5000;
     int sendMs = 15000;
     int receiveMs = 25000;
+    int callMs = 45000;
+    int minBytesPerSecond = 4096;
 };
+
+// The whole-call deadline in milliseconds for a call that sends `sent`
+// bytes and receives `received` (as far as known).
+std::int64_t CallDeadlineMs(const TransportTimeouts& timeouts, std::int64_t sent, std::int64_t received);
 
 // The time-outs every request uses (the defaults above unless changed).
 TransportTimeouts CurrentTimeouts();
@@ -46,13 +56,30 @@ TransportTimeouts CurrentTimeouts();
 // shorten them).
 void SetTimeouts(const TransportTimeouts& timeouts);
 
+// While a CancelScope lives, every call made on its thread without a cancel
+// flag of its own also ends (Cancelled) once `flag` is set. Scopes nest;
+// the innermost one counts.
+class CancelScope {
+public:
+    explicit CancelScope(const std::atomic<bool>* flag);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+    // The flag of the thread's innermost scope, or null.
+    static const std::atomic<bool>* Current();
+
+private:
+    const std::atomic<bool>* previous_;
+};
+
 // How a call ended.
 enum class CallOutcome {
     Answered,      // the server answered; its status is the call's result
     NotConfigured, // no server address is set
     BadAddress,    // the address is not an https: URL
     NoConnection,  // the server could not be reached
-    TimedOut,      // one of the waits passed
+    TimedOut,      // one of the waits or the whole-call deadline passed
     TlsError,      // the certificate or host name did not check out
     HttpError,     // the server answered with an HTTP error status
     Malformed,     // the answer was not a well-formed answer of the service
@@ -74,8 +101,7 @@ void AddTrustedCaCertificates(const QList<QSslCertificate>& certificates);
 // Reads PEM certificates from `path` and adds them; false when none could
 // be read.
 bool AddTrustedCaFile(const QString& path);
-// Forgets the authorities added above (the environment variable's file is
-// read again by the next request).
+// Forgets the authorities added above.
 void ClearTrustedCaCertificates();
 
 // True when `url` is an absolute https: URL with a host.

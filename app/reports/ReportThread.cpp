@@ -63,6 +63,8 @@ void TReportThread::ToGui(std::function<void()> call) {
 }
 
 void TReportThread::Execute() {
+    // Stop() cancels the server call under way.
+    const online::CancelScope cancelOnStop(&Terminated);
     while (!Terminated) {
         RunPass();
         ++PassCount;
@@ -101,7 +103,9 @@ void TReportThread::RunPass() {
                 }
             }
         }
-        if (!session.SessionID.empty()) {
+        // When stopping, the session is left to lapse on the server: a
+        // logout would only keep the program waiting.
+        if (!session.SessionID.empty() && !Terminated) {
             ReportLogout(session.SessionID);
         }
     }

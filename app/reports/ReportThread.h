@@ -12,8 +12,9 @@
 // the unread count) is handed to the GUI thread through queued calls; the
 // thread itself touches no window.
 //
-// Stop() asks the thread to end and wakes it; it ends after the server call
-// under way (bounded by the transport's time-outs).
+// Stop() asks the thread to end and wakes it; the server call under way is
+// cancelled and no further call (not even the logout) is made, so the
+// thread ends within a fraction of a second whatever the server does.
 
 #include <atomic>
 #include <condition_variable>

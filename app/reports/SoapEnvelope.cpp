@@ -1,6 +1,10 @@
 #include "app/reports/SoapEnvelope.h"
 
+#include <QByteArrayView>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cstring>
 
 namespace soap {
 namespace {
@@ -130,6 +134,136 @@ QStringView LocalName(QStringView qname) {
     const qsizetype colon = qname.indexOf(QLatin1Char(':'));
     return colon < 0 ? qname : qname.mid(colon + 1);
 }
+
+// A look over the raw bytes, in one pass, for what would make parsing
+// slow. It does not check well-formedness (the parser does); it only
+// refuses shapes beyond the limits.
+class ShapeCheck {
+public:
+    ShapeCheck(const QByteArray& bytes, const ReadLimits& limits) : bytes_(bytes), limits_(limits) {}
+
+    bool Run(std::string& problem) {
+        const qsizetype n = bytes_.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const char c = bytes_[i];
+            if (c == '&') {
+                if (++references_ > limits_.maxReferences) {
+                    return Fail(problem, "the answer holds too many references");
+                }
+                ++i;
+            } else if (c != '<') {
+                ++i;
+            } else if (++tags_ > limits_.maxTags) {
+                return Fail(problem, "the answer holds too many tags");
+            } else if (StartsWith(i, "<!--")) {
+                if (!SkipTo(i, 4, "-->", problem)) {
+                    return false;
+                }
+            } else if (StartsWith(i, "<![CDATA[")) {
+                if (!SkipTo(i, 9, "]]>", problem)) {
+                    return false;
+                }
+            } else if (StartsWith(i, "<?")) {
+                if (!SkipTo(i, 2, "?>", problem)) {
+                    return false;
+                }
+            } else if (StartsWith(i, "<!")) {
+                return Fail(problem, "the answer declares a document type");
+            } else if (!Tag(i, problem)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static bool Fail(std::string& problem, const char* text) {
+        problem = text;
+        return false;
+    }
+
+    bool StartsWith(qsizetype at, const char* text) const {
+        return QByteArrayView(bytes_).sliced(at).startsWith(QByteArrayView(text));
+    }
+
+    // Moves `at` past the `end` that closes the markup opened there
+    // (`open` bytes long); refuses markup longer than the limit. Markup
+    // left open is the parser's to refuse.
+    bool SkipTo(qsizetype& at, qsizetype open, const char* end, std::string& problem) {
+        const qsizetype window = std::min<qsizetype>(bytes_.size() - at, limits_.maxMarkupBytes);
+        const qsizetype found = QByteArrayView(bytes_).sliced(at, window).indexOf(QByteArrayView(end), open);
+        if (found < 0) {
+            if (window == bytes_.size() - at) {
+                at = bytes_.size();
+                return true;
+            }
+            return Fail(problem, "the answer holds too long a tag or comment");
+        }
+        at += found + static_cast<qsizetype>(std::strlen(end));
+        return true;
+    }
+
+    // A start or end tag from the '<' at `at` to its '>': its length, its
+    // attributes (one per '=' outside the quoted values) and its names.
+    bool Tag(qsizetype& at, std::string& problem) {
+        const qsizetype n = bytes_.size();
+        const qsizetype limit = std::min<qsizetype>(n, at + limits_.maxMarkupBytes);
+        char quote = 0;
+        int attributes = 0;
+        int name = 0;
+        for (qsizetype i = at + 1; i < limit; ++i) {
+            const char c = bytes_[i];
+            if (quote != 0) {
+                if (c == quote) {
+                    quote = 0;
+                } else if (c == '&' && ++references_ > limits_.maxReferences) {
+                    return Fail(problem, "the answer holds too many references");
+                }
+                continue;
+            }
+            switch (c) {
+            case '>':
+                at = i + 1;
+                return true;
+            case '"':
+            case '\'':
+                quote = c;
+                name = 0;
+                break;
+            case '=':
+                if (++attributes > limits_.maxAttributes) {
+                    return Fail(problem, "the answer holds too many attributes in one element");
+                }
+                name = 0;
+                break;
+            case ' ':
+            case '\t':
+            case '\r':
+            case '\n':
+            case '/':
+            case '<':
+                name = 0;
+                break;
+            default:
+                if (++name > limits_.maxNameChars) {
+                    return Fail(problem, "the answer holds too long a name");
+                }
+                break;
+            }
+        }
+        if (limit < n) {
+            return Fail(problem, "the answer holds too long a tag or comment");
+        }
+        at = n; // a tag left open is the parser's to refuse
+        return true;
+    }
+
+    const QByteArray& bytes_;
+    const ReadLimits& limits_;
+    int tags_ = 0;
+    int references_ = 0;
+};
 
 class Reader {
 public:
@@ -335,6 +469,7 @@ private:
         const QStringView type = LocalName(attributes.value(QLatin1String(kInstanceNs), QLatin1String("type")));
         const bool isBase64 = type == QLatin1String("base64Binary");
         QString text;
+        bool textHasContent = false; // not white space alone
         QByteArray base64;
         bool hasChildren = false;
         for (;;) {
@@ -349,7 +484,7 @@ private:
                 if (++elements_ > limits_.maxElements) {
                     return Problem("the answer holds too many elements");
                 }
-                if (!text.trimmed().isEmpty() || !base64.isEmpty()) {
+                if (textHasContent || !base64.isEmpty()) {
                     return Problem("the answer mixes text and elements");
                 }
                 hasChildren = true;
@@ -369,6 +504,10 @@ private:
                         return Problem("the answer holds damaged base64 data");
                     }
                 } else {
+                    if (text.size() + xml_.text().size() > limits_.maxTextChars) {
+                        return Problem("the answer holds too long a text");
+                    }
+                    textHasContent = textHasContent || !xml_.isWhitespace();
                     text += xml_.text();
                 }
             } else if (token == QXmlStreamReader::EndElement) {
@@ -526,6 +665,9 @@ bool ReadEnvelope(const QByteArray& bytes, const ReadLimits& limits, Envelope& e
     envelope = Envelope{};
     if (bytes.size() > limits.maxBytes) {
         error = "the answer is too large";
+        return false;
+    }
+    if (!ShapeCheck(bytes, limits).Run(error)) {
         return false;
     }
     Reader reader(bytes, limits);

@@ -11,8 +11,12 @@
 // server's session header).
 //
 // The reader is strict and bounded: no document type declarations (so no
-// entity expansion), a limited size, depth and element count; anything else
-// is a clear failure, never an exception.
+// entity expansion), a limited size, depth and element count, and before
+// any parsing a look over the bytes that bounds what makes parsing slow
+// (attributes per tag, name lengths, the length of a tag or comment, the
+// number of tags and references); a string's length is bounded as it is
+// read. So any answer within the limits is read in a small fraction of a
+// second. Anything else is a clear failure, never an exception.
 
 #include <QByteArray>
 #include <QString>
@@ -97,6 +101,12 @@ struct ReadLimits {
     std::int64_t maxBytes = 16 << 20;
     int maxDepth = 16;
     int maxElements = 10000;
+    int maxAttributes = 32;          // in one start tag
+    int maxNameChars = 256;          // an element's or attribute's name
+    int maxMarkupBytes = 16 * 1024;  // one tag, comment, instruction or CDATA section
+    int maxTags = 40000;             // tags, comments and instructions in all
+    int maxReferences = 65536;       // character and entity references in all
+    int maxTextChars = 1 << 20;      // one string value (base64 values are bounded by maxBytes)
 };
 
 // A read envelope.

@@ -9,19 +9,21 @@
 // update key installed with the program (a root-owned file, never one the
 // user names), copies the package into a folder of its own while it counts
 // and hashes it, and hands that copy to the package tool only when its
-// size and SHA-256 are the ones the signed manifest gives. So whatever
-// happens to the user's files meanwhile, only a package the maker signed
-// is installed. Exit status: the package tool's, or 2 when nothing was
+// size and SHA-256 are the ones the signed manifest gives, and only when
+// the manifest's version is newer than the version this helper was built
+// with (the installed program's, as the two are installed together): an
+// old signed package never replaces a newer program. So whatever happens to
+// the user's files meanwhile, only a newer package the maker signed is
+// installed. Exit status: the package tool's, or 2 when nothing was
 // installed.
 //
 // A build for the tests (CALYRA_UPDATE_HELPER_TESTING) also takes
 // "--key <file>" and "--installer <program>" before the three files; the
 // installed helper never does.
 
+#include "app/reports/UpdateHelperFiles.h"
 #include "app/reports/UpdateManifest.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -40,82 +42,6 @@ using namespace calyra::updates;
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "calyra-install-update: %s; nothing was installed.\n", why.c_str());
     return 2;
-}
-
-// At most `limit` bytes of a regular file, opened without following a
-// symbolic link; false when it is none or is larger.
-bool ReadSmallFile(const char* path, std::size_t limit, std::string& bytes) {
-    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info{};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    bytes.clear();
-    char buffer[4096];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            ok = false;
-        } else if (n == 0) {
-            break;
-        } else {
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            ok = bytes.size() <= limit;
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Copies the package into `target` (a new file) while counting and
-// hashing it; false when it is no regular file or is longer than `size`.
-bool CopyPackage(const char* source, const std::string& target, std::uint64_t size, std::string& sha256,
-                 std::uint64_t& copied) {
-    const int in = ::open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) {
-        return false;
-    }
-    struct stat info{};
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(in);
-        return false;
-    }
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    std::vector<unsigned char> buffer(64 * 1024);
-    copied = 0;
-    bool ok = true;
-    while (ok) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        copied += static_cast<std::uint64_t>(n);
-        if (copied > size) {
-            ok = false;
-            break;
-        }
-        crypto_hash_sha256_update(&state, buffer.data(), static_cast<unsigned long long>(n));
-        ok = ::write(out, buffer.data(), static_cast<std::size_t>(n)) == n;
-    }
-    ::close(in);
-    ok = ::close(out) == 0 && ok;
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(&state, digest);
-    sha256.clear();
-    char pair[3];
-    for (const unsigned char b : digest) {
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        sha256 += pair;
-    }
-    return ok;
 }
 
 // Runs `program` with `arguments` (no shell) and returns its exit status.
@@ -185,6 +111,10 @@ int main(int argc, char** argv) {
     const std::optional<TManifest> manifest = ParseManifest(manifestText, error);
     if (!manifest || !manifest->Package.Present()) {
         return Refuse("the manifest names no package" + (error.empty() ? std::string() : ": " + error));
+    }
+    if (CompareVersions(manifest->Version, CALYRA_INSTALLED_VERSION) <= 0) {
+        return Refuse("the package's version " + manifest->Version + " is not newer than the installed version " +
+                      CALYRA_INSTALLED_VERSION);
     }
 
     // A folder of this process's own for the copy that is installed.

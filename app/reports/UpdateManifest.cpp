@@ -201,9 +201,15 @@ std::optional<TPublicKey> ReadPublicKey(const std::string& path) {
     if (!in) {
         return std::nullopt;
     }
-    std::string text(256, '\0');
+    // 64 digits with room for white space around them; a longer file is
+    // not a key file.
+    constexpr std::size_t kMaxKeyFile = 256;
+    std::string text(kMaxKeyFile + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxKeyFile) {
+        return std::nullopt;
+    }
     std::string hex;
     for (const char c : text) {
         if (std::isspace(static_cast<unsigned char>(c))) {

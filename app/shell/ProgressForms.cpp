@@ -5,7 +5,40 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <QEvent>
+#include <QKeyEvent>
+
 #include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Escape and the window's close button press Cancel instead of hiding the
+// form: the operation behind it decides when the form goes.
+class CancelOnClose : public QObject {
+public:
+    CancelOnClose(QObject* parent, std::function<void()> cancel) : QObject(parent), cancel_(std::move(cancel)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            cancel_();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancel_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> cancel_;
+};
+
+} // namespace
 
 TProgressForm::TProgressForm(HWND parent, const std::string& caption, const std::string& prompt)
     : TShellForm(parent, 321, 157, "Progress", false) {
@@ -19,6 +52,7 @@ TProgressForm::TProgressForm(HWND parent, const std::string& caption, const std:
     SetCaption(caption);
     Prompt->setText(ToQt(prompt));
     Cancelled = false;
+    GetDialog()->installEventFilter(new CancelOnClose(GetDialog(), [this] { CancelClick(); }));
 }
 
 void TProgressForm::SetPosition(int n) {

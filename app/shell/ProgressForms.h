@@ -4,8 +4,9 @@
 //
 // TProgressForm: a prompt, a bar from 0 to 100 and Cancel. It is shown
 // modeless; its caller runs its own loop, sets the position after each
-// step and stops when Cancelled is set. Nothing clears Cancelled but a
-// new form.
+// step and stops when Cancelled is set. Escape and the window's close
+// button are Cancel too: they set Cancelled and leave the form showing
+// until its caller hides it. Nothing clears Cancelled but a new form.
 //
 // TAnimatedProgressForm: a prompt under a running busy animation, shown
 // modeless while a worker runs, then hidden and deleted.

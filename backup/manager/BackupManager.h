@@ -18,6 +18,8 @@
 // Exit codes: ExitDone, ExitServiceFailed, ExitBadArguments,
 // ExitSettingsFailed.
 
+#include "backup/manager/ManagerArguments.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -30,22 +32,6 @@ enum ManagerExit {
     ExitBadArguments = 2,   // nothing was changed
     ExitSettingsFailed = 3, // the schedule could not be written
 };
-
-struct ManagerRequest {
-    int mode = 0; // 1 remove, 2 write and apply
-    bool active = false;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int maxAutobackups = 0;
-    std::string database;
-    std::string folder;
-};
-
-// The request of the arguments (argv[0] is the program); nothing, with the
-// reason in `error`, when they are not a valid request.
-std::optional<ManagerRequest> ParseManagerArguments(int argc, const char* const* argv,
-                                                    std::string& error);
 
 // The backup service as the manager drives it.
 class BackupServiceControl {

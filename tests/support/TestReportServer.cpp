@@ -14,6 +14,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 
 #include <zlib.h>
 
@@ -234,6 +235,7 @@ private:
             const QString key = QStringLiteral("GET ") + path_;
             Record(key, {});
             const Behaviour behaviour = BehaviourOf(ServerService::Files, key);
+            trickle_ = behaviour.what == Misbehaviour::Trickle;
             if (auto special = Misbehave(behaviour)) {
                 return *special;
             }
@@ -270,6 +272,7 @@ private:
         }
         const ServerService which = usage ? ServerService::Usage : ServerService::Report;
         const Behaviour behaviour = BehaviourOf(which, request.operation);
+        trickle_ = behaviour.what == Misbehaviour::Trickle;
         if (auto special = Misbehave(behaviour)) {
             return *special;
         }
@@ -558,6 +561,10 @@ private:
                     "\r\n";
         }
         head += "Connection: close\r\n\r\n";
+        if (trickle_) {
+            Trickle(head + response.body);
+            return;
+        }
         // The body goes out in pieces as the socket drains, so a huge
         // answer stops soon after the client gives up on it.
         pending_ = response.body;
@@ -567,6 +574,23 @@ private:
         socket_->write(head);
         QObject::connect(socket_, &QSslSocket::bytesWritten, this, [this] { WriteMore(); });
         WriteMore();
+    }
+
+    // Sends `bytes` one at a time, a byte every 50 ms, then closes.
+    void Trickle(const QByteArray& bytes) {
+        pending_ = bytes;
+        sent_ = 0;
+        auto* timer = new QTimer(this);
+        QObject::connect(timer, &QTimer::timeout, this, [this, timer] {
+            if (sent_ < pending_.size()) {
+                socket_->write(pending_.constData() + sent_, 1);
+                ++sent_;
+            } else {
+                timer->stop();
+                socket_->disconnectFromHost();
+            }
+        });
+        timer->start(50);
     }
 
     void WriteMore() {
@@ -610,6 +634,7 @@ private:
     QByteArray afterFiller_;
     qsizetype sent_ = 0;
     bool closing_ = false;
+    bool trickle_ = false;
 };
 
 class SslListener : public QTcpServer {

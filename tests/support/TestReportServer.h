@@ -5,8 +5,9 @@
 // in-memory state, and serving static files for the update tests.
 //
 // Certificates come from the test authority made at build time
-// (TestCaFile); a test trusts it with online::AddTrustedCaFile, a child
-// process through the environment variable CALYRA_TRUSTED_CA_FILE. The
+// (TestCaFile); a test trusts it with online::AddTrustedCaFile, the test
+// copy of the program (calyra-online-testing) through the environment
+// variable CALYRA_TEST_TRUSTED_CA_FILE. The
 // server runs on a thread of its own, so synchronous client calls may be
 // made from the test's thread. Every accessor is thread-safe.
 //
@@ -49,6 +50,8 @@ enum class Misbehaviour {
     // DownloadFile: the same, its length not announced (the answer ends
     // when the connection closes), so the client finds out as it reads.
     HugeReportUnannounced,
+    // The usual answer, its length announced, one byte every 50 ms.
+    Trickle,
 };
 
 struct Behaviour {

@@ -1,6 +1,7 @@
 // The tests' report and usage server on its own, for tests that start the
 // whole program: prints "PORT <n>" on its first line and serves until it is
-// sent SIGTERM (or SIGINT).
+// sent SIGTERM (or SIGINT). After SIGUSR1 it reads every later Login of
+// the report server and never answers it (a server that hangs).
 //
 //   calyra-test-report-server [--account NUMBER:PASSWORD]...
 //       [--prices ERROR,BASE,CLINICIAN] [--usage-account NAME:PASSWORD]
@@ -18,9 +19,14 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_hang = 0;
 
 void OnSignal(int) {
     g_stop = 1;
+}
+
+void OnHang(int) {
+    g_hang = 1;
 }
 
 QByteArray ReadFile(const QString& path) {
@@ -65,10 +71,16 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
+    std::signal(SIGUSR1, OnHang);
     std::printf("PORT %u\n", static_cast<unsigned>(server.Port()));
     std::fflush(stdout);
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [] {
+    QObject::connect(&poll, &QTimer::timeout, &app, [&server] {
+        if (g_hang != 0) {
+            g_hang = 0;
+            server.SetBehaviour(testsupport::ServerService::Report, QStringLiteral("Login"),
+                                {testsupport::Misbehaviour::Timeout});
+        }
         if (g_stop != 0) {
             QCoreApplication::quit();
         }

@@ -314,6 +314,14 @@ TEST(TraceMailTest, OnlyAPlainAddressBecomesTheRecipient) {
         {"lab@example.org?attach=/etc/passwd", nullptr},
         {"lab@example.org&body=x", nullptr},
         {"Dr Lab <lab@example.org>", nullptr},
+        // Encoded characters are checked as the mailto: reader will see them.
+        {"lab@example.org%3Fattach%3D%2Fetc%2Fpasswd", nullptr},
+        {"lab@example.org%253Fattach%253D%252Fetc%252Fpasswd", nullptr},
+        {"lab@example.org%26body=x", nullptr},
+        {"lab@example.org%00", nullptr},
+        {"lab%2540example.org", "lab@example.org"},
+        {"%6Cab@example.org", "lab@example.org"},
+        {"lab%@example.org", "lab%@example.org"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);

@@ -3,9 +3,14 @@
 
 #include "app/reports/Base64FileBody.h"
 #include "app/reports/OnlineEndpoints.h"
+#include "app/reports/ReportServer.h"
 #include "tests/app/reports/OnlineTestSupport.h"
 
 #include <QBuffer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -91,6 +96,83 @@ TEST_F(HttpsDownload, TheTestAuthorityIsTrustedOnlyWhenAdded) {
     CallError error;
     EXPECT_FALSE(online::HttpsGet(FileUrl("/f"), sink, {}, nullptr, 100, error));
     EXPECT_EQ(error.outcome, CallOutcome::TlsError);
+}
+
+// A program that is told through its environment to trust an authority
+// does not: only the program itself adds authorities.
+TEST_F(HttpsDownload, TheEnvironmentAddsNoAuthority) {
+    calytest::EnvironmentScope trust("CALYRA_TRUSTED_CA_FILE",
+                                     testsupport::TestReportServer::TestCaFile().toStdString());
+    online::ClearTrustedCaCertificates();
+    Server().AddFile("/f", "x");
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    CallError error;
+    EXPECT_FALSE(online::HttpsGet(FileUrl("/f"), sink, {}, nullptr, 100, error));
+    EXPECT_EQ(error.outcome, CallOutcome::TlsError) << error.text;
+    CallError soapError;
+    EXPECT_EQ(ReportLogin("10001", "secret", &soapError).Status, reportserver::iError);
+    EXPECT_EQ(soapError.outcome, CallOutcome::TlsError) << soapError.text;
+}
+
+// A server that sends a byte every 50 ms is never silent for long, so only
+// the whole-call deadline ends the call: a download and a SOAP call.
+TEST_F(HttpsDownload, ATricklingServerMeetsTheWholeCallDeadline) {
+    online::TransportTimeouts timeouts;
+    timeouts.connectMs = 2000;
+    timeouts.sendMs = 2000;
+    timeouts.receiveMs = 800;
+    timeouts.callMs = 1000;
+    online::SetTimeouts(timeouts);
+    // 2,000 bytes at 20 a second would take 100 s.
+    Server().AddFile("/trickle", QByteArray(2000, 't'));
+    Server().SetBehaviour(ServerService::Files, "GET /trickle", {Misbehaviour::Trickle});
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    CallError error;
+    EXPECT_FALSE(online::HttpsGet(FileUrl("/trickle"), sink, {}, nullptr, 1 << 20, error));
+    EXPECT_EQ(error.outcome, CallOutcome::TimedOut) << error.text;
+
+    Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::Trickle});
+    CallError soapError;
+    EXPECT_EQ(ReportLogin("10001", "secret", &soapError).Status, reportserver::iError);
+    EXPECT_EQ(soapError.outcome, CallOutcome::TimedOut) << soapError.text;
+    EXPECT_EQ(Server().RequestCount("Login"), 1);
+}
+
+TEST(TransportDeadline, GrowsWithTheBytesToMove) {
+    online::TransportTimeouts timeouts;
+    EXPECT_EQ(online::CallDeadlineMs(timeouts, 0, 0), 45000);
+    EXPECT_EQ(online::CallDeadlineMs(timeouts, 4096, 8192), 48000);
+    EXPECT_EQ(online::CallDeadlineMs(timeouts, -1, std::int64_t{64} << 20), 45000 + 16384000);
+}
+
+// A call made under a cancel scope ends when the scope's flag is set from
+// another thread, though the call itself was given no flag; outside the
+// scope the flag counts no more.
+TEST_F(HttpsDownload, ACancelScopeEndsTheCallUnderWay) {
+    online::TransportTimeouts timeouts;
+    timeouts.receiveMs = 60000;
+    online::SetTimeouts(timeouts);
+    Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::Timeout});
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        while (Server().RequestCount("Login") == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        cancel = true;
+    });
+    CallError error;
+    {
+        const online::CancelScope scope(&cancel);
+        EXPECT_EQ(online::CancelScope::Current(), &cancel);
+        EXPECT_EQ(ReportLogin("10001", "secret", &error).Status, reportserver::iError);
+    }
+    canceller.join();
+    EXPECT_EQ(error.outcome, CallOutcome::Cancelled) << error.text;
+    EXPECT_EQ(online::CancelScope::Current(), nullptr);
+    Server().ClearBehaviours();
+    EXPECT_EQ(ReportLogin("10001", "secret", &error).Status, reportserver::iOK) << error.text;
 }
 
 // The body yields head, the base64 of the file and tail, whatever the

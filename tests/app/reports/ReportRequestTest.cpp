@@ -3,7 +3,9 @@
 // and the two conversations with the report server, with each way they can
 // fail (a table per conversation) against the local test server.
 
+#include "app/reports/OnlineProgress.h"
 #include "app/reports/ReportRequest.h"
+#include "app/reports/ReportServer.h"
 #include "data/RawDataFile.h"
 #include "database/FileCompression.h"
 #include "platform/win/TempFile.h"
@@ -12,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <atomic>
 
 #include <fstream>
 #include <iterator>
@@ -234,6 +242,58 @@ TEST_F(ReportConversationTest, ThePriceQueryIsOkOnlyAfterASuccessfulLogin) {
             EXPECT_EQ(query.ClinicianPrice, "120.00");
             EXPECT_EQ(query.ErrorPrice, "25.00");
         }
+    }
+}
+
+// Escape and the window's close button cancel a conversation as Cancel
+// does: the form stays (so no other command starts) until the work has
+// ended, and the call under way ends at once, though its time-outs are a
+// minute long; the work then sees the failure and can tell the user.
+TEST_F(ReportConversationTest, EscapeAndTheCloseButtonCancelTheCallUnderWay) {
+    online::TransportTimeouts timeouts;
+    timeouts.receiveMs = 60000;
+    timeouts.callMs = 60000;
+    online::SetTimeouts(timeouts);
+    world.Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::Timeout});
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "close button");
+        const int logins = world.Server().RequestCount("Login");
+        std::atomic<bool> workEnded{false};
+        bool closed = false;
+        bool stayedOpen = false;
+        bool stayedUntilTheEnd = true;
+        QTimer poke;
+        poke.setInterval(10);
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!closed && form != nullptr && world.Server().RequestCount("Login") > logins) {
+                EXPECT_EQ(form->windowTitle(), "Online Reports");
+                if (escape) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(form, &press);
+                } else {
+                    form->close();
+                }
+                closed = true;
+                stayedOpen = form->isVisible();
+            } else if (closed && !workEnded && form == nullptr) {
+                stayedUntilTheEnd = false;
+            }
+        });
+        poke.start();
+        online::CallError error;
+        const reportserver::TSessionStruct session =
+            RunWithProgress(nullptr, "Checking the report account...", [&](const std::atomic<bool>&) {
+                auto result = ReportLogin(onlinetest::kAccount, onlinetest::kPassword, &error);
+                workEnded = true;
+                return result;
+            });
+        poke.stop();
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(stayedUntilTheEnd);
+        EXPECT_EQ(session.Status, reportserver::iError);
+        EXPECT_EQ(error.outcome, online::CallOutcome::Cancelled) << error.text;
     }
 }
 

@@ -5,6 +5,7 @@
 // unread count reach the program on the GUI thread only; a stop ends the
 // five-minute wait at once.
 
+#include "app/reports/OnlineTransport.h"
 #include "app/reports/ReportThread.h"
 #include "tests/app/reports/ReportRoadSupport.h"
 #include "tests/docview/core/TestRecordings.h"
@@ -204,6 +205,31 @@ TEST_F(ReportThreadTest, StoppingEndsTheLongWaitAtOnce) {
     RunPasses(thread, 1);
     thread.Stop(); // returns without waiting the five minutes out
     EXPECT_EQ(thread.Passes(), 1);
+}
+
+// A stop while a download hangs (a silent server, or one that sends a byte
+// every 50 ms and would take minutes) cancels the download: Stop returns
+// though every time-out is a minute long, nothing is stored and no logout
+// keeps the program waiting.
+TEST_F(ReportThreadTest, StoppingCancelsTheServerCallUnderWay) {
+    online::TransportTimeouts timeouts;
+    timeouts.receiveMs = 60000;
+    timeouts.callMs = 60000;
+    online::SetTimeouts(timeouts);
+    host.outstanding = {"11111111-0000-0000-0000-000000000001"};
+    world.Server().AddReport(onlinetest::kAccount, host.outstanding[0], onlinetest::SmallPdf(), "Findings", false);
+    for (const Misbehaviour hang : {Misbehaviour::Timeout, Misbehaviour::Trickle}) {
+        world.Server().SetBehaviour(ServerService::Report, "DownloadFile", {hang});
+        const int downloads = world.Server().RequestCount("DownloadFile");
+        const int logouts = world.Server().RequestCount("Logout");
+        TReportThread thread(host, 600000);
+        ASSERT_TRUE(onlinetest::WaitFor([&] { return world.Server().RequestCount("DownloadFile") > downloads; }));
+        thread.Stop();
+        EXPECT_EQ(thread.Passes(), 1);
+        EXPECT_TRUE(host.stored.empty());
+        EXPECT_EQ(world.Server().RequestCount("Logout"), logouts);
+    }
+    EXPECT_TRUE(world.Server().Acknowledged().empty());
 }
 
 } // namespace

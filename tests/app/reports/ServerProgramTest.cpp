@@ -1,11 +1,9 @@
 // The tests' server as a program of its own (for tests that start the
-// whole program), and the trust of its authority through the environment,
-// as a child process of a test gets it.
+// whole program).
 
 #include "app/reports/ReportServer.h"
 #include "tests/app/reports/OnlineTestSupport.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/EnvironmentScope.h"
 
 namespace {
 
@@ -13,10 +11,8 @@ TEST(TestServerProgram, ServesUntilTerminated) {
     onlinetest::EnsureApplication();
     calytest::ScratchFolder scratch;
     calytest::RegistryScope registry(scratch.Path() / "registry");
-    // Trust comes from the environment only, as in a child process.
-    calytest::EnvironmentScope trust("CALYRA_TRUSTED_CA_FILE",
-                                     testsupport::TestReportServer::TestCaFile().toStdString());
     online::ClearTrustedCaCertificates();
+    ASSERT_TRUE(online::AddTrustedCaFile(testsupport::TestReportServer::TestCaFile()));
 
     calytest::ChildProcess server(CALYRA_TEST_REPORT_SERVER, {"--account", "10001:secret", "--prices", "1,2,3"});
     const std::string line = server.ReadLine();

@@ -140,6 +140,74 @@ TEST(SoapEnvelope, DamagedAnswersAreRefused) {
     EXPECT_TRUE(soap::ReadEnvelope(Wrap("<return>iOK</return>"), {}, envelope, error)) << error;
 }
 
+// Attributes named a0, a1, ... in one start tag.
+QByteArray Attributes(int count) {
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        out += " a" + QByteArray::number(i) + "=\"1\"";
+    }
+    return out;
+}
+
+// Answers under the 1 MiB limit of small answers whose shapes made parsing
+// take seconds: each is refused before the parser sees it, with the reason.
+TEST(SoapEnvelope, CostlyShapesWithinTheSizeLimitAreRefused) {
+    soap::ReadLimits small;
+    small.maxBytes = 1 << 20;
+    QByteArray manyTagsWithAttributes;
+    for (int i = 0; i < 45000; ++i) {
+        manyTagsWithAttributes += "<x" + Attributes(1) + "/>";
+    }
+    const std::pair<QByteArray, const char*> cases[] = {
+        {Wrap("<return" + Attributes(90000) + ">iOK</return>"), "too many attributes in one element"},
+        {Wrap("<return" + Attributes(33) + ">iOK</return>"), "too many attributes in one element"},
+        {Wrap("<return a" + QByteArray(256, 'n') + "=\"1\">iOK</return>"), "too long a name"},
+        {Wrap("<r" + QByteArray(300, 'n') + ">iOK</r" + QByteArray(300, 'n') + ">"), "too long a name"},
+        {Wrap("<!--" + QByteArray(900000, '-').replace("--", "- ") + "--><return>iOK</return>"),
+         "too long a tag or comment"},
+        {Wrap("<return a=\"" + QByteArray(20000, 'v') + "\">iOK</return>"), "too long a tag or comment"},
+        {Wrap("<?pi " + QByteArray(20000, 'v') + "?><return>iOK</return>"), "too long a tag or comment"},
+        {Wrap("<return>" + manyTagsWithAttributes + "</return>"), "too many tags"},
+        {Wrap("<return>" + QByteArray("&amp;").repeated(70000) + "</return>"), "too many references"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        ASSERT_LE(bytes.size(), small.maxBytes) << reason;
+        soap::Envelope envelope;
+        std::string error;
+        EXPECT_FALSE(soap::ReadEnvelope(bytes, small, envelope, error)) << reason;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+    // A string longer than a million characters is refused as it is read;
+    // base64 data of that length is not (reports are larger).
+    soap::ReadLimits large;
+    large.maxBytes = 4 << 20;
+    soap::Envelope envelope;
+    std::string error;
+    EXPECT_FALSE(soap::ReadEnvelope(Wrap("<return>" + QByteArray((1 << 20) + 1, 'x') + "</return>"), large,
+                                    envelope, error));
+    EXPECT_NE(error.find("too long a text"), std::string::npos) << error;
+    const QByteArray data(3 << 19, 'z');
+    ASSERT_TRUE(soap::ReadEnvelope(Wrap("<return xsi:type=\"xsd:base64Binary\">" + data.toBase64() + "</return>"),
+                                   large, envelope, error))
+        << error;
+    EXPECT_EQ(envelope.Part("return")->bytes, data);
+}
+
+// Shapes at the limits are read as usual.
+TEST(SoapEnvelope, ShapesAtTheLimitsAreRead) {
+    const QByteArray name(256, 'n');
+    const QByteArray bytes = Wrap("<!--" + QByteArray(16000, 'c') + "--><return" + Attributes(30) + "><" + name +
+                                  " b=\"&lt;&amp;&gt;\">" + QByteArray(1 << 20, 'x') + "</" + name + "></return>");
+    soap::Envelope envelope;
+    std::string error;
+    ASSERT_TRUE(soap::ReadEnvelope(bytes, {}, envelope, error)) << error;
+    const Value* result = envelope.Part("return");
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->members.size(), 1u);
+    EXPECT_EQ(result->members[0].first.size(), 256);
+    EXPECT_EQ(result->members[0].second.text.size(), 1 << 20);
+}
+
 TEST(SoapEnvelope, ScalarReadersCheckTheirValues) {
     const std::pair<const char*, bool> ints[] = {{"12", true}, {" -3 ", true}, {"1.5", false}, {"x", false},
                                                  {"99999999999", false}, {"", false}};

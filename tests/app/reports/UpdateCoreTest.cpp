@@ -229,6 +229,11 @@ TEST(UpdateSignatureTest, KeyFileMustHoldExactly64HexDigits) {
     EXPECT_TRUE(ReadPublicKey(file.string()));
     std::ofstream(file) << std::string(62, 'a') << "zz";
     EXPECT_FALSE(ReadPublicKey(file.string()));
+    // Whatever follows the key counts too, however far on.
+    std::ofstream(file) << std::string(64, 'a') << std::string(200, ' ') << "x";
+    EXPECT_FALSE(ReadPublicKey(file.string()));
+    std::ofstream(file) << std::string(64, 'a') << std::string(192, ' ');
+    EXPECT_TRUE(ReadPublicKey(file.string()));
     EXPECT_FALSE(ReadPublicKey((folder.Path() / "missing").string()));
 }
 
@@ -679,7 +684,7 @@ TEST_F(UpdateHelperTest, RefusesWhatDoesNotVerify) {
         const char* what;
         std::function<void()> spoil;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"bad signature", [this] { Write("manifest", manifest_ + "service 1\n"); }},
         {"package changed", [this] { Write("package", QByteArray(100004, 'x')); }},
         {"package longer", [this] { Write("package", package_ + "+"); }},
@@ -689,6 +694,20 @@ TEST_F(UpdateHelperTest, RefusesWhatDoesNotVerify) {
              fs::create_symlink(folder_.Path() / "manifest", folder_.Path() / "package");
          }},
     };
+    // Signed and whole, but not newer than the program the helper came with.
+    auto version = [this](const std::string& v) {
+        return [this, v] {
+            manifest_ = updatestest::ProgramManifest(v, "calyra_old.deb", package_);
+            Write("manifest", manifest_);
+            Write("signature", key_.Sign(manifest_));
+        };
+    };
+    const std::vector<Case> older = {
+        {"same version", version(CALYRA_INSTALLED_VERSION)},
+        {"same version, shorter", version(std::string(CALYRA_INSTALLED_VERSION).substr(0, 3))},
+        {"older version", version("0.0.1")},
+    };
+    cases.insert(cases.end(), older.begin(), older.end());
     for (const Case& c : cases) {
         SetUp();
         c.spoil();

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -116,6 +117,28 @@ TEST(ProgressFormTest, PositionFollowsTheStepsAndCancelStays) {
     form.SetPosition(250);
     EXPECT_EQ(form.GetPosition(), 100);
     form.Hide();
+}
+
+// Escape and the window's close button are Cancel: they set the flag its
+// caller looks at and leave the form showing until the caller hides it.
+TEST(ProgressFormTest, EscapeAndTheCloseButtonCancelAndTheFormStays) {
+    docviewtest::EnsureQtApp();
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "close button");
+        TProgressForm form(nullptr, "Online Reports", "Checking the report account...");
+        form.Show();
+        if (escape) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(form.Cancel, &press); // the focused button passes it on to the form
+        } else {
+            EXPECT_FALSE(form.GetDialog()->close());
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(form.Cancelled);
+        EXPECT_TRUE(form.IsVisible());
+        form.Hide();
+        EXPECT_FALSE(form.IsVisible());
+    }
 }
 
 TEST(AnimatedProgressFormTest, ShowsCaptionPromptAndRunningAnimation) {

@@ -11,7 +11,10 @@
 
 #include "app/patients/DatabaseLists.h"
 #include "app/patients/RegistryKey.h"
+#include "platform/win/Registry.h"
 #include "tests/fuzz/import/ScratchFolder.h"
+
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -78,14 +81,30 @@ bool Listed(const std::string& list, const std::string& name, const std::string&
 
 } // namespace
 
+// The settings store reads its file and copies keys in buffers that the
+// sanitizer's quarantine of freed memory (256 MiB by default) would keep
+// out of use for thousands of inputs, so that each input touched fresh
+// pages: a smaller quarantine, still hundreds of inputs deep, keeps the
+// inputs fast.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The settings files in a folder of their own, on a memory file system
+    // where there is one.
+    static const bool memory = setenv("TMPDIR", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp", 1) == 0;
     static const ScratchFolder folder("calyra-list-fuzz");
-    static const bool ready = setenv("CALYRA_USER_REGISTRY_DIR", folder.Path().c_str(), 1) == 0 &&
+    static const bool ready = memory && !folder.Path().empty() &&
+                              setenv("CALYRA_USER_REGISTRY_DIR", folder.Path().c_str(), 1) == 0 &&
                               setenv("CALYRA_MACHINE_REGISTRY_DIR", folder.Path().c_str(), 1) == 0;
     if (!ready || size == 0) {
         return 0;
     }
-    RegDeleteTree(HKEY_CURRENT_USER, DatabaseKey);
+    // Every change of one input is made in memory and dropped at its end:
+    // the lists' code is what is tried, not the saving of the file, and the
+    // next input starts from the same empty store.
+    win::RegistryBatch batch(HKEY_CURRENT_USER);
     const std::uint8_t choice = data[0];
     const std::vector<std::string> lines =
         Split(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), '\n');
@@ -103,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     RemoveDatabaseFromList(HKEY_CURRENT_USER, list, name);
     GetLatestBackupDate();
+    batch.Abandon();
     return 0;
 }

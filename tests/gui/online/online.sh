@@ -9,16 +9,21 @@
 # the update set-up with the usage report's consent box unticked;
 # Setup > E-Mail Address... shows the e-mail settings. SIGTERM ends the
 # program with exit code 0, and the password is then in its private file
-# (mode 0600), never in the settings. Screenshots go to
+# (mode 0600), never in the settings. While the server hangs, Escape and
+# then the close button (Alt+F4) of the "Online Reports" progress form
+# cancel the account check: the form stays until the check has ended, then
+# "Connection Error" is shown and the kept account is unchanged; SIGTERM
+# during such a check ends the program at once.
+# Screenshots go to
 # test-output/gui/online/.
 #
-#   xsession.sh online.sh path/to/Calyra path/to/calyra-test-report-server path/to/ca.pem
+#   xsession.sh online.sh path/to/calyra-online-testing path/to/calyra-test-report-server path/to/ca.pem
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../guilib.sh
 source "$here/guilib.sh"
 
-usage='usage: online.sh path/to/Calyra path/to/calyra-test-report-server path/to/ca.pem'
+usage='usage: online.sh path/to/calyra-online-testing path/to/calyra-test-report-server path/to/ca.pem'
 gui_init online "${1:?$usage}" || exit 2
 SERVER_PROGRAM=${2:?$usage}
 CA_FILE=$(realpath "${3:?$usage}")
@@ -28,7 +33,7 @@ SETTINGS="$GUI_HOME/config/calyra/user.reg"
 SECRET="$GUI_HOME/config/calyra/report-account.secret"
 
 stop_server() {
-  [ -n "$SERVER_PID" ] && kill -TERM "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null
+  [ -n "${SERVER_PID:-}" ] && kill -TERM "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null
   SERVER_PID=""
 }
 trap 'stop_server; gui_cleanup' EXIT
@@ -63,7 +68,7 @@ enter_account() {
 
 step_server() {
   [ -f "$CA_FILE" ] || { gui_fail "no test authority at $CA_FILE"; return 1; }
-  coproc SERVER { "$SERVER_PROGRAM" --account 40417:right-password --prices '25.00,60.00,95.00' \
+  coproc SERVER { exec "$SERVER_PROGRAM" --account 40417:right-password --prices '25.00,60.00,95.00' \
     --usage-account practice:upload-password 2>"$GUI_OUT/server.log"; }
   SERVER_PID=$SERVER_PID
   local line=""
@@ -83,7 +88,7 @@ CALYRA REGISTRY 1
 "Usage Server URL"=sz:"https://localhost:$PORT"
 REG
   chmod 600 "$SETTINGS"
-  export CALYRA_TRUSTED_CA_FILE="$CA_FILE"
+  export CALYRA_TEST_TRUSTED_CA_FILE="$CA_FILE"
 }
 
 step_start() {
@@ -147,8 +152,44 @@ step_email_setup() {
   gui_wait_gone '^Trace E-Mail Address$' || return 1
 }
 
+# Checks an account while the server hangs and leaves the progress form
+# with `key`: the check ends at once (the server's time-outs are far off),
+# and the program tells that the server was not reached.
+cancel_check() {
+  local key=$1 form progress box
+  form=$(open_account_form) || { gui_fail "Report Account Setup... opened no form"; return 1; }
+  enter_account "$form" 40417 other-password "before-$key" || return 1
+  progress=$(gui_wait_window '^Online Reports$') || { gui_fail "no progress form"; return 1; }
+  gui_shot "checking-$key" >/dev/null
+  gui_activate "$progress" || return 1
+  gui_key "$key"
+  # The form goes only when the check has ended, and its outcome is told
+  # (the receive time-out alone would take 25 s).
+  box=$(gui_wait_window '^Connection Error$' 10) || { gui_shot "no-outcome-$key" >/dev/null
+    gui_fail "$key did not end the check with its outcome"; return 1; }
+  gui_find_window '^Online Reports$' >/dev/null && { gui_fail "the progress form is still up"; return 1; }
+  gui_shot "cancelled-$key" >/dev/null
+  gui_activate "$box" || return 1
+  gui_key Return
+  gui_wait_gone '^Connection Error$' || return 1
+}
+
+step_cancel_check() {
+  kill -USR1 "${SERVER_PID:-}" || { gui_fail "the server is gone"; return 1; }
+  cancel_check Escape || return 1
+  cancel_check alt+F4 || return 1
+  no_error_box
+}
+
 step_stop() {
-  gui_stop || return 1
+  # The session ends while a check waits for the hanging server: the check
+  # is cancelled and the program ends well before the server's time-outs.
+  local form
+  form=$(open_account_form) || { gui_fail "Report Account Setup... opened no form"; return 1; }
+  enter_account "$form" 40417 other-password ending || return 1
+  gui_wait_window '^Online Reports$' >/dev/null || { gui_fail "no progress form"; return 1; }
+  kill -TERM "$GUI_PID"
+  gui_wait_exit 10 || return 1
   # The password is kept in its private file alone.
   [ -f "$SECRET" ] || { gui_fail "no password file at $SECRET"; return 1; }
   [ "$(stat -c %a "$SECRET")" = 600 ] || { gui_fail "the password file is mode $(stat -c %a "$SECRET")"; return 1; }
@@ -168,5 +209,6 @@ gui_step wrong-password step_wrong_password
 gui_step right-password step_right_password
 gui_step update-setup step_update_setup
 gui_step email-setup step_email_setup
+gui_step cancel-check step_cancel_check
 gui_step stop step_stop
 gui_done
