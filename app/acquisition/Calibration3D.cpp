@@ -20,6 +20,7 @@
 
 #include <QDialog>
 #include <QLayout>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -133,9 +134,17 @@ void CALYRAApp::Enter3DCalibration() {
     }
     const OWL::TRect area = client->GetWindowRect();
     QDialog* dialog = TutorialForm->GetDialog();
-    const int height = dialog->frameGeometry().height();
-    dialog->move(std::max(area.left + kTutorialLeftInset, kTutorialLeftInset),
-                 area.bottom - height + kTutorialBottomOverlap);
+    const QSize size = dialog->frameGeometry().size();
+    QPoint place(std::max(area.left + kTutorialLeftInset, kTutorialLeftInset),
+                 area.bottom - size.height() + kTutorialBottomOverlap);
+    // The overlap below the client must not take the form off the screen
+    // (a main window that fills the screen).
+    if (const QScreen* screen = dialog->screen()) {
+        const QRect shown = screen->availableGeometry();
+        place.setX(std::max(shown.left(), std::min(place.x(), shown.right() + 1 - size.width())));
+        place.setY(std::max(shown.top(), std::min(place.y(), shown.bottom() + 1 - size.height())));
+    }
+    dialog->move(place);
 }
 
 void CALYRAApp::Start3DCalibration() {

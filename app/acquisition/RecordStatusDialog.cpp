@@ -6,6 +6,7 @@
 #include "platform/owl/Frame.h"
 #include "platform/win/Resources.h"
 
+#include <cctype>
 #include <cstring>
 
 using namespace OWL;
@@ -172,16 +173,53 @@ void TRecordStatusDialog::CmRestart() {
     ::SendMessage(MessageTarget(), calyra::kMsgRestartRecording, 0, 0);
 }
 
-void TRecordStatusDialog::CmCancel() {
+bool TRecordStatusDialog::AskBeforeDiscarding() {
+    if (!HoldsData || !HoldsData()) {
+        return false;
+    }
+    // The application asks over its main window; the strip stays until the
+    // answer is yes (Discard), so that the recording goes on meanwhile.
+    ::PostMessage(MessageTarget(), calyra::kMsgAbandonRecording, calyra::kAbandonAskFirst, 0);
+    return true;
+}
+
+void TRecordStatusDialog::Discard() {
     MessagePosted = true;
     ::PostMessage(MessageTarget(), calyra::kMsgAbandonRecording, 0, 0);
     CloseWindow(IDCANCEL);
 }
 
-void TRecordStatusDialog::EvClose() {
-    if (!MessagePosted) {
-        MessagePosted = true;
-        ::PostMessage(MessageTarget(), calyra::kMsgAbandonRecording, 0, 0);
+bool TRecordStatusDialog::HasMnemonic(UINT key) const {
+    const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    for (const TButton* button : {Accept, Pause, Resume, Restart, Cancel}) {
+        if (!button->IsWindow() || !button->IsWindowVisible()) {
+            continue;
+        }
+        char text[32] = {};
+        button->GetWindowText(text, sizeof text);
+        const char* amp = std::strchr(text, '&');
+        if (amp && std::toupper(static_cast<unsigned char>(amp[1])) == wanted) {
+            return true;
+        }
     }
+    return false;
+}
+
+void TRecordStatusDialog::CmCancel() {
+    if (!AskBeforeDiscarding()) {
+        Discard();
+    }
+}
+
+void TRecordStatusDialog::EvClose() {
+    if (MessagePosted) {
+        TDialog::EvClose();
+        return;
+    }
+    if (AskBeforeDiscarding()) {
+        return;
+    }
+    MessagePosted = true;
+    ::PostMessage(MessageTarget(), calyra::kMsgAbandonRecording, 0, 0);
     TDialog::EvClose();
 }

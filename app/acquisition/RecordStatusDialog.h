@@ -3,7 +3,8 @@
 // TRecordStatusDialog: the strip at the top of the screen during a
 // recording. It shows the preset's prompt and turns its buttons into the
 // private messages of the main window that drive the recording: Accept
-// keeps it (0x8003), Cancel or closing the strip drops it (0x8004),
+// keeps it (0x8003), Cancel, Esc or closing the strip drops it (0x8004;
+// asked first when the recording holds data),
 // Restart records again (0x8005), Pause and Resume (0x8006, 0x8007) share
 // one place. The S key (command 10008) resumes when paused and pauses
 // otherwise. Pause, Resume, Restart and S act only while the dialog is
@@ -15,6 +16,8 @@
 
 #include "app/acquisition/RecordingResources.h"
 #include "platform/owl/Dialog.h"
+
+#include <functional>
 
 namespace OWL {
 class TButton;
@@ -70,6 +73,16 @@ public:
     void CmCancel() override;
     void EvClose() override;
 
+    // Whether the recording holds data: Cancel, Esc and closing the strip
+    // then ask the application (0x8004 with kAbandonAskFirst) instead of
+    // dropping it; without it they drop the recording at once.
+    void SetHoldsData(std::function<bool()> holdsData) { HoldsData = std::move(holdsData); }
+    // Drops the recording without asking: 0x8004, and the strip closes.
+    void Discard();
+    // Whether Alt+`key` is one of the strip's own shown buttons (its
+    // mnemonic); other Alt+letters belong to the main window's menu.
+    bool HasMnemonic(UINT key) const;
+
     OWL::TButton* PauseButton() const { return Pause; }
     OWL::TButton* ResumeButton() const { return Resume; }
     OWL::TButton* RestartButton() const { return Restart; }
@@ -89,6 +102,8 @@ private:
     void ShowPauseButton(bool pause);
     // Moves the strip to the top left of the main window's MDI client.
     void PlaceOverClientArea();
+    // Posts the question when the recording holds data; true when it did.
+    bool AskBeforeDiscarding();
 
     const char* PresetText;
     OWL::TStatic* Prompt;
@@ -100,4 +115,5 @@ private:
     bool Paused = false;
     bool Enabled = true;
     bool MessagePosted = false;
+    std::function<bool()> HoldsData;
 };

@@ -9,6 +9,7 @@
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
 #include "app/acquisition/RecordingCodes.h"
+#include "app/acquisition/RecordStatusDialog.h"
 #include "app/acquisition/RecordingResources.h"
 #include "app/settings/Preset.h"
 #include "app/settings/PresetBar.h"
@@ -21,6 +22,7 @@
 #include "platform/owl/DecoratedFrame.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Harbor.h"
+#include "platform/owl/KeyTargets.h"
 #include "platform/owl/Menu.h"
 #include "platform/win/FileTime.h"
 #include "platform/win/MessageBox.h"
@@ -329,9 +331,13 @@ void CALYRAApp::DeleteLastPause() {
 }
 
 // ---------------------------------------------------------------------------
-// Abandoning and ending
+// Abandoning and ending; the main menu from the recording strip
 
-LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
+LRESULT CALYRAApp::AbandonRecording(WPARAM ask, LPARAM) {
+    if (ask == calyra::kAbandonAskFirst) {
+        ConfirmAbandonRecording();
+        return 0;
+    }
     if (LiveEMGRunning) {
         TakeInterfaceFromMonitor(false);
     }
@@ -354,6 +360,43 @@ LRESULT CALYRAApp::AbandonRecording(WPARAM, LPARAM) {
         StartLiveEMG();
     }
     return 0;
+}
+
+bool CALYRAApp::OpenMenuFromRecordingStrip(const MSG& msg) {
+    // While recording the keyboard sits in the record status strip, a
+    // window of its own: Alt with a letter that is none of its buttons
+    // opens the main window's menu, as it does in the main window.
+    const auto key = static_cast<UINT>(msg.wParam);
+    if (!RecordStatusDialog || !RecordStatusDialog->IsWindow() || key < 'A' || key > 'Z' ||
+        OWL::ModalLoopActive() || RecordStatusDialog->HasMnemonic(key)) {
+        return false;
+    }
+    OWL::TWindow* window = OWL::TWindow::FromHandle(msg.hwnd);
+    while (window && window != RecordStatusDialog) {
+        window = window->GetParentO();
+    }
+    OWL::TFrameWindow* main = GetMainWindow();
+    return window && main && main->OpenMenuByMnemonic(static_cast<char>(key));
+}
+
+void CALYRAApp::ConfirmAbandonRecording() {
+    // One question at a time; the recording may have ended before it came.
+    if (DiscardQuestionOpen || !RecordStatusDialog) {
+        return;
+    }
+    // The recording goes on while the user decides; should it end by itself
+    // meanwhile, it is kept and the answer finds nothing to drop.
+    ::MessageBeep(MB_ICONQUESTION);
+    OWL::TFrameWindow* main = GetMainWindow();
+    DiscardQuestionOpen = true;
+    const int answer = ::MessageBox(main ? main->GetHandle() : nullptr, calyra::kDiscardRecordingQuestion,
+                                    calyra::kDiscardRecordingCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    DiscardQuestionOpen = false;
+    if (answer == IDYES && RecordStatusDialog) {
+        RecordStatusDialog->Discard();
+    } else if (RecordStatusDialog && RecordStatusDialog->IsWindow()) {
+        RecordStatusDialog->SetFocus();
+    }
 }
 
 void CALYRAApp::EndRecording() {

@@ -12,10 +12,16 @@ constexpr UINT IDM_RECORDING = 54;
 // Private messages of the main window.
 constexpr UINT kMsgSelectPreset = 0x8002;    // wParam the command id, lParam the preset
 constexpr UINT kMsgFinishRecording = 0x8003; // keep the recording
-constexpr UINT kMsgAbandonRecording = 0x8004;
+constexpr UINT kMsgAbandonRecording = 0x8004; // drop it; wParam kAbandonAskFirst asks the user first
+constexpr WPARAM kAbandonAskFirst = 1;
 constexpr UINT kMsgRestartRecording = 0x8005;
 constexpr UINT kMsgPauseRecording = 0x8006;
 constexpr UINT kMsgResumeRecording = 0x8007;
+
+// The question before a recording that holds data is dropped.
+constexpr const char* kDiscardRecordingQuestion =
+    "Discard this recording? Everything recorded so far will be lost.";
+constexpr const char* kDiscardRecordingCaption = "Cancel Recording";
 
 // Commands of the recording's menu.
 constexpr UINT kCmQuit = 109;

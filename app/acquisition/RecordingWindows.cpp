@@ -4,6 +4,7 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/acquisition/ChewingPrompt.h"
 #include "app/acquisition/MeasurementDialogs.h"
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
@@ -271,13 +272,18 @@ void CALYRAApp::OpenRecordingWindows(GraphType graphType) {
 
     // The record status dialog: the prompt, and the name from character 81.
     PresetPrompt.fill('\0');
-    preset.GetPrompt().copy(PresetPrompt.data(), kPromptChars);
+    // A chewing recording's prompt names the side chosen for it.
+    const short side = RecordingFile->ChewingSide();
+    const std::string prompt =
+        side == 0 ? preset.GetPrompt() : calyra::PromptForChewingSide(preset.GetPrompt(), side == 1);
+    prompt.copy(PresetPrompt.data(), kPromptChars);
     preset.GetName().copy(PresetPrompt.data() + kNameOffset, kNameChars);
     RecordStatusDialog =
         new TRecordStatusDialog(frame, TRecordStatusDialog::kDialogId, PresetPrompt.data());
     RecordStatusDialog->Create();
     RecordStatusDialog->ShowWindow(SW_SHOWNORMAL);
     RecordStatusDialog->Enable(!TScanRecordingLinked);
+    RecordStatusDialog->SetHoldsData([this] { return RecordingFile && RecordingFile->SampleCount() > 0; });
 
     RealTimeWindow->StartDisplay(preset.GetEraseAhead());
     StartMetronome();

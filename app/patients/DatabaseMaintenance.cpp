@@ -27,6 +27,11 @@ constexpr const char* kOthersWillBeDisconnected =
 constexpr const char* kRepairFailed = "The repair of the database failed.";
 constexpr const char* kNotDeleted = "The database %s could not be deleted. It may be in use by another user.";
 
+constexpr const char* kBackedUp = "The patient database was backed up to the file %s.";
+constexpr const char* kBackupCaption = "Database Backup";
+constexpr const char* kRestored = "The patient database was restored from the file %s.";
+constexpr const char* kRestoreCaption = "Database Restore";
+
 bool FileExists(const std::string& path) {
     std::error_code error;
     return fs::exists(path, error);
@@ -37,6 +42,13 @@ bool FileExists(const std::string& path) {
 void CALYRAApp::ShowMaintenanceBox(const std::string& text, UINT captionId, UINT icon) {
     MessageBeep(icon);
     MessageBox(FormOwner(), text.c_str(), LoadString(captionId).c_str(), MB_OK | icon);
+}
+
+void CALYRAApp::ReportMaintenanceDone(const std::string& text, const char* caption) {
+    // The status bar says it too, in place of an older message.
+    ShowStatusText(text.c_str());
+    MessageBeep(MB_ICONASTERISK);
+    MessageBox(FormOwner(), text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
 }
 
 bool CALYRAApp::AgreeToDisconnectOthers(const char* action) {
@@ -89,6 +101,7 @@ bool CALYRAApp::BackupDatabase(const std::string& file) {
         [&](ServiceJob& job) { return database->Backup(file, ShowServiceProgress, &job); }, cancelled);
     if (made) {
         AddDatabaseToList(HKEY_CURRENT_USER, BackupListKey, file, DatabasePath, false, true);
+        ReportMaintenanceDone(clyrdb::FormatText(kBackedUp, file.c_str()), kBackupCaption);
     } else if (!cancelled) {
         ShowMaintenanceBox(LoadString(IDS_BACKUP_FAILED), IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
     }
@@ -117,6 +130,11 @@ bool CALYRAApp::RestoreDatabase(const std::string& file) {
     // restored database, or the one put back after a failure, is attached
     // again.
     ReconnectDatabase(true);
+    // Reported once the restored database is the one in use (an older one
+    // whose upgrade was declined is not).
+    if (restored && Database && Database->ConnectionOK()) {
+        ReportMaintenanceDone(clyrdb::FormatText(kRestored, file.c_str()), kRestoreCaption);
+    }
     return restored;
 }
 

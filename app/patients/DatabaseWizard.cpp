@@ -33,6 +33,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNotSupported = "Not Supported";
 constexpr const char* kContinue = "\n\nSelect Finish to continue.";
+constexpr const char* kChooseRestoreFile =
+    "Choose the backup file to restore in the list, or type its name in the box \"Backup file to restore\".";
 
 std::string Text(const QLineEdit* edit) {
     return win::Utf8ToCp1252(edit->text().toStdString());
@@ -462,7 +464,7 @@ bool TDB_Wizard::ValidatePage() {
         return check(Contains(CreateDatabaseEdit, ".FDB"), CreateDatabaseEdit);
     }
     if (CurrentPage == RestorePage) {
-        return check(IsFile(Text(RestoreEdit)), RestoreEdit);
+        return CheckRestoreFile();
     }
     if (CurrentPage == ImportPage) {
         return check(IsFile(Text(ImportPath)), ImportPath);
@@ -474,6 +476,22 @@ bool TDB_Wizard::ValidatePage() {
         return ValidateAliases();
     }
     return true;
+}
+
+bool TDB_Wizard::CheckRestoreFile() {
+    // An empty box takes the backup selected in the list above it.
+    if (Text(RestoreEdit).empty() && RestoreGrid->currentRow() >= 0) {
+        RestoreGridClick();
+    }
+    const std::string file = Text(RestoreEdit);
+    if (IsFile(file)) {
+        return true;
+    }
+    const std::string text = file.empty() ? std::string(kChooseRestoreFile)
+                                          : "The backup file " + file + " was not found.";
+    ::MessageBox(nullptr, text.c_str(), "Calyra", MB_OK | MB_ICONEXCLAMATION);
+    FocusControl(RestoreEdit);
+    return false;
 }
 
 bool TDB_Wizard::ValidateBackupService() {

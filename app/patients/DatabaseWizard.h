@@ -131,6 +131,9 @@ public:
     void ShowStep();
     bool ValidatePage();
     bool ValidateBackupService();
+    // The restore page's file: the box, else the list's selected row; a
+    // missing file is said in a box.
+    bool CheckRestoreFile();
     // The finish check of the current task: reads its pages into the
     // result fields and sets the finish text; false keeps the page.
     bool FinishCheck();

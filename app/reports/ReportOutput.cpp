@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStringList>
 
@@ -29,6 +30,18 @@ constexpr FileChoice kFileChoices[] = {
     {"Web Page (HTML) (*.html *.htm)", TReportOutput::Kind::HtmlFile},
 };
 
+// The suggested name with the extension ".pdf".
+std::string PdfName(const std::string& suggestedName) {
+    const QFileInfo info(OWL::QtFileName(suggestedName));
+    if (info.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
+        return suggestedName;
+    }
+    const std::size_t dot = suggestedName.find_last_of('.');
+    const std::size_t slash = suggestedName.find_last_of('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? suggestedName.substr(0, dot) : suggestedName) + ".pdf";
+}
+
 bool AskUser(const std::string& suggestedName, TReportOutput& output) {
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Print Report"));
@@ -40,6 +53,18 @@ bool AskUser(const std::string& suggestedName, TReportOutput& output) {
     box.setDefaultButton(print);
     box.exec();
     if (box.clickedButton() == print) {
+        if (QPrinterInfo::defaultPrinter().isNull()) {
+            // No printer installed: the pages go to a PDF file of the
+            // user's choice, as the views' printing does.
+            const std::string file = OWL::ChooseOutputFile(nullptr, QStringLiteral("Print to PDF File"),
+                                                           PdfName(suggestedName),
+                                                           QStringLiteral("PDF File (*.pdf)"));
+            if (file.empty()) {
+                return false;
+            }
+            output = TReportOutput::ToFile(TReportOutput::Kind::PdfFile, file);
+            return true;
+        }
         output = TReportOutput::ToPrinter();
         return true;
     }

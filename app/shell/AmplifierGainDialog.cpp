@@ -16,6 +16,13 @@
 
 namespace calyra {
 
+namespace {
+
+// The channel pairs of the four boxes, top to bottom.
+constexpr const char* kPairNames[] = {"1 & 4", "2 & 3", "5 & 8", "6 & 7"};
+
+} // namespace
+
 std::string GainText(double gain) {
     char text[40];
     std::snprintf(text, sizeof text, "%.15g", gain);
@@ -28,13 +35,11 @@ TAmplifierGainDialog::TAmplifierGainDialog(HWND parent)
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     GetDialog()->setFont(font);
-    // A doubled ampersand shows one.
-    const char* labels[] = {"Channels 1 & 4", "Channels 2 & 3", "Channels 5 & 8", "Channels 6 & 7"};
     QLineEdit** edits[] = {&Edit14, &Edit23, &Edit58, &Edit67};
     for (int row = 0; row < 4; ++row) {
         const int y = 24 + row * 36;
         QLabel* label = AddLabel(32, y + 4, 100, 16, false);
-        label->setText(ToQt(labels[row]));
+        label->setText(ToQt(std::string("Channels ") + kPairNames[row]));
         *edits[row] = new QLineEdit(GetDialog());
         (*edits[row])->setGeometry(144, y, 90, 22);
     }
@@ -57,16 +62,17 @@ void TAmplifierGainDialog::FormShow() {
 bool TAmplifierGainDialog::OKButtonClick() {
     QLineEdit* edits[] = {Edit14, Edit23, Edit58, Edit67};
     std::array<double, 4> read{};
+    // Each box in turn; the first that is not a number above 0 is named in
+    // one message, and keeps the keyboard.
     for (std::size_t i = 0; i < 4; ++i) {
-        if (!ReadFiniteNumber(edits[i]->text(), read[i])) {
-            const std::string text =
-                "'" + FromQt(edits[i]->text()) + "' is not a valid floating point value";
+        if (!ReadFiniteNumber(edits[i]->text(), read[i]) || !(read[i] > 0.0)) {
+            const std::string text = "The gain of channels " + std::string(kPairNames[i]) +
+                                     " must be a number greater than 0 ('" + FromQt(edits[i]->text().trimmed()) +
+                                     "' is not).";
             MessageBeep(MB_ICONHAND);
-            MessageBox(Parent, text.c_str(), "Calyra", MB_OK | MB_ICONHAND);
-            return false;
-        }
-        if (!(read[i] > 0.0)) {
-            MessageBeep(0);
+            MessageBox(Parent, text.c_str(), "Amplifier Gains", MB_OK | MB_ICONHAND);
+            edits[i]->setFocus();
+            edits[i]->selectAll();
             return false;
         }
     }

@@ -171,7 +171,9 @@ void CALYRAApp::ReportRecoveredFiles() {
     for (const std::string& file : files) {
         text += "\n" + file;
     }
-    text += "\n\nOpen them to store them in the database.";
+    text += "\n\nTo store one in the database, select its patient, then drag the file from the folder " +
+            calyra::RecoveredFolder() + " onto the Calyra window: the recording opens, and closing it offers "
+            "to save it.";
     MessageBeep(MB_ICONASTERISK);
     MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, text.c_str(), "Recovered Recordings",
                MB_ICONASTERISK | MB_OK);

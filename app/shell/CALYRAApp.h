@@ -564,6 +564,8 @@ private:
     // The maintenance actions' boxes: `text` under the string `captionId`
     // with the sound and icon `icon`.
     void ShowMaintenanceBox(const std::string& text, UINT captionId, UINT icon);
+    // A backup or restore is done: said in a box and in the status bar.
+    void ReportMaintenanceDone(const std::string& text, const char* caption);
     // The question of the upgrade: the version found, the conversion to
     // 3.2, with `offerBackup` the backup sentence, and whether to go on.
     std::string UpgradeQuestion(int major, int minor, bool offerBackup);
@@ -1028,6 +1030,9 @@ public:
     // 0x8006 (pause) and 0x8007 (resume).
     LRESULT FinishRecording(WPARAM = 0, LPARAM = 0);
     LRESULT AbandonRecording(WPARAM = 0, LPARAM = 0);
+    // 0x8004 with kAbandonAskFirst: asks before a recording that holds data
+    // is dropped; yes drops it through the record status dialog.
+    void ConfirmAbandonRecording();
     LRESULT RestartRecording(WPARAM = 0, LPARAM = 0);
     LRESULT PauseRecording(WPARAM = 0, LPARAM = 0);
     LRESULT ResumeRecording(WPARAM = 0, LPARAM = 0);
@@ -1143,6 +1148,8 @@ private:
     // recording runs; the flag keeps its error prompt from nesting.
     std::unique_ptr<QTimer> RecordingMonitor;
     bool ErrorPromptOpen = false;
+    // The question before a recording is dropped is open.
+    bool DiscardQuestionOpen = false;
     void StartMetronome();
     void StopMetronome();
     void ResetMetronomeState();
@@ -1640,6 +1647,8 @@ public:
 private:
     // WM_KEYDOWN (and Ctrl+Alt keys): the key rules; true when one fired.
     bool ProcessKeyDown(UINT key);
+    // Alt+letter in the record status strip: the main window's menu.
+    bool OpenMenuFromRecordingStrip(const MSG& msg);
     // Turns the context-help mode on with its cursor, or leaves it.
     void EnterHelpCursorMode();
     void LeaveHelpCursorMode();

@@ -42,9 +42,25 @@ void OnEndSignal(int) {
     errno = saved;
 }
 
-// Closes every modal box and dialog that is shown; their local loops
-// return once control gets back to them.
+// Closes the open pop-ups (menus, drop-down lists), innermost first: a
+// pop-up menu shown from a button or a view runs a local loop of its own
+// and is not modal.
+void ClosePopups() {
+    // Each close hands the keyboard to the pop-up beneath; a pop-up that
+    // refuses to close must not hold the loop.
+    for (int left = 32; left > 0; --left) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) {
+            return;
+        }
+        popup->close();
+    }
+}
+
+// Closes every pop-up, modal box and dialog that is shown; their local
+// loops return once control gets back to them.
 void CloseModalWindows() {
+    ClosePopups();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() || !widget->isModal()) {
             continue;

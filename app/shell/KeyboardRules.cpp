@@ -212,8 +212,10 @@ bool CALYRAApp::ProcessShellMessage(MSG& msg) {
     case WM_SYSKEYDOWN:
         // A key pressed with Ctrl and Alt is an ordinary key press (only
         // Alt alone makes it a system key, a menu's mnemonic).
-        return KeyDown(VK_CONTROL) && !KeyTakenBeforeRules(static_cast<UINT>(msg.wParam)) &&
-               ProcessKeyDown(static_cast<UINT>(msg.wParam));
+        if (!KeyDown(VK_CONTROL)) {
+            return OpenMenuFromRecordingStrip(msg);
+        }
+        return !KeyTakenBeforeRules(static_cast<UINT>(msg.wParam)) && ProcessKeyDown(static_cast<UINT>(msg.wParam));
     default:
         return false;
     }

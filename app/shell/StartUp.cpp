@@ -20,6 +20,8 @@
 #include "platform/owl/WindowFinder.h"
 #include "platform/win/Mutex.h"
 
+#include <QTimer>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -111,13 +113,16 @@ void CALYRAApp::InitInstance() {
 
     CheckFirewallPort();
     OfferPracticeSoftwareLink();
-    ReportRecoveredFiles();
 
+    // Recordings kept at the last end are reported over the main window
+    // once the splash has gone and the database is connected.
     if (!TakeUpCommandLine() && frame) {
         SplashDialog = new TSplashDialog(frame, TSplashDialog::kDialogId, TSplashDialog::kPictureId, this);
         SplashDialog->Create();
         SplashTimer = ::SetTimer(nullptr, 0, kSplashMilliseconds, nullptr);
         ShowWeeklyWebPage();
+    } else {
+        ReportRecoveredFiles();
     }
 
     if (frame) {
@@ -222,6 +227,9 @@ void CALYRAApp::CloseSplash() {
         ConnectDatabase();
         ShowDatabaseStatus();
     }
+    // From the main loop: the splash may close inside the handling of a
+    // key or a click.
+    QTimer::singleShot(0, [this] { ReportRecoveredFiles(); });
     // After an update was applied the what's-new page shows; otherwise the
     // program looks for updates when that is due.
     if (calyra::updates::ReadUpdateRestartFlag()) {

@@ -305,6 +305,29 @@ void TFrameWindow::InstallSystemMenuButton() {
     });
 }
 
+bool TFrameWindow::OpenMenuByMnemonic(char letter) {
+    auto* frame = qobject_cast<QMainWindow*>(GetWidget());
+    if (!frame) {
+        return false;
+    }
+    const QChar wanted = QChar::fromLatin1(letter).toUpper();
+    QMenuBar* bar = frame->menuBar();
+    for (QAction* action : bar->actions()) {
+        const QString text = action->text();
+        const qsizetype amp = text.indexOf(u'&');
+        if (amp < 0 || amp + 1 >= text.size() || text[amp + 1].toUpper() != wanted || !action->isEnabled() ||
+            !action->isVisible()) {
+            continue;
+        }
+        frame->raise();
+        frame->activateWindow();
+        bar->setFocus(Qt::ShortcutFocusReason);
+        bar->setActiveAction(action);
+        return true;
+    }
+    return false;
+}
+
 void TFrameWindow::RebuildMenuBar(const TMenuDescr* merged) {
     auto* frame = qobject_cast<QMainWindow*>(GetWidget());
     if (!frame || !MenuDescr) {

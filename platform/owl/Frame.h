@@ -53,6 +53,10 @@ public:
     const TMenuDescr* GetMenuDescr() const { return MenuDescr.get(); }
     virtual bool MergeMenu(const TMenuDescr& childMenuDescr);
     virtual bool RestoreMenu();
+    // Activates the frame and opens the menu-bar menu whose mnemonic is
+    // `letter` (case-insensitive), as Alt+letter in the frame does; false
+    // when no menu has it.
+    bool OpenMenuByMnemonic(char letter);
 
 protected:
     void SetupWindow() override;

@@ -39,6 +39,17 @@ frame_on_screen() {
   fi
 }
 
+# The window WINDOW (named NAME in the message) lies wholly on the screen.
+window_on_screen() {
+  local sw sh
+  read -r sw sh < <(xdotool getdisplaygeometry)
+  gui_geometry "$1" || return 1
+  if [ "$GX" -lt 0 ] || [ "$GY" -lt 0 ] || [ $((GX + GW)) -gt "$sw" ] || [ $((GY + GH)) -gt "$sh" ]; then
+    gui_fail "$2 is not on the screen: ${GW}x${GH} at $GX,$GY on a ${sw}x${sh} screen"
+    return 1
+  fi
+}
+
 # Answers a modal window named REGEX with Return once it is there.
 answer() {
   local w
@@ -145,6 +156,18 @@ step_first_start() {
   gui_until 30 test -s "$DATABASE" || { gui_fail "no database at $DATABASE"; return 1; }
 }
 
+# Help > Contents: the help pages are not shipped; a box says so instead
+# of nothing.
+step_help_contents() {
+  gui_menu "$FRAME" h c || return 1
+  local box
+  box=$(gui_wait_window '^Help$' 15) || { gui_fail "Help > Contents showed nothing"; return 1; }
+  gui_shot help-contents >/dev/null
+  gui_activate "$box" && gui_key Return
+  gui_wait_gone '^Help$' || return 1
+  frame_named '^Calyra - Patient Mode$'
+}
+
 step_new_patient() {
   gui_menu "$FRAME" f p || return 1
   local list form
@@ -201,6 +224,26 @@ step_note_kept() {
   esac
 }
 
+# The patient list's Print with no printer installed: the report goes to a
+# PDF file, as the views' printing does, with the new patient in it.
+step_patient_list_print() {
+  local list box pdf="$GUI_OUT/patient-list.pdf"
+  list=$(gui_wait_window '^Patients$') || return 1
+  gui_activate "$list" && gui_key alt+p
+  box=$(gui_wait_window '^Print Report$' 15) || return 1
+  gui_shot print-report-choice >/dev/null
+  # Print is the default button.
+  gui_activate "$box" && gui_key Return
+  gui_until 15 eval "gui_find_window '^Print to PDF File\$|^Print Error\$' >/dev/null"
+  if gui_find_window '^Print Error$' >/dev/null; then
+    gui_fail "the patient list's Print said: no printer"
+    return 1
+  fi
+  print_to "$pdf" || return 1
+  pdftotext -layout "$pdf" - | grep -q 'MUELLER' || { gui_fail "the patient list's PDF lacks the patient"; return 1; }
+  gui_wait_window '^Patients$' >/dev/null
+}
+
 step_select_patient() {
   local list
   list=$(gui_wait_window '^Patients$') || return 1
@@ -250,6 +293,36 @@ step_arm_preset() {
     sleep 0.3
   done
   gui_fail "no recording started"
+}
+
+# While recording, the keyboard sits in the recording's strip. Alt+F there
+# opens the main window's File menu, and the Esc that closes the menu
+# reaches only the menu. A stray Esc in the strip asks before the recording
+# with its data is dropped; No keeps it (running, or kept when its length
+# ran out meanwhile).
+step_stray_esc() {
+  local strip box
+  strip=$(gui_wait_window '^Recording - ') || return 1
+  gui_activate "$strip" || return 1
+  gui_key alt+f
+  gui_wait_window '^Calyra$' 10 >/dev/null || { gui_fail "Alt+F in the recording strip opened no menu"; return 1; }
+  gui_shot file-menu-while-recording >/dev/null
+  gui_key Escape
+  gui_wait_gone '^Calyra$' 10 || return 1
+  if gui_find_window '^Cancel Recording$' >/dev/null; then
+    gui_fail "the Esc that closed the menu reached the recording"
+    return 1
+  fi
+  gui_activate "$strip" || { gui_fail "the recording ended before the stray Esc"; return 1; }
+  gui_key Escape
+  box=$(gui_wait_window '^Cancel Recording$' 15) ||
+    { gui_fail "Esc dropped the recording without asking"; return 1; }
+  gui_shot discard-question >/dev/null
+  # No is the default button.
+  gui_activate "$box" && gui_key Return
+  gui_wait_gone '^Cancel Recording$' || return 1
+  gui_find_window '^Recording - ' >/dev/null || views_shown ||
+    { gui_fail "No dropped the recording"; return 1; }
 }
 
 step_record() {
@@ -364,6 +437,7 @@ step_jaw_setup() {
   tutorial=$(gui_wait_window '^Jaw Tracker Setup Tutorial$') || return 1
   gui_wait_still 10
   gui_shot jaw-setup-entered >/dev/null
+  window_on_screen "$tutorial" "the tutorial" || return 1
   # Step 2: the positioner moves into place.
   gui_activate "$tutorial" || return 1
   sum=$(gui_screen_sum)
@@ -698,11 +772,27 @@ step_tile() {
   [ "$share" -le 5 ] || { gui_fail "after Tile the views leave ${share}% of the client area empty"; return 1; }
 }
 
+# The toolbar's analysis-views pop-up (the button right of the vertical
+# scale's) is open when the session ends.
+step_views_popup() {
+  gui_activate "$FRAME" || return 1
+  gui_geometry "$FRAME" || return 1
+  xdotool mousemove --sync $((GX + 412)) $((GY + 41)) click 1
+  gui_wait_window '^Calyra$' 15 >/dev/null || { gui_fail "the analysis-views button opened no pop-up"; return 1; }
+  gui_shot views-popup >/dev/null
+}
+
 step_sigterm() {
-  local db_before
+  local db_before start
   db_before=$(stat -c %s "$DATABASE")
   gui_shot before-sigterm >/dev/null
-  gui_stop TERM || return 1
+  start=$(date +%s.%N)
+  gui_running || { gui_fail "the program had already ended"; return 1; }
+  kill -TERM "$GUI_PID"
+  # Whatever is open (a pop-up menu among it), the end of the session
+  # comes through at once.
+  gui_wait_exit 15 || return 1
+  gui_log "ended $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }') s after SIGTERM"
   [ -s "$SETTINGS" ] || { gui_fail "the settings are gone"; return 1; }
   [ -s "$DATABASE" ] || { gui_fail "the database is gone"; return 1; }
   grep -q . "$SETTINGS" || { gui_fail "the settings file is empty"; return 1; }
@@ -710,10 +800,13 @@ step_sigterm() {
 }
 
 gui_step first_start step_first_start
+gui_step help_contents step_help_contents
 gui_step new_patient step_new_patient
 gui_step note_kept step_note_kept
+gui_step patient_list_print step_patient_list_print
 gui_step select_patient step_select_patient
 gui_step arm_preset step_arm_preset
+gui_step stray_esc step_stray_esc
 gui_step record step_record
 gui_step save_by_keys step_save_by_keys
 gui_step comment_letters step_comment_letters
@@ -735,5 +828,6 @@ gui_step store_summary step_store_summary
 gui_step reopen_summary step_reopen_summary
 gui_step cascade step_cascade
 gui_step tile step_tile
+gui_step views_popup step_views_popup
 gui_step sigterm step_sigterm
 gui_done

@@ -26,10 +26,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -234,7 +236,11 @@ TEST_F(Calibration3DTest, EnteringOpensTheViewOnTheRegionOfTheCOLimitsWithTheTut
     const OWL::TRect client = frame->GetClientWindow()->GetWindowRect();
     const QRect placed = tutorial.GetDialog()->frameGeometry();
     EXPECT_EQ(placed.left(), client.left + 10);
-    EXPECT_EQ(placed.top(), client.bottom - placed.height() + 35);
+    // 35 pixels below the client's bottom, as far as the screen lets it:
+    // the whole form stays on the screen.
+    const QRect screen = tutorial.GetDialog()->screen()->availableGeometry();
+    EXPECT_EQ(placed.top(), std::min(client.bottom - placed.height() + 35, screen.bottom() + 1 - placed.height()));
+    EXPECT_TRUE(screen.contains(placed)) << placed.y() << "+" << placed.height() << " on " << screen.height();
     acquisitiontest::SavePicture(tutorial.GetDialog()->grab().toImage(),
                                  "jaw-tracker-tutorial.png");
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,11 +31,13 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg >= calyra::kMsgFinishRecording && msg <= calyra::kMsgResumeRecording) {
             Messages.push_back(msg);
+            Parameters.push_back(wParam);
             return 0;
         }
         return OWL::TWindow::WindowProc(msg, wParam, lParam);
     }
     std::vector<UINT> Messages;
+    std::vector<WPARAM> Parameters;
 };
 
 void Drain() {
@@ -151,4 +154,63 @@ TEST_F(RecordStatusDialogTest, TheRecordingClosingItSendsNothing) {
     Drain();
     EXPECT_TRUE(Main.Messages.empty());
     EXPECT_EQ(Dialog->GetReturnValue(), IDCANCEL);
+}
+
+// A recording that holds data is not dropped by one key: Cancel, Esc and
+// closing the strip ask the application (0x8004 with the ask flag) and the
+// strip stays; an empty recording is dropped at once.
+TEST_F(RecordStatusDialogTest, ARecordingWithDataIsAskedAboutBeforeItIsDropped) {
+    struct Case {
+        const char* Way;
+        bool HoldsData;
+        WPARAM Parameter;
+        bool Open;
+    };
+    const Case cases[] = {
+        {"cancel", true, calyra::kAbandonAskFirst, true},
+        {"close", true, calyra::kAbandonAskFirst, true},
+        {"cancel", false, 0, false},
+        {"close", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        Main.Messages.clear();
+        Main.Parameters.clear();
+        Dialog = std::make_unique<TRecordStatusDialog>(&Main, TRecordStatusDialog::kDialogId, Block.Text);
+        Dialog->Create();
+        Dialog->SetHoldsData([&c] { return c.HoldsData; });
+        if (std::string(c.Way) == "cancel") {
+            Command(IDCANCEL);
+        } else {
+            ::SendMessage(Dialog->GetHandle(), WM_CLOSE, 0, 0);
+        }
+        Drain();
+        EXPECT_EQ(Main.Messages, (std::vector<UINT>{calyra::kMsgAbandonRecording})) << c.Way << " " << c.HoldsData;
+        EXPECT_EQ(Main.Parameters, (std::vector<WPARAM>{c.Parameter})) << c.Way << " " << c.HoldsData;
+        EXPECT_EQ(Dialog->IsWindow(), c.Open) << c.Way << " " << c.HoldsData;
+    }
+}
+
+TEST_F(RecordStatusDialogTest, DiscardDropsWithoutAskingAndCloses) {
+    Dialog->SetHoldsData([] { return true; });
+    Dialog->Discard();
+    Drain();
+    EXPECT_EQ(Main.Messages, (std::vector<UINT>{calyra::kMsgAbandonRecording}));
+    EXPECT_EQ(Main.Parameters, (std::vector<WPARAM>{0}));
+    EXPECT_FALSE(Dialog->IsWindow());
+    EXPECT_EQ(Dialog->GetReturnValue(), IDCANCEL);
+}
+
+// Alt with a letter of a shown button is the strip's; others (F for the
+// File menu) belong to the main window's menu. Resume is hidden until the
+// recording pauses.
+TEST_F(RecordStatusDialogTest, KnowsItsOwnMnemonics) {
+    for (const UINT key : {'A', 'P', 'R', 'C', 'a'}) {
+        EXPECT_TRUE(Dialog->HasMnemonic(key)) << static_cast<char>(key);
+    }
+    for (const UINT key : {'F', 'M', 'W', 'H', 'S'}) {
+        EXPECT_FALSE(Dialog->HasMnemonic(key)) << static_cast<char>(key);
+    }
+    Command(TRecordStatusDialog::kPauseId);
+    EXPECT_TRUE(Dialog->HasMnemonic('S'));
+    EXPECT_FALSE(Dialog->HasMnemonic('P'));
 }

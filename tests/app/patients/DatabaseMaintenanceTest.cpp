@@ -151,7 +151,14 @@ TEST_F(MaintenanceTest, EachBackupIsListedAndRestoreBringsTheDatabaseBack) {
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, BackupListKeyOf(2), "Name"), second);
     EXPECT_GT(GetInteger(HKEY_CURRENT_USER, BackupListKeyOf(2), "Date").value_or(0), 40000);
     EXPECT_FALSE(GetString(HKEY_CURRENT_USER, DatabaseKey, "Path").has_value());
-    EXPECT_EQ(recorder->Count(), 0u);
+    // Each backup says where it went, in a box and in the status bar.
+    auto boxes = recorder->Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "The patient database was backed up to the file " + first + ".");
+    EXPECT_EQ(boxes[1].text, "The patient database was backed up to the file " + second + ".");
+    EXPECT_EQ(boxes[1].caption, "Database Backup");
+    EXPECT_EQ(boxes[1].type, MB_OK | MB_ICONINFORMATION);
+    recorder->Clear();
 
     // Still connected: more patients go in, and the restore takes them out.
     dbtest::AddPatientsWithTraces(*app->Database, 1, 1);
@@ -160,7 +167,10 @@ TEST_F(MaintenanceTest, EachBackupIsListedAndRestoreBringsTheDatabaseBack) {
     ASSERT_NE(app->Database, nullptr);
     EXPECT_TRUE(app->Database->ConnectionOK());
     EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
-    EXPECT_EQ(recorder->Count(), 0u);
+    boxes = recorder->Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The patient database was restored from the file " + first + ".");
+    EXPECT_EQ(boxes[0].caption, "Database Restore");
 }
 
 TEST_F(MaintenanceTest, AnExistingBackupIsReplacedOnlyWhenTheUserAgrees) {
@@ -230,6 +240,7 @@ TEST_F(MaintenanceTest, BackupWithoutADatabaseSaysSo) {
 TEST_F(MaintenanceTest, RestoreWithoutADatabaseAsksForANewOneFirst) {
     const std::string file = BackupFile("patients.fbk");
     ASSERT_TRUE(app->BackupDatabase(file));
+    recorder->Clear();
     Disconnect();
     EXPECT_FALSE(app->RestoreDatabase(file));
     ASSERT_EQ(recorder->Count(), 1u);
@@ -260,6 +271,7 @@ TEST_F(MaintenanceTest, DamagedBackupLeavesTheDatabaseAsItWasAndConnected) {
 TEST_F(MaintenanceTest, RestoreAsksBeforeThrowingOtherUsersOut) {
     const std::string file = BackupFile("patients.fbk");
     ASSERT_TRUE(app->BackupDatabase(file));
+    recorder->Clear();
     dbtest::AddPatientsWithTraces(*app->Database, 1, 1);
     const std::string current = dbtest::ContentsOf(*app->Database);
     FirebirdDatabase other("", databasePath, "SYSDBA", "masterkey", "UTF8");
@@ -278,7 +290,8 @@ TEST_F(MaintenanceTest, RestoreAsksBeforeThrowingOtherUsersOut) {
     // Agreed: the other connection is thrown out and the backup restored.
     recorder->QueueAnswer(IDYES);
     EXPECT_TRUE(app->RestoreDatabase(file));
-    EXPECT_EQ(recorder->Count(), 2u);
+    ASSERT_EQ(recorder->Count(), 3u);
+    EXPECT_EQ(recorder->Boxes()[2].caption, "Database Restore");
     EXPECT_FALSE(other.ConnectionOK());
     ASSERT_NE(app->Database, nullptr);
     EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
@@ -304,6 +317,7 @@ TEST_F(MaintenanceTest, ABackupOfAnOlderDatabaseIsRestoredAndUsedOnlyWhenUpgrade
     ASSERT_EQ(recorder->Count(), 1u);
     EXPECT_EQ(recorder->Boxes()[0].caption, "Database Version Mismatch");
     EXPECT_EQ(recorder->Boxes()[0].text.find("(A backup copy"), std::string::npos) << recorder->Boxes()[0].text;
+    // Not in use, so not reported as restored either.
 }
 
 // ---- repair ---------------------------------------------------------------------

@@ -520,7 +520,35 @@ TEST_F(DatabaseWizardTest, PageChecksKeepTheFaultyPageAndFocusItsControl) {
             EXPECT_EQ(Focused(*wizard), control) << row.what;
         }
     }
+    // Only the restore page says what is wrong: its two missing files.
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "The backup file " + (scratch.Path() / "gone.fbk").string() + " was not found.");
+}
+
+// Next on the restore page with an empty box takes the backup selected in
+// the list; with none selected it says what is missing.
+TEST_F(DatabaseWizardTest, RestoreTakesTheSelectedRowOrSaysWhatIsMissing) {
+    const fs::path file = scratch.Path() / "chosen.fbk";
+    std::ofstream(file) << "x";
+    AddListEntry(HKEY_CURRENT_USER, BackupListKey, "DB1", file.string().c_str(), "/data/clinic.fdb");
+    WizardArgs args;
+    args.type = 0;
+    auto wizard = Make(args);
+    wizard->CurrentPage = wizard->RestorePage;
+    wizard->RestoreGrid->setCurrentCell(0, 0);
+    EXPECT_TRUE(wizard->ValidatePage());
+    EXPECT_EQ(Str(wizard->RestoreEdit->text()), file.string());
     EXPECT_EQ(boxes.Count(), 0u);
+
+    wizard = Make(args);
+    wizard->CurrentPage = wizard->RestorePage;
+    wizard->RestoreGrid->setCurrentCell(-1, -1);
+    wizard->GetDialog()->setFocus();
+    EXPECT_FALSE(wizard->ValidatePage());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "Choose the backup file to restore in the list, or type its name in the box \"Backup file to restore\".");
+    EXPECT_EQ(Focused(*wizard), wizard->RestoreEdit);
 }
 
 TEST_F(DatabaseWizardTest, BackupServiceCheckReadsTheSchedule) {

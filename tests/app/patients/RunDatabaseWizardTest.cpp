@@ -237,7 +237,11 @@ TEST_F(RunWizardTest, BackupFromTheReminderThenRestoreGivesBackPatientsAndTraces
     ASSERT_NE(app->Database, nullptr);
     // Patient and trace counts and the hash of every trace's data.
     EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
-    EXPECT_EQ(recorder->Count(), 0u);
+    // Each task said it was done and where, nothing else.
+    const auto boxes = recorder->Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "The patient database was backed up to the file " + backup + ".");
+    EXPECT_EQ(boxes[1].text, "The patient database was restored from the file " + backup + ".");
 }
 
 TEST_F(RunWizardTest, RestoringADamagedBackupLeavesTheDatabaseAsItWas) {

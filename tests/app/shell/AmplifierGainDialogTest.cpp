@@ -68,15 +68,20 @@ TEST(AmplifierGainDialogTest, OKTakesOnlyFourGainsAboveZero) {
         bool accepted;
         unsigned beeps;
         std::size_t boxes;
+        const char* field;
+        const char* shown;
     };
+    // Every refusal is one message naming the first faulty box and the
+    // range; the boxes after it are not read.
     const Case cases[] = {
-        {{"1000", "2000", "3000", "4000.5"}, true, 0, 0},
-        {{" 7 ", "1e3", "0.5", "9"}, true, 0, 0},
-        {{"0", "2000", "3000", "4000"}, false, 1, 0},
-        {{"1000", "2000", "3000", "-1"}, false, 1, 0},
-        {{"1000", "abc", "0", "4000"}, false, 1, 1}, // the text is reported before the 0 is reached
-        {{"1000", "0", "abc", "4000"}, false, 1, 0}, // the 0 stops before the text is read
-        {{"", "2000", "3000", "4000"}, false, 1, 1},
+        {{"1000", "2000", "3000", "4000.5"}, true, 0, 0, "", ""},
+        {{" 7 ", "1e3", "0.5", "9"}, true, 0, 0, "", ""},
+        {{"99999999999", "2000", "3000", "4000"}, true, 0, 0, "", ""},
+        {{"0", "2000", "3000", "4000"}, false, 1, 1, "channels 1 & 4", "'0'"},
+        {{"1000", "2000", "3000", "-5"}, false, 1, 1, "channels 6 & 7", "'-5'"},
+        {{"1000", "abc", "0", "4000"}, false, 1, 1, "channels 2 & 3", "'abc'"},
+        {{"1000", "2000", "0", "abc"}, false, 1, 1, "channels 5 & 8", "'0'"},
+        {{"", "2000", "3000", "4000"}, false, 1, 1, "channels 1 & 4", "''"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.texts[0]) + "/" + c.texts[1] + "/" + c.texts[2] + "/" +
@@ -97,8 +102,9 @@ TEST(AmplifierGainDialogTest, OKTakesOnlyFourGainsAboveZero) {
         EXPECT_EQ(win::MessageBeepCount() - beeps, c.beeps);
         EXPECT_EQ(boxes.Count(), c.boxes);
         if (c.boxes > 0) {
-            EXPECT_NE(boxes.Boxes()[0].text.find("is not a valid floating point value"),
-                      std::string::npos);
+            EXPECT_EQ(boxes.Boxes()[0].text, std::string("The gain of ") + c.field +
+                                                 " must be a number greater than 0 (" + c.shown + " is not).");
+            EXPECT_EQ(boxes.Boxes()[0].caption, "Amplifier Gains");
         }
         if (c.accepted) {
             EXPECT_GT(form.Gains[0], 0.0);

@@ -6,11 +6,16 @@
 #include "app/shell/EndSession.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/owl/ProgramEnd.h"
+#include "tests/docview/core/TestRecordings.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <ibase.h>
 
 #include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPoint>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -110,6 +115,25 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, EndSignalsTest, ::testing::Values(SIGTERM, 
 TEST(EndSessionAnnouncementTest, TheLibrariesHearTheEnd) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RequestWhileListening(), ::testing::ExitedWithCode(0), "");
+}
+
+// A pop-up menu runs a local loop of its own and is not modal: the end of
+// the session closes it, so that the road is not held up behind it. Exit
+// code 0 when the menu's loop returned with the menu closed, 2 when it was
+// still open after ten seconds.
+[[noreturn]] void EndWithPopupOpen() {
+    docviewtest::EnsureQtApp();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    QTimer::singleShot(100, [] { calyra::RequestEndSession(); });
+    QTimer::singleShot(10000, [] { std::_Exit(2); });
+    menu.exec(QPoint(20, 20));
+    std::_Exit(menu.isVisible() ? 1 : 0);
+}
+
+TEST(EndSessionPopupTest, AnOpenPopUpMenuLetsTheEndThrough) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndWithPopupOpen(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -286,6 +286,9 @@ TEST(StartUpTest, TheStartAfterAnEndedSessionTellsOnceWhereTheKeptRecordingIs) {
     app.ReportRecoveredFiles();
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_NE(boxes.Boxes().front().text.find(kept), std::string::npos);
+    // The box says how the file is opened, as there is no menu command for it.
+    EXPECT_NE(boxes.Boxes().front().text.find("drag the file from the folder " + calyra::RecoveredFolder()),
+              std::string::npos);
     // Told once: the next start says nothing.
     app.ReportRecoveredFiles();
     EXPECT_EQ(boxes.Count(), 1u);

@@ -2,7 +2,8 @@
 # The database wizard in the real program: from the first start (which
 # makes the default database), Ctrl+W opens Setup > Database Wizard; it
 # creates a second database, backs the current one up into the backup
-# folder, restores it from that backup, and deletes the second database
+# folder (a box says where), restores it from that backup (chosen in the
+# list, then typed; a box says so each time), and deletes the second database
 # (opened from the Setup menu); SIGTERM ends the program with exit code 0.
 # Screenshots go to test-output/gui/database/.
 #
@@ -121,15 +122,41 @@ step_create() {
   no_error_box
 }
 
+# The box that says a backup or restore is done (its caption CAPTION);
+# answered with Return.
+done_box() {
+  local box
+  box=$(gui_wait_window "^$1\$" 60) || { gui_fail "nothing said the task was done ($1)"; return 1; }
+  gui_shot "$2" >/dev/null
+  gui_activate "$box" && gui_key Return
+  gui_wait_gone "^$1\$"
+}
+
 step_backup() {
   open_wizard || return 1
   choose_maintenance 0 backup || return 1
   gui_shot backup-page >/dev/null
   finish backup || return 1
   gui_until 60 eval 'ls "$BACKUPS"/*.FBK >/dev/null 2>&1' || { gui_fail "no backup in $BACKUPS"; return 1; }
+  no_error_box || return 1
+  done_box 'Database Backup' backed-up || return 1
   gui_wait_still 20 || true
-  gui_shot backed-up >/dev/null
-  no_error_box
+}
+
+# The restore page with its box left empty: Next takes the backup selected
+# in the list (the one just made) instead of doing nothing.
+step_restore_selected() {
+  open_wizard || return 1
+  choose_maintenance 1 restore-selected || return 1
+  gui_shot restore-selected-page >/dev/null
+  local before
+  before=$(stat -c %Y "$DATABASE")
+  finish restore-selected || return 1
+  gui_until 60 eval '[ "$(stat -c %Y "$DATABASE")" != '"$before"' ]' ||
+    { gui_fail "the database file was not restored"; return 1; }
+  no_error_box || return 1
+  done_box 'Database Restore' restored-selected || return 1
+  gui_wait_still 20 || true
 }
 
 step_restore() {
@@ -144,10 +171,9 @@ step_restore() {
   finish restore || return 1
   gui_until 60 eval '[ "$(stat -c %Y "$DATABASE")" != '"$before"' ]' ||
     { gui_fail "the database file was not restored"; return 1; }
-  sleep 2
+  no_error_box || return 1
+  done_box 'Database Restore' restored || return 1
   gui_wait_still 20 || true
-  gui_shot restored >/dev/null
-  no_error_box
 }
 
 step_delete() {
@@ -174,6 +200,7 @@ step_stop() {
 gui_step first_start step_first_start
 gui_step create step_create
 gui_step backup step_backup
+gui_step restore_selected step_restore_selected
 gui_step restore step_restore
 gui_step delete step_delete
 gui_step stop step_stop
