@@ -1,7 +1,10 @@
 #include "backup/manager/BackupManager.h"
 
 #include "app/patients/RegistryKey.h"
+#include "backup/MachineSettings.h"
 #include "backup/RunProgram.h"
+#include "backup/shared/BackupSchedule.h"
+#include "platform/win/Cp1252.h"
 #include "backup/service/SystemdUnit.h"
 #include "shared/RegistryPaths.h"
 
@@ -20,7 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: CalyraBackupManager 1\n"
     "       CalyraBackupManager 2 <active> <day 1-8> <hour 0-23> <minute 0-59> "
-    "<backups kept 1-999> <database file> <backup folder>";
+    "<backups kept 0-99, 0 keeps all> <database file> <backup folder>";
 
 // A whole decimal number within [low, high].
 std::optional<int> NumberIn(const std::string& text, int low, int high) {
@@ -30,6 +33,12 @@ std::optional<int> NumberIn(const std::string& text, int low, int high) {
     if (value < low || value > high)
         return std::nullopt;
     return value;
+}
+
+// A file name the service and the database engine can both use: valid
+// UTF-8 of characters that the program's text (code page 1252) holds.
+bool IsStorableName(const std::string& name) {
+    return win::Cp1252ToUtf8(win::Utf8ToCp1252(name)) == name;
 }
 
 bool Systemctl(const char* command, bool noBlock = false) {
@@ -68,7 +77,7 @@ std::optional<ManagerRequest> ParseManagerArguments(int argc, const char* const*
         {"day", 1, 8, &request.day},
         {"hour", 0, 23, &request.hour},
         {"minute", 0, 59, &request.minute},
-        {"number of backups kept", 1, 999, &request.maxAutobackups},
+        {"number of backups kept", kFewestAutobackupsKept, kMostAutobackupsKept, &request.maxAutobackups},
     };
     const std::optional<int> active = NumberIn(argv[2], 0, 999999999);
     if (!active) {
@@ -87,6 +96,11 @@ std::optional<ManagerRequest> ParseManagerArguments(int argc, const char* const*
     }
     request.database = argv[7];
     request.folder = argv[8];
+    if (!IsStorableName(request.database) || !IsStorableName(request.folder)) {
+        error = "The database and the backup folder must be names in UTF-8 made of characters that "
+                "Calyra can store (code page 1252).";
+        return std::nullopt;
+    }
     std::error_code code;
     if (!fs::path(request.database).is_absolute() || !fs::is_regular_file(request.database, code)) {
         error = "The database must be the full path of an existing file.";
@@ -204,6 +218,8 @@ int RunManagerJob(const ManagerRequest& request, BackupServiceControl& service,
     const bool written = WriteBackupSchedule(request);
     if (!written)
         messages << "Can't write the backup schedule" << std::endl;
+    // The service, which runs as its own user, goes on writing there.
+    KeepMachineSettingsWithTheirOwner();
     const bool applied = ApplyService(request.active, service, messages);
     if (!written)
         return ExitSettingsFailed;
