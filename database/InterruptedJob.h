@@ -23,7 +23,7 @@
 
 namespace clyrdb {
 
-std::string JobMarkName(const std::string& database);
+CLY_EXPORT std::string JobMarkName(const std::string& database);
 
 class CLY_EXPORT JobMark {
 public:
