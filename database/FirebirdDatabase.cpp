@@ -1,5 +1,7 @@
 #include "database/FirebirdDatabase.h"
 
+#include "database/InterruptedJob.h"
+
 #include "database/ErrorBox.h"
 #include "database/Transactions.h"
 #include "platform/win/Focus.h"
@@ -50,6 +52,9 @@ void FirebirdDatabase::Connect() {
     current = false;
     if (!HasHandle(db) || *db->DatabaseName() == '\0')
         throw DBConnectException(DBConnectException::Code, "Unable to connect to database");
+    // A job that was cut off (the program killed in an upgrade or a
+    // restore) left the database shut down: it is brought back first.
+    clyrdb::RecoverInterruptedJob(db->ServerName(), db->DatabaseName(), db->Username(), db->UserPassword());
     try {
         db->Connect();
     } catch (const IBPP::Exception& e) {

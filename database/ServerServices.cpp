@@ -1,9 +1,12 @@
 // The gateway's server services: backup, restore, repair, drop, accounts,
 // attached users and the engine version, through the service manager.
 
+#include "database/BackupTarget.h"
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
+#include "database/InterruptedJob.h"
 #include "database/ScopedTempFile.h"
+#include "platform/ibpp/Environment.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 
@@ -173,6 +176,59 @@ bool ReplaceWithRestored(const std::string& restored, const std::string& databas
     return !code;
 }
 
+// The schema versions a patient database can have: the current 3.2 and
+// those the upgrade chain converts from.
+bool PatientDatabaseVersion(int major, int minor) {
+    switch (major * 10 + minor) {
+    case 10:
+    case 11:
+    case 20:
+    case 30:
+    case 31:
+    case 32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why the restored file `restored` cannot take the database's place, or
+// nothing when it is a patient database of a version the program opens or
+// converts. The file is attached with the restore's login, read and
+// detached.
+std::optional<std::string> RestoredDatabaseRefusal(const ServiceLogin& login, const std::string& restored) {
+    int major = 0;
+    int minor = 0;
+    try {
+        const bool embedded = login.server.empty();
+        IBPP::Database db = IBPP::DatabaseFactory(login.server, restored,
+                                                  embedded ? clyrdb::AdministratorUser : login.user,
+                                                  embedded ? "" : login.password, "", "NONE", "");
+        db->Connect();
+        {
+            IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
+            tr->Start();
+            IBPP::Statement st = IBPP::StatementFactory(db, tr);
+            st->Execute("select VERSIONMAJOR, VERSIONMINOR from VERSION");
+            int32_t foundMajor = 0;
+            int32_t foundMinor = 0;
+            if (st->Fetch()) {
+                st->Get(1, foundMajor);
+                st->Get(2, foundMinor);
+            }
+            major = foundMajor;
+            minor = foundMinor;
+            tr->Commit();
+        }
+        db->Disconnect();
+    } catch (const IBPP::Exception& e) {
+        return std::string("it is not a patient database (") + e.ErrorMessage() + ")";
+    }
+    if (!PatientDatabaseVersion(major, minor))
+        return clyrdb::FormatText("it holds a database of version %d.%d, which Calyra cannot open", major, minor);
+    return std::nullopt;
+}
+
 // Leading decimal digits of `text` from `begin` up to `end`, 0 when none.
 int LeadingNumber(const std::string& text, std::size_t begin, std::size_t end) {
     int value = 0;
@@ -182,6 +238,10 @@ int LeadingNumber(const std::string& text, std::size_t begin, std::size_t end) {
 }
 
 } // namespace
+
+bool BackupTargetRefusal(const std::string& target, const std::string& database) {
+    return IBPP::SameDatabaseFile(target, database) || IBPP::DatabaseFileInUse(target);
+}
 
 bool FirebirdDatabase::BringOnline(IBPP::Service& service, const std::string& file,
                                    std::string& error) {
@@ -221,6 +281,16 @@ bool FirebirdDatabase::Backup(std::string file, void (*progress)(const char*), S
     // complete.
     const bool local = ServerOnThisComputer(login.server);
     const std::string target = local ? file + ".partial" : file;
+    // A backup written over the database, or over any database that is
+    // open, would replace it with a backup stream: refused by the files'
+    // identity, whatever names lead to them.
+    if (local && (BackupTargetRefusal(file, login.file) || BackupTargetRefusal(target, login.file))) {
+        ShowBackupError(clyrdb::FormatText(
+            "The backup cannot be written to %s: that file is the database itself or another database "
+            "that is open. Choose another file for the backup.",
+            file.c_str()));
+        return false;
+    }
     bool complete = false;
     try {
         IBPP::Service service = ConnectService(login);
@@ -272,6 +342,13 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
             return false;
     }
     const std::string target = beside ? login.file + ".restoring" : login.file;
+    // Marked while it runs, so that a restore whose process dies leaves no
+    // database shut down behind it (RecoverInterruptedJob).
+    std::optional<clyrdb::JobMark> mark;
+    if (beside) {
+        mark.emplace(login.file);
+        mark->Work(target);
+    }
     db->Disconnect();
 
     bool shutDown = false;
@@ -282,6 +359,7 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
         Report(progress, "Shutting down database...");
         service->Shutdown(login.file, IBPP::dsForce, 0);
         shutDown = true;
+        clyrdb::JobStep("restoring");
 
         Report(progress, "Restoring database...");
         if (beside) {
@@ -303,6 +381,17 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
             service->StartRestore(file, target, 0, IBPP::BRF(IBPP::brReplace | IBPP::brVerbose));
             const JobOutput output = FollowJob(service, job, RestoreCompleteLine);
             restored = !output.cancelled && output.sawMark;
+        }
+        // The restored file takes the database's place only once it is
+        // known to be a patient database the program can use.
+        if (restored && beside) {
+            if (const std::optional<std::string> refusal = RestoredDatabaseRefusal(login, target)) {
+                clyrdb::ShowErrorBox(
+                    clyrdb::FormatText("The backup %s was not restored: %s. The database %s was left as it was.",
+                                       file.c_str(), refusal->c_str(), login.file.c_str()),
+                    clyrdb::DatabaseErrorCaption);
+                restored = false;
+            }
         }
         if (restored && beside && !ReplaceWithRestored(target, login.file, error)) {
             clyrdb::ShowErrorBox(clyrdb::FormatText("Could not create file %s : %s",
@@ -341,6 +430,9 @@ bool FirebirdDatabase::Repair(void (*progress)(const char*), ServiceJob* job) {
     if (!HasHandle(db))
         return false;
     const ServiceLogin login = LoginOf(db);
+    std::optional<clyrdb::JobMark> mark;
+    if (ServerOnThisComputer(login.server) && IsRegularFile(login.file))
+        mark.emplace(login.file);
     db->Disconnect();
     bool result = false;
     bool shutDown = false;

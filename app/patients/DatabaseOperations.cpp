@@ -9,6 +9,7 @@
 #include "app/shell/ProgressForms.h"
 #include "database/DatabaseExceptions.h"
 #include "database/FirebirdDatabase.h"
+#include "platform/ibpp/Environment.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -146,7 +147,9 @@ void CALYRAApp::GetOutstandingReportIDs(std::vector<std::string>& ids) {
 }
 
 bool CALYRAApp::CheckDifferentDatabases(const std::string& source, const std::string& destination) {
-    if (strcasecmp(source.c_str(), destination.c_str()) != 0) {
+    // One file under two names (a link, "./", another spelling) is one
+    // database as much as one name twice.
+    if (strcasecmp(source.c_str(), destination.c_str()) != 0 && !IBPP::SameDatabaseFile(source, destination)) {
         return true;
     }
     ::MessageBeep(MB_ICONERROR);

@@ -15,9 +15,17 @@
 #include <QDialog>
 #include <QEventLoop>
 
+#include <chrono>
+#include <mutex>
+#include <utility>
+
 using namespace calyra;
 
 namespace {
+
+// How long the end of the session waits for an unconverted database to be
+// detached.
+constexpr std::chrono::milliseconds kEndingDetachBound{3000};
 
 constexpr const char* kMayTakeMinutes = "This may take several minutes.";
 constexpr int kTargetMajor = 3;
@@ -74,7 +82,21 @@ bool CALYRAApp::UpgradeDatabase(bool offerBackup) {
     MessageBeep(MB_ICONSTOP);
     if (MessageBox(FormOwner(), UpgradeQuestion(major, minor, offerBackup).c_str(),
                    LoadString(IDS_VERSION_MISMATCH).c_str(), MB_YESNO | MB_ICONSTOP) != IDYES) {
-        ReplaceDatabase(nullptr);
+        if (!IsEndingSession()) {
+            ReplaceDatabase(nullptr);
+            return false;
+        }
+        // The question was closed by the session's end. The embedded engine,
+        // told of the end-session signal, can stall detaching this database
+        // here: it is detached on a thread of its own, and the end goes on
+        // after a bounded wait (the engine's own shutdown at the program's
+        // end is bounded as well). Nothing was changed in it.
+        FirebirdDatabase* unconverted = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(DatabaseLock);
+            unconverted = std::exchange(Database, nullptr);
+        }
+        RunBounded([unconverted] { delete unconverted; }, kEndingDetachBound);
         return false;
     }
     if (offerBackup) {

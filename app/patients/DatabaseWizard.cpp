@@ -5,6 +5,7 @@
 
 #include "app/patients/DatabaseConfig.h"
 #include "app/patients/DatabaseLists.h"
+#include "backup/shared/BackupSchedule.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
@@ -507,7 +508,7 @@ bool TDB_Wizard::ValidateBackupService() {
         return false;
     }
     ServiceKeep = *count;
-    if (ServiceKeep < 0 || ServiceKeep > 99) {
+    if (!calyrabackup::IsAutobackupsKept(ServiceKeep)) {
         FocusControl(BackupHistoryEdit);
         return false;
     }

@@ -41,6 +41,17 @@ std::string RenameDatabaseFileAside(const std::string& path, const char* kind) {
     return {};
 }
 
+std::string LinkDatabaseFileAside(const std::string& path, const char* kind) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string aside = SetAsideName(path, kind);
+        if (link(path.c_str(), aside.c_str()) == 0)
+            return aside;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
 std::string DatabaseCreationName(const std::string& path) { return path + ".creating"; }
 
 bool LooksLikeDatabaseFile(const std::string& path) {

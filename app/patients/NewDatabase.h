@@ -16,6 +16,12 @@ bool SetAsideDatabaseFile(const std::string& path);
 // Renames the file `path` to its set-aside name of `kind` (never over
 // another file); that name, or empty when it could not be renamed.
 std::string RenameDatabaseFileAside(const std::string& path, const char* kind = "old");
+// Gives the database file `path` a second name, the first free set-aside
+// name of `kind`, while it keeps its own (a hard link, never over another
+// file): a file that a new one then replaces under `path` is kept under the
+// second name, and at no moment is there no file under `path`. The second
+// name, or empty when none could be given.
+std::string LinkDatabaseFileAside(const std::string& path, const char* kind);
 
 // The name a new database file is made under, beside `path`: it is renamed
 // to `path` only once it is complete, so an interrupted creation never

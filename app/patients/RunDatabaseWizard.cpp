@@ -71,7 +71,9 @@ bool CALYRAApp::RunDatabaseWizard(int startTask) {
         ReadFirebirdAliases(*aliasNames, *aliasPaths, "");
     }
 
-    bool result = true;
+    // A wizard closed without Finish did nothing: an upgrade that asked for
+    // a backup first must not go on as if one had been made.
+    bool result = false;
     {
         TDB_Wizard wizard(FormOwner(), DatabaseType, !Offline, startTask, dataFolder, databaseFolder,
                           backupFolder, CurrentDatabaseText(), importPath, DatabasePath, server, ServerDatabase,

@@ -4,6 +4,7 @@
 #include "app/patients/NewDatabase.h"
 #include "app/shell/CALYRAApp.h"
 #include "database/ErrorBox.h"
+#include "database/InterruptedJob.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/MessageBox.h"
@@ -43,11 +44,6 @@ void ShowUpgradeError(const std::string& text) {
 void RemoveFile(const std::string& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
-}
-
-// Renames `from` to `to` unless `to` exists.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 // Brings the database file back online; a file that is online already is
@@ -184,6 +180,7 @@ bool CopyHeldFile(const Login& login, const std::string& copy) {
             ShowUpgradeError(DatabaseInUseText(login.file));
             return false;
         }
+        clyrdb::JobStep("holding");
         if (!CopyNewFile(login.file, copy))
             return false;
     }
@@ -202,6 +199,7 @@ bool UpgradeCopyTo31(const Login& login, const std::string& file, const std::str
     } catch (const DBConnectException&) {
         return false;
     }
+    clyrdb::JobStep("working");
     if (!UpgradeTo31(working))
         return false;
     try {
@@ -240,23 +238,29 @@ bool FillNewDatabase(const Login& login, const WorkingFiles& files, const std::s
 }
 
 // The new database `result` takes the place of the database file, which is
-// set aside under its copy name; true when done. Nothing is moved while the
-// database is in use.
-bool PutInPlace(const Login& login, const std::string& result) {
+// kept under its copy name; true when done. Nothing is moved while the
+// database is in use. The original first gets its copy name as a second
+// name, then the new database replaces it under its own in one rename: at
+// every moment the database's name holds a whole database, the original or
+// the new one.
+bool PutInPlace(const Login& login, const std::string& result, clyrdb::JobMark& mark) {
     ExclusiveHold hold(login);
     if (!hold.Take()) {
         ShowUpgradeError(DatabaseInUseText(login.file));
         return false;
     }
-    const std::string aside = SetAsideOldDatabase(login.file);
+    const std::string aside = LinkDatabaseFileAside(login.file, "copy");
     if (aside.empty())
         return false;
+    mark.Aside(aside);
+    clyrdb::JobStep("swapping");
+    if (rename(result.c_str(), login.file.c_str()) != 0) {
+        RemoveFile(aside);
+        return false;
+    }
     hold.Moved(aside);
-    if (RenameNoReplace(result, login.file))
-        return true;
-    if (RenameNoReplace(aside, login.file))
-        hold.Moved(login.file);
-    return false;
+    clyrdb::JobStep("swapped");
+    return true;
 }
 
 } // namespace
@@ -320,11 +324,18 @@ bool TUpgradeWorkerThread::Execute() {
         return false;
     }
     Database->Disconnect();
+    // Marked while it runs: when the process dies on the way, the next
+    // attachment brings the original back online and removes the working
+    // files (RecoverInterruptedJob). The mark goes after them.
+    clyrdb::JobMark mark(path);
     WorkingFiles files(path);
+    if (!mark.Valid() || !mark.Work(files.working) || !mark.Work(files.result) ||
+        !mark.Work(DatabaseCreationName(files.result)))
+        return false;
     const std::string oldText = OldTextCharSet(CharSet);
     if (!CopyHeldFile(login, files.working) || !UpgradeCopyTo31(login, files.working, oldText) ||
         !App->BuildNewDatabase(login.server, files.result, false) ||
-        !FillNewDatabase(login, files, oldText, CharSet) || !PutInPlace(login, files.result))
+        !FillNewDatabase(login, files, oldText, CharSet) || !PutInPlace(login, files.result, mark))
         return false;
 
     auto upgraded = std::make_unique<FirebirdDatabase>(login.server, path, login.user, login.password, CharSet);

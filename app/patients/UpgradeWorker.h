@@ -9,9 +9,13 @@
 // file beside it, runs the schema steps on that copy up to 3.1, and copies
 // the 3.1 data into a new 3.2 database made under a name of its own. Only
 // when every row arrived there (the copy counts them) and the new database
-// opens at 3.2 is the original set aside under "<name>.copy<n>.fdb" and the
-// new database renamed to the database's name. After any failure the original
-// stays under its own name, as it was, and the working files are removed.
+// opens at 3.2 does the original get "<name>.copy<n>.fdb" as a second name
+// and the new database replace it under the database's name, in one rename.
+// After any failure the original stays under its own name, as it was, and
+// the working files are removed. The job is marked beside the database
+// while it runs (database/InterruptedJob.h): when its process dies on the
+// way, the next attachment brings the original back online and removes
+// what the job left.
 
 #include <atomic>
 #include <functional>

@@ -5,6 +5,7 @@
 #include "platform/owl/Frame.h"
 #include "platform/owl/ProgramEnd.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/UnansweredMessageBox.h"
 #include "platform/win/WinMessages.h"
 
 #include <QApplication>
@@ -74,14 +75,10 @@ void CloseModalWindows() {
 }
 
 // Boxes asked for while the session ends are not shown: they are answered
-// as a box closed without a button is (Cancel when it has one).
+// as a box closed without a button is, with the choice that changes nothing.
 int AnswerUnasked(HWND, const std::string& text, const std::string& caption, UINT type) {
     std::fprintf(stderr, "Calyra: not asked while ending: %s: %s\n", caption.c_str(), text.c_str());
-    const UINT buttons = type & MB_TYPEMASK;
-    if (buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL || buttons == MB_RETRYCANCEL) {
-        return IDCANCEL;
-    }
-    return win::DefaultMessageBoxAnswer(type);
+    return win::UnansweredMessageBoxAnswer(type);
 }
 
 void TakeEndSessionRoad() {
@@ -123,11 +120,18 @@ void InstallEndSessionSignals() {
     action.sa_handler = &OnEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    sigset_t ends;
+    sigemptyset(&ends);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         sigaction(signal, &action, nullptr);
+        sigaddset(&ends, signal);
     }
     // The database connections stay up until the end-session road detaches.
     IBPP::LeaveEndSignalsToProgram();
+    // The launcher started the program with the signals blocked, so that
+    // none ends it while it loads: one that came meanwhile reaches the
+    // handler now.
+    sigprocmask(SIG_UNBLOCK, &ends, nullptr);
 }
 
 void WatchEndSessionSignals() {

@@ -18,7 +18,9 @@ namespace calyra {
 
 // Catches the three signals as early as possible: the handler only writes
 // one byte into a pipe; the database client is told to keep its connections
-// when they arrive. Call once, first thing in main.
+// when they arrive. Then unblocks them: the launcher (build/bin/Calyra)
+// starts the program with them blocked, so one that came while the program
+// loaded is handled now. Call once, first thing in main.
 void InstallEndSessionSignals();
 // Once the QApplication exists: the pipe's bytes call RequestEndSession on
 // the user-interface thread (a signal caught before is taken up then).
@@ -28,8 +30,8 @@ void WatchEndSessionSignals();
 void RequestEndSession();
 
 // True from the first request to the end of the process: message boxes are
-// answered without being shown (Cancel when the box has it, else its
-// default button) and documents are kept instead of asked about.
+// answered without being shown (with the choice that changes nothing:
+// Cancel, No or Abort when the box has it) and documents are kept instead of asked about.
 bool IsEndingSession();
 
 // Holds off the end-session road while the caller's work, which may run

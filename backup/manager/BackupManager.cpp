@@ -1,7 +1,9 @@
 #include "backup/manager/BackupManager.h"
 
 #include "app/patients/RegistryKey.h"
+#include "backup/MachineSettings.h"
 #include "backup/RunProgram.h"
+#include "backup/shared/BackupSchedule.h"
 #include "backup/service/SystemdUnit.h"
 #include "shared/RegistryPaths.h"
 
@@ -20,7 +22,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: CalyraBackupManager 1\n"
     "       CalyraBackupManager 2 <active> <day 1-8> <hour 0-23> <minute 0-59> "
-    "<backups kept 1-999> <database file> <backup folder>";
+    "<backups kept 0-99, 0 keeps all> <database file> <backup folder>";
 
 bool Systemctl(const char* command, bool noBlock = false) {
     std::vector<std::string> args{"systemctl", command};
@@ -137,6 +139,8 @@ int RunManagerJob(const ManagerRequest& request, BackupServiceControl& service,
     const bool written = WriteBackupSchedule(request);
     if (!written)
         messages << "Can't write the backup schedule" << std::endl;
+    // The service, which runs as its own user, goes on writing there.
+    KeepMachineSettingsWithTheirOwner();
     const bool applied = ApplyService(request.active, service, messages);
     if (!written)
         return ExitSettingsFailed;

@@ -9,8 +9,8 @@
 //       stops and removes the service.
 //   CalyraBackupManager 2 <active> <day> <hour> <minute> <max> <database> <folder>
 //       writes the schedule (active 0 or 1, day 1 = Sunday ... 7 =
-//       Saturday or 8 = every day, hour 0-23, minute 0-59, 1-999 backups
-//       kept, the database file and the backup folder as full paths of an
+//       Saturday or 8 = every day, hour 0-23, minute 0-59, 0-99 backups
+//       kept (0 keeps all), the database file and the backup folder as full paths of an
 //       existing file and folder), then stops the service and, when
 //       active, installs it if needed and starts it again so that it reads
 //       the new schedule; when not active, removes it.

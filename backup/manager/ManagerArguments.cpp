@@ -1,5 +1,8 @@
 #include "backup/manager/ManagerArguments.h"
 
+#include "backup/shared/BackupSchedule.h"
+#include "platform/win/Cp1252.h"
+
 #include <filesystem>
 #include <iterator>
 #include <system_error>
@@ -18,6 +21,12 @@ std::optional<int> NumberIn(const std::string& text, int low, int high) {
     if (value < low || value > high)
         return std::nullopt;
     return value;
+}
+
+// A file name the service and the database engine can both use: valid
+// UTF-8 of characters that the program's text (code page 1252) holds.
+bool IsStorableName(const std::string& name) {
+    return win::Cp1252ToUtf8(win::Utf8ToCp1252(name)) == name;
 }
 
 } // namespace
@@ -48,7 +57,7 @@ std::optional<ManagerRequest> ParseManagerArguments(int argc, const char* const*
         {"day", 1, 8, &request.day},
         {"hour", 0, 23, &request.hour},
         {"minute", 0, 59, &request.minute},
-        {"number of backups kept", 1, 999, &request.maxAutobackups},
+        {"number of backups kept", kFewestAutobackupsKept, kMostAutobackupsKept, &request.maxAutobackups},
     };
     const std::optional<int> active = NumberIn(argv[2], 0, 999999999);
     if (!active) {
@@ -67,6 +76,11 @@ std::optional<ManagerRequest> ParseManagerArguments(int argc, const char* const*
     }
     request.database = argv[7];
     request.folder = argv[8];
+    if (!IsStorableName(request.database) || !IsStorableName(request.folder)) {
+        error = "The database and the backup folder must be names in UTF-8 made of characters that "
+                "Calyra can store (code page 1252).";
+        return std::nullopt;
+    }
     std::error_code code;
     if (!fs::path(request.database).is_absolute() || !fs::is_regular_file(request.database, code)) {
         error = "The database must be the full path of an existing file.";

@@ -1,5 +1,6 @@
 #include "backup/service/ServiceAccount.h"
 
+#include "backup/MachineSettings.h"
 #include "backup/service/BackupLog.h"
 #include "backup/service/CalyraBackupUnit.h"
 
@@ -47,6 +48,8 @@ ServiceAccount UnitAccount(const std::string& unitText) {
             account.user = line.substr(5);
         else if (line.rfind("Group=", 0) == 0)
             account.group = line.substr(6);
+        else if (line.rfind("SupplementaryGroups=", 0) == 0)
+            account.supplementaryGroup = line.substr(20);
     }
     return account;
 }
@@ -56,13 +59,19 @@ ServiceAccount ShippedUnitAccount() {
 }
 
 std::vector<std::vector<std::string>> AccountCommands(const ServiceAccount& account, bool groupExists,
-                                                      bool userExists, const std::string& shell) {
+                                                      bool userExists, const std::string& shell,
+                                                      bool supplementaryExists) {
     std::vector<std::vector<std::string>> commands;
     if (!groupExists)
         commands.push_back({SystemProgram("groupadd"), "--system", account.group});
-    if (!userExists)
-        commands.push_back({SystemProgram("useradd"), "--system", "--gid", account.group, "--no-create-home",
-                            "--home-dir", "/nonexistent", "--shell", shell, account.user});
+    if (!userExists) {
+        std::vector<std::string> useradd{SystemProgram("useradd"), "--system", "--gid", account.group};
+        if (supplementaryExists && !account.supplementaryGroup.empty())
+            useradd.insert(useradd.end(), {"--groups", account.supplementaryGroup});
+        useradd.insert(useradd.end(),
+                       {"--no-create-home", "--home-dir", "/nonexistent", "--shell", shell, account.user});
+        commands.push_back(std::move(useradd));
+    }
     return commands;
 }
 
@@ -80,12 +89,29 @@ bool EnsureServiceAccount(const ServiceAccount& account, bool asRoot, const Comm
             account.group.c_str());
         return false;
     }
-    for (const std::vector<std::string>& command : AccountCommands(account, groupExists, userExists, NoLoginShell())) {
+    const bool supplementaryExists = !account.supplementaryGroup.empty() && GroupExists(account.supplementaryGroup);
+    for (const std::vector<std::string>& command :
+         AccountCommands(account, groupExists, userExists, NoLoginShell(), supplementaryExists)) {
         const int code = run(command);
         if (code != 0) {
             Log("%s failed with code %d.", command.front().c_str(), code);
             return false;
         }
+    }
+    return true;
+}
+
+bool HandMachineSettingsToAccount(const ServiceAccount& account) {
+    const passwd* user = getpwnam(account.user.c_str());
+    const group* group = getgrnam(account.group.c_str());
+    if (!user || !group) {
+        Log("The service's user %s or group %s is missing.", account.user.c_str(), account.group.c_str());
+        return false;
+    }
+    std::string error;
+    if (!HandMachineSettingsTo(user->pw_uid, group->gr_gid, error)) {
+        Log("The machine settings could not be handed to %s: %s", account.user.c_str(), error.c_str());
+        return false;
     }
     return true;
 }

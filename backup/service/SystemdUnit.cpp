@@ -46,6 +46,19 @@ bool InstallUnit(const std::string& folder) {
     return true;
 }
 
+bool InstallTmpfiles(const std::string& file) {
+    std::error_code error;
+    fs::create_directories(fs::path(file).parent_path(), error);
+    if (const int code = win::WriteFileAtomically(file, kShippedTmpfiles, 0644)) {
+        Log("Could not write %s: %s", file.c_str(), std::generic_category().message(code).c_str());
+        return false;
+    }
+    if (RunProgram({"systemd-tmpfiles", "--create", file}) != 0)
+        Log("systemd-tmpfiles could not make the folders of %s now; they are made at the next start.",
+            file.c_str());
+    return true;
+}
+
 bool UninstallUnit(const std::string& folder) {
     // A unit that is not running or not enabled is no failure here.
     Systemctl({"disable", "--now", kUnitName});

@@ -4,11 +4,13 @@
 #include "backup/service/BackupFiles.h"
 #include "backup/service/BackupLog.h"
 #include "database/FirebirdDatabase.h"
+#include "platform/ibpp/Environment.h"
 #include "shared/RegistryPaths.h"
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -38,6 +40,14 @@ std::string AutoBackupKeyPath() {
 
 bool BackupDatabase(const std::string& database, const std::string& file) {
     try {
+        // The database is claimed as the programs claim it when they open
+        // it: while a program of another user has it open, the service
+        // keeps out (and says so), and no program of another user opens it
+        // during the backup.
+        IBPP::PrepareEnvironment();
+        const int claim = IBPP::ClaimDatabaseFile(database);
+        const std::unique_ptr<const int, void (*)(const int*)> release(
+            &claim, [](const int* held) { IBPP::ReleaseDatabaseFile(*held); });
         // Server name empty: the embedded engine, which writes the file
         // under a name of its own and renames it once complete.
         FirebirdDatabase gateway("", database, kUser, "", "");
@@ -178,10 +188,13 @@ bool TBackupThread::DeleteOldestBackup(const LocalTime& now) {
         file = sub.ReadString("Name").value_or("");
     }
     std::error_code error;
-    const bool present = !file.empty() && fs::exists(fs::symlink_status(file, error));
-    if (present && !IsAutomaticBackupFile(file, databasePath_)) {
-        // Only the service's own files in its own folder are deleted; an
-        // entry naming anything else is dropped and the file left alone.
+    const fs::file_status status = fs::symlink_status(file, error);
+    const bool present = !file.empty() && fs::exists(status);
+    if (present && (!fs::is_regular_file(status) || !IsAutomaticBackupFile(file, databasePath_, database_))) {
+        // Only the service's own files of this database in its own folder
+        // are deleted; an entry naming anything else (a file the user
+        // named, another database's backup, a folder or a link) is dropped
+        // and what it names left alone.
         Log("Left %s in place: it is not an automatic backup in %s.", file.c_str(),
             databasePath_.c_str());
     } else if (present && !fs::remove(file, error)) {
@@ -212,6 +225,7 @@ bool TBackupThread::BackUp(const LocalTime& now) {
         Log("The backup folder %s does not exist; no backup was made.", databasePath_.c_str());
         return false;
     }
+    RemoveLeftoverPartialBackups();
     const std::string file = BackupFileName(databasePath_, database_, now);
     Log("Backing up %s to %s.", database_.c_str(), file.c_str());
     if (!backup_(database_, file)) {
@@ -230,6 +244,17 @@ bool TBackupThread::BackUp(const LocalTime& now) {
     AddDatabaseListEntry(AutoBackupKeyPath(), file, database_, DayNumber(now));
     ReadSchedule();
     return true;
+}
+
+void TBackupThread::RemoveLeftoverPartialBackups() const {
+    for (const std::string& leftover : LeftoverPartialBackups(databasePath_, database_)) {
+        std::error_code error;
+        if (fs::remove(leftover, error))
+            Log("Removed %s, left by a backup that did not finish.", leftover.c_str());
+        else
+            Log("Could not remove %s, left by a backup that did not finish: %s", leftover.c_str(),
+                error.message().c_str());
+    }
 }
 
 bool TBackupThread::TestSchedule() {

@@ -90,6 +90,8 @@ private:
     // Backs up and, on success, prunes and lists; false when nothing was
     // written.
     bool BackUp(const LocalTime& now);
+    // Removes the unfinished files that a killed backup left in the folder.
+    void RemoveLeftoverPartialBackups() const;
     void WriteLastAutoBackup(int day) const;
 
     const BackupClock& clock_;

@@ -80,6 +80,15 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 // Runs the service until SIGTERM or SIGINT. The signals are blocked in
 // every thread and taken here with sigwait, so no handler runs inside the
 // worker.
+// The unit runs the service as its own user, made here when missing, who
+// is given the machine settings where it lists its backups; the lock folder
+// it shares with the programs is declared to the system.
+bool InstallService() {
+    const ServiceAccount account = ShippedUnitAccount();
+    return EnsureServiceAccount(account, geteuid() == 0, RunProgram) && HandMachineSettingsToAccount(account) &&
+           InstallTmpfiles(kTmpfilesFile) && InstallUnit(kUnitFolder);
+}
+
 int RunService(const BackupClock& clock, std::chrono::milliseconds interval) {
     sigset_t stop;
     sigemptyset(&stop);
@@ -109,9 +118,7 @@ int RunBackupProgram(int argc, char** argv) {
     }
     if (options->install || options->uninstall) {
         // The unit runs the service as its own user, made here when missing.
-        const bool done = options->install ? EnsureServiceAccount(ShippedUnitAccount(), geteuid() == 0, RunProgram) &&
-                                                 InstallUnit(kUnitFolder)
-                                           : UninstallUnit(kUnitFolder);
+        const bool done = options->install ? InstallService() : UninstallUnit(kUnitFolder);
         if (done && !options->silent)
             Log(options->install ? "The service is installed." : "The service is removed.");
         return done ? 0 : 1;

@@ -49,11 +49,15 @@ std::string EnvValue(const char* name) {
 
 // The one lock folder of every user of the program on this machine (as
 // the engine's own default is one folder for the machine): open to all,
-// with the sticky bit so nobody removes another's files.
+// with the sticky bit so nobody removes another's files. The system makes it
+// at boot, owned by root (tmpfiles.d/calyra.conf), so that the backup
+// service, whatever user it runs as, meets the users' programs there.
 constexpr const char* kMachineLockFolder = "/tmp/calyra-firebird-lock";
 
 // Makes the machine-wide lock folder, or accepts it when it exists as a
-// real folder with the sticky bit that everyone may write to.
+// real folder with the sticky bit that everyone may write to, owned by root
+// or by this user: a folder that another user made could be emptied or
+// swapped by that user under everyone else's engines.
 void MakeSharedFolder(const std::string& path) {
     const bool made = mkdir(path.c_str(), 01777) == 0;
     if (!made && errno != EEXIST) {
@@ -70,6 +74,11 @@ void MakeSharedFolder(const std::string& path) {
     if (!S_ISDIR(st.st_mode) || (st.st_mode & 07777) != 01777) {
         errno = EPERM;
         Fail("Refusing lock folder that is not a shared folder with the sticky bit", path);
+    }
+    if (st.st_uid != 0 && st.st_uid != geteuid()) {
+        errno = EPERM;
+        Fail("Refusing lock folder that belongs to another user (it must belong to root, as the system makes it)",
+             path);
     }
 }
 
@@ -345,6 +354,78 @@ bool ForeignLockFile(const std::string& folder, std::string& owner) {
 
 } // namespace
 
+namespace {
+
+constexpr const char* kClaimPrefix = "claim-";
+
+std::string ClaimPath(const struct stat& file) {
+    return std::string(kMachineLockFolder) + "/" + kClaimPrefix + std::to_string(file.st_dev) + "-" +
+           std::to_string(file.st_ino);
+}
+
+// True while `fd` is the file that `path` names: a claim file removed
+// (RemoveStaleClaims) between its opening and its lock is opened anew.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// Opens the claim file, making it when it is missing. An existing file is
+// opened without O_CREAT: a system that protects regular files in sticky
+// folders refuses O_CREAT on another user's file.
+int OpenClaim(const std::string& claimPath) {
+    for (;;) {
+        const int fd = open(claimPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT) {
+            return fd;
+        }
+        const int made = open(claimPath.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (made >= 0 || errno != EEXIST) {
+            return made;
+        }
+    }
+}
+
+// Removes the claim files that nobody holds: those of processes that ended
+// (killed ones included) and of databases that are gone. Only their owner
+// (or root) can: a file is removed while this process holds it locked
+// whole, so that nobody claims it meanwhile, and whoever opened it just
+// before finds it no longer named and opens a new one.
+void RemoveStaleClaims() {
+    DIR* dir = opendir(kMachineLockFolder);
+    if (!dir) {
+        return;
+    }
+    const uid_t self = geteuid();
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(kClaimPrefix, 0) != 0) {
+            continue;
+        }
+        const std::string claimPath = std::string(kMachineLockFolder) + "/" + name;
+        struct stat st {};
+        if (lstat(claimPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (self != 0 && st.st_uid != self)) {
+            continue;
+        }
+        const int fd = open(claimPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (fcntl(fd, F_OFD_SETLK, &whole) == 0 && StillNamed(fd, claimPath)) {
+            unlink(claimPath.c_str());
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
+} // namespace
+
 int ClaimDatabaseFile(const std::string& path) {
     constexpr const char* origin = "Database::Connect";
     struct stat file {};
@@ -352,26 +433,33 @@ int ClaimDatabaseFile(const std::string& path) {
         return -1; // nothing there yet, or a name the engine resolves itself
     }
     MakeSharedFolder(kMachineLockFolder);
-    const std::string claimPath = std::string(kMachineLockFolder) + "/claim-" +
-                                  std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino);
-    const int fd = open(claimPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        throw LogicException(origin, "Cannot check who has the database file \"" + path +
-                                         "\" open (" + claimPath + ": " + std::strerror(errno) + ").");
-    }
+    RemoveStaleClaims();
+    const std::string claimPath = ClaimPath(file);
     const uid_t self = geteuid();
-    // Claimed first, then checked: of two users arriving at once, neither
-    // can miss the other.
-    struct flock claim {};
-    claim.l_type = F_RDLCK;
-    claim.l_whence = SEEK_SET;
-    claim.l_start = ClaimByte(self);
-    claim.l_len = 1;
-    if (fcntl(fd, F_OFD_SETLK, &claim) != 0) {
-        const int error = errno;
+    int fd = -1;
+    for (;;) {
+        fd = OpenClaim(claimPath);
+        if (fd < 0) {
+            throw LogicException(origin, "Cannot check who has the database file \"" + path + "\" open (" +
+                                             claimPath + ": " + std::strerror(errno) + ").");
+        }
+        // Claimed first, then checked: of two users arriving at once,
+        // neither can miss the other. The claim waits only while another
+        // process removes the file as stale.
+        struct flock claim {};
+        claim.l_type = F_RDLCK;
+        claim.l_whence = SEEK_SET;
+        claim.l_start = ClaimByte(self);
+        claim.l_len = 1;
+        if (fcntl(fd, F_OFD_SETLKW, &claim) != 0) {
+            const int error = errno;
+            close(fd);
+            throw LogicException(origin, "Cannot claim the database file \"" + path + "\": " + std::strerror(error));
+        }
+        if (StillNamed(fd, claimPath)) {
+            break;
+        }
         close(fd);
-        throw LogicException(origin, "Cannot claim the database file \"" + path + "\": " +
-                                         std::strerror(error));
     }
     // Every byte but this user's own (a length of 0 would reach the end).
     uid_t other = 0;
@@ -396,7 +484,35 @@ int ClaimDatabaseFile(const std::string& path) {
 void ReleaseDatabaseFile(int claim) {
     if (claim >= 0) {
         close(claim);
+        RemoveStaleClaims();
     }
+}
+
+bool DatabaseFileInUse(const std::string& path) {
+    struct stat file {};
+    if (path.empty() || stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        return false;
+    }
+    const int fd = open(ClaimPath(file).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // Any claim of any user, this process's own included.
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool held = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);
+    return held;
+}
+
+bool SameDatabaseFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) {
+        return false;
+    }
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void LeaveEndSignalsToProgram() { EndSignalsArePrograms.store(true); }

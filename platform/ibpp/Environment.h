@@ -15,7 +15,9 @@
 // databases there). The root lives under one fixed per-user folder,
 // "/tmp/calyra-firebird-<uid>", so that every process of the user finds the
 // same one whatever its TMPDIR. FIREBIRD_LOCK points at one folder for the
-// whole machine, "/tmp/calyra-firebird-lock" (sticky, open to all): two
+// whole machine, "/tmp/calyra-firebird-lock" (sticky, open to all, and
+// trusted only when it belongs to root, as tmpfiles.d/calyra.conf makes it
+// at boot, or to the user): two
 // users' engines with lock folders of their own would both write one file,
 // each unaware of the other, and corrupt it.
 //
@@ -57,6 +59,15 @@ CLY_EXPORT const EnvironmentInfo& PrepareEnvironment();
 // claim (no such file yet, or an alias that the engine resolves).
 CLY_EXPORT int ClaimDatabaseFile(const std::string& path);
 CLY_EXPORT void ReleaseDatabaseFile(int claim);
+
+// True when the file at `path` (by its identity: any name of it, links
+// included) is a database file that a process of this computer has open
+// through its embedded engine now, this process included.
+CLY_EXPORT bool DatabaseFileInUse(const std::string& path);
+
+// True when `a` and `b` both exist and are one file (the same device and
+// inode), whatever the names: hard links, symbolic links, "./" and "..".
+CLY_EXPORT bool SameDatabaseFile(const std::string& a, const std::string& b);
 
 // The program ends itself on SIGTERM, SIGINT and SIGHUP (its own handlers,
 // installed before the first attachment). The client library catches

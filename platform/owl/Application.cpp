@@ -6,6 +6,7 @@
 #include "platform/owl/WindowPrivate.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/UnansweredMessageBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -80,13 +81,9 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
             return c.id;
         }
     }
-    // Closed without a button: Cancel when there is one, otherwise the default.
-    for (const auto& c : choices) {
-        if (c.id == IDCANCEL) {
-            return IDCANCEL;
-        }
-    }
-    return win::DefaultMessageBoxAnswer(type);
+    // Closed without a button (the window's close box, or the program
+    // ending): the answer that changes nothing, never the default button.
+    return win::UnansweredMessageBoxAnswer(type);
 }
 
 } // namespace

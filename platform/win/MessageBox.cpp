@@ -1,4 +1,5 @@
 #include "platform/win/MessageBox.h"
+#include "platform/win/UnansweredMessageBox.h"
 
 #include <algorithm>
 #include <atomic>
@@ -61,6 +62,21 @@ int DefaultMessageBoxAnswer(UINT type) {
         return pick({IDYES, IDNO});
     case MB_RETRYCANCEL:
         return pick({IDRETRY, IDCANCEL});
+    default:
+        return IDOK;
+    }
+}
+
+int UnansweredMessageBoxAnswer(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
     default:
         return IDOK;
     }

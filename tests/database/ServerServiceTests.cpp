@@ -167,6 +167,90 @@ TEST_F(ServerServiceTest, BackupIntoAMissingFolderFailsWithItsBox) {
     EXPECT_FALSE(fs::exists(nowhere.parent_path()));
 }
 
+TEST_F(ServerServiceTest, ABackupOverTheDatabaseItselfOrAnotherOpenDatabaseIsRefused) {
+    // Other names of the database file: a hard link, a symbolic link, a
+    // "./" path and the name itself.
+    const fs::path hard = folder->Path() / "hard.fbk";
+    fs::create_hard_link(path, hard);
+    const fs::path soft = folder->Path() / "soft.fbk";
+    fs::create_symlink(path, soft);
+    const std::string dotted = (path.parent_path() / "." / path.filename()).string();
+    // Another database that is open now.
+    const fs::path otherPath = folder->Path() / "other.fdb";
+    fs::copy_file(path, otherPath);
+    FirebirdDatabase other("", otherPath.string(), User, Password, Charset);
+    other.Connect();
+    const std::string otherBefore = ContentsOf(other);
+    for (const std::string& target : {path.string(), hard.string(), soft.string(), dotted, otherPath.string()}) {
+        SCOPED_TRACE(target);
+        boxes->Clear();
+        EXPECT_FALSE(database->Backup(target, RecordPhase));
+        ASSERT_EQ(boxes->Boxes().size(), 1u);
+        EXPECT_EQ(boxes->Boxes()[0].caption, "Database Backup Error");
+        EXPECT_NE(boxes->Boxes()[0].text.find("is the database itself or another database that is open"),
+                  std::string::npos);
+    }
+    // Both databases are whole, still open, and take writes.
+    EXPECT_EQ(ContentsOf(*database), before);
+    EXPECT_EQ(ContentsOf(other), otherBefore);
+    AddPatientsWithTraces(*database, 1, 1);
+    EXPECT_EQ(ContentsAfterReconnect(), ContentsOf(*database));
+    EXPECT_TRUE(fs::is_symlink(soft));
+    // A database file that nobody has open is not one: a backup may
+    // replace an old copy of a database.
+    other.Disconnect();
+    EXPECT_TRUE(database->Backup(otherPath.string(), RecordPhase));
+}
+
+TEST_F(ServerServiceTest, ARestoreOfSomethingElseThanAPatientDatabaseLeavesTheDatabaseAsItWas) {
+    // A backup of a database without the patient schema (the security
+    // database's backup was one), and one of an unknown version.
+    const fs::path bare = folder->Path() / "bare.fdb";
+    fs::copy_file(BareTemplate(), bare);
+    {
+        IBPP::Database db = IBPP::DatabaseFactory("", bare.string(), User, "", "", "NONE");
+        db->Connect();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::StatementFactory(db, tr)->ExecuteImmediate("drop table VERSION");
+        tr->Commit();
+        db->Disconnect();
+    }
+    const fs::path bareBackup = folder->Path() / "bare.fbk";
+    {
+        FirebirdDatabase other("", bare.string(), User, Password, Charset);
+        try {
+            other.Connect();
+        } catch (const FBException&) {
+            // Not a patient database: attached all the same.
+        }
+        ASSERT_TRUE(other.Backup(bareBackup.string(), nullptr));
+    }
+    ASSERT_TRUE(database->Backup(backup.string(), nullptr));
+    Execute("update VERSION set VERSIONMAJOR = 2, VERSIONMINOR = 1");
+    const fs::path oddBackup = folder->Path() / "odd.fbk";
+    ASSERT_TRUE(database->Backup(oddBackup.string(), nullptr));
+    Execute("update VERSION set VERSIONMAJOR = 3, VERSIONMINOR = 2");
+
+    const struct {
+        fs::path file;
+        const char* why;
+    } cases[] = {
+        {bareBackup, "it is not a patient database"},
+        {oddBackup, "it holds a database of version 2.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        boxes->Clear();
+        EXPECT_FALSE(database->Restore(c.file.string(), RecordPhase));
+        ASSERT_EQ(boxes->Boxes().size(), 1u);
+        EXPECT_NE(boxes->Boxes()[0].text.find(c.why), std::string::npos) << boxes->Boxes()[0].text;
+        EXPECT_NE(boxes->Boxes()[0].text.find("was left as it was"), std::string::npos);
+        EXPECT_EQ(ContentsAfterReconnect(), before);
+        EXPECT_FALSE(fs::exists(path.string() + ".restoring"));
+    }
+}
+
 TEST_F(ServerServiceTest, RepairLeavesAHealthyDatabaseAsItWas) {
     ServiceJob job;
     EXPECT_TRUE(database->Repair(RecordPhase, &job));

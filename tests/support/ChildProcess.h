@@ -30,6 +30,8 @@ public:
     bool Running();
     // Asks the process to end and waits for it.
     void Terminate();
+    // The process id, -1 once it was reaped.
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

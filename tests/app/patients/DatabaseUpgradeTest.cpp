@@ -12,10 +12,12 @@
 #include "app/patients/UpgradeWorker.h"
 #include "app/shell/CALYRAApp.h"
 #include "database/FirebirdDatabase.h"
+#include "database/InterruptedJob.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/DatabaseMaintenanceSupport.h"
+#include "tests/database/DatabaseContents.h"
 #include "tests/support/OldDatabases.h"
 
 #include <QApplication>
@@ -27,10 +29,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 using namespace calyra;
 using namespace patientstest;
@@ -254,6 +262,20 @@ TEST_F(UpgradeTest, ADatabaseAnotherProgramHasOpenIsNotConverted) {
     EXPECT_EQ(VersionOf(path), 20);
 }
 
+TEST_F(UpgradeTest, ABackupWizardClosedWithoutABackupConvertsNothing) {
+    const std::string path = MakeOld("PATIENTS.FDB", 2, 0);
+    const std::vector<std::string> files = Files();
+    OpenOlder(path);
+    recorder->QueueAnswer(IDYES);
+    WizardAnswer wizard(Cancel);
+    EXPECT_FALSE(app->UpgradeDatabase(true));
+    EXPECT_EQ(wizard.started, std::vector<int>{dtBackup});
+    EXPECT_EQ(app->Database, nullptr);
+    EXPECT_EQ(Files(), files);
+    EXPECT_EQ(calytest::ReadOldContents(path), contents);
+    EXPECT_EQ(VersionOf(path), 20);
+}
+
 // ---- the upgrade ------------------------------------------------------------------
 
 TEST_F(UpgradeTest, A20DatabaseIsBackedUpUpgradedAndItsOriginalKeptAsCopy1) {
@@ -387,9 +409,9 @@ TEST_F(UpgradeTest, StartUpOffersTheUpgradeAndGoesOnWithTheUpgradedDatabase) {
     Disconnect();
     SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
     app->LoadDatabaseConfig();
-    WizardAnswer wizard(Cancel);
+    WizardAnswer wizard(Finish);
     app->ConnectDatabase();
-    // Only the backup was offered (and skipped); no wizard for a missing
+    // Only the backup was offered (and made); no wizard for a missing
     // database followed.
     EXPECT_EQ(wizard.started, std::vector<int>{dtBackup});
     ASSERT_NE(app->Database, nullptr);
@@ -403,7 +425,7 @@ TEST_F(UpgradeTest, ADatabaseChosenInTheWizardIsUpgradedListedAndCurrent) {
     bool first = true;
     WizardAnswer wizard([&](TDB_Wizard& w) {
         if (!first) {
-            Cancel(w); // the backup offered by the upgrade
+            Finish(w); // the backup offered by the upgrade
             return;
         }
         first = false;
@@ -441,3 +463,143 @@ TEST_F(UpgradeTest, ARestoredOlderBackupIsUpgradedWithoutASecondBackupOffer) {
 }
 
 } // namespace
+
+// ---- a process killed in the middle of a long job -------------------------------
+
+namespace {
+
+// This test program again, running only the helper below, with `job` on
+// the database `database` stopped at the step `step` (SIGSTOP).
+pid_t StartKilledJob(const std::string& job, const std::string& step, const std::string& database,
+                     const std::string& backup = "") {
+    std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=KilledJobTest.DISABLED_RunTheJob",
+                                     "--gtest_also_run_disabled_tests"};
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    environment.push_back("CALYRA_KILLED_JOB=" + job);
+    environment.push_back("CALYRA_KILLED_STEP=" + step);
+    environment.push_back("CALYRA_KILLED_DATABASE=" + database);
+    environment.push_back("CALYRA_KILLED_BACKUP=" + backup);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+// Waits until the helper stopped at its step and kills it there with
+// SIGKILL; false when it ended without reaching the step.
+bool KillAtStep(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) {
+        return false;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+class KilledJobTest : public UpgradeTest {
+protected:
+    // The files of the database folder but the copy's log, which every
+    // upgrade that reached the copy leaves.
+    std::vector<std::string> JobFiles() const {
+        std::vector<std::string> files = Files();
+        files.erase(std::remove(files.begin(), files.end(), "db_upgrade_results.txt"), files.end());
+        return files;
+    }
+};
+
+// The helper: runs the job the parent names and stops itself at the step.
+TEST_F(KilledJobTest, DISABLED_RunTheJob) {
+    const std::string step = Variable("CALYRA_KILLED_STEP");
+    const std::string path = Variable("CALYRA_KILLED_DATABASE");
+    clyrdb::SetJobStepObserver([step](const char* reached) {
+        if (step == reached)
+            raise(SIGSTOP);
+    });
+    if (Variable("CALYRA_KILLED_JOB") == "upgrade") {
+        OpenOlder(path);
+        app->UpgradeDatabase(false);
+    } else {
+        ConnectTo(path);
+        app->Database->Restore(Variable("CALYRA_KILLED_BACKUP"), nullptr);
+    }
+}
+
+TEST_F(KilledJobTest, AnUpgradeKilledAtAnyMomentLeavesTheDatabaseUsableWithEveryRowAtTheNextStart) {
+    const struct {
+        const char* step;
+        int version; // of the database under its own name afterwards
+    } cases[] = {
+        {"holding", 20},  // the original shut down while it is copied
+        {"working", 20},  // the working copy being converted
+        {"swapping", 20}, // the original held, its second name made
+        {"swapped", 32},  // the new database in place, the original still held
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::string name = std::string("KILLED-") + c.step + ".FDB";
+        const std::string path = MakeOld(name.c_str(), 2, 0);
+        const calytest::OldContents original = contents;
+        const std::vector<std::string> files = JobFiles();
+        Disconnect();
+        const pid_t helper = StartKilledJob("upgrade", c.step, path);
+        ASSERT_GT(helper, 0);
+        ASSERT_TRUE(KillAtStep(helper)) << "the upgrade did not reach the step";
+        ASSERT_TRUE(fs::exists(clyrdb::JobMarkName(path))) << "killed outside the job";
+
+        // The next start attaches: the database is online with every row,
+        // and nothing of the job is left but the kept original.
+        EXPECT_EQ(VersionOf(path), c.version);
+        const std::string copy = (fs::path(path).parent_path() / ("KILLED-" + std::string(c.step) + ".copy1.fdb")).string();
+        if (c.version == 20) {
+            EXPECT_EQ(calytest::ReadOldContents(path), original);
+            EXPECT_EQ(JobFiles(), files);
+        } else {
+            EXPECT_EQ(VersionOf(copy), 20);
+            EXPECT_EQ(calytest::ReadOldContents(copy), original);
+            std::vector<std::string> withCopy = files;
+            withCopy.push_back(fs::path(copy).filename().string());
+            std::sort(withCopy.begin(), withCopy.end());
+            EXPECT_EQ(JobFiles(), withCopy);
+        }
+        EXPECT_FALSE(fs::exists(clyrdb::JobMarkName(path)));
+    }
+    // And the upgrade that was cut off runs to its end now.
+    const std::string path = (fs::path(app->DatabaseLocation) / "KILLED-holding.FDB").string();
+    OpenOlder(path);
+    ASSERT_TRUE(app->UpgradeDatabase(false));
+    EXPECT_EQ(VersionOf(path), 32);
+}
+
+TEST_F(KilledJobTest, ARestoreKilledWhileTheDatabaseIsShutDownLeavesItOnlineAsItWas) {
+    const std::string backup = BackupFile("clinic.fbk");
+    ASSERT_TRUE(app->Database->Backup(backup, nullptr));
+    dbtest::AddPatientsWithTraces(*app->Database, 1, 1); // not in the backup
+    const std::string contentsBefore = dbtest::ContentsOf(*app->Database);
+    Disconnect();
+    const pid_t helper = StartKilledJob("restore", "restoring", databasePath, backup);
+    ASSERT_GT(helper, 0);
+    ASSERT_TRUE(KillAtStep(helper)) << "the restore did not reach the step";
+    ASSERT_TRUE(fs::exists(clyrdb::JobMarkName(databasePath)));
+    ConnectTo(databasePath);
+    EXPECT_EQ(dbtest::ContentsOf(*app->Database), contentsBefore);
+    EXPECT_FALSE(fs::exists(clyrdb::JobMarkName(databasePath)));
+    EXPECT_FALSE(fs::exists(databasePath + ".restoring"));
+}

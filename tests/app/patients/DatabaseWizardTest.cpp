@@ -9,6 +9,7 @@
 #include "platform/owl/FileDialog.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
+#include "tests/backup/AutobackupsKeptCases.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QApplication>
@@ -454,12 +455,13 @@ TEST_F(DatabaseWizardTest, PageChecksKeepTheFaultyPageAndFocusItsControl) {
             return static_cast<QWidget*>(w.*edit);
         });
     };
-    const struct {
-        const char* what;
+    struct Row {
+        std::string what;
         QWidget* TDB_Wizard::*page;
         Setter fill;
         bool passes;
-    } table[] = {
+    };
+    const Row table[] = {
         {"create .FDB", &TDB_Wizard::CreatePage,
          set(&TDB_Wizard::CreateDatabaseEdit, "/db/new.fdb"), true},
         {"create .FDB in a folder name", &TDB_Wizard::CreatePage,
@@ -499,15 +501,13 @@ TEST_F(DatabaseWizardTest, PageChecksKeepTheFaultyPageAndFocusItsControl) {
          false},
         {"time 12:60", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::TimeOfDayEdit, "12:60"),
          false},
-        {"keep 0", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "0"), true},
-        {"keep 99", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "99"),
-         true},
-        {"keep 100", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "100"),
-         false},
-        {"keep -1", &TDB_Wizard::BackupServicePage, set(&TDB_Wizard::BackupHistoryEdit, "-1"),
-         false},
     };
-    for (const auto& row : table) {
+    std::vector<Row> rows(std::begin(table), std::end(table));
+    // The keep counts of the table the backup manager's test runs as well.
+    for (const backuptest::AutobackupsKeptCase& keep : backuptest::AutobackupsKeptCases())
+        rows.push_back({"keep " + keep.text, &TDB_Wizard::BackupServicePage,
+                        set(&TDB_Wizard::BackupHistoryEdit, keep.text), keep.accepted});
+    for (const auto& row : rows) {
         WizardArgs args;
         args.type = 0;
         const auto wizard = Make(args);

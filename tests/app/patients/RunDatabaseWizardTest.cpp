@@ -103,10 +103,10 @@ protected:
 
 // ---- cancel ---------------------------------------------------------------------
 
-TEST_F(RunWizardTest, CancelDoesNothingAndReturnsTrue) {
+TEST_F(RunWizardTest, CancelDoesNothingAndReturnsFalse) {
     for (const int start : {0, 6}) {
         SCOPED_TRACE(start);
-        EXPECT_TRUE(Run(start, [](TDB_Wizard& wizard) { wizard.CancelButton->click(); }));
+        EXPECT_FALSE(Run(start, [](TDB_Wizard& wizard) { wizard.CancelButton->click(); }));
         EXPECT_EQ(started, std::vector<int>{start == 6 ? dtBackup : dtNone});
     }
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(BackupListKey) + "\\DB1"));

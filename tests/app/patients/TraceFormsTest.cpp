@@ -23,6 +23,7 @@
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/app/shell/StartedProgram.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/ScratchFolder.h"
 #include "views/egn/DualXYView.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 using namespace calyra;
@@ -721,6 +723,26 @@ TEST_F(TraceFormsTest, TwoPathsThatDifferOnlyInCaseAreOneDatabase) {
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Source and destination databases must be different.");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Database Error");
+}
+
+TEST_F(TraceFormsTest, TwoNamesOfOneFileAreOneDatabase) {
+    calytest::ScratchFolder scratch;
+    const std::filesystem::path file = scratch.Path() / "clinic.fdb";
+    std::ofstream(file) << "database";
+    const std::filesystem::path hard = scratch.Path() / "other-name.fdb";
+    std::filesystem::create_hard_link(file, hard);
+    const std::filesystem::path soft = scratch.Path() / "link.fdb";
+    std::filesystem::create_symlink(file, soft);
+    const std::string dotted = (scratch.Path() / "." / "clinic.fdb").string();
+    for (const std::string& other : {hard.string(), soft.string(), dotted}) {
+        boxes.Clear();
+        EXPECT_FALSE(program->App.CheckDifferentDatabases(file.string(), other)) << other;
+        EXPECT_EQ(boxes.Count(), 1u) << other;
+    }
+    boxes.Clear();
+    std::ofstream(scratch.Path() / "copy.fdb") << "database";
+    EXPECT_TRUE(program->App.CheckDifferentDatabases(file.string(), (scratch.Path() / "copy.fdb").string()));
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(TraceFormsTest, ImportProgressFollowsTheItemsAndReportsCancel) {

@@ -32,7 +32,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class State { Idle, IdleWithDatabase, TraceOpen, ModalBox, ChangedTrace };
+// Starting: started through its launcher, as users start it, and
+// signalled while it still loads.
+enum class State { Idle, IdleWithDatabase, TraceOpen, ModalBox, ChangedTrace, Starting };
 
 struct StopCase {
     State state;
@@ -53,7 +55,9 @@ public:
             fs::create_directories(Home / sub);
             fs::permissions(Home / sub, fs::perms::owner_all, fs::perm_options::replace);
         }
-        const std::string program = Case.state == State::ChangedTrace ? END_SESSION_HELPER : CALYRA_PROGRAM;
+        const std::string program = Case.state == State::ChangedTrace ? END_SESSION_HELPER
+                                    : Case.state == State::Starting   ? CALYRA_LAUNCHER
+                                                                      : CALYRA_PROGRAM;
         std::vector<std::string> args{program};
         if (Case.state == State::TraceOpen || Case.state == State::ChangedTrace) {
             args.push_back(trace.string());
@@ -168,6 +172,26 @@ bool SettingsMention(const fs::path& home, const std::string& text) {
 
 // True once the process `pid` runs its program (not the forked test any
 // more, whose handlers it has until then) and catches `signal`.
+// Whether the launcher (or the program it runs) holds `signal` back in the
+// process `pid`: blocked there, and not yet this test's fork.
+bool HoldsSignalBack(pid_t pid, int signal) {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    const fs::path other = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    if (error || other == self) {
+        return false;
+    }
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigBlk:", 0) == 0) {
+            const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+            return (blocked >> (signal - 1)) & 1;
+        }
+    }
+    return false;
+}
+
 bool CatchesSignal(pid_t pid, int signal) {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
@@ -273,6 +297,32 @@ TEST(ProgramStopTest, AFirstStartKilledWhileItMakesTheDatabaseLeavesNoHalfMadeOn
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << second.ErrorOutput();
     FirebirdDatabase made("", database.string(), "SYSDBA", "x", "UTF8");
     EXPECT_NO_THROW(made.Connect());
+}
+
+TEST(ProgramStopTest, ASignalAtAnyMomentOfTheStartEndsItWithExitCodeZero) {
+    calytest::ScratchFolder scratch;
+    // From at once to the moment the program's window is up, while the
+    // program loads its libraries, before its own handlers are in place.
+    const std::chrono::milliseconds delays[] = {0ms, 2ms, 10ms, 30ms, 60ms, 100ms, 200ms, 350ms, 500ms, 700ms};
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    int tries = 0;
+    for (const auto delay : delays) {
+        const int signal = signals[tries % 3];
+        const fs::path home = scratch.Path() / ("start" + std::to_string(tries++));
+        ProgramRun run(home, {State::Starting, signal}, {}, {});
+        // Counted from the launcher's first step, which holds the signals
+        // back (before, the process is still this test's fork, or the
+        // launcher's first instructions).
+        ASSERT_TRUE(WaitFor([&] { return HoldsSignalBack(run.Pid, signal) || CatchesSignal(run.Pid, signal); }, 30s));
+        std::this_thread::sleep_for(delay);
+        run.Signal();
+        const int status = run.WaitForExit(60s);
+        SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delay.count()) + " ms: " +
+                     run.ErrorOutput());
+        ASSERT_NE(status, -1) << "did not end";
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    }
 }
 
 TEST(ProgramStopTest, ASignalAsSoonAsItIsCaughtEndsTheStartCleanly) {

@@ -5,6 +5,7 @@
 #include "app/patients/RegistryKey.h"
 #include "backup/manager/BackupManager.h"
 #include "shared/RegistryPaths.h"
+#include "tests/backup/AutobackupsKeptCases.h"
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/ScratchFolder.h"
@@ -109,7 +110,7 @@ TEST_F(ManagerTest, ArgumentsOutOfRangeOrNotThereAreRefusedAndChangeNothing) {
         std::string value;
     } cases[] = {
         {0, "0"},  {0, "3"},  {0, ""},    {1, "yes"}, {2, "0"},  {2, "9"},
-        {3, "24"}, {3, "-1"}, {4, "60"},  {4, "x"},   {5, "0"},  {5, "1000"},
+        {3, "24"}, {3, "-1"}, {4, "60"},  {4, "x"},
         {6, "PRACTICE.FDB"},             {6, "/no/such/PRACTICE.FDB"},
         {7, "Backup"},                   {7, "/no/such/folder"},
     };
@@ -126,6 +127,38 @@ TEST_F(ManagerTest, ArgumentsOutOfRangeOrNotThereAreRefusedAndChangeNothing) {
     EXPECT_EQ(Run({}), calyrabackup::ExitBadArguments);
     EXPECT_FALSE(ScheduleKey().IsOpen());
     EXPECT_TRUE(service.calls.empty());
+}
+
+TEST_F(ManagerTest, TheNumberOfBackupsKeptIsCheckedAsTheWizardChecksIt) {
+    for (const backuptest::AutobackupsKeptCase& keep : backuptest::AutobackupsKeptCases()) {
+        std::vector<std::string> args = Schedule("1");
+        args[5] = keep.text;
+        const std::optional<ManagerRequest> request = Parse(args);
+        EXPECT_EQ(request.has_value(), keep.accepted) << keep.text << ": " << error;
+        if (request) {
+            EXPECT_EQ(std::to_string(request->maxAutobackups), keep.text);
+        }
+    }
+}
+
+TEST_F(ManagerTest, NamesThatAreNotStorableTextAreRefusedWithAMessage) {
+    // Bytes that are no UTF-8, and a character outside what Calyra stores.
+    const std::string notUtf8 = backups + "/caf\xe9";
+    const std::string outside = backups + "/\xe2\x82\xac\xe2\x98\x83"; // a snowman after the euro sign
+    for (const std::string& name : {notUtf8, outside}) {
+        fs::create_directories(name);
+        std::vector<std::string> args = Schedule("1");
+        args[7] = name;
+        EXPECT_EQ(Run(args), calyrabackup::ExitBadArguments);
+        EXPECT_NE(error.find("UTF-8"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(ScheduleKey().IsOpen());
+    // A name with characters Calyra stores is accepted.
+    const std::string accented = backups + "/Sicherungen-\xc3\xa4";
+    fs::create_directories(accented);
+    std::vector<std::string> args = Schedule("1");
+    args[7] = accented;
+    EXPECT_TRUE(Parse(args)) << error;
 }
 
 TEST_F(ManagerTest, ActiveScheduleIsWrittenAndTheServiceInstalledAndStarted) {

@@ -117,18 +117,47 @@ TEST_F(PruningTest, FilesOutsideTheBackupFolderOrNotAutomaticStayOnDisk) {
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{newFile, files[2]}));
 }
 
-TEST_F(PruningTest, AnEntryStaysWhileItsFileCannotBeDeleted) {
-    // A folder in the backup's place cannot be removed as a file.
-    fs::remove(files[0]);
-    fs::create_directories(fs::path(files[0]) / "inside");
-    ScheduleKey().WriteInteger("MaxAutobackups", 2);
+TEST_F(PruningTest, OnlyThisDatabasesDatedBackupsAreDeletedNeverOtherFilesOrFolders) {
+    // Listed by hand or by an older version: files of the user, another
+    // database's backup and a folder under a backup's name.
+    const std::string notes = MakeBackupFile("MyNotes-AUTO-keep.FBK");
+    const std::string other = MakeBackupFile("2026-01-05-AUTO-OTHERDB.FBK");
+    const fs::path folderNamed = backups / "2024-02-01-AUTO-PRACTICE.FBK";
+    fs::create_directories(folderNamed);
+    const fs::path link = backups / "2024-02-02-AUTO-PRACTICE.FBK";
+    fs::create_symlink(files[2], link);
+    WriteEntry("DB4", notes, kMondayDay - 20);
+    WriteEntry("DB5", other, kMondayDay - 19);
+    WriteEntry("DB6", folderNamed.string(), kMondayDay - 18);
+    WriteEntry("DB7", link.string(), kMondayDay - 17);
+    ScheduleKey().WriteInteger("MaxAutobackups", 1);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(MakeWorker()->TestSchedule());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not delete"), std::string::npos);
-    EXPECT_TRUE(fs::exists(files[0]));
-    // Pruning stopped at the entry it could not remove; the new backup is
-    // listed all the same.
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{files[0], files[1], files[2], newFile}));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fs::exists(notes));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::is_directory(folderNamed));
+    EXPECT_TRUE(fs::is_symlink(link));
+    // This database's own backups went, the new one is the only entry.
+    for (const std::string& file : files)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{newFile});
+}
+
+TEST_F(PruningTest, APartialFileLeftByAKilledBackupIsRemovedAtTheNextRun) {
+    const std::string leftover = MakeBackupFile("2024-02-26-AUTO-PRACTICE.FBK.partial");
+    // Not this database's, or not a file: left alone.
+    const std::string otherDatabase = MakeBackupFile("2024-02-26-AUTO-OTHER.FBK.partial");
+    const std::string userFile = MakeBackupFile("notes.FBK.partial");
+    const fs::path folderNamed = backups / "2024-02-27-AUTO-PRACTICE.FBK.partial";
+    fs::create_directories(folderNamed);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(MakeWorker()->TestSchedule());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("did not finish"), std::string::npos);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(otherDatabase));
+    EXPECT_TRUE(fs::exists(userFile));
+    EXPECT_TRUE(fs::is_directory(folderNamed));
 }
 
 TEST_F(PruningTest, AnEntryWhoseFileIsGoneAlreadyIsDropped) {

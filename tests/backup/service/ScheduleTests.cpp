@@ -55,10 +55,18 @@ TEST(BackupFileNameTest, OnlyAutomaticBackupsInTheFolderAreTheServicesOwn) {
         {"/data/2024-03-05-AUTO-PRACTICE.FBK", false}, // outside the folder
         {"/data/Backup/sub/2024-03-05-AUTO-X.FBK", false},
         {"2024-03-05-AUTO-PRACTICE.FBK", false},       // relative
+        {"/data/Backup/MyNotes-AUTO-keep.FBK", false}, // the user's own name
+        {"/data/Backup/2026-01-05-AUTO-OTHERDB.FBK", false}, // another database's
+        {"/data/Backup/2026-01-05-AUTO-PRACTICE.FBK.FBK", false},
+        {"/data/Backup/x2026-01-05-AUTO-PRACTICE.FBK", false},
+        {"/data/Backup/2026-1-05-AUTO-PRACTICE.FBK", false},
+        {"/data/Backup/2026-01-05-AUTO-PRACTICE.FBK.partial", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(calyrabackup::IsAutomaticBackupFile(c.file, "/data/Backup"), c.own) << c.file;
-    EXPECT_FALSE(calyrabackup::IsAutomaticBackupFile("/2024-03-05-AUTO-X.FBK", ""));
+        EXPECT_EQ(calyrabackup::IsAutomaticBackupFile(c.file, "/data/Backup", "/db/PRACTICE.FDB"), c.own)
+            << c.file;
+    EXPECT_FALSE(calyrabackup::IsAutomaticBackupFile("/2024-03-05-AUTO-X.FBK", "", "/db/X.FDB"));
+    EXPECT_FALSE(calyrabackup::IsAutomaticBackupFile("/data/Backup/2024-03-05-AUTO-.FBK", "/data/Backup", ""));
 }
 
 // Whether a backup is due at `now` for the schedule Day, 06:00, with the

@@ -31,13 +31,15 @@ TEST(ServiceAccountTest, TheShippedUnitRunsAsCalyrabackupInGroupCalyra) {
     const ServiceAccount account = calyrabackup::ShippedUnitAccount();
     EXPECT_EQ(account.user, "calyrabackup");
     EXPECT_EQ(account.group, "calyra");
+    // The group of the engine's lock files, which it shares with the programs.
+    EXPECT_EQ(account.supplementaryGroup, "firebird");
     const ServiceAccount none = calyrabackup::UnitAccount("[Service]\nType=simple\n");
     EXPECT_EQ(none.user, "");
     EXPECT_EQ(none.group, "");
 }
 
 TEST(ServiceAccountTest, OnlyWhatIsMissingIsCreatedGroupFirst) {
-    const ServiceAccount account{"calyrabackup", "calyra"};
+    const ServiceAccount account{"calyrabackup", "calyra", ""};
     const std::vector<std::string> groupadd{"groupadd", "--system", "calyra"};
     const std::vector<std::string> useradd{"useradd",       "--system", "--gid",          "calyra",
                                            "--no-create-home", "--home-dir", "/nonexistent", "--shell",
@@ -57,6 +59,12 @@ TEST(ServiceAccountTest, OnlyWhatIsMissingIsCreatedGroupFirst) {
                   c.expected)
             << "group " << c.groupExists << ", user " << c.userExists;
     }
+    // A new user joins the engine's group when the system has it.
+    const ServiceAccount withEngine{"calyrabackup", "calyra", "firebird"};
+    std::vector<std::string> joining = useradd;
+    joining.insert(joining.begin() + 4, {"--groups", "firebird"});
+    EXPECT_EQ(WithBareNames(AccountCommands(withEngine, true, false, "/usr/sbin/nologin", true)), Commands{joining});
+    EXPECT_EQ(WithBareNames(AccountCommands(withEngine, true, false, "/usr/sbin/nologin", false)), Commands{useradd});
 }
 
 TEST(ServiceAccountTest, ExistingAccountsRunNothing) {
@@ -65,12 +73,12 @@ TEST(ServiceAccountTest, ExistingAccountsRunNothing) {
         ran.push_back(std::move(command));
         return 0;
     };
-    EXPECT_TRUE(EnsureServiceAccount({"root", "root"}, true, record));
+    EXPECT_TRUE(EnsureServiceAccount({"root", "root", ""}, true, record));
     EXPECT_TRUE(ran.empty());
 }
 
 TEST(ServiceAccountTest, MissingAccountsAreCreatedOnlyAsRootAndAFailedCommandStopsIt) {
-    const ServiceAccount missing{"calyra-test-no-user", "calyra-test-no-group"};
+    const ServiceAccount missing{"calyra-test-no-user", "calyra-test-no-group", ""};
     Commands ran;
     int failAt = -1; // the command (by its order) that fails
     const auto record = [&](std::vector<std::string> command) {
@@ -98,7 +106,7 @@ TEST(ServiceAccountTest, MissingAccountsAreCreatedOnlyAsRootAndAFailedCommandSto
 
     // A unit without a user or group: nothing to create, a failure.
     ran.clear();
-    EXPECT_FALSE(EnsureServiceAccount({"", "calyra"}, true, record));
+    EXPECT_FALSE(EnsureServiceAccount({"", "calyra", ""}, true, record));
     EXPECT_TRUE(ran.empty());
 }
 

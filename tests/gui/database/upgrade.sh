@@ -5,7 +5,10 @@
 # asks whether to convert it; Yes, then the backup it offers first is made
 # in the wizard; the database is converted (the original kept beside it as
 # PATIENTS.copy1.fdb) and the patient list shows the old database's
-# patients. SIGTERM ends the program with exit code 0. Screenshots go to
+# patients. SIGTERM ends the program with exit code 0. Before that, the
+# session ends (SIGTERM, SIGINT, SIGHUP) while the question is open: each
+# time the program ends with exit code 0 and converts nothing, makes no
+# backup. Screenshots go to
 # test-output/gui/database_upgrade/.
 #
 #   xsession.sh upgrade.sh path/to/Calyra path/to/calyra_make_old_database
@@ -48,6 +51,26 @@ step_make_old() {
   PATIENTS=$("$MAKER" "$OLD" 2 0) || { gui_fail "the old database was not made"; return 1; }
   [ "$PATIENTS" -gt 0 ] || { gui_fail "the old database holds no patients"; return 1; }
   gui_log "a database of schema 2.0 with $PATIENTS patients at $OLD"
+}
+
+# The question open, the session ends: nobody answered, so nothing is
+# converted and no backup is made.
+step_end_during_question() {
+  local signal box
+  for signal in TERM INT HUP; do
+    gui_start "$OLD" || return 1
+    FRAME=$(gui_wait_window '^Calyra - Patient Mode$') || return 1
+    gui_activate "$FRAME" || return 1
+    gui_key Escape
+    box=$(gui_wait_window '^Database Version Mismatch$') || return 1
+    gui_stop "$signal" || { gui_fail "SIG$signal during the question"; return 1; }
+    [ ! -e "$COPY" ] || { gui_fail "SIG$signal during the question converted the database"; return 1; }
+    if ls "$BACKUPS"/*.FBK >/dev/null 2>&1; then
+      gui_fail "SIG$signal during the question made a backup"
+      return 1
+    fi
+    gui_log "SIG$signal during the question: exit code 0, nothing converted"
+  done
 }
 
 step_start() {
@@ -119,6 +142,7 @@ step_stop() {
 }
 
 gui_step make_old step_make_old
+gui_step end_during_question step_end_during_question
 gui_step start step_start
 gui_step backup step_backup
 gui_step convert step_convert

@@ -5,6 +5,7 @@
 #include "tests/platform/ibpp/TestDatabase.h"
 #include "tests/support/ChildProcess.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,11 @@ std::string Contents(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && lstat(path.c_str(), &st) == 0;
 }
 
 const std::string kOwnBase = "/tmp/calyra-firebird-" + std::to_string(geteuid());
@@ -81,6 +87,61 @@ TEST(IbppEnvironmentTest, ThisProcessUsesWhatItReports) {
     ASSERT_NE(nullptr, std::getenv("FIREBIRD_LOCK"));
     EXPECT_EQ(info.root, std::getenv("FIREBIRD"));
     EXPECT_EQ(info.lockFolder, std::getenv("FIREBIRD_LOCK"));
+}
+
+// The helper's "env" in a /tmp of its own that holds a machine lock folder
+// of the owner `owner` (sticky, open to all), as root; its exit code.
+int EnvWithLockFolderOwnedBy(const std::string& owner) {
+    const std::string script = "set -e; mount --make-rprivate /; mount -t tmpfs tmpfs /tmp; "
+                               "mkdir -m 1777 /tmp/calyra-firebird-lock; chown " +
+                               owner + " /tmp/calyra-firebird-lock; exec " + IBPP_TEST_HELPER + " env";
+    ChildProcess child("/usr/bin/unshare", {"--mount", "--", "/bin/sh", "-c", script}, {"FIREBIRD", "FIREBIRD_LOCK"});
+    return child.Wait();
+}
+
+TEST(IbppEnvironmentTest, AnExistingLockFolderIsTrustedOnlyWhenRootOrTheUserOwnsIt) {
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) {
+        GTEST_SKIP() << "a /tmp of its own needs root and unshare";
+    }
+    // Made by another user, it could be emptied or swapped under everyone
+    // else's engines.
+    EXPECT_EQ(2, EnvWithLockFolderOwnedBy("nobody"));
+    // Made by the system at boot (tmpfiles.d), or by this user.
+    EXPECT_EQ(0, EnvWithLockFolderOwnedBy("root"));
+}
+
+// The claim files of the machine's lock folder for the database file `path`.
+std::string ClaimFileOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return "/tmp/calyra-firebird-lock/claim-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+}
+
+class IbppClaimTest : public DatabaseTest {};
+
+TEST_F(IbppClaimTest, TheClaimOfAKilledProcessIsRemovedOnceNobodyHoldsIt) {
+    Run("create table T (ID integer)");
+    const std::string claim = ClaimFileOf(path_);
+    EXPECT_TRUE(Exists(claim)) << "held by this process";
+    db_->Disconnect();
+    EXPECT_FALSE(Exists(claim)) << "released and removed";
+    {
+        ChildProcess other(IBPP_TEST_HELPER, {"attach", path_});
+        ASSERT_EQ("attached", other.ReadLine());
+        EXPECT_TRUE(Exists(claim));
+        kill(other.Pid(), SIGKILL);
+        other.Wait();
+        // Killed, it released nothing itself.
+        EXPECT_TRUE(Exists(claim));
+    }
+    // The next attachment and detachment here clear it.
+    db_->Connect();
+    EXPECT_TRUE(Exists(claim));
+    EXPECT_EQ(1, CountOf("select count(*) from T"));
+    db_->Disconnect();
+    EXPECT_FALSE(Exists(claim));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/owl/Gdi.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/UnansweredMessageBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -367,6 +368,45 @@ TEST(MessageBoxTest, TheProgramShowsQtMessageBoxesFromAnyThread) {
     worker.join();
     EXPECT_EQ(answer, IDRETRY);
     EXPECT_EQ(seenFromWorker, QStringLiteral("Database Error"));
+}
+
+// Closes the message box that is showing without any of its buttons, as
+// the window's close box or the program's end closes it.
+void CloseMessageBoxWithoutAButton(QString* seenText) {
+    QTimer::singleShot(0, [seenText] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                *seenText = box->text();
+                box->reject();
+                return;
+            }
+        }
+        CloseMessageBoxWithoutAButton(seenText);
+    });
+}
+
+TEST(MessageBoxTest, ABoxClosedWithoutAButtonAnswersWhatChangesNothingWhateverItsDefault) {
+    const struct {
+        UINT type;
+        int answer;
+    } cases[] = {
+        {MB_YESNO, IDNO},
+        {MB_YESNO | MB_DEFBUTTON1, IDNO},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDABORT},
+        {MB_OK, IDOK},
+    };
+    for (const auto& c : cases) {
+        QString seen;
+        CloseMessageBoxWithoutAButton(&seen);
+        EXPECT_EQ(::MessageBox(nullptr, "Would you like to delete this trace?", "Calyra", c.type | MB_ICONQUESTION),
+                  c.answer)
+            << std::hex << c.type;
+        EXPECT_EQ(seen, QStringLiteral("Would you like to delete this trace?"));
+        EXPECT_EQ(win::UnansweredMessageBoxAnswer(c.type), c.answer);
+    }
 }
 
 TEST(DialogTest, ASystemModalDialogCreatedModelessTakesTheProgramsInput) {

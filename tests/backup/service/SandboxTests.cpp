@@ -1,0 +1,226 @@
+// calyrabackup run the way the system runs it: as its own user, under the
+// sandbox settings of its shipped unit (emulated with unshare and setpriv
+// from the unit's own lines), beside a program that has the database open.
+// It must meet the programs in the machine's claim and lock folders, and
+// write its list of backups into the machine settings as that user.
+
+#include "app/patients/RegistryKey.h"
+#include "backup/MachineSettings.h"
+#include "backup/RunProgram.h"
+#include "backup/service/CalyraBackupUnit.h"
+#include "backup/service/ServiceAccount.h"
+#include "backup/service/TBackupThread.h"
+#include "tests/database/DatabaseFixture.h"
+#include "tests/support/RegistryScope.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace backuptest {
+namespace {
+
+// The value of the unit line `name=` ("" when it has none).
+std::string UnitSetting(const std::string& name) {
+    std::istringstream lines(calyrabackup::kShippedUnit);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + "=", 0) == 0)
+            return line.substr(name.size() + 1);
+    return "";
+}
+
+// The shell commands that set the unit's sandbox up in a mount namespace of
+// its own, then start `program` with `args` as the unit's user.
+std::string SandboxScript(const std::string& program, const std::vector<std::string>& args) {
+    std::string script = "set -e; mount --make-rprivate /; ";
+    if (UnitSetting("PrivateTmp") == "yes")
+        script += "mount -t tmpfs tmpfs /tmp; ";
+    if (UnitSetting("ProtectSystem") == "full" || UnitSetting("ProtectSystem") == "yes")
+        for (const char* folder : {"/usr", "/boot", "/etc"})
+            script += std::string("if [ -d ") + folder + " ]; then mount --bind " + folder + " " + folder +
+                      "; mount -o remount,bind,ro " + folder + "; fi; ";
+    if (!UnitSetting("UMask").empty())
+        script += "umask " + UnitSetting("UMask") + "; ";
+    const std::string groups = UnitSetting("SupplementaryGroups");
+    script += "exec /usr/bin/setpriv --reuid=" + UnitSetting("User") + " --regid=" + UnitSetting("Group") +
+              (groups.empty() ? std::string(" --clear-groups") : " --groups=" + groups) +
+              (UnitSetting("NoNewPrivileges") == "yes" ? " --no-new-privs" : "") + " " + program;
+    for (const std::string& arg : args)
+        script += " '" + arg + "'";
+    return script;
+}
+
+// The service in its sandbox, with its log on a pipe and the environment
+// systemd gives it (no FIREBIRD or FIREBIRD_LOCK: the machine's folders).
+class SandboxedService {
+public:
+    SandboxedService(const std::vector<std::string>& args, const std::string& machineSettings) {
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+        std::vector<std::string> argv = {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
+                                         SandboxScript(CALYRABACKUP_PROGRAM, args)};
+        std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+                                        "CALYRA_MACHINE_REGISTRY_DIR=" + machineSettings};
+        std::vector<char*> argp;
+        for (std::string& arg : argv)
+            argp.push_back(arg.data());
+        argp.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& variable : env)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFds[1]);
+        output_ = pipeFds[0];
+    }
+    ~SandboxedService() {
+        Stop();
+        if (output_ >= 0)
+            close(output_);
+    }
+
+    // Reads the log until a line holds one of `texts`: that text, or ""
+    // after 60 s of silence or at the end of the output.
+    std::string WaitFor(const std::vector<std::string>& texts) {
+        for (;;) {
+            const std::size_t end = pending_.find('\n');
+            if (end != std::string::npos) {
+                const std::string line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                log_ += line + "\n";
+                for (const std::string& text : texts)
+                    if (line.find(text) != std::string::npos)
+                        return text;
+                continue;
+            }
+            pollfd fd{output_, POLLIN, 0};
+            if (poll(&fd, 1, 60000) <= 0)
+                return "";
+            char buffer[4096];
+            const ssize_t n = read(output_, buffer, sizeof buffer);
+            if (n <= 0)
+                return "";
+            pending_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    void Stop() {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    const std::string& Log() const { return log_; }
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string pending_;
+    std::string log_;
+};
+
+class SandboxTest : public dbtest::DatabaseTest {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "running the service as its own user needs root";
+        for (const char* tool : {"/usr/bin/setpriv", "/usr/bin/unshare"})
+            if (access(tool, X_OK) != 0)
+                GTEST_SKIP() << tool << " is not installed";
+        // What "calyrabackup --install" does: the service's account exists
+        // (the engine's group among its groups when the system has one).
+        account = calyrabackup::ShippedUnitAccount();
+        ASSERT_TRUE(calyrabackup::EnsureServiceAccount(account, true, calyrabackup::RunProgram));
+        if (!account.supplementaryGroup.empty() && getgrnam(account.supplementaryGroup.c_str()) == nullptr)
+            GTEST_SKIP() << "the database engine's group " << account.supplementaryGroup << " is missing";
+        DatabaseTest::SetUp();
+        const passwd* user = getpwnam(account.user.c_str());
+        const group* group = getgrnam(account.group.c_str());
+        ASSERT_TRUE(user && group);
+        // The service reaches the database and its backup folder as a
+        // member of their group, as the README tells a practice to set up.
+        chmod(folder->Path().c_str(), 0711);
+        ASSERT_EQ(chown(path.c_str(), 0, group->gr_gid), 0);
+        chmod(path.c_str(), 0660);
+        backups = folder->Path() / "Backup";
+        fs::create_directories(backups);
+        ASSERT_EQ(chown(backups.c_str(), user->pw_uid, group->gr_gid), 0);
+        chmod(backups.c_str(), 0770);
+
+        // The manager writes the schedule as root.
+        machineSettings = folder->Path() / "machine";
+        hives = std::make_unique<calytest::RegistryScope>(folder->Path() / "hives");
+        setenv("CALYRA_MACHINE_REGISTRY_DIR", machineSettings.c_str(), 1);
+        const calyra::RegistryKey key =
+            calyra::RegistryKey::Create(HKEY_LOCAL_MACHINE, calyrabackup::AutoBackupKeyPath());
+        key.WriteInteger("Day", 8);
+        key.WriteInteger("Hour", 6);
+        key.WriteInteger("Minute", 0);
+        key.WriteInteger("MaxAutobackups", 2);
+        key.WriteString("Database", path.string());
+        key.WriteString("Databasepath", backups.string());
+        // Installing the service hands the machine settings to its user.
+        ASSERT_TRUE(calyrabackup::HandMachineSettingsToAccount(account));
+    }
+
+    calyrabackup::ServiceAccount account;
+    fs::path backups;
+    fs::path machineSettings;
+    std::unique_ptr<calytest::RegistryScope> hives;
+};
+
+TEST_F(SandboxTest, TheUnitRunsTheServiceWithTheProgramsTmpAndTheEnginesGroup) {
+    EXPECT_NE(UnitSetting("PrivateTmp"), "yes");
+    EXPECT_EQ(UnitSetting("SupplementaryGroups"), "firebird");
+}
+
+TEST_F(SandboxTest, TheServiceAsItsOwnUserIsKeptOutWhileAProgramHasTheDatabaseOpenThenBacksUpAndListsIt) {
+    const std::string kept = "open by another user of this computer";
+    {
+        // This program (root) has the database open.
+        ASSERT_TRUE(database->ConnectionOK());
+        SandboxedService service({"--clock", "2024-03-04 06:00:30", "--interval-ms", "20"}, machineSettings);
+        EXPECT_EQ(service.WaitFor({kept, "Backup written"}), kept) << service.Log();
+        service.Stop();
+        EXPECT_TRUE(fs::is_empty(backups)) << service.Log();
+        // The program's work goes on undisturbed.
+        AddPatient(901);
+        EXPECT_EQ(QueryInt("select count(*) from PATIENT where PATNUM = 901"), 1);
+    }
+    database->Disconnect();
+    SandboxedService service({"--clock", "2024-03-05 06:00:30", "--interval-ms", "20"}, machineSettings);
+    ASSERT_EQ(service.WaitFor({"Backup written", "failed"}), "Backup written") << service.Log();
+    // Listed and the day recorded without a complaint, up to its end.
+    service.Stop();
+    EXPECT_EQ(service.WaitFor({"Registry Update Failed", "Could not record", "Backing up"}), "") << service.Log();
+    const fs::path file = backups / ("2024-03-05-AUTO-" + path.stem().string() + ".FBK");
+    EXPECT_TRUE(fs::is_regular_file(file)) << service.Log();
+    // Listed and the day recorded by the service's own user.
+    const calyra::RegistryKey key =
+        calyra::RegistryKey::Open(HKEY_LOCAL_MACHINE, calyrabackup::AutoBackupKeyPath(), false);
+    EXPECT_EQ(key.ReadInteger("LastAutoBackup"), 45356);
+    EXPECT_EQ(calyra::RegistryKey::Open(key.Handle(), "DB1", false).ReadString("Name"), file.string());
+    // Only the service's user and root may change the machine settings.
+    struct stat st {};
+    ASSERT_EQ(stat(machineSettings.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, getpwnam(account.user.c_str())->pw_uid);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+} // namespace
+} // namespace backuptest
