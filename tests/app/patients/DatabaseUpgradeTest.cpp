@@ -299,7 +299,9 @@ TEST_F(UpgradeTest, A20DatabaseIsBackedUpUpgradedAndItsOriginalKeptAsCopy1) {
     ASSERT_NE(app->Database, nullptr);
     EXPECT_TRUE(app->Database->ConnectionOK());
     EXPECT_EQ(app->Database->GetDatabase()->DatabaseName(), path);
-    EXPECT_EQ(recorder->Count(), 1u) << "only the question";
+    // The question, then the report that the backup was made.
+    ASSERT_EQ(recorder->Count(), 2u);
+    EXPECT_EQ(recorder->Boxes()[1].caption, "Database Backup");
     EXPECT_EQ(VersionOf(path), 32);
     EXPECT_EQ(calytest::ReadOldContents(path), contents);
     // The original beside it, as it was; no working file is left.
@@ -416,8 +418,9 @@ TEST_F(UpgradeTest, StartUpOffersTheUpgradeAndGoesOnWithTheUpgradedDatabase) {
     EXPECT_EQ(wizard.started, std::vector<int>{dtBackup});
     ASSERT_NE(app->Database, nullptr);
     EXPECT_EQ(VersionOf(path), 32);
-    ASSERT_EQ(recorder->Count(), 1u);
+    ASSERT_EQ(recorder->Count(), 2u);
     EXPECT_NE(recorder->Boxes()[0].text.find("(A backup copy"), std::string::npos);
+    EXPECT_EQ(recorder->Boxes()[1].caption, "Database Backup");
 }
 
 TEST_F(UpgradeTest, ADatabaseChosenInTheWizardIsUpgradedListedAndCurrent) {
@@ -455,8 +458,10 @@ TEST_F(UpgradeTest, ARestoredOlderBackupIsUpgradedWithoutASecondBackupOffer) {
     WizardAnswer wizard(Finish);
     EXPECT_TRUE(app->RestoreDatabase(file));
     EXPECT_TRUE(wizard.started.empty());
-    ASSERT_EQ(recorder->Count(), 1u);
+    // The question without a backup offer, then the report of the restore.
+    ASSERT_EQ(recorder->Count(), 2u);
     EXPECT_EQ(recorder->Boxes()[0].text.find("(A backup copy"), std::string::npos);
+    EXPECT_EQ(recorder->Boxes()[1].caption, "Database Restore");
     ASSERT_NE(app->Database, nullptr);
     EXPECT_EQ(VersionOf(databasePath), 32);
     EXPECT_EQ(calytest::ReadOldContents(databasePath), contents);

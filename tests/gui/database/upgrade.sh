@@ -107,6 +107,12 @@ step_backup() {
   gui_click "$wizard" $FINISH_X $BUTTONS_Y || return 1
   gui_wait_gone '^Database Wizard$' || { gui_fail "Finish did not close the wizard"; return 1; }
   gui_until 60 eval 'ls "$BACKUPS"/*.FBK >/dev/null 2>&1' || { gui_fail "no backup in $BACKUPS"; return 1; }
+  # The program says the backup was made; the conversion follows once it is answered.
+  local box
+  box=$(gui_wait_window '^Database Backup$' 60) || { gui_fail "nothing said the backup was made"; return 1; }
+  gui_shot backed-up >/dev/null
+  gui_activate "$box" && gui_key Return
+  gui_wait_gone '^Database Backup$'
 }
 
 step_convert() {
