@@ -1,4 +1,5 @@
 #include "app/settings/RegistryScript.h"
+#include "shared/HexDigit.h"
 
 #include "platform/win/Cp1252.h"
 #include "platform/win/RuntimeFolder.h"
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 namespace {
+
+using calyra::HexDigitValue;
 
 constexpr const char* kScriptHeader = "Windows Registry Editor Version 5.00";
 // Past this a byte list continues on the next line.
@@ -115,19 +118,6 @@ void ToCrLf(std::string& text, std::size_t from) {
         converted += text[i];
     }
     text = std::move(converted);
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -288,7 +278,7 @@ private:
             }
             DWORD number = 0;
             for (std::size_t i = 6; i < 14; ++i) {
-                const int digit = HexValue(data[i]);
+                const int digit = HexDigitValue(data[i]);
                 if (digit < 0) {
                     return Fail(lineNumber_, "a dword that is not eight hexadecimal digits");
                 }
@@ -320,7 +310,7 @@ private:
             }
             DWORD type = 0;
             for (std::size_t i = at + 1; i < close; ++i) {
-                const int digit = HexValue(data[i]);
+                const int digit = HexDigitValue(data[i]);
                 if (digit < 0) {
                     return Fail(lineNumber_, "a hex type that is not a hexadecimal number");
                 }
@@ -338,11 +328,11 @@ private:
                 if (rest.compare(i, 2, "\\") == 0 && i + 1 == rest.size()) {
                     break;
                 }
-                if (i + 2 > rest.size() || HexValue(rest[i]) < 0 || HexValue(rest[i + 1]) < 0) {
+                if (i + 2 > rest.size() || HexDigitValue(rest[i]) < 0 || HexDigitValue(rest[i + 1]) < 0) {
                     return Fail(lineNumber_, "a byte that is not two hexadecimal digits");
                 }
                 value.Data.push_back(
-                    static_cast<BYTE>(HexValue(rest[i]) * 16 + HexValue(rest[i + 1])));
+                    static_cast<BYTE>(HexDigitValue(rest[i]) * 16 + HexDigitValue(rest[i + 1])));
                 i += 2;
                 if (i == rest.size()) {
                     break;
