@@ -4,6 +4,8 @@
 #include "platform/ibpp/ibpp.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -145,20 +148,33 @@ bool IsListening(int port) {
 }
 
 FirebirdLogin::FirebirdLogin(const std::string& prefix) {
-    name_ = prefix + std::to_string(getpid());
+    // Each login of a process gets a number of its own, so a login the
+    // engine did not remove in time never stands in the way of the next.
+    static std::atomic<int> made{0};
+    name_ = prefix + std::to_string(getpid()) + "_" + std::to_string(++made);
     password_ = RandomPassword();
     IBPP::User user;
     user.username = name_;
     user.password = password_;
-    ChangeSecurityDatabase([&](IBPP::Service& service) { service->AddUser(user); });
+    ChangeSecurityDatabase([&](IBPP::Service& service) {
+        // A login of this name is left over from an ended process that had
+        // the same id: it is nobody's now.
+        std::vector<IBPP::User> users;
+        service->GetUsers(users);
+        for (const IBPP::User& old : users)
+            if (old.username == name_)
+                service->RemoveUser(name_);
+        service->AddUser(user);
+    });
 }
 
 FirebirdLogin::~FirebirdLogin() {
     try {
         ChangeSecurityDatabase([&](IBPP::Service& service) { service->RemoveUser(name_); });
-    } catch (const IBPP::Exception&) {
-        // A destructor must not throw; a login left behind only makes a
-        // later test of the same process id fail to add it.
+    } catch (const IBPP::Exception& e) {
+        // A destructor must not throw; the login stays in the security
+        // database, which the next test does not mind. Say why.
+        std::fprintf(stderr, "the test login %s was not removed: %s\n", name_.c_str(), e.what());
     }
 }
 

@@ -20,7 +20,7 @@ int FreeLoopbackPort();
 // interface.
 bool IsListening(int port);
 
-// A login "<prefix><process id>" with a random password, added to the
+// A login "<prefix><process id>_<number>" with a random password, added to the
 // security database and removed again when the object goes.
 class FirebirdLogin {
 public:
