@@ -37,7 +37,7 @@ endfunction()
 # again for every case, which costs more than most cases themselves.
 # Every test runs headless (Qt's offscreen platform); the shared main sets
 # CALYRA_TEST_OUTPUT (pictures and documents left for inspection) and
-# CALYRA_SOURCE_DIR.
+# CALYRA_SOURCE_DIR (calyra_test_main, tests/support).
 #   SHARDS n   splits a long program into n entries (`<name>/<i>of<n>`),
 #              each running every n-th case through GoogleTest's sharding.
 #   TIMEOUT s  seconds one entry may take (default 300; four times that
@@ -53,14 +53,12 @@ option(CALYRA_TEST_PER_CASE "One CTest entry (and process) per test case" OFF)
 include(${CMAKE_CURRENT_LIST_DIR}/CalyraTestCosts.cmake)
 function(calyra_add_test name)
   cmake_parse_arguments(ARG "PER_CASE" "SHARDS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES}
-    ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp
-    ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
+  add_executable(${name} ${ARG_SOURCES})
   calyra_defaults(${name})
   target_compile_definitions(${name} PRIVATE
     CALYRA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
     CALYRA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} calyra_test_main GTest::gtest GTest::gmock)
   if(ARG_PER_CASE OR CALYRA_TEST_PER_CASE)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
