@@ -89,12 +89,28 @@ TEST(IbppEnvironmentTest, ThisProcessUsesWhatItReports) {
     EXPECT_EQ(info.lockFolder, std::getenv("FIREBIRD_LOCK"));
 }
 
+// The folder right below /tmp that holds `path`, or "" when it is elsewhere.
+std::string TopFolderBelowTmp(const std::string& path) {
+    if (path.rfind("/tmp/", 0) != 0)
+        return {};
+    return path.substr(0, path.find('/', 5));
+}
+
 // The helper's "env" in a /tmp of its own that holds a machine lock folder
-// of the owner `owner` (sticky, open to all), as root; its exit code.
+// of the owner `owner` (sticky, open to all), as root; its exit code. A
+// build below /tmp (a clone in a temporary folder) stays reachable: the
+// shell works in its folder while the new /tmp covers the old one, and
+// mounts that folder back in place from there.
 int EnvWithLockFolderOwnedBy(const std::string& owner) {
-    const std::string script = "set -e; mount --make-rprivate /; mount -t tmpfs tmpfs /tmp; "
-                               "mkdir -m 1777 /tmp/calyra-firebird-lock; chown " +
-                               owner + " /tmp/calyra-firebird-lock; exec " + IBPP_TEST_HELPER + " env";
+    const std::string build = TopFolderBelowTmp(IBPP_TEST_HELPER);
+    std::string script = "set -e; mount --make-rprivate /; ";
+    if (!build.empty())
+        script += "cd '" + build + "'; ";
+    script += "mount -t tmpfs tmpfs /tmp; mkdir -m 1777 /tmp/calyra-firebird-lock; chown " + owner +
+              " /tmp/calyra-firebird-lock; ";
+    if (!build.empty())
+        script += "mkdir '" + build + "'; mount --no-canonicalize --rbind /proc/self/cwd '" + build + "'; ";
+    script += std::string("exec ") + IBPP_TEST_HELPER + " env";
     ChildProcess child("/usr/bin/unshare", {"--mount", "--", "/bin/sh", "-c", script}, {"FIREBIRD", "FIREBIRD_LOCK"});
     return child.Wait();
 }
