@@ -6,7 +6,10 @@
 // bare inserts of the same PATIENT and TRACE rows over the same connection
 // in one transaction.
 // Both write into a fresh copy of an empty database made the way the
-// program makes one (forced writes on) on the embedded engine.
+// program makes one (forced writes on) on the embedded engine. The
+// transfer runs twice: into the database as made (index:1), and into one
+// whose index on PATIENTID was dropped (index:0), which shows what the
+// index saves the Patient Id look-up of every incoming patient.
 
 #include "bench/support/BenchMain.h"
 #include "app/shell/CALYRAApp.h"
@@ -91,12 +94,21 @@ public:
         fs::remove_all(folder, ignored);
     }
 
-    // A fresh, empty network database.
-    std::unique_ptr<FirebirdDatabase> FreshTarget() {
+    // A fresh, empty network database; without its index on PATIENTID when
+    // `patientIdIndex` is false.
+    std::unique_ptr<FirebirdDatabase> FreshTarget(bool patientIdIndex = true) {
         const fs::path target = folder / "network.fdb";
         std::error_code ignored;
         fs::remove(target, ignored);
         fs::copy_file(empty, target);
+        if (!patientIdIndex) {
+            std::unique_ptr<FirebirdDatabase> database = Open(target);
+            IBPP::Transaction tr = IBPP::TransactionFactory(database->GetDatabase());
+            tr->Start();
+            IBPP::Statement st = IBPP::StatementFactory(database->GetDatabase(), tr);
+            st->ExecuteImmediate("DROP INDEX PATIENT_PATIENTID_IDX");
+            tr->Commit();
+        }
         return Open(target);
     }
 
@@ -138,8 +150,9 @@ void TransferPatients(benchmark::State& state) {
     win::MessageBoxRecorder boxes;
     std::unique_ptr<FirebirdDatabase> local = Open(space.local);
     int patients = 0, traces = 0;
+    const bool index = state.range(0) != 0;
     for (auto _ : state) {
-        std::unique_ptr<FirebirdDatabase> target = space.FreshTarget();
+        std::unique_ptr<FirebirdDatabase> target = space.FreshTarget(index);
         patients = traces = 0;
         int summaries = 0, images = 0;
         const auto start = std::chrono::steady_clock::now();
@@ -241,7 +254,7 @@ void BareInserts(benchmark::State& state) {
     state.counters["traces"] = traces;
 }
 
-BENCHMARK(TransferPatients)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransferPatients)->ArgName("index")->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BareInserts)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

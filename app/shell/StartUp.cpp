@@ -17,6 +17,7 @@
 #include "platform/owl/Harbor.h"
 #include "platform/owl/Menu.h"
 #include "platform/owl/StatusBar.h"
+#include "platform/owl/ViewPaintNotice.h"
 #include "platform/owl/WindowFinder.h"
 #include "platform/win/Mutex.h"
 
@@ -37,6 +38,11 @@ constexpr UINT kMsgSendLinkHandle = 0x800D;
 
 // The system-menu item that keeps the main window above the others.
 constexpr UINT kCmStayOnTop = 239;
+
+// How long a recording opened at the start may take to be drawn before
+// the database connects anyway (a main window started minimized draws
+// nothing).
+constexpr int kConnectAfterViewMilliseconds = 3000;
 
 // The running instance's main frame: among the top-level windows, else
 // among the linked program's windows.
@@ -121,7 +127,7 @@ void CALYRAApp::InitInstance() {
         SplashDialog->Create();
         SplashTimer = ::SetTimer(nullptr, 0, kSplashMilliseconds, nullptr);
         ShowWeeklyWebPage();
-    } else {
+    } else if (!OWL::ViewPaintAwaited()) {
         ReportRecoveredFiles();
     }
 
@@ -163,19 +169,47 @@ bool CALYRAApp::TakeUpCommandLine() {
         takenUp = true;
     }
     if (!TraceToOpen.empty()) {
-        if (!Database) {
+        // A recording named alone is shown first, and the database connects
+        // once its view has been drawn: the user sees the recording without
+        // waiting for the engine, and every question or error of the
+        // connection comes as it would have, over the recording.
+        OWL::TFrameWindow* frame = GetMainWindow();
+        const bool connectAfterView = !Database && frame && frame->GetWidget();
+        if (connectAfterView) {
+            OWL::AfterNextViewPaint(frame->GetWidget(), [this] {
+                if (!Database) {
+                    ConnectDatabase();
+                    ShowDatabaseStatus();
+                }
+                if (Database) {
+                    CheckUsageReport();
+                }
+                ReportRecoveredFiles();
+            });
+        } else if (!Database) {
             ConnectDatabase();
             ShowDatabaseStatus();
         }
         // Review mode follows the opened trace once the modes exist.
-        OpenCommandLineTrace();
+        const bool opened = OpenCommandLineTrace();
         takenUp = true;
+        if (connectAfterView) {
+            if (opened && nCmdShow != SW_SHOWMINIMIZED) {
+                QTimer::singleShot(kConnectAfterViewMilliseconds, frame->GetWidget(),
+                                   [] { OWL::RunViewPaintActionNow(); });
+            } else {
+                // No view to wait for.
+                OWL::RunViewPaintActionNow();
+            }
+            return takenUp;
+        }
     }
     if (Database) {
         CheckUsageReport();
     }
     return takenUp;
 }
+
 
 void CALYRAApp::InitMainWindow() {
     const std::string caption = LoadString(calyra::IDS_PROGRAM_NAME) + " - " + LoadString(calyra::IDS_PATIENT_MODE);

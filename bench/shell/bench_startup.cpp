@@ -5,13 +5,20 @@
 //   BM_ProgramMainWindow   Calyra without arguments, until its main window
 //                          is first shown;
 //   BM_BareWindow          the anchor: a bare Qt program showing a window;
-//   BM_ProgramFirstView    Calyra with a 60-minute recording (16 channels,
-//                          16 bits, 1000 Hz, 115 MB) on the command line,
-//                          until the recording's view has first been painted;
+//   BM_ProgramFirstView    Calyra with a recording of 1, 10 or 60 minutes
+//                          (16 channels, 16 bits, 1000 Hz; 115 MB at 60) on
+//                          the command line, until the recording's view has
+//                          first been painted;
 //   BM_BareFirstView       the anchor: a bare Qt program that maps the same
 //                          file, computes the minimum and maximum of every
 //                          channel in every pixel column of a 1600 x 900
 //                          window and paints them.
+//
+// Every case runs twice: pinned:1 starts the program on one core (the
+// one CALYRA_BENCH_PIN_CORE names, else the first this benchmark may use),
+// pinned:0 on every core this benchmark may use. Beside the wall time
+// each case gives program_cpu_ms, the processor time the started program
+// had used (all its threads) when the moment came.
 //
 // The anchors are floors: each starts Qt and its platform plugin the way
 // the program must, and the bare view does no more than any picture of the
@@ -24,9 +31,10 @@
 // timed ones, and an empty runtime folder; the file is in the page cache
 // (the untimed start read it), as when a user opens a recording again.
 //
-// Run headless, pinned to one core:
-//   QT_QPA_PLATFORM=offscreen CALYRA_AUDIO=silent taskset -c 1 bench_startup
-//     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// Run headless; the cores given to taskset are the unpinned cases' cores:
+//   QT_QPA_PLATFORM=offscreen CALYRA_AUDIO=silent CALYRA_BENCH_PIN_CORE=4
+//     taskset -c 2-5 bench_startup --benchmark_repetitions=5
+//     --benchmark_report_aggregates_only=true
 
 #include "bench/support/FixtureCache.h"
 #include "data/ChannelRecord.h"
@@ -46,7 +54,9 @@
 #include <iterator>
 #include <memory>
 #include <numbers>
+#include <map>
 #include <optional>
+#include <sched.h>
 #include <sstream>
 #include <spawn.h>
 #include <string>
@@ -63,8 +73,9 @@ namespace {
 
 constexpr unsigned Rate = 1000;
 constexpr unsigned Channels = 16;
-constexpr unsigned Frames = 60 * 60 * Rate;
-constexpr unsigned SampleBytes = Frames * Channels * 2;
+
+constexpr unsigned FramesOf(unsigned minutes) { return minutes * 60 * Rate; }
+constexpr unsigned SampleBytesOf(unsigned minutes) { return FramesOf(minutes) * Channels * 2; }
 
 unsigned short SampleOf(unsigned frame, unsigned slot) {
     const double t = static_cast<double>(frame) / Rate;
@@ -81,8 +92,9 @@ unsigned short SampleOf(unsigned frame, unsigned slot) {
     }
 }
 
-void WriteRecording(const fs::path& path) {
-    RawDataFile16 recording(SampleBytes);
+void WriteRecording(const fs::path& path, unsigned minutes) {
+    const unsigned frames = FramesOf(minutes);
+    RawDataFile16 recording(SampleBytesOf(minutes));
     const int numbers[Channels] = {1, 0, 3, 2, 12, 13, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15};
     std::vector<ChannelRecord> channels;
     for (int number : numbers) {
@@ -91,7 +103,7 @@ void WriteRecording(const fs::path& path) {
     recording.InitializeSampling(Channels, channels.data(), false);
     recording.SampleRate(Rate);
     unsigned short frame[Channels];
-    for (unsigned f = 0; f < Frames; ++f) {
+    for (unsigned f = 0; f < frames; ++f) {
         for (unsigned s = 0; s < Channels; ++s) {
             frame[s] = SampleOf(f, s);
         }
@@ -132,10 +144,40 @@ public:
         return world;
     }
 
-    fs::path Trace;
+    struct Recording {
+        fs::path Trace;
+        std::uintmax_t SampleOffset = 0;
+    };
+
     fs::path Folder;
     fs::path TemplateHome;
-    std::uintmax_t SampleOffset = 0;
+
+    // The recording of `minutes`, made once and kept in the cache.
+    const Recording& RecordingOf(unsigned minutes) {
+        auto found = Recordings.find(minutes);
+        if (found == Recordings.end()) {
+            Recording recording;
+            recording.Trace = benchcache::CachedFile(
+                "startup-" + std::to_string(minutes) + "min-16ch-1000hz-v1.TRC",
+                [minutes](const fs::path& path) { WriteRecording(path, minutes); });
+            recording.SampleOffset = fs::file_size(recording.Trace) - SampleBytesOf(minutes);
+            found = Recordings.emplace(minutes, recording).first;
+        }
+        return found->second;
+    }
+
+    // The cores a started program may use: one when pinned.
+    cpu_set_t CoresFor(bool pinned) const {
+        if (!pinned) {
+            return Cores;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(PinCore, &one);
+        return one;
+    }
+    int PinnedCore() const { return PinCore; }
+    const cpu_set_t& OwnCores() const { return Cores; }
 
     // Makes a fresh home (a copy of the template's settings and database,
     // an empty runtime folder) and returns the environment for it.
@@ -177,8 +219,19 @@ public:
 
 private:
     StartupWorld() {
-        Trace = benchcache::CachedFile("startup-60min-16ch-1000hz-v1.TRC", WriteRecording);
-        SampleOffset = fs::file_size(Trace) - SampleBytes;
+        CPU_ZERO(&Cores);
+        if (sched_getaffinity(0, sizeof Cores, &Cores) != 0) {
+            throw std::runtime_error("no processor affinity");
+        }
+        PinCore = -1;
+        if (const char* chosen = std::getenv("CALYRA_BENCH_PIN_CORE"); chosen && *chosen) {
+            PinCore = std::atoi(chosen);
+        }
+        for (int core = 0; PinCore < 0 && core < CPU_SETSIZE; ++core) {
+            if (CPU_ISSET(core, &Cores)) {
+                PinCore = core;
+            }
+        }
         std::string pattern = (fs::temp_directory_path() / "calyra-startup-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("no scratch folder");
@@ -191,6 +244,10 @@ private:
         std::error_code ignored;
         fs::remove_all(Folder, ignored);
     }
+
+    std::map<unsigned, Recording> Recordings;
+    cpu_set_t Cores;
+    int PinCore = 0;
 };
 
 // The processor time (user and system, all threads) process `pid` has used
@@ -225,7 +282,7 @@ struct StartTimes {
 // One start: the seconds from the spawn to `moment`, or nothing when the
 // program ended or did not get there within a minute.
 std::optional<StartTimes> TimeStart(const std::vector<std::string>& args, const std::string& moment,
-                                    const fs::path& home) {
+                                    const fs::path& home, bool pinned) {
     StartupWorld& world = StartupWorld::Get();
     std::vector<std::string> env = world.FreshHome(home);
     const fs::path report = home / "startup-report";
@@ -245,9 +302,17 @@ std::optional<StartTimes> TimeStart(const std::vector<std::string>& args, const 
     posix_spawn_file_actions_addopen(&actions, 1, (home / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
+    // The program inherits the spawning thread's cores; this thread gets
+    // its own back at once.
+    const cpu_set_t cores = world.CoresFor(pinned);
+    if (sched_setaffinity(0, sizeof cores, &cores) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return std::nullopt;
+    }
     pid_t pid = -1;
     const double start = Now();
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    sched_setaffinity(0, sizeof(cpu_set_t), &world.OwnCores());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         return std::nullopt;
@@ -282,12 +347,13 @@ std::optional<StartTimes> TimeStart(const std::vector<std::string>& args, const 
     return StartTimes{*at - start, processor};
 }
 
-void RunStarts(benchmark::State& state, const std::vector<std::string>& args, const std::string& moment) {
+void RunStarts(benchmark::State& state, const std::vector<std::string>& args, const std::string& moment,
+               bool pinned) {
     StartupWorld& world = StartupWorld::Get();
     const fs::path home = world.Folder / "home";
     double processor = 0;
     for (auto _ : state) {
-        const std::optional<StartTimes> times = TimeStart(args, moment, home);
+        const std::optional<StartTimes> times = TimeStart(args, moment, home, pinned);
         if (!times) {
             state.SkipWithError(("no \"" + moment + "\" moment; see " + (home / "stderr").string()).c_str());
             return;
@@ -299,6 +365,9 @@ void RunStarts(benchmark::State& state, const std::vector<std::string>& args, co
     // millisecond): less at the mercy of a loaded machine than the wall time.
     state.counters["program_cpu_ms"] =
         benchmark::Counter(processor * 1000.0, benchmark::Counter::kAvgIterations);
+    if (pinned) {
+        state.counters["core"] = world.PinnedCore();
+    }
     fs::remove_all(home);
 }
 
@@ -309,7 +378,7 @@ void MakeTemplateHome() {
     if (fs::exists(world.TemplateHome / "made")) {
         return;
     }
-    TimeStart({CALYRA_PROGRAM, world.Trace.string()}, "first-view", world.TemplateHome);
+    TimeStart({CALYRA_PROGRAM, world.RecordingOf(60).Trace.string()}, "first-view", world.TemplateHome, false);
     // What the ending kept of the open recording is no part of a fresh home.
     fs::remove_all(world.TemplateHome / "data" / "calyra" / "Recovered");
     for (const char* file : {"stdout", "stderr", "startup-report"}) {
@@ -318,32 +387,41 @@ void MakeTemplateHome() {
     std::ofstream(world.TemplateHome / "made") << "made\n";
 }
 
+bool Pinned(const benchmark::State& state, int index) { return state.range(index) != 0; }
+
 void BM_ProgramMainWindow(benchmark::State& state) {
     MakeTemplateHome();
-    RunStarts(state, {CALYRA_PROGRAM}, "main-window");
+    RunStarts(state, {CALYRA_PROGRAM}, "main-window", Pinned(state, 0));
 }
 
 void BM_BareWindow(benchmark::State& state) {
-    RunStarts(state, {STARTUP_BARE_PROGRAM, "window"}, "main-window");
+    RunStarts(state, {STARTUP_BARE_PROGRAM, "window"}, "main-window", Pinned(state, 0));
 }
 
 void BM_ProgramFirstView(benchmark::State& state) {
     MakeTemplateHome();
-    RunStarts(state, {CALYRA_PROGRAM, StartupWorld::Get().Trace.string()}, "first-view");
+    const auto minutes = static_cast<unsigned>(state.range(0));
+    RunStarts(state, {CALYRA_PROGRAM, StartupWorld::Get().RecordingOf(minutes).Trace.string()}, "first-view",
+              Pinned(state, 1));
 }
 
 void BM_BareFirstView(benchmark::State& state) {
-    StartupWorld& world = StartupWorld::Get();
+    const auto minutes = static_cast<unsigned>(state.range(0));
+    const StartupWorld::Recording& recording = StartupWorld::Get().RecordingOf(minutes);
     RunStarts(state,
-              {STARTUP_BARE_PROGRAM, "view", world.Trace.string(), std::to_string(world.SampleOffset),
-               std::to_string(Channels), std::to_string(Frames)},
-              "first-view");
+              {STARTUP_BARE_PROGRAM, "view", recording.Trace.string(), std::to_string(recording.SampleOffset),
+               std::to_string(Channels), std::to_string(FramesOf(minutes))},
+              "first-view", Pinned(state, 1));
 }
 
-BENCHMARK(BM_ProgramMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ProgramFirstView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BareFirstView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProgramMainWindow)->ArgName("pinned")->Arg(1)->Arg(0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareWindow)->ArgName("pinned")->Arg(1)->Arg(0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProgramFirstView)->ArgNames({"minutes", "pinned"})->ArgsProduct({{1, 10, 60}, {1, 0}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareFirstView)->ArgNames({"minutes", "pinned"})->ArgsProduct({{1, 10, 60}, {1, 0}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/owl/Menu.h"
 #include "platform/owl/MessageLoop.h"
 #include "platform/owl/QtText.h"
+#include "platform/owl/ViewPaintNotice.h"
 #include "platform/win/StartupReport.h"
 
 #include <QCloseEvent>
@@ -559,8 +560,9 @@ void WindowPrivate::PaintWidget(QWidget& widget, const QRect& area) {
     if (area.contains(Unpresented)) {
         Unpresented = QRect();
     }
-    if (win::StartupReportOn() && dynamic_cast<TView*>(&Owner)) {
+    if (dynamic_cast<TView*>(&Owner)) {
         win::ReportStartupMoment(win::TStartupMoment::FirstViewPainted);
+        ViewPainted();
     }
 }
 

@@ -15,6 +15,9 @@ struct Block {
     unsigned char* data = nullptr;
     std::size_t size = 0;
     unsigned locks = 0;
+    // The bytes reserved for a large block (a whole number of huge pages);
+    // 0 for a block of the ordinary heap.
+    std::size_t capacity = 0;
 };
 
 // Every live block, so that a stale or foreign handle is refused instead of
@@ -41,17 +44,83 @@ Block* Find(HGLOBAL handle) {
 constexpr std::size_t LargeBlock = std::size_t{8} << 20;
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 
+std::size_t RoundedToHugePages(std::size_t bytes) { return (bytes + HugePage - 1) / HugePage * HugePage; }
+
 unsigned char* AllocateLarge(std::size_t bytes) {
     if (bytes > SIZE_MAX - HugePage) {
         return nullptr;
     }
-    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    const std::size_t rounded = RoundedToHugePages(bytes);
     void* data = std::aligned_alloc(HugePage, rounded);
     if (data != nullptr) {
         // Only advice: without huge pages the block works all the same.
         madvise(data, rounded, MADV_HUGEPAGE);
     }
     return static_cast<unsigned char*>(data);
+}
+
+// The memory of the last large block freed, kept for the next large block
+// that fits it and needs at least half of it: an analysis rebuilt from its
+// recording, or a recording opened after another was closed, then writes
+// into pages that are already there instead of faulting in fresh ones,
+// which costs far more than filling them. Only one is kept, and the system
+// may take its pages back whenever it needs them (MADV_FREE). A block made
+// from it is zero-filled first, whatever it was asked for: a new block
+// never shows what the freed one held.
+struct KeptMemory {
+    unsigned char* data = nullptr;
+    std::size_t capacity = 0;
+};
+
+KeptMemory& Kept() {
+    static KeptMemory kept;
+    return kept;
+}
+
+// Takes the kept memory for a large block of `bytes`, or gives nothing.
+// Called with the blocks' lock held.
+KeptMemory TakeKept(std::size_t bytes) {
+    KeptMemory& kept = Kept();
+    if (kept.data == nullptr || bytes > kept.capacity || bytes < kept.capacity / 2) {
+        return {};
+    }
+    const KeptMemory taken = kept;
+    kept = {};
+    return taken;
+}
+
+// Keeps `data` (a large block's memory of `capacity` bytes) in place of the
+// memory kept before, which is returned to be freed. Called with the
+// blocks' lock held.
+unsigned char* Keep(unsigned char* data, std::size_t capacity) {
+    KeptMemory& kept = Kept();
+    unsigned char* dropped = kept.data;
+    madvise(data, capacity, MADV_FREE);
+    kept = {data, capacity};
+    return dropped;
+}
+
+// A large block's memory: the kept memory, zero-filled, when it fits, else
+// fresh memory on huge pages (zero-filled when asked).
+unsigned char* LargeMemory(std::size_t bytes, bool zeroed, std::size_t& capacity) {
+    KeptMemory reused;
+    {
+        std::lock_guard<std::mutex> lock(BlocksMutex());
+        reused = TakeKept(bytes);
+    }
+    if (reused.data != nullptr) {
+        std::memset(reused.data, 0, bytes);
+        capacity = reused.capacity;
+        return reused.data;
+    }
+    unsigned char* data = AllocateLarge(bytes);
+    if (data != nullptr) {
+        capacity = RoundedToHugePages(bytes);
+        if (zeroed) {
+            std::memset(data, 0, bytes);
+        }
+    }
+    return data;
 }
 
 } // namespace
@@ -62,10 +131,10 @@ HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
         return nullptr;
     }
     if (bytes > 0) {
-        if (flags & GMEM_ZEROINIT) {
+        if (bytes >= LargeBlock) {
+            block->data = LargeMemory(bytes, (flags & GMEM_ZEROINIT) != 0, block->capacity);
+        } else if (flags & GMEM_ZEROINIT) {
             block->data = static_cast<unsigned char*>(std::calloc(bytes, 1));
-        } else if (bytes >= LargeBlock) {
-            block->data = AllocateLarge(bytes);
         } else {
             block->data = static_cast<unsigned char*>(std::malloc(bytes));
         }
@@ -103,6 +172,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, std::size_t bytes, UINT flags) {
     }
     block->data = data;
     block->size = bytes;
+    // Moved or cut by the heap: no longer a whole number of huge pages.
+    block->capacity = 0;
     return handle;
 }
 
@@ -137,6 +208,9 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
             return handle;
         }
         Blocks().erase(block);
+        if (block->capacity > 0) {
+            block->data = Keep(block->data, block->capacity);
+        }
     }
     std::free(block->data);
     delete block;

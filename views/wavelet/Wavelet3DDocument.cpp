@@ -18,6 +18,8 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -268,6 +270,36 @@ void WaveletCoefficients::Free() {
 
 namespace {
 
+// The triangles of one surface, made side by side in one block that their
+// list's pointers share: a surface has up to a million triangles, and an
+// allocation of its own for each cost many times the transform itself.
+class TriangleBlock {
+public:
+    explicit TriangleBlock(std::size_t capacity)
+        : Storage(static_cast<TPolygon*>(::operator new(capacity * sizeof(TPolygon)))), Capacity(capacity) {}
+    ~TriangleBlock() {
+        for (std::size_t i = Count; i > 0; --i) {
+            Storage[i - 1].~TPolygon();
+        }
+        ::operator delete(Storage);
+    }
+    TriangleBlock(const TriangleBlock&) = delete;
+    TriangleBlock& operator=(const TriangleBlock&) = delete;
+
+    // A new triangle in the block (which must have room for it).
+    TPolygon* Add(Vertex** corners, Vec& colour, Vec& edge) {
+        TPolygon* triangle = new (Storage + Count) TPolygon(3, corners, colour, edge, 1.0, 0.0, 0.0, false, 1);
+        ++Count;
+        return triangle;
+    }
+    bool Full() const { return Count == Capacity; }
+
+private:
+    TPolygon* Storage;
+    std::size_t Capacity;
+    std::size_t Count = 0;
+};
+
 bool BuildSurface(const WaveletCoefficients& coefficients, const SurfaceShape& shape,
                   const std::atomic<bool>& cancel, Surface& surface) {
     const int n = shape.Samples;
@@ -295,12 +327,15 @@ bool BuildSurface(const WaveletCoefficients& coefficients, const SurfaceShape& s
                        : 0;
     polygons.reserve(std::max<std::size_t>(2 * quads, TWavelet_3D_Document::kReservedPolygons));
     Vec none;
+    const auto block = std::make_shared<TriangleBlock>(std::max<std::size_t>(2 * quads, 1));
     auto addTriangle = [&](Vertex* a, Vertex* b, Vertex* c) {
         Vertex* corners[3] = {a, b, c};
         const double mean = (a->Position.y + b->Position.y + c->Position.y) / 3.0;
         Vec colour = ColourRamp(mean, 0.0, top);
-        polygons.push_back(
-            std::make_shared<TPolygon>(3, corners, colour, none, 1.0, 0.0, 0.0, false, 1));
+        if (block->Full()) {
+            throw std::bad_alloc(); // more triangles than the quads make: never
+        }
+        polygons.push_back(PolygonPtr(block, block->Add(corners, colour, none)));
     };
     // Every second sample column: the quad from column c to c + 2 between
     // scale rows g and g + 1, as two triangles.

@@ -76,11 +76,9 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     EXPECT_EQ(GadgetIds(*app.StatusBar), (std::vector<int>{80, OWL::IDG_MESSAGE, 75, 76, 77, 78}));
     EXPECT_FALSE(app.IsSecondStart());
 
-    // The database: a fresh embedded one, made in the user's data folder.
-    EXPECT_NE(app.Database, nullptr);
-    for (const auto& box : boxes.Boxes()) {
-        ADD_FAILURE() << "unexpected box: " << box.caption << ": " << box.text;
-    }
+    // The recording comes first: the database connects once its view has
+    // been drawn.
+    EXPECT_EQ(app.Database, nullptr);
 
     // The recording: open in its first view, unchanged (its file holds it).
     EXPECT_EQ(app.SplashDialog, nullptr);
@@ -99,7 +97,22 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     ASSERT_NE(child, nullptr);
     EXPECT_STREQ(child->GetCaption(), view->GetViewName());
 
-    // What a person sees.
+    // What a person sees; then the database: a fresh embedded one, made in
+    // the user's data folder, with its state in the status bar as if it had
+    // connected first.
+    for (int pass = 0; pass < 200 && !app.Database; ++pass) {
+        docviewtest::ProcessEvents();
+    }
+    ASSERT_NE(app.Database, nullptr);
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << "unexpected box: " << box.caption << ": " << box.text;
+    }
+    auto* status = dynamic_cast<OWL::TTextGadget*>(app.StatusBar->GadgetWithId(80));
+    ASSERT_NE(status, nullptr);
+    const std::string shown = status->GetText();
+    EXPECT_FALSE(shown.empty());
+    app.ShowDatabaseStatus();
+    EXPECT_EQ(status->GetText(), shown);
     docviewtest::ProcessEvents();
     const QImage picture = frame->GetWidget()->grab().toImage();
     EXPECT_GT(picture.width(), 400);

@@ -1,6 +1,7 @@
 // Large global blocks (recording buffers) are laid out for huge pages: they
 // must behave as any other block, kept whole by a resize, zero-filled when
-// asked, refused when too large.
+// asked, refused when too large. The memory of a freed one is reused by the
+// next that fits it, which then never shows what the freed block held.
 
 #include "platform/win/GlobalMemory.h"
 
@@ -48,6 +49,53 @@ TEST(LargeGlobalBlockTest, ZeroFilledWhenAskedAndRefusedWhenImpossible) {
     GlobalFree(block);
 
     EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, SIZE_MAX - 4096), nullptr);
+}
+
+TEST(LargeGlobalBlockTest, ReusedMemoryShowsNothingOfTheFreedBlock) {
+    for (const UINT flags : {UINT{GMEM_MOVEABLE}, UINT{GHND}}) {
+        SCOPED_TRACE(flags);
+        HGLOBAL first = GlobalAlloc(GMEM_MOVEABLE, Big);
+        ASSERT_NE(first, nullptr);
+        auto* old = static_cast<unsigned char*>(GlobalLock(first));
+        ASSERT_NE(old, nullptr);
+        std::memset(old, 0xA5, Big);
+        GlobalUnlock(first);
+        GlobalFree(first);
+
+        // A little smaller, as a rebuilt analysis of fewer frames.
+        const std::size_t size = Big - 4096 * 3 - 7;
+        HGLOBAL second = GlobalAlloc(flags, size);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(GlobalSize(second), size);
+        const auto* bytes = static_cast<const unsigned char*>(GlobalLock(second));
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(bytes, old) << "the freed block's memory was not reused";
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            shown += bytes[i] != 0;
+        }
+        EXPECT_EQ(shown, 0u);
+        GlobalUnlock(second);
+        GlobalFree(second);
+    }
+}
+
+TEST(LargeGlobalBlockTest, ABlockLargerThanTheFreedOneGetsMemoryOfItsOwn) {
+    HGLOBAL first = GlobalAlloc(GHND, Big);
+    ASSERT_NE(first, nullptr);
+    GlobalFree(first);
+    HGLOBAL larger = GlobalAlloc(GHND, 2 * Big);
+    ASSERT_NE(larger, nullptr);
+    auto* bytes = static_cast<unsigned char*>(GlobalLock(larger));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[2 * Big - 1], 0);
+    for (std::size_t i = 0; i < 2 * Big; i += 4096) {
+        ASSERT_EQ(bytes[i], 0) << i;
+    }
+    std::memset(bytes, 0x11, 2 * Big); // the whole block is writable
+    GlobalUnlock(larger);
+    GlobalFree(larger);
 }
 
 } // namespace

@@ -299,6 +299,34 @@ TEST_F(RMSDocumentTest, ANewTimeConstantRebuildsTheTraceAndKeepsTheScales) {
     EXPECT_EQ(Channel(*doc->RMSData(), 4), before);
 }
 
+TEST_F(RMSDocumentTest, ARebuiltTraceOfALongRecordingIsTheTraceBuiltAfresh) {
+    // Long enough (11 MB of samples) for the rebuilt trace to take over
+    // the memory of the trace it replaces.
+    constexpr unsigned kFrames = 700000;
+    Attach(rmstest::MakeSignalRecording(16, 4000, {0, 1, 2, 4, 5, 6, 7, 8}, kFrames,
+                                        [](int n, unsigned f) { return Scatter(n, f, 30000, 9000); }));
+    auto* rebuilt = new TEMG_RMSDocument(&Recording, 100);
+    rebuilt->ChangeTimeConstant(20);
+    auto* fresh = new TEMG_RMSDocument(&Recording, 20);
+
+    RawDataFile16& a = *rebuilt->RMSData();
+    RawDataFile16& b = *fresh->RMSData();
+    ASSERT_EQ(a.SampleCount(), kFrames);
+    ASSERT_EQ(a.MaxIndex(), b.MaxIndex());
+    const auto* x = static_cast<const unsigned short*>(a.LockDataBuffer());
+    const auto* y = static_cast<const unsigned short*>(b.LockDataBuffer());
+    unsigned differing = 0;
+    for (unsigned i = 0; i < a.MaxIndex(); ++i) {
+        differing += x[i] != y[i];
+    }
+    a.UnlockDataBuffer();
+    b.UnlockDataBuffer();
+    EXPECT_EQ(differing, 0u);
+    for (int number : {0, 4, 8}) {
+        EXPECT_EQ(a.GetAverage(number), b.GetAverage(number)) << number;
+    }
+}
+
 TEST_F(RMSDocumentTest, ARecomputationReadsTheRecordingTheParentHoldsNow) {
     Attach(rmstest::MakeSignalRecording(16, 1000, {4}, 200, [](int, unsigned) { return 100; }));
     auto* doc = new TEMG_RMSDocument(&Recording, 10);

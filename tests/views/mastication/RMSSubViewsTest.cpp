@@ -735,10 +735,20 @@ TEST_F(RMSZoomViewTest, ANewTimeConstantIsDrawnAndMeasuredOnTheNewTrace) {
     TRMSZoomView* view = OpenZoom();
     ASSERT_NE(view, nullptr);
     ShowSection(*view, 1000, 1000);
-    RawDataFile* before = &Trace();
-    // A 51-sample window smooths the peak of the triangle.
+    auto channel4 = [this] {
+        std::vector<unsigned short> values;
+        for (unsigned f = 0; f < Trace().SampleCount(); ++f) {
+            values.push_back(Trace()[f * Trace().NumberOfChannels() + static_cast<unsigned>(Slot(4))]);
+        }
+        return values;
+    };
+    const std::vector<unsigned short> before = channel4();
+    // A 51-sample window smooths the peak of the triangle. (The new trace
+    // object may take the place the old one left in memory: it is told
+    // by its samples, not by its address.)
     rmsDoc_->ChangeTimeConstant(51);
-    ASSERT_NE(&Trace(), before);
+    ASSERT_EQ(rmsDoc_->TimeConstant(), 51);
+    ASSERT_NE(channel4(), before);
     // As the RMS sweep view does, a new analysis on the new trace.
     Repaint(*view);
     analysis_ = new TEMGMasticationDocument(rmsDoc_);

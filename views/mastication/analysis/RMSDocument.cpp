@@ -22,6 +22,10 @@ unsigned short RoundedRoot(double meanSquare) {
                : 0;
 }
 
+bool HasSamplesOfItsOwn(RawDataFile* raw) {
+    return dynamic_cast<RawDataFile16*>(raw) || dynamic_cast<RawDataFile12*>(raw) || dynamic_cast<RawDataFile8*>(raw);
+}
+
 // A 16-bit copy of the recording, converted from 8 or 12 bits as its class
 // holds them; null for a recording without samples of its own.
 TRMSTraceFile* SixteenBitCopy(RawDataFile* raw) {
@@ -98,7 +102,15 @@ void TEMG_RMSDocument::CalculateRMS(int timeConstant) {
         scales[static_cast<std::size_t>(slot)] = Scale(slot);
     }
 
-    if (TRMSTraceFile* copy = SixteenBitCopy(RawData())) {
+    RawDataFile* raw = RawData();
+    if (Trace && HasSamplesOfItsOwn(raw)) {
+        // The previous trace goes before the copy is made, so that the copy
+        // can take over its sample memory (already in place) instead of
+        // faulting in as much again.
+        delete DetachData();
+        Trace = nullptr;
+    }
+    if (TRMSTraceFile* copy = SixteenBitCopy(raw)) {
         Trace = copy;
         AttachData(copy);
         CalculateRMSInPlace(*copy,
