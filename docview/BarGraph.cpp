@@ -14,10 +14,7 @@ using OWL::TColor;
 using OWL::TPoint;
 using OWL::TRect;
 
-namespace {
-
-// Microvolts at the top of a bar, by the channel's magnification.
-float FullScaleOf(int magnification) {
+float BarFullScale(int magnification) {
     switch (magnification) {
     case 0:
         return 400.0f;
@@ -33,8 +30,6 @@ float FullScaleOf(int magnification) {
         return 200.0f;
     }
 }
-
-} // namespace
 
 // ---- TBarIndicator -------------------------------------------------------------------------
 
@@ -71,7 +66,7 @@ TBarGraphDataSet::TBarGraphDataSet(RawDataFile* data, unsigned short mask, doubl
         Long[Count] = std::make_unique<Filter<int>>(2 * data->SampleRate());
         ++Count;
     }
-    Full = FullScaleOf(magnification);
+    Full = BarFullScale(magnification);
     Factor = static_cast<float>(gain * 1600.0);
 
     // Layout: two columns in a tall area, two rows otherwise.

@@ -18,6 +18,10 @@
 
 class RawDataFile;
 
+// Microvolts at the top of a bar by the channel's magnification (the whole
+// part of the display scale: 0 for 0.5X).
+CLY_EXPORT float BarFullScale(int magnification);
+
 // A level bar that is also a data channel of the graph.
 class CLY_EXPORT TBarIndicator : public TDataChannel, public TEMGIndicator {
 public:

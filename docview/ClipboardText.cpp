@@ -10,7 +10,12 @@ namespace clydocvw {
 
 void CopyTextToClipboard(OWL::TWindow& owner, const std::string& text) {
     Hourglass(true);
-    OWL::TClipboard clipboard(owner.GetHandle());
+    PutTextOnClipboard(owner.GetHandle(), text);
+    Hourglass(false);
+}
+
+void PutTextOnClipboard(HWND owner, const std::string& text) {
+    OWL::TClipboard clipboard(owner);
     if (clipboard.IsOpen()) {
         if (clipboard.EmptyClipboard()) {
             HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
@@ -25,7 +30,6 @@ void CopyTextToClipboard(OWL::TWindow& owner, const std::string& text) {
         }
         clipboard.CloseClipboard();
     }
-    Hourglass(false);
 }
 
 } // namespace clydocvw

@@ -15,4 +15,7 @@ namespace clydocvw {
 // `owner`'s window; nothing when the clipboard cannot be opened.
 CLY_EXPORT void CopyTextToClipboard(OWL::TWindow& owner, const std::string& text);
 
+// The same without the wait cursor, for a copy that the user does not wait on.
+CLY_EXPORT void PutTextOnClipboard(HWND owner, const std::string& text);
+
 } // namespace clydocvw

@@ -1,6 +1,7 @@
 #include "docview/DocViewModule.h"
 
 #include "docview/DisplaySettings.h"
+#include "docview/ViewResources.h"
 #include "image/BitmapButton.h"
 #include "platform/owl/Application.h"
 #include "platform/owl/EditView.h"
@@ -116,19 +117,6 @@ void AddBitmap(win::ResourceModule& r, UINT id, const std::vector<BYTE>& file) {
 
 // ---- Menus, accelerators, dialog ------------------------------------------------------
 
-MenuItemTemplate VerticalScalePopup(bool withTwenty) {
-    std::vector<MenuItemTemplate> items = {
-        MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
-        MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
-        MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
-        MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
-        MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10),
-    };
-    if (withTwenty) {
-        items.push_back(MenuItemTemplate::Item("&20X", CM_VERTICALSCALE20));
-    }
-    return MenuItemTemplate::Popup("Vertical &Scale", std::move(items));
-}
 
 void AddMenus(win::ResourceModule& r) {
     r.AddMenu(kSweepViewMenu,
@@ -136,11 +124,7 @@ void AddMenus(win::ResourceModule& r) {
                   "&Options",
                   {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
                    MenuItemTemplate::Item("&Grid", CM_GRID), VerticalScalePopup(true),
-                   MenuItemTemplate::Popup("S&low Redraw",
-                                           {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
-                                            MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
-                                            MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
-                                            MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
+                   SlowRedrawPopup(),
                    MenuItemTemplate::Separator(),
                    MenuItemTemplate::GrayedItem("Zoom &Width\tF5", CM_ZOOMWIDTH),
                    MenuItemTemplate::GrayedItem("&Zoom\tF6", CM_ZOOM),
@@ -214,6 +198,59 @@ const bool kButtonBackgroundInstalled = [] {
 }();
 
 } // namespace
+
+win::MenuItemTemplate SlowRedrawPopup() {
+    using win::MenuItemTemplate;
+    return MenuItemTemplate::Popup("S&low Redraw", {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
+                                                    MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
+                                                    MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
+                                                    MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)});
+}
+
+win::MenuItemTemplate VerticalScalePopup(bool withTwenty) {
+    using win::MenuItemTemplate;
+    std::vector<MenuItemTemplate> items = {
+        MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
+        MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
+        MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
+        MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
+        MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10),
+    };
+    if (withTwenty) {
+        items.push_back(MenuItemTemplate::Item("&20X", CM_VERTICALSCALE20));
+    }
+    return MenuItemTemplate::Popup("Vertical &Scale", std::move(items));
+}
+
+double VerticalScaleOfCommand(UINT id) {
+    switch (id) {
+    case CM_VERTICALSCALEPOINT5:
+        return 0.5;
+    case CM_VERTICALSCALE1:
+        return 1.0;
+    case CM_VERTICALSCALE2:
+        return 2.0;
+    case CM_VERTICALSCALE5:
+        return 5.0;
+    case CM_VERTICALSCALE10:
+        return 10.0;
+    case CM_VERTICALSCALE20:
+        return 20.0;
+    default:
+        return 0.0;
+    }
+}
+
+void AddVerticalScaleHints(win::ResourceModule& r) {
+    r.AddStrings({
+        {CM_VERTICALSCALE1, "Change vertical display scale to 1X"},
+        {CM_VERTICALSCALE2, "Change vertical display scale to 2X"},
+        {CM_VERTICALSCALE5, "Change vertical display scale to 5X"},
+        {CM_VERTICALSCALE10, "Change vertical display scale to 10X"},
+        {CM_VERTICALSCALEPOINT5, "Change vertical display scale to 0.5X"},
+        {CM_VERTICALSCALE20, "Change vertical display scale to 20X"},
+    });
+}
 
 OWL::TModule& Module() {
     static OWL::TModule module("CLYDOCVW", [](win::ResourceModule& r) {

@@ -140,16 +140,10 @@ Vec TEGN3DScene::Drawn(Vec colour) const {
     return colour;
 }
 
-bool TEGN3DScene::Init() {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT);
-    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
-    if (PrintMode) {
+void SetSceneBackdrop(bool printMode, const Vec& background) {
+    if (printMode) {
         glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     } else {
-        const Vec background = ColourOf(GlobalGraphColors()[kBackground]);
         glClearColor(static_cast<GLfloat>(background.x), static_cast<GLfloat>(background.y),
                      static_cast<GLfloat>(background.z), 1.0f);
     }
@@ -159,6 +153,15 @@ bool TEGN3DScene::Init() {
     glLightfv(GL_LIGHT1, GL_POSITION, position);
     glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.1f);
     glEnable(GL_LIGHT1);
+}
+
+bool TEGN3DScene::Init() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT);
+    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    SetSceneBackdrop(PrintMode, ColourOf(GlobalGraphColors()[kBackground]));
     Generate();
     return true;
 }

@@ -29,6 +29,11 @@
 
 #include <vector>
 
+// The clear colour and the light the 3D scenes share: white behind a
+// printout, else `background`; one white light just before the eye that
+// fades with distance.
+CLY_EXPORT void SetSceneBackdrop(bool printMode, const Vec& background);
+
 class TEGN_3D_Document;
 
 class CLY_EXPORT TEGN3DScene : public OGL {

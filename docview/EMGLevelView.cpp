@@ -1,6 +1,7 @@
 #include "docview/EMGLevelView.h"
 
 #include "data/RawDataFile.h"
+#include "docview/BarGraph.h"
 #include "docview/ClipboardText.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
@@ -25,35 +26,6 @@ using OWL::TColor;
 using OWL::TRect;
 
 namespace {
-
-// Whether a channel number shows a bar: the EMG channels, but not the two
-// that carry joint sounds in a vibration recording.
-bool Qualifies(int number, bool vibration) {
-    if (number < 4 || number > 11) {
-        return false;
-    }
-    return !(vibration && (number == 8 || number == 11));
-}
-
-// Microvolts at the top of the bars, by the display scale's whole part.
-float FullScaleFor(double scale) {
-    switch (static_cast<int>(scale)) {
-    case 0:
-        return 400.0f; // 0.5X
-    case 1:
-        return 200.0f;
-    case 2:
-        return 50.0f;
-    case 5:
-        return 10.0f;
-    case 10:
-        return 5.0f;
-    case 20:
-        return 2.5f;
-    default:
-        return 200.0f;
-    }
-}
 
 // The 400 ms window in frames.
 int WindowFor(const RawDataFile* recording) {
@@ -87,6 +59,13 @@ bool IsPrinter(const OWL::TDC& dc) {
 }
 
 } // namespace
+
+bool ShowsLevelBar(int number, bool vibration) {
+    if (number < 4 || number > 11) {
+        return false;
+    }
+    return !(vibration && (number == 8 || number == 11));
+}
 
 const OWL::TResponseTable<TEMGLevelView> TEMGLevelView::ResponseTable{
     {&OWL::TWindowView::ResponseTable},
@@ -156,13 +135,13 @@ void TEMGLevelView::CreateIndicators() {
     double gain = 1.0;
     int count = 0;
     for (int order = 0; order < channels; ++order) {
-        if (Qualifies(recording->GetChannelNumber(order), vibration)) {
+        if (ShowsLevelBar(recording->GetChannelNumber(order), vibration)) {
             scale = Document->Scale(order);
             gain = recording->gain_as_float(order);
             ++count;
         }
     }
-    FullScale = FullScaleFor(scale);
+    FullScale = BarFullScale(static_cast<int>(scale));
 
     const TRect client = GetClientRect();
     const int width = client.Width();
@@ -179,7 +158,7 @@ void TEMGLevelView::CreateIndicators() {
     LevelFactor = static_cast<float>(gain * 1600.0);
     for (int order = 0; order < channels; ++order) {
         const int number = recording->GetChannelNumber(order);
-        if (!Qualifies(number, vibration)) {
+        if (!ShowsLevelBar(number, vibration)) {
             continue;
         }
         const int i = IndicatorCount;

@@ -21,6 +21,10 @@ class RawDataFile;
 class TDataDocument;
 class TEMGIndicator;
 
+// Whether channel `number` shows a level bar: the EMG channels 4 to 11, but
+// not 8 and 11 when they carry the joint sounds of a vibration recording.
+CLY_EXPORT bool ShowsLevelBar(int number, bool vibration);
+
 class CLY_EXPORT TEMGLevelView : public OWL::TWindowView {
 public:
     static constexpr int MaxIndicators = 16;

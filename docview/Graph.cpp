@@ -1,4 +1,5 @@
 #include "docview/Graph.h"
+#include "docview/GraphDrawing.h"
 
 #include "docview/DataChannel.h"
 #include "docview/DisplaySettings.h"
@@ -77,3 +78,10 @@ double TGraph::Scale(int slot) const {
 }
 
 bool TGraph::ContinueData(OWL::TDC&, double) { return false; }
+
+void DrawWholeGraph(TGraph& graph, OWL::TDC& dc, bool grid) {
+    graph.Grid(grid);
+    graph.Show(dc);
+    graph.InitializeData(dc, true);
+    graph.DrawData(dc, 0, 0);
+}

@@ -1,5 +1,7 @@
 #include "docview/GraphArtwork.h"
 
+#include "platform/win/Resources.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -7,14 +9,6 @@
 
 namespace clydocvw {
 namespace {
-
-std::vector<BYTE> BmpBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return std::vector<BYTE>(bytes.begin(), bytes.end());
-}
 
 // A 32 x 32 monochrome picture from a set of pixels.
 template <class Shape> std::vector<BYTE> MonochromeFile(Shape inside) {
@@ -29,7 +23,7 @@ template <class Shape> std::vector<BYTE> MonochromeFile(Shape inside) {
             }
         }
     }
-    return BmpBytes(image);
+    return BitmapFileOf(image);
 }
 
 const QColor kInk(150, 150, 150);
@@ -112,7 +106,7 @@ std::vector<BYTE> ProfileFaceFile(bool female) {
         p.drawPath(hair);
     }
     p.end();
-    return BmpBytes(image);
+    return BitmapFileOf(image);
 }
 
 std::vector<BYTE> FrontFaceFile(bool female) {
@@ -145,7 +139,7 @@ std::vector<BYTE> FrontFaceFile(bool female) {
         p.drawPath(hair);
     }
     p.end();
-    return BmpBytes(image);
+    return BitmapFileOf(image);
 }
 
 std::vector<BYTE> TopFaceFile(bool female) {
@@ -171,7 +165,25 @@ std::vector<BYTE> TopFaceFile(bool female) {
         p.drawEllipse(QRectF(200, 150, 100, 100));
     }
     p.end();
-    return BmpBytes(image);
+    return BitmapFileOf(image);
+}
+
+std::vector<BYTE> BitmapFileOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+void AddFaceBitmaps(win::ResourceModule& r, UINT firstId) {
+    const std::vector<BYTE> faces[] = {ProfileFaceFile(false), FrontFaceFile(false),
+                                       TopFaceFile(false),     ProfileFaceFile(true),
+                                       FrontFaceFile(true),    TopFaceFile(true)};
+    UINT id = firstId;
+    for (const std::vector<BYTE>& file : faces) {
+        r.AddBitmapFile(id++, file.data(), file.size());
+    }
 }
 
 } // namespace clydocvw

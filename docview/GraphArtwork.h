@@ -12,7 +12,16 @@
 
 #include <vector>
 
+class QImage;
+
+namespace win {
+class ResourceModule;
+} // namespace win
+
 namespace clydocvw {
+
+// A picture as the bytes of a bitmap file, for a library's resources.
+CLY_EXPORT std::vector<BYTE> BitmapFileOf(const QImage& image);
 
 // A plus sign: strokes 2 pixels wide and 20 long, centred.
 CLY_EXPORT std::vector<BYTE> PlusCursorFile();
@@ -23,5 +32,9 @@ CLY_EXPORT std::vector<BYTE> CircleCursorFile();
 CLY_EXPORT std::vector<BYTE> ProfileFaceFile(bool female);
 CLY_EXPORT std::vector<BYTE> FrontFaceFile(bool female);
 CLY_EXPORT std::vector<BYTE> TopFaceFile(bool female);
+
+// Adds the six faces to a library's bitmaps from `firstId` on: the male
+// profile, front and top, then the female ones.
+CLY_EXPORT void AddFaceBitmaps(win::ResourceModule& r, UINT firstId);
 
 } // namespace clydocvw

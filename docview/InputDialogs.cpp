@@ -4,6 +4,8 @@
 #include "platform/owl/ComboBox.h"
 #include "platform/owl/Controls.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Resources.h"
+#include "platform/win/WinMessages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,4 +87,22 @@ TStringDialog::TStringDialog(OWL::TWindow* parent, OWL::TComboBoxData* data, OWL
     : OWL::TDialog(parent, dialog, module),
       ComboBox(new OWL::TComboBox(this, kStringComboBoxId, 120)), Data(data) {
     SetTransferBuffer(data);
+}
+
+void AddNumberDialogTemplate(win::ResourceModule& r, UINT dialogId) {
+    win::DialogTemplate d;
+    d.cx = 150;
+    d.cy = 62;
+    d.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.fontName = "MS Sans Serif";
+    d.fontPointSize = 8;
+    d.items = {
+        win::DialogItemTemplate{"EDIT", "", kNumberEditId, 12, 12, 60, 12,
+                                ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        win::DialogItemTemplate{"BUTTON", "OK", IDOK, 12, 38, 50, 14,
+                                BS_DEFPUSHBUTTON | WS_TABSTOP},
+        win::DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14,
+                                BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    r.AddDialog(dialogId, std::move(d));
 }

@@ -18,8 +18,17 @@ class TComboBox;
 class TComboBoxData;
 } // namespace OWL
 
+namespace win {
+class ResourceModule;
+} // namespace win
+
 // Control ids the callers' templates give the dialogs' controls.
 constexpr int kNumberEditId = 24401;
+
+// Adds the template of a one-number dialog as `dialogId` to a library's
+// resources: the edit kNumberEditId with OK and Cancel below it; the
+// caller's prompt becomes the caption.
+CLY_EXPORT void AddNumberDialogTemplate(win::ResourceModule& r, UINT dialogId);
 constexpr int kStringComboBoxId = 2211;
 
 // The transfer buffer of the number dialogs: the edit's text, at most 5

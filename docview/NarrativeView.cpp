@@ -2,6 +2,7 @@
 
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/EditViewText.h"
 #include "docview/PictureExport.h"
 #include "docview/SummaryDocument.h"
 #include "docview/TextLayout.h"
@@ -48,14 +49,11 @@ void TNarrativeView::SetupWindow() {
 }
 
 bool TNarrativeView::Create() {
-    try {
-        OWL::TEditView::Create();
-    } catch (...) {
-        clydocvw::PostDocumentError(IDS_NO_MEMORY_FOR_VIEW);
+    if (clydocvw::CreateEditWindow(*this)) {
+        LoadData();
+    } else {
         NotOK();
-        return true;
     }
-    LoadData();
     return true;
 }
 
@@ -63,25 +61,14 @@ bool TNarrativeView::LoadData() {
     if (!IsWindow()) {
         return false;
     }
-    char* buffer = LockBuffer(static_cast<UINT>(Text.size() + 1));
-    if (!buffer) {
-        clydocvw::PostDocumentError(IDS_NO_MEMORY_FOR_VIEW);
+    if (!clydocvw::PutEditText(*this, Text)) {
         return false;
     }
-    std::memcpy(buffer, Text.c_str(), Text.size() + 1);
-    UnlockBuffer(buffer, true);
     return true;
 }
 
 bool TNarrativeView::SaveData() {
-    char* buffer = LockBuffer();
-    if (!buffer) {
-        clydocvw::PostDocumentError(IDS_NO_MEMORY_FOR_VIEW);
-        return false;
-    }
-    Text = buffer;
-    UnlockBuffer(buffer);
-    return true;
+    return clydocvw::TakeEditText(*this, Text);
 }
 
 void TNarrativeView::SetText(std::string& text) {

@@ -1,6 +1,7 @@
 #include "docview/NotebookView.h"
 
 #include "docview/DocViewModule.h"
+#include "docview/EditViewText.h"
 #include "docview/NotebookDocument.h"
 #include "docview/PictureExport.h"
 #include "docview/TextLayout.h"
@@ -39,14 +40,11 @@ std::string TNotebookView::TodayText() {
 }
 
 bool TNotebookView::Create() {
-    try {
-        OWL::TEditView::Create();
-    } catch (...) {
-        clydocvw::PostDocumentError(IDS_NO_MEMORY_FOR_VIEW);
+    if (clydocvw::CreateEditWindow(*this)) {
+        LoadData();
+    } else {
         NotOK();
-        return true;
     }
-    LoadData();
     return true;
 }
 
@@ -55,26 +53,15 @@ bool TNotebookView::LoadData() {
         return false;
     }
     Text = (Notebook ? Notebook->GetText() : std::string()) + "\r\n\r\n" + TodayText() + "\r\n";
-    char* buffer = LockBuffer(static_cast<UINT>(Text.size() + 1));
-    if (!buffer) {
-        clydocvw::PostDocumentError(IDS_NO_MEMORY_FOR_VIEW);
+    if (!clydocvw::PutEditText(*this, Text)) {
         return false;
     }
-    std::memcpy(buffer, Text.c_str(), Text.size() + 1);
-    UnlockBuffer(buffer, true);
     SetSelection(static_cast<int>(Text.size()), static_cast<int>(Text.size()));
     return true;
 }
 
 bool TNotebookView::SaveData() {
-    char* buffer = LockBuffer();
-    if (!buffer) {
-        clydocvw::PostDocumentError(IDS_NO_MEMORY_FOR_VIEW);
-        return false;
-    }
-    Text = buffer;
-    UnlockBuffer(buffer);
-    return true;
+    return clydocvw::TakeEditText(*this, Text);
 }
 
 void TNotebookView::SetText(std::string& text) {
@@ -82,13 +69,7 @@ void TNotebookView::SetText(std::string& text) {
     if (!IsWindow()) {
         return;
     }
-    char* buffer = LockBuffer(static_cast<UINT>(Text.size() + 1));
-    if (!buffer) {
-        clydocvw::PostDocumentError(IDS_NO_MEMORY_FOR_VIEW);
-        return;
-    }
-    std::memcpy(buffer, Text.c_str(), Text.size() + 1);
-    UnlockBuffer(buffer, true);
+    clydocvw::PutEditText(*this, Text);
 }
 
 void TNotebookView::GetText(std::string& text) {

@@ -107,3 +107,13 @@ void TScreenLayout::ScreenToClient(OWL::TWindow* w, OWL::TRect& r) {
     w->ScreenToClient(bottomRight);
     r = OWL::TRect(topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
 }
+
+bool TScreenLayout::SaveFramePosition(const char* view, OWL::TWindow* client, OWL::TWindow* frame) {
+    if (!frame || !client || frame->IsIconic()) {
+        return false;
+    }
+    OWL::TRect r = frame->GetWindowRect();
+    ScreenToClient(client, r);
+    SaveViewPosition(view, r);
+    return true;
+}

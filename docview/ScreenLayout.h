@@ -42,6 +42,10 @@ public:
     // Screen coordinates to `w`'s client coordinates, then right and bottom
     // become the width and height.
     void ScreenToClient(OWL::TWindow* w, OWL::TRect& r);
+    // Saves where the MDI child frame `frame` stands in the MDI client
+    // `client` as window `view`; false, nothing saved, without a frame or a
+    // client, or for a frame that is an icon.
+    bool SaveFramePosition(const char* view, OWL::TWindow* client, OWL::TWindow* frame);
 
 private:
     std::string Name;

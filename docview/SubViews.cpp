@@ -1,5 +1,7 @@
 #include "docview/SubViews.h"
 
+#include "docview/DisplaySettings.h"
+
 namespace clydocvw {
 
 bool HoldsView(const OWL::TDocument& owner, const OWL::TView* view) {
@@ -43,6 +45,16 @@ void CloseOwnedView(const OWL::TDocument& owner, OWL::TView*& view) {
         }
     }
     view = nullptr;
+}
+
+void BringAloneToFront(OWL::TWindow* frame) {
+    if (!frame) {
+        return;
+    }
+    if (OWL::TWindow* client = frame->GetParentO()) {
+        client->ForEach(DoMinimizeChildren, frame);
+    }
+    BringToFront(frame);
 }
 
 } // namespace clydocvw

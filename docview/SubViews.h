@@ -2,7 +2,8 @@
 
 // What the sweep views share in handling the views they open beside
 // themselves by template key (summaries, spectra, X-Y and 3D views): finding
-// whether a view still exists, its frame, and opening or closing one.
+// whether a view still exists, its frame, opening or closing one, and
+// bringing a group of them to the front.
 
 #include "platform/owl/DocView.h"
 #include "platform/owl/Window.h"
@@ -27,5 +28,10 @@ CLY_EXPORT OWL::TView* OpenKeyedView(OWL::TDocument& via, const char* key, OWL::
 // Closes `view` (its window when it has one) when it still belongs to
 // `owner`, and forgets it either way.
 CLY_EXPORT void CloseOwnedView(const OWL::TDocument& owner, OWL::TView*& view);
+
+// Brings the MDI child frame `frame` to the front with every other child of
+// its MDI client minimised (a view group's answer to "bring to front");
+// nothing without a frame.
+CLY_EXPORT void BringAloneToFront(OWL::TWindow* frame);
 
 } // namespace clydocvw

@@ -51,6 +51,25 @@ TSummaryDocument::TSummaryDocument(OWL::TDocument* parent)
 
 TSummaryDocument::~TSummaryDocument() = default;
 
+// Close and CanClose stay for each summary to answer; these are the answers
+// they share: Close has the document manager flush the summary (asking the
+// user about unsaved changes) and leaves it clean; CanClose asks only when
+// there are unsaved changes.
+bool TSummaryDocument::Close() {
+    if (HasDocManager() && !GetDocManager().FlushDoc(*this)) {
+        return false;
+    }
+    SetDirty(false);
+    return true;
+}
+
+bool TSummaryDocument::CanClose() {
+    if (!IsDirty()) {
+        return true;
+    }
+    return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
+}
+
 // ---------------------------------------------------------------------------
 // Commit and revert.
 

@@ -13,6 +13,7 @@
 #include "shared/RegistryPaths.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace clydocvw {
 namespace {
@@ -57,6 +58,29 @@ IBPP::Transaction StartSummaryTransaction(TSummaryDocument& summary) {
     ::MessageBox(::GetFocus(), "Could not start database transaction.", "Database Error",
                  MB_OK | MB_ICONEXCLAMATION);
     return IBPP::Transaction();
+}
+
+IBPP::Transaction StartSummaryWrite(TSummaryDocument& summary, bool force, bool savedOnlyOnCommit) {
+    IBPP::Transaction transaction = StartSummaryTransaction(summary);
+    if (transaction.intf() == nullptr) {
+        return transaction;
+    }
+    const bool wasSaved = summary.IsSaved();
+    const bool committed = summary.TSummaryDocument::Commit(force);
+    if (savedOnlyOnCommit) {
+        summary.SetSaved(wasSaved);
+    }
+    if (!committed) {
+        RollBack(transaction);
+        return IBPP::Transaction();
+    }
+    return transaction;
+}
+
+void FinishOpening(TSummaryDocument& summary, std::string narrative) {
+    summary.SetNarrativeText(std::move(narrative));
+    summary.SetSaved(true);
+    summary.SetDirty(false);
 }
 
 void RollBack(IBPP::Transaction& transaction) {

@@ -32,6 +32,18 @@ CLY_EXPORT FirebirdDatabase* SummaryDatabase(TSummaryDocument& summary);
 // database transaction." under "Database Error" and returns an empty handle.
 CLY_EXPORT IBPP::Transaction StartSummaryTransaction(TSummaryDocument& summary);
 
+// Starts the transaction that stores `summary` and lets the summary
+// document write its own part (TSummaryDocument::Commit) first; a null
+// transaction, nothing left open, when either fails. With
+// `savedOnlyOnCommit` the document's saved state stays as it was: it counts
+// as stored only once the caller's rows are committed.
+CLY_EXPORT IBPP::Transaction StartSummaryWrite(TSummaryDocument& summary, bool force,
+                                               bool savedOnlyOnCommit = false);
+
+// The end of reading a stored summary back: its narrative set, the summary
+// saved and clean.
+CLY_EXPORT void FinishOpening(TSummaryDocument& summary, std::string narrative);
+
 // Rolls a started transaction back; errors of the rollback are ignored.
 CLY_EXPORT void RollBack(IBPP::Transaction& transaction);
 

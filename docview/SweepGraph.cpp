@@ -4,6 +4,7 @@
 #include "docview/DataChannel.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphDrawing.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/win/DateFormat.h"
@@ -23,22 +24,6 @@ namespace {
 const TColor kZeroLineGrey(128, 128, 128);
 
 bool IsEmgNumber(int number) { return number >= 4 && number <= 11; }
-
-// Selects a font of the display face for the lifetime of the object.
-class FontScope {
-public:
-    FontScope(OWL::TDC& dc, int size, int weight)
-        : Dc(dc), Font(FontName(), -size, 0, 0, 0, weight),
-          Old(::SelectObject(dc, static_cast<HFONT>(Font))) {}
-    ~FontScope() { ::SelectObject(Dc, Old); }
-    FontScope(const FontScope&) = delete;
-    FontScope& operator=(const FontScope&) = delete;
-
-private:
-    OWL::TDC& Dc;
-    OWL::TFont Font;
-    HFONT Old;
-};
 
 std::string Format(const char* format, double value) {
     char buffer[64];
@@ -198,7 +183,7 @@ void TSweepGraph::DrawZeroLines(OWL::TDC& dc) {
 }
 
 void TSweepGraph::DrawDateAndTime(OWL::TDC& dc, int channelFontSize) {
-    FontScope font(dc, std::max(4, channelFontSize - 4), FW_NORMAL);
+    TDisplayFontScope font(dc, -std::max(4, channelFontSize - 4), FW_NORMAL);
     const int lineHeight = dc.GetTextExtent("0").cy;
     SYSTEMTIME date;
     if (ParseRecordingDate(Data->Date(), date)) {
@@ -223,7 +208,7 @@ void TSweepGraph::DrawDateAndTime(OWL::TDC& dc, int channelFontSize) {
 void TSweepGraph::DrawDescription(OWL::TDC& dc, int channelFontSize) {
     int y = YPos + GraphHeight;
     {
-        FontScope font(dc, channelFontSize, FW_NORMAL);
+        TDisplayFontScope font(dc, -channelFontSize, FW_NORMAL);
         DataSet->ShowLabels(dc);
         const char* description = Data->Description();
         if (description && *description) {
@@ -231,7 +216,7 @@ void TSweepGraph::DrawDescription(OWL::TDC& dc, int channelFontSize) {
         }
         y -= dc.GetTextExtent("ABCD").cy;
     }
-    FontScope small(dc, std::max(4, channelFontSize - 5), FW_NORMAL);
+    TDisplayFontScope small(dc, -std::max(4, channelFontSize - 5), FW_NORMAL);
     const int lineHeight = dc.GetTextExtent("ABCD").cy;
     const bool vibration = Data->VibrationData();
     for (int k = 0; k < DataSet->NumberOfGraphChannels(); ++k) {
@@ -286,7 +271,7 @@ void TSweepGraph::DrawTimeAxis(OWL::TDC& dc, int channelFontSize) {
 
     OWL::TPen pen(IsPrinterDC(dc) ? CheckColor(AxisClr) : AxisClr, 1, PS_SOLID);
     const HPEN old = ::SelectObject(dc, static_cast<HPEN>(pen));
-    FontScope font(dc, std::max(4, channelFontSize - 4), FW_NORMAL);
+    TDisplayFontScope font(dc, -std::max(4, channelFontSize - 4), FW_NORMAL);
     const int textHeight = dc.GetTextExtent("0").cy;
     for (long i = 0;; ++i) {
         const int x = left + static_cast<int>(i * step * pixelsPerMs);
@@ -340,7 +325,7 @@ void TSweepGraph::Show(OWL::TDC& dc) {
     DrawDateAndTime(dc, fontSize);
     DrawDescription(dc, fontSize);
     {
-        FontScope bold(dc, fontSize, FW_BOLD);
+        TDisplayFontScope bold(dc, -fontSize, FW_BOLD);
         DrawLabels(dc);
     }
     DrawTimeAxis(dc, fontSize);
@@ -369,7 +354,7 @@ void TSweepGraph::DrawGrid(OWL::TDC& dc) {
     const HPEN oldPen = ::SelectObject(dc, static_cast<HPEN>(dotPen));
     const HBRUSH oldBrush = ::SelectObject(dc, static_cast<HBRUSH>(dotBrush));
     const int fontSize = std::max(4, SweepFontSize(dc, "ABCD", GraphHeight / 12) - 2);
-    FontScope font(dc, fontSize, FontStyle());
+    TDisplayFontScope font(dc, -fontSize, FontStyle());
     const TColor textColour = paper && LabelClr == TColor::White ? TColor::Black : LabelClr;
     const TColor oldText = dc.SetTextColor(textColour);
     const int oldMode = dc.SetBkMode(TRANSPARENT);

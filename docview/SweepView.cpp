@@ -5,9 +5,11 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/LabelBar.h"
+#include "docview/SubViews.h"
 #include "docview/SweepGraph.h"
 #include "docview/ZoomView.h"
 #include "image/BitmapButton.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Keyboard.h"
 #include "platform/owl/Menu.h"
@@ -22,10 +24,7 @@ namespace {
 
 // A response table entry that calls CmVerticalScale with the command's id.
 OWL::TResponseTableEntry VerticalScaleCommand(UINT id) {
-    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
-                dynamic_cast<TSweepView&>(handler).CmVerticalScale(id);
-                return LRESULT{0};
-            }};
+    return OWL::OnCommandWith(id, &TSweepView::CmVerticalScale, id);
 }
 
 // The view name `id` loaded once into a buffer that lives as long as the
@@ -230,8 +229,12 @@ void TSweepView::BuildGraph() {
 
 void TSweepView::Show(OWL::TDC& dc) {
     BuildGraph();
+    ShowGraph(dc);
+}
+
+bool TSweepView::ShowGraph(OWL::TDC& dc) {
     if (!Graph) {
-        return;
+        return false;
     }
     // A new drawing of the window replaces a slowed one still running (a
     // copy or a printout starts the graph afresh, which ends that one).
@@ -245,6 +248,7 @@ void TSweepView::Show(OWL::TDC& dc) {
         SlowDivisor = 0;
     }
     DrawGraphData(dc);
+    return true;
 }
 
 void TSweepView::DrawGraphData(OWL::TDC& dc) {
@@ -285,14 +289,22 @@ void TSweepView::SlowPassDrawn() {
     Invalidate(SlowRepeat);
 }
 
-void TSweepView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
+bool TSweepView::PaintGraph(OWL::TDC& dc, OWL::TRect& client) {
     if (Parent && Parent->IsIconic()) {
         DefWindowProc(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetHDC()), 0);
-        return;
+        return false;
     }
-    OWL::TRect client = GetClientRect();
+    client = GetClientRect();
     SetupDC(dc, client);
     Show(dc);
+    return true;
+}
+
+void TSweepView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
+    OWL::TRect client;
+    if (!PaintGraph(dc, client)) {
+        return;
+    }
 
     RawDataFile* recording = Document->GetData();
     const int pauses = recording ? recording->NumberOfPauses() : 0;
@@ -336,16 +348,45 @@ void TSweepView::Draw_Cursor(OWL::TDC& dc) {
     }
 }
 
+OWL::TView* TSweepView::NoteViewClosed(LPARAM item) {
+    TSweepView::VnViewClosed(item);
+    return reinterpret_cast<OWL::TView*>(item);
+}
+
+void TSweepView::ChangeZoomCursor(const std::function<void()>& change) {
+    const bool began = DragDC == nullptr;
+    if (began) {
+        StartDrag();
+    }
+    if (ZoomCursor && DragDC) {
+        ZoomCursor->Draw(*DragDC);
+    }
+    change();
+    if (ZoomCursor && DragDC) {
+        ZoomCursor->Draw(*DragDC);
+    }
+    if (began) {
+        EndDrag();
+    }
+}
+
+bool TSweepView::TakeClientSize(const OWL::TSize& size) {
+    if (size.cx == ClientRect.right && size.cy == ClientRect.bottom) {
+        return false;
+    }
+    ClientRect = OWL::TRect(0, 0, size.cx, size.cy);
+    InvalidateRect(ClientRect, false);
+    delete Graph;
+    Graph = nullptr;
+    return true;
+}
+
 void TSweepView::EvSize(UINT sizeType, const OWL::TSize& size) {
     OWL::TWindowView::EvSize(sizeType, size);
     if (sizeType == SIZE_MINIMIZED || (size.cx == 0 && size.cy == 0) || size.cy == 0) {
         return;
     }
-    if (size.cx != ClientRect.right || size.cy != ClientRect.bottom) {
-        ClientRect = OWL::TRect(0, 0, size.cx, size.cy);
-        InvalidateRect(ClientRect, false);
-        delete Graph;
-        Graph = nullptr;
+    if (TakeClientSize(size)) {
         BuildGraph();
         if (Graph) {
             Graph->Grid(GridOn);
@@ -802,13 +843,7 @@ bool TSweepView::VnViewGroup(LPARAM group) {
     if (group != kCombinedSweepGroup) {
         return true;
     }
-    OWL::TWindow* frame = Parent;
-    if (frame) {
-        if (OWL::TWindow* client = frame->GetParentO()) {
-            client->ForEach(DoMinimizeChildren, frame);
-        }
-        BringToFront(frame);
-    }
+    clydocvw::BringAloneToFront(Parent);
     if (ZoomView && ZoomView->GetParentO()) {
         BringToFront(ZoomView->GetParentO());
     }

@@ -26,12 +26,15 @@
 #include "platform/win/WinTypes.h"
 #include "shared/Export.h"
 
+#include <functional>
+
 class RawDataFile;
 class TBitmapButton;
 class TDataDocument;
 class TDataMarker;
 class TLabelBar;
 struct TLabelTransferRec;
+class TSummaryDocument;
 class TSweepGraph;
 class TZoomView;
 
@@ -72,6 +75,12 @@ protected:
     unsigned MaxX;
     int Width;
 };
+
+// The first (or, with `last`, the last) marker of `summary` in list order
+// that carries the number `number`; null when none does or there is no
+// summary.
+CLY_EXPORT TDataMarker* NumberedMarker(const TSummaryDocument* summary, short number,
+                                       bool last = false);
 
 class CLY_EXPORT TSweepView : public OWL::TWindowView {
 public:
@@ -199,6 +208,25 @@ protected:
     void PrepareDC(OWL::TDC& dc);
     // Whether the DC draws on a raster printer.
     static bool IsPrinter(const OWL::TDC& dc);
+    // Draws the built graph (frame, grid and data) on `dc`; false when
+    // there is none.
+    bool ShowGraph(OWL::TDC& dc);
+    // The sweep view's own bookkeeping of a closed view (VnViewClosed), then
+    // the closed view for a derived view to forget its own; null when the
+    // notification names none.
+    OWL::TView* NoteViewClosed(LPARAM item);
+    // Changes the zoom cursor on the window: the old one is erased (it is
+    // drawn inverted), `change` runs, the new one is drawn; a drag DC is
+    // opened for it when none is.
+    void ChangeZoomCursor(const std::function<void()>& change);
+    // A new client size: when it differs from ClientRect, it becomes the
+    // client rectangle, which is invalidated, and the graph is dropped; true
+    // then.
+    bool TakeClientSize(const OWL::TSize& size);
+    // The start of a paint: an iconic frame has only its icon's background
+    // erased (false); else the DC gets the view's mapping for `client`, the
+    // client rectangle, and Show draws.
+    bool PaintGraph(OWL::TDC& dc, OWL::TRect& client);
     // Draws the graph's data, a slowed drawing on a window from the timer of
     // SlowDrawing; SlowPassDrawn follows the last column.
     void DrawGraphData(OWL::TDC& dc);

@@ -13,8 +13,10 @@
 #include "docview/GraphSymbol.h"
 #include "docview/LabelBar.h"
 #include "docview/PictureExport.h"
+#include "docview/SummaryDocument.h"
 #include "docview/SweepGraph.h"
 #include "docview/ViewGridSetting.h"
+#include "docview/ViewResources.h"
 #include "image/BitmapButton.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/Keyboard.h"
@@ -36,19 +38,27 @@ constexpr std::size_t kMaxSectionHeader = 99;
 
 } // namespace
 
+TDataMarker* NumberedMarker(const TSummaryDocument* summary, short number, bool last) {
+    TDataMarker* found = nullptr;
+    for (int i = 0; summary && i < summary->NumberOfMarkers(); ++i) {
+        TDataMarker* marker = summary->GetMark(static_cast<short>(i));
+        if (marker && marker->GetNumber() == number) {
+            found = marker;
+            if (!last) {
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 // ---------------------------------------------------------------------------
 // Vertical scale
 
 void TSweepView::CmVerticalScale(unsigned id) {
-    double scale = 0.0;
-    switch (id) {
-    case CM_VERTICALSCALE1: scale = 1.0; break;
-    case CM_VERTICALSCALE2: scale = 2.0; break;
-    case CM_VERTICALSCALE5: scale = 5.0; break;
-    case CM_VERTICALSCALE10: scale = 10.0; break;
-    case CM_VERTICALSCALEPOINT5: scale = 0.5; break;
-    case CM_VERTICALSCALE20: scale = 20.0; break;
-    default: return;
+    const double scale = VerticalScaleOfCommand(id);
+    if (scale <= 0.0) {
+        return;
     }
     Document->ChangeScale(scale);
     if (Graph) {

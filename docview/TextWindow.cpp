@@ -3,6 +3,7 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/TextLayout.h"
+#include "docview/ViewSizing.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Scroller.h"
@@ -71,11 +72,7 @@ void TTextWindow::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
 
 void TTextWindow::EvSize(UINT sizeType, const OWL::TSize& size) {
     OWL::TWindow::EvSize(sizeType, size);
-    if (sizeType == SIZE_RESTORED) {
-        const OWL::TRect outer = GetWindowRect();
-        Attr.W = outer.Width();
-        Attr.H = outer.Height();
-    }
+    clydocvw::KeepRestoredSize(*this, sizeType);
     if (sizeType != SIZE_MINIMIZED) {
         Invalidate(true);
         UpdateWindow();

@@ -5,6 +5,7 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/TextLayout.h"
+#include "docview/ViewSizing.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/InputDialog.h"
 #include "platform/owl/Scroller.h"
@@ -202,11 +203,7 @@ void TTraceInfoView::EvSize(UINT sizeType, const OWL::TSize& size) {
     if (size.cx == 0 && size.cy == 0) {
         return;
     }
-    if (sizeType == SIZE_RESTORED) {
-        const OWL::TRect outer = GetWindowRect();
-        Attr.W = outer.Width();
-        Attr.H = outer.Height();
-    }
+    clydocvw::KeepRestoredSize(*this, sizeType);
     if (sizeType != SIZE_MINIMIZED) {
         Invalidate(true);
         UpdateWindow();

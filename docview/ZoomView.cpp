@@ -3,6 +3,7 @@
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphDrawing.h"
 #include "docview/GraphSymbol.h"
 #include "docview/SweepGraph.h"
 
@@ -125,20 +126,14 @@ void TZoomView::Show(OWL::TDC& dc) {
     if (!Graph) {
         return;
     }
-    Graph->Grid(GridOn);
-    Graph->Show(dc);
-    Graph->InitializeData(dc, true);
-    Graph->DrawData(dc, 0, 0);
+    DrawWholeGraph(*Graph, dc, GridOn);
 }
 
 void TZoomView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
-    if (Parent && Parent->IsIconic()) {
-        DefWindowProc(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetHDC()), 0);
+    OWL::TRect client;
+    if (!PaintGraph(dc, client)) {
         return;
     }
-    OWL::TRect client = GetClientRect();
-    SetupDC(dc, client);
-    Show(dc);
     CursorDrawn = false;
 
     const bool printer = IsPrinter(dc);
@@ -254,6 +249,19 @@ void TZoomView::EndDrag() {
 void TZoomView::MoveCursor(unsigned x) {
     const int position = std::clamp(static_cast<int>(std::min<unsigned>(x, 0x7FFFFFFF)), Origin.x,
                                     std::max(Origin.x, static_cast<int>(ClientRect.right)));
+    PlaceCursor(position);
+    if (DragDC && ReadoutOn) {
+        DrawReadout(*DragDC);
+    }
+}
+
+void TZoomView::NudgeCursor(int step) {
+    StartDrag();
+    MoveCursor(static_cast<unsigned>(std::max(0, CursorX + step)));
+    EndDrag();
+}
+
+void TZoomView::PlaceCursor(int position) {
     if (!DragDC) {
         CursorX = position;
         return;
@@ -264,9 +272,6 @@ void TZoomView::MoveCursor(unsigned x) {
     CursorX = position;
     Draw_Cursor(*DragDC);
     CursorDrawn = true;
-    if (ReadoutOn) {
-        DrawReadout(*DragDC);
-    }
 }
 
 namespace {
@@ -316,9 +321,7 @@ void TZoomView::EvKeyDown(UINT key, UINT, UINT) {
     switch (key) {
     case VK_LEFT:
     case VK_RIGHT:
-        StartDrag();
-        MoveCursor(static_cast<unsigned>(std::max(0, CursorX + (key == VK_LEFT ? -1 : 1))));
-        EndDrag();
+        NudgeCursor(key == VK_LEFT ? -1 : 1);
         return;
     case VK_F2: CmStartTime(); return;
     case VK_APPS: ShowViewMenuPopup(); return;

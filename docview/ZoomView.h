@@ -58,6 +58,11 @@ public:
     void EvZoomEnable(OWL::TCommandEnabler& ce);
 
 protected:
+    // Moves the cursor line to window position `position`, drawing it
+    // anew while a drag's DC is open (only remembering it otherwise).
+    void PlaceCursor(int position);
+    // Moves the cursor `step` pixels (the arrow keys).
+    void NudgeCursor(int step);
     // The time readout beside the reference line (and, on paper, an arrow
     // over the measured span).
     void DrawReadout(OWL::TDC& dc);

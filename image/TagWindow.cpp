@@ -1,5 +1,6 @@
 #include "image/TagWindow.h"
 
+#include "platform/owl/Cursor.h"
 #include "platform/owl/GdiObjects.h"
 
 namespace clydib {
@@ -137,4 +138,15 @@ void TTagWindow::EvMouseMove(UINT modKeys, const OWL::TPoint& point) {
     // the move, which must not happen while the tag is still handling it.
     parent->PostMessage(WM_MOUSEMOVE, modKeys,
                         MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+}
+
+void CloseTagWindow(TTagWindow*& tag) {
+    if (!tag) {
+        return;
+    }
+    tag->Destroy();
+    ::ReleaseCapture();
+    delete tag;
+    tag = nullptr;
+    ShowCursor(TRUE);
 }

@@ -58,3 +58,7 @@ protected:
     std::string Text;
     OWL::TPoint Point;
 };
+
+// Takes down the tag `tag` points to, if any: destroys it, releases the
+// mouse capture the measuring took and shows the mouse cursor again.
+CLY_EXPORT void CloseTagWindow(TTagWindow*& tag);

@@ -1,6 +1,7 @@
 #include "platform/owl/Menu.h"
 
 #include "platform/owl/Application.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/MenuPrivate.h"
 #include "platform/owl/QtText.h"
 #include "platform/owl/Window.h"
@@ -567,3 +568,15 @@ HMENU LoadMenu(HINSTANCE module, UINT id) {
     const auto* menu = win::ResourceModule::FromHandle(module)->FindMenu(id);
     return menu ? MenuFromTemplate(*menu) : nullptr;
 }
+
+namespace OWL {
+
+void TrackContextMenu(TWindow& window, const TModule& module, TResId id, const TPoint& at) {
+    TMenu menu(module, id);
+    TPopupMenu popup(menu.GetSubMenu(0));
+    TPoint origin = at;
+    window.ClientToScreen(origin);
+    popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, window.GetHandle());
+}
+
+} // namespace OWL

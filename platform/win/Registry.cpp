@@ -1,4 +1,5 @@
 #include "platform/win/Registry.h"
+#include "platform/win/UserSetting.h"
 
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Cp1252.h"
@@ -1106,4 +1107,15 @@ LONG RegFlushKey(HKEY key) {
     Hive* hive = nullptr;
     KeyPath path;
     return Resolve(key, hive, path) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+void WriteUserDefaultString(const std::string& path, const std::string& text) {
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                  static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
 }

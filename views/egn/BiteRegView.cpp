@@ -5,6 +5,7 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/GraphSymbol.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Exception.h"
@@ -183,12 +184,7 @@ void TClearMarkerDialog::SetupWindow() {
 namespace {
 
 OWL::TResponseTableEntry BiteScaleEnabler(UINT id, double scale) {
-    return {OWL::TEntryKind::CommandEnable, id, 0,
-            [scale](OWL::TEventHandler& handler, WPARAM, LPARAM lp) {
-                dynamic_cast<TBiteRegView&>(handler).CmEnableBiteScale(
-                    *reinterpret_cast<OWL::TCommandEnabler*>(lp), scale);
-                return LRESULT{0};
-            }};
+    return OWL::OnCommandEnableWith(id, &TBiteRegView::CmEnableBiteScale, scale);
 }
 
 } // namespace

@@ -272,15 +272,7 @@ int WriteEGNRows(TEGNSummaryDocument& summary, IBPP::Database database,
     return number;
 }
 
-void RollBack(IBPP::Transaction& transaction) {
-    try {
-        if (transaction->Started()) {
-            transaction->Rollback();
-        }
-    } catch (const IBPP::Exception&) {
-        // Nothing more to undo.
-    }
-}
+using clydocvw::RollBack;
 
 } // namespace
 
@@ -290,18 +282,8 @@ bool TEGNSummaryDocument::Commit(bool force) {
     }
     const int previous = GetAnalysisNumber();
 
-    std::string title = GetTitle();
-    if (!clydocvw::PromptForTitle(title)) {
-        return false;
-    }
-    SetTitle(title.c_str());
-
-    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
+    IBPP::Transaction transaction = clyegnvw::BeginTitledCommit(*this, force);
     if (transaction.intf() == nullptr) {
-        return false;
-    }
-    if (!TSummaryDocument::Commit(force)) {
-        RollBack(transaction);
         return false;
     }
     auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
@@ -371,27 +353,18 @@ bool TEGNSummaryDocument::Open(int, const char* number) {
         RollBack(transaction);
     }
 
-    SetNarrativeText(narrative);
-    SetSaved(true);
-    SetDirty(false);
+    clydocvw::FinishOpening(*this, narrative);
     return false;
 }
 
 bool TEGNSummaryDocument::Revert(bool clear) { return TSummaryDocument::Revert(clear); }
 
 bool TEGNSummaryDocument::Close() {
-    if (HasDocManager() && !GetDocManager().FlushDoc(*this)) {
-        return false;
-    }
-    SetDirty(false);
-    return true;
+    return TSummaryDocument::Close();
 }
 
 bool TEGNSummaryDocument::CanClose() {
-    if (!IsDirty()) {
-        return true;
-    }
-    return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
+    return TSummaryDocument::CanClose();
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "docview/DocViewModule.h"
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewSizing.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -125,16 +126,7 @@ const char* TEGNSummaryView::GetViewName() {
 }
 
 void TEGNSummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_RESTORED) {
-        const OWL::TRect outer = GetWindowRect();
-        Attr.W = outer.Width();
-        Attr.H = outer.Height();
-    }
-    if (sizeType != SIZE_MINIMIZED) {
-        AdjustScroller(this, ContentWidth, ContentHeight);
-        Invalidate(false);
-    }
+    clydocvw::ResizeSummaryPage(*this, sizeType, size, ContentWidth, ContentHeight);
 }
 
 bool TEGNSummaryView::EvEraseBkgnd(HDC) { return true; }

@@ -413,19 +413,13 @@ int TEGNSweepView::NumberOfMarkers() {
 }
 
 void TEGNSweepView::JumpToMarker(short n) {
-    if (!SummaryDoc) {
+    TDataMarker* marker = NumberedMarker(SummaryDoc, n);
+    if (!marker) {
         return;
     }
-    for (int i = 0; i < SummaryDoc->NumberOfMarkers(); ++i) {
-        TDataMarker* marker = SummaryDoc->GetMark(static_cast<short>(i));
-        if (!marker || marker->GetNumber() != n) {
-            continue;
-        }
-        MoveZoom(CursorPositionFromSample(marker->GetStart()));
-        ZoomRequest.FirstSample = marker->GetStart();
-        ZoomRequest.Width = marker->GetLength();
-        return;
-    }
+    MoveZoom(CursorPositionFromSample(marker->GetStart()));
+    ZoomRequest.FirstSample = marker->GetStart();
+    ZoomRequest.Width = marker->GetLength();
 }
 
 // ---------------------------------------------------------------------------
@@ -475,8 +469,7 @@ void TEGNSweepView::Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) {
 // Notifications
 
 bool TEGNSweepView::VnViewClosed(LPARAM item) {
-    TSweepView::VnViewClosed(item);
-    auto* view = reinterpret_cast<OWL::TView*>(item);
+    OWL::TView* view = NoteViewClosed(item);
     if (!view) {
         return true;
     }
@@ -523,12 +516,7 @@ bool TEGNSweepView::VnBringToFront(LPARAM group) {
     if (group != 2) {
         return true;
     }
-    if (Parent) {
-        if (OWL::TWindow* client = Parent->GetParentO()) {
-            client->ForEach(DoMinimizeChildren, Parent);
-        }
-        BringToFront(Parent);
-    }
+    clydocvw::BringAloneToFront(Parent);
     if (ZoomView) {
         BringToFront(ZoomView->GetParentO());
     }

@@ -1,11 +1,13 @@
 #include "views/egn/EGNViewModule.h"
 
 #include "docview/DocViewModule.h"
+#include "docview/ViewResources.h"
 #include "platform/owl/ListBox.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 #include "docview/GraphArtwork.h"
+#include "docview/InputDialogs.h"
 #include "views/egn/XYDataSet.h"
 #include "views/egn/ZQVMarkerDialog.h"
 #include "views/egn/models/SkullModelData.h"
@@ -24,12 +26,8 @@ void AddXYResources(win::ResourceModule& r) {
     };
     addBitmap(kPlusCursorBitmap, clydocvw::PlusCursorFile());
     addBitmap(kCircleCursorBitmap, clydocvw::CircleCursorFile());
-    addBitmap(kMaleProfileBitmap, clydocvw::ProfileFaceFile(false));
-    addBitmap(kMaleFrontBitmap, clydocvw::FrontFaceFile(false));
-    addBitmap(kMaleTopBitmap, clydocvw::TopFaceFile(false));
-    addBitmap(kFemaleProfileBitmap, clydocvw::ProfileFaceFile(true));
-    addBitmap(kFemaleFrontBitmap, clydocvw::FrontFaceFile(true));
-    addBitmap(kFemaleTopBitmap, clydocvw::TopFaceFile(true));
+    static_assert(kFemaleTopBitmap == kMaleProfileBitmap + 5, "the faces' ids follow each other");
+    clydocvw::AddFaceBitmaps(r, kMaleProfileBitmap);
 
     r.AddMenu(
         kXYViewMenu,
@@ -57,11 +55,7 @@ void AddXYResources(win::ResourceModule& r) {
              MenuItemTemplate::Item("Golden &Triangle\t'G'", CM_XY_GOLDENTRIANGLE),
              MenuItemTemplate::Item("Shimbashi Number\t'S'", CM_XY_SHIMBASHI),
              MenuItemTemplate::Item("&Mark Position\t'M'", CM_XY_MARKPOSITION),
-             MenuItemTemplate::Popup(
-                 "S&low Redraw", {MenuItemTemplate::Item("Normal Speed", clydocvw::CM_SLOW1),
-                                  MenuItemTemplate::Item("1/2 Speed", clydocvw::CM_SLOW2),
-                                  MenuItemTemplate::Item("1/4 Speed", clydocvw::CM_SLOW4),
-                                  MenuItemTemplate::Item("1/8 Speed", clydocvw::CM_SLOW8)})})}});
+             clydocvw::SlowRedrawPopup()})}});
 
     r.AddStrings({
         {CM_XY_FACES, "Draw orientation faces on graph"},
@@ -232,11 +226,7 @@ void AddSweepViewResources(win::ResourceModule& r) {
                                       MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
                                       MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
                                       MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
-             MenuItemTemplate::Popup("S&low Redraw",
-                                     {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
-                                      MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
-                                      MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
-                                      MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
+             clydocvw::SlowRedrawPopup(),
              MenuItemTemplate::Separator(),
              MenuItemTemplate::GrayedItem("Zoom &Width\tF5", CM_ZOOMWIDTH),
              MenuItemTemplate::GrayedItem("&Zoom          \tF6", CM_ZOOM),
@@ -276,20 +266,7 @@ void AddSweepViewResources(win::ResourceModule& r) {
     });
 
     // One whole number; the caller's prompt becomes the caption.
-    DialogTemplate number;
-    number.cx = 150;
-    number.cy = 62;
-    number.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    number.fontName = "MS Sans Serif";
-    number.fontPointSize = 8;
-    number.items = {
-        DialogItemTemplate{"EDIT", "", kEGNNumberEditId, 12, 12, 60, 12,
-                           ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-        DialogItemTemplate{"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-        DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14,
-                           BS_PUSHBUTTON | WS_TABSTOP},
-    };
-    r.AddDialog(kEGNNumberDialog, std::move(number));
+    AddNumberDialogTemplate(r, kEGNNumberDialog);
 }
 
 // ---- Generated skull, teeth and mandible models ---------------------------------------

@@ -4,6 +4,7 @@
 #include "docview/DataDocument.h"
 #include "docview/DocViewModule.h"
 #include "docview/PictureExport.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
 #include "platform/owl/Validators.h"
@@ -235,11 +236,7 @@ void T3D_Skull_View::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
 }
 
 void T3D_Skull_View::EvRButtonDown(UINT, const OWL::TPoint& point) {
-    OWL::TMenu menu(clyegnvw::Module(), kSkullViewMenu);
-    OWL::TPopupMenu popup(menu.GetSubMenu(0));
-    OWL::TPoint origin = point;
-    ClientToScreen(origin);
-    popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+    OWL::TrackContextMenu(*this, clyegnvw::Module(), kSkullViewMenu, point);
 }
 
 // ---- Slider and time --------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
+#include "docview/SummaryDocument.h"
+#include "docview/SummaryStorage.h"
 
 namespace clyegnvw {
 
@@ -64,6 +66,15 @@ void InsertRestRow(IBPP::Statement& st, int number, const RawDataFile& r) {
 }
 
 } // namespace
+
+IBPP::Transaction BeginTitledCommit(TSummaryDocument& summary, bool force) {
+    std::string title = summary.GetTitle();
+    if (!clydocvw::PromptForTitle(title)) {
+        return IBPP::Transaction();
+    }
+    summary.SetTitle(title.c_str());
+    return clydocvw::StartSummaryWrite(summary, force);
+}
 
 void InsertXYRows(IBPP::Statement& statement, int number, const RawDataFile& recording) {
     InsertSummaryRow(statement, number, recording);

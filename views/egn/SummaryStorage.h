@@ -11,8 +11,14 @@
 #include <string>
 
 class RawDataFile;
+class TSummaryDocument;
 
 namespace clyegnvw {
+
+// Asks for the summary's title (the one it has offered first) and starts
+// the transaction that stores it, the summary document's own part written
+// first; a null transaction when the user cancels or either step fails.
+IBPP::Transaction BeginTitledCommit(TSummaryDocument& summary, bool force);
 
 // Inserts the X-Y rows of a recording under analysis `number`: the
 // XYSUMMARY row and, for a resting recording, the XYRESTSUMMARY row.

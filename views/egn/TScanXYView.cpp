@@ -7,6 +7,7 @@
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
 #include "docview/ViewGridSetting.h"
+#include "docview/ViewSizing.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Gdi.h"
@@ -482,11 +483,7 @@ void TTScan_XYView::Show(OWL::TDC& dc) {
 }
 
 void TTScan_XYView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    if (size.cx == 0 && size.cy == 0) {
-        return;
-    }
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED) {
+    if (!clydocvw::PassSize(*this, sizeType, size)) {
         return;
     }
     if (size.cx != ClientRect.right || size.cy != ClientRect.bottom) {

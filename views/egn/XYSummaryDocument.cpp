@@ -18,15 +18,7 @@ namespace {
 
 constexpr const char* kPropertyName = "XY Summary";
 
-void RollBack(IBPP::Transaction& transaction) {
-    try {
-        if (transaction->Started()) {
-            transaction->Rollback();
-        }
-    } catch (const IBPP::Exception&) {
-        // Nothing more to undo.
-    }
-}
+using clydocvw::RollBack;
 
 } // namespace
 
@@ -54,18 +46,8 @@ bool TXYSummaryDocument::Commit(bool force) {
     RawDataFile* recording = GetData();
     const int previous = GetAnalysisNumber();
 
-    std::string title = GetTitle();
-    if (!clydocvw::PromptForTitle(title)) {
-        return false;
-    }
-    SetTitle(title.c_str());
-
-    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
+    IBPP::Transaction transaction = clyegnvw::BeginTitledCommit(*this, force);
     if (transaction.intf() == nullptr) {
-        return false;
-    }
-    if (!TSummaryDocument::Commit(force)) {
-        RollBack(transaction);
         return false;
     }
     auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
@@ -81,7 +63,7 @@ bool TXYSummaryDocument::Commit(bool force) {
             IBPP::Date today;
             today.Today();
             number = clydocvw::NextGeneratorValue(st, "ANALYSISNUM_GEN");
-            clydocvw::InsertAnalysisRow(st, number, today, title, "XY", notes,
+            clydocvw::InsertAnalysisRow(st, number, today, GetTitle(), "XY", notes,
                                         static_cast<int>(data->GetTraceNumber()));
         }
         if (recording) {
@@ -142,18 +124,11 @@ bool TXYSummaryDocument::Revert(bool clear) {
 }
 
 bool TXYSummaryDocument::Close() {
-    if (HasDocManager() && !GetDocManager().FlushDoc(*this)) {
-        return false;
-    }
-    SetDirty(false);
-    return true;
+    return TSummaryDocument::Close();
 }
 
 bool TXYSummaryDocument::CanClose() {
-    if (!IsDirty()) {
-        return true;
-    }
-    return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
+    return TSummaryDocument::CanClose();
 }
 
 int TXYSummaryDocument::FindProperty(const char* name) {

@@ -5,9 +5,13 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewCommandTables.h"
 #include "docview/ViewGridSetting.h"
+#include "docview/ViewResources.h"
 #include "image/TagWindow.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/Clipboard.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/Cursor.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Gdi.h"
@@ -34,42 +38,15 @@ namespace {
 constexpr UINT kAppStringXY = 1085;
 constexpr unsigned short kTranslationPresent = 0x10;
 
-OWL::TResponseTableEntry ScaleCommand(UINT id) {
-    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
-                dynamic_cast<TXYView&>(handler).CmScale(id);
-                return LRESULT{0};
-            }};
-}
-
-OWL::TResponseTableEntry ScaleEnabler(UINT id, double scale) {
-    return {OWL::TEntryKind::CommandEnable, id, 0,
-            [scale](OWL::TEventHandler& handler, WPARAM, LPARAM lp) {
-                dynamic_cast<TXYView&>(handler).CmEnableScale(
-                    *reinterpret_cast<OWL::TCommandEnabler*>(lp), scale);
-                return LRESULT{0};
-            }};
-}
-
-OWL::TResponseTableEntry SlowCommand(UINT id, int divisor) {
-    return {OWL::TEntryKind::Command, id, 0,
-            [divisor](OWL::TEventHandler& handler, WPARAM, LPARAM) {
-                dynamic_cast<TXYView&>(handler).CmSlowRedraw(divisor);
-                return LRESULT{0};
-            }};
-}
-
 HWND MdiClientOf(OWL::TWindow* frame) {
     return frame ? frame->GetParent() : nullptr;
-}
-
-void Check(OWL::TCommandEnabler& ce, bool on) {
-    ce.SetCheck(on ? OWL::TCommandEnabler::Checked : OWL::TCommandEnabler::Unchecked);
 }
 
 } // namespace
 
 const OWL::TResponseTable<TXYView> TXYView::ResponseTable{
-    {&OWL::TWindowView::ResponseTable},
+    {&clydocvw::XYScaleCommands<TXYView>(), &clydocvw::SlowRedrawCommands<TXYView>(),
+     &OWL::TWindowView::ResponseTable},
     {
         OWL::OnViewNotify(vnDataChanged, &TXYView::VnDataChanged),
         OWL::OnViewNotify(OWL::vnCommit, &TXYView::VnCommit),
@@ -81,10 +58,6 @@ const OWL::TResponseTable<TXYView> TXYView::ResponseTable{
         OWL::OnCommand(clydocvw::CM_SAVEASIMAGE, &TXYView::CmSaveAsImage),
         OWL::OnCommand(clydocvw::CM_EDITCOPY, &TXYView::CmCopy),
         OWL::OnCommandEnable(clydocvw::CM_EDITCOPY, &TXYView::CmEnableCopy),
-        SlowCommand(clydocvw::CM_SLOW1, 1),
-        SlowCommand(clydocvw::CM_SLOW2, 2),
-        SlowCommand(clydocvw::CM_SLOW4, 4),
-        SlowCommand(clydocvw::CM_SLOW8, 8),
         OWL::OnCommand(CM_XY_SHOWGRID, &TXYView::CmShowGrid),
         OWL::OnCommandEnable(CM_XY_SHOWGRID, &TXYView::CmEnableShowGrid),
         OWL::OnCommand(CM_XY_INVERTAP, &TXYView::CmInvertAP),
@@ -100,16 +73,6 @@ const OWL::TResponseTable<TXYView> TXYView::ResponseTable{
         OWL::OnCommand(CM_XY_NUMBERS, &TXYView::CmNumbers),
         OWL::OnCommandEnable(CM_XY_NUMBERS, &TXYView::CmEnableNumbers),
         OWL::OnCommand(CM_XY_CHANGECURSOR, &TXYView::CmChangeCursor),
-        ScaleCommand(clydocvw::CM_VERTICALSCALEPOINT5),
-        ScaleCommand(clydocvw::CM_VERTICALSCALE1),
-        ScaleCommand(clydocvw::CM_VERTICALSCALE2),
-        ScaleCommand(clydocvw::CM_VERTICALSCALE5),
-        ScaleCommand(clydocvw::CM_VERTICALSCALE10),
-        ScaleEnabler(clydocvw::CM_VERTICALSCALEPOINT5, 0.5),
-        ScaleEnabler(clydocvw::CM_VERTICALSCALE1, 1.0),
-        ScaleEnabler(clydocvw::CM_VERTICALSCALE2, 2.0),
-        ScaleEnabler(clydocvw::CM_VERTICALSCALE5, 5.0),
-        ScaleEnabler(clydocvw::CM_VERTICALSCALE10, 10.0),
         OWL::OnCommandEnable(clydocvw::CM_VERTICALSCALEMENU, &TXYView::CmEnableVerticalScale),
         OWL::OnCommand(CM_XY_3DJAWTRACKER, &TXYView::Cm3DJawTracker),
         OWL::OnCommandEnable(CM_XY_3DJAWTRACKER, &TXYView::CmEnable3DJawTracker),
@@ -480,14 +443,7 @@ void TXYView::ShowZQVLevels(const TPoint& p, int marker) {
 }
 
 void TXYView::CloseTag() {
-    if (!Tag) {
-        return;
-    }
-    Tag->Destroy();
-    ReleaseCapture();
-    delete Tag;
-    Tag = nullptr;
-    ShowCursor(TRUE);
+    CloseTagWindow(Tag);
 }
 
 // ---- Keys ------------------------------------------------------------------------------
@@ -521,11 +477,7 @@ void TXYView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
         CmSetCOPoint();
         return;
     case VK_APPS: {
-        OWL::TMenu menu(clyegnvw::Module(), kXYViewMenu);
-        OWL::TPopupMenu popup(menu.GetSubMenu(0));
-        TPoint origin(0, 0);
-        ClientToScreen(origin);
-        popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+        OWL::TrackContextMenu(*this, clyegnvw::Module(), kXYViewMenu);
         return;
     }
     default:
@@ -635,7 +587,7 @@ void TXYView::CmShowGrid() {
 }
 
 void TXYView::CmEnableShowGrid(OWL::TCommandEnabler& ce) {
-    Check(ce, GridShown);
+    OWL::SetChecked(ce, GridShown);
 }
 
 void TXYView::CmGrid() {
@@ -660,7 +612,7 @@ void TXYView::CmEnableInvertAP(OWL::TCommandEnabler& ce) {
         return;
     }
     if (Graph->SagittalChannel()) {
-        Check(ce, !AnteriorToLeft());
+        OWL::SetChecked(ce, !AnteriorToLeft());
     } else {
         ce.Enable(false);
     }
@@ -672,7 +624,7 @@ void TXYView::CmFaces() {
 }
 
 void TXYView::CmEnableFaces(OWL::TCommandEnabler& ce) {
-    Check(ce, FacesOn());
+    OWL::SetChecked(ce, FacesOn());
 }
 
 void TXYView::CmHorizontal() {
@@ -683,7 +635,7 @@ void TXYView::CmHorizontal() {
 }
 
 void TXYView::CmEnableHorizontal(OWL::TCommandEnabler& ce) {
-    Check(ce, Horizontal);
+    OWL::SetChecked(ce, Horizontal);
 }
 
 void TXYView::CmRotations() {
@@ -696,7 +648,7 @@ void TXYView::CmRotations() {
 void TXYView::CmEnableRotations(OWL::TCommandEnabler& ce) {
     RawDataFile* data = Document->GetData();
     ce.Enable(data && data->RotationData());
-    Check(ce, Rotations);
+    OWL::SetChecked(ce, Rotations);
 }
 
 void TXYView::CmVelocity() {
@@ -709,7 +661,7 @@ void TXYView::CmVelocity() {
 }
 
 void TXYView::CmEnableVelocity(OWL::TCommandEnabler& ce) {
-    Check(ce, Velocity);
+    OWL::SetChecked(ce, Velocity);
 }
 
 void TXYView::CmNumbers() {
@@ -718,7 +670,7 @@ void TXYView::CmNumbers() {
 }
 
 void TXYView::CmEnableNumbers(OWL::TCommandEnabler& ce) {
-    Check(ce, DisplayXYMeasurements());
+    OWL::SetChecked(ce, DisplayXYMeasurements());
 }
 
 void TXYView::CmChangeCursor() {
@@ -726,24 +678,10 @@ void TXYView::CmChangeCursor() {
 }
 
 void TXYView::CmScale(unsigned id) {
-    double scale = 0.0;
-    switch (id) {
-    case clydocvw::CM_VERTICALSCALE1:
-        scale = 1.0;
-        break;
-    case clydocvw::CM_VERTICALSCALE2:
-        scale = 2.0;
-        break;
-    case clydocvw::CM_VERTICALSCALE5:
-        scale = 5.0;
-        break;
-    case clydocvw::CM_VERTICALSCALE10:
-        scale = 10.0;
-        break;
-    case clydocvw::CM_VERTICALSCALEPOINT5:
-        scale = 0.5;
-        break;
-    default:
+    // The X-Y views offer the scales up to 10X.
+    const double scale =
+        id == clydocvw::CM_VERTICALSCALE20 ? 0.0 : clydocvw::VerticalScaleOfCommand(id);
+    if (scale <= 0.0) {
         return;
     }
     Document->ChangeScale(scale);
@@ -754,7 +692,7 @@ void TXYView::CmScale(unsigned id) {
 }
 
 void TXYView::CmEnableScale(OWL::TCommandEnabler& ce, double scale) {
-    Check(ce, IsCurrentScale(scale));
+    OWL::SetChecked(ce, IsCurrentScale(scale));
 }
 
 void TXYView::CmEnableVerticalScale(OWL::TCommandEnabler& ce) {

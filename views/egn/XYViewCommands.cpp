@@ -8,6 +8,7 @@
 #include "docview/DataChannel.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/WinMessages.h"
 #include "views/egn/FramesExport.h"
@@ -18,10 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-void Check(OWL::TCommandEnabler& ce, bool on) {
-    ce.SetCheck(on ? OWL::TCommandEnabler::Checked : OWL::TCommandEnabler::Unchecked);
-}
 
 // The triangle's vertical leg covers about 4 mm: the golden ratio's
 // factor as 1.618 in extended precision, as the triangle's height uses.
@@ -53,7 +50,7 @@ void TXYView::CmProtractor() {
 
 void TXYView::CmEnableProtractor(OWL::TCommandEnabler& ce) {
     ce.Enable(true);
-    Check(ce, Protractor);
+    OWL::SetChecked(ce, Protractor);
 }
 
 void TXYView::CmGoldenTriangle() {
@@ -69,7 +66,7 @@ void TXYView::CmGoldenTriangle() {
 
 void TXYView::CmEnableGoldenTriangle(OWL::TCommandEnabler& ce) {
     ce.Enable(true);
-    Check(ce, TriangleShown);
+    OWL::SetChecked(ce, TriangleShown);
 }
 
 void TXYView::CmSelectType() {

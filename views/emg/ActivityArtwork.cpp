@@ -1,6 +1,7 @@
 #include "views/emg/ActivityArtwork.h"
 
-#include <QBuffer>
+#include "docview/GraphArtwork.h"
+
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -91,11 +92,7 @@ QImage Draw(bool female) {
 } // namespace
 
 std::vector<BYTE> ActivityPictureFile(bool female) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    Draw(female).convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-    return std::vector<BYTE>(bytes.begin(), bytes.end());
+    return clydocvw::BitmapFileOf(Draw(female).convertToFormat(QImage::Format_RGB888));
 }
 
 bool WriteActivityPicture(const std::string& path, bool female) {

@@ -4,6 +4,7 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/PictureExport.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/Menu.h"
 #include "views/emg/EMGSummaryDocument.h"
 #include "views/emg/EMGSummaryResources.h"
@@ -52,11 +53,7 @@ const char* TActivityView::GetViewName() { return StaticName(); }
 
 void TActivityView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     if (key == VK_APPS) {
-        OWL::TMenu menu(clyemgvw::Module(), kActivityViewMenu);
-        OWL::TPopupMenu popup(menu.GetSubMenu(0));
-        OWL::TPoint origin(0, 0);
-        ClientToScreen(origin);
-        popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+        OWL::TrackContextMenu(*this, clyemgvw::Module(), kActivityViewMenu);
         return;
     }
     TActivityWindow::EvKeyDown(key, repeatCount, flags);

@@ -108,13 +108,8 @@ void TEMGAverageView::BuildAverageGraph() {
 }
 
 void TEMGAverageView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
-    if (Parent && Parent->IsIconic()) {
-        DefWindowProc(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetHDC()), 0);
-        return;
-    }
-    OWL::TRect client = GetClientRect();
-    SetupDC(dc, client);
-    Show(dc);
+    OWL::TRect client;
+    PaintGraph(dc, client);
 }
 
 void TEMGAverageView::Show(OWL::TDC& dc) {

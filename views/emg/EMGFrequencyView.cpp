@@ -7,6 +7,7 @@
 #include "docview/FFTGraph.h"
 #include "docview/PictureExport.h"
 #include "docview/Spectrum.h"
+#include "docview/ViewSizing.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -191,10 +192,7 @@ bool TEMGFrequencyView::VnUpdate(LPARAM) {
 }
 
 void TEMGFrequencyView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    if (size.cx == 0 && size.cy == 0)
-        return;
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED)
+    if (!clydocvw::PassSize(*this, sizeType, size))
         return;
     const OWL::TRect client = GetClientRect();
     if (client.right == LastClientRect.right && client.bottom == LastClientRect.bottom)

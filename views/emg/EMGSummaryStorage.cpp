@@ -44,13 +44,9 @@ bool TEMGSummaryDocument::Commit(bool force) {
         return false;
     SetTitle(title.c_str());
 
-    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
+    IBPP::Transaction transaction = clydocvw::StartSummaryWrite(*this, force);
     if (transaction.intf() == nullptr)
         return false;
-    if (!TSummaryDocument::Commit(force)) {
-        RollBack(transaction);
-        return false;
-    }
     const int oldNumber = GetAnalysisNumber();
     int number = 0;
     try {
@@ -174,23 +170,16 @@ bool TEMGSummaryDocument::Open(int, const char* path) {
         // The windows read so far stay.
     }
     RollBack(transaction);
-    SetNarrativeText(narrative);
-    SetSaved(true);
-    SetDirty(false);
+    clydocvw::FinishOpening(*this, narrative);
     return false;
 }
 
 bool TEMGSummaryDocument::Close() {
-    if (HasDocManager() && !GetDocManager().FlushDoc(*this))
-        return false;
-    SetDirty(false);
-    return true;
+    return TSummaryDocument::Close();
 }
 
 bool TEMGSummaryDocument::CanClose() {
-    if (!IsDirty())
-        return true;
-    return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
+    return TSummaryDocument::CanClose();
 }
 
 bool TEMGSummaryDocument::Revert(bool clear) {

@@ -7,10 +7,12 @@
 #include "docview/DocViewModule.h"
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewSizing.h"
 #include "image/WindowButton.h"
 #include "platform/help/Help.h"
 #include "platform/owl/Application.h"
 #include "platform/owl/Clipboard.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/GdiObjects.h"
@@ -142,27 +144,14 @@ const char* TEMGSummaryView::GetViewName() {
 }
 
 void TEMGSummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_RESTORED) {
-        const OWL::TRect outer = GetWindowRect();
-        Attr.W = outer.Width();
-        Attr.H = outer.Height();
-    }
-    if (sizeType != SIZE_MINIMIZED) {
-        AdjustScroller(this, ContentWidth, ContentHeight);
-        Invalidate(false);
-    }
+    clydocvw::ResizeSummaryPage(*this, sizeType, size, ContentWidth, ContentHeight);
 }
 
 bool TEMGSummaryView::EvEraseBkgnd(HDC) { return true; }
 
 void TEMGSummaryView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     if (key == VK_APPS) {
-        OWL::TMenu menu(clyemgvw::Module(), kSummaryViewMenu);
-        OWL::TPopupMenu popup(menu.GetSubMenu(0));
-        OWL::TPoint origin(0, 0);
-        ClientToScreen(origin);
-        popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+        OWL::TrackContextMenu(*this, clyemgvw::Module(), kSummaryViewMenu);
         return;
     }
     OWL::TWindowView::EvKeyDown(key, repeatCount, flags);

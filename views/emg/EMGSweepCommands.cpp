@@ -3,6 +3,7 @@
 // display, trigger threshold, screen layout, stored analyses, the
 // bookkeeping of the sub-views and the command enablers.
 
+#include "docview/SubViews.h"
 #include "views/emg/EMGSweepView.h"
 #include "views/emg/TScanView.h"
 
@@ -247,12 +248,7 @@ void TEMGSweepView::SaveScreenLayout() {
         return;
     }
     auto save = [&](OWL::TWindow* frame, const char* name) {
-        if (!frame || frame->IsIconic()) {
-            return;
-        }
-        OWL::TRect r = frame->GetWindowRect();
-        Layout->ScreenToClient(client, r);
-        Layout->SaveViewPosition(name, r);
+        Layout->SaveFramePosition(name, client, frame);
     };
     save(Parent, "Sweep");
     save(ZoomView ? ZoomView->GetParentO() : nullptr, "Zoom");
@@ -343,8 +339,7 @@ LRESULT TEMGSweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
 // Notifications
 
 bool TEMGSweepView::VnViewClosed(LPARAM item) {
-    TSweepView::VnViewClosed(item);
-    auto* view = reinterpret_cast<OWL::TView*>(item);
+    OWL::TView* view = NoteViewClosed(item);
     if (!view) {
         return true;
     }
@@ -371,12 +366,7 @@ bool TEMGSweepView::VnBringToFront(LPARAM group) {
     if (group != 1) {
         return true;
     }
-    if (Parent) {
-        if (OWL::TWindow* client = Parent->GetParentO()) {
-            client->ForEach(DoMinimizeChildren, Parent);
-        }
-        BringToFront(Parent);
-    }
+    clydocvw::BringAloneToFront(Parent);
     if (ZoomView) {
         BringToFront(ZoomView->GetParentO());
     }

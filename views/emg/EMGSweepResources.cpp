@@ -10,6 +10,7 @@
 
 #include "docview/DocViewModule.h"
 #include "docview/InputDialogs.h"
+#include "docview/ViewResources.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 
@@ -21,12 +22,7 @@ using win::MenuItemTemplate;
 using namespace clydocvw;
 
 MenuItemTemplate VerticalScales() {
-    return MenuItemTemplate::Popup("Vertical &Scale",
-                                   {MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
-                                    MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
-                                    MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
-                                    MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
-                                    MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)});
+    return clydocvw::VerticalScalePopup(false);
 }
 
 } // namespace
@@ -39,11 +35,7 @@ void AddSweepViewResources(win::ResourceModule& r) {
             {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
              MenuItemTemplate::Item("&Grid", CM_GRID),
              VerticalScales(),
-             MenuItemTemplate::Popup("S&low Redraw",
-                                     {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
-                                      MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
-                                      MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
-                                      MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
+             clydocvw::SlowRedrawPopup(),
              MenuItemTemplate::Item("Channels\tF8", CM_CHANNELS),
              MenuItemTemplate::Separator(),
              MenuItemTemplate::GrayedItem("Zoom &Width\tF5", CM_ZOOMWIDTH),
@@ -93,15 +85,10 @@ void AddSweepViewResources(win::ResourceModule& r) {
         {CM_MARKCUTOFF, "Mark a window and zero frequencies below the cutoff value"},
         {CM_SETFREQUENCYCUTOFF, "Enter the frequency cutoff value"},
         {IDS_TRIGGER_THRESHOLD_PROMPT, "Enter a new trigger threshold value in microvolts"},
-        {CM_VERTICALSCALE1, "Change vertical display scale to 1X"},
-        {CM_VERTICALSCALE2, "Change vertical display scale to 2X"},
-        {CM_VERTICALSCALE5, "Change vertical display scale to 5X"},
-        {CM_VERTICALSCALE10, "Change vertical display scale to 10X"},
-        {CM_VERTICALSCALEPOINT5, "Change vertical display scale to 0.5X"},
-        {CM_VERTICALSCALE20, "Change vertical display scale to 20X"},
         {CM_SAVESCREENLAYOUT, "Save the screen layout"},
         {CM_DELETESCREENLAYOUT, "Delete the saved screen layout"},
     });
+    clydocvw::AddVerticalScaleHints(r);
     AddNoiseDialogs(r);
 
     // The sweep's menu in the T-Scan layout, and the T-Scan level view's.

@@ -16,6 +16,7 @@
 #include "docview/ScreenLayout.h"
 #include "docview/SubViews.h"
 #include "docview/SweepGraph.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Keyboard.h"
 #include "platform/owl/Menu.h"
@@ -32,10 +33,7 @@ using clydocvw::LoadAppString;
 namespace {
 
 OWL::TResponseTableEntry VerticalScale(UINT id) {
-    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
-                dynamic_cast<TEMGSweepView&>(handler).CmVerticalScale(id);
-                return LRESULT{0};
-            }};
+    return OWL::OnCommandWith(id, &TEMGSweepView::CmVerticalScale, id);
 }
 
 bool KeyHeld(int key) {
@@ -698,21 +696,17 @@ int TEMGSweepView::NumberOfMarkers() {
 }
 
 void TEMGSweepView::JumpToMarker(short n) {
-    if (!SummaryDoc) {
+    // Markers share no number; should two, the last one counts.
+    TDataMarker* marker = NumberedMarker(SummaryDoc, n, true);
+    if (!marker) {
         return;
     }
-    for (int i = 0; i < SummaryDoc->NumberOfMarkers(); ++i) {
-        TDataMarker* marker = SummaryDoc->GetMark(static_cast<short>(i));
-        if (!marker || marker->GetNumber() != n) {
-            continue;
-        }
-        const unsigned start = marker->GetStart();
-        const unsigned before =
-            start >= static_cast<unsigned>(kNoiseBustMargin) ? start - kNoiseBustMargin : 0;
-        MoveZoom(CursorPositionFromSample(before));
-        ZoomRequest.FirstSample = start;
-        ZoomRequest.Width = marker->GetLength();
-    }
+    const unsigned start = marker->GetStart();
+    const unsigned before =
+        start >= static_cast<unsigned>(kNoiseBustMargin) ? start - kNoiseBustMargin : 0;
+    MoveZoom(CursorPositionFromSample(before));
+    ZoomRequest.FirstSample = start;
+    ZoomRequest.Width = marker->GetLength();
 }
 
 // ---------------------------------------------------------------------------

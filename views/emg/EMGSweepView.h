@@ -251,9 +251,10 @@ protected:
     std::string ActivityLabelTexts[8];
     UINT_PTR AnimationTimer = 0;
 
-private:
     // Fills the activity channel table and EMGChannelCount.
     void BuildActivityTable();
+
+private:
     // The activity view of template `key` on the summary, placed below the
     // sweep; null (and no view left) when its picture cannot be loaded.
     OWL::TView* OpenActivityView(const char* key);

@@ -48,30 +48,12 @@ void AddAverageViewResources(win::ResourceModule& r) {
     r.AddString(IDS_FILTER_WIDTH_PROMPT, "Enter the filter width (in milliseconds)");
 }
 
-// One whole number; the caller's prompt becomes the caption.
-void AddNumberDialog(win::ResourceModule& r) {
-    DialogTemplate d;
-    d.cx = 150;
-    d.cy = 62;
-    d.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    d.fontName = "MS Sans Serif";
-    d.fontPointSize = 8;
-    d.items = {
-        DialogItemTemplate{"EDIT", "", kNumberEditId, 12, 12, 60, 12,
-                           ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-        DialogItemTemplate{"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-        DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14,
-                           BS_PUSHBUTTON | WS_TABSTOP},
-    };
-    r.AddDialog(kNumberDialog, std::move(d));
-}
-
 } // namespace
 
 OWL::TModule& Module() {
     static OWL::TModule module("CLYEMGVW", [](win::ResourceModule& r) {
         AddInfoDialog(r);
-        AddNumberDialog(r);
+        AddNumberDialogTemplate(r, kNumberDialog);
         AddAverageViewResources(r);
         AddSummaryViewResources(r);
         AddSweepViewResources(r);

@@ -43,25 +43,11 @@ void TFilteredSweepDataSet::StartDisplay(OWL::TDC& dc, bool recalculate) {
 }
 
 int TFilteredSweepDataSet::read_sample(int count, unsigned short* values) {
-    if (Data->SampleCount() == 0 || Data->DataEnd() == readPosition) {
-        return 0;
-    }
-    writePosition = readPosition;
-    for (int i = 0; i < count; ++i) {
-        Data->CheckWrap(readPosition);
-        values[i] = (*Data)[readPosition];
-        ++readPosition;
-    }
-    return count;
+    return ReadRingFrame(*Data, readPosition, writePosition, count, values);
 }
 
 void TFilteredSweepDataSet::rewrite_sample(const unsigned short* values, int count) {
-    unsigned position = writePosition;
-    for (int i = 0; i < count; ++i) {
-        Data->CheckWrap(position);
-        Data->replace(position, values[i]);
-        ++position;
-    }
+    RewriteRingFrame(*Data, writePosition, values, count);
 }
 
 void TFilteredSweepDataSet::FilterNewFrames() {

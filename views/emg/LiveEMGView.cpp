@@ -17,17 +17,6 @@
 using OWL::TColor;
 using OWL::TRect;
 
-namespace {
-
-bool Qualifies(int number, bool vibration) {
-    if (number < 4 || number > 11) {
-        return false;
-    }
-    return !(vibration && (number == 8 || number == 11));
-}
-
-} // namespace
-
 TLiveEMGView::TLiveEMGView(TDataDocument& doc, OWL::TWindow* parent)
     : TEMGLevelView(doc, parent) {
     if (Recording) {
@@ -94,7 +83,7 @@ void TLiveEMGView::CreateIndicators() {
     int k = 0;
     const int channels = std::min<int>(recording->NumberOfChannels(), MaxIndicators);
     for (int order = 0; order < channels && k < MaxIndicators; ++order) {
-        if (Qualifies(recording->GetChannelNumber(order), vibration)) {
+        if (ShowsLevelBar(recording->GetChannelNumber(order), vibration)) {
             ChannelSlots[k++] = order;
         }
     }

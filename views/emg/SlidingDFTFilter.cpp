@@ -426,25 +426,35 @@ void SFFTDataHandler::ProcessData() {
     }
 }
 
-int SFFTDataHandler::read_sample(int count, unsigned short* values) {
-    // The recording's write position may stand at the very end of the ring
-    // (wrapped only by the next frame), so it is compared unwrapped.
-    if (Data->SampleCount() == 0 || Data->DataEnd() == readPosition)
+int ReadRingFrame(RawDataFile& data, unsigned& readPosition, unsigned& writePosition, int count,
+                  unsigned short* values) {
+    if (data.SampleCount() == 0 || data.DataEnd() == readPosition)
         return 0;
     writePosition = readPosition;
     for (int i = 0; i < count; ++i) {
-        Data->CheckWrap(readPosition);
-        values[i] = (*Data)[readPosition];
+        data.CheckWrap(readPosition);
+        values[i] = data[readPosition];
         ++readPosition;
     }
     return count;
 }
 
-void SFFTDataHandler::rewrite_sample(const unsigned short* values, int count) {
+void RewriteRingFrame(RawDataFile& data, unsigned writePosition, const unsigned short* values,
+                      int count) {
     unsigned position = writePosition;
     for (int i = 0; i < count; ++i) {
-        Data->CheckWrap(position);
-        Data->replace(position, values[i]);
+        data.CheckWrap(position);
+        data.replace(position, values[i]);
         ++position;
     }
+}
+
+int SFFTDataHandler::read_sample(int count, unsigned short* values) {
+    // The recording's write position may stand at the very end of the ring
+    // (wrapped only by the next frame), so it is compared unwrapped.
+    return ReadRingFrame(*Data, readPosition, writePosition, count, values);
+}
+
+void SFFTDataHandler::rewrite_sample(const unsigned short* values, int count) {
+    RewriteRingFrame(*Data, writePosition, values, count);
 }

@@ -160,6 +160,16 @@ private:
     complex newest{0.0, 0.0};
 };
 
+// The frame by frame access of an in-place filter to a live recording's
+// ring: reads `count` values from `readPosition` on, wrapping round the
+// ring, and remembers in `writePosition` where they came from; 0 when no
+// new data has arrived.
+CLY_EXPORT int ReadRingFrame(RawDataFile& data, unsigned& readPosition, unsigned& writePosition,
+                             int count, unsigned short* values);
+// Writes a frame of `count` values back from `writePosition` on.
+CLY_EXPORT void RewriteRingFrame(RawDataFile& data, unsigned writePosition,
+                                 const unsigned short* values, int count);
+
 // Filters the EMG channels of a live recording in place.
 class CLY_EXPORT SFFTDataHandler : public RawDataReader {
 public:

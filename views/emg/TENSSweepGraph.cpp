@@ -2,10 +2,12 @@
 
 #include "data/Filter.h"
 #include "data/RawDataFile.h"
+#include "docview/BarGraph.h"
 #include "docview/DataChannel.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/EMGIndicator.h"
+#include "docview/GraphDrawing.h"
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -25,37 +27,11 @@ bool IsPrinter(const OWL::TDC& dc) {
     return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
 }
 
-// Microvolts at the top of the bars by the EMG channels' magnification.
+// Microvolts at the top of the bars by the EMG channels' magnification;
+// unlike the level bars, no magnification stands at the 1X scale.
 float FullScaleFor(int magnification) {
-    switch (magnification) {
-    case 2:
-        return 50.0f;
-    case 5:
-        return 10.0f;
-    case 10:
-        return 5.0f;
-    case 20:
-        return 2.5f;
-    default:
-        return 200.0f;
-    }
+    return magnification == 0 ? 200.0f : BarFullScale(magnification);
 }
-
-// The selected font of a DC for as long as the object lives.
-class FontScope {
-public:
-    FontScope(OWL::TDC& dc, int height, int weight)
-        : Dc(dc), Font(FontName(), height, 0, 0, 0, weight),
-          Old(::SelectObject(dc, static_cast<HFONT>(Font))) {}
-    ~FontScope() { ::SelectObject(Dc, Old); }
-    FontScope(const FontScope&) = delete;
-    FontScope& operator=(const FontScope&) = delete;
-
-private:
-    OWL::TDC& Dc;
-    OWL::TFont Font;
-    HFONT Old;
-};
 
 } // namespace
 
@@ -215,7 +191,7 @@ void TTENSSweepDataSet::ZeroPoint(unsigned short vertical, unsigned short ap, un
 }
 
 void TTENSSweepDataSet::DrawBars(OWL::TDC& dc, bool empty) {
-    FontScope font(dc, labelFontHeight, FontStyle());
+    TDisplayFontScope font(dc, labelFontHeight, FontStyle());
     for (int j = 0; j < emgCount; ++j) {
         if (empty) {
             indicators[j]->Draw(dc);
@@ -235,7 +211,7 @@ void TTENSSweepDataSet::StartDisplay(OWL::TDC& dc, bool recompute) {
         return;
     }
     DrawBars(dc, true);
-    FontScope font(dc, labelFontHeight, FW_NORMAL);
+    TDisplayFontScope font(dc, labelFontHeight, FW_NORMAL);
     char caption[48];
     std::snprintf(caption, sizeof caption, "%g \xB5V EMG scale", static_cast<double>(fullScale));
     const OWL::TSize size = dc.GetTextExtent(caption);
@@ -376,7 +352,7 @@ void TTENSSweepGraph::DrawGrid(OWL::TDC& dc) {
     if (!vertical || slot < 0 || slot >= MaxChannels) {
         return;
     }
-    FontScope font(dc, std::abs(FontSize()), FontStyle());
+    TDisplayFontScope font(dc, std::abs(FontSize()), FontStyle());
     TColor colour = LabelClr;
     if (IsPrinter(dc) && colour == TColor::White) {
         colour = TColor::Black;

@@ -1,8 +1,8 @@
 #include "views/jva/FaceArtwork.h"
 
+#include "docview/GraphArtwork.h"
 #include "views/jva/JVAViewModule.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,11 +114,7 @@ QImage DrawFace(bool female, int frame) {
 } // namespace
 
 std::vector<BYTE> FacePictureFile(bool female, int frame) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    DrawFace(female, frame).convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-    return std::vector<BYTE>(bytes.begin(), bytes.end());
+    return clydocvw::BitmapFileOf(DrawFace(female, frame).convertToFormat(QImage::Format_RGB888));
 }
 
 } // namespace clyjvavw

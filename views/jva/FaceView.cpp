@@ -5,6 +5,7 @@
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
+#include "docview/ViewSizing.h"
 #include "platform/gdiplus/GdiPlusFlat.h"
 #include "platform/owl/DC.h"
 
@@ -76,11 +77,7 @@ int TFaceView::CircleInset(int size, double amplitude) {
 }
 
 void TFaceView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    if (size.cx == 0 && size.cy == 0) {
-        return;
-    }
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED) {
+    if (!clydocvw::PassSize(*this, sizeType, size)) {
         return;
     }
     const OWL::TBitmap* first = Frames[0].get();

@@ -8,7 +8,9 @@
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
 #include "docview/Spectrum.h"
+#include "docview/ViewSizing.h"
 #include "platform/owl/Clipboard.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
@@ -236,10 +238,7 @@ void TFrequencyView::Show(OWL::TDC& dc) {
 }
 
 void TFrequencyView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    if (size.cx == 0 && size.cy == 0)
-        return;
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED)
+    if (!clydocvw::PassSize(*this, sizeType, size))
         return;
     const OWL::TRect client = GetClientRect();
     if (client.Width() == ClientRect.Width() && client.Height() == ClientRect.Height())
@@ -255,11 +254,7 @@ bool TFrequencyView::EvEraseBkgnd(HDC) {
 
 void TFrequencyView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     if (key == VK_APPS) {
-        OWL::TMenu menu(clyjvavw::Module(), kFrequencyViewMenu);
-        OWL::TPopupMenu popup(menu.GetSubMenu(0));
-        OWL::TPoint origin(0, 0);
-        ClientToScreen(origin);
-        popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+        OWL::TrackContextMenu(*this, clyjvavw::Module(), kFrequencyViewMenu);
         return;
     }
     OWL::TWindowView::EvKeyDown(key, repeatCount, flags);

@@ -263,16 +263,11 @@ double TJVASummaryDocument::LastToothContactPercentage(int side) const {
 // Document operations
 
 bool TJVASummaryDocument::Close() {
-    if (HasDocManager() && !GetDocManager().FlushDoc(*this))
-        return false;
-    SetDirty(false);
-    return true;
+    return TSummaryDocument::Close();
 }
 
 bool TJVASummaryDocument::CanClose() {
-    if (!IsDirty())
-        return true;
-    return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
+    return TSummaryDocument::CanClose();
 }
 
 int TJVASummaryDocument::FindProperty(const char* name) {

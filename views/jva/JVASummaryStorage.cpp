@@ -325,17 +325,10 @@ bool TJVASummaryDocument::Commit(bool force) {
     }
     const int oldNumber = GetAnalysisNumber();
 
-    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
+    // The summary counts as saved only once its rows are committed.
+    IBPP::Transaction transaction = clydocvw::StartSummaryWrite(*this, force, true);
     if (transaction.intf() == nullptr)
         return false;
-    // The summary counts as saved only once its rows are committed.
-    const bool wasSaved = IsSaved();
-    const bool committed = TSummaryDocument::Commit(force);
-    SetSaved(wasSaved);
-    if (!committed) {
-        RollBack(transaction);
-        return false;
-    }
 
     int number = 0;
     try {

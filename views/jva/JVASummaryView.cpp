@@ -7,9 +7,11 @@
 #include "docview/DocViewModule.h"
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewSizing.h"
 #include "image/WindowButton.h"
 #include "platform/help/Help.h"
 #include "platform/owl/Clipboard.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
@@ -223,16 +225,7 @@ void TJVASummaryView::RefreshCaption() {
 }
 
 void TJVASummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_RESTORED) {
-        const OWL::TRect outer = GetWindowRect();
-        Attr.W = outer.Width();
-        Attr.H = outer.Height();
-    }
-    if (sizeType != SIZE_MINIMIZED) {
-        AdjustScroller(this, ContentWidth, ContentHeight);
-        Invalidate(false);
-    }
+    clydocvw::ResizeSummaryPage(*this, sizeType, size, ContentWidth, ContentHeight);
 }
 
 bool TJVASummaryView::EvEraseBkgnd(HDC) {
@@ -241,11 +234,7 @@ bool TJVASummaryView::EvEraseBkgnd(HDC) {
 
 void TJVASummaryView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     if (key == VK_APPS) {
-        OWL::TMenu menu(clyjvavw::Module(), kSummaryViewMenu);
-        OWL::TPopupMenu popup(menu.GetSubMenu(0));
-        OWL::TPoint origin(0, 0);
-        ClientToScreen(origin);
-        popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+        OWL::TrackContextMenu(*this, clyjvavw::Module(), kSummaryViewMenu);
         return;
     }
     OWL::TWindowView::EvKeyDown(key, repeatCount, flags);

@@ -5,6 +5,7 @@
 #include "views/jva/JVASweepView.h"
 
 #include "docview/DocViewModule.h"
+#include "docview/ViewResources.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 
@@ -30,11 +31,7 @@ void AddSweepViewResources(win::ResourceModule& r) {
                                       MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
                                       MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10),
                                       MenuItemTemplate::Item("20X", CM_VERTICALSCALE20)}),
-             MenuItemTemplate::Popup("S&low Redraw",
-                                     {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
-                                      MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
-                                      MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
-                                      MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
+             clydocvw::SlowRedrawPopup(),
              MenuItemTemplate::Separator(),
              MenuItemTemplate::GrayedItem("Zoom &Width", CM_ZOOMWIDTH),
              MenuItemTemplate::Item("&Zoom\tF6", CM_ZOOM),
@@ -75,13 +72,8 @@ void AddSweepViewResources(win::ResourceModule& r) {
         {CM_SAVESCREENLAYOUT, "Save the screen layout"},
         {CM_DELETESCREENLAYOUT, "Delete the saved screen layout"},
         {CM_PLAYJVASOUNDS, "Play JVA sounds through your speakers"},
-        {CM_VERTICALSCALE1, "Change vertical display scale to 1X"},
-        {CM_VERTICALSCALE2, "Change vertical display scale to 2X"},
-        {CM_VERTICALSCALE5, "Change vertical display scale to 5X"},
-        {CM_VERTICALSCALE10, "Change vertical display scale to 10X"},
-        {CM_VERTICALSCALEPOINT5, "Change vertical display scale to 0.5X"},
-        {CM_VERTICALSCALE20, "Change vertical display scale to 20X"},
     });
+    clydocvw::AddVerticalScaleHints(r);
 }
 
 } // namespace clyjvavw

@@ -17,6 +17,7 @@
 #include "docview/EGN3DView.h"
 #include "docview/ScreenLayout.h"
 #include "docview/SweepGraph.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Keyboard.h"
 #include "platform/owl/Menu.h"
@@ -33,10 +34,7 @@ using clydocvw::LoadAppString;
 namespace {
 
 OWL::TResponseTableEntry VerticalScale(UINT id) {
-    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
-                dynamic_cast<TJVASweepView&>(handler).CmVerticalScale(id);
-                return LRESULT{0};
-            }};
+    return OWL::OnCommandWith(id, &TJVASweepView::CmVerticalScale, id);
 }
 
 bool KeyHeld(int key) {
@@ -768,12 +766,9 @@ void TJVASweepView::CmSaveLayout() {
         return;
     }
     auto save = [&](OWL::TWindow* frame, const char* name) {
-        if (!frame || !frame->IsWindow() || frame->IsIconic()) {
-            return;
+        if (frame && frame->IsWindow()) {
+            Layout->SaveFramePosition(name, client, frame);
         }
-        OWL::TRect r = frame->GetWindowRect();
-        Layout->ScreenToClient(client, r);
-        Layout->SaveViewPosition(name, r);
     };
     save(Parent, "Sweep");
     if (ZoomView) {
@@ -1102,8 +1097,7 @@ bool TJVASweepView::VnShowAllViews(LPARAM group) {
 }
 
 bool TJVASweepView::VnViewClosed(LPARAM item) {
-    TSweepView::VnViewClosed(item);
-    auto* view = reinterpret_cast<OWL::TView*>(item);
+    OWL::TView* view = NoteViewClosed(item);
     if (!view) {
         return true;
     }

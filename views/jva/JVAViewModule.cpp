@@ -2,6 +2,7 @@
 
 #include "docview/DocViewModule.h"
 #include "docview/GraphArtwork.h"
+#include "docview/ViewResources.h"
 #include "platform/win/Resources.h"
 
 namespace clyjvavw {
@@ -28,11 +29,7 @@ void AddXYResources(win::ResourceModule& r) {
                             MenuItemTemplate::Item("&5X", clydocvw::CM_VERTICALSCALE5),
                             MenuItemTemplate::Item("&10X", clydocvw::CM_VERTICALSCALE10)}),
              MenuItemTemplate::Item("&Grid", CM_JVAXY_GRID),
-             MenuItemTemplate::Popup(
-                 "S&low Redraw", {MenuItemTemplate::Item("Normal Speed", clydocvw::CM_SLOW1),
-                                  MenuItemTemplate::Item("1/2 Speed", clydocvw::CM_SLOW2),
-                                  MenuItemTemplate::Item("1/4 Speed", clydocvw::CM_SLOW4),
-                                  MenuItemTemplate::Item("1/8 Speed", clydocvw::CM_SLOW8)})})}});
+             clydocvw::SlowRedrawPopup()})}});
 }
 
 void FillResources(win::ResourceModule& r) {

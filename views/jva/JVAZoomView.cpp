@@ -8,6 +8,7 @@
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphDrawing.h"
 #include "docview/SweepGraph.h"
 #include "platform/owl/Menu.h"
 
@@ -111,10 +112,7 @@ void TJVAZoomView::Show(OWL::TDC& dc) {
     if (!Graph) {
         return;
     }
-    Graph->Grid(GridOn);
-    Graph->Show(dc);
-    Graph->InitializeData(dc, true);
-    Graph->DrawData(dc, 0, 0);
+    DrawWholeGraph(*Graph, dc, GridOn);
 }
 
 void TJVAZoomView::Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) {
@@ -151,16 +149,7 @@ void TJVAZoomView::Draw_Cursor(OWL::TDC& dc) {
 void TJVAZoomView::MoveCursor(unsigned x) {
     const int position =
         std::clamp(static_cast<int>(std::min<unsigned>(x, 0x7FFFFFFF)), GraphLeft(), GraphRight());
-    if (!DragDC) {
-        CursorX = position;
-        return;
-    }
-    if (CursorDrawn) {
-        Draw_Cursor(*DragDC);
-    }
-    CursorX = position;
-    Draw_Cursor(*DragDC);
-    CursorDrawn = true;
+    PlaceCursor(position);
 }
 
 namespace {
@@ -172,28 +161,6 @@ unsigned MouseX(const OWL::TPoint& point) {
 void TJVAZoomView::EvSize(UINT sizeType, const OWL::TSize& size) {
     // The pending mask start is a sample, so a new size leaves it alone.
     TZoomView::EvSize(sizeType, size);
-}
-
-void TJVAZoomView::EvLButtonDown(UINT, const OWL::TPoint& point) {
-    if (Dragging) {
-        return;
-    }
-    Dragging = true;
-    StartDrag();
-    MoveCursor(MouseX(point));
-}
-
-void TJVAZoomView::EvMouseMove(UINT, const OWL::TPoint& point) {
-    if (Dragging) {
-        MoveCursor(MouseX(point));
-    }
-}
-
-void TJVAZoomView::EvLButtonUp(UINT, const OWL::TPoint&) {
-    if (Dragging) {
-        Dragging = false;
-        EndDrag();
-    }
 }
 
 void TJVAZoomView::EvRButtonUp(UINT, const OWL::TPoint& point) {
@@ -210,9 +177,7 @@ void TJVAZoomView::EvKeyDown(UINT key, UINT, UINT) {
     switch (key) {
     case VK_LEFT:
     case VK_RIGHT:
-        StartDrag();
-        MoveCursor(static_cast<unsigned>(std::max(0, CursorX + (key == VK_LEFT ? -1 : 1))));
-        EndDrag();
+        NudgeCursor(key == VK_LEFT ? -1 : 1);
         return;
     case VK_APPS:
         ShowViewMenuPopup();

@@ -44,9 +44,6 @@ public:
     int NumberOfMarkers() override { return 0; }
 
     void EvSize(UINT sizeType, const OWL::TSize& size) override;
-    void EvLButtonDown(UINT modKeys, const OWL::TPoint& point) override;
-    void EvMouseMove(UINT modKeys, const OWL::TPoint& point) override;
-    void EvLButtonUp(UINT modKeys, const OWL::TPoint& point) override;
     // Moves the cursor to the click and runs Mask.
     void EvRButtonUp(UINT modKeys, const OWL::TPoint& point) override;
     void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;

@@ -6,8 +6,13 @@
 #include "docview/DocViewModule.h"
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewCommandTables.h"
 #include "docview/ViewGridSetting.h"
+#include "docview/ViewResources.h"
+#include "docview/ViewSizing.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/Clipboard.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/Cursor.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -33,36 +38,8 @@ constexpr UINT kAppStringXY = 1094; // "X-Y"
 // The velocity at which the arrow of the mean opening stands, in mm/s.
 constexpr double kMeanArrowVelocity = 400.0;
 
-OWL::TResponseTableEntry ScaleCommand(UINT id) {
-    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
-                dynamic_cast<TJVA_XYView&>(handler).CmScale(id);
-                return LRESULT{0};
-            }};
-}
-
-OWL::TResponseTableEntry ScaleEnabler(UINT id, double scale) {
-    return {OWL::TEntryKind::CommandEnable, id, 0,
-            [scale](OWL::TEventHandler& handler, WPARAM, LPARAM lp) {
-                dynamic_cast<TJVA_XYView&>(handler).CmEnableScale(
-                    *reinterpret_cast<OWL::TCommandEnabler*>(lp), scale);
-                return LRESULT{0};
-            }};
-}
-
-OWL::TResponseTableEntry SlowCommand(UINT id, int divisor) {
-    return {OWL::TEntryKind::Command, id, 0,
-            [divisor](OWL::TEventHandler& handler, WPARAM, LPARAM) {
-                dynamic_cast<TJVA_XYView&>(handler).CmSlowRedraw(divisor);
-                return LRESULT{0};
-            }};
-}
-
 HWND MdiClientOf(OWL::TWindow* frame) {
     return frame ? frame->GetParent() : nullptr;
-}
-
-void Check(OWL::TCommandEnabler& ce, bool on) {
-    ce.SetCheck(on ? OWL::TCommandEnabler::Checked : OWL::TCommandEnabler::Unchecked);
 }
 
 int Trunc(double v) {
@@ -72,7 +49,8 @@ int Trunc(double v) {
 } // namespace
 
 const OWL::TResponseTable<TJVA_XYView> TJVA_XYView::ResponseTable{
-    {&OWL::TWindowView::ResponseTable},
+    {&clydocvw::XYScaleCommands<TJVA_XYView>(), &clydocvw::SlowRedrawCommands<TJVA_XYView>(),
+     &OWL::TWindowView::ResponseTable},
     {
         OWL::OnViewNotify(vnDataChanged, &TJVA_XYView::VnDataChanged),
         OWL::OnViewNotify(OWL::vnCommit, &TJVA_XYView::VnCommit),
@@ -80,20 +58,6 @@ const OWL::TResponseTable<TJVA_XYView> TJVA_XYView::ResponseTable{
         OWL::OnMessage(clydocvw::WM_COPYVIEW, &TJVA_XYView::EvCopyView),
         OWL::OnCommand(clyjvavw::CM_JVAXY_GRID, &TJVA_XYView::CmGrid),
         OWL::OnCommandEnable(clyjvavw::CM_JVAXY_GRID, &TJVA_XYView::CmEnableGrid),
-        SlowCommand(clydocvw::CM_SLOW1, 1),
-        SlowCommand(clydocvw::CM_SLOW2, 2),
-        SlowCommand(clydocvw::CM_SLOW4, 4),
-        SlowCommand(clydocvw::CM_SLOW8, 8),
-        ScaleCommand(clydocvw::CM_VERTICALSCALEPOINT5),
-        ScaleCommand(clydocvw::CM_VERTICALSCALE1),
-        ScaleCommand(clydocvw::CM_VERTICALSCALE2),
-        ScaleCommand(clydocvw::CM_VERTICALSCALE5),
-        ScaleCommand(clydocvw::CM_VERTICALSCALE10),
-        ScaleEnabler(clydocvw::CM_VERTICALSCALEPOINT5, 0.5),
-        ScaleEnabler(clydocvw::CM_VERTICALSCALE1, 1.0),
-        ScaleEnabler(clydocvw::CM_VERTICALSCALE2, 2.0),
-        ScaleEnabler(clydocvw::CM_VERTICALSCALE5, 5.0),
-        ScaleEnabler(clydocvw::CM_VERTICALSCALE10, 10.0),
         OWL::OnCommandEnable(clydocvw::CM_VERTICALSCALEMENU, &TJVA_XYView::CmEnableVerticalScale),
         OWL::OnCommand(clydocvw::CM_EDITCOPY, &TJVA_XYView::CmCopy),
         OWL::OnCommandEnable(clydocvw::CM_EDITCOPY, &TJVA_XYView::CmEnableCopy),
@@ -297,11 +261,7 @@ void TJVA_XYView::MoveCursors(unsigned sample) {
 // ---- Events ----------------------------------------------------------------------------
 
 void TJVA_XYView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    if (size.cx == 0 && size.cy == 0) {
-        return;
-    }
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED) {
+    if (!clydocvw::PassSize(*this, sizeType, size)) {
         return;
     }
     const OWL::TRect client = GetClientRect();
@@ -325,11 +285,7 @@ void TJVA_XYView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
         EndPacedDrawing();
         return;
     case VK_APPS: {
-        OWL::TMenu menu(clyjvavw::Module(), clyjvavw::kJVAXYViewMenu);
-        OWL::TPopupMenu popup(menu.GetSubMenu(0));
-        TPoint origin(0, 0);
-        ClientToScreen(origin);
-        popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+        OWL::TrackContextMenu(*this, clyjvavw::Module(), clyjvavw::kJVAXYViewMenu);
         return;
     }
     default:
@@ -389,7 +345,7 @@ void TJVA_XYView::CmGrid() {
 }
 
 void TJVA_XYView::CmEnableGrid(OWL::TCommandEnabler& ce) {
-    Check(ce, Grid);
+    OWL::SetChecked(ce, Grid);
 }
 
 void TJVA_XYView::CmSlowRedraw(int divisor) {
@@ -399,24 +355,10 @@ void TJVA_XYView::CmSlowRedraw(int divisor) {
 }
 
 void TJVA_XYView::CmScale(unsigned command) {
-    double scale = 0.0;
-    switch (command) {
-    case clydocvw::CM_VERTICALSCALEPOINT5:
-        scale = 0.5;
-        break;
-    case clydocvw::CM_VERTICALSCALE1:
-        scale = 1.0;
-        break;
-    case clydocvw::CM_VERTICALSCALE2:
-        scale = 2.0;
-        break;
-    case clydocvw::CM_VERTICALSCALE5:
-        scale = 5.0;
-        break;
-    case clydocvw::CM_VERTICALSCALE10:
-        scale = 10.0;
-        break;
-    default:
+    // The X-Y views offer the scales up to 10X.
+    const double scale =
+        command == clydocvw::CM_VERTICALSCALE20 ? 0.0 : clydocvw::VerticalScaleOfCommand(command);
+    if (scale <= 0.0) {
         return;
     }
     ScaleFactor = scale;
@@ -427,7 +369,7 @@ void TJVA_XYView::CmScale(unsigned command) {
 }
 
 void TJVA_XYView::CmEnableScale(OWL::TCommandEnabler& ce, double scale) {
-    Check(ce, std::fabs(ScaleFactor - scale) < 0.001);
+    OWL::SetChecked(ce, std::fabs(ScaleFactor - scale) < 0.001);
 }
 
 void TJVA_XYView::CmEnableVerticalScale(OWL::TCommandEnabler& ce) {
@@ -457,5 +399,5 @@ void TJVA_XYView::CmShowSlant() {
 void TJVA_XYView::CmEnableShowSlant(OWL::TCommandEnabler& ce) {
     RawDataFile* recording = Recording();
     ce.Enable(!recording || recording->QuickScan() == 0);
-    Check(ce, !SpecialLicense());
+    OWL::SetChecked(ce, !SpecialLicense());
 }

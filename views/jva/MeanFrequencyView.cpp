@@ -7,6 +7,7 @@
 #include "docview/DocViewModule.h"
 #include "docview/InputDialogs.h"
 #include "docview/Spectrum.h"
+#include "docview/ViewSizing.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -200,16 +201,7 @@ void TMeanFrequencyView::CmSetInterval() {
 }
 
 void TMeanFrequencyView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_RESTORED) {
-        const OWL::TRect outer = GetWindowRect();
-        Attr.W = outer.Width();
-        Attr.H = outer.Height();
-    }
-    if (sizeType != SIZE_MINIMIZED) {
-        AdjustScroller(this, ContentWidth, ContentHeight);
-        Invalidate(false);
-    }
+    clydocvw::ResizeSummaryPage(*this, sizeType, size, ContentWidth, ContentHeight);
 }
 
 void TMeanFrequencyView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {

@@ -1,6 +1,7 @@
 #include "views/mastication/ACP3DScene.h"
 
 #include "docview/DisplaySettings.h"
+#include "docview/EGN3DScene.h"
 #include "model3d/ModelObject.h"
 #include "views/mastication/ACP3DDocument.h"
 #include "views/mastication/analysis/MasticationDocument.h"
@@ -139,19 +140,7 @@ bool TACPScene::Init() {
     glDepthFunc(GL_LESS);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT);
     glEnable(GL_COLOR_MATERIAL);
-    if (PrintMode) {
-        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    } else {
-        const Vec background = ColourOf(GetBackgroundColor());
-        glClearColor(static_cast<GLfloat>(background.x), static_cast<GLfloat>(background.y),
-                     static_cast<GLfloat>(background.z), 1.0f);
-    }
-    const GLfloat diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const GLfloat position[4] = {0.0f, 0.0f, 0.1f, 1.0f};
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, position);
-    glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.1f);
-    glEnable(GL_LIGHT1);
+    SetSceneBackdrop(PrintMode, ColourOf(GetBackgroundColor()));
     Generate();
     return true;
 }

@@ -4,9 +4,12 @@
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphDrawing.h"
 #include "docview/PictureExport.h"
-#include "docview/ViewGridSetting.h"
 #include "docview/SweepView.h"
+#include "docview/ViewGridSetting.h"
+#include "docview/ViewSizing.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Menu.h"
 #include "platform/win/WinMessages.h"
@@ -24,10 +27,6 @@ namespace {
 // The graph's magnification and axis unit in this view.
 constexpr double kScaleFactor = 1.0;
 constexpr int kUnits = 2;
-
-void Check(OWL::TCommandEnabler& ce, bool on) {
-    ce.SetCheck(on ? OWL::TCommandEnabler::Checked : OWL::TCommandEnabler::Unchecked);
-}
 
 HWND MdiClientOf(OWL::TWindow* frame) {
     return frame ? frame->GetParent() : nullptr;
@@ -109,10 +108,7 @@ void TChew_XYView::Show(OWL::TDC& dc) {
         return;
     }
     const int oldMode = dc.SetBkMode(TRANSPARENT);
-    Graph->Grid(ShowGrid);
-    Graph->Show(dc);
-    Graph->InitializeData(dc, true);
-    Graph->DrawData(dc, 0, 0);
+    DrawWholeGraph(*Graph, dc, ShowGrid);
     dc.SetBkMode(oldMode);
 }
 
@@ -123,12 +119,7 @@ bool TChew_XYView::EvEraseBkgnd(HDC) {
 }
 
 void TChew_XYView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    if (size.cx == 0 && size.cy == 0) {
-        return;
-    }
-    OWL::TWindow::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED ||
-        (size.cx == ClientRect.right && size.cy == ClientRect.bottom)) {
+    if (!clydocvw::PassNewSize(*this, sizeType, size, ClientRect)) {
         return;
     }
     delete Graph;
@@ -184,7 +175,7 @@ void TChew_XYView::CmGrid() {
 }
 
 void TChew_XYView::CeGrid(OWL::TCommandEnabler& ce) {
-    Check(ce, ShowGrid);
+    OWL::SetChecked(ce, ShowGrid);
 }
 
 void TChew_XYView::CmFaces() {
@@ -193,7 +184,7 @@ void TChew_XYView::CmFaces() {
 }
 
 void TChew_XYView::CeFaces(OWL::TCommandEnabler& ce) {
-    Check(ce, FacesOn());
+    OWL::SetChecked(ce, FacesOn());
 }
 
 void TChew_XYView::CmCopy() {

@@ -6,6 +6,9 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewResources.h"
+#include "docview/ViewSizing.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -50,38 +53,11 @@ void SendTileRequest(OWL::TWindow* child, void* args) {
 
 // A response table entry that hands the command's id to the handler.
 OWL::TResponseTableEntry CommandWithId(UINT id, void (TChewingCycleView::*handler)(UINT)) {
-    return {OWL::TEntryKind::Command, id, 0, [id, handler](OWL::TEventHandler& h, WPARAM, LPARAM) {
-                (dynamic_cast<TChewingCycleView&>(h).*handler)(id);
-                return LRESULT{0};
-            }};
+    return OWL::OnCommandWith(id, handler, id);
 }
 
 OWL::TResponseTableEntry EnablerWithId(UINT id) {
-    return {OWL::TEntryKind::CommandEnable, id, 0, [](OWL::TEventHandler& h, WPARAM, LPARAM lp) {
-                dynamic_cast<TChewingCycleView&>(h).CeVerticalScale(
-                    *reinterpret_cast<OWL::TCommandEnabler*>(lp));
-                return LRESULT{0};
-            }};
-}
-
-// The display scale of each vertical scale command.
-double ScaleOfCommand(UINT id) {
-    switch (id) {
-    case clydocvw::CM_VERTICALSCALE1:
-        return 1.0;
-    case clydocvw::CM_VERTICALSCALE2:
-        return 2.0;
-    case clydocvw::CM_VERTICALSCALE5:
-        return 5.0;
-    case clydocvw::CM_VERTICALSCALE10:
-        return 10.0;
-    case clydocvw::CM_VERTICALSCALEPOINT5:
-        return 0.5;
-    case clydocvw::CM_VERTICALSCALE20:
-        return 20.0;
-    default:
-        return 0.0;
-    }
+    return OWL::OnCommandEnable(id, &TChewingCycleView::CeVerticalScale);
 }
 
 // The time span of the graph's axis for an analysis (see TACCGraph).
@@ -375,10 +351,7 @@ void TChewingCycleView::EvKeyDown(UINT key, UINT, UINT) {
 }
 
 void TChewingCycleView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    if (size.cx == 0 && size.cy == 0)
-        return;
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED || (size.cx == ClientRect.right && size.cy == ClientRect.bottom))
+    if (!clydocvw::PassNewSize(*this, sizeType, size, ClientRect))
         return;
     delete ZoomCursor;
     ZoomCursor = nullptr;
@@ -420,12 +393,11 @@ bool TChewingCycleView::IsCurrentScale(double factor) const {
 }
 
 void TChewingCycleView::CeVerticalScale(OWL::TCommandEnabler& ce) {
-    ce.SetCheck(IsCurrentScale(ScaleOfCommand(ce.GetId())) ? OWL::TCommandEnabler::Checked
-                                                           : OWL::TCommandEnabler::Unchecked);
+    OWL::SetChecked(ce, IsCurrentScale(clydocvw::VerticalScaleOfCommand(ce.GetId())));
 }
 
 void TChewingCycleView::CmVerticalScale(UINT id) {
-    const double factor = ScaleOfCommand(id);
+    const double factor = clydocvw::VerticalScaleOfCommand(id);
     if (factor <= 0.0)
         return;
     RMSDoc->ChangeScale(factor);

@@ -3,15 +3,20 @@
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphDrawing.h"
 #include "docview/InputDialogs.h"
 #include "docview/PictureExport.h"
 #include "docview/ViewGridSetting.h"
+#include "docview/ViewSizing.h"
 #include "image/BitmapButton.h"
 #include "image/TagWindow.h"
+#include "platform/owl/BoundEntries.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/Cursor.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Menu.h"
+#include "platform/win/UserSetting.h"
 #include "platform/win/WinMessages.h"
 #include "shared/RegistryPaths.h"
 #include "views/mastication/ChewingMotionGraph.h"
@@ -33,10 +38,6 @@ namespace {
 
 // The main program's name of the view.
 constexpr UINT IDS_CHEWING_MOTION_VIEW_NAME = 1097;
-
-void Check(OWL::TCommandEnabler& ce, bool on) {
-    ce.SetCheck(on ? OWL::TCommandEnabler::Checked : OWL::TCommandEnabler::Unchecked);
-}
 
 HWND MdiClientOf(OWL::TWindow* frame) {
     return frame ? frame->GetParent() : nullptr;
@@ -71,14 +72,7 @@ std::optional<std::string> ReadMasticationSetting(const char* setting) {
 }
 
 void WriteMasticationSetting(const char* setting, const std::string& text) {
-    HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, MasticationKey(setting).c_str(), 0, nullptr, 0, KEY_WRITE,
-                       nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return;
-    }
-    RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                  static_cast<DWORD>(text.size() + 1));
-    RegCloseKey(key);
+    WriteUserDefaultString(MasticationKey(setting), text);
 }
 
 std::string Printf(const char* format, double value) {
@@ -279,10 +273,7 @@ void TChewingMotionView::Show(OWL::TDC& dc) {
     if (IsPrinterDC(dc)) {
         Graph->CalcPrinterClippingRegions(dc);
     }
-    Graph->Grid(ShowGrid);
-    Graph->Show(dc);
-    Graph->InitializeData(dc, true);
-    Graph->DrawData(dc, 0, 0);
+    DrawWholeGraph(*Graph, dc, ShowGrid);
     dc.SetBkMode(oldMode);
 
     if (dc.GetWindow() && Graph->DataPending()) {
@@ -339,12 +330,7 @@ bool TChewingMotionView::EvEraseBkgnd(HDC) {
 // ---- Size, keys and mouse --------------------------------------------------------------
 
 void TChewingMotionView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    if (size.cx == 0 && size.cy == 0) {
-        return;
-    }
-    OWL::TWindow::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED ||
-        (size.cx == ClientRect.right && size.cy == ClientRect.bottom)) {
+    if (!clydocvw::PassNewSize(*this, sizeType, size, ClientRect)) {
         return;
     }
     DropGraph();
@@ -379,11 +365,7 @@ void TChewingMotionView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
         CmRedraw();
         return;
     case VK_APPS: {
-        OWL::TMenu menu(clychwvw::Module(), kMotionViewMenu);
-        OWL::TPopupMenu popup(menu.GetSubMenu(0));
-        TPoint origin(0, 0);
-        ClientToScreen(origin);
-        popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+        OWL::TrackContextMenu(*this, clychwvw::Module(), kMotionViewMenu);
         return;
     }
     default:
@@ -456,14 +438,7 @@ void TChewingMotionView::ShowMouseMeasurements(const TPoint& point) {
 }
 
 void TChewingMotionView::EndMeasurement() {
-    if (!Tag) {
-        return;
-    }
-    Tag->Destroy();
-    ReleaseCapture();
-    delete Tag;
-    Tag = nullptr;
-    ShowCursor(TRUE);
+    CloseTagWindow(Tag);
 }
 
 void TChewingMotionView::EvLButtonDown(UINT, const TPoint& point) {
@@ -630,7 +605,7 @@ void TChewingMotionView::CmGrid() {
 }
 
 void TChewingMotionView::CeGrid(OWL::TCommandEnabler& ce) {
-    Check(ce, ShowGrid);
+    OWL::SetChecked(ce, ShowGrid);
 }
 
 void TChewingMotionView::CeGraph(OWL::TCommandEnabler& ce) {
@@ -639,12 +614,12 @@ void TChewingMotionView::CeGraph(OWL::TCommandEnabler& ce) {
 
 void TChewingMotionView::CeInvertAP(OWL::TCommandEnabler& ce) {
     if (Graph) {
-        Check(ce, !AnteriorToLeft());
+        OWL::SetChecked(ce, !AnteriorToLeft());
     }
 }
 
 void TChewingMotionView::CeSlowMotion(OWL::TCommandEnabler& ce) {
-    Check(ce, RedrawMode == TChewingMotionGraph::kSlowMotion);
+    OWL::SetChecked(ce, RedrawMode == TChewingMotionGraph::kSlowMotion);
 }
 
 void TChewingMotionView::CeCycles(OWL::TCommandEnabler& ce) {
@@ -654,11 +629,11 @@ void TChewingMotionView::CeCycles(OWL::TCommandEnabler& ce) {
 }
 
 void TChewingMotionView::CeSpeech(OWL::TCommandEnabler& ce) {
-    Check(ce, SpeechMode);
+    OWL::SetChecked(ce, SpeechMode);
 }
 
 void TChewingMotionView::CeClipping(OWL::TCommandEnabler& ce) {
-    Check(ce, Clipping);
+    OWL::SetChecked(ce, Clipping);
 }
 
 // ---- Settings --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "docview/DocViewModule.h"
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewSizing.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
@@ -286,10 +287,7 @@ void TChewingPatternSweepView::EvKeyDown(UINT key, UINT repeatCount, UINT flags)
 }
 
 void TChewingPatternSweepView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    if (size.cx == 0 && size.cy == 0)
-        return;
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED || (size.cx == ClientRect.right && size.cy == ClientRect.bottom))
+    if (!clydocvw::PassNewSize(*this, sizeType, size, ClientRect))
         return;
     delete ZoomCursor;
     ZoomCursor = nullptr;

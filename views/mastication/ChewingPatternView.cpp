@@ -1,19 +1,23 @@
 #include "views/mastication/ChewingPatternView.h"
 
 #include "data/RawDataFile.h"
+#include "docview/ClipboardText.h"
 #include "docview/DataChannel.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/InputDialogs.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewSizing.h"
 #include "image/BitmapButton.h"
-#include "platform/owl/Clipboard.h"
+#include "platform/owl/BoundEntries.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/Cursor.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
 #include "platform/win/Registry.h"
+#include "platform/win/UserSetting.h"
 #include "platform/win/WinMessages.h"
 #include "shared/RegistryPaths.h"
 #include "views/mastication/ACPGraph.h"
@@ -66,14 +70,7 @@ std::string ReadSetting(const std::string& path) {
 }
 
 void WriteSetting(const std::string& path, const std::string& text) {
-    HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return;
-    }
-    RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                  static_cast<DWORD>(text.size() + 1));
-    RegCloseKey(key);
+    WriteUserDefaultString(path, text);
 }
 
 std::string Printf(const char* format, double value) {
@@ -114,17 +111,11 @@ TileSet TilesOf(int area, bool leftSide) {
 
 // A command that carries its own identifier to the handler.
 OWL::TResponseTableEntry OnCopyData(UINT id) {
-    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& h, WPARAM, LPARAM) {
-                dynamic_cast<TChewingPatternView&>(h).CmCopyData(id);
-                return LRESULT{0};
-            }};
+    return OWL::OnCommandWith(id, &TChewingPatternView::CmCopyData, id);
 }
 
 OWL::TResponseTableEntry OnTile(UINT id) {
-    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& h, WPARAM, LPARAM) {
-                dynamic_cast<TTileDialog&>(h).CmTile(id);
-                return LRESULT{0};
-            }};
+    return OWL::OnCommandWith(id, &TTileDialog::CmTile, id);
 }
 
 } // namespace
@@ -402,12 +393,7 @@ bool TChewingPatternView::EvEraseBkgnd(HDC) {
 }
 
 void TChewingPatternView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    if (size.cx == 0 && size.cy == 0) {
-        return;
-    }
-    OWL::TWindow::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED ||
-        (size.cx == ClientRect.right && size.cy == ClientRect.bottom)) {
+    if (!clydocvw::PassNewSize(*this, sizeType, size, ClientRect)) {
         return;
     }
     DropGraph();
@@ -432,11 +418,7 @@ void TChewingPatternView::EvSize(UINT sizeType, const OWL::TSize& size) {
 void TChewingPatternView::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
     switch (key) {
     case VK_APPS: {
-        OWL::TMenu menu(clychwvw::Module(), kChewingPatternViewMenu);
-        OWL::TPopupMenu popup(menu.GetSubMenu(0));
-        TPoint origin(0, 0);
-        ClientToScreen(origin);
-        popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+        OWL::TrackContextMenu(*this, clychwvw::Module(), kChewingPatternViewMenu);
         return;
     }
     case VK_F7:
@@ -741,22 +723,10 @@ std::string TChewingPatternView::CopyText(UINT id) const {
 }
 
 void TChewingPatternView::CmCopyData(UINT id) {
-    Hourglass(true);
-    OWL::TClipboard clipboard(GetHandle());
-    if (clipboard.IsOpen()) {
-        const std::string text = CopyText(id);
-        if (!text.empty() && clipboard.EmptyClipboard()) {
-            HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-            if (block) {
-                auto* data = static_cast<char*>(::GlobalLock(block));
-                std::memcpy(data, text.c_str(), text.size() + 1);
-                ::GlobalUnlock(block);
-                if (!clipboard.SetClipboardData(CF_TEXT, block)) {
-                    ::GlobalFree(block);
-                }
-            }
-        }
-        clipboard.CloseClipboard();
+    const std::string text = CopyText(id);
+    // Nothing to copy leaves the clipboard as it was.
+    if (text.empty()) {
+        return;
     }
-    Hourglass(false);
+    clydocvw::CopyTextToClipboard(*this, text);
 }

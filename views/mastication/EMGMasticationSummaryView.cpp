@@ -4,11 +4,14 @@
 #include "docview/ClipboardText.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphDrawing.h"
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
+#include "docview/ViewSizing.h"
 #include "image/WindowButton.h"
 #include "platform/help/Help.h"
 #include "platform/owl/Clipboard.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
@@ -51,10 +54,6 @@ constexpr UINT kRowNames[] = {
     IDS_ACCSUM_PEAK_AMPLITUDE,    IDS_ACCSUM_SD_PEAK_AMPLITUDE, IDS_ACCSUM_TIME_TO_PEAK,
     IDS_ACCSUM_TIME_TO_HALF_PEAK, IDS_ACCSUM_PEAK_TO_OCCLUSION, IDS_ACCSUM_MEAN_CYCLE_LENGTH};
 constexpr int kRowCount = static_cast<int>(std::size(kRowNames));
-
-bool OnPaper(const OWL::TDC& dc) {
-    return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
-}
 
 std::string Text(UINT id) {
     return clychwvw::Module().LoadString(id);
@@ -199,7 +198,7 @@ void TEMGMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     TEMGMasticationDocument& doc = *Doc;
     const int oldWidth = ContentWidth;
     const int oldHeight = ContentHeight;
-    const bool paper = OnPaper(dc);
+    const bool paper = DrawsOnPrinter(dc);
     const int muscles = std::clamp(doc.NumberOfMuscles(), 0, 8);
 
     // The gap between the row names and the first column, in the DC's font.
@@ -390,14 +389,7 @@ void TEMGMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
 // ---- Window events ---------------------------------------------------------------------------
 
 void TEMGMasticationSummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_RESTORED) {
-        const OWL::TRect outer = GetWindowRect();
-        Attr.W = outer.Width();
-        Attr.H = outer.Height();
-    }
-    if (sizeType != SIZE_MINIMIZED)
-        AdjustScroller(this, ContentWidth, ContentHeight);
+    clydocvw::ResizeSummaryPage(*this, sizeType, size, ContentWidth, ContentHeight, false);
 }
 
 bool TEMGMasticationSummaryView::EvEraseBkgnd(HDC) {
@@ -407,11 +399,7 @@ bool TEMGMasticationSummaryView::EvEraseBkgnd(HDC) {
 void TEMGMasticationSummaryView::EvKeyDown(UINT key, UINT, UINT) {
     if (key != VK_APPS)
         return;
-    OWL::TMenu menu(clychwvw::Module(), kEMGSummaryViewMenu);
-    OWL::TPopupMenu popup(menu.GetSubMenu(0));
-    OWL::TPoint origin(0, 0);
-    ClientToScreen(origin);
-    popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+    OWL::TrackContextMenu(*this, clychwvw::Module(), kEMGSummaryViewMenu);
 }
 
 // ---- Clipboard -------------------------------------------------------------------------------

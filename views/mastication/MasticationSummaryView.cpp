@@ -4,11 +4,14 @@
 #include "docview/ClipboardText.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphDrawing.h"
 #include "docview/PictureExport.h"
 #include "docview/Statistics.h"
+#include "docview/ViewSizing.h"
 #include "image/WindowButton.h"
 #include "platform/help/Help.h"
 #include "platform/owl/Clipboard.h"
+#include "platform/owl/ContextMenu.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
@@ -47,10 +50,6 @@ constexpr float kNormalSummaryValues[8][2] = {};
 const OWL::TColor kOpeningColour(255, 0, 0);
 const OWL::TColor kOcclusalColour(0, 255, 0);
 const OWL::TColor kClosingColour(0, 255, 255);
-
-bool OnPaper(const OWL::TDC& dc) {
-    return dc.GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
-}
 
 std::string Text(UINT id) {
     return clychwvw::Module().LoadString(id);
@@ -236,7 +235,7 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     TMasticationDocument& doc = *Doc;
     const int oldWidth = PageWidth;
     const int oldHeight = PageHeight;
-    const bool paper = OnPaper(dc);
+    const bool paper = DrawsOnPrinter(dc);
 
     OWL::TFont font(SummaryFontName(), SummaryFontSize(), 0, 0, 0, SummaryFontStyle(),
                     DEFAULT_PITCH | FF_DONTCARE, false, false, false, DEFAULT_CHARSET);
@@ -475,14 +474,7 @@ void TMasticationSummaryView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
 // ---- Window events ---------------------------------------------------------------------------
 
 void TMasticationSummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_RESTORED) {
-        const OWL::TRect outer = GetWindowRect();
-        Attr.W = outer.Width();
-        Attr.H = outer.Height();
-    }
-    if (sizeType != SIZE_MINIMIZED)
-        AdjustScroller(this, PageWidth, PageHeight);
+    clydocvw::ResizeSummaryPage(*this, sizeType, size, PageWidth, PageHeight, false);
 }
 
 bool TMasticationSummaryView::EvEraseBkgnd(HDC) {
@@ -492,11 +484,7 @@ bool TMasticationSummaryView::EvEraseBkgnd(HDC) {
 void TMasticationSummaryView::EvKeyDown(UINT key, UINT, UINT) {
     if (key != VK_APPS)
         return;
-    OWL::TMenu menu(clychwvw::Module(), kACPSummaryViewMenu);
-    OWL::TPopupMenu popup(menu.GetSubMenu(0));
-    OWL::TPoint origin(0, 0);
-    ClientToScreen(origin);
-    popup.TrackPopupMenu(TPM_RIGHTBUTTON, origin, 0, GetHandle());
+    OWL::TrackContextMenu(*this, clychwvw::Module(), kACPSummaryViewMenu);
 }
 
 // ---- Clipboard -------------------------------------------------------------------------------

@@ -12,9 +12,11 @@
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/ScreenLayout.h"
+#include "docview/SubViews.h"
 #include "docview/SweepDataSet.h"
 #include "docview/SweepGraph.h"
 #include "image/BitmapButton.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Menu.h"
 #include "platform/win/WinMessages.h"
@@ -32,10 +34,7 @@ using clydocvw::LoadAppString;
 namespace {
 
 OWL::TResponseTableEntry VerticalScale(UINT id) {
-    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
-                dynamic_cast<TSweepView&>(handler).CmVerticalScale(id);
-                return LRESULT{0};
-            }};
+    return OWL::OnCommandWith(id, &TSweepView::CmVerticalScale, id);
 }
 
 // The channel masks of the jaw-tracking channels: 0 anteroposterior,
@@ -45,16 +44,9 @@ constexpr unsigned kAntPostChannel = 0x0001;
 constexpr unsigned kVerticalChannel = 0x0002;
 constexpr unsigned kLateralChannel = 0x0008;
 
-// Samples shown before the first and after the last cycle of a page.
-constexpr unsigned kPageMargin = 10;
-
 const OWL::TColor kStartColour(64, 255, 64);
 const OWL::TColor kOcclusionColour(255, 64, 64);
 const OWL::TColor kTurningPointColour(0, 255, 255);
-
-OWL::TBitmap* ModuleBitmap(UINT id) {
-    return new OWL::TBitmap(clychwvw::Module(), id);
-}
 
 } // namespace
 
@@ -135,36 +127,16 @@ TMasticationView::TMasticationView(TDataDocument& doc, OWL::TWindow* parent)
     RawDataFile* recording = Document->GetData();
     SampleSpan = recording ? recording->SampleCount() : 0;
 
-    OWL::TBitmap* pageFace = ModuleBitmap(kPageRightBitmap);
-    PageButtonWidth = pageFace->Width();
-    PageButtonHeight = pageFace->Height();
-    OWL::TBitmap* stepFace = ModuleBitmap(kStepLeftBitmap);
-    StepButtonWidth = stepFace->Width();
-    StepButtonHeight = stepFace->Height();
-    OWL::TModule* module = &clychwvw::Module();
-    PageRightButton = new TBitmapButton(
-        this, static_cast<int>(CM_MAST_PAGERIGHTBUTTON), pageFace,
-        ModuleBitmap(kPageRightBitmap + 1), ModuleBitmap(kPageRightBitmap),
-        ModuleBitmap(kPageRightMask), ModuleBitmap(kPageRightMask + 1),
-        ModuleBitmap(kPageRightMask), 0, 0, PageButtonWidth, PageButtonHeight, module);
-    PageLeftButton = new TBitmapButton(
-        this, static_cast<int>(CM_MAST_PAGELEFTBUTTON), ModuleBitmap(kPageLeftBitmap),
-        ModuleBitmap(kPageLeftBitmap + 1), ModuleBitmap(kPageLeftBitmap),
-        ModuleBitmap(kPageLeftMask), ModuleBitmap(kPageLeftMask + 1), ModuleBitmap(kPageLeftMask),
-        0, 0, PageButtonWidth, PageButtonHeight, module);
-    StepLeftButton = new TBitmapButton(
-        this, static_cast<int>(CM_MAST_STEPLEFTBUTTON), stepFace, ModuleBitmap(kStepLeftBitmap + 1),
-        ModuleBitmap(kStepLeftBitmap), ModuleBitmap(kStepLeftMask), ModuleBitmap(kStepLeftMask + 1),
-        ModuleBitmap(kStepLeftMask), 0, 0, StepButtonWidth, StepButtonHeight, module);
-    StepRightButton = new TBitmapButton(
-        this, static_cast<int>(CM_MAST_STEPRIGHTBUTTON), ModuleBitmap(kStepRightBitmap),
-        ModuleBitmap(kStepRightBitmap + 1), ModuleBitmap(kStepRightBitmap),
-        ModuleBitmap(kStepRightMask), ModuleBitmap(kStepRightMask + 1),
-        ModuleBitmap(kStepRightMask), 0, 0, StepButtonWidth, StepButtonHeight, module);
-    for (TBitmapButton* button :
-         {PageRightButton, PageLeftButton, StepLeftButton, StepRightButton}) {
-        button->Attr.Style &= ~static_cast<DWORD>(WS_VISIBLE);
-    }
+    clychwvw::TPagingButtonSizes sizes;
+    const clychwvw::TPagingButtons buttons = clychwvw::MakePagingButtons(this, sizes);
+    PageButtonWidth = sizes.PageWidth;
+    PageButtonHeight = sizes.PageHeight;
+    StepButtonWidth = sizes.StepWidth;
+    StepButtonHeight = sizes.StepHeight;
+    PageRightButton = buttons.PageRight;
+    PageLeftButton = buttons.PageLeft;
+    StepLeftButton = buttons.StepLeft;
+    StepRightButton = buttons.StepRight;
 
     if (recording) {
         for (int slot = 0; slot < recording->NumberOfChannels(); ++slot) {
@@ -365,14 +337,10 @@ void TMasticationView::ShowCycles(int first) {
     }
     FirstCycle = first;
     LastCycle = last;
-    FirstSample =
-        firstCycle.Start() >= kPageMargin ? firstCycle.Start() - kPageMargin : firstCycle.Start();
-    const unsigned total = recording->SampleCount();
-    const unsigned end = std::max(lastCycle.End(), FirstSample);
-    SampleSpan = end - FirstSample + kPageMargin;
-    if (total > 0 && FirstSample + SampleSpan >= total) {
-        SampleSpan = total > FirstSample + 1 ? total - FirstSample - 1 : 1;
-    }
+    const clychwvw::TCyclePage page =
+        clychwvw::CyclePage(firstCycle, lastCycle, recording->SampleCount());
+    FirstSample = page.FirstSample;
+    SampleSpan = page.SampleSpan;
     if (Graph) {
         Graph->DataLimits(FirstSample, SampleSpan, false);
     }
@@ -462,20 +430,7 @@ void TMasticationView::SelectCycle(const TCycle& cycle) {
     if (ViewAlive(SkullView)) {
         return;
     }
-    const bool began = DragDC == nullptr;
-    if (began) {
-        StartDrag();
-    }
-    if (ZoomCursor && DragDC) {
-        ZoomCursor->Draw(*DragDC);
-    }
-    MakeCycleCursor(cycle);
-    if (ZoomCursor && DragDC) {
-        ZoomCursor->Draw(*DragDC);
-    }
-    if (began) {
-        EndDrag();
-    }
+    ChangeZoomCursor([this, &cycle] { MakeCycleCursor(cycle); });
 }
 
 void TMasticationView::MoveCursor(unsigned x) {
@@ -897,13 +852,7 @@ bool TMasticationView::VnBringToFront(LPARAM group) {
     if (group != kMasticationViewGroup) {
         return true;
     }
-    OWL::TWindow* frame = Parent;
-    if (frame) {
-        if (OWL::TWindow* client = frame->GetParentO()) {
-            client->ForEach(DoMinimizeChildren, frame);
-        }
-        BringToFront(frame);
-    }
+    clydocvw::BringAloneToFront(Parent);
     for (OWL::TView* view : {XYView, SummaryView, ChewingMotionView, ACPView, ACP3DView,
                              ACPSweepView, SkullView, RawXYView}) {
         if (ViewAlive(view)) {

@@ -2,6 +2,7 @@
 
 #include "docview/DocViewModule.h"
 #include "docview/InputDialogs.h"
+#include "docview/ViewResources.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 #include "docview/GraphArtwork.h"
@@ -21,15 +22,8 @@ namespace {
 using win::MenuItemTemplate;
 
 void AddFaces(win::ResourceModule& r) {
-    const auto addBitmap = [&r](UINT id, const std::vector<BYTE>& file) {
-        r.AddBitmapFile(id, file.data(), file.size());
-    };
-    addBitmap(kMaleProfileBitmap, clydocvw::ProfileFaceFile(false));
-    addBitmap(kMaleFrontBitmap, clydocvw::FrontFaceFile(false));
-    addBitmap(kMaleTopBitmap, clydocvw::TopFaceFile(false));
-    addBitmap(kFemaleProfileBitmap, clydocvw::ProfileFaceFile(true));
-    addBitmap(kFemaleFrontBitmap, clydocvw::FrontFaceFile(true));
-    addBitmap(kFemaleTopBitmap, clydocvw::TopFaceFile(true));
+    static_assert(kFemaleTopBitmap == kMaleProfileBitmap + 5, "the faces' ids follow each other");
+    clydocvw::AddFaceBitmaps(r, kMaleProfileBitmap);
 }
 
 void AddChewXYViewResources(win::ResourceModule& r) {
@@ -170,21 +164,7 @@ void AddChewingPatternResources(win::ResourceModule& r) {
         {CM_ACP_UNITS, "Change the units of the ACP graph axes"},
     });
 
-    win::DialogTemplate number;
-    number.cx = 150;
-    number.cy = 62;
-    number.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    number.fontName = "MS Sans Serif";
-    number.fontPointSize = 8;
-    number.items = {
-        win::DialogItemTemplate{"EDIT", "", kNumberEditId, 12, 12, 60, 12,
-                                ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-        win::DialogItemTemplate{"BUTTON", "OK", IDOK, 12, 38, 50, 14,
-                                BS_DEFPUSHBUTTON | WS_TABSTOP},
-        win::DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14,
-                                BS_PUSHBUTTON | WS_TABSTOP},
-    };
-    r.AddDialog(kNumberDialog, std::move(number));
+    AddNumberDialogTemplate(r, kNumberDialog);
 
     win::DialogTemplate tiles;
     tiles.cx = 100;
@@ -370,12 +350,7 @@ void AddChewingCycleResources(win::ResourceModule& r) {
         kChewingCycleViewMenu,
         {{MenuItemTemplate::Popup(
             "&Options",
-            {MenuItemTemplate::Popup("Vertical &Scale",
-                                     {MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
-                                      MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
-                                      MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
-                                      MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
-                                      MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
+            {clydocvw::VerticalScalePopup(false),
              MenuItemTemplate::Popup("Copy to Clipboard",
                                      {MenuItemTemplate::Item("Copy ACP/ACC", CM_ACPSWP_COPYACP),
                                       MenuItemTemplate::Item("Copy Labels", CM_ACC_COPYLABELS)}),
@@ -436,13 +411,7 @@ void AddRMSSubViewResources(win::ResourceModule& r) {
     r.AddMenu(kRMSSuperViewMenu,
               {{MenuItemTemplate::Popup(
                   "&Options",
-                  {MenuItemTemplate::Popup(
-                      "Vertical &Scale",
-                      {MenuItemTemplate::Item("&0.5X", clydocvw::CM_VERTICALSCALEPOINT5),
-                       MenuItemTemplate::Item("&1X", clydocvw::CM_VERTICALSCALE1),
-                       MenuItemTemplate::Item("&2X", clydocvw::CM_VERTICALSCALE2),
-                       MenuItemTemplate::Item("&5X", clydocvw::CM_VERTICALSCALE5),
-                       MenuItemTemplate::Item("&10X", clydocvw::CM_VERTICALSCALE10)})})}});
+                  {clydocvw::VerticalScalePopup(false)})}});
     r.AddMenu(kRMSZoomViewMenu,
               {{MenuItemTemplate::Popup(
                   "Copy to Clipboard",
@@ -464,12 +433,7 @@ void AddRMSViewResources(win::ResourceModule& r) {
              MenuItemTemplate::Popup("Screen Layout",
                                      {MenuItemTemplate::Item("Delete", CM_RMS_DELETELAYOUT),
                                       MenuItemTemplate::Item("Save", CM_RMS_SAVELAYOUT)}),
-             MenuItemTemplate::Popup("Vertical &Scale",
-                                     {MenuItemTemplate::Item("&0.5X", clydocvw::CM_VERTICALSCALEPOINT5),
-                                      MenuItemTemplate::Item("&1X", clydocvw::CM_VERTICALSCALE1),
-                                      MenuItemTemplate::Item("&2X", clydocvw::CM_VERTICALSCALE2),
-                                      MenuItemTemplate::Item("&5X", clydocvw::CM_VERTICALSCALE5),
-                                      MenuItemTemplate::Item("&10X", clydocvw::CM_VERTICALSCALE10)}),
+             clydocvw::VerticalScalePopup(false),
              MenuItemTemplate::Separator(),
              MenuItemTemplate::Item("&Zoom\tF6", clydocvw::CM_ZOOM),
              MenuItemTemplate::Item("&End Zoom\tF9", clydocvw::CM_ENDZOOM),

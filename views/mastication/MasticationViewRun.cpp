@@ -264,14 +264,10 @@ bool TMasticationView::BeginZoom(bool minimizeOthers) {
 // The screen layout
 
 void TMasticationView::SaveViewFrame(OWL::TView* view, const char* name) {
-    OWL::TWindow* frame = ViewAlive(view) || view == this ? FrameOf(view) : nullptr;
-    OWL::TWindow* client = MDIClient();
-    if (!frame || !client || !Layout || frame->IsIconic()) {
-        return;
+    if (Layout) {
+        Layout->SaveFramePosition(name, MDIClient(),
+                                  ViewAlive(view) || view == this ? FrameOf(view) : nullptr);
     }
-    OWL::TRect r = frame->GetWindowRect();
-    Layout->ScreenToClient(client, r);
-    Layout->SaveViewPosition(name, r);
 }
 
 void TMasticationView::CmSaveLayout() {

@@ -1,6 +1,7 @@
 #include "views/mastication/PatternArtwork.h"
 
-#include <QBuffer>
+#include "docview/GraphArtwork.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
@@ -10,14 +11,6 @@
 
 namespace clychwvw {
 namespace {
-
-std::vector<BYTE> BmpBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return std::vector<BYTE>(bytes.begin(), bytes.end());
-}
 
 // The 16 colours of the standard palette; the tiles use a few of them.
 QVector<QRgb> SixteenColours() {
@@ -342,7 +335,7 @@ std::vector<BYTE> ClassTileFile(int patternClass, bool mirrored) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(0, 0, kTileWidth - 1, kTileHeight - 1);
     }
-    return BmpBytes(Indexed(image));
+    return clydocvw::BitmapFileOf(Indexed(image));
 }
 
 std::vector<BYTE> ArrowButtonFile(bool up, bool pressed) {
@@ -367,7 +360,7 @@ std::vector<BYTE> ArrowButtonFile(bool up, bool pressed) {
             p.drawLine(9 - row + shift, y, 9 + row + shift, y);
         }
     }
-    return BmpBytes(Indexed(image));
+    return clydocvw::BitmapFileOf(Indexed(image));
 }
 
 } // namespace clychwvw

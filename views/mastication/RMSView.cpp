@@ -14,15 +14,16 @@
 #include "views/mastication/analysis/RMSDocument.h"
 
 #include "data/RawDataFile.h"
+#include "docview/ClipboardText.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
 #include "docview/GraphSymbol.h"
 #include "docview/ScreenLayout.h"
+#include "docview/SubViews.h"
 #include "docview/ZoomView.h"
 #include "image/BitmapButton.h"
 #include "platform/owl/Application.h"
-#include "platform/owl/Clipboard.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Menu.h"
 #include "platform/win/MessageBox.h"
@@ -44,8 +45,6 @@ namespace {
 
 // The RMS view draws the EMG channels 4 to 11.
 constexpr unsigned kEMGChannels = 0x0FF0;
-// Samples shown before the first and after the last cycle of a page.
-constexpr unsigned kPageMargin = 10;
 // The view group the main program's "Switch to the RMS Mastication Views"
 // brings forward (notification 105).
 constexpr LPARAM kRMSViewGroup = 6;
@@ -54,10 +53,6 @@ constexpr LPARAM kRMSViewGroup = 6;
 constexpr unsigned kSmallestZoomWidth = 32;
 // Half the height of a silent period's tick.
 constexpr int kSilenceTick = 15;
-
-OWL::TBitmap* ModuleBitmap(UINT id) {
-    return new OWL::TBitmap(clychwvw::Module(), id);
-}
 
 // Layout rectangles hold the width and height in right and bottom.
 void MoveFrame(OWL::TWindow* frame, HWND after, const OWL::TRect& r, UINT flags) {
@@ -170,37 +165,16 @@ TRMSView::TRMSView(TEMG_RMSDocument& doc, OWL::TWindow* parent)
         ZoomWidth *= 2;
     }
 
-    OWL::TBitmap* pageFace = ModuleBitmap(kPageRightBitmap);
-    PageButtonWidth = pageFace->Width();
-    PageButtonHeight = pageFace->Height();
-    OWL::TBitmap* cycleFace = ModuleBitmap(kStepLeftBitmap);
-    CycleButtonWidth = cycleFace->Width();
-    CycleButtonHeight = cycleFace->Height();
-    OWL::TModule* module = &clychwvw::Module();
-    PageRightButton = new TBitmapButton(
-        this, static_cast<int>(CM_MAST_PAGERIGHTBUTTON), pageFace,
-        ModuleBitmap(kPageRightBitmap + 1), ModuleBitmap(kPageRightBitmap),
-        ModuleBitmap(kPageRightMask), ModuleBitmap(kPageRightMask + 1),
-        ModuleBitmap(kPageRightMask), 0, 0, PageButtonWidth, PageButtonHeight, module);
-    PageLeftButton = new TBitmapButton(
-        this, static_cast<int>(CM_MAST_PAGELEFTBUTTON), ModuleBitmap(kPageLeftBitmap),
-        ModuleBitmap(kPageLeftBitmap + 1), ModuleBitmap(kPageLeftBitmap),
-        ModuleBitmap(kPageLeftMask), ModuleBitmap(kPageLeftMask + 1), ModuleBitmap(kPageLeftMask),
-        0, 0, PageButtonWidth, PageButtonHeight, module);
-    CycleLeftButton = new TBitmapButton(
-        this, static_cast<int>(CM_MAST_STEPLEFTBUTTON), cycleFace,
-        ModuleBitmap(kStepLeftBitmap + 1), ModuleBitmap(kStepLeftBitmap),
-        ModuleBitmap(kStepLeftMask), ModuleBitmap(kStepLeftMask + 1), ModuleBitmap(kStepLeftMask),
-        0, 0, CycleButtonWidth, CycleButtonHeight, module);
-    CycleRightButton = new TBitmapButton(
-        this, static_cast<int>(CM_MAST_STEPRIGHTBUTTON), ModuleBitmap(kStepRightBitmap),
-        ModuleBitmap(kStepRightBitmap + 1), ModuleBitmap(kStepRightBitmap),
-        ModuleBitmap(kStepRightMask), ModuleBitmap(kStepRightMask + 1),
-        ModuleBitmap(kStepRightMask), 0, 0, CycleButtonWidth, CycleButtonHeight, module);
-    for (TBitmapButton* button :
-         {PageRightButton, PageLeftButton, CycleLeftButton, CycleRightButton}) {
-        button->Attr.Style &= ~static_cast<DWORD>(WS_VISIBLE);
-    }
+    clychwvw::TPagingButtonSizes sizes;
+    const clychwvw::TPagingButtons buttons = clychwvw::MakePagingButtons(this, sizes);
+    PageButtonWidth = sizes.PageWidth;
+    PageButtonHeight = sizes.PageHeight;
+    CycleButtonWidth = sizes.StepWidth;
+    CycleButtonHeight = sizes.StepHeight;
+    PageRightButton = buttons.PageRight;
+    PageLeftButton = buttons.PageLeft;
+    CycleLeftButton = buttons.StepLeft;
+    CycleRightButton = buttons.StepRight;
 
     Analysis = new TEMGMasticationDocument(RMSDoc);
     Analysis->RMSThreshold(Threshold);
@@ -468,11 +442,7 @@ void TRMSView::EvSize(UINT sizeType, const OWL::TSize& size) {
     if (sizeType == SIZE_MINIMIZED || size.cx == 0 || size.cy == 0) {
         return;
     }
-    if (size.cx != ClientRect.right || size.cy != ClientRect.bottom) {
-        ClientRect = OWL::TRect(0, 0, size.cx, size.cy);
-        InvalidateRect(ClientRect, false);
-        delete Graph;
-        Graph = nullptr;
+    if (TakeClientSize(size)) {
         delete ZoomCursor;
         ZoomCursor = nullptr;
     }
@@ -508,15 +478,10 @@ void TRMSView::ShowCycles(int first) {
     }
     FirstCycle = first;
     LastCycle = last;
-    FirstSample =
-        firstCycle.Start() >= kPageMargin ? firstCycle.Start() - kPageMargin : firstCycle.Start();
-    const unsigned total = trace->SampleCount();
-    const unsigned end = std::max(lastCycle.End(), FirstSample);
-    SampleSpan = end - FirstSample + kPageMargin;
-    // The page stays on the recording.
-    if (total > 0 && FirstSample + SampleSpan >= total) {
-        SampleSpan = total > FirstSample + 1 ? total - FirstSample - 1 : 1;
-    }
+    const clychwvw::TCyclePage page =
+        clychwvw::CyclePage(firstCycle, lastCycle, trace->SampleCount());
+    FirstSample = page.FirstSample;
+    SampleSpan = page.SampleSpan;
     if (Graph) {
         Graph->DataLimits(FirstSample, SampleSpan, false);
     }
@@ -608,20 +573,7 @@ void TRMSView::UpdateZoomWindow(unsigned x, unsigned width) {
 }
 
 void TRMSView::SelectCycle(const TCycle& cycle) {
-    const bool began = DragDC == nullptr;
-    if (began) {
-        StartDrag();
-    }
-    if (ZoomCursor && DragDC) {
-        ZoomCursor->Draw(*DragDC);
-    }
-    MakeCycleCursor(cycle);
-    if (ZoomCursor && DragDC) {
-        ZoomCursor->Draw(*DragDC);
-    }
-    if (began) {
-        EndDrag();
-    }
+    ChangeZoomCursor([this, &cycle] { MakeCycleCursor(cycle); });
 }
 
 void TRMSView::MoveCursor(unsigned x) {
@@ -862,23 +814,7 @@ void TRMSView::CmCopy() {
     if (text.empty()) {
         return;
     }
-    Hourglass(true);
-    OWL::TClipboard clipboard(GetHandle());
-    if (clipboard.IsOpen()) {
-        if (clipboard.EmptyClipboard()) {
-            HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-            if (block) {
-                auto* data = static_cast<char*>(::GlobalLock(block));
-                std::memcpy(data, text.c_str(), text.size() + 1);
-                ::GlobalUnlock(block);
-                if (!clipboard.SetClipboardData(CF_TEXT, block)) {
-                    ::GlobalFree(block);
-                }
-            }
-        }
-        clipboard.CloseClipboard();
-    }
-    Hourglass(false);
+    clydocvw::CopyTextToClipboard(*this, text);
 }
 
 void TRMSView::CmSwitchView() {
@@ -1066,14 +1002,10 @@ bool TRMSView::RestoreLayout() {
 // The screen layout
 
 void TRMSView::SaveViewFrame(OWL::TView* view, const char* name) {
-    OWL::TWindow* frame = ViewAlive(view) || view == this ? FrameOf(view) : nullptr;
-    OWL::TWindow* client = MDIClient();
-    if (!frame || !client || !Layout || frame->IsIconic()) {
-        return;
+    if (Layout) {
+        Layout->SaveFramePosition(name, MDIClient(),
+                                  ViewAlive(view) || view == this ? FrameOf(view) : nullptr);
     }
-    OWL::TRect r = frame->GetWindowRect();
-    Layout->ScreenToClient(client, r);
-    Layout->SaveViewPosition(name, r);
 }
 
 void TRMSView::CmSaveLayout() {
@@ -1186,13 +1118,7 @@ bool TRMSView::VnBringToFront(LPARAM group) {
     if (group != kRMSViewGroup) {
         return true;
     }
-    OWL::TWindow* frame = Parent;
-    if (frame) {
-        if (OWL::TWindow* client = frame->GetParentO()) {
-            client->ForEach(DoMinimizeChildren, frame);
-        }
-        BringToFront(frame);
-    }
+    clydocvw::BringAloneToFront(Parent);
     if (ZoomView && ZoomView->GetParentO()) {
         BringToFront(ZoomView->GetParentO());
     }

@@ -1,12 +1,13 @@
 #include "views/mastication/RMSZoomView.h"
 
 #include "data/RawDataFile.h"
+#include "docview/ClipboardText.h"
 #include "docview/DataChannel.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphDrawing.h"
 #include "docview/GraphSymbol.h"
-#include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
 #include "platform/owl/Menu.h"
@@ -53,27 +54,6 @@ std::string PrintfInt(const char* format, int value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
-}
-
-// Puts one line of text on the clipboard; nothing happens when the
-// clipboard cannot be opened.
-void PutClipboardText(HWND owner, const std::string& text) {
-    OWL::TClipboard clipboard(owner);
-    if (!clipboard.IsOpen()) {
-        return;
-    }
-    if (clipboard.EmptyClipboard()) {
-        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-        if (block) {
-            auto* data = static_cast<char*>(::GlobalLock(block));
-            std::memcpy(data, text.c_str(), text.size() + 1);
-            ::GlobalUnlock(block);
-            if (!clipboard.SetClipboardData(CF_TEXT, block)) {
-                ::GlobalFree(block);
-            }
-        }
-    }
-    clipboard.CloseClipboard();
 }
 
 } // namespace
@@ -238,10 +218,7 @@ void TRMSZoomView::Show(OWL::TDC& dc) {
     if (!Graph) {
         return;
     }
-    Graph->Grid(GridOn);
-    Graph->Show(dc);
-    Graph->InitializeData(dc, true);
-    Graph->DrawData(dc, 0, 0);
+    DrawWholeGraph(*Graph, dc, GridOn);
     if (Measured && PeakIndex[0] != 0) {
         DrawMarkers(dc);
     }
@@ -413,12 +390,7 @@ void TRMSZoomView::EvSize(UINT sizeType, const OWL::TSize& size) {
     if (sizeType == SIZE_MINIMIZED || size.cx == 0 || size.cy == 0) {
         return;
     }
-    if (size.cx != ClientRect.right || size.cy != ClientRect.bottom) {
-        ClientRect = OWL::TRect(0, 0, size.cx, size.cy);
-        InvalidateRect(ClientRect, false);
-        delete Graph;
-        Graph = nullptr;
-    }
+    TakeClientSize(size);
 }
 
 // ---- Copies ----------------------------------------------------------------------------------
@@ -478,7 +450,7 @@ void TRMSZoomView::CmCopy(unsigned command) {
     if (text.empty()) {
         return;
     }
-    PutClipboardText(GetHandle(), text);
+    clydocvw::PutTextOnClipboard(GetHandle(), text);
 }
 
 void TRMSZoomView::CmCopyLabels() {

@@ -1,6 +1,7 @@
 #include "views/mastication/ScrollButtonArtwork.h"
 
-#include <QBuffer>
+#include "docview/GraphArtwork.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
@@ -11,14 +12,6 @@ namespace {
 constexpr int kPageWidth = 32;
 constexpr int kStepWidth = 20;
 constexpr int kHeight = 20;
-
-std::vector<BYTE> BmpBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return std::vector<BYTE>(bytes.begin(), bytes.end());
-}
 
 // A 16-colour copy: the buttons' faces use the standard VGA colours only.
 QImage SixteenColours(const QImage& image) {
@@ -69,7 +62,7 @@ std::vector<BYTE> ScrollButtonFace(bool page, bool right, bool pressed) {
         Arrow(p, (right ? 13 : 6) + shift, middle, right);
     }
     p.end();
-    return BmpBytes(SixteenColours(image));
+    return clydocvw::BitmapFileOf(SixteenColours(image));
 }
 
 std::vector<BYTE> ScrollButtonMask(bool page) {
@@ -77,7 +70,7 @@ std::vector<BYTE> ScrollButtonMask(bool page) {
     image.setColor(0, qRgb(0, 0, 0));
     image.setColor(1, qRgb(255, 255, 255));
     image.fill(1);
-    return BmpBytes(image);
+    return clydocvw::BitmapFileOf(image);
 }
 
 } // namespace clychwvw

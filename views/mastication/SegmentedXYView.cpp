@@ -4,9 +4,11 @@
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphDrawing.h"
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
 #include "docview/ViewGridSetting.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -22,10 +24,6 @@
 using namespace clychwvw;
 
 namespace {
-
-void Check(OWL::TCommandEnabler& ce, bool on) {
-    ce.SetCheck(on ? OWL::TCommandEnabler::Checked : OWL::TCommandEnabler::Unchecked);
-}
 
 HWND MdiClientOf(OWL::TWindow* frame) {
     return frame ? frame->GetParent() : nullptr;
@@ -125,10 +123,7 @@ void TSegmented_XYView::Show(OWL::TDC& dc) {
     }
     if (Graph) {
         const int oldMode = dc.SetBkMode(TRANSPARENT);
-        Graph->Grid(ShowGrid);
-        Graph->Show(dc);
-        Graph->InitializeData(dc, true);
-        Graph->DrawData(dc, 0, 0);
+        DrawWholeGraph(*Graph, dc, ShowGrid);
         dc.SetBkMode(oldMode);
     }
     TCycle current = Doc->CurrentCycle();
@@ -379,7 +374,7 @@ void TSegmented_XYView::CmGrid() {
 }
 
 void TSegmented_XYView::CeGrid(OWL::TCommandEnabler& ce) {
-    Check(ce, ShowGrid);
+    OWL::SetChecked(ce, ShowGrid);
 }
 
 void TSegmented_XYView::CmCopy() {

@@ -1,8 +1,70 @@
 #include "views/mastication/SubViews.h"
 
 #include "image/BitmapButton.h"
+#include "platform/owl/GdiObjects.h"
+#include "views/mastication/MasticationView.h"
+#include "views/mastication/MasticationViewModule.h"
+
+#include <algorithm>
 
 namespace clychwvw {
+namespace {
+
+OWL::TBitmap* ModuleBitmap(UINT id) {
+    return new OWL::TBitmap(Module(), id);
+}
+
+} // namespace
+
+TCyclePage CyclePage(const TCycle& firstCycle, const TCycle& lastCycle, unsigned total) {
+    constexpr unsigned kPageMargin = 10;
+    TCyclePage page;
+    page.FirstSample =
+        firstCycle.Start() >= kPageMargin ? firstCycle.Start() - kPageMargin : firstCycle.Start();
+    const unsigned end = std::max(lastCycle.End(), page.FirstSample);
+    page.SampleSpan = end - page.FirstSample + kPageMargin;
+    // The page stays on the recording.
+    if (total > 0 && page.FirstSample + page.SampleSpan >= total) {
+        page.SampleSpan = total > page.FirstSample + 1 ? total - page.FirstSample - 1 : 1;
+    }
+    return page;
+}
+
+TPagingButtons MakePagingButtons(OWL::TWindow* parent, TPagingButtonSizes& sizes) {
+    OWL::TBitmap* pageFace = ModuleBitmap(kPageRightBitmap);
+    sizes.PageWidth = pageFace->Width();
+    sizes.PageHeight = pageFace->Height();
+    OWL::TBitmap* stepFace = ModuleBitmap(kStepLeftBitmap);
+    sizes.StepWidth = stepFace->Width();
+    sizes.StepHeight = stepFace->Height();
+    OWL::TModule* module = &Module();
+    TPagingButtons buttons;
+    buttons.PageRight = new TBitmapButton(
+        parent, static_cast<int>(CM_MAST_PAGERIGHTBUTTON), pageFace,
+        ModuleBitmap(kPageRightBitmap + 1), ModuleBitmap(kPageRightBitmap),
+        ModuleBitmap(kPageRightMask), ModuleBitmap(kPageRightMask + 1),
+        ModuleBitmap(kPageRightMask), 0, 0, sizes.PageWidth, sizes.PageHeight, module);
+    buttons.PageLeft = new TBitmapButton(
+        parent, static_cast<int>(CM_MAST_PAGELEFTBUTTON), ModuleBitmap(kPageLeftBitmap),
+        ModuleBitmap(kPageLeftBitmap + 1), ModuleBitmap(kPageLeftBitmap),
+        ModuleBitmap(kPageLeftMask), ModuleBitmap(kPageLeftMask + 1), ModuleBitmap(kPageLeftMask),
+        0, 0, sizes.PageWidth, sizes.PageHeight, module);
+    buttons.StepLeft = new TBitmapButton(
+        parent, static_cast<int>(CM_MAST_STEPLEFTBUTTON), stepFace,
+        ModuleBitmap(kStepLeftBitmap + 1), ModuleBitmap(kStepLeftBitmap),
+        ModuleBitmap(kStepLeftMask), ModuleBitmap(kStepLeftMask + 1), ModuleBitmap(kStepLeftMask),
+        0, 0, sizes.StepWidth, sizes.StepHeight, module);
+    buttons.StepRight = new TBitmapButton(
+        parent, static_cast<int>(CM_MAST_STEPRIGHTBUTTON), ModuleBitmap(kStepRightBitmap),
+        ModuleBitmap(kStepRightBitmap + 1), ModuleBitmap(kStepRightBitmap),
+        ModuleBitmap(kStepRightMask), ModuleBitmap(kStepRightMask + 1),
+        ModuleBitmap(kStepRightMask), 0, 0, sizes.StepWidth, sizes.StepHeight, module);
+    for (TBitmapButton* button :
+         {buttons.PageRight, buttons.PageLeft, buttons.StepLeft, buttons.StepRight}) {
+        button->Attr.Style &= ~static_cast<DWORD>(WS_VISIBLE);
+    }
+    return buttons;
+}
 
 void PlacePagingButtons(const TPagingButtons& buttons, const OWL::TRect& client, int pageWidth,
                         int pageHeight, int stepWidth) {

@@ -5,6 +5,7 @@
 #include "docview/DocViewModule.h"
 #include "docview/InputDialogs.h"
 #include "docview/PictureExport.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/Dialog.h"
 #include "platform/owl/GdiObjects.h"
@@ -96,10 +97,7 @@ std::string ModuleString(UINT id) {
 // The response table entries of the wavelet type commands 401 to 441 and
 // their enablers, each calling the view with the command's number.
 OWL::TResponseTableEntry TypeCommand(UINT id) {
-    return {OWL::TEntryKind::Command, id, 0, [id](OWL::TEventHandler& handler, WPARAM, LPARAM) {
-                dynamic_cast<TWavelet3DView&>(handler).CmWaveletType(id);
-                return LRESULT{0};
-            }};
+    return OWL::OnCommandWith(id, &TWavelet3DView::CmWaveletType, id);
 }
 
 template <std::size_t... I>

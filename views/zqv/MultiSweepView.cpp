@@ -587,13 +587,7 @@ void TMultiSweepView::CmSaveLayout() {
         return;
     }
     auto save = [&](OWL::TWindow* window, const char* entry) {
-        if (!window || window->IsIconic()) {
-            return false;
-        }
-        OWL::TRect r = window->GetWindowRect();
-        Layout->ScreenToClient(client, r);
-        Layout->SaveViewPosition(entry, r);
-        return true;
+        return Layout->SaveFramePosition(entry, client, window);
     };
     save(Parent, "Sweep");
     save(ZoomView ? ZoomView->GetParentO() : nullptr, "Zoom");
@@ -628,26 +622,6 @@ void TMultiSweepView::CmEMGActivityEnable(OWL::TCommandEnabler& ce) {
     ce.Enable(ZoomCursor && !ViewAlive(ActivityView));
 }
 
-void TMultiSweepView::FillActivityChannels() {
-    RawDataFile* recording = Document->GetData();
-    EMGChannelCount = 0;
-    if (!recording) {
-        return;
-    }
-    for (const clyemgvw::EMGChannelSlot& channel : clyemgvw::EMGChannels(*recording)) {
-        if (EMGChannelCount >= 8) {
-            break;
-        }
-        const int k = EMGChannelCount++;
-        const char* label = recording->ChannelLabel(channel.Slot);
-        ActivityLabelTexts[k] = label ? label : "";
-        ActivityLabels[k] = ActivityLabelTexts[k].c_str();
-        ActivityChannelNumbers[k] = channel.Number;
-        ActivitySlots[k] = channel.Slot;
-        ActivityBaselines[k] = recording->GetAverage(channel.Number);
-    }
-}
-
 void TMultiSweepView::CmEMGActivity() {
     if (ViewAlive(ActivityView) || !ActivityImageExists() || !SummaryDoc) {
         return;
@@ -667,7 +641,7 @@ void TMultiSweepView::CmEMGActivity() {
         Place(FrameOrWindow(ActivityView), SummaryRect);
     }
     ActivateSweepFrame();
-    FillActivityChannels();
+    BuildActivityTable();
     picture->SetupAnimation(EMGChannelCount, true, ActivityLabels, ActivityScale);
     picture->SetMode(EMGModeDisplay);
     Invalidate(false);

@@ -114,8 +114,6 @@ protected:
     static void Minimize(OWL::TView* view);
     // The zoom cursor over this view and the zoom view fed from it.
     void StartZoomCursor();
-    // Fills the activity picture's channel table.
-    void FillActivityChannels();
     // Whether a view of the jaw-tracking side is still open.
     bool JawViewAlive(OWL::TView* view) const;
     void ForgetJawSweep();

@@ -156,21 +156,9 @@ void TZQV_EMGSweepView::RedrawRecordingViews() {
 
 void TZQV_EMGSweepView::Show(OWL::TDC& dc) {
     CreateGraph();
-    if (!Graph) {
-        return;
+    if (ShowGraph(dc)) {
+        DrawLabels(dc);
     }
-    // A new drawing of the window replaces a slowed one still running.
-    if (dc.GetWindow()) {
-        SlowDrawing.Stop();
-    }
-    Graph->Grid(GridOn);
-    Graph->Show(dc);
-    Graph->InitializeData(dc, true);
-    if (!SlowRedraw) {
-        SlowDivisor = 0;
-    }
-    DrawGraphData(dc);
-    DrawLabels(dc);
 }
 
 TZQV_EMGSweepView::TLabelSpacing TZQV_EMGSweepView::LabelSpacing() const {

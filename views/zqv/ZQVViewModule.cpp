@@ -5,59 +5,26 @@
 
 #include "docview/DocViewModule.h"
 #include "docview/InputDialogs.h"
+#include "docview/ViewResources.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 
 namespace clyzqvvw {
-namespace {
 
-using win::DialogItemTemplate;
-using win::DialogTemplate;
 using win::MenuItemTemplate;
-
-// One whole number; the caller's prompt becomes the caption.
-void AddIntegerDialog(win::ResourceModule& r) {
-    DialogTemplate d;
-    d.cx = 150;
-    d.cy = 62;
-    d.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    d.fontName = "MS Sans Serif";
-    d.fontPointSize = 8;
-    d.items = {
-        DialogItemTemplate{"EDIT", "", kNumberEditId, 12, 12, 60, 12,
-                           ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-        DialogItemTemplate{"BUTTON", "OK", IDOK, 12, 38, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-        DialogItemTemplate{"BUTTON", "Cancel", IDCANCEL, 80, 38, 50, 14,
-                           BS_PUSHBUTTON | WS_TABSTOP},
-    };
-    r.AddDialog(kIntegerDialog, std::move(d));
-}
-
-} // namespace
 
 void AddZQVSweepViewResources(win::ResourceModule& r) {
     using namespace clydocvw;
-    r.AddMenu(
-        kZQVSweepViewMenu,
-        {{MenuItemTemplate::Popup(
-            "&Options",
-            {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
-             MenuItemTemplate::Item("&Grid", CM_GRID),
-             MenuItemTemplate::Item("&Noise Test...", clyemgvw::CM_NOISETEST),
-             MenuItemTemplate::Popup("Vertical &Scale",
-                                     {MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
-                                      MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
-                                      MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
-                                      MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
-                                      MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
-             MenuItemTemplate::Popup("S&low Redraw",
-                                     {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
-                                      MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
-                                      MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
-                                      MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
-             MenuItemTemplate::Separator(), MenuItemTemplate::Item("&Filter Width", CM_FILTERWIDTH),
-             MenuItemTemplate::Item("Averaged", CM_AVERAGED),
-             MenuItemTemplate::Item("&Zoom", CM_ZOOM)})}});
+    r.AddMenu(kZQVSweepViewMenu,
+              {{MenuItemTemplate::Popup(
+                  "&Options", {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
+                               MenuItemTemplate::Item("&Grid", CM_GRID),
+                               MenuItemTemplate::Item("&Noise Test...", clyemgvw::CM_NOISETEST),
+                               clydocvw::VerticalScalePopup(false), clydocvw::SlowRedrawPopup(),
+                               MenuItemTemplate::Separator(),
+                               MenuItemTemplate::Item("&Filter Width", CM_FILTERWIDTH),
+                               MenuItemTemplate::Item("Averaged", CM_AVERAGED),
+                               MenuItemTemplate::Item("&Zoom", CM_ZOOM)})}});
     r.AddStrings({
         {IDS_FILTER_WIDTH_PROMPT, "Enter the filter width (in milliseconds)"},
         {CM_COMMENTS, "Add or edit the comments of the trace"},
@@ -88,17 +55,8 @@ void AddMultiSweepResources(win::ResourceModule& r) {
                   {MenuItemTemplate::Item("&Comments...", CM_COMMENTS),
                    MenuItemTemplate::Item("&Grid", CM_GRID),
                    MenuItemTemplate::Item("&Noise Test...", CM_NOISETEST),
-                   MenuItemTemplate::Popup("Vertical &Scale",
-                                           {MenuItemTemplate::Item("&0.5X", CM_VERTICALSCALEPOINT5),
-                                            MenuItemTemplate::Item("&1X", CM_VERTICALSCALE1),
-                                            MenuItemTemplate::Item("&2X", CM_VERTICALSCALE2),
-                                            MenuItemTemplate::Item("&5X", CM_VERTICALSCALE5),
-                                            MenuItemTemplate::Item("&10X", CM_VERTICALSCALE10)}),
-                   MenuItemTemplate::Popup("S&low Redraw",
-                                           {MenuItemTemplate::Item("Normal Speed", CM_SLOW1),
-                                            MenuItemTemplate::Item("1/2 Speed", CM_SLOW2),
-                                            MenuItemTemplate::Item("1/4 Speed", CM_SLOW4),
-                                            MenuItemTemplate::Item("1/8 Speed", CM_SLOW8)}),
+                   clydocvw::VerticalScalePopup(false),
+                   clydocvw::SlowRedrawPopup(),
                    MenuItemTemplate::Separator(),
                    MenuItemTemplate::Item("&Filter Width", CM_FILTERWIDTH),
                    MenuItemTemplate::Item("Averaged\tA", CM_AVERAGED),
@@ -128,7 +86,7 @@ void AddMultiSweepResources(win::ResourceModule& r) {
 
 OWL::TModule& Module() {
     static OWL::TModule module("CLYZQVVW", [](win::ResourceModule& r) {
-        AddIntegerDialog(r);
+        AddNumberDialogTemplate(r, kIntegerDialog);
         AddZQVSweepViewResources(r);
         AddMultiSweepResources(r);
     });

@@ -5,6 +5,7 @@
 #include "docview/DataDocument.h"
 #include "docview/DataMarker.h"
 #include "docview/SummaryDocument.h"
+#include "docview/SweepView.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include "platform/owl/ComboBoxData.h"
@@ -213,6 +214,20 @@ TEST_F(SummaryTest, RemovingAMarkerRenumbersAndFreesItsColourForTheNext) {
     Summary->UnMark(&stranger);
     EXPECT_EQ(Summary->NumberOfMarkers(), 3);
     EXPECT_EQ(TraceSpy->Changes, 6);
+}
+
+TEST_F(SummaryTest, AMarkerIsFoundByItsNumberFirstOrLast) {
+    std::vector<TDataMarker*> markers = MarkWindows(3);
+    Summary->UnMark(markers[0]);
+    // Renumbered 1 and 2: the number finds the marker, not the list position.
+    EXPECT_EQ(NumberedMarker(Summary, 1), markers[1]);
+    EXPECT_EQ(NumberedMarker(Summary, 2), markers[2]);
+    EXPECT_EQ(NumberedMarker(Summary, 3), nullptr);
+    EXPECT_EQ(NumberedMarker(nullptr, 1), nullptr);
+    // Should two markers share a number, the first or the last is asked for.
+    markers[2]->Number(1);
+    EXPECT_EQ(NumberedMarker(Summary, 1), markers[1]);
+    EXPECT_EQ(NumberedMarker(Summary, 1, true), markers[2]);
 }
 
 TEST_F(SummaryTest, RemovingTheLastMarkerOrAllOfThemLeavesACleanSummary) {

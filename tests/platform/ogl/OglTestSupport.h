@@ -9,7 +9,12 @@
 #include "platform/owl/GdiObjects.h"
 
 #include <QImage>
+#include <QPoint>
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +91,31 @@ inline int Count(const QImage& image, std::uint32_t colour, int x0, int y0, int 
         }
     }
     return n;
+}
+
+// Where the point (x, y, z) shows in the last frame of the current
+// rendering context, top row 0.
+inline QPoint ProjectedPoint(double x, double y, double z) {
+    GLdouble model[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble wx = 0;
+    GLdouble wy = 0;
+    GLdouble wz = 0;
+    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
+    return QPoint(static_cast<int>(std::lround(wx)),
+                  viewport[3] - 1 - static_cast<int>(std::lround(wy)));
+}
+
+// A window view's picture as a person sees it, after a repaint.
+template <class View>
+QImage RepaintedImage(View& view) {
+    view.Invalidate(false);
+    view.UpdateWindow();
+    return view.GetBackBuffer()->convertToFormat(QImage::Format_RGB32);
 }
 
 // test-output/3d/ (created), where pictures and printouts are kept.

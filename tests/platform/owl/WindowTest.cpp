@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "platform/owl/Application.h"
+#include "platform/owl/BoundEntries.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Window.h"
@@ -197,6 +198,55 @@ TEST(ResponseTableTest, OwnEntriesFirstThenTheBaseClassChain) {
     TCommandEnabler unknown(999);
     window.EvCommandEnable(unknown);
     EXPECT_FALSE(unknown.GetHandled());
+}
+
+// A family of commands answered by one member each, the arguments bound in
+// a table of its own that the window's table takes as a base.
+class ScaledWindow : public TWindow {
+public:
+    using TWindow::TWindow;
+    static const TResponseTable<ScaledWindow> ResponseTable;
+    const TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
+    void CmScale(unsigned command, double scale) {
+        Log.push_back(std::to_string(command) + "=" + std::to_string(scale).substr(0, 3));
+        Scale = scale;
+    }
+    void CeScale(TCommandEnabler& ce, double scale) { SetChecked(ce, scale == Scale); }
+    void CmOwn() { Log.push_back("own"); }
+    std::vector<std::string> Log;
+    double Scale = 1.0;
+};
+
+const TResponseTableBase ScaleEntries{
+    {},
+    {OnCommandWith(601, &ScaledWindow::CmScale, 601u, 0.5),
+     OnCommandWith(602, &ScaledWindow::CmScale, 602u, 2.0),
+     OnCommandEnableWith(601, &ScaledWindow::CeScale, 0.5),
+     OnCommandEnableWith(602, &ScaledWindow::CeScale, 2.0)}};
+
+const TResponseTable<ScaledWindow> ScaledWindow::ResponseTable{
+    {&ScaleEntries, &TWindow::ResponseTable},
+    {OnCommand(601, &ScaledWindow::CmOwn), OnCommand(603, &ScaledWindow::CmOwn)}};
+
+TEST(ResponseTableTest, BoundArgumentsReachTheHandlerAndOwnEntriesComeFirst) {
+    ScaledWindow window(nullptr);
+    ASSERT_TRUE(window.Create());
+    EXPECT_EQ(window.SendMessage(WM_COMMAND, 602, 0), 0);
+    // The window's own entry for 601 is found before the base table's.
+    EXPECT_EQ(window.SendMessage(WM_COMMAND, 601, 0), 0);
+    EXPECT_EQ(window.Log, (std::vector<std::string>{"602=2.0", "own"}));
+
+    // Each enabler gets its own bound scale: only the current one is checked.
+    struct Case {
+        UINT id;
+        int check;
+    };
+    for (const Case& c : {Case{601, TCommandEnabler::Unchecked}, Case{602, TCommandEnabler::Checked}}) {
+        TCommandEnabler ce(c.id);
+        window.EvCommandEnable(ce);
+        EXPECT_TRUE(ce.GetHandled()) << c.id;
+        EXPECT_EQ(ce.GetCheck(), c.check) << c.id;
+    }
 }
 
 // The application's own commands, the last stop of routing.

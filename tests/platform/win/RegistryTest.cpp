@@ -1,4 +1,5 @@
 #include "platform/win/Registry.h"
+#include "platform/win/UserSetting.h"
 
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/RegistryScope.h"
@@ -114,6 +115,17 @@ TEST_F(RegistryTest, DefaultValueIsTheValueWithoutName) {
     EXPECT_EQ(GetString(key, ""), "Default layout");
     SetString(key, "", "Changed");
     EXPECT_EQ(GetString(key, nullptr), "Changed");
+    EXPECT_EQ(ValueNames(key), std::vector<std::string>{""});
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AUserSettingMakesItsKeyAndReplacesTheDefaultValue) {
+    const char* path = "Software\\Halvorstead\\Calyra\\Mastication\\Units";
+    WriteUserDefaultString(path, "mm");
+    WriteUserDefaultString(path, "\xB5m"); // the second write replaces the first
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, nullptr), "\xB5m");
     EXPECT_EQ(ValueNames(key), std::vector<std::string>{""});
     RegCloseKey(key);
 }

@@ -72,18 +72,7 @@ protected:
     QPoint WindowPoint(const Vec& p) {
         EXPECT_TRUE(Scene->MakeCurrent());
         Scene->SetupCamera();
-        GLdouble model[16];
-        GLdouble projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        GLdouble x = 0;
-        GLdouble y = 0;
-        GLdouble z = 0;
-        gluProject(p.x, p.y, p.z, model, projection, viewport, &x, &y, &z);
-        return QPoint(static_cast<int>(std::lround(x)),
-                      viewport[3] - 1 - static_cast<int>(std::lround(y)));
+        return ogltest::ProjectedPoint(p.x, p.y, p.z);
     }
 
     // A model point (mm) of the jaw as the current placement draws it.
@@ -485,12 +474,6 @@ TEST_P(SkullGeneratedModelTest, TheMandibleOfTheGeneratedModelGoesDownWhenOpened
     const auto lowestJawRow = [&]() {
         scene.MakeCurrent();
         scene.SetupCamera();
-        GLdouble model[16];
-        GLdouble projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
         const TSkullMatrix jaw = scene.JawMatrix();
         int lowest = 0;
         for (int object : {2, 3, 4}) {
@@ -498,11 +481,7 @@ TEST_P(SkullGeneratedModelTest, TheMandibleOfTheGeneratedModelGoesDownWhenOpened
             for (int i = 0; i < vertices->Count; ++i) {
                 const Vec p =
                     jaw.Apply(vertices->Vertices[i].Position.XYZ() * scene.GetModelScale());
-                GLdouble x = 0;
-                GLdouble y = 0;
-                GLdouble z = 0;
-                gluProject(p.x, p.y, p.z, model, projection, viewport, &x, &y, &z);
-                lowest = std::max(lowest, viewport[3] - 1 - static_cast<int>(std::lround(y)));
+                lowest = std::max(lowest, ogltest::ProjectedPoint(p.x, p.y, p.z).y());
             }
         }
         return lowest;

@@ -14,17 +14,6 @@ HostWindow::HostWindow(int width, int height) : OWL::TWindow(nullptr, "Host") {
     Attr.H = height;
 }
 
-std::string PdfText(const std::filesystem::path& pdf) {
-    const std::filesystem::path txt = pdf.string() + ".txt";
-    const std::string command = "pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    std::ifstream in(txt);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int FirstBurstCounts(int muscle) { return 400 + (muscle % 2 == 0 ? 200 : 0) + 50 * (muscle / 2); }
 int SecondBurstCounts(int muscle) { return FirstBurstCounts(muscle) / 2; }
 

@@ -6,6 +6,7 @@
 
 #include "data/RawDataFile.h"
 #include "platform/owl/Window.h"
+#include "tests/support/PdfPages.h"
 #include "tests/views/emg/EmgTestRecordings.h"
 
 #include <QImage>
@@ -23,7 +24,7 @@ public:
 };
 
 // The text of a PDF (pdftotext, layout kept); empty when it cannot be read.
-std::string PdfText(const std::filesystem::path& pdf);
+using calytest::PdfText;
 
 // Eight muscles at 1000 frames per second, 4000 frames: a quiet baseline
 // of +-2 counts, then clench bursts at frames 1000-1999 and 2500-3499 whose

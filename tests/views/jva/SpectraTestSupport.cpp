@@ -11,17 +11,6 @@ HostWindow::HostWindow(int width, int height) : OWL::TWindow(nullptr, "Host") {
     Attr.H = height;
 }
 
-std::string PdfText(const std::filesystem::path& pdf) {
-    const std::filesystem::path txt = pdf.string() + ".txt";
-    const std::string command = "pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    std::ifstream in(txt);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int CountColour(const QImage& image, QRgb colour, const QRect& area) {
     int count = 0;
     const QRect box = area.intersected(image.rect());

@@ -5,6 +5,7 @@
 // printed PDF, and pixel counting on images.
 
 #include "platform/owl/Window.h"
+#include "tests/support/PdfPages.h"
 
 #include <QImage>
 #include <QRect>
@@ -21,7 +22,7 @@ public:
 };
 
 // The text of a PDF (pdftotext, layout kept); empty when it cannot be read.
-std::string PdfText(const std::filesystem::path& pdf);
+using calytest::PdfText;
 
 // The number of pixels of exactly this colour in an image's rectangle.
 int CountColour(const QImage& image, QRgb colour, const QRect& area);

@@ -119,9 +119,7 @@ protected:
     TACPScene& Scene() { return View->GetACPScene(); }
 
     QImage Shown(const char* name = nullptr) {
-        View->Invalidate(false);
-        View->UpdateWindow();
-        QImage image = View->GetBackBuffer()->convertToFormat(QImage::Format_RGB32);
+        QImage image = ogltest::RepaintedImage(*View);
         if (name) {
             chewtest::SavePng(image, name);
         }
@@ -131,18 +129,7 @@ protected:
     // Where a scene point shows in the last frame (top row 0).
     QPoint WindowPoint(const Vec& p) {
         EXPECT_TRUE(Scene().MakeCurrent());
-        GLdouble model[16];
-        GLdouble projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        GLdouble x = 0;
-        GLdouble y = 0;
-        GLdouble z = 0;
-        gluProject(p.x, p.y, p.z, model, projection, viewport, &x, &y, &z);
-        return QPoint(static_cast<int>(std::lround(x)),
-                      viewport[3] - 1 - static_cast<int>(std::lround(y)));
+        return ogltest::ProjectedPoint(p.x, p.y, p.z);
     }
     // Pattern point i (of the path's vertices 1 .. P) in scene units.
     Vec PathPoint(int vertex) {

@@ -166,9 +166,7 @@ protected:
 
     // The view's picture as a person sees it.
     QImage Shown(const char* name = nullptr) {
-        View->Invalidate(false);
-        View->UpdateWindow();
-        QImage image = View->GetBackBuffer()->convertToFormat(QImage::Format_RGB32);
+        QImage image = ogltest::RepaintedImage(*View);
         if (name) {
             docviewtest::SavePngIn("wavelet", image, name);
         }
@@ -188,18 +186,7 @@ protected:
     // Where a scene point shows in the last frame.
     QPoint Project(const Vec& world) {
         EXPECT_TRUE(Scene().MakeCurrent());
-        GLdouble model[16];
-        GLdouble projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        GLdouble x = 0;
-        GLdouble y = 0;
-        GLdouble z = 0;
-        gluProject(world.x, world.y, world.z, model, projection, viewport, &x, &y, &z);
-        return QPoint(static_cast<int>(std::lround(x)),
-                      viewport[3] - 1 - static_cast<int>(std::lround(y)));
+        return ogltest::ProjectedPoint(world.x, world.y, world.z);
     }
     // The highest vertex of surface 1, of all or only of those at the
     // corners of its triangles (the even samples).

@@ -1,5 +1,6 @@
 #include "views/mastication/analysis/AnalysisStorage.h"
 
+#include "database/FirebirdDatabase.h"
 #include "docview/SummaryStorage.h"
 #include "platform/owl/Application.h"
 #include "platform/owl/Frame.h"
@@ -84,6 +85,26 @@ std::vector<TCycle> ReadCycleRows(IBPP::Database database, IBPP::Transaction tra
         cycles.push_back(cycle);
     }
     return cycles;
+}
+
+bool ReadAnalysisRow(IBPP::Database database, IBPP::Transaction transaction, int number, int trace,
+                     const char* type, std::string& title, std::string& narrative) {
+    IBPP::Statement st = IBPP::StatementFactory(database, transaction);
+    st->Prepare("select ANALYSISTITLE, NOTES from ANALYSIS where ANALYSISNUM = ? and TRACENUM = ? "
+                "and ANALYSISTYPE = ?");
+    st->Set(1, static_cast<int32_t>(number));
+    st->Set(2, static_cast<int32_t>(trace));
+    st->Set(3, std::string(type));
+    st->Execute();
+    if (!st->Fetch()) {
+        return false;
+    }
+    st->Get(1, title);
+    IBPP::Blob notes = IBPP::BlobFactory(database, transaction);
+    if (!st->Get(2, notes)) {
+        ReadTextBlob(notes, narrative);
+    }
+    return true;
 }
 
 void EndReading(IBPP::Transaction& transaction) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the jaw-tracking and the EMG mastication analyses share when they
-// store themselves: the title prompt, the CHEWCYCLE rows of their cycles
-// (written and read) and the end of a reading transaction.
+// store themselves: the title prompt, the ANALYSIS row read back, the
+// CHEWCYCLE rows of their cycles (written and read) and the end of a
+// reading transaction.
 
 #include "platform/ibpp/ibpp.h"
 #include "views/mastication/analysis/Cycle.h"
@@ -15,6 +16,12 @@ namespace clychwvw {
 // Shows the title dialog captioned `caption` while the title is empty;
 // false when the user cancelled.
 bool AskTitle(const char* caption, std::string& title);
+
+// The title and the narrative of the ANALYSIS row `number` of trace `trace`
+// when it is an analysis of `type`; false when there is no such row.
+// Throws IBPP::Exception.
+bool ReadAnalysisRow(IBPP::Database database, IBPP::Transaction transaction, int number, int trace,
+                     const char* type, std::string& title, std::string& narrative);
 
 // One CHEWCYCLE row per cycle, accepted or not, under the analysis
 // `number`. The cycle's end is not stored (it is found again on opening);

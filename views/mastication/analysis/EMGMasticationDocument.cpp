@@ -103,18 +103,11 @@ TEMGMasticationDocument::TEMGMasticationDocument(OWL::TDocument* parent)
 TEMGMasticationDocument::~TEMGMasticationDocument() = default;
 
 bool TEMGMasticationDocument::Close() {
-    if (HasDocManager() && !GetDocManager().FlushDoc(*this)) {
-        return false;
-    }
-    SetDirty(false);
-    return true;
+    return TSummaryDocument::Close();
 }
 
 bool TEMGMasticationDocument::CanClose() {
-    if (!IsDirty()) {
-        return true;
-    }
-    return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
+    return TSummaryDocument::CanClose();
 }
 
 bool TEMGMasticationDocument::Mark(unsigned, unsigned) {

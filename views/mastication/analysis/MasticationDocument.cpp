@@ -43,18 +43,11 @@ TMasticationDocument::~TMasticationDocument() = default;
 // Document operations.
 
 bool TMasticationDocument::Close() {
-    if (HasDocManager() && !GetDocManager().FlushDoc(*this)) {
-        return false;
-    }
-    SetDirty(false);
-    return true;
+    return TSummaryDocument::Close();
 }
 
 bool TMasticationDocument::CanClose() {
-    if (!IsDirty()) {
-        return true;
-    }
-    return HasDocManager() ? GetDocManager().FlushDoc(*this) : true;
+    return TSummaryDocument::CanClose();
 }
 
 bool TMasticationDocument::Mark(unsigned, unsigned) {

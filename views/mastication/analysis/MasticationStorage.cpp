@@ -268,16 +268,8 @@ bool TMasticationDocument::Commit(bool force) {
     }
     SetTitle(title.c_str());
 
-    IBPP::Transaction transaction = clydocvw::StartSummaryTransaction(*this);
+    IBPP::Transaction transaction = clydocvw::StartSummaryWrite(*this, force, true);
     if (transaction.intf() == nullptr) {
-        return false;
-    }
-    // The document counts as stored only once the rows are committed.
-    const bool wasStored = IsSaved();
-    const bool committed = TSummaryDocument::Commit(force);
-    SetSaved(wasStored);
-    if (!committed) {
-        clydocvw::RollBack(transaction);
         return false;
     }
     IBPP::Database database = RecordingDocument->GetDatabase()->GetDatabase();
@@ -316,22 +308,11 @@ bool TMasticationDocument::Open(int, const char* path) {
     std::vector<TCycle> cycles;
     try {
         // Only a mastication analysis of this recording opens here.
-        IBPP::Statement st = IBPP::StatementFactory(database, transaction);
-        st->Prepare(
-            "select ANALYSISTITLE, NOTES from ANALYSIS where ANALYSISNUM = ? and TRACENUM = ? "
-            "and ANALYSISTYPE = ?");
-        st->Set(1, static_cast<int32_t>(*number));
-        st->Set(2, static_cast<int32_t>(RecordingDocument->GetTraceNumber()));
-        st->Set(3, std::string(kAnalysisType));
-        st->Execute();
-        if (!st->Fetch()) {
+        if (!clychwvw::ReadAnalysisRow(database, transaction, *number,
+                                       static_cast<int>(RecordingDocument->GetTraceNumber()),
+                                       kAnalysisType, title, narrative)) {
             clychwvw::EndReading(transaction);
             return false;
-        }
-        st->Get(1, title);
-        IBPP::Blob notes = IBPP::BlobFactory(database, transaction);
-        if (!st->Get(2, notes)) {
-            ReadTextBlob(notes, narrative);
         }
         summary = ReadSummaryRow(database, transaction, *number);
         cycles = ReadCycleRows(database, transaction, *number, frames);
