@@ -119,6 +119,9 @@ public:
     // 16-bit words); null when the recording has no buffer. The buffer
     // stays in place for the recording's life.
     const void* SampleBuffer() const { return SampleData(); }
+    // Bytes of one sample in that buffer: 1 (8-bit), 2 (12- and 16-bit),
+    // 0 for a recording that keeps no samples.
+    int SampleBytes() const { return BytesPerSample(); }
 
     // ---- Min/max pyramid --------------------------------------------------------
     // Counts the changes of the samples and of where they lie in the

@@ -68,7 +68,15 @@ int RawDataReader::ReadFrames(int n, int frames, unsigned short* values, unsigne
                               unsigned int end) {
     const unsigned int maxIndex = Data->MaxIndex();
     const bool continuous = Data->Continuous();
-    RawDataFile& data = *Data;
+    // The kept frame is read straight from the buffer, as the recording's
+    // operator[] reads it (every index read is below maxIndex).
+    const void* buffer = Data->SampleBuffer();
+    const int width = Data->SampleBytes();
+    const auto* bytes = width == 1 ? static_cast<const unsigned char*>(buffer) : nullptr;
+    const auto* words = width == 2 ? static_cast<const unsigned short*>(buffer) : nullptr;
+    auto sampleAt = [bytes, words](unsigned int index) -> unsigned short {
+        return words != nullptr ? words[index] : bytes != nullptr ? bytes[index] : 0;
+    };
     int f = 0;
     // The frames before the kept one are stepped over in one go when the
     // frame loop below would step over each of them whole: none runs past
@@ -118,7 +126,7 @@ int RawDataReader::ReadFrames(int n, int frames, unsigned short* values, unsigne
                 SampleIndex = 0;
             }
             if (keep) {
-                values[i] = data[SampleIndex];
+                values[i] = sampleAt(SampleIndex);
             }
             ++SampleIndex;
         }
@@ -128,6 +136,20 @@ int RawDataReader::ReadFrames(int n, int frames, unsigned short* values, unsigne
         }
     }
     return n;
+}
+
+RawDataReader::Pass RawDataReader::TakePass() const {
+    Pass pass;
+    pass.count = Data->SampleCount();
+    pass.end = Data->DataEnd();
+    pass.maxIndex = Data->MaxIndex();
+    const void* buffer = Data->SampleBuffer();
+    if (Data->SampleBytes() == 2) {
+        pass.words = static_cast<const unsigned short*>(buffer);
+    } else if (Data->SampleBytes() == 1) {
+        pass.bytes = static_cast<const unsigned char*>(buffer);
+    }
+    return pass;
 }
 
 void RawDataReader::skip(unsigned int frames) {

@@ -2,6 +2,8 @@
 
 #include "shared/Export.h"
 
+#include <cstddef>
+
 class RawDataFile;
 
 // A read cursor over a recording: walks the sample ring frame by frame from
@@ -39,6 +41,40 @@ public:
     // caller took them once before a whole pass.
     int ReadFrames(int n, int frames, unsigned short* values, unsigned int sampleCount,
                    unsigned int dataEnd);
+
+    // What a whole pass over a recording that no one writes to takes once:
+    // its frame count, write position and sample buffer.
+    struct Pass {
+        unsigned int count = 0;
+        unsigned int end = 0;
+        unsigned int maxIndex = 0;
+        const unsigned short* words = nullptr; // 12- and 16-bit samples
+        const unsigned char* bytes = nullptr;  // 8-bit samples
+    };
+    Pass TakePass() const;
+    // ReadFrames with what the pass took. Steps that lie inside the buffer,
+    // away from the write position, are read inline.
+    int ReadFrames(int n, int frames, unsigned short* values, const Pass& pass) {
+        const unsigned long long span =
+            static_cast<unsigned long long>(frames) * static_cast<unsigned>(n);
+        const unsigned int start = SampleIndex;
+        const bool inside = n > 0 && frames > 0 && pass.count != 0 && start + span <= pass.maxIndex;
+        const bool meetsEnd = pass.end >= start && pass.end - start < span &&
+                              (pass.end - start) % static_cast<unsigned>(n) == 0;
+        const bool counted =
+            static_cast<long long>(pass.end) >= FrameCount + static_cast<long long>(frames);
+        if (!inside || meetsEnd || !counted || (pass.words == nullptr && pass.bytes == nullptr)) {
+            return ReadFrames(n, frames, values, pass.count, pass.end);
+        }
+        const std::size_t kept = start + static_cast<std::size_t>(span) - static_cast<unsigned>(n);
+        for (int i = 0; i < n; ++i) {
+            values[i] = pass.words != nullptr ? pass.words[kept + static_cast<std::size_t>(i)]
+                                              : pass.bytes[kept + static_cast<std::size_t>(i)];
+        }
+        SampleIndex = start + static_cast<unsigned int>(span);
+        FrameCount += frames;
+        return n;
+    }
 
     // Moves the cursor on by `frames` frames, wrapping round the ring.
     void skip(unsigned int frames);

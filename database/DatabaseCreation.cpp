@@ -13,7 +13,12 @@ namespace clyrdb {
 namespace {
 
 constexpr const char* kAdministrator = clyrdb::AdministratorUser;
-constexpr const char* kCreateParams = "PAGE_SIZE 4096 DEFAULT CHARACTER SET UTF8";
+// Pages of 16 KB, the engine's largest: with forced writes the engine
+// writes every page of a stored trace's blob synchronously, one write per
+// page, so a trace is on disk after a quarter of the waits that 4 KB pages
+// cost, and reopening it fetches a quarter of the pages. Databases that
+// exist keep the page size they were made with.
+constexpr const char* kCreateParams = "PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8";
 
 std::string Trim(const std::string& text) {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };

@@ -30,7 +30,7 @@ CLY_EXPORT std::vector<ScriptStatement> SplitDatabaseScript(const std::string& s
 // at once). Client-library failures pass as IBPP::Exception.
 CLY_EXPORT void RunDatabaseScript(IBPP::Database db, const std::string& script);
 
-// Creates the database file `path` (page size 4096, default character set
+// Creates the database file `path` (page size 16384, default character set
 // UTF8) as the administrator SYSDBA with `password`, through `server`
 // (empty: the embedded engine), and runs the creation script of
 // DatabaseScriptPath() in it. The new database has forced writes on and an

@@ -75,6 +75,7 @@ void FirebirdDatabase::Connect() {
 
 void FirebirdDatabase::Disconnect() {
     current = false;
+    DropTraceReader();
     if (HasHandle(db))
         db->Disconnect();
 }

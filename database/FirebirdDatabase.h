@@ -317,7 +317,15 @@ private:
     void RecoverOnline(const std::string& file);
 
 
+    // The transaction traces are opened in, started by the first opening
+    // and kept: it only reads, and reads what others have committed when
+    // each statement runs, so it needs no end; a fresh transaction for each
+    // opening would cost the engine two forced page writes.
+    IBPP::Transaction& TraceReader();
+    void DropTraceReader() { traceReader = IBPP::Transaction(); }
+
     IBPP::Database db;
+    IBPP::Transaction traceReader;
     bool connected = false;
     bool current = false;
     // The open import batch, or null.

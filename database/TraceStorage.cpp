@@ -254,27 +254,59 @@ int FirebirdDatabase::StoreTrace(RawDataFile* trace, int patnum, const char* tra
     return traceNumber;
 }
 
-RawDataFile* FirebirdDatabase::OpenTrace(const char* traceNumber) {
-    IBPP::Transaction tr;
-    if (!StartReported(db, tr))
-        return nullptr;
-    int number = 0;
-    if (!clyrdb::ParseRowNumber(traceNumber, number))
-        return nullptr;
-
-    IBPP::Blob blob;
-    try {
-        blob = IBPP::BlobFactory(db, tr);
-        IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        st->Prepare("select TRACEDATA from trace where TRACENUM = ?");
-        st->Set(1, static_cast<int32_t>(number));
-        st->Execute();
-        if (!st->Fetch() || st->Get(1, blob))
-            return nullptr;
-    } catch (const IBPP::Exception&) {
-        return nullptr;
+IBPP::Transaction& FirebirdDatabase::TraceReader() {
+    if (traceReader.intf() == nullptr || !traceReader->Started()) {
+        // Read-only and read-committed: it sees each store once committed,
+        // never one half-way, and holds back no other transaction.
+        IBPP::Transaction reader = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilReadDirty);
+        reader->Start();
+        traceReader = reader;
     }
-    return GetTraceFromBlob(blob);
+    return traceReader;
+}
+
+RawDataFile* FirebirdDatabase::OpenTrace(const char* traceNumber) {
+    int number = 0;
+    bool parsed = false;
+    // A kept reader that fails (the connection was lost or cut meanwhile)
+    // gets one fresh start, as if no reader had been kept.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool kept = traceReader.intf() != nullptr && traceReader->Started();
+        IBPP::Transaction tr;
+        try {
+            tr = TraceReader();
+        } catch (const IBPP::Exception&) {
+            DropTraceReader();
+            clyrdb::ShowDatabaseError(NoTransactionText);
+            return nullptr;
+        }
+        if (!parsed && !clyrdb::ParseRowNumber(traceNumber, number))
+            return nullptr;
+        parsed = true;
+
+        IBPP::Blob blob;
+        try {
+            blob = IBPP::BlobFactory(db, tr);
+            IBPP::Statement st = IBPP::StatementFactory(db, tr);
+            st->Prepare("select TRACEDATA from trace where TRACENUM = ?");
+            st->Set(1, static_cast<int32_t>(number));
+            st->Execute();
+            if (!st->Fetch() || st->Get(1, blob))
+                return nullptr;
+        } catch (const IBPP::Exception&) {
+            DropTraceReader();
+            if (kept)
+                continue;
+            return nullptr;
+        }
+        try {
+            return GetTraceFromBlob(blob);
+        } catch (const IBPP::Exception&) {
+            DropTraceReader();
+            throw;
+        }
+    }
+    return nullptr;
 }
 
 int FirebirdDatabase::FindTrace(int patnum, const char* traceId) {

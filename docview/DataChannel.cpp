@@ -5,10 +5,32 @@
 #include "platform/owl/GdiObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using OWL::TColor;
 using OWL::TPoint;
+
+namespace {
+
+// Whether `pen` draws solid lines one device pixel wide on `dc`: width 0,
+// or a width that the DC's mapping keeps at one pixel.
+bool ThinSolidPen(const OWL::TDC& dc, HPEN pen) {
+    LOGPEN style{};
+    if (::GetObject(pen, sizeof style, &style) != sizeof style || style.lopnStyle != PS_SOLID) {
+        return false;
+    }
+    if (style.lopnWidth.x == 0) {
+        return true;
+    }
+    const OWL::TSize window = dc.GetWindowExt();
+    const OWL::TSize viewport = dc.GetViewportExt();
+    const double scale =
+        window.cx != 0 ? std::fabs(static_cast<double>(viewport.cx) / window.cx) : 1.0;
+    return std::max(1L, std::lround(style.lopnWidth.x * scale)) <= 1;
+}
+
+} // namespace
 
 TDataChannel::TDataChannel(short number, const TPoint& origin, const TPoint& extent,
                            const TPoint& labelPoint, const char* label, const TColor& color,
@@ -47,6 +69,7 @@ void TDataChannel::PlotColor(const TColor& color, short width, short style) {
     Colour = color;
     Screen = std::make_unique<OWL::TPen>(color, width, style);
     Paper = std::make_unique<OWL::TPen>(CheckColor(color), width, style);
+    BatchChannelPen = nullptr;
 }
 
 HPEN TDataChannel::ScreenPen() const { return static_cast<HPEN>(*Screen); }
@@ -135,8 +158,9 @@ void TDataChannel::LineFromLast(OWL::TDC& dc, const TPoint& to, HPEN pen) {
         BatchDc = &dc;
         BatchOnPaper = IsPrinterDC(dc);
     }
+    BatchChannelPen = BatchOnPaper ? PaperPen() : ScreenPen();
     if (!pen) {
-        pen = BatchOnPaper ? PaperPen() : ScreenPen();
+        pen = BatchChannelPen;
     }
     if (!BatchPoints.empty() && (pen != BatchPen || BatchPoints.back() != Last)) {
         FlushBatch();
@@ -145,37 +169,31 @@ void TDataChannel::LineFromLast(OWL::TDC& dc, const TPoint& to, HPEN pen) {
         BatchPoints.push_back(Last);
         BatchPen = pen;
     }
-    // A horizontal or vertical line that goes on in the same direction
-    // lengthens the previous one: the same pixels, one line fewer.
-    const std::size_t n = BatchPoints.size();
-    if (n >= 2) {
-        const TPoint& a = BatchPoints[n - 2];
-        const TPoint& b = BatchPoints[n - 1];
-        const bool horizontal = a.y == b.y && b.y == to.y && (b.x - a.x) * (to.x - b.x) > 0;
-        const bool vertical = a.x == b.x && b.x == to.x && (b.y - a.y) * (to.y - b.y) > 0;
-        if (horizontal || vertical) {
-            BatchPoints.back() = to;
-            return;
-        }
+    if (BatchPoints.size() >= 2) {
+        GatherTo(to);
+    } else {
+        BatchPoints.push_back(to);
     }
-    BatchPoints.push_back(to);
 }
 
 void TDataChannel::BeginBatch() {
     FlushBatch();
     Batching = true;
     BatchDc = nullptr;
+    BatchChannelPen = nullptr;
 }
 
 void TDataChannel::FlushBatch() {
     if (BatchPoints.size() >= 2 && BatchDc) {
         const HPEN old = ::SelectObject(*BatchDc, BatchPen);
-        // On a picture, polylines of moderate length: a wide pen's round
-        // joins and caps give the pixels of the single lines, and short
-        // paths keep the stroking cheap. Paper gets the run as one
-        // polyline: the printer strokes it, and each path it is sent costs
-        // the document the pen again.
-        const std::size_t chunk = BatchOnPaper ? BatchPoints.size() : 32;
+        // On a picture, a wide pen draws polylines of moderate length: its
+        // round joins and caps give the pixels of the single lines, and
+        // short paths keep the stroking cheap. A solid pen of one pixel
+        // draws each line's own pixels however the run is cut, so it takes
+        // the run at once. Paper gets the run as one polyline: the printer
+        // strokes it, and each path it is sent costs the document the pen
+        // again.
+        const std::size_t chunk = BatchOnPaper || ThinSolidPen(*BatchDc, BatchPen) ? BatchPoints.size() : 32;
         for (std::size_t first = 0; first + 1 < BatchPoints.size(); first += chunk) {
             const std::size_t count = std::min(chunk + 1, BatchPoints.size() - first);
             BatchDc->Polyline(BatchPoints.data() + first, static_cast<int>(count));
@@ -189,4 +207,5 @@ void TDataChannel::EndBatch() {
     FlushBatch();
     Batching = false;
     BatchDc = nullptr;
+    BatchChannelPen = nullptr;
 }

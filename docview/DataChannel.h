@@ -52,6 +52,24 @@ public:
     virtual void DisplayPoint(OWL::TDC& dc, double x, double y, HPEN pen);
     // A line from the last point (whatever it is) to `point`.
     virtual void DisplayPoint(OWL::TDC& dc, OWL::TPoint point, HPEN pen);
+    // DisplayPoint(dc, x, y, pen) as this class does it, inline: for the
+    // whole drawings of long recordings, which add a point to each of a few
+    // plain channels (never a kind with its own DisplayPoint or
+    // CalcDisplayPoint) at every step. While the lines are gathered on
+    // `dc` with an unbroken run of the same pen, the point joins the run
+    // here; everything else goes the usual way.
+    [[gnu::always_inline]] void DisplayValue(OWL::TDC& dc, double x, double y, HPEN pen) {
+        const OWL::TPoint to(static_cast<int>(x * HScale + OriginPoint.x),
+                             static_cast<int>(y * VScale + OriginPoint.y));
+        const std::size_t n = BatchPoints.size();
+        if (Batching && &dc == BatchDc && n >= 2 && (pen ? pen : BatchChannelPen) == BatchPen &&
+            BatchPen != nullptr && BatchPoints[n - 1] == Last) {
+            GatherTo(to);
+        } else if (HasLastPoint()) {
+            LineFromLast(dc, to, pen);
+        }
+        Last = to;
+    }
     // (x * horizontal scale + origin.x, y * vertical scale + origin.y), truncated.
     virtual OWL::TPoint CalcDisplayPoint(double x, double y);
 
@@ -100,6 +118,22 @@ public:
 protected:
     // Draws a line from the last point to `to` with the pen chosen for the DC.
     void LineFromLast(OWL::TDC& dc, const OWL::TPoint& to, HPEN pen);
+    // Adds the line from the run's end to `to` to a run of at least two
+    // points: a horizontal or vertical line that goes on in the same
+    // direction lengthens the run's last line (the same pixels, one line
+    // fewer).
+    [[gnu::always_inline]] void GatherTo(const OWL::TPoint& to) {
+        const std::size_t n = BatchPoints.size();
+        const OWL::TPoint& a = BatchPoints[n - 2];
+        const OWL::TPoint& b = BatchPoints[n - 1];
+        const bool horizontal = a.y == b.y && b.y == to.y && (b.x - a.x) * (to.x - b.x) > 0;
+        const bool vertical = a.x == b.x && b.x == to.x && (b.y - a.y) * (to.y - b.y) > 0;
+        if (horizontal || vertical) {
+            BatchPoints.back() = to;
+        } else {
+            BatchPoints.push_back(to);
+        }
+    }
 
     short Number;
     std::vector<std::shared_ptr<TGraphSymbol>> Annotations;
@@ -117,6 +151,8 @@ private:
     bool Batching = false;
     std::vector<OWL::TPoint> BatchPoints;
     HPEN BatchPen = nullptr;
+    // The channel's own pen for the gathering DC (null: not known yet).
+    HPEN BatchChannelPen = nullptr;
     OWL::TDC* BatchDc = nullptr;
     bool BatchOnPaper = false;
 };

@@ -1,4 +1,4 @@
-// Storing and reopening recordings of 10 and 60 minutes (8 channels,
+// Storing and reopening recordings of 1, 10 and 60 minutes (8 channels,
 // 12 bits, 1000 Hz) through the database next to in-memory anchors on the
 // same recording file bytes, in the same run; the patient list of 10,000
 // patients; and one answer of the query server for practice-management
@@ -23,8 +23,17 @@
 //   size. The reopening is measured against it (x_libdeflate).
 // - BM_ZlibInflate: zlib's inflate of zlib's own level-6 stream the same
 //   way: what the reopening cost before, without its database work.
-// No anchor touches a file or the database, and none pays for fresh pages:
-// their buffers are allocated and written once before timing.
+// The in-memory anchors touch no file and pay for no fresh pages: their
+// buffers are allocated and written once before timing.
+// - BM_DurableFloor: the same libdeflate compression, then the stream
+//   written to a new file beside the database with one write and made
+//   durable with one fdatasync: the floor of a store that is on disk when
+//   it says so. The store is measured against it (x_durable).
+// - BM_FileGunzip: the stored stream read from a file (in the page cache)
+//   and its members decompressed by libdeflate into a fresh buffer of the
+//   recording file's size, as a bare program reads a gzip file into
+//   memory: the floor of a reopening from a file. The reopening is
+//   measured against it (x_file).
 // Beside them, BM_BlobWrite is the database's own share of a store (the
 // stored bytes written into a blob and committed, no compressing): the
 // store cannot be faster than it either (x_blob). BM_BlobRead is the
@@ -38,13 +47,15 @@
 // Run it pinned: taskset -c 3 for one core (the store then compresses on
 // one thread), taskset -c 3-5 for three cores.
 //
-// The database is made the way the program creates one: Firebird's isql
-// runs the creation script behind a CREATE DATABASE statement, then the
-// version row is stamped. It keeps the engine's defaults (forced writes on).
+// The database is made the way the program creates one (its creation
+// script run through the client library, pages of 16 KB), then the version
+// row is stamped. It keeps forced writes on. CALYRA_BENCH_PAGE_SIZE=4096
+// makes it with 4 KB pages instead, as databases made before are.
 
 #include "app/patients/QueryAnswers.h"
 #include "bench/support/BenchMain.h"
 #include "data/RawDataFile.h"
+#include "database/DatabaseCreation.h"
 #include "database/DatabaseScript.h"
 #include "database/FirebirdDatabase.h"
 #include "database/TraceCompressor.h"
@@ -59,6 +70,7 @@
 #include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +81,11 @@
 #include <vector>
 #include <libdeflate.h>
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -115,19 +132,27 @@ public:
     std::unique_ptr<FirebirdDatabase> database;
 
 private:
+    // As the program makes a new database; with CALYRA_BENCH_PAGE_SIZE set
+    // (4096: a database made before pages grew), isql runs the creation
+    // script behind a CREATE DATABASE statement with that page size.
     void CreateDatabase() {
-        const fs::path script = folder / "create.sql";
-        {
-            std::ifstream in(DatabaseScriptPath(), std::ios::binary);
-            std::ofstream out(script, std::ios::binary);
-            out << "CREATE DATABASE '" << databasePath.string()
-                << "' USER 'SYSDBA' PASSWORD 'masterkey' PAGE_SIZE 4096 DEFAULT CHARACTER SET "
-                   "UTF8;\n"
-                << in.rdbuf();
+        const char* pageSize = std::getenv("CALYRA_BENCH_PAGE_SIZE");
+        if (pageSize == nullptr || *pageSize == '\0') {
+            clyrdb::CreateDatabaseFromScript("", databasePath.string(), "masterkey");
+        } else {
+            const fs::path script = folder / "create.sql";
+            {
+                std::ifstream in(DatabaseScriptPath(), std::ios::binary);
+                std::ofstream out(script, std::ios::binary);
+                out << "CREATE DATABASE '" << databasePath.string()
+                    << "' USER 'SYSDBA' PASSWORD 'masterkey' PAGE_SIZE " << std::atoi(pageSize)
+                    << " DEFAULT CHARACTER SET UTF8;\n"
+                    << in.rdbuf();
+            }
+            const std::string command = "isql-fb -q -i '" + script.string() + "' > /dev/null 2>&1";
+            if (std::system(command.c_str()) != 0 || !fs::exists(databasePath))
+                throw std::runtime_error("isql-fb could not create the database");
         }
-        const std::string command = "isql-fb -q -i '" + script.string() + "' > /dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 || !fs::exists(databasePath))
-            throw std::runtime_error("isql-fb could not create the database");
         FirebirdDatabase stamp("", databasePath.string(), "SYSDBA", "masterkey", "UTF8");
         try {
             stamp.Connect();
@@ -205,6 +230,22 @@ struct Length {
 void Prefault(std::vector<unsigned char>& buffer, std::size_t size) {
     buffer.assign(size, 0);
     std::memset(buffer.data(), 1, buffer.size());
+}
+
+// Has the system back the whole pages of a new buffer in one call, rather
+// than one fault at a time as the output reaches them.
+void PopulateForWriting(void* buffer, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t end = (begin + size) / page * page;
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)buffer;
+    (void)size;
+#endif
 }
 
 std::string ZlibGzip(const std::string& bytes, unsigned char* out, std::size_t room) {
@@ -331,6 +372,41 @@ void BM_LibdeflateCompress6(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(size) / static_cast<double>(entry.file.size());
 }
 
+// The durable floor: compressing as BM_LibdeflateCompress6 does, then one
+// write of the stream into a new file in the database's folder (the same
+// file system) and one fdatasync. The file is removed after each
+// iteration, outside the timing.
+void BM_DurableFloor(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    const fs::path file = Space().folder / "durable-floor.gz";
+    bool failed = false;
+    TimeAnchor(state, "durable", [&] {
+        const std::size_t size = libdeflate_gzip_compress(
+            compressor, entry.file.data(), entry.file.size(), entry.output.data(), entry.output.size());
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || size == 0) {
+            failed = true;
+        } else {
+            std::size_t done = 0;
+            while (done < size) {
+                const ssize_t wrote = ::write(fd, entry.output.data() + done, size - done);
+                if (wrote <= 0)
+                    break;
+                done += static_cast<std::size_t>(wrote);
+            }
+            failed = failed || done != size || ::fdatasync(fd) != 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    libdeflate_free_compressor(compressor);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    if (failed)
+        state.SkipWithError("the durable floor could not write its file");
+}
+
 void BM_StoreTrace(benchmark::State& state) {
     Workspace& space = Space();
     Length& entry = LengthOf(static_cast<int>(state.range(0)));
@@ -345,6 +421,7 @@ void BM_StoreTrace(benchmark::State& state) {
         if (number <= 0)
             state.SkipWithError("StoreTrace failed");
     }
+    SetRatio(state, "x_durable", "durable", total / static_cast<double>(state.iterations()));
     SetRatio(state, "x_libdeflate", "libdeflate", total / static_cast<double>(state.iterations()));
     SetRatio(state, "x_blob", "blob", total / static_cast<double>(state.iterations()));
     state.counters["threads"] = clyrdb::TraceCompressor::DefaultThreads();
@@ -449,6 +526,49 @@ void BM_LibdeflateDecompress(benchmark::State& state) {
         state.SkipWithError("libdeflate failed");
 }
 
+// The file floor of a reopening: the stored stream, kept in a file that
+// stays in the page cache, opened and read whole, and its members
+// decompressed one after another by libdeflate into a new buffer of the
+// recording file's size, whose pages are made ready in one call first (as
+// the reopening makes its own).
+void BM_FileGunzip(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    const fs::path file = Space().folder / ("stream-" + std::to_string(state.range(0)) + ".gz");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << entry.traceStream;
+    }
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::size_t made = 0;
+    TimeAnchor(state, "file", [&] {
+        made = 0;
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        if (fd < 0 || ::fstat(fd, &status) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        std::string stream(static_cast<std::size_t>(status.st_size), '\0');
+        std::size_t done = 0;
+        while (done < stream.size()) {
+            const ssize_t got = ::read(fd, stream.data() + done, stream.size() - done);
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        std::unique_ptr<unsigned char[]> samples(new unsigned char[entry.file.size()]);
+        PopulateForWriting(samples.get(), entry.file.size());
+        made = LibdeflateGunzip(decompressor, stream, samples.get(), entry.file.size());
+        benchmark::DoNotOptimize(samples.get());
+    });
+    libdeflate_free_decompressor(decompressor);
+    fs::remove(file);
+    if (made != entry.file.size())
+        state.SkipWithError("the file floor did not decompress the stream");
+}
+
 // The database's part of a reopening alone: a transaction, the trace's
 // blob selected and read whole, in reads of 32767 bytes, into a
 // pre-faulted buffer, as the reopening reads it, without decompressing.
@@ -487,6 +607,7 @@ void BM_OpenTrace(benchmark::State& state) {
             state.SkipWithError("OpenTrace failed");
     }
     const double mean = total / static_cast<double>(state.iterations());
+    SetRatio(state, "x_file", "file", mean);
     SetRatio(state, "x_libdeflate", "libdeflate_d", mean);
     SetRatio(state, "x_inflate", "inflate", mean);
     // Against the database's read and libdeflate's decompression one after
@@ -535,10 +656,12 @@ void BM_AnswerQueryOf100000(benchmark::State& state) {
 BENCHMARK(BM_ZlibDeflate6)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibdeflateCompress6)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TraceCompressor)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BlobWrite)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_StoreTrace)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DurableFloor)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BlobWrite)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StoreTrace)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZlibInflate)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibdeflateDecompress)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileGunzip)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlobRead)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenTrace)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPatientListOf10000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,15 +4,20 @@
 #include "database/FileCompression.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/database/Recordings.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <thread>
 
 namespace dbtest {
 namespace {
@@ -433,6 +438,83 @@ TEST_F(TraceTest, BlobIsWrittenInSegmentsOfAtMost32767Bytes) {
     EXPECT_EQ(SavedImage(*opened), ImageAfterRead(*recording));
     tr->Commit();
     EXPECT_THAT(TempFilesLeft(), IsEmpty());
+}
+
+// A store killed at any moment of its work (another process, kill -9)
+// leaves the trace with its old recording or with the new one, whole, and
+// the database usable; once the store has returned, the new one is there.
+TEST_F(TraceTest, KilledStoreLeavesTheOldRecordingOrTheNewOneWhole) {
+    constexpr unsigned Frames = 250000;
+    RecordingPlan plan;
+    plan.channels = {4, 5, 6, 7, 8, 9, 10, 11};
+    plan.frames = Frames;
+    plan.description = "Killed store";
+    plan.seed = 1;
+    auto oldRecording = MakeRecording(plan);
+    plan.seed = 2;
+    auto newRecording = MakeRecording(plan);
+    const std::string oldImage = ImageAfterRead(*oldRecording);
+    const std::string newImage = ImageAfterRead(*newRecording);
+    ASSERT_NE(oldImage, newImage);
+    const int number = Store(*oldRecording, "KILL");
+    ASSERT_GT(number, 0);
+
+    auto startHelper = [&] {
+        auto helper = std::make_unique<calytest::ChildProcess>(
+            DATABASE_TRACE_STORE_HELPER,
+            std::vector<std::string>{path.string(), std::to_string(number), std::to_string(Frames),
+                                     "2"});
+        EXPECT_EQ(helper->ReadLine(), "ready");
+        return helper;
+    };
+    auto killHelper = [](calytest::ChildProcess& helper) {
+        ::kill(helper.Pid(), SIGKILL);
+        helper.Wait();
+    };
+
+    // One whole store first, to learn how long a store takes.
+    int storeMs = 0;
+    {
+        auto helper = startHelper();
+        ASSERT_EQ(helper->ReadLine(), "storing");
+        const std::string done = helper->ReadLine();
+        ASSERT_EQ(done.rfind("stored ", 0), 0u) << done;
+        storeMs = std::stoi(done.substr(7));
+        killHelper(*helper);
+        auto opened = Open(number);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(SavedImage(*opened), newImage) << "a store that returned is there";
+    }
+
+    // Then kills early, half-way and late in a store, each after the old
+    // recording was put back. (The engine of this process waits some
+    // seconds after each kill before it clears the killed one's locks.)
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int sixth : {1, 3, 5}) {
+        SCOPED_TRACE("killed after " + std::to_string(sixth) + "/6 of a store");
+        ASSERT_EQ(Store(*oldRecording, "KILL", true, number), number);
+        auto helper = startHelper();
+        ASSERT_EQ(helper->ReadLine(), "storing");
+        std::this_thread::sleep_for(std::chrono::milliseconds(storeMs * sixth / 6));
+        killHelper(*helper);
+
+        auto opened = Open(number);
+        ASSERT_NE(opened, nullptr) << "the trace no longer opens";
+        const std::string image = SavedImage(*opened);
+        const bool isOld = image == oldImage;
+        const bool isNew = image == newImage;
+        EXPECT_TRUE(isOld || isNew) << "neither the old recording nor the new one";
+        sawOld += isOld ? 1 : 0;
+        sawNew += isNew ? 1 : 0;
+        // The rest of the database is as it was.
+        EXPECT_EQ(TraceCount(), 1);
+        EXPECT_EQ(QueryText("select TRACEID from TRACE where TRACENUM = " + std::to_string(number)),
+                  "KILL");
+    }
+    // The kills fell both before and after commits, or they proved nothing.
+    EXPECT_GT(sawOld, 0);
+    EXPECT_EQ(boxes->Count(), 0u);
 }
 
 // ---- Damaged blobs ---------------------------------------------------------

@@ -38,10 +38,6 @@ OWL::TSize ScreenTextSize(const std::string& text) {
 TColor TXYDataSet::MarkerColors[4] = {TColor(255, 0, 0), TColor(0, 255, 0), TColor(255, 0, 255),
                                       TColor(255, 255, 255)};
 
-double CalculateVelocity(const double y[7], double dt) {
-    return (39.0 * (y[4] - y[2]) + 12.0 * (y[5] - y[1]) - 5.0 * (y[6] - y[0])) / (96.0 * dt);
-}
-
 TXYDataSet::TXYDataSet(RawDataFile* recording, double* magnifications, TPoint /*anchor*/,
                        TPoint lowerLeft, TPoint upperRight, TTimeLine* timeLine, TColor* colours,
                        bool showVelocity, bool showHorizontal)

@@ -54,7 +54,10 @@ constexpr unsigned kCircleCursorBitmap = 85; // circle with a cross hair
 
 // The smoothed derivative at the middle of seven equally spaced values:
 // (39 (y4 - y2) + 12 (y5 - y1) - 5 (y6 - y0)) / (96 dt).
-CLY_EXPORT double CalculateVelocity(const double y[7], double dt);
+// Inline: the X-Y drawing takes it for every 10 ms of a recording.
+inline double CalculateVelocity(const double y[7], double dt) {
+    return (39.0 * (y[4] - y[2]) + 12.0 * (y[5] - y[1]) - 5.0 * (y[6] - y[0])) / (96.0 * dt);
+}
 
 class CLY_EXPORT TXYDataSet : public TDataSet {
 public:

@@ -13,11 +13,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace {
 
 constexpr int kNotRecorded = 255;
+
+// Moves the seven values of a history on by one: the oldest leaves, `value`
+// comes last.
+void ShiftIn(double (&history)[7], double value) {
+    // Spelt out: a loop would become a call of memmove.
+    history[0] = history[1];
+    history[1] = history[2];
+    history[2] = history[3];
+    history[3] = history[4];
+    history[4] = history[5];
+    history[5] = history[6];
+    history[6] = value;
+}
+
+// A point of a plot: inline for a plot of the plain kind.
+[[gnu::always_inline]] inline void PlotPoint(OWL::TDC& dc, TDataChannel* channel, bool plain, double x,
+                                             double y, HPEN pen) {
+    if (plain) {
+        channel->DisplayValue(dc, x, y, pen);
+    } else {
+        channel->DisplayPoint(dc, x, y, pen);
+    }
+}
 
 } // namespace
 
@@ -117,6 +141,13 @@ bool TXYDataSet::DrawSteps(OWL::TDC& dc, bool isLive, int pace, double elapsedMs
 
     // Whole drawings gather their lines into polylines.
     const bool batch = !isLive && pace <= 0;
+    auto plain = [](const TDataChannel* channel) {
+        return channel != nullptr && typeid(*channel) == typeid(TDataChannel);
+    };
+    const bool plainVelocity = plain(VelocityPlot);
+    const bool plainSagittal = plain(SagittalPlot);
+    const bool plainFrontal = plain(FrontalPlot);
+    const bool plainHorizontal = plain(HorizontalPlot);
     if (batch) {
         for (auto& channel : Channels) {
             channel->BeginBatch();
@@ -126,14 +157,13 @@ bool TXYDataSet::DrawSteps(OWL::TDC& dc, bool isLive, int pace, double elapsedMs
     unsigned short frame[MaxChannels];
     // A whole drawing takes the recording's frame count and write position
     // once (see below).
-    const unsigned int sampleCount = batch ? data.SampleCount() : 0;
-    const unsigned int dataEnd = batch ? data.DataEnd() : 0;
+    const Pass pass = batch ? TakePass() : Pass{};
     for (;;) {
         bool complete = true;
         if (batch) {
             // Nothing writes to the recording during a whole drawing: the
             // step's frames are read in one go.
-            complete = ReadFrames(channels, step, frame, sampleCount, dataEnd) != 0;
+            complete = ReadFrames(channels, step, frame, pass) != 0;
         } else {
             for (int i = 0; i < step; ++i) {
                 if (read(channels, frame) == 0) {
@@ -179,15 +209,13 @@ bool TXYDataSet::DrawSteps(OWL::TDC& dc, bool isLive, int pace, double elapsedMs
             }
             if (n >= 7) {
                 const double speed = CalculateVelocity(DistanceHistory, stepSeconds);
-                std::copy(DistanceHistory + 1, DistanceHistory + 7, DistanceHistory);
-                DistanceHistory[6] = dist;
+                ShiftIn(DistanceHistory, dist);
                 const int x = static_cast<int>(speed);
                 Opening = speed >= 0.0;
                 const double y = VerticalHistory[3];
-                std::copy(VerticalHistory + 1, VerticalHistory + 7, VerticalHistory);
-                VerticalHistory[6] = v;
+                ShiftIn(VerticalHistory, v);
                 if (VelocityPlot) {
-                    VelocityPlot->DisplayPoint(dc, x, y, nullptr);
+                    PlotPoint(dc, VelocityPlot, plainVelocity, x, y, nullptr);
                 }
             } else if (n >= 2) {
                 const double simple = (dist - LastDistance) / dt;
@@ -195,7 +223,7 @@ bool TXYDataSet::DrawSteps(OWL::TDC& dc, bool isLive, int pace, double elapsedMs
                 const int x = simple >= 0.0 ? static_cast<int>(m) : -static_cast<int>(m);
                 Opening = simple >= 0.0;
                 if (VelocityPlot) {
-                    VelocityPlot->DisplayPoint(dc, x, LastVertical, nullptr);
+                    PlotPoint(dc, VelocityPlot, plainVelocity, x, LastVertical, nullptr);
                 }
                 LastDistance = dist;
                 LastSpeed = simple;
@@ -213,16 +241,16 @@ bool TXYDataSet::DrawSteps(OWL::TDC& dc, bool isLive, int pace, double elapsedMs
 
             if (!QuickScan) {
                 if (SagittalPlot) {
-                    SagittalPlot->DisplayPoint(dc, ap, v,
-                                               Opening ? nullptr : static_cast<HPEN>(*SagittalPen));
+                    PlotPoint(dc, SagittalPlot, plainSagittal, ap, v,
+                         Opening ? nullptr : static_cast<HPEN>(*SagittalPen));
                 }
                 if (FrontalPlot) {
-                    FrontalPlot->DisplayPoint(dc, lat, v,
-                                              Opening ? nullptr : static_cast<HPEN>(*FrontalPen));
+                    PlotPoint(dc, FrontalPlot, plainFrontal, lat, v,
+                         Opening ? nullptr : static_cast<HPEN>(*FrontalPen));
                 }
                 if (HorizontalPlot) {
-                    HorizontalPlot->DisplayPoint(
-                        dc, ap, -lat, Opening ? nullptr : static_cast<HPEN>(*HorizontalPen));
+                    PlotPoint(dc, HorizontalPlot, plainHorizontal, ap, -lat,
+                         Opening ? nullptr : static_cast<HPEN>(*HorizontalPen));
                 }
             }
         }

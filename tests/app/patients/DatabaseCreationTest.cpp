@@ -80,7 +80,8 @@ TEST(DatabaseCreation, ScriptMakesTheSchemaWithAnEmptyVersionTable) {
     EXPECT_EQ(CountRows(db, "select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = 'TRACENUM_GEN'"), 1);
     EXPECT_EQ(CountRows(db, "select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'PATNUM_TRIGGER1'"), 1);
     EXPECT_EQ(CountRows(db, "select MON$FORCED_WRITES from MON$DATABASE"), 1);
-    EXPECT_EQ(CountRows(db, "select MON$PAGE_SIZE from MON$DATABASE"), 4096);
+    // Pages of 16 KB: a stored trace waits on a quarter of the page writes.
+    EXPECT_EQ(CountRows(db, "select MON$PAGE_SIZE from MON$DATABASE"), 16384);
     db->Disconnect();
 }
 

@@ -143,6 +143,72 @@ TEST_F(XYDrawingTest, PacedDrawingFollowsTheClockAndEndsWithTheSamePicture) {
     EXPECT_GE(second->GetTimeLine()->CursorX(), 890);
 }
 
+// The whole drawing reads the recording a step at a time and gathers its
+// lines; the paced one reads frame by frame and draws each line as it
+// comes. Both must leave the same picture above the time ruler (whose
+// cursor only the paced one moves), pixel for pixel, whatever the
+// recording: with the grid, rotations, pauses, EMG channels between the
+// jaw channels and a rate that is not a multiple of 100.
+TEST_F(XYDrawingTest, WholeDrawingEqualsThePacedDrawingPixelForPixel) {
+    struct Case {
+        const char* name;
+        unsigned frames;
+        unsigned short rate;
+        bool rotations;
+        bool emg;
+        std::vector<int> pauses;
+    };
+    const Case cases[] = {
+        {"plain", 12000, 1000, false, false, {}},
+        {"rotations_emg", 9000, 1000, true, true, {}},
+        {"pauses", 8000, 1000, false, false, {2500, 6000}},
+        {"odd_rate", 7000, 750, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto options = egntest::JawOptions(c.frames, c.rotations);
+        options.rate = c.rate;
+        options.emg = c.emg;
+        options.pauses = c.pauses;
+        auto recording = docviewtest::MakeRecording(options);
+
+        docviewtest::Canvas atOnce(1000, 640, TColor::Black);
+        auto whole = egntest::MakeGraph(*recording, atOnce);
+        whole->Grid(true);
+        egntest::DrawGraph(*whole, atOnce);
+
+        docviewtest::Canvas stepped(1000, 640, TColor::Black);
+        auto paced = egntest::MakeGraph(*recording, stepped);
+        paced->Grid(true);
+        egntest::DrawGraph(*paced, stepped, 1);
+        while (paced->ContinueData(stepped.DC(), 1e9)) {
+        }
+        ASSERT_FALSE(paced->DataPending());
+
+        const int ruler = whole->GetTimeLine()->Area().bottom;
+        const QImage a = atOnce.Image();
+        const QImage b = stepped.Image();
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < a.height() - ruler - 1; ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    if (differing++ == 0) {
+                        first = QPoint(x, y);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at " << first.x() << ", " << first.y();
+        // The paths are there at all.
+        EXPECT_GT(InPlot(atOnce, whole->SagittalChannel(), kSagittalOpening), 50);
+        if (differing != 0) {
+            egntest::SavePng(a, std::string("xy_equal_whole_") + c.name + ".png");
+            egntest::SavePng(b, std::string("xy_equal_paced_") + c.name + ".png");
+        }
+    }
+}
+
 TEST_F(XYDrawingTest, LiveDrawingMovesTheNeedlesAndAddsNoExtremes) {
     auto recording = docviewtest::MakeRecording(egntest::JawOptions(2000, true));
     docviewtest::Canvas live(900, 600, TColor::Black);
