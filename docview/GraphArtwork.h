@@ -7,6 +7,7 @@
 // seen from above, 400 x 400; a male and a female set), in grey line art on
 // black.
 
+#include "platform/win/WinGdiTypes.h"
 #include "platform/win/WinTypes.h"
 #include "shared/Export.h"
 
@@ -23,5 +24,11 @@ CLY_EXPORT std::vector<BYTE> CircleCursorFile();
 CLY_EXPORT std::vector<BYTE> ProfileFaceFile(bool female);
 CLY_EXPORT std::vector<BYTE> FrontFaceFile(bool female);
 CLY_EXPORT std::vector<BYTE> TopFaceFile(bool female);
+
+// How the graphs put a face on paper. The faces are light line art on
+// black for the dark screen, where MERGECOPY blends them in; copied as
+// they are, they would print as black blocks on the white page. Their
+// negative prints instead: dark lines and a light face on white.
+constexpr DWORD kPaperFaceRop = NOTSRCCOPY;
 
 } // namespace clydocvw
