@@ -7,6 +7,7 @@
 // seen from above, 400 x 400; a male and a female set), in grey line art on
 // black.
 
+#include "platform/win/WinGdiTypes.h"
 #include "platform/win/WinTypes.h"
 #include "shared/Export.h"
 
@@ -36,5 +37,11 @@ CLY_EXPORT std::vector<BYTE> TopFaceFile(bool female);
 // Adds the six faces to a library's bitmaps from `firstId` on: the male
 // profile, front and top, then the female ones.
 CLY_EXPORT void AddFaceBitmaps(win::ResourceModule& r, UINT firstId);
+
+// How the graphs put a face on paper. The faces are light line art on
+// black for the dark screen, where MERGECOPY blends them in; copied as
+// they are, they would print as black blocks on the white page. Their
+// negative prints instead: dark lines and a light face on white.
+constexpr DWORD kPaperFaceRop = NOTSRCCOPY;
 
 } // namespace clydocvw

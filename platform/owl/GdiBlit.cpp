@@ -165,7 +165,13 @@ bool Transfer(DeviceContext& d, const QRect& rect, const QImage* source, DWORD r
             return false;
         }
         p->setCompositionMode(printer ? QPainter::CompositionMode_SourceOver : mode);
-        if (source) {
+        if (source && printer && rop == NOTSRCCOPY) {
+            // A page cannot be read back; the inverted source needs no
+            // destination, so it is inverted before it is put down.
+            QImage negative = source->copy();
+            negative.invertPixels(QImage::InvertRgb);
+            p->drawImage(rect.topLeft(), negative);
+        } else if (source) {
             p->drawImage(rect.topLeft(), *source);
         } else {
             p->fillRect(rect, QColor::fromRgb(BrushColor(d)));
@@ -404,6 +410,21 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     DeviceContext* s = Dc(src);
     if (!s) {
         return FALSE;
+    }
+    // The two DCs map the logical size to different device sizes (a
+    // picture drawn 1:1 in a memory bitmap, copied onto a printed page
+    // whose mapping scales the view to the paper): the source's area is
+    // stretched into the destination's, upright, as GDI does when the two
+    // transformations differ. Reading the destination's device size from
+    // the small bitmap would fill the rest with black.
+    const Placement from = DevicePlacement(*s, srcX, srcY, width, height);
+    if (!from.rect.isEmpty() && !to.rect.isEmpty() && from.rect.size() != to.rect.size()) {
+        Placement upright;
+        upright.rect = from.rect;
+        Placement target;
+        target.rect = to.rect;
+        const QImage pixels = Fit(SourcePixels(*s, from.rect, *d), upright, target, d->state.stretchMode);
+        return Transfer(*d, to.rect, &pixels, rop) ? TRUE : FALSE;
     }
     const QRect area = BlitSourceRect(*s, srcX, srcY, width, height, to.rect.size());
     QImage pixels = SourcePixels(*s, area, *d);

@@ -130,10 +130,14 @@ void TPropertySheet::SetupWindow() {
         if (index == Current) {
             return;
         }
-        if (!SelectPage(index)) {
+        // The tab of the page that shows stays lit until the page has let
+        // itself be left: a page that refuses says why in a message, and
+        // meanwhile the tab strip must not name the other page.
+        {
             const QSignalBlocker block(Tabs);
             Tabs->setCurrentIndex(Current);
         }
+        SelectPage(index);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "data/RawDataFile.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphArtwork.h"
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "platform/win/DateFormat.h"
@@ -180,6 +181,41 @@ void TXYGraph::DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double
     }
 }
 
+void TXYGraph::DrawScaleLine(OWL::TDC& dc, const std::vector<std::pair<std::string, std::string>>& scale,
+                             int y, int size) {
+    // The whole line in the grid's font, or in a smaller one when that
+    // would run past the graph's right edge (a narrow window, a printed
+    // page): every entry is read in full, none is cut.
+    auto lineWidth = [&](int n) {
+        OWL::TFont regular(FontName(), -n, 0, 0, 0, 400);
+        OWL::TFont bold(FontName(), -n, 0, 0, 0, 700);
+        int width = 10;
+        for (const auto& [label, value] : scale) {
+            dc.SelectObject(bold);
+            width += dc.GetTextExtent(label).cx;
+            dc.SelectObject(regular);
+            width += dc.GetTextExtent(value).cx + 5;
+            dc.RestoreFont();
+        }
+        return width;
+    };
+    while (size > 4 && lineWidth(size) > GraphWidth) {
+        --size;
+    }
+    OWL::TFont regular(FontName(), -size, 0, 0, 0, 400);
+    OWL::TFont bold(FontName(), -size, 0, 0, 0, 700);
+    int x = 10;
+    for (const auto& [label, value] : scale) {
+        dc.SelectObject(bold);
+        dc.TextOut(x, y, label);
+        x += dc.GetTextExtent(label).cx;
+        dc.SelectObject(regular);
+        dc.TextOut(x, y, value);
+        x += dc.GetTextExtent(value).cx + 5;
+        dc.RestoreFont();
+    }
+}
+
 void TXYGraph::DrawGrid(OWL::TDC& dc) {
     RawDataFile& data = *Recording;
     const int n = SettledFontSize(dc);
@@ -195,18 +231,13 @@ void TXYGraph::DrawGrid(OWL::TDC& dc) {
     dc.SelectObject(regular);
 
     const int y = 2 * dc.GetTextExtent("Text").cy + YOrg + 1;
-    int x = 10;
     const std::string mmFormat = clydocvw::LoadAppString(5054).substr(0, 40);
     const std::string velocityFormat = clydocvw::LoadAppString(5055).substr(0, 40);
+    // The scale line's entries (a bold label, a regular value), written
+    // once the grids are drawn.
+    std::vector<std::pair<std::string, std::string>> scale;
     auto entry = [&](unsigned labelId, double value, const std::string& format) {
-        const std::string label = clydocvw::LoadAppString(labelId) + ":";
-        dc.SelectObject(bold);
-        dc.TextOut(x, y, label);
-        x += dc.GetTextExtent(label).cx;
-        dc.SelectObject(regular);
-        const std::string text = FormatText(format, value);
-        dc.TextOut(x, y, text);
-        x += dc.GetTextExtent(text).cx + 5;
+        scale.emplace_back(clydocvw::LoadAppString(labelId) + ":", FormatText(format, value));
     };
     auto magnification = [&](int number) {
         const int slot = data.GetChannelOrder(number);
@@ -259,6 +290,7 @@ void TXYGraph::DrawGrid(OWL::TDC& dc) {
         DrawPlotGrid(dc, velocity, data.VelocityGain() / magV, mm(1) / magV, false, 0, gridColour);
         entry(5047, data.VelocityGain() / magV, velocityFormat);
     }
+    DrawScaleLine(dc, scale, y, n);
 
     dc.RestoreFont();
     dc.RestoreBrush();
@@ -322,7 +354,7 @@ void TXYGraph::Show(OWL::TDC& dc) {
     if (paper) {
         dc.SetBkColor(TColor::White);
         dc.SetTextColor(CheckColor(GridClr));
-        rop = SRCCOPY;
+        rop = clydocvw::kPaperFaceRop;
     } else {
         dc.SetBkColor(BackgroundClr);
         dc.SetTextColor(GridClr);

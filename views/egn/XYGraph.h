@@ -17,6 +17,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class GoldenTriangle;
 class RawDataFile;
@@ -125,6 +127,10 @@ protected:
     // 16 lines of "O" fit into the graph's height.
     int SettledFontSize(OWL::TDC& dc) const;
     // The dots of one plot's grid.
+    // The grid's scale line at y: each entry's bold label and value, in
+    // the font of height `size` or a smaller one that fits the width.
+    void DrawScaleLine(OWL::TDC& dc, const std::vector<std::pair<std::string, std::string>>& scale, int y,
+                       int size);
     void DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double mmY, bool horizontalPlot,
                       int lastColumnLess, const OWL::TColor& colour);
     void DrawFaces(OWL::TDC& dc, DWORD rop);

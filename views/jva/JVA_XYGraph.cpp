@@ -3,6 +3,7 @@
 #include "data/RawDataFile.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphArtwork.h"
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -116,7 +117,7 @@ void TJVA_XYGraph::Show(OWL::TDC& dc) {
     if (paper) {
         dc.SetBkColor(TColor::White);
         dc.SetTextColor(CheckColor(GridClr));
-        rop = SRCCOPY;
+        rop = clydocvw::kPaperFaceRop;
     } else {
         dc.SetBkColor(BackgroundClr);
         dc.SetTextColor(GridClr);

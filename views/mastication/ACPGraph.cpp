@@ -3,6 +3,7 @@
 #include "data/RawDataFile.h"
 #include "docview/DataChannel.h"
 #include "docview/DisplaySettings.h"
+#include "docview/GraphArtwork.h"
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Gdi.h"
@@ -413,7 +414,7 @@ void TACPGraph::DrawFaces(OWL::TDC& dc) {
     }
     const bool female = FemalePatient();
     dc.SetStretchBltMode(HALFTONE);
-    const DWORD rop = printing ? SRCCOPY : MERGECOPY;
+    const DWORD rop = printing ? clydocvw::kPaperFaceRop : MERGECOPY;
     const TColor oldBack = dc.SetBkColor(printing ? TColor::White : BackgroundClr);
     const TColor oldText = dc.SetTextColor(printing ? CheckColor(GetGridColor()) : GetGridColor());
     auto stretch = [&](UINT id, int x, int y, int width) {

@@ -3,6 +3,7 @@
 #include "data/RawDataFile.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
+#include "docview/GraphArtwork.h"
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -231,7 +232,7 @@ void TChew_XYGraph::Show(OWL::TDC& dc) {
     const bool printing = IsPrinterDC(dc);
     const TColor background = printing ? TColor::White : BackgroundClr;
     const TColor text = printing ? CheckColor(GetGridColor()) : GetGridColor();
-    const DWORD rop = printing ? SRCCOPY : MERGECOPY;
+    const DWORD rop = printing ? clydocvw::kPaperFaceRop : MERGECOPY;
     const TColor oldText = dc.SetTextColor(text);
     const TColor oldBack = dc.SetBkColor(background);
     Erase(dc);

@@ -4,6 +4,7 @@
 #include "data/RawDataFile.h"
 #include "data/RawDataReader.h"
 #include "docview/DisplaySettings.h"
+#include "docview/GraphArtwork.h"
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "views/egn/XYDataSet.h"
@@ -726,7 +727,7 @@ void TChewingMotionGraph::DrawFaces(OWL::TDC& dc) {
         return;
     }
     const bool printing = IsPrinterDC(dc);
-    const DWORD rop = printing ? SRCCOPY : MERGECOPY;
+    const DWORD rop = printing ? clydocvw::kPaperFaceRop : MERGECOPY;
     const TPoint frontalExtent = FrontalChannel->Extent();
     const TPoint frontalOrigin = FrontalChannel->Origin();
     const int d =

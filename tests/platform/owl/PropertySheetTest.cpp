@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 
@@ -76,12 +77,19 @@ public:
         ++Activations;
         return TPropertyPage::SetActive();
     }
-    bool CanClose() override { return Allow; }
+    bool CanClose() override {
+        // What the tab strip shows while the page decides (and, refusing,
+        // would show its message).
+        auto* tabs = GetSheet() && GetSheet()->GetWidget() ? GetSheet()->GetWidget()->findChild<QTabBar*>() : nullptr;
+        TabWhileAsked = tabs ? tabs->currentIndex() : -2;
+        return Allow;
+    }
     void SetupWindow() override {
         TPropertyPage::SetupWindow();
         ++Setups;
     }
     FirstBuffer Buffer{1, {0, 1, 1, 0}};
+    int TabWhileAsked = -1;
     TCheckBox* Check;
     TRadioButton* Radios[4];
     TComboBox* Combo;
@@ -161,6 +169,30 @@ TEST(PropertySheet, PagesAreMadeWhenShownAndARefusingPageStaysShown) {
         EXPECT_FALSE(s.IsWindow());
     });
     EXPECT_EQ(sheet.Execute(), IDOK);
+}
+
+// A click on another tab while the page refuses to be left: the tab of the
+// page that shows stays lit, while the page is asked (and shows why it
+// refuses) and afterwards; let go, the clicked tab is lit with its page.
+TEST(PropertySheet, TheClickedTabIsLitOnlyOnceItsPageShows) {
+    Sheet sheet;
+    Driver driver([](Sheet& s) {
+        auto* tabs = s.GetWidget()->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        s.First->Allow = false;
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+        EXPECT_EQ(s.First->TabWhileAsked, 0);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        EXPECT_EQ(s.GetCurrentPageIndex(), 0);
+
+        s.First->Allow = true;
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+        EXPECT_EQ(s.First->TabWhileAsked, 0);
+        EXPECT_EQ(tabs->currentIndex(), 1);
+        EXPECT_EQ(s.GetCurrentPageIndex(), 1);
+        s.PressButton(PSBTN_CANCEL);
+    });
+    EXPECT_EQ(sheet.Execute(), IDCANCEL);
 }
 
 TEST(PropertySheet, CancelEndsWithoutAskingThePage) {

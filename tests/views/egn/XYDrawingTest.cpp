@@ -3,7 +3,9 @@
 // annotations. Pictures go to test-output/egn/.
 
 #include "tests/views/egn/EgnTestSupport.h"
+#include "tests/support/PdfPages.h"
 
+#include "docview/DataChannel.h"
 #include "docview/DisplaySettings.h"
 #include "platform/owl/DC.h"
 #include "views/egn/RotationIndicator.h"
@@ -11,6 +13,14 @@
 #include "views/egn/XYGraph.h"
 
 #include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -283,6 +293,101 @@ TEST_F(XYDrawingTest, MeasurementsAndFacesAreSwitchedByTheSettings) {
     EXPECT_GT(numbers->Count(kFrontalOpening, all), plain->Count(kFrontalOpening, all) + 20);
     // The faces cover part of the black background.
     EXPECT_LT(faces->Count(TColor::Black, all), plain->Count(TColor::Black, all) - 2000);
+}
+
+// On paper the three faces print as pictures on the white page, a light
+// face with dark lines, not as black blocks. The page maps the graph three
+// dots to a unit at 300 dots per inch, one pixel a unit when rendered at 100.
+TEST_F(XYDrawingTest, FacesPrintAsPicturesOnWhitePaper) {
+    // Narrower than the page (827 pixels at 100 dots per inch).
+    constexpr int kWidth = 780;
+    constexpr int kHeight = 600;
+    auto recording = docviewtest::MakeRecording(egntest::JawOptions(5000));
+    FacesOn(true);
+    const auto pdf = egntest::OutputFolder() / "xy-faces-paper.pdf";
+    std::vector<QRect> faces;
+    {
+        OWL::TPrintDC dc(pdf.string(), 300);
+        ASSERT_GT(dc.StartDoc("X-Y"), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(OWL::TSize(kWidth, kHeight));
+        dc.SetViewportExt(OWL::TSize(3 * kWidth, 3 * kHeight));
+        OWL::TRect area(0, 0, kWidth, kHeight);
+        SetupDC(dc, area);
+        double scales[16];
+        for (int slot = 0; slot < 16; ++slot) {
+            scales[slot] = recording->ChannelMagnification(slot);
+        }
+        TXYGraph graph(0, 0, 0, 0, kWidth, kHeight, recording.get(), scales, GlobalGraphColors(), true,
+                       true);
+        graph.Show(dc);
+        // Where the faces lie on the page (rows counted from the top): each
+        // hangs from its place downward, u wide and 1.5 u high.
+        const TPoint size = graph.FrontalChannel()->Extent() - graph.FrontalChannel()->Origin();
+        const int u = std::min(size.x, size.y) / 6;
+        ASSERT_GT(u, 20);
+        const TPoint frontal = graph.FrontalChannel()->Origin();
+        const TPoint sagittal = graph.SagittalChannel()->Origin();
+        faces.push_back(QRect(frontal.x + u, kHeight - (frontal.y + u), u, 3 * u / 2));
+        faces.push_back(QRect(std::max(u, sagittal.x + 3 * u / 2), kHeight - (sagittal.y + u), u, 3 * u / 2));
+        ASSERT_GT(dc.EndPage(), 0);
+        ASSERT_GT(dc.EndDoc(), 0);
+    }
+    const auto pages = calytest::RasterisePdf(pdf, 100, egntest::OutputFolder() / "xy-faces-paper");
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& page = pages.front();
+    egntest::SavePng(page, "xy_faces_paper.png");
+    for (const QRect& face : faces) {
+        SCOPED_TRACE(testing::Message() << "face at " << face.x() << "," << face.y());
+        ASSERT_TRUE(page.rect().contains(face));
+        // Inside the picture's middle half: mostly the light face, next to
+        // no black.
+        const QRect middle = face.adjusted(face.width() / 4, face.height() / 4, -face.width() / 4,
+                                           -face.height() / 4);
+        int black = 0;
+        int light = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y) {
+            for (int x = middle.left(); x <= middle.right(); ++x) {
+                const int level = QColor(page.pixel(x, y)).lightness();
+                black += level < 60;
+                light += level > 150;
+            }
+        }
+        const int all = middle.width() * middle.height();
+        EXPECT_LT(black, all / 10);
+        EXPECT_GT(light, all / 2);
+    }
+}
+
+// The grid's scale line in a window too narrow for it at the grid's font:
+// a smaller font, so that the last entry (the velocity's) ends inside the
+// graph instead of being cut at its right edge.
+TEST_F(XYDrawingTest, TheScaleLineFitsANarrowGraph) {
+    auto recording = docviewtest::MakeRecording(egntest::JawOptions(5000));
+    struct Case {
+        int width;
+    };
+    for (const Case c : {Case{900}, Case{600}, Case{500}}) {
+        SCOPED_TRACE(c.width);
+        docviewtest::Canvas canvas(c.width, 600, TColor::Black);
+        auto graph = egntest::MakeGraph(*recording, canvas, true, true);
+        graph->Grid(true);
+        egntest::DrawGraph(*graph, canvas);
+        egntest::SavePng(canvas.Image(), "xy_scale_" + std::to_string(c.width) + ".png");
+        // The line lies above the time line (20 units) and the
+        // description; its white text ends before the right edge and
+        // reaches into the graph's last quarter or beyond its middle.
+        EXPECT_EQ(egntest::CountLogical(canvas, TColor::White, c.width - 4, 25, c.width - 1, 80), 0);
+        const QImage image = canvas.Image();
+        int ink = 0;
+        for (int y = 600 - 80; y <= 600 - 25; ++y) {
+            for (int x = c.width / 2; x < c.width - 4; ++x) {
+                ink += QColor(image.pixel(x, y)).lightness() > 100;
+            }
+        }
+        EXPECT_GT(ink, 20);
+    }
 }
 
 } // namespace
