@@ -43,6 +43,7 @@ set(CALYRA_TEST_COST_docview_text_tests 6)
 set(CALYRA_TEST_COST_app_update_core_tests 6)
 # The roads on a private X display (tests/gui), one at a time among themselves.
 set(CALYRA_TEST_COST_gui_road 380)
+set(CALYRA_TEST_COST_gui_combined 180)
 set(CALYRA_TEST_COST_gui_database 76)
 set(CALYRA_TEST_COST_gui_seats 60)
 set(CALYRA_TEST_COST_gui_jva 47)
