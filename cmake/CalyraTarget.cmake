@@ -131,7 +131,7 @@ set(CALYRA_UNITY_SKIP
 
 # Takes the files of CALYRA_UNITY_SKIP out of the batches of the test
 # programs built as unity builds (calyra_add_test). Called once, after
-# every target has its sources (_calyra_targets_in: CalyraPch.cmake).
+# every target has its sources (the helpers are in CalyraPch.cmake).
 function(calyra_unity_skips)
   _calyra_targets_in(${PROJECT_SOURCE_DIR} targets)
   foreach(target ${targets})
@@ -139,15 +139,7 @@ function(calyra_unity_skips)
     if(NOT unity)
       continue()
     endif()
-    get_target_property(dir ${target} SOURCE_DIR)
-    get_target_property(sources ${target} SOURCES)
-    foreach(source ${sources})
-      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
-      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
-      if(relative IN_LIST CALYRA_UNITY_SKIP)
-        set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
+    _calyra_mark_listed_sources(${target} CALYRA_UNITY_SKIP SKIP_UNITY_BUILD_INCLUSION)
   endforeach()
 endfunction()
 
