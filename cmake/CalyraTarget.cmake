@@ -49,107 +49,12 @@ endfunction()
 # One case of a program: `build/bin/<name> --gtest_filter=Suite.Case`, or
 # `GTEST_FILTER=Suite.Case ctest -R <name>`; with CALYRA_TEST_PER_CASE=ON
 # every program is registered case by case again (`ctest -R Suite.Case`).
-# The Check build compiles the files of each test program in batches, each
-# batch as one file (a unity build): most of the compile time of a small
-# test file is the compiler starting and loading the precompiled header.
-# Files whose helpers or test names clash with another file's of the same
-# program when they share a batch compile on their own (CALYRA_UNITY_SKIP);
-# a file that meets such an error in the Check build joins them
-# (calyra_unity_skips, once every target has its sources).
-if(CMAKE_BUILD_TYPE STREQUAL "Check")
-  set(calyra_unity_default ON)
-else()
-  set(calyra_unity_default OFF)
-endif()
-option(CALYRA_UNITY_TESTS "Compile the files of each test program in batches (unity build)" ${calyra_unity_default})
-set(CALYRA_UNITY_SKIP
-  tests/app/acquisition/EMGActivityModeTest.cpp
-  tests/app/acquisition/LiveDocumentsTest.cpp
-  tests/app/acquisition/RealTimeWindowTest.cpp
-  tests/app/acquisition/RecordStatusDialogTest.cpp
-  tests/app/acquisition/RecordingZeroingTest.cpp
-  tests/app/acquisition/SkullDemoTest.cpp
-  tests/app/acquisition/TScanExchangeTest.cpp
-  tests/app/patients/DatabaseUpgradeTest.cpp
-  tests/app/patients/FirebirdServerTest.cpp
-  tests/app/patients/OldPatientDatabaseTest.cpp
-  tests/app/patients/PatientImagesTest.cpp
-  tests/app/patients/PatientReportsTest.cpp
-  tests/app/patients/QueryServerTest.cpp
-  tests/app/patients/TraceFormsTest.cpp
-  tests/app/patients/TraceMailTest.cpp
-  tests/app/patients/TraceTransferTest.cpp
-  tests/app/reports/OnlineReportRoadTest.cpp
-  tests/app/reports/TemplateDialogTest.cpp
-  tests/app/reports/UsageClientTest.cpp
-  tests/app/settings/PresetEditorTest.cpp
-  tests/app/settings/SettingsCatalogueTest.cpp
-  tests/app/shell/DocumentsTest.cpp
-  tests/app/shell/PrintAllTest.cpp
-  tests/docview/summary/PictureExportTest.cpp
-  tests/docview/summary/SummaryDocumentTest.cpp
-  tests/fuzz/import/ImportFuzzEntry.cpp
-  tests/image/DIBTest.cpp
-  tests/image/DIBWindowTest.cpp
-  tests/image/ImageViewTest.cpp
-  tests/image/SmallControlsTest.cpp
-  tests/model3d/ZBufferRendererTest.cpp
-  tests/platform/freeimage/FipWinImageTest.cpp
-  tests/platform/hw/DirectReadingTest.cpp
-  tests/platform/hw/SimulatedPatientTest.cpp
-  tests/platform/ogl/TextTest.cpp
-  tests/platform/owl/EditViewTest.cpp
-  tests/platform/owl/TextFontTest.cpp
-  tests/views/egn/OrthoModelDocumentTest.cpp
-  tests/views/emg/ActivityViewTest.cpp
-  tests/views/emg/EMGSummaryStoreTest.cpp
-  tests/views/emg/EMGSweepAnalysisTest.cpp
-  tests/views/emg/EMGSweepViewTest.cpp
-  tests/views/emg/LiveLevelViewsTest.cpp
-  tests/views/emg/TENSSweepGraphTest.cpp
-  tests/views/emg/TScanSyncTest.cpp
-  tests/views/jva/FrequencyViewTest.cpp
-  tests/views/jva/JVASummaryDocumentTest.cpp
-  tests/views/jva/JVASummaryViewTest.cpp
-  tests/views/jva/JVA_XYViewTest.cpp
-  tests/views/jva/MeanFrequencyViewTest.cpp
-  tests/views/jva/MirrorTest.cpp
-  tests/views/jva/WindowMeasurementsTest.cpp
-  tests/views/mastication/ACP3DTest.cpp
-  tests/views/mastication/ChewXYGraphTest.cpp
-  tests/views/mastication/ChewXYPaperTest.cpp
-  tests/views/mastication/ChewXYViewTest.cpp
-  tests/views/mastication/ChewingCycleViewTest.cpp
-  tests/views/mastication/EMGMasticationSummaryViewTest.cpp
-  tests/views/mastication/MasticationDialogsTest.cpp
-  tests/views/mastication/MasticationSummaryViewTest.cpp
-  tests/views/mastication/RMSSubViewsTest.cpp
-  tests/views/mastication/RMSViewTest.cpp
-  tests/views/mastication/SegmentedXYTest.cpp
-  tests/views/wavelet/Wavelet3DDocumentTest.cpp
-)
-
-# Takes the files of CALYRA_UNITY_SKIP out of the batches of the test
-# programs built as unity builds (calyra_add_test). Called once, after
-# every target has its sources (the helpers are in CalyraPch.cmake).
-function(calyra_unity_skips)
-  _calyra_targets_in(${PROJECT_SOURCE_DIR} targets)
-  foreach(target ${targets})
-    get_target_property(unity ${target} UNITY_BUILD)
-    if(NOT unity)
-      continue()
-    endif()
-    _calyra_mark_listed_sources(${target} CALYRA_UNITY_SKIP SKIP_UNITY_BUILD_INCLUSION)
-  endforeach()
-endfunction()
-
 option(CALYRA_TEST_PER_CASE "One CTest entry (and process) per test case" OFF)
 include(${CMAKE_CURRENT_LIST_DIR}/CalyraTestCosts.cmake)
 function(calyra_add_test name)
   cmake_parse_arguments(ARG "PER_CASE" "SHARDS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   calyra_defaults(${name})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${CALYRA_UNITY_TESTS})
   target_compile_definitions(${name} PRIVATE
     CALYRA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
     CALYRA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")

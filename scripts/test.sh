@@ -16,7 +16,7 @@ export QT_QPA_PLATFORM=offscreen
 export CALYRA_AUDIO=silent
 
 # The Check build type: the program optimised as users build it, with line
-# tables for debug information and the test code at -O0, in batches (CMakeLists.txt).
+# tables for debug information and the test code at -O0 -g0 (CMakeLists.txt).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Check
 cmake --build build -j "$jobs"
 stage_done build
