@@ -262,8 +262,12 @@ void CALYRAApp::CloseSplash() {
         ShowDatabaseStatus();
     }
     // From the main loop: the splash may close inside the handling of a
-    // key or a click.
-    QTimer::singleShot(0, [this] { ReportRecoveredFiles(); });
+    // key or a click. Tied to the main window, so that a program ended
+    // before then does not report.
+    OWL::TFrameWindow* mainWindow = GetMainWindow();
+    if (mainWindow && mainWindow->GetWidget()) {
+        QTimer::singleShot(0, mainWindow->GetWidget(), [this] { ReportRecoveredFiles(); });
+    }
     // After an update was applied the what's-new page shows; otherwise the
     // program looks for updates when that is due.
     if (calyra::updates::ReadUpdateRestartFlag()) {
