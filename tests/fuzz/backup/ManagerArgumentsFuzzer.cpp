@@ -5,6 +5,7 @@
 // folder; otherwise a reason is given.
 
 #include "backup/manager/ManagerArguments.h"
+#include "backup/shared/BackupSchedule.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(request->day >= 1 && request->day <= 8);
     Check(request->hour >= 0 && request->hour <= 23);
     Check(request->minute >= 0 && request->minute <= 59);
-    Check(request->maxAutobackups >= 1 && request->maxAutobackups <= 999);
+    Check(request->maxAutobackups >= calyrabackup::kFewestAutobackupsKept &&
+          request->maxAutobackups <= calyrabackup::kMostAutobackupsKept);
     Check(request->database == arguments[7] && request->folder == arguments[8]);
     std::error_code code;
     Check(std::filesystem::path(request->database).is_absolute() &&
