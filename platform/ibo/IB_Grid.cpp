@@ -225,6 +225,10 @@ TIB_Grid::TIB_Grid(TIB_Query& query, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
+    // A cell is one line, cut at the column's edge: a long text broken at
+    // its first space or hyphen would show only its first word and "…" in
+    // the row's height.
+    setWordWrap(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(18);
     horizontalHeader()->setSectionsMovable(true);

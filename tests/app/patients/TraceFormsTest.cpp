@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QDialog>
 #include <QHeaderView>
 #include <QImage>
@@ -379,6 +380,48 @@ TEST_F(TraceFormsTest, TheTitleCellOfTheSummaryListRenamesTheSummaryInPlace) {
     QTest::keyClick(editor, Qt::Key_Return);
     waitForEditorToClose();
     EXPECT_EQ(program->QueryInt(sql + "'Baseline clench'"), 1);
+}
+
+// A long title (the prompt keeps 119 characters) shows in its cell as one
+// line from its first letter to the cell's right edge, the way the user
+// typed it, not broken after its first hyphen into "exp1-" and an ellipsis.
+TEST_F(TraceFormsTest, ALongSummaryTitleFillsItsCellOnOneLine) {
+    std::string title = "exp1-";
+    while (title.size() < 119) {
+        title += "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    }
+    title.resize(119);
+    program->AddSummary(4, first, "EMG", title.c_str());
+    auto form = TraceForm();
+    form->GetDialog()->show();
+    ASSERT_TRUE(form->TraceQuery().SetRowNum(2));
+    IBO::TIB_Grid& grid = form->AnalysisGrid();
+    int row = -1;
+    for (int r = 0; r < grid.Model().rowCount(); ++r) {
+        if (grid.Model().data(grid.Model().index(r, 2), Qt::DisplayRole).toString().size() == 119) {
+            row = r;
+        }
+    }
+    ASSERT_GE(row, 0);
+    // Another row is current, so the long one is drawn in plain colours.
+    grid.setCurrentIndex(grid.Model().index(row == 0 ? 1 : 0, 0));
+    QApplication::processEvents();
+    const QImage shot = grid.viewport()->grab().toImage();
+    shot.save(QString::fromStdString((OutputFolder() / "long-summary-title.png").string()));
+    const QRect cell = grid.visualRect(grid.Model().index(row, 2)).intersected(shot.rect());
+    ASSERT_GT(cell.width(), 200);
+    // Dark letters in every quarter of the cell's visible width.
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        SCOPED_TRACE(quarter);
+        const int left = cell.left() + quarter * cell.width() / 4;
+        int ink = 0;
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
+            for (int x = left; x < left + cell.width() / 4; ++x) {
+                ink += QColor(shot.pixel(x, y)).lightness() < 100;
+            }
+        }
+        EXPECT_GT(ink, 20);
+    }
 }
 
 TEST_F(TraceFormsTest, ColumnWidthsComeFromTheRegistryAndAreWrittenBackOnClose) {
