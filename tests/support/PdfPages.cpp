@@ -2,6 +2,8 @@
 
 #include "tests/support/ChildProcess.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -97,6 +99,22 @@ int InkIn(const QImage& page, const QRect& area) {
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
             ink += IsInk(page.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+PaperFaceInk FaceInk(const QImage& page, const QRect& face) {
+    const QRect middle =
+        face.adjusted(face.width() / 4, face.height() / 4, -face.width() / 4, -face.height() / 4)
+            .intersected(page.rect());
+    PaperFaceInk ink;
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            const int level = QColor(page.pixel(x, y)).lightness();
+            ink.Black += level < 60 ? 1 : 0;
+            ink.Light += level > 150 ? 1 : 0;
+            ++ink.All;
         }
     }
     return ink;

@@ -27,4 +27,17 @@ bool IsInk(QRgb pixel);
 // Inked pixels in a rectangle of the page.
 int InkIn(const QImage& page, const QRect& area);
 
+// What lies in the middle half of where a face picture was printed: its
+// dark pixels (lightness under 60), its light ones (over 150) and all. A
+// face printed for paper is a light face with dark lines; one copied as
+// the screen's light-on-black art is a black block.
+struct PaperFaceInk {
+    int Black = 0;
+    int Light = 0;
+    int All = 0;
+    // Mostly light with next to no black.
+    bool LooksPrinted() const { return All > 0 && Black < All / 10 && Light > All / 2; }
+};
+PaperFaceInk FaceInk(const QImage& page, const QRect& face);
+
 } // namespace calytest

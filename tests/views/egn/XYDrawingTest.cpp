@@ -2,6 +2,7 @@
 // live; the grid with its Shimbashi lines, the faces and the measurement
 // annotations. Pictures go to test-output/egn/.
 
+#include "tests/docview/core/PaperPage.h"
 #include "tests/views/egn/EgnTestSupport.h"
 #include "tests/support/PdfPages.h"
 
@@ -304,59 +305,39 @@ TEST_F(XYDrawingTest, FacesPrintAsPicturesOnWhitePaper) {
     constexpr int kHeight = 600;
     auto recording = docviewtest::MakeRecording(egntest::JawOptions(5000));
     FacesOn(true);
-    const auto pdf = egntest::OutputFolder() / "xy-faces-paper.pdf";
     std::vector<QRect> faces;
-    {
-        OWL::TPrintDC dc(pdf.string(), 300);
-        ASSERT_GT(dc.StartDoc("X-Y"), 0);
-        ASSERT_GT(dc.StartPage(), 0);
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowExt(OWL::TSize(kWidth, kHeight));
-        dc.SetViewportExt(OWL::TSize(3 * kWidth, 3 * kHeight));
-        OWL::TRect area(0, 0, kWidth, kHeight);
-        SetupDC(dc, area);
-        double scales[16];
-        for (int slot = 0; slot < 16; ++slot) {
-            scales[slot] = recording->ChannelMagnification(slot);
-        }
-        TXYGraph graph(0, 0, 0, 0, kWidth, kHeight, recording.get(), scales, GlobalGraphColors(), true,
-                       true);
-        graph.Show(dc);
-        // Where the faces lie on the page (rows counted from the top): each
-        // hangs from its place downward, u wide and 1.5 u high.
-        const TPoint size = graph.FrontalChannel()->Extent() - graph.FrontalChannel()->Origin();
-        const int u = std::min(size.x, size.y) / 6;
-        ASSERT_GT(u, 20);
-        const TPoint frontal = graph.FrontalChannel()->Origin();
-        const TPoint sagittal = graph.SagittalChannel()->Origin();
-        faces.push_back(QRect(frontal.x + u, kHeight - (frontal.y + u), u, 3 * u / 2));
-        faces.push_back(QRect(std::max(u, sagittal.x + 3 * u / 2), kHeight - (sagittal.y + u), u, 3 * u / 2));
-        ASSERT_GT(dc.EndPage(), 0);
-        ASSERT_GT(dc.EndDoc(), 0);
-    }
-    const auto pages = calytest::RasterisePdf(pdf, 100, egntest::OutputFolder() / "xy-faces-paper");
-    ASSERT_EQ(pages.size(), 1u);
-    const QImage& page = pages.front();
+    const QImage page = docviewtest::PrintedGraphPage(
+        egntest::OutputFolder() / "xy-faces-paper.pdf", kWidth, kHeight, [&](OWL::TDC& dc) {
+            double scales[16];
+            for (int slot = 0; slot < 16; ++slot) {
+                scales[slot] = recording->ChannelMagnification(slot);
+            }
+            TXYGraph graph(0, 0, 0, 0, kWidth, kHeight, recording.get(), scales,
+                           GlobalGraphColors(), true, true);
+            graph.Show(dc);
+            // Where the faces lie on the page (rows counted from the top):
+            // each hangs from its place downward, u wide and 1.5 u high.
+            const TPoint size =
+                graph.FrontalChannel()->Extent() - graph.FrontalChannel()->Origin();
+            const int u = std::min(size.x, size.y) / 6;
+            const TPoint frontal = graph.FrontalChannel()->Origin();
+            const TPoint sagittal = graph.SagittalChannel()->Origin();
+            faces.push_back(QRect(frontal.x + u, kHeight - (frontal.y + u), u, 3 * u / 2));
+            faces.push_back(QRect(std::max(u, sagittal.x + 3 * u / 2), kHeight - (sagittal.y + u),
+                                  u, 3 * u / 2));
+        });
+    ASSERT_FALSE(page.isNull());
+    ASSERT_EQ(faces.size(), 2u);
+    ASSERT_GT(faces.front().width(), 20);
     egntest::SavePng(page, "xy_faces_paper.png");
     for (const QRect& face : faces) {
         SCOPED_TRACE(testing::Message() << "face at " << face.x() << "," << face.y());
         ASSERT_TRUE(page.rect().contains(face));
         // Inside the picture's middle half: mostly the light face, next to
         // no black.
-        const QRect middle = face.adjusted(face.width() / 4, face.height() / 4, -face.width() / 4,
-                                           -face.height() / 4);
-        int black = 0;
-        int light = 0;
-        for (int y = middle.top(); y <= middle.bottom(); ++y) {
-            for (int x = middle.left(); x <= middle.right(); ++x) {
-                const int level = QColor(page.pixel(x, y)).lightness();
-                black += level < 60;
-                light += level > 150;
-            }
-        }
-        const int all = middle.width() * middle.height();
-        EXPECT_LT(black, all / 10);
-        EXPECT_GT(light, all / 2);
+        const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
+        EXPECT_TRUE(ink.LooksPrinted()) << ink.Black << " black and " << ink.Light << " light of "
+                                        << ink.All;
     }
 }
 

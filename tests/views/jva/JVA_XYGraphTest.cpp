@@ -4,7 +4,9 @@
 // paced drawing driven step by step. Pictures go to test-output/jva/.
 
 #include "tests/docview/core/Canvas.h"
+#include "tests/docview/core/PaperPage.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/PdfPages.h"
 #include "tests/views/jva/XYTestSupport.h"
 
 #include "docview/DisplaySettings.h"
@@ -356,6 +358,42 @@ TEST_F(JVAXYGraphTest, TheOrientationFaceStandsBesideTheFrontalPanel) {
     EXPECT_GT(male.first, 200);
     EXPECT_GT(female.first, 200);
     EXPECT_NE(male.second, female.second);
+}
+
+// On paper the face prints as a picture, a light face with dark lines on
+// the white page, not as a black block. The graph is narrower than the
+// page (827 pixels at 100 dots per inch).
+TEST_F(JVAXYGraphTest, TheFacePrintsAsAPictureOnWhitePaper) {
+    constexpr int kPaperWidth = 780;
+    constexpr int kPaperHeight = 400;
+    auto recording = jvaxytest::MakeOpeningRecording();
+    FacesOn(true);
+    QRect face;
+    const QImage page = docviewtest::PrintedGraphPage(
+        docviewtest::OutputFolder("jva") / "xy-face-paper.pdf", kPaperWidth, kPaperHeight,
+        [&](OWL::TDC& dc) {
+            TJVA_XYGraph graph(0, 0, 0, 0, kPaperWidth, kPaperHeight, recording.get(), nullptr,
+                               GlobalGraphColors());
+            graph.Grid(false);
+            dc.SetBkMode(TRANSPARENT);
+            graph.Show(dc);
+            // A third of the room right of the frontal origin wide, from
+            // that far right of it and above it downward.
+            const TPoint fo = graph.GetDataSet()->FrontalChannel()->Origin();
+            const int s = (kPaperWidth - fo.x) / 3;
+            face = QRect(fo.x + s, kPaperHeight - (fo.y + s), s, s);
+        });
+    ASSERT_FALSE(page.isNull());
+    docviewtest::SavePngIn("jva", page, "xy_face_paper.png");
+    // The picture's top may lie above the graph (its place is s above the
+    // origin, an eighth of the height below the top): the part on the page
+    // is probed.
+    face = face.intersected(page.rect());
+    ASSERT_GT(face.width(), 20);
+    ASSERT_GT(face.height(), 20);
+    const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
+    EXPECT_TRUE(ink.LooksPrinted()) << ink.Black << " black and " << ink.Light << " light of "
+                                    << ink.All;
 }
 
 TEST_F(JVAXYGraphTest, CursorsFollowTheSampleAndEraseThemselves) {

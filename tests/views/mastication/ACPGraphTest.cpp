@@ -4,6 +4,7 @@
 // paced normal pattern.
 
 #include "tests/docview/core/Canvas.h"
+#include "tests/docview/core/PaperPage.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/support/PdfPages.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
@@ -371,6 +372,43 @@ TEST_F(ACPGraphTest, OnPaperTheGraphIsWhiteWithABlackNormalPatternAndTheScreenKe
     EXPECT_GT(
         screen.Count(GetGridColor(), QRect(frontal.x - 60, kHeight - frontal.y + 5, 120, 130)),
         100);
+}
+
+// On paper the three faces print as pictures, a light face with dark lines
+// on the white page, not as black blocks.
+TEST_F(ACPGraphTest, FacesPrintAsPicturesOnWhitePaper) {
+    // Narrower than the page (827 pixels at 100 dots per inch).
+    constexpr int kWidth = 780;
+    constexpr int kHeight = 600;
+    FacesOn(true);
+    Canvas screen(kWidth, kHeight);
+    auto graph = MakeGraph(screen);
+    const QImage page = docviewtest::PrintedGraphPage(
+        chewtest::OutputFolder() / "acp-faces-paper.pdf", kWidth, kHeight, [&](OWL::TDC& dc) {
+            dc.SetBkMode(TRANSPARENT);
+            graph->Grid(false);
+            graph->Show(dc);
+        });
+    ASSERT_FALSE(page.isNull());
+    chewtest::SavePng(page, "acp_faces_paper.png");
+    // Pictures a quarter plot wide: the profile and the front view hang
+    // from a quarter of that below the top, the view from above from three
+    // quarters of it above the horizontal origin.
+    const TPoint fo = graph->GetFrontalChannel()->Origin();
+    const TPoint fe = graph->GetFrontalChannel()->Extent();
+    const TPoint so = graph->GetSagittalChannel()->Origin();
+    const TPoint ho = graph->GetHorizontalChannel()->Origin();
+    const int f = std::min(fe.x - fo.x, fe.y - fo.y) / 4;
+    ASSERT_GT(f, 20);
+    const QRect faces[] = {QRect(so.x + 3 * f / 2 + 10, f / 4, f, f), QRect(fo.x + f, f / 4, f, f),
+                           QRect(ho.x + 3 * f / 2, kHeight - (ho.y + 3 * f / 4), f, f)};
+    for (const QRect& face : faces) {
+        SCOPED_TRACE(testing::Message() << "face at " << face.x() << "," << face.y());
+        ASSERT_TRUE(page.rect().contains(face));
+        const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
+        EXPECT_TRUE(ink.LooksPrinted()) << ink.Black << " black and " << ink.Light << " light of "
+                                        << ink.All;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The chewing X-Y graph on paper: a white page, the paths in their paper
 // colours, grey graticule dots and black legend text.
 
+#include "tests/docview/core/PaperPage.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/support/PdfPages.h"
 #include "tests/views/egn/EgnTestSupport.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -121,6 +123,49 @@ TEST(ChewXYPaperTest, PrintsOnWhiteWithPaperColours) {
     EXPECT_EQ(CountNear(page, TColor(255, 0, 255), drawing), 0);
     // The legend's white text prints black.
     EXPECT_GT(CountNear(page, TColor(0, 0, 0), QRect(10, row(34), 490, 16)), 50);
+}
+
+// On paper the three faces print as pictures, a light face with dark lines
+// on the white page, not as black blocks.
+TEST(ChewXYPaperTest, FacesPrintAsPicturesOnWhitePaper) {
+    docviewtest::EnsureQtApp();
+    docviewtest::AppStringsScope strings;
+    SetColors(const_cast<TColor*>(DefaultGraphColors()));
+    AnteriorToLeft(true);
+    FacesOn(true);
+    auto recording = Chewing();
+    std::vector<QRect> faces;
+    const QImage page = docviewtest::PrintedGraphPage(
+        chewtest::OutputFolder() / "chew-xy-faces-paper.pdf", kWidth, kHeight, [&](OWL::TDC& dc) {
+            double scales[16];
+            for (int slot = 0; slot < 16; ++slot) {
+                scales[slot] = recording->ChannelMagnification(slot);
+            }
+            TChew_XYGraph graph(0, 0, 0, 0, kWidth, kHeight, recording.get(), scales,
+                                GlobalGraphColors(), 1.0, 2);
+            graph.Grid(false);
+            graph.Show(dc);
+            // Each face hangs from a quarter of its size below the top, a
+            // wide; the top view from half of it above the horizontal origin.
+            const TPoint frontal = graph.FrontalChannel()->Origin();
+            const TPoint sagittal = graph.SagittalChannel()->Origin();
+            const TPoint horizontal = graph.HorizontalChannel()->Origin();
+            const int a = kHeight - frontal.y;
+            faces.push_back(QRect(sagittal.x + a / 2, a / 4, a, a));
+            faces.push_back(QRect(frontal.x + a / 2, a / 4, a, a));
+            faces.push_back(QRect(horizontal.x + a / 2, kHeight - (horizontal.y + a / 2), a, a));
+        });
+    FacesOn(false);
+    ASSERT_FALSE(page.isNull());
+    chewtest::SavePng(page, "chew_xy_faces_paper.png");
+    ASSERT_EQ(faces.size(), 3u);
+    for (const QRect& face : faces) {
+        SCOPED_TRACE(testing::Message() << "face at " << face.x() << "," << face.y());
+        ASSERT_TRUE(page.rect().contains(face));
+        const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
+        EXPECT_TRUE(ink.LooksPrinted()) << ink.Black << " black and " << ink.Light << " light of "
+                                        << ink.All;
+    }
 }
 
 } // namespace

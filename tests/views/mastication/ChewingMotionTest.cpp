@@ -4,6 +4,7 @@
 // ending it), the settings, the cycle range dialog and the measurement tag.
 
 #include "tests/docview/core/Canvas.h"
+#include "tests/docview/core/PaperPage.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/support/PdfPages.h"
 #include "tests/views/egn/EgnTestSupport.h"
@@ -599,6 +600,51 @@ TEST_F(MotionGraphTest, OnPaperTheReplayIsDrawnAtOnceOnWhiteWithinThePanels) {
     EXPECT_GT(count(TColor(255, 0, 0), below), 20);
     EXPECT_GT(count(TColor(192, 192, 192), QRect(frontal.x - 40, kHeight - frontal.y - 2, 80, 5)),
               20);
+}
+
+// On paper the three faces print as pictures, a light face with dark lines
+// on the white page, not as black blocks.
+TEST_F(MotionGraphTest, FacesPrintAsPicturesOnWhitePaper) {
+    MotionFixture f;
+    // Narrower than the page (827 pixels at 100 dots per inch).
+    constexpr int kWidth = 780;
+    constexpr int kHeight = 600;
+    FacesOn(true);
+    std::vector<QRect> faces;
+    const QImage page = docviewtest::PrintedGraphPage(
+        chewtest::OutputFolder() / "chewing-motion-faces-paper.pdf", kWidth, kHeight,
+        [&](OWL::TDC& dc) {
+            double scales[16];
+            for (int i = 0; i < 16; ++i) {
+                scales[i] = f.Recording->Scale(i);
+            }
+            TChewingMotionGraph graph(f.Doc, 0, 0, 0, 0, kWidth, kHeight, scales,
+                                      GlobalGraphColors(), false, 2.0, 5, true);
+            graph.CalcPrinterClippingRegions(dc);
+            graph.Grid(false);
+            graph.Show(dc);
+            // Pictures a quarter panel wide: the profile and the front view
+            // hang from a quarter of that below the top, the view from
+            // above stands on a quarter of it below the horizontal origin.
+            const TPoint fo = graph.GetFrontalChannel()->Origin();
+            const TPoint fe = graph.GetFrontalChannel()->Extent();
+            const TPoint so = graph.GetSagittalChannel()->Origin();
+            const TPoint ho = graph.GetHorizontalChannel()->Origin();
+            const int d = std::min(fe.x - fo.x, fe.y - fo.y) / 4;
+            faces.push_back(QRect(so.x + 3 * d / 2 + 10, d / 4, d, d));
+            faces.push_back(QRect(fo.x + d, d / 4, d, d));
+            faces.push_back(QRect(ho.x + 3 * d / 2, kHeight - (ho.y - d / 4) - d, d, d));
+        });
+    ASSERT_FALSE(page.isNull());
+    chewtest::SavePng(page, "chewing_motion_faces_paper.png");
+    ASSERT_EQ(faces.size(), 3u);
+    for (const QRect& face : faces) {
+        SCOPED_TRACE(testing::Message() << "face at " << face.x() << "," << face.y());
+        ASSERT_TRUE(page.rect().contains(face));
+        const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
+        EXPECT_TRUE(ink.LooksPrinted()) << ink.Black << " black and " << ink.Light << " light of "
+                                        << ink.All;
+    }
 }
 
 // A generated chewing recording analysed by the document: the valid cycles
