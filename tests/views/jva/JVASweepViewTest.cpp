@@ -27,6 +27,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,38 @@ TEST_F(JVASweepViewTest, AnOpenedAnalysisShowsItsLastMarker) {
     EXPECT_EQ(view->ZoomWidth, 1024u);
     EXPECT_EQ(view->ZoomRequest.FirstSample, third);
     EXPECT_EQ(view->GetZoomCursor()->GetPosition(), view->CursorPositionFromSample(third));
+}
+
+// Find Vibration puts the zoom on the exact sample before the next onset,
+// while the sweep's zoom cursor can only stand on a pixel. F7 marks the
+// window at the cursor's pixel (its left edge's sample), so the marked
+// window, and the zoom on it when the analysis is opened again, may start
+// up to a pixel's samples from where the zoom showed it: no margin is
+// added or taken away.
+TEST_F(JVASweepViewTest, AFoundVibrationIsMarkedAtTheCursorsPixelAndReopensThere) {
+    JVASweepProbe* view = Zoomed(Vibrations(20000));
+    ASSERT_NE(view, nullptr);
+    const unsigned before = view->ZoomRequest.FirstSample;
+    view->CmFindVibration();
+    const unsigned shown = view->ZoomRequest.FirstSample;
+    ASSERT_NE(shown, before) << "Find Vibration found no vibration";
+    const unsigned atCursor = view->SampleNumberFromCursor(view->GetZoomCursor()->GetPosition());
+    // One pixel of the sweep holds this many samples.
+    const unsigned pixel = view->SampleNumberFromCursorWidth(1) + 1;
+    ASSERT_GT(pixel, 2u);
+    EXPECT_LE(std::max(shown, atCursor) - std::min(shown, atCursor), pixel);
+    view->MarkWindow();
+    TJVASummaryDocument* summary = view->GetSummary();
+    ASSERT_EQ(summary->NumberOfMarkers(), 1);
+    const unsigned marked = summary->GetMark(short{0})->GetStart();
+    EXPECT_EQ(marked, atCursor) << "the zoom showed " << shown;
+    EXPECT_EQ(summary->GetMark(short{0})->GetLength(), view->ZoomWidth);
+
+    // Opened again, the zoom shows the marked window itself.
+    CursorTo(*view, 0);
+    view->ShowOpenedAnalysis();
+    EXPECT_EQ(view->ZoomRequest.FirstSample, marked);
+    EXPECT_EQ(view->ZoomRequest.Width, view->ZoomWidth);
 }
 
 TEST(JVAMirrorQuestion, TheOriginatorFollowsIntegralsThenOnsets) {
