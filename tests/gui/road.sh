@@ -21,7 +21,10 @@ FRAME=""
 PATIENT_NOTE="Zoë Ærø Ω"
 # Every letter of the alphabet in lower case, some in upper case.
 COMMENT="The quick brown fox jumps over the lazy dog; Zebras VEX MY QUIZ"
-SUMMARY_TITLE="exp1"
+# A title longer than the title box keeps (119 characters): a word, a
+# hyphen and letters without a space, as a user pasted it.
+SUMMARY_TITLE="exp1-$(printf 'ABCDEFGHIJKLMNOPQRSTUVWXYZ%.0s' {1..12})"
+SUMMARY_TITLE=${SUMMARY_TITLE:0:300}
 SETTINGS="$GUI_HOME/config/calyra/user.reg"
 DATABASE="$GUI_HOME/data/calyra/Database/CALYRA.FDB"
 
@@ -685,10 +688,33 @@ step_store_summary() {
   fi
 }
 
+# The stored summary's long title shows on one line across the Title
+# column of the trace list, not as its first word and an ellipsis: the
+# right part of the column, from 330 to 630 pixels into the window, holds
+# the title's letters in the summary's row (its centre Y in the window).
+summary_title_shown() {
+  local shot=$1 list=$2 y=$3 background area plain
+  gui_geometry "$list" || return 1
+  # The row's own colour above its text.
+  background=$(gui_pixel "$shot" $((GX + 340)) $((GY + y - 7)))
+  area=$((300 * 9))
+  # shellcheck disable=SC2086
+  plain=$(gui_count_colour "$shot" $((GX + 330)) $((GY + y - 4)) 300 9 $background 60)
+  gui_log "summary title: $((area - plain)) letter pixels right of 330 in the Title column"
+  [ $((area - plain)) -gt 100 ] ||
+    { gui_fail "the stored summary's long title does not fill its Title column"; return 1; }
+}
+
 step_reopen_summary() {
-  local list
+  local list shot
   list=$(reopen_trace_list) || return 1
-  gui_shot summary-list >/dev/null
+  shot=$(gui_shot summary-list) || return 1
+  if gui_in_list mastication "${GUI_SKIP:-}"; then
+    # The EMG summary is the only one: the first row.
+    summary_title_shown "$shot" "$list" $((EMG_SUMMARY_ROW_Y - 18)) || return 1
+  else
+    summary_title_shown "$shot" "$list" "$EMG_SUMMARY_ROW_Y" || return 1
+  fi
   gui_activate "$list" || return 1
   if gui_in_list mastication "${GUI_SKIP:-}"; then
     gui_key Return
