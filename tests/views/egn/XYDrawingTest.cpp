@@ -3,8 +3,8 @@
 // annotations. Pictures go to test-output/egn/.
 
 #include "tests/docview/core/PaperPage.h"
-#include "tests/views/egn/EgnTestSupport.h"
 #include "tests/support/PdfPages.h"
+#include "tests/views/egn/EgnTestSupport.h"
 
 #include "docview/DataChannel.h"
 #include "docview/DisplaySettings.h"
@@ -317,8 +317,7 @@ TEST_F(XYDrawingTest, FacesPrintAsPicturesOnWhitePaper) {
             graph.Show(dc);
             // Where the faces lie on the page (rows counted from the top):
             // each hangs from its place downward, u wide and 1.5 u high.
-            const TPoint size =
-                graph.FrontalChannel()->Extent() - graph.FrontalChannel()->Origin();
+            const TPoint size = graph.FrontalChannel()->Extent() - graph.FrontalChannel()->Origin();
             const int u = std::min(size.x, size.y) / 6;
             const TPoint frontal = graph.FrontalChannel()->Origin();
             const TPoint sagittal = graph.SagittalChannel()->Origin();
@@ -336,8 +335,8 @@ TEST_F(XYDrawingTest, FacesPrintAsPicturesOnWhitePaper) {
         // Inside the picture's middle half: mostly the light face, next to
         // no black.
         const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
-        EXPECT_TRUE(ink.LooksPrinted()) << ink.Black << " black and " << ink.Light << " light of "
-                                        << ink.All;
+        EXPECT_TRUE(ink.LooksPrinted())
+            << ink.Black << " black and " << ink.Light << " light of " << ink.All;
     }
 }
 

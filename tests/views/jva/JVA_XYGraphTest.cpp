@@ -392,8 +392,8 @@ TEST_F(JVAXYGraphTest, TheFacePrintsAsAPictureOnWhitePaper) {
     ASSERT_GT(face.width(), 20);
     ASSERT_GT(face.height(), 20);
     const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
-    EXPECT_TRUE(ink.LooksPrinted()) << ink.Black << " black and " << ink.Light << " light of "
-                                    << ink.All;
+    EXPECT_TRUE(ink.LooksPrinted())
+        << ink.Black << " black and " << ink.Light << " light of " << ink.All;
 }
 
 TEST_F(JVAXYGraphTest, CursorsFollowTheSampleAndEraseThemselves) {

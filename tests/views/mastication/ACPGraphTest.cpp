@@ -406,8 +406,8 @@ TEST_F(ACPGraphTest, FacesPrintAsPicturesOnWhitePaper) {
         SCOPED_TRACE(testing::Message() << "face at " << face.x() << "," << face.y());
         ASSERT_TRUE(page.rect().contains(face));
         const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
-        EXPECT_TRUE(ink.LooksPrinted()) << ink.Black << " black and " << ink.Light << " light of "
-                                        << ink.All;
+        EXPECT_TRUE(ink.LooksPrinted())
+            << ink.Black << " black and " << ink.Light << " light of " << ink.All;
     }
 }
 
