@@ -13,14 +13,14 @@
 // the analysis. Drawing goes to a DC prepared by SetupDC (origin bottom
 // left, y up); mouse x positions are client pixels in both systems.
 
-#include "docview/SweepView.h"
 #include "shared/Export.h"
+#include "views/mastication/CycleTimeSweepView.h"
 
 class TACP;
 class TACPSweepGraph;
 class TMasticationDocument;
 
-class CLY_EXPORT TChewingPatternSweepView : public TSweepView {
+class CLY_EXPORT TChewingPatternSweepView : public TCycleTimeSweepView {
 public:
     TChewingPatternSweepView(TMasticationDocument& doc, OWL::TWindow* parent = nullptr);
     ~TChewingPatternSweepView() override;
@@ -32,13 +32,10 @@ public:
     static const char* StaticName();
     const char* GetViewName() override;
 
-    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
     void Show(OWL::TDC& dc) override;
 
     void EvSize(UINT sizeType, const OWL::TSize& size) override;
     void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
-    void EvMouseMove(UINT modKeys, const OWL::TPoint& point) override;
-    void EvLButtonDown(UINT modKeys, const OWL::TPoint& point) override;
     void EvLButtonUp(UINT modKeys, const OWL::TPoint& point) override;
     void EvRButtonUp(UINT modKeys, const OWL::TPoint& point) override;
 
@@ -54,17 +51,11 @@ public:
     void CeCopyACP(OWL::TCommandEnabler& ce);
     void CmGridToggle();
     void CeGrid(OWL::TCommandEnabler& ce);
-    void TileViews();
 
     // The cursor from the click at x: its time, readout and notification.
-    void SetCursorTime(int x);
-    double GetCursorTime() const { return CursorTime; }
-    double GetCycleTime() const { return CycleTime; }
+    void SetCursorTime(int x) override;
     TACPSweepGraph* GetPatternGraph() const;
-    OWL::TRect GetTimeLabelBox() const { return TimeBox; }
     OWL::TPoint GetGraphOrigin() const { return GraphOrigin; }
-    bool HasCursor() const { return ZoomCursor != nullptr; }
-    int CursorX() const;
 
 private:
     // What the graph was built on: the pattern and its mean times.
@@ -77,19 +68,13 @@ private:
     };
     TPatternState CurrentPattern() const;
     void ForgetGraph();
-    void CreateCursor(int x);
+    void CreateCursor(int x) override;
     void ShowCursorTime(int x);
-    // The analysis's root document (the recording's topmost parent).
-    OWL::TDocument* RootDocument() const;
-    // Pixels of the time axis: from the graph origin to the client's right.
-    int AxisWidth() const;
     // The mean cycle time of the analysis, 0 without one.
     double MeanCycleTime() const;
 
     TMasticationDocument* Doc;
-    OWL::TPoint GraphOrigin{70, 40};
-    OWL::TRect TimeBox{0, 0, 0, 0};
-    double CursorTime = -1.0;
-    double CycleTime = 0.0;
+    static constexpr int kGraphLeft = 70;
+    OWL::TPoint GraphOrigin{kGraphLeft, 40};
     TPatternState DrawnPattern;
 };
