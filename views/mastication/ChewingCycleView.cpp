@@ -234,36 +234,14 @@ void TChewingCycleView::ShowCursorTime(int x, int value) {
     dc.SetTextColor(oldText);
 }
 
-void TChewingCycleView::SetCursorTime(int x) {
-    const int width = AxisWidth();
-    if (width <= 0)
-        return;
-    const int d = std::clamp(x - kGraphLeft, 0, width);
-    CursorTime = d * CycleTime / width;
-    ShowCursorTime(d + kGraphLeft, static_cast<int>(CursorTime + 0.5));
+void TChewingCycleView::ShowCursorReadouts(int x) {
+    ShowCursorTime(x, static_cast<int>(CursorTime + 0.5));
     if (CycleGraph)
         CycleGraph->ShowCursorValues(GetHandle(), CursorTime);
-    TellCursorTime();
 }
 
-bool TChewingCycleView::VnCursorTime(LPARAM item) {
-    if (!item)
-        return true;
-    const double time = *reinterpret_cast<const double*>(item);
-    if (time == CursorTime)
-        return true;
-    const int width = AxisWidth();
-    if (!std::isfinite(time) || time < 0.0 || width <= 0)
-        return true;
-    // A time past the end of the average cycle stands at the right edge.
-    const int x =
-        std::min(static_cast<int>(std::min(time, CycleTime) * width / CycleTime + 0.5), width);
-    PlaceCursor(x + kGraphLeft);
-    CursorTime = time;
-    ShowCursorTime(x + kGraphLeft, static_cast<int>(CursorTime + 0.5));
-    if (CycleGraph)
-        CycleGraph->ShowCursorValues(GetHandle(), CursorTime);
-    return true;
+int TChewingCycleView::CursorOffset(double time, int width) const {
+    return std::min(static_cast<int>(std::min(time, CycleTime) * width / CycleTime + 0.5), width);
 }
 
 // ---- Mouse and keys --------------------------------------------------------------------------

@@ -50,7 +50,6 @@ public:
     bool VnCycleChanged(LPARAM item);
     bool VnDataChanged(LPARAM item);
     bool VnScaleChanged(LPARAM item);
-    bool VnCursorTime(LPARAM item);
     bool VnCopyValues(LPARAM item);
     void CmCopyLabels();
     void CmCopyData(UINT id);
@@ -62,8 +61,6 @@ public:
 
     // Whether `factor` is the display scale of the first muscle's channel.
     bool IsCurrentScale(double factor) const;
-    // The cursor from the mouse at x: its time, readouts and notification.
-    void SetCursorTime(int x) override;
     TACCGraph* GetACCGraph() const { return CycleGraph; }
 
     // The clipboard texts of the copy commands; empty when there is
@@ -75,6 +72,9 @@ public:
 private:
     void CreateCursor(int x) override;
     void ShowCursorTime(int x, int value);
+    void ShowCursorReadouts(int x) override;
+    // A time past the end of the average cycle stands at the right edge.
+    int CursorOffset(double time, int width) const override;
     void ForgetGraph();
     // Puts one line of text on the clipboard (nothing for an empty text,
     // which leaves the clipboard as it was).

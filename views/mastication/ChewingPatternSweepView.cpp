@@ -157,36 +157,10 @@ void TChewingPatternSweepView::ShowCursorTime(int x) {
     dc.SetTextColor(oldText);
 }
 
-void TChewingPatternSweepView::SetCursorTime(int x) {
-    const int width = AxisWidth();
-    if (width <= 0 || CycleTime <= 0.0)
-        return;
-    const int d = std::clamp(x - GraphOrigin.x, 0, width);
-    CursorTime = d * CycleTime / width;
-    ShowCursorTime(d + GraphOrigin.x);
+void TChewingPatternSweepView::ShowCursorReadouts(int x) {
+    ShowCursorTime(x);
     if (Graph)
         GetPatternGraph()->ShowMeasurements(GetHandle(), CursorTime);
-    // The cycle view sits on the RMS trace below the recording: the whole
-    // document tree hears the time.
-    TellCursorTime();
-}
-
-bool TChewingPatternSweepView::VnCursorTime(LPARAM item) {
-    if (!item)
-        return true;
-    const double time = *reinterpret_cast<const double*>(item);
-    if (time == CursorTime)
-        return true;
-    const int width = AxisWidth();
-    if (!std::isfinite(time) || time < 0.0 || CycleTime <= 0.0 || width <= 0)
-        return true;
-    const int x = static_cast<int>(time * width / CycleTime + 0.5);
-    PlaceCursor(x + GraphOrigin.x);
-    CursorTime = time;
-    ShowCursorTime(x + GraphOrigin.x);
-    if (Graph)
-        GetPatternGraph()->ShowMeasurements(GetHandle(), CursorTime);
-    return true;
 }
 
 // ---- Mouse and keys --------------------------------------------------------------------------

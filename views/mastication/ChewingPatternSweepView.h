@@ -40,7 +40,6 @@ public:
     void EvRButtonUp(UINT modKeys, const OWL::TPoint& point) override;
 
     bool VnViewClosedHere(LPARAM view);
-    bool VnCursorTime(LPARAM item);
     bool VnDataChanged(LPARAM item);
     bool VnCycleToggled(LPARAM item);
     // Message 0x801E: a picture of the view, only while there is a pattern.
@@ -52,8 +51,6 @@ public:
     void CmGridToggle();
     void CeGrid(OWL::TCommandEnabler& ce);
 
-    // The cursor from the click at x: its time, readout and notification.
-    void SetCursorTime(int x) override;
     TACPSweepGraph* GetPatternGraph() const;
     OWL::TPoint GetGraphOrigin() const { return GraphOrigin; }
 
@@ -70,6 +67,7 @@ private:
     void ForgetGraph();
     void CreateCursor(int x) override;
     void ShowCursorTime(int x);
+    void ShowCursorReadouts(int x) override;
     // The mean cycle time of the analysis, 0 without one.
     double MeanCycleTime() const;
 

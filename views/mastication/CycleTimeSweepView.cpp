@@ -9,6 +9,7 @@
 #include "views/mastication/analysis/DocumentTree.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace clychwvw;
 
@@ -53,6 +54,36 @@ void TCycleTimeSweepView::PlaceCursor(int x) {
 void TCycleTimeSweepView::TellCursorTime() {
     if (OWL::TDocument* root = RootDocument())
         NotifyDocumentTree(*root, vnChewCursorTime, reinterpret_cast<LPARAM>(&CursorTime));
+}
+
+int TCycleTimeSweepView::CursorOffset(double time, int width) const {
+    return static_cast<int>(time * width / CycleTime + 0.5);
+}
+
+void TCycleTimeSweepView::SetCursorTime(int x) {
+    const int width = AxisWidth();
+    if (width <= 0 || CycleTime <= 0.0)
+        return;
+    const int d = std::clamp(x - GraphLeft, 0, width);
+    CursorTime = d * CycleTime / width;
+    ShowCursorReadouts(d + GraphLeft);
+    TellCursorTime();
+}
+
+bool TCycleTimeSweepView::VnCursorTime(LPARAM item) {
+    if (!item)
+        return true;
+    const double time = *reinterpret_cast<const double*>(item);
+    if (time == CursorTime)
+        return true;
+    const int width = AxisWidth();
+    if (!std::isfinite(time) || time < 0.0 || CycleTime <= 0.0 || width <= 0)
+        return true;
+    const int x = CursorOffset(time, width) + GraphLeft;
+    PlaceCursor(x);
+    CursorTime = time;
+    ShowCursorReadouts(x);
+    return true;
 }
 
 void TCycleTimeSweepView::EvLButtonDown(UINT, const OWL::TPoint& point) {

@@ -24,7 +24,10 @@ public:
     void TileViews();
 
     // The cursor from the mouse at x: its time, readouts and notification.
-    virtual void SetCursorTime(int x) = 0;
+    void SetCursorTime(int x);
+    // Notification 114: moves the cursor to the time another view tells
+    // (the address of a double in ms), without telling it on.
+    bool VnCursorTime(LPARAM item);
     double GetCursorTime() const { return CursorTime; }
     double GetCycleTime() const { return CycleTime; }
     bool HasCursor() const { return ZoomCursor != nullptr; }
@@ -39,6 +42,11 @@ protected:
 
     // A new line cursor at client x.
     virtual void CreateCursor(int x) = 0;
+    // Shows the cursor time and the graph's values there, the cursor at
+    // client x.
+    virtual void ShowCursorReadouts(int x) = 0;
+    // Where a time stands on the time axis of `width` pixels, from its start.
+    virtual int CursorOffset(double time, int width) const;
     // Puts the cursor at client x: moved when there is one, else made and
     // drawn (drawn only once the window exists).
     void PlaceCursor(int x);
