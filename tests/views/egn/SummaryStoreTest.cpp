@@ -2,7 +2,7 @@
 // database: the rows they write, the analysis they replace, the title
 // prompt and the failures they report.
 
-#include "tests/docview/summary/StoredTraceTest.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/egn/EgnTestSupport.h"
 
 #include "data/RecordingHeader.h"
@@ -24,10 +24,10 @@ using H = RecordingHeader;
 
 namespace {
 
-class SummaryStoreTest : public docviewtest::StoredTraceTest {
+class SummaryStoreTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        StoredTraceTest::SetUp();
+        StoredAnalysisTest::SetUp();
         auto recording = MakeJawRecording(true, false, 400);
         recording->EGNFunction(1);
         SetFloat(*recording, H::MaximumSlant, 38.5f);
@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override {
         data_.reset();
-        StoredTraceTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
 
     // An EGN summary of the trace with three windows.

@@ -6,7 +6,7 @@
 
 #include "docview/DataDocument.h"
 #include "tests/docview/core/TestRecordings.h"
-#include "tests/docview/summary/StoredTraceTest.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/emg/EmgTestRecordings.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +19,10 @@ unsigned short Square(unsigned frame, int a) {
     return static_cast<unsigned short>(frame % 2 ? 32768 + a : 32768 - a);
 }
 
-class EMGSummaryStoreTest : public docviewtest::StoredTraceTest {
+class EMGSummaryStoreTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        StoredTraceTest::SetUp();
+        StoredAnalysisTest::SetUp();
         auto recording =
             emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 3000, 1000,
                                       [](int m, unsigned f) { return Square(f, 100 * (m + 1)); });
@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override {
         data_.reset();
-        StoredTraceTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
     TEMGSummaryDocument* MarkedSummary(const char* title) {
         auto* doc = new TEMGSummaryDocument(data_.get());

@@ -11,7 +11,7 @@
 #include "platform/owl/Dialog.h"
 #include "platform/owl/InputDialog.h"
 #include "tests/docview/core/TestRecordings.h"
-#include "tests/docview/summary/StoredTraceTest.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/jva/JVATestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +26,16 @@ constexpr unsigned kWindow = 1024;
 constexpr unsigned kFrames = 48000;
 constexpr unsigned kClippedStart = 40100;
 
-class JVAStorageTest : public docviewtest::StoredTraceTest {
+class JVAStorageTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
         previousDriver_ = OWL::SetDialogDriver(nullptr);
-        StoredTraceTest::SetUp();
+        StoredAnalysisTest::SetUp();
         data_ = MakeTraceDocument(kTrace);
     }
     void TearDown() override {
         data_.reset();
-        StoredTraceTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
 
     // Bursts on the left joint in the three vibration windows (the last

@@ -7,7 +7,7 @@
 // reverting.
 
 #include "tests/docview/core/TestRecordings.h"
-#include "tests/docview/summary/StoredTraceTest.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/mastication/ChewingRecording.h"
 
 #include "data/RawDataFile.h"
@@ -31,10 +31,10 @@ constexpr int kOtherTrace = 8;
 // The longest label a recording's channel holds.
 constexpr const char* kLongLabel = "MasseterR";
 
-class EMGMasticationStorageTest : public docviewtest::StoredTraceTest {
+class EMGMasticationStorageTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        StoredTraceTest::SetUp();
+        StoredAnalysisTest::SetUp();
         AddTrace(kOtherTrace, 1, "T2");
         data_ = Recording(true);
         rms_ = new TEMG_RMSDocument(data_.get(), 100);
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override {
         data_.reset();
-        StoredTraceTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
 
     // A chewing recording of this test's trace, with or without EMG.

@@ -5,7 +5,7 @@
 // order, none outside the recording).
 
 #include "tests/docview/core/TestRecordings.h"
-#include "tests/docview/summary/StoredTraceTest.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/mastication/ChewingRecording.h"
 
 #include "data/RawDataFile.h"
@@ -25,10 +25,10 @@ namespace {
 
 constexpr int kOtherTrace = 8;
 
-class MasticationStorageTest : public docviewtest::StoredTraceTest {
+class MasticationStorageTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        StoredTraceTest::SetUp();
+        StoredAnalysisTest::SetUp();
         AddTrace(kOtherTrace, 1, "T2");
         chewrec::ChewingOptions options;
         options.cycles = 10;
@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override {
         data_.reset();
-        StoredTraceTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
 
     // An analysed document with its pattern, classes and narrative.

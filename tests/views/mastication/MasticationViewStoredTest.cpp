@@ -3,7 +3,7 @@
 // is opened.
 
 #include "tests/docview/core/TestRecordings.h"
-#include "tests/docview/summary/StoredTraceTest.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/mastication/ChewingRecording.h"
 
 #include "docview/DataDocument.h"
@@ -20,17 +20,17 @@ namespace {
 
 constexpr int kOtherTrace = 8;
 
-class MasticationViewStoredTest : public docviewtest::StoredTraceTest {
+class MasticationViewStoredTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        StoredTraceTest::SetUp();
+        StoredAnalysisTest::SetUp();
         AddTrace(kOtherTrace, 1, "T2");
         data_ = StoredTrace(std::move(chewrec::MakeChewingRecording().recording));
     }
     void TearDown() override {
         view_.reset();
         data_.reset();
-        StoredTraceTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
 
     void AddAnalysis(int number, const char* type, int trace) {

@@ -17,7 +17,7 @@
 
 namespace docviewtest {
 
-class StoredTraceTest : public dbtest::DatabaseTest {
+class StoredAnalysisTest : public dbtest::DatabaseTest {
 protected:
     static constexpr int kTrace = 7;
 
