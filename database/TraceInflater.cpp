@@ -44,11 +44,13 @@ constexpr std::size_t SmallestMember = 20;
 // byte stands for more than this many output bytes.
 constexpr std::uint64_t MostPerInputByte = 1032;
 
-// Has the system back the whole pages of [data, data + size) with memory
-// ready to be written, in one call: the samples of a long recording are
-// decompressed into a fresh buffer, whose pages would otherwise fault one
-// by one as the output reaches them. The contents stay as they are; a
-// system without the call simply faults as before.
+std::uint32_t ReadU32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+} // namespace
+
 void PrepareForWriting(void* buffer, std::size_t size) {
 #ifdef MADV_POPULATE_WRITE
     if (size < PrepareAtLeast)
@@ -64,13 +66,6 @@ void PrepareForWriting(void* buffer, std::size_t size) {
     (void)size;
 #endif
 }
-
-std::uint32_t ReadU32(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-} // namespace
 
 TraceInflater::TraceInflater(Source source, std::uint64_t ceiling, std::size_t expectedInput,
                              unsigned threads)

@@ -158,4 +158,12 @@ private:
 // readable recording image.
 CLY_EXPORT RawDataFile* ReadInflatedRecording(TraceInflater& inflater);
 
+// Has the system back the whole pages of [buffer, buffer + size) with
+// memory ready to be written, in one call, where the buffer is large
+// enough (1 MiB) for that to pay: a fresh buffer that is decompressed into
+// would otherwise fault one page at a time as the output reaches it. The
+// contents stay as they are; a system without the call simply faults as
+// before.
+CLY_EXPORT void PrepareForWriting(void* buffer, std::size_t size);
+
 } // namespace clyrdb

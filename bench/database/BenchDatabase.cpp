@@ -59,6 +59,7 @@
 #include "database/DatabaseScript.h"
 #include "database/FirebirdDatabase.h"
 #include "database/TraceCompressor.h"
+#include "database/TraceInflater.h"
 #include "platform/win/MessageBox.h"
 
 #include "bench/support/StoredRecording.h"
@@ -83,7 +84,6 @@
 #include <zlib.h>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,22 +230,6 @@ struct Length {
 void Prefault(std::vector<unsigned char>& buffer, std::size_t size) {
     buffer.assign(size, 0);
     std::memset(buffer.data(), 1, buffer.size());
-}
-
-// Has the system back the whole pages of a new buffer in one call, rather
-// than one fault at a time as the output reaches them.
-void PopulateForWriting(void* buffer, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
-    const std::uintptr_t first = (begin + page - 1) / page * page;
-    const std::uintptr_t end = (begin + size) / page * page;
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)buffer;
-    (void)size;
-#endif
 }
 
 std::string ZlibGzip(const std::string& bytes, unsigned char* out, std::size_t room) {
@@ -559,7 +543,7 @@ void BM_FileGunzip(benchmark::State& state) {
         }
         ::close(fd);
         std::unique_ptr<unsigned char[]> samples(new unsigned char[entry.file.size()]);
-        PopulateForWriting(samples.get(), entry.file.size());
+        clyrdb::PrepareForWriting(samples.get(), entry.file.size());
         made = LibdeflateGunzip(decompressor, stream, samples.get(), entry.file.size());
         benchmark::DoNotOptimize(samples.get());
     });

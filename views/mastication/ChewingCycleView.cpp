@@ -40,17 +40,6 @@ constexpr int kGraphBottom = 40;
 constexpr int kCursorBottom = 35;
 constexpr int kMaxMuscles = TEMGMasticationDocument::kMaxMuscles;
 
-struct TTileRequest {
-    HWND Sender;
-    OWL::TDocument* Root;
-};
-
-void SendTileRequest(OWL::TWindow* child, void* args) {
-    const auto* request = static_cast<const TTileRequest*>(args);
-    child->SendMessage(WM_TILEPATTERNVIEWS, reinterpret_cast<WPARAM>(request->Sender),
-                       reinterpret_cast<LPARAM>(request->Root));
-}
-
 // A response table entry that hands the command's id to the handler.
 OWL::TResponseTableEntry CommandWithId(UINT id, void (TChewingCycleView::*handler)(UINT)) {
     return OWL::OnCommandWith(id, handler, id);
@@ -137,7 +126,8 @@ const OWL::TResponseTable<TChewingCycleView> TChewingCycleView::ResponseTable{
     }};
 
 TChewingCycleView::TChewingCycleView(TEMGMasticationDocument& doc, OWL::TWindow* parent)
-    : TSweepView(TraceDocument(doc), parent), Doc(&doc), RMSDoc(&TraceDocument(doc)) {
+    : TCycleTimeSweepView(TraceDocument(doc), &doc, parent, kGraphLeft), Doc(&doc),
+      RMSDoc(&TraceDocument(doc)) {
     // The cursor is a line at the mouse; there is no zoom view to feed and
     // none of the sweep's keys.
     ZoomWidth = 1;
@@ -176,33 +166,12 @@ const char* TChewingCycleView::GetViewName() {
     return StaticName();
 }
 
-OWL::TDocument* TChewingCycleView::RootDocument() const {
-    return RootDocumentOf(Doc);
-}
-
-int TChewingCycleView::AxisWidth() const {
-    const int right = ClientRect.right > 0 ? ClientRect.right : GetClientRect().right;
-    return right - kGraphLeft;
-}
-
-int TChewingCycleView::CursorX() const {
-    return ZoomCursor ? static_cast<int>(ZoomCursor->GetPosition()) : -1;
-}
-
 void TChewingCycleView::ForgetGraph() {
     delete CycleGraph;
     CycleGraph = nullptr;
 }
 
 // ---- Painting --------------------------------------------------------------------------------
-
-void TChewingCycleView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
-    if (Parent && Parent->IsIconic())
-        return;
-    OWL::TRect client = GetClientRect();
-    SetupDC(dc, client);
-    Show(dc);
-}
 
 void TChewingCycleView::Show(OWL::TDC& dc) {
     const OWL::TRect client = GetClientRect();
@@ -265,75 +234,17 @@ void TChewingCycleView::ShowCursorTime(int x, int value) {
     dc.SetTextColor(oldText);
 }
 
-void TChewingCycleView::SetCursorTime(int x) {
-    const int width = AxisWidth();
-    if (width <= 0)
-        return;
-    const int d = std::clamp(x - kGraphLeft, 0, width);
-    CursorTime = d * CycleTime / width;
-    ShowCursorTime(d + kGraphLeft, static_cast<int>(CursorTime + 0.5));
+void TChewingCycleView::ShowCursorReadouts(int x) {
+    ShowCursorTime(x, static_cast<int>(CursorTime + 0.5));
     if (CycleGraph)
         CycleGraph->ShowCursorValues(GetHandle(), CursorTime);
-    if (OWL::TDocument* root = RootDocument())
-        NotifyDocumentTree(*root, vnChewCursorTime, reinterpret_cast<LPARAM>(&CursorTime));
 }
 
-bool TChewingCycleView::VnCursorTime(LPARAM item) {
-    if (!item)
-        return true;
-    const double time = *reinterpret_cast<const double*>(item);
-    if (time == CursorTime)
-        return true;
-    const int width = AxisWidth();
-    if (!std::isfinite(time) || time < 0.0 || width <= 0)
-        return true;
-    // A time past the end of the average cycle stands at the right edge.
-    const int x =
-        std::min(static_cast<int>(std::min(time, CycleTime) * width / CycleTime + 0.5), width);
-    if (ZoomCursor) {
-        MoveZoom(static_cast<unsigned>(x + kGraphLeft));
-    } else if (GetHandle()) {
-        CreateCursor(x + kGraphLeft);
-        StartDrag();
-        Draw_Cursor(*DragDC);
-        EndDrag();
-    } else {
-        CreateCursor(x + kGraphLeft);
-    }
-    CursorTime = time;
-    ShowCursorTime(x + kGraphLeft, static_cast<int>(CursorTime + 0.5));
-    if (CycleGraph)
-        CycleGraph->ShowCursorValues(GetHandle(), CursorTime);
-    return true;
+int TChewingCycleView::CursorOffset(double time, int width) const {
+    return std::min(static_cast<int>(std::min(time, CycleTime) * width / CycleTime + 0.5), width);
 }
 
 // ---- Mouse and keys --------------------------------------------------------------------------
-
-void TChewingCycleView::EvLButtonDown(UINT, const OWL::TPoint& point) {
-    bool created = false;
-    if (!ZoomCursor && point.x >= kGraphLeft) {
-        CreateCursor(point.x);
-        created = true;
-    }
-    if (!ZoomCursor || Dragging)
-        return;
-    // The sweep view's drag, without its sample notification: the time
-    // axis here is the average cycle's.
-    Dragging = true;
-    StartDrag();
-    MoveCursor(static_cast<unsigned>(std::max(0, point.x)));
-    SetCursorTime(point.x);
-    if (created && DragDC)
-        Draw_Cursor(*DragDC);
-}
-
-void TChewingCycleView::EvMouseMove(UINT, const OWL::TPoint& point) {
-    if (!Dragging || !ZoomCursor || point.x == LastMouseX)
-        return;
-    LastMouseX = point.x;
-    MoveCursor(static_cast<unsigned>(std::max(0, point.x)));
-    SetCursorTime(point.x);
-}
 
 void TChewingCycleView::EvRButtonUp(UINT, const OWL::TPoint&) {}
 
@@ -420,15 +331,6 @@ void TChewingCycleView::CmCopyACP() {
 
 void TChewingCycleView::CeCopyACP(OWL::TCommandEnabler& ce) {
     ce.Enable(CursorTime >= 0.0);
-}
-
-void TChewingCycleView::TileViews() {
-    OWL::TWindow* frame = Parent;
-    OWL::TWindow* client = frame ? frame->GetParentO() : nullptr;
-    if (!client)
-        return;
-    TTileRequest request{GetHandle(), RootDocument()};
-    client->ForEach(SendTileRequest, &request);
 }
 
 // ---- Copying ---------------------------------------------------------------------------------

@@ -16,15 +16,15 @@
 // change. Drawing goes to a DC prepared by SetupDC (origin bottom left,
 // y up); mouse x positions are client pixels in both systems.
 
-#include "docview/SweepView.h"
 #include "shared/Export.h"
+#include "views/mastication/CycleTimeSweepView.h"
 
 #include <string>
 
 class TACCGraph;
 class TEMGMasticationDocument;
 
-class CLY_EXPORT TChewingCycleView : public TSweepView {
+class CLY_EXPORT TChewingCycleView : public TCycleTimeSweepView {
 public:
     TChewingCycleView(TEMGMasticationDocument& doc, OWL::TWindow* parent = nullptr);
     ~TChewingCycleView() override;
@@ -36,7 +36,6 @@ public:
     static const char* StaticName();
     const char* GetViewName() override;
 
-    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
     void Show(OWL::TDC& dc) override;
     // No marked windows here.
     void MarkWindow() override {}
@@ -46,14 +45,11 @@ public:
 
     void EvSize(UINT sizeType, const OWL::TSize& size) override;
     void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
-    void EvMouseMove(UINT modKeys, const OWL::TPoint& point) override;
-    void EvLButtonDown(UINT modKeys, const OWL::TPoint& point) override;
     void EvRButtonUp(UINT modKeys, const OWL::TPoint& point) override;
 
     bool VnCycleChanged(LPARAM item);
     bool VnDataChanged(LPARAM item);
     bool VnScaleChanged(LPARAM item);
-    bool VnCursorTime(LPARAM item);
     bool VnCopyValues(LPARAM item);
     void CmCopyLabels();
     void CmCopyData(UINT id);
@@ -62,18 +58,10 @@ public:
     void CeCopyPicture(OWL::TCommandEnabler& ce);
     void CmCopyACP();
     void CeCopyACP(OWL::TCommandEnabler& ce);
-    void TileViews();
 
     // Whether `factor` is the display scale of the first muscle's channel.
     bool IsCurrentScale(double factor) const;
-    // The cursor from the mouse at x: its time, readouts and notification.
-    void SetCursorTime(int x);
-    double GetCursorTime() const { return CursorTime; }
-    double GetCycleTime() const { return CycleTime; }
     TACCGraph* GetACCGraph() const { return CycleGraph; }
-    bool HasCursor() const { return ZoomCursor != nullptr; }
-    int CursorX() const;
-    OWL::TRect GetTimeLabelBox() const { return TimeBox; }
 
     // The clipboard texts of the copy commands; empty when there is
     // nothing to copy (no muscles, no average, no cursor).
@@ -82,13 +70,12 @@ public:
     std::string CursorValuesText() const;
 
 private:
-    void CreateCursor(int x);
+    void CreateCursor(int x) override;
     void ShowCursorTime(int x, int value);
+    void ShowCursorReadouts(int x) override;
+    // A time past the end of the average cycle stands at the right edge.
+    int CursorOffset(double time, int width) const override;
     void ForgetGraph();
-    // The root of the analysis's document tree: the recording document.
-    OWL::TDocument* RootDocument() const;
-    // Units of the time axis: from the graph's left edge to the client's right.
-    int AxisWidth() const;
     // Puts one line of text on the clipboard (nothing for an empty text,
     // which leaves the clipboard as it was).
     void CopyText(const std::string& text);
@@ -96,7 +83,4 @@ private:
     TEMGMasticationDocument* Doc;
     TDataDocument* RMSDoc;
     TACCGraph* CycleGraph = nullptr;
-    OWL::TRect TimeBox{0, 0, 0, 0};
-    double CursorTime = -1.0;
-    double CycleTime = 0.0;
 };

@@ -29,17 +29,6 @@ namespace {
 
 constexpr UINT kViewNameString = 3006; // "Average Chewing Pattern Sweep"
 
-struct TTileRequest {
-    HWND Sender;
-    OWL::TDocument* Root;
-};
-
-void SendTileRequest(OWL::TWindow* child, void* args) {
-    const auto* request = static_cast<const TTileRequest*>(args);
-    child->SendMessage(WM_TILEPATTERNVIEWS, reinterpret_cast<WPARAM>(request->Sender),
-                       reinterpret_cast<LPARAM>(request->Root));
-}
-
 } // namespace
 
 const OWL::TResponseTable<TChewingPatternSweepView> TChewingPatternSweepView::ResponseTable{
@@ -63,7 +52,7 @@ const OWL::TResponseTable<TChewingPatternSweepView> TChewingPatternSweepView::Re
     }};
 
 TChewingPatternSweepView::TChewingPatternSweepView(TMasticationDocument& doc, OWL::TWindow* parent)
-    : TSweepView(*doc.GetDataDocument(), parent), Doc(&doc) {
+    : TCycleTimeSweepView(*doc.GetDataDocument(), &doc, parent, kGraphLeft), Doc(&doc) {
     // The cursor is a line, not a window of samples: it sits where the
     // mouse is, and there is no zoom view to feed.
     ZoomWidth = 0;
@@ -98,31 +87,7 @@ double TChewingPatternSweepView::MeanCycleTime() const {
     return std::isfinite(mean) && mean > 0.0 ? mean : 0.0;
 }
 
-int TChewingPatternSweepView::AxisWidth() const {
-    const int right = ClientRect.right > 0 ? ClientRect.right : GetClientRect().right;
-    return right - GraphOrigin.x;
-}
-
-int TChewingPatternSweepView::CursorX() const {
-    return ZoomCursor ? static_cast<int>(ZoomCursor->GetPosition()) : -1;
-}
-
-OWL::TDocument* TChewingPatternSweepView::RootDocument() const {
-    OWL::TDocument* root = Doc;
-    while (root && root->GetParentDoc())
-        root = root->GetParentDoc();
-    return root;
-}
-
 // ---- Painting --------------------------------------------------------------------------------
-
-void TChewingPatternSweepView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
-    if (Parent && Parent->IsIconic())
-        return;
-    OWL::TRect client = GetClientRect();
-    SetupDC(dc, client);
-    Show(dc);
-}
 
 void TChewingPatternSweepView::Show(OWL::TDC& dc) {
     const OWL::TRect client = GetClientRect();
@@ -192,76 +157,13 @@ void TChewingPatternSweepView::ShowCursorTime(int x) {
     dc.SetTextColor(oldText);
 }
 
-void TChewingPatternSweepView::SetCursorTime(int x) {
-    const int width = AxisWidth();
-    if (width <= 0 || CycleTime <= 0.0)
-        return;
-    const int d = std::clamp(x - GraphOrigin.x, 0, width);
-    CursorTime = d * CycleTime / width;
-    ShowCursorTime(d + GraphOrigin.x);
+void TChewingPatternSweepView::ShowCursorReadouts(int x) {
+    ShowCursorTime(x);
     if (Graph)
         GetPatternGraph()->ShowMeasurements(GetHandle(), CursorTime);
-    // The cycle view sits on the RMS trace below the recording: the whole
-    // document tree hears the time.
-    if (OWL::TDocument* root = RootDocument())
-        NotifyDocumentTree(*root, vnChewCursorTime, reinterpret_cast<LPARAM>(&CursorTime));
-}
-
-bool TChewingPatternSweepView::VnCursorTime(LPARAM item) {
-    if (!item)
-        return true;
-    const double time = *reinterpret_cast<const double*>(item);
-    if (time == CursorTime)
-        return true;
-    const int width = AxisWidth();
-    if (!std::isfinite(time) || time < 0.0 || CycleTime <= 0.0 || width <= 0)
-        return true;
-    const int x = static_cast<int>(time * width / CycleTime + 0.5);
-    const unsigned at = static_cast<unsigned>(x + GraphOrigin.x);
-    if (ZoomCursor) {
-        MoveZoom(at);
-    } else if (GetHandle()) {
-        CreateCursor(x + GraphOrigin.x);
-        StartDrag();
-        Draw_Cursor(*DragDC);
-        EndDrag();
-    } else {
-        CreateCursor(x + GraphOrigin.x);
-    }
-    CursorTime = time;
-    ShowCursorTime(x + GraphOrigin.x);
-    if (Graph)
-        GetPatternGraph()->ShowMeasurements(GetHandle(), CursorTime);
-    return true;
 }
 
 // ---- Mouse and keys --------------------------------------------------------------------------
-
-void TChewingPatternSweepView::EvLButtonDown(UINT, const OWL::TPoint& point) {
-    bool created = false;
-    if (!ZoomCursor && point.x >= GraphOrigin.x) {
-        CreateCursor(point.x);
-        created = true;
-    }
-    if (!ZoomCursor || Dragging)
-        return;
-    // The drag of the sweep view, without telling the recording's other
-    // sweeps a sample: the time axis here is the average cycle's.
-    Dragging = true;
-    StartDrag();
-    MoveCursor(static_cast<unsigned>(std::max(0, point.x)));
-    SetCursorTime(point.x);
-    if (created && DragDC)
-        Draw_Cursor(*DragDC);
-}
-
-void TChewingPatternSweepView::EvMouseMove(UINT, const OWL::TPoint& point) {
-    if (!Dragging || !ZoomCursor || point.x == LastMouseX)
-        return;
-    LastMouseX = point.x;
-    MoveCursor(static_cast<unsigned>(std::max(0, point.x)));
-    SetCursorTime(point.x);
-}
 
 void TChewingPatternSweepView::EvLButtonUp(UINT modKeys, const OWL::TPoint& point) {
     TSweepView::EvLButtonUp(modKeys, point);
@@ -363,13 +265,4 @@ void TChewingPatternSweepView::CmGridToggle() {
 
 void TChewingPatternSweepView::CeGrid(OWL::TCommandEnabler& ce) {
     CmGridEnable(ce);
-}
-
-void TChewingPatternSweepView::TileViews() {
-    OWL::TWindow* frame = Parent;
-    OWL::TWindow* client = frame ? frame->GetParentO() : nullptr;
-    if (!client)
-        return;
-    TTileRequest request{GetHandle(), RootDocument()};
-    client->ForEach(SendTileRequest, &request);
 }

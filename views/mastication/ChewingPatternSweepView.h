@@ -13,14 +13,14 @@
 // the analysis. Drawing goes to a DC prepared by SetupDC (origin bottom
 // left, y up); mouse x positions are client pixels in both systems.
 
-#include "docview/SweepView.h"
 #include "shared/Export.h"
+#include "views/mastication/CycleTimeSweepView.h"
 
 class TACP;
 class TACPSweepGraph;
 class TMasticationDocument;
 
-class CLY_EXPORT TChewingPatternSweepView : public TSweepView {
+class CLY_EXPORT TChewingPatternSweepView : public TCycleTimeSweepView {
 public:
     TChewingPatternSweepView(TMasticationDocument& doc, OWL::TWindow* parent = nullptr);
     ~TChewingPatternSweepView() override;
@@ -32,18 +32,14 @@ public:
     static const char* StaticName();
     const char* GetViewName() override;
 
-    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
     void Show(OWL::TDC& dc) override;
 
     void EvSize(UINT sizeType, const OWL::TSize& size) override;
     void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
-    void EvMouseMove(UINT modKeys, const OWL::TPoint& point) override;
-    void EvLButtonDown(UINT modKeys, const OWL::TPoint& point) override;
     void EvLButtonUp(UINT modKeys, const OWL::TPoint& point) override;
     void EvRButtonUp(UINT modKeys, const OWL::TPoint& point) override;
 
     bool VnViewClosedHere(LPARAM view);
-    bool VnCursorTime(LPARAM item);
     bool VnDataChanged(LPARAM item);
     bool VnCycleToggled(LPARAM item);
     // Message 0x801E: a picture of the view, only while there is a pattern.
@@ -54,17 +50,9 @@ public:
     void CeCopyACP(OWL::TCommandEnabler& ce);
     void CmGridToggle();
     void CeGrid(OWL::TCommandEnabler& ce);
-    void TileViews();
 
-    // The cursor from the click at x: its time, readout and notification.
-    void SetCursorTime(int x);
-    double GetCursorTime() const { return CursorTime; }
-    double GetCycleTime() const { return CycleTime; }
     TACPSweepGraph* GetPatternGraph() const;
-    OWL::TRect GetTimeLabelBox() const { return TimeBox; }
     OWL::TPoint GetGraphOrigin() const { return GraphOrigin; }
-    bool HasCursor() const { return ZoomCursor != nullptr; }
-    int CursorX() const;
 
 private:
     // What the graph was built on: the pattern and its mean times.
@@ -77,19 +65,14 @@ private:
     };
     TPatternState CurrentPattern() const;
     void ForgetGraph();
-    void CreateCursor(int x);
+    void CreateCursor(int x) override;
     void ShowCursorTime(int x);
-    // The analysis's root document (the recording's topmost parent).
-    OWL::TDocument* RootDocument() const;
-    // Pixels of the time axis: from the graph origin to the client's right.
-    int AxisWidth() const;
+    void ShowCursorReadouts(int x) override;
     // The mean cycle time of the analysis, 0 without one.
     double MeanCycleTime() const;
 
     TMasticationDocument* Doc;
-    OWL::TPoint GraphOrigin{70, 40};
-    OWL::TRect TimeBox{0, 0, 0, 0};
-    double CursorTime = -1.0;
-    double CycleTime = 0.0;
+    static constexpr int kGraphLeft = 70;
+    OWL::TPoint GraphOrigin{kGraphLeft, 40};
     TPatternState DrawnPattern;
 };

@@ -117,12 +117,11 @@ const OWL::TResponseTable<TMasticationView> TMasticationView::ResponseTable{
 // Construction
 
 TMasticationView::TMasticationView(TDataDocument& doc, OWL::TWindow* parent)
-    : TSweepView(doc, parent) {
+    : TCycleSweepView(doc, parent, "EGNMastication", EGNMasticationLayoutsSubKey, 1) {
     // Every key goes through EvKeyDown: the menu's key names are hints.
     LoadsViewAccelerators = false;
     SetChannelMask(kJawChannels);
     Dragging = false;
-    Layout = new TScreenLayout("EGNMastication", EGNMasticationLayoutsSubKey);
 
     RawDataFile* recording = Document->GetData();
     SampleSpan = recording ? recording->SampleCount() : 0;
@@ -170,8 +169,6 @@ TMasticationView::TMasticationView(TDataDocument& doc, OWL::TWindow* parent)
 TMasticationView::~TMasticationView() {
     StopAnimation();
     KillClickTimer();
-    delete Layout;
-    Layout = nullptr;
 }
 
 void TMasticationView::SetupWindow() {
@@ -201,13 +198,6 @@ bool TMasticationView::PatternViewsOpen() const {
 
 bool TMasticationView::AnalysisEnabled() const {
     return MasticationDoc && !MasticationDoc->AnalysisDisabled();
-}
-
-int TMasticationView::XOfFrame(unsigned frame) {
-    if (frame >= FirstSample) {
-        return static_cast<int>(CursorPositionFromSample(frame - FirstSample));
-    }
-    return Origin.x - static_cast<int>(CursorWidthFromSample(FirstSample - frame));
 }
 
 void TMasticationView::KillClickTimer() {
@@ -281,10 +271,7 @@ void TMasticationView::Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", i);
         dc.TextOut(xTurn, top, number);
-        if (!cycle.Valid()) {
-            OWL::TRect mask(xStart, Origin.y - 1, XOfFrame(cycle.End()), top);
-            Draw_Mask(dc, mask);
-        }
+        MaskIfRejected(dc, cycle, xStart, top);
     }
     dc.SetTextAlign(oldAlign);
     dc.SetBkMode(oldBkMode);
@@ -323,68 +310,21 @@ void TMasticationView::ShowScrollButtons() {
 // Paging
 
 void TMasticationView::ShowCycles(int first) {
-    if (!MasticationDoc) {
-        return;
+    if (MasticationDoc) {
+        ShowCyclePage(*MasticationDoc, first, Document->GetData());
     }
-    const int count = MasticationDoc->NumberOfCycles();
-    first = std::clamp(first, 1, std::max(1, count));
-    const int last = std::min(first + std::max(0, MasticationDoc->MaxCycles()), count);
-    const TCycle firstCycle = MasticationDoc->GetCycle(static_cast<short>(first));
-    const TCycle lastCycle = MasticationDoc->GetCycle(static_cast<short>(last));
-    RawDataFile* recording = Document->GetData();
-    if (firstCycle.IsEmpty() || lastCycle.IsEmpty() || !recording) {
-        return;
-    }
-    FirstCycle = first;
-    LastCycle = last;
-    const clychwvw::TCyclePage page =
-        clychwvw::CyclePage(firstCycle, lastCycle, recording->SampleCount());
-    FirstSample = page.FirstSample;
-    SampleSpan = page.SampleSpan;
-    if (Graph) {
-        Graph->DataLimits(FirstSample, SampleSpan, false);
-    }
-    MasticationDoc->CurrentCycle(firstCycle);
-    CanScrollLeft = FirstCycle >= 2;
-    CanScrollRight = LastCycle < count;
-    ShowScrollButtons();
-    Invalidate(false);
 }
 
-void TMasticationView::CmPageLeft() {
-    if (!MasticationDoc) {
-        return;
-    }
-    ShowCycles(FirstCycle - MasticationDoc->MaxCycles());
-    MakeCycleCursor(MasticationDoc->CurrentCycle());
-    SetFocus();
+bool TMasticationView::HasCycleAnalysis() const {
+    return MasticationDoc != nullptr;
 }
 
-void TMasticationView::CmPageRight() {
-    if (!MasticationDoc) {
-        return;
-    }
-    ShowCycles(LastCycle + 1);
-    MakeCycleCursor(MasticationDoc->CurrentCycle());
-    SetFocus();
+int TMasticationView::CyclesAPage() const {
+    return MasticationDoc->MaxCycles();
 }
 
-void TMasticationView::CmCycleLeft() {
-    if (!MasticationDoc) {
-        return;
-    }
-    ShowCycles(FirstCycle - 1);
-    MakeCycleCursor(MasticationDoc->CurrentCycle());
-    SetFocus();
-}
-
-void TMasticationView::CmCycleRight() {
-    if (!MasticationDoc) {
-        return;
-    }
-    ShowCycles(FirstCycle + 1);
-    MakeCycleCursor(MasticationDoc->CurrentCycle());
-    SetFocus();
+TCycle TMasticationView::AnalysisCurrentCycle() const {
+    return MasticationDoc->CurrentCycle();
 }
 
 // ---------------------------------------------------------------------------
@@ -867,10 +807,6 @@ bool TMasticationView::VnBringToFront(LPARAM group) {
 
 void TMasticationView::CeAlways(OWL::TCommandEnabler& ce) {
     ce.Enable(true);
-}
-
-void TMasticationView::CeDeleteLayout(OWL::TCommandEnabler& ce) {
-    ce.Enable(Layout && Layout->LayoutExists());
 }
 
 void TMasticationView::CeAnalysis(OWL::TCommandEnabler& ce) {

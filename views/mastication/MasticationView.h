@@ -19,8 +19,8 @@
 // "EGNMastication", the pattern and 3D views and the opening of a stored
 // analysis (message 0x8018) are in MasticationViewRun.cpp.
 
-#include "docview/SweepView.h"
 #include "shared/Export.h"
+#include "views/mastication/CycleSweepView.h"
 
 #include <string>
 
@@ -28,7 +28,6 @@ class RawDataFile;
 class TBitmapButton;
 class TCycle;
 class TMasticationDocument;
-class TScreenLayout;
 
 namespace clychwvw {
 // ---- Commands of the view's menu (resource 350).
@@ -71,7 +70,7 @@ constexpr LPARAM kMasticationViewGroup = 4;
 constexpr UINT IDS_MASTICATION_SWEEP = 1192; // "Mastication Sweep"
 } // namespace clychwvw
 
-class CLY_EXPORT TMasticationView : public TSweepView {
+class CLY_EXPORT TMasticationView : public TCycleSweepView {
 public:
     TMasticationView(TDataDocument& doc, OWL::TWindow* parent = nullptr);
     ~TMasticationView() override;
@@ -94,15 +93,10 @@ public:
     bool BeginZoom(bool minimizeOthers) override;
 
     // ---- Paging and the cycle cursor.
-    // Shows the page of cycles from `first` (up to MaxCycles + 1 cycles).
-    void ShowCycles(int first);
-    void CmPageLeft();
-    void CmPageRight();
-    void CmCycleLeft();
-    void CmCycleRight();
+    void ShowCycles(int first) override;
     // Replaces the cursor by one over `cycle` (none outside the page, while
     // the pattern or summary view is open, or without a graph).
-    void MakeCycleCursor(const TCycle& cycle);
+    void MakeCycleCursor(const TCycle& cycle) override;
     // Moves the cursor to `cycle`, drawing it through a drag DC.
     void SelectCycle(const TCycle& cycle);
 
@@ -128,9 +122,8 @@ public:
     void CmSwitchView();
     void CmTileViews();
     void CmSaveLayout();
-    void CmDeleteLayout();
     void CmSaveAsImage();
-    bool RestoreLayout();
+    bool RestoreLayout() override;
 
     // ---- Window messages.
     void EvLButtonDown(UINT modKeys, const OWL::TPoint& point) override;
@@ -156,7 +149,6 @@ public:
 
     // ---- Enablers.
     void CeAlways(OWL::TCommandEnabler& ce);
-    void CeDeleteLayout(OWL::TCommandEnabler& ce);
     void CeAnalysis(OWL::TCommandEnabler& ce);
     void CePageRight(OWL::TCommandEnabler& ce);
     void CePageLeft(OWL::TCommandEnabler& ce);
@@ -173,10 +165,6 @@ public:
     void CeTileViews(OWL::TCommandEnabler& ce);
 
     TMasticationDocument* GetMasticationDocument() const { return MasticationDoc; }
-    int GetFirstCycle() const { return FirstCycle; }
-    int GetLastCycle() const { return LastCycle; }
-    unsigned GetFirstSample() const { return FirstSample; }
-    unsigned GetSampleSpan() const { return SampleSpan; }
     bool GetCanScrollLeft() const { return CanScrollLeft; }
     bool GetCanScrollRight() const { return CanScrollRight; }
     bool IsDraggingBoundary() const { return DraggingBoundary; }
@@ -201,26 +189,9 @@ protected:
     void SetupWindow() override;
 
     // ---- Sub-views (MasticationViewRun.cpp).
-    // Whether `view` still belongs to one of this examination's documents.
-    bool ViewAlive(OWL::TView* view) const;
-    static OWL::TWindow* FrameOf(OWL::TView* view);
-    // A view from the template of `key` on `doc`; null without the template.
-    OWL::TView* OpenView(const char* key, OWL::TDocument& doc);
-    bool HasTemplate(const char* key) const;
-    // Deletes a sub-view's window (with its frame) and forgets the pointer.
-    void CloseSubView(OWL::TView*& view);
     // Closes every view that shows the analysis document, and the documents
     // made from it, before the document itself goes.
     void CloseAnalysisDependents();
-    OWL::TWindow* MDIClient() const;
-    OWL::TRect ClientArea() const;
-    void ActivateFrame();
-    // Moves a sub-view's frame, behind this frame, shown and not activated.
-    void PlaceBehind(OWL::TView* view, int x, int y, int w, int h);
-    // Places a sub-view at its saved rectangle; false when none is saved.
-    bool PlaceFromLayout(OWL::TView* view, const char* name);
-    void MinimiseIfOpen(OWL::TView* view);
-    void SaveViewFrame(OWL::TView* view, const char* name);
 
     // ---- Boundary editing.
     void BeginBoundaryDrag(const OWL::TPoint& point);
@@ -232,10 +203,11 @@ protected:
     void ApplyBoundary(unsigned s);
     void KillClickTimer();
 
-    // The x of a frame on the displayed page.
-    int XOfFrame(unsigned frame);
     void MoveButtons();
-    void ShowScrollButtons();
+    void ShowScrollButtons() override;
+    bool HasCycleAnalysis() const override;
+    int CyclesAPage() const override;
+    TCycle AnalysisCurrentCycle() const override;
     bool PatternViewsOpen() const;
     bool AnalysisEnabled() const;
     // When the recording lacks one of the three jaw-tracking channels, says
@@ -267,12 +239,7 @@ protected:
     OWL::TView* EMGView = nullptr;
     OWL::TView* ACPSweepView = nullptr;
     OWL::TView* RawXYView = nullptr;
-    TScreenLayout* Layout = nullptr;
     UINT_PTR ClickTimer = 0;
-    unsigned FirstSample = 0;
-    unsigned SampleSpan = 0;
-    int FirstCycle = 1;
-    int LastCycle = 0;
     int DragX = 0;
     bool DraggingBoundary = false;
     int DragMode = dmNone;
@@ -286,8 +253,6 @@ protected:
     int PageButtonHeight = 20;
     int StepButtonWidth = 20;
     int StepButtonHeight = 20;
-    bool CanScrollRight = false;
-    bool CanScrollLeft = false;
     int ChannelState = 4;
     bool HasEMG = false;
     // The recording's EMG channels (at most 8), for the skull's indicators:

@@ -38,39 +38,8 @@
 
 using namespace clychwvw;
 
-namespace {
-
-// The layout rectangles hold the width and height in right and bottom.
-void MoveFrame(OWL::TWindow* frame, HWND after, const OWL::TRect& r, UINT flags) {
-    if (frame) {
-        frame->SetWindowPos(after, r.left, r.top, r.right, r.bottom, flags);
-    }
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Sub-views
-
-bool TMasticationView::ViewAlive(OWL::TView* view) const {
-    return view && HoldsView(*Document, view);
-}
-
-OWL::TWindow* TMasticationView::FrameOf(OWL::TView* view) {
-    return FrameOfView(view);
-}
-
-bool TMasticationView::HasTemplate(const char* key) const {
-    return HasDocTemplate(GetDocument(), key);
-}
-
-OWL::TView* TMasticationView::OpenView(const char* key, OWL::TDocument& doc) {
-    return OpenKeyedView(GetDocument(), key, doc);
-}
-
-void TMasticationView::CloseSubView(OWL::TView*& view) {
-    CloseOwnedView(*Document, view);
-}
 
 void TMasticationView::CloseAnalysisDependents() {
     // The documents made from the analysis, with their views, first.
@@ -92,47 +61,6 @@ void TMasticationView::CloseAnalysisDependents() {
         }
         for (OWL::TDocument* child : std::vector<OWL::TDocument*>(MasticationDoc->GetChildDocs())) {
             delete child;
-        }
-    }
-}
-
-OWL::TWindow* TMasticationView::MDIClient() const {
-    return Parent ? Parent->GetParentO() : nullptr;
-}
-
-OWL::TRect TMasticationView::ClientArea() const {
-    OWL::TWindow* client = MDIClient();
-    return client ? client->GetClientRect() : OWL::TRect(0, 0, 0, 0);
-}
-
-void TMasticationView::ActivateFrame() {
-    OWL::TWindow* client = MDIClient();
-    if (client && Parent && Parent->GetHandle()) {
-        client->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Parent->GetHandle()), 0);
-    }
-}
-
-void TMasticationView::PlaceBehind(OWL::TView* view, int x, int y, int w, int h) {
-    if (OWL::TWindow* frame = FrameOf(view)) {
-        frame->SetWindowPos(Parent ? Parent->GetHandle() : nullptr, x, y, w, h,
-                            SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    }
-}
-
-bool TMasticationView::PlaceFromLayout(OWL::TView* view, const char* name) {
-    OWL::TRect r;
-    if (!Layout || !Layout->GetViewPosition(name, r)) {
-        return false;
-    }
-    MoveFrame(FrameOf(view), Parent ? Parent->GetHandle() : nullptr, r,
-              SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    return true;
-}
-
-void TMasticationView::MinimiseIfOpen(OWL::TView* view) {
-    if (ViewAlive(view)) {
-        if (OWL::TWindow* frame = FrameOf(view)) {
-            frame->ShowWindow(SW_MINIMIZE);
         }
     }
 }
@@ -229,22 +157,18 @@ bool TMasticationView::BeginZoom(bool minimizeOthers) {
     delete ACP3DDoc;
     ACP3DDoc = nullptr;
 
-    if (Layout && Layout->LayoutExists()) {
+    if (HasSavedLayout()) {
         return RestoreLayout();
     }
     Hourglass(true);
-    OWL::TWindow* client = MDIClient();
-    if (minimizeOthers && client) {
-        client->ForEach(DoMinimizeChildren, Parent);
+    if (minimizeOthers) {
+        MinimiseOthers();
     }
     const OWL::TRect area = ClientArea();
     const int w = area.Width();
     const int h = area.Height();
     const int cy = static_cast<int>(h * 0.33);
-    if (Parent) {
-        Parent->ShowWindow(SW_RESTORE);
-        Parent->SetWindowPos(nullptr, 0, 0, w, cy, SWP_NOZORDER);
-    }
+    PlaceFrameAtTop(w, cy);
     if (ViewAlive(XYView)) {
         if (OWL::TWindow* frame = FrameOf(XYView)) {
             frame->ShowWindow(SW_SHOWNORMAL);
@@ -263,22 +187,10 @@ bool TMasticationView::BeginZoom(bool minimizeOthers) {
 // ---------------------------------------------------------------------------
 // The screen layout
 
-void TMasticationView::SaveViewFrame(OWL::TView* view, const char* name) {
-    if (Layout) {
-        Layout->SaveFramePosition(name, MDIClient(),
-                                  ViewAlive(view) || view == this ? FrameOf(view) : nullptr);
-    }
-}
-
 void TMasticationView::CmSaveLayout() {
-    CmDeleteLayout();
-    OWL::TWindow* client = MDIClient();
-    if (!Layout || !client || !Parent) {
+    if (!SaveSweepFrame()) {
         return;
     }
-    OWL::TRect r = Parent->GetWindowRect();
-    Layout->ScreenToClient(client, r);
-    Layout->SaveViewPosition("Sweep", r);
     SaveViewFrame(XYView, "XY");
     SaveViewFrame(RawXYView, "RAWXY");
     SaveViewFrame(SummaryView, "Summary");
@@ -288,21 +200,12 @@ void TMasticationView::CmSaveLayout() {
     SaveViewFrame(SkullView, "Skull");
 }
 
-void TMasticationView::CmDeleteLayout() {
-    const std::string key = RegistryRootKey + EGNMasticationLayoutsSubKey;
-    // The layout's key without its closing backslash, with every view's key.
-    RegDeleteTree(HKEY_CURRENT_USER, key.substr(0, key.size() - 1).c_str());
-}
-
 bool TMasticationView::RestoreLayout() {
     if (!MasticationDoc || !Layout) {
         return false;
     }
     Hourglass(true);
-    OWL::TWindow* client = MDIClient();
-    if (client) {
-        client->ForEach(DoMinimizeChildren, Parent);
-    }
+    MinimiseOthers();
     const OWL::TRect area = ClientArea();
     OWL::TRect r;
     if (Parent) {
@@ -391,7 +294,7 @@ void TMasticationView::CmComputeACP() {
         return;
     }
     MasticationDoc->CurrentCycle(TCycle());
-    if (Layout && Layout->LayoutExists()) {
+    if (HasSavedLayout()) {
         RestoreLayout();
         return;
     }
@@ -399,10 +302,7 @@ void TMasticationView::CmComputeACP() {
     const int w = area.Width();
     const int h = area.Height();
     const int cy = static_cast<int>(h * 0.33);
-    if (Parent) {
-        Parent->ShowWindow(SW_RESTORE);
-        Parent->SetWindowPos(nullptr, 0, 0, w, cy, SWP_NOZORDER);
-    }
+    PlaceFrameAtTop(w, cy);
     ACPView = OpenView("ACP", *MasticationDoc);
     PlaceBehind(ACPView, 0, cy, w / 2, h - cy);
     if (ViewAlive(SummaryView)) {
@@ -450,10 +350,7 @@ void TMasticationView::Cm3DSkull() {
     const int w = area.Width();
     const int h = area.Height();
     const int cy = static_cast<int>(h * 0.33);
-    if (Parent) {
-        Parent->ShowWindow(SW_RESTORE);
-        Parent->SetWindowPos(nullptr, 0, 0, w, cy, SWP_NOZORDER);
-    }
+    PlaceFrameAtTop(w, cy);
     MakeSkullCursor();
     SetCapture();
     Hourglass(true);
@@ -679,70 +576,27 @@ void TMasticationView::CmSwitchView() {
 }
 
 LRESULT TMasticationView::EvShowViews(WPARAM, LPARAM) {
-    auto restore = [](OWL::TDocument* doc) {
-        if (!doc) {
-            return;
-        }
-        for (OWL::TView* view = doc->GetViewList(); view; view = doc->NextView(view)) {
-            if (OWL::TWindow* frame = FrameOf(view)) {
-                if (frame->IsIconic()) {
-                    frame->ShowWindow(SW_RESTORE);
-                }
-                frame->ShowWindow(SW_SHOW);
-                frame->BringWindowToTop();
-            }
-        }
-    };
-    restore(MasticationDoc);
-    restore(Document);
-    restore(SkullDoc);
-    if (OWL::TWindow* client = MDIClient(); client && Parent) {
-        client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Parent->GetHandle()), 0);
-    }
+    RestoreViewsOf(MasticationDoc);
+    RestoreViewsOf(Document);
+    RestoreViewsOf(SkullDoc);
+    ActivateFrameLater();
     return 0;
 }
 
 void TMasticationView::CmTileViews() {
     EvTileViews(0, 0);
-    OWL::TWindow* client = MDIClient();
-    if (!client || !MasticationDoc) {
-        return;
-    }
-    struct Broadcast {
-        HWND Sender;
-        OWL::TDocument* Root;
-    } broadcast{GetHandle(), RootDocumentOf(MasticationDoc)};
-    client->ForEach(
-        [](OWL::TWindow* child, void* args) {
-            const auto* b = static_cast<const Broadcast*>(args);
-            child->SendMessage(WM_MAST_TILEVIEWS, reinterpret_cast<WPARAM>(b->Sender),
-                               reinterpret_cast<LPARAM>(b->Root));
-        },
-        &broadcast);
+    AskOthersToTile(WM_MAST_TILEVIEWS, MasticationDoc);
 }
 
 LRESULT TMasticationView::EvTileViews(WPARAM sender, LPARAM root) {
-    if (reinterpret_cast<HWND>(sender) == GetHandle() && sender != 0) {
-        return 1;
-    }
-    if (!MasticationDoc ||
-        (root != 0 && reinterpret_cast<OWL::TDocument*>(root) != RootDocumentOf(MasticationDoc))) {
+    if (!TilesFor(sender, root, MasticationDoc)) {
         return 1;
     }
     const OWL::TRect area = ClientArea();
     const int w = area.Width();
     const int h = area.Height();
-    auto tile = [this](OWL::TView*& view, const char* key, int x, int y, int cw, int ch) {
-        if (!ViewAlive(view)) {
-            view = OpenView(key, *MasticationDoc);
-        }
-        if (OWL::TWindow* frame = FrameOf(view)) {
-            frame->ShowWindow(SW_RESTORE);
-            frame->SetWindowPos(nullptr, x, y, cw, ch, SWP_NOZORDER);
-        }
-    };
-    tile(ACPSweepView, "ACPSWP", 0, 0, w / 2, h / 2);
-    tile(SummaryView, "ACPSUM", w / 2, 0, w / 2, h / 2);
+    TileView(ACPSweepView, "ACPSWP", *MasticationDoc, 0, 0, w / 2, h / 2);
+    TileView(SummaryView, "ACPSUM", *MasticationDoc, w / 2, 0, w / 2, h / 2);
     if (ViewAlive(SkullView)) {
         if (OWL::TWindow* frame = FrameOf(SkullView)) {
             frame->ShowWindow(SW_RESTORE);
@@ -847,7 +701,7 @@ LRESULT TMasticationView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
             if (MasticationDoc->Open(0, text)) {
                 LastCycle = MasticationDoc->NumberOfCycles();
                 CmComputeACP();
-                if (Layout && Layout->LayoutExists()) {
+                if (HasSavedLayout()) {
                     RestoreLayout();
                 }
                 MasticationDoc->SetDirty(false);

@@ -54,32 +54,6 @@ constexpr unsigned kSmallestZoomWidth = 32;
 // Half the height of a silent period's tick.
 constexpr int kSilenceTick = 15;
 
-// Layout rectangles hold the width and height in right and bottom.
-void MoveFrame(OWL::TWindow* frame, HWND after, const OWL::TRect& r, UINT flags) {
-    if (frame) {
-        frame->SetWindowPos(after, r.left, r.top, r.right, r.bottom, flags);
-    }
-}
-
-// Every view of `doc` comes back from its icon, is shown and brought up.
-void RestoreDocumentViews(OWL::TDocument* doc) {
-    if (!doc) {
-        return;
-    }
-    for (OWL::TView* view = doc->GetViewList(); view; view = doc->NextView(view)) {
-        OWL::TWindow* window = view->GetWindow();
-        OWL::TWindow* frame = window ? window->GetParentO() : nullptr;
-        if (!frame) {
-            continue;
-        }
-        if (frame->IsIconic()) {
-            frame->ShowWindow(SW_RESTORE);
-        }
-        frame->ShowWindow(SW_SHOW);
-        frame->BringWindowToTop();
-    }
-}
-
 // A time in ms of a frame of a recording at `rate` frames per second.
 long FrameMilliseconds(unsigned frame, unsigned rate) {
     return rate > 0 ? static_cast<long>(static_cast<double>(frame) * 1000.0 / rate + 0.5) : 0;
@@ -138,13 +112,12 @@ const OWL::TResponseTable<TRMSView> TRMSView::ResponseTable{
 // Construction
 
 TRMSView::TRMSView(TEMG_RMSDocument& doc, OWL::TWindow* parent)
-    : TSweepView(doc, parent), RMSDoc(&doc) {
+    : TCycleSweepView(doc, parent, "EMGMastication", EMGMasticationLayoutsSubKey, 0), RMSDoc(&doc) {
     // Every key goes through EvKeyDown, except F3, which the view's own
     // table binds to "Compute ACC": the sweep view's keys do not act here.
     LoadsViewAccelerators = false;
     SubViewsOpen = false;
     TimeConstant = ReadRMSTimeConstant();
-    Layout = new TScreenLayout("EMGMastication", EMGMasticationLayoutsSubKey);
     Threshold = ReadRMSThreshold();
     SetChannelMask(kEMGChannels);
 
@@ -182,10 +155,7 @@ TRMSView::TRMSView(TEMG_RMSDocument& doc, OWL::TWindow* parent)
     SetViewMenu(new OWL::TMenuDescr(kRMSViewMenu, 0, 0, 1, 0, 0, 0, &clychwvw::Module()));
 }
 
-TRMSView::~TRMSView() {
-    delete Layout;
-    Layout = nullptr;
-}
+TRMSView::~TRMSView() = default;
 
 void TRMSView::SetupWindow() {
     TSweepView::SetupWindow();
@@ -220,26 +190,6 @@ bool TRMSView::HasACC() const {
 // ---------------------------------------------------------------------------
 // Sub-views
 
-bool TRMSView::ViewAlive(OWL::TView* view) const {
-    return view && HoldsView(*RMSDoc, view);
-}
-
-OWL::TWindow* TRMSView::FrameOf(OWL::TView* view) {
-    return FrameOfView(view);
-}
-
-bool TRMSView::HasTemplate(const char* key) const {
-    return HasDocTemplate(GetDocument(), key);
-}
-
-OWL::TView* TRMSView::OpenView(const char* key, OWL::TDocument& doc) {
-    return OpenKeyedView(GetDocument(), key, doc);
-}
-
-void TRMSView::CloseSubView(OWL::TView*& view) {
-    CloseOwnedView(*RMSDoc, view);
-}
-
 bool TRMSView::OpenRMSZoomView() {
     if (!OpenZoomView("RMSZM")) {
         return false;
@@ -249,50 +199,6 @@ bool TRMSView::OpenRMSZoomView() {
         zoom->SetAnalysis(Analysis);
     }
     return true;
-}
-
-OWL::TWindow* TRMSView::MDIClient() const {
-    return Parent ? Parent->GetParentO() : nullptr;
-}
-
-OWL::TRect TRMSView::ClientArea() const {
-    OWL::TWindow* client = MDIClient();
-    return client ? client->GetClientRect() : OWL::TRect(0, 0, 0, 0);
-}
-
-void TRMSView::ActivateFrame() {
-    OWL::TWindow* client = MDIClient();
-    if (client && Parent && Parent->GetHandle()) {
-        client->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Parent->GetHandle()), 0);
-    }
-}
-
-void TRMSView::PlaceBehind(OWL::TView* view, int x, int y, int w, int h) {
-    if (OWL::TWindow* frame = FrameOf(view)) {
-        frame->SetWindowPos(Parent ? Parent->GetHandle() : nullptr, x, y, w, h,
-                            SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    }
-}
-
-bool TRMSView::PlaceFromLayout(OWL::TView* view, const char* name, OWL::TRect* placed) {
-    OWL::TRect r;
-    if (!Layout || !Layout->GetViewPosition(name, r)) {
-        return false;
-    }
-    MoveFrame(FrameOf(view), Parent ? Parent->GetHandle() : nullptr, r,
-              SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    if (placed) {
-        *placed = r;
-    }
-    return true;
-}
-
-void TRMSView::MinimiseIfOpen(OWL::TView* view) {
-    if (ViewAlive(view)) {
-        if (OWL::TWindow* frame = FrameOf(view)) {
-            frame->ShowWindow(SW_MINIMIZE);
-        }
-    }
 }
 
 void TRMSView::OpenOrShow(OWL::TView*& view, const char* key) {
@@ -374,13 +280,6 @@ void TRMSView::Show(OWL::TDC& dc) {
     }
 }
 
-int TRMSView::XOfFrame(unsigned frame) {
-    if (frame >= FirstSample) {
-        return static_cast<int>(CursorPositionFromSample(frame - FirstSample));
-    }
-    return Origin.x - static_cast<int>(CursorWidthFromSample(FirstSample - frame));
-}
-
 void TRMSView::DrawCycleMarks(OWL::TDC& dc) {
     const int count = Analysis ? Analysis->NumberOfCycles() : 0;
     if (count == 0 || FirstCycle < 1) {
@@ -425,10 +324,7 @@ void TRMSView::DrawCycleMarks(OWL::TDC& dc) {
                      Origin.y + kSilenceTick);
             }
         }
-        if (!cycle.Valid()) {
-            OWL::TRect mask(xStart, Origin.y - 1, XOfFrame(cycle.End()), top);
-            Draw_Mask(dc, mask);
-        }
+        MaskIfRejected(dc, cycle, xStart, top);
     }
     dc.SetTextAlign(oldAlign);
     dc.SetBkMode(oldBkMode);
@@ -464,68 +360,21 @@ void TRMSView::ShowScrollButtons() {
 // Paging
 
 void TRMSView::ShowCycles(int first) {
-    if (!Analysis) {
-        return;
+    if (Analysis) {
+        ShowCyclePage(*Analysis, first, RMSDoc->RMSData());
     }
-    const int count = Analysis->NumberOfCycles();
-    first = std::clamp(first, 1, std::max(1, count));
-    const int last = std::min(first + std::max(0, Analysis->MaxCycles()), count);
-    const TCycle firstCycle = Analysis->GetCycle(static_cast<short>(first));
-    const TCycle lastCycle = Analysis->GetCycle(static_cast<short>(last));
-    RawDataFile* trace = RMSDoc->RMSData();
-    if (firstCycle.IsEmpty() || lastCycle.IsEmpty() || !trace) {
-        return;
-    }
-    FirstCycle = first;
-    LastCycle = last;
-    const clychwvw::TCyclePage page =
-        clychwvw::CyclePage(firstCycle, lastCycle, trace->SampleCount());
-    FirstSample = page.FirstSample;
-    SampleSpan = page.SampleSpan;
-    if (Graph) {
-        Graph->DataLimits(FirstSample, SampleSpan, false);
-    }
-    Analysis->CurrentCycle(firstCycle);
-    CanScrollLeft = FirstCycle >= 2;
-    CanScrollRight = LastCycle < count;
-    ShowScrollButtons();
-    Invalidate(false);
 }
 
-void TRMSView::CmPageLeft() {
-    if (!Analysis || FirstCycle < 1) {
-        return;
-    }
-    ShowCycles(FirstCycle - Analysis->MaxCycles());
-    MakeCycleCursor(Analysis->CurrentCycle());
-    SetFocus();
+bool TRMSView::HasCycleAnalysis() const {
+    return Analysis != nullptr;
 }
 
-void TRMSView::CmPageRight() {
-    if (!Analysis || FirstCycle < 1) {
-        return;
-    }
-    ShowCycles(LastCycle + 1);
-    MakeCycleCursor(Analysis->CurrentCycle());
-    SetFocus();
+int TRMSView::CyclesAPage() const {
+    return Analysis->MaxCycles();
 }
 
-void TRMSView::CmCycleLeft() {
-    if (!Analysis || FirstCycle < 1) {
-        return;
-    }
-    ShowCycles(FirstCycle - 1);
-    MakeCycleCursor(Analysis->CurrentCycle());
-    SetFocus();
-}
-
-void TRMSView::CmCycleRight() {
-    if (!Analysis || FirstCycle < 1) {
-        return;
-    }
-    ShowCycles(FirstCycle + 1);
-    MakeCycleCursor(Analysis->CurrentCycle());
-    SetFocus();
+TCycle TRMSView::AnalysisCurrentCycle() const {
+    return Analysis->CurrentCycle();
 }
 
 // ---------------------------------------------------------------------------
@@ -704,7 +553,7 @@ void TRMSView::CmComputeACC() {
         ShowMessage(IDS_RMS_ERROR_TITLE, IDS_RMS_NO_ACC);
         return;
     }
-    if (Layout && Layout->LayoutExists()) {
+    if (HasSavedLayout()) {
         RestoreLayout();
         return;
     }
@@ -712,10 +561,7 @@ void TRMSView::CmComputeACC() {
     const int w = area.Width();
     const int h = area.Height();
     const int y = h / 2;
-    if (Parent) {
-        Parent->ShowWindow(SW_RESTORE);
-        Parent->SetWindowPos(nullptr, 0, 0, w, y, SWP_NOZORDER);
-    }
+    PlaceFrameAtTop(w, y);
     // An open ACC view shows the new average itself: it is reused, not
     // opened a second time.
     OpenOrShow(ACCView, "ACC");
@@ -832,54 +678,26 @@ void TRMSView::CmSwitchView() {
 }
 
 LRESULT TRMSView::EvShowViews(WPARAM, LPARAM) {
-    RestoreDocumentViews(RMSDoc);
-    RestoreDocumentViews(Analysis);
-    if (OWL::TWindow* client = MDIClient(); client && Parent) {
-        client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Parent->GetHandle()), 0);
-    }
+    RestoreViewsOf(RMSDoc);
+    RestoreViewsOf(Analysis);
+    ActivateFrameLater();
     return 0;
 }
 
 void TRMSView::CmTileViews() {
     EvTileViews(0, 0);
-    OWL::TWindow* client = MDIClient();
-    if (!client || !Analysis) {
-        return;
-    }
-    struct Broadcast {
-        HWND Sender;
-        OWL::TDocument* Root;
-    } broadcast{GetHandle(), RootDocumentOf(Analysis)};
-    client->ForEach(
-        [](OWL::TWindow* child, void* args) {
-            const auto* b = static_cast<const Broadcast*>(args);
-            child->SendMessage(WM_TILEPATTERNVIEWS, reinterpret_cast<WPARAM>(b->Sender),
-                               reinterpret_cast<LPARAM>(b->Root));
-        },
-        &broadcast);
+    AskOthersToTile(WM_TILEPATTERNVIEWS, Analysis);
 }
 
 LRESULT TRMSView::EvTileViews(WPARAM sender, LPARAM root) {
-    if (sender != 0 && reinterpret_cast<HWND>(sender) == GetHandle()) {
-        return 1;
-    }
-    if (!Analysis || (root != 0 && reinterpret_cast<OWL::TDocument*>(root) != RootDocumentOf(Analysis))) {
+    if (!TilesFor(sender, root, Analysis)) {
         return 1;
     }
     const OWL::TRect area = ClientArea();
     const int w = area.Width();
     const int h = area.Height();
-    auto tile = [this](OWL::TView*& view, const char* key, int x, int y, int cw, int ch) {
-        if (!ViewAlive(view)) {
-            view = OpenView(key, *Analysis);
-        }
-        if (OWL::TWindow* frame = FrameOf(view)) {
-            frame->ShowWindow(SW_RESTORE);
-            frame->SetWindowPos(nullptr, x, y, cw, ch, SWP_NOZORDER);
-        }
-    };
-    tile(ACCView, "ACC", 0, h / 2, w / 2, h / 2);
-    tile(SummaryView, "ACCSUM", w / 2, h / 2, w / 2, h / 2);
+    TileView(ACCView, "ACC", *Analysis, 0, h / 2, w / 2, h / 2);
+    TileView(SummaryView, "ACCSUM", *Analysis, w / 2, h / 2, w / 2, h / 2);
     return 1;
 }
 
@@ -896,22 +714,18 @@ bool TRMSView::BeginZoom(bool minimizeOthers) {
     // A second superimposed view of the same analysis would only hide the first.
     CloseSubView(SuperView);
     SubViewsOpen = false;
-    if (Layout && Layout->LayoutExists()) {
+    if (HasSavedLayout()) {
         return RestoreLayout();
     }
     Hourglass(true);
-    OWL::TWindow* client = MDIClient();
-    if (minimizeOthers && client) {
-        client->ForEach(DoMinimizeChildren, Parent);
+    if (minimizeOthers) {
+        MinimiseOthers();
     }
     const OWL::TRect area = ClientArea();
     const int w = area.Width();
     const int h = area.Height();
     const int cy = static_cast<int>(h * 0.5);
-    if (Parent) {
-        Parent->ShowWindow(SW_RESTORE);
-        Parent->SetWindowPos(nullptr, 0, 0, w, cy, SWP_NOZORDER);
-    }
+    PlaceFrameAtTop(w, cy);
     if (OpenRMSZoomView()) {
         if (OWL::TWindow* frame = ZoomView->GetParentO()) {
             frame->SetWindowPos(Parent ? Parent->GetHandle() : nullptr, 0, cy, w / 3, h - cy,
@@ -1001,32 +815,14 @@ bool TRMSView::RestoreLayout() {
 // ---------------------------------------------------------------------------
 // The screen layout
 
-void TRMSView::SaveViewFrame(OWL::TView* view, const char* name) {
-    if (Layout) {
-        Layout->SaveFramePosition(name, MDIClient(),
-                                  ViewAlive(view) || view == this ? FrameOf(view) : nullptr);
-    }
-}
-
 void TRMSView::CmSaveLayout() {
-    CmDeleteLayout();
-    OWL::TWindow* client = MDIClient();
-    if (!Layout || !client || !Parent) {
+    if (!SaveSweepFrame()) {
         return;
     }
-    OWL::TRect r = Parent->GetWindowRect();
-    Layout->ScreenToClient(client, r);
-    Layout->SaveViewPosition("Sweep", r);
     SaveViewFrame(ZoomView, "Zoom");
     SaveViewFrame(SummaryView, "Summary");
     SaveViewFrame(ACCView, "ACCView");
     SaveViewFrame(SuperView, "SuperView");
-}
-
-void TRMSView::CmDeleteLayout() {
-    const std::string key = RegistryRootKey + EMGMasticationLayoutsSubKey;
-    // The layout's key without its closing backslash, with every view's key.
-    RegDeleteTree(HKEY_CURRENT_USER, key.substr(0, key.size() - 1).c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -1155,10 +951,6 @@ void TRMSView::CeZoomWidth(OWL::TCommandEnabler& ce) {
 
 void TRMSView::CeCopy(OWL::TCommandEnabler& ce) {
     ce.Enable(!CurrentCycleText().empty());
-}
-
-void TRMSView::CeDeleteLayout(OWL::TCommandEnabler& ce) {
-    ce.Enable(Layout && Layout->LayoutExists());
 }
 
 void TRMSView::CeSwitchView(OWL::TCommandEnabler& ce) {

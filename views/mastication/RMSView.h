@@ -25,8 +25,8 @@
 // sub-view pointer is trusted only while its view still belongs to the RMS
 // document or to a document under it.
 
-#include "docview/SweepView.h"
 #include "shared/Export.h"
+#include "views/mastication/CycleSweepView.h"
 
 #include <string>
 
@@ -35,9 +35,8 @@ class TCycle;
 class TEMGMasticationDocument;
 class TEMG_RMSDocument;
 class TMasticationDocument;
-class TScreenLayout;
 
-class CLY_EXPORT TRMSView : public TSweepView {
+class CLY_EXPORT TRMSView : public TCycleSweepView {
 public:
     TRMSView(TEMG_RMSDocument& doc, OWL::TWindow* parent = nullptr);
     ~TRMSView() override;
@@ -67,18 +66,13 @@ public:
     // the user is told what is missing, nothing opens and the answer is
     // false.
     bool BeginZoom(bool minimizeOthers) override;
-    bool RestoreLayout();
+    bool RestoreLayout() override;
 
     // ---- Paging and the cycle cursor.
-    // Shows the page of cycles from `first` (up to MaxCycles + 1 cycles).
-    void ShowCycles(int first);
-    void CmPageLeft();
-    void CmPageRight();
-    void CmCycleLeft();
-    void CmCycleRight();
+    void ShowCycles(int first) override;
     // Replaces the cursor by one over `cycle` (none outside the page or
     // without a graph) and moves the zoom view to the cycle.
-    void MakeCycleCursor(const TCycle& cycle);
+    void MakeCycleCursor(const TCycle& cycle) override;
     // Moves the cursor to `cycle`, drawing it through a drag DC.
     void SelectCycle(const TCycle& cycle);
 
@@ -93,7 +87,6 @@ public:
     // line; without a current cycle the clipboard stays as it is.
     void CmCopy();
     void CmSaveLayout();
-    void CmDeleteLayout();
     void CmSwitchView();
     void CmTileViews();
 
@@ -125,7 +118,6 @@ public:
     void CeZoom(OWL::TCommandEnabler& ce);
     void CeZoomWidth(OWL::TCommandEnabler& ce);
     void CeCopy(OWL::TCommandEnabler& ce);
-    void CeDeleteLayout(OWL::TCommandEnabler& ce);
     void CeSwitchView(OWL::TCommandEnabler& ce);
     void CePageLeft(OWL::TCommandEnabler& ce);
     void CePageRight(OWL::TCommandEnabler& ce);
@@ -134,10 +126,6 @@ public:
     TEMGMasticationDocument* GetAnalysis() const { return Analysis; }
     TMasticationDocument* GetEGNDoc() const { return EGNDoc; }
     TEMG_RMSDocument* GetRMSDocument() const { return RMSDoc; }
-    int GetFirstCycle() const { return FirstCycle; }
-    int GetLastCycle() const { return LastCycle; }
-    unsigned GetFirstSample() const { return FirstSample; }
-    unsigned GetSampleSpan() const { return SampleSpan; }
     unsigned GetMaxZoomWidth() const { return MaxZoomWidth; }
     unsigned GetZoomWidth() const { return ZoomWidth; }
     bool GetSubViewsOpen() const { return SubViewsOpen; }
@@ -153,25 +141,8 @@ protected:
     void SetupWindow() override;
 
     // ---- Sub-views.
-    // Whether `view` still belongs to the RMS document or one under it.
-    bool ViewAlive(OWL::TView* view) const;
-    static OWL::TWindow* FrameOf(OWL::TView* view);
-    bool HasTemplate(const char* key) const;
-    // A view from the template of `key` on `doc`; null without the template.
-    OWL::TView* OpenView(const char* key, OWL::TDocument& doc);
-    // Deletes a sub-view's window (with its frame) and forgets the pointer.
-    void CloseSubView(OWL::TView*& view);
     // Opens the zoom view on the RMS document and gives it the analysis.
     bool OpenRMSZoomView();
-    OWL::TWindow* MDIClient() const;
-    OWL::TRect ClientArea() const;
-    void ActivateFrame();
-    // Moves a sub-view's frame behind this frame, shown and not activated.
-    void PlaceBehind(OWL::TView* view, int x, int y, int w, int h);
-    // Places a sub-view at its saved rectangle; false when none is saved.
-    bool PlaceFromLayout(OWL::TView* view, const char* name, OWL::TRect* placed = nullptr);
-    void MinimiseIfOpen(OWL::TView* view);
-    void SaveViewFrame(OWL::TView* view, const char* name);
     // The ACC view, reused when open; placed by the caller.
     void OpenOrShow(OWL::TView*& view, const char* key);
 
@@ -184,11 +155,12 @@ protected:
     // Drops the graphs of this view and of the views that draw the RMS
     // trace, after the trace was rebuilt.
     void TraceRebuilt();
-    // The x of a frame on the displayed page.
-    int XOfFrame(unsigned frame);
     void DrawCycleMarks(OWL::TDC& dc);
     void MoveButtons();
-    void ShowScrollButtons();
+    void ShowScrollButtons() override;
+    bool HasCycleAnalysis() const override;
+    int CyclesAPage() const override;
+    TCycle AnalysisCurrentCycle() const override;
     // The text CmCopy places: the current cycle's number, its start,
     // turning point, occlusion start and end (ms from the recording's
     // start), its length (ms) and whether it is accepted. Empty without a
@@ -209,11 +181,6 @@ protected:
     OWL::TView* OpenedZoom = nullptr;
     unsigned MaxZoomWidth = 2000;
     bool SubViewsOpen = false;
-    TScreenLayout* Layout = nullptr;
-    unsigned FirstSample = 0;
-    unsigned SampleSpan = 0;
-    int FirstCycle = 0;
-    int LastCycle = 0;
     TBitmapButton* PageLeftButton = nullptr;
     TBitmapButton* PageRightButton = nullptr;
     TBitmapButton* CycleLeftButton = nullptr;
@@ -222,8 +189,6 @@ protected:
     int PageButtonHeight = 20;
     int CycleButtonWidth = 20;
     int CycleButtonHeight = 20;
-    bool CanScrollRight = false;
-    bool CanScrollLeft = false;
     int TimeConstant = 100;
     int Threshold = 0;
 };

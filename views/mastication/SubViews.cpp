@@ -103,4 +103,19 @@ void ShowPagingButtons(const TPagingButtons& buttons, bool canScrollLeft, bool c
     show(buttons.StepRight, canScrollRight);
 }
 
+void AskToTile(OWL::TWindow& client, UINT message, HWND sender, OWL::TDocument* root) {
+    struct TTileRequest {
+        UINT Message;
+        HWND Sender;
+        OWL::TDocument* Root;
+    } request{message, sender, root};
+    client.ForEach(
+        [](OWL::TWindow* child, void* args) {
+            const auto* r = static_cast<const TTileRequest*>(args);
+            child->SendMessage(r->Message, reinterpret_cast<WPARAM>(r->Sender),
+                               reinterpret_cast<LPARAM>(r->Root));
+        },
+        &request);
+}
+
 } // namespace clychwvw

@@ -18,6 +18,11 @@ using clydocvw::HasDocTemplate;
 using clydocvw::HoldsView;
 using clydocvw::OpenKeyedView;
 
+// Sends `message` to every window of `client`, with `sender` and the root
+// document of an examination, so that the views of that examination tile
+// theirs.
+void AskToTile(OWL::TWindow& client, UINT message, HWND sender, OWL::TDocument* root);
+
 // The paging buttons at the foot of a sweep: a page and a single step each
 // way, the page buttons meeting at the middle of the client area.
 struct TPagingButtons {

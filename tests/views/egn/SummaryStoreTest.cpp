@@ -2,7 +2,7 @@
 // database: the rows they write, the analysis they replace, the title
 // prompt and the failures they report.
 
-#include "tests/database/DatabaseFixture.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/egn/EgnTestSupport.h"
 
 #include "data/RecordingHeader.h"
@@ -17,35 +17,27 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 using namespace egntest;
 using H = RecordingHeader;
 
 namespace {
 
-constexpr int kTrace = 7;
-
-class SummaryStoreTest : public dbtest::DatabaseTest {
+class SummaryStoreTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        docviewtest::EnsureQtApp();
-        dbtest::DatabaseTest::SetUp();
-        AddPatient(1);
-        AddTrace(kTrace, 1);
+        StoredAnalysisTest::SetUp();
         auto recording = MakeJawRecording(true, false, 400);
         recording->EGNFunction(1);
         SetFloat(*recording, H::MaximumSlant, 38.5f);
         SetPosition(*recording, H::MaxOpenPosition, 36.0f, 4.0f, -1.0f);
         SetFloat(*recording, H::LateralToLeft, 9.0f);
-        data_ = std::make_unique<TDataDocument>();
-        data_->AttachData(recording.release());
-        data_->SetDatabaseTrace(database.get(), kTrace);
-        data_->SetDirty(false);
+        data_ = StoredTrace(std::move(recording));
     }
     void TearDown() override {
         data_.reset();
-        OWL::SetDialogDriver(previousDriver_);
-        dbtest::DatabaseTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
 
     // An EGN summary of the trace with three windows.
@@ -71,9 +63,6 @@ protected:
             dialog.CloseWindow(IDOK);
         });
     }
-    int Count(const std::string& table, const std::string& where = "") {
-        return static_cast<int>(QueryInt("select count(*) from " + table + (where.empty() ? "" : " where " + where)));
-    }
 
     // A float column of the table's first row, in hundredths.
     int Hundredths(const std::string& column, const std::string& table) {
@@ -83,7 +72,6 @@ protected:
     docviewtest::AppStringsScope strings_;
     docviewtest::UserRegistryScope registry_;
     std::unique_ptr<TDataDocument> data_;
-    OWL::TDialogDriver previousDriver_;
     int titleDialogs_ = 0;
 };
 

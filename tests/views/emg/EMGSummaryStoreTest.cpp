@@ -5,39 +5,33 @@
 #include "views/emg/EMGSummaryDocument.h"
 
 #include "docview/DataDocument.h"
-#include "tests/database/DatabaseFixture.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/emg/EmgTestRecordings.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <utility>
 
-constexpr int kTrace = 7;
+namespace {
 
 unsigned short Square(unsigned frame, int a) {
     return static_cast<unsigned short>(frame % 2 ? 32768 + a : 32768 - a);
 }
 
-class EMGSummaryStoreTest : public dbtest::DatabaseTest {
+class EMGSummaryStoreTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        docviewtest::EnsureQtApp();
-        dbtest::DatabaseTest::SetUp();
-        AddPatient(1);
-        AddTrace(kTrace, 1);
+        StoredAnalysisTest::SetUp();
         auto recording =
             emgtest::MakeEmgRecording(emgtest::StandardMuscles(), 3000, 1000,
                                       [](int m, unsigned f) { return Square(f, 100 * (m + 1)); });
         recording->EMGFunction(1);
-        data_ = std::make_unique<TDataDocument>();
-        data_->AttachData(recording.release());
-        data_->SetDatabaseTrace(database.get(), kTrace);
-        data_->SetDirty(false);
+        data_ = StoredTrace(std::move(recording));
     }
     void TearDown() override {
         data_.reset();
-        dbtest::DatabaseTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
     TEMGSummaryDocument* MarkedSummary(const char* title) {
         auto* doc = new TEMGSummaryDocument(data_.get());
@@ -47,9 +41,6 @@ protected:
         doc->MarkWindow(1000, 400);
         doc->MarkWindow(2000, 500);
         return doc;
-    }
-    int Count(const std::string& table) {
-        return static_cast<int>(QueryInt("select count(*) from " + table));
     }
 
     docviewtest::UserRegistryScope registry_;

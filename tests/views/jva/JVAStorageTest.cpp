@@ -10,35 +10,32 @@
 #include "platform/owl/Controls.h"
 #include "platform/owl/Dialog.h"
 #include "platform/owl/InputDialog.h"
-#include "tests/database/DatabaseFixture.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/jva/JVATestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kTrace = 7;
 constexpr unsigned kWindow = 1024;
 constexpr unsigned kFrames = 48000;
 constexpr unsigned kClippedStart = 40100;
 
-class JVAStorageTest : public dbtest::DatabaseTest {
+class JVAStorageTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        docviewtest::EnsureQtApp();
-        dbtest::DatabaseTest::SetUp();
-        AddPatient(1);
-        AddTrace(kTrace, 1);
+        previousDriver_ = OWL::SetDialogDriver(nullptr);
+        StoredAnalysisTest::SetUp();
         data_ = MakeTraceDocument(kTrace);
     }
     void TearDown() override {
-        OWL::SetDialogDriver(previousDriver_);
         data_.reset();
-        dbtest::DatabaseTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
 
     // Bursts on the left joint in the three vibration windows (the last
@@ -55,11 +52,7 @@ protected:
         options.OpeningEnd = kFrames;
         options.OpeningSlope = 0.5;
         options.Clipped = {{kClippedStart, kClippedStart + 8}};
-        auto data = std::make_unique<TDataDocument>();
-        data->AttachData(jvatest::MakeJVARecording(options).release());
-        data->SetDatabaseTrace(database.get(), traceNumber);
-        data->SetDirty(false);
-        return data;
+        return StoredTrace(jvatest::MakeJVARecording(options), traceNumber);
     }
 
     // A summary with three vibrations, a mask, a noise window, two tooth
@@ -81,9 +74,6 @@ protected:
         return doc;
     }
 
-    int Count(const std::string& table) {
-        return static_cast<int>(QueryInt("select count(*) from " + table));
-    }
     // The row counts of ANALYSIS and the four JVA tables.
     std::vector<int> Counts() {
         return {Count("ANALYSIS"), Count("JVASUMMARY"), Count("JVAMARKER"), Count("JVAMASK"),
@@ -123,7 +113,6 @@ protected:
     docviewtest::UserRegistryScope registry_;
     docviewtest::AppStringsScope strings_;
     std::unique_ptr<TDataDocument> data_;
-    OWL::TDialogDriver previousDriver_ = OWL::SetDialogDriver(nullptr);
 };
 
 TEST_F(JVAStorageTest, StoresEveryRowOfTheSummary) {

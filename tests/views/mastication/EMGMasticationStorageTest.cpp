@@ -6,8 +6,8 @@
 // the cycle ends found again, the cascade from the chewing analysis, and
 // reverting.
 
-#include "tests/database/DatabaseFixture.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/mastication/ChewingRecording.h"
 
 #include "data/RawDataFile.h"
@@ -22,22 +22,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kTrace = 7;
 constexpr int kOtherTrace = 8;
 // The longest label a recording's channel holds.
 constexpr const char* kLongLabel = "MasseterR";
 
-class EMGMasticationStorageTest : public dbtest::DatabaseTest {
+class EMGMasticationStorageTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        docviewtest::EnsureQtApp();
-        dbtest::DatabaseTest::SetUp();
-        AddPatient(1);
-        AddTrace(kTrace, 1);
+        StoredAnalysisTest::SetUp();
         AddTrace(kOtherTrace, 1, "T2");
         data_ = Recording(true);
         rms_ = new TEMG_RMSDocument(data_.get(), 100);
@@ -49,8 +46,7 @@ protected:
     }
     void TearDown() override {
         data_.reset();
-        OWL::SetDialogDriver(previousDriver_);
-        dbtest::DatabaseTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
 
     // A chewing recording of this test's trace, with or without EMG.
@@ -62,11 +58,7 @@ protected:
             options.emgLabels = {"TA-R", "TA-L", kLongLabel, "MM-L",
                                  "DA-R", "DA-L", "SCM-R",    "SCM-L"};
         }
-        auto data = std::make_unique<TDataDocument>();
-        data->AttachData(chewrec::MakeChewingRecording(options).recording.release());
-        data->SetDatabaseTrace(database.get(), kTrace);
-        data->SetDirty(false);
-        return data;
+        return StoredTrace(std::move(chewrec::MakeChewingRecording(options).recording));
     }
 
     // An analysis of the stored chewing analysis with its average.
@@ -82,10 +74,6 @@ protected:
     }
     TEMGMasticationDocument* Empty() { return new TEMGMasticationDocument(rms_); }
 
-    int Count(const std::string& table, const std::string& where = "") {
-        return static_cast<int>(
-            QueryInt("select count(*) from " + table + (where.empty() ? "" : " where " + where)));
-    }
     // Rows of the EMG analysis's tables; the chewing analysis's cycles are
     // counted apart.
     std::vector<int> Counts() {
@@ -111,7 +99,6 @@ protected:
     std::unique_ptr<TDataDocument> data_;
     TEMG_RMSDocument* rms_ = nullptr;
     TMasticationDocument* jaw_ = nullptr;
-    OWL::TDialogDriver previousDriver_;
 };
 
 TEST_F(EMGMasticationStorageTest, AnAnalysisStoresItsRowsUnderOneNumber) {
@@ -612,10 +599,7 @@ protected:
         chewrec::ChewingOptions options;
         options.cycles = 500;
         options.emg = true;
-        longData_ = std::make_unique<TDataDocument>();
-        longData_->AttachData(chewrec::MakeChewingRecording(options).recording.release());
-        longData_->SetDatabaseTrace(database.get(), kTrace);
-        longData_->SetDirty(false);
+        longData_ = StoredTrace(std::move(chewrec::MakeChewingRecording(options).recording));
         rms_ = new TEMG_RMSDocument(longData_.get(), 100);
         jaw_ = new TMasticationDocument(longData_.get());
         jaw_->Analyze();

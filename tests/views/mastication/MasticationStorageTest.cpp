@@ -4,8 +4,8 @@
 // and what opening accepts (this recording's analyses only, cycles in
 // order, none outside the recording).
 
-#include "tests/database/DatabaseFixture.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/mastication/ChewingRecording.h"
 
 #include "data/RawDataFile.h"
@@ -18,20 +18,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kTrace = 7;
 constexpr int kOtherTrace = 8;
 
-class MasticationStorageTest : public dbtest::DatabaseTest {
+class MasticationStorageTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        docviewtest::EnsureQtApp();
-        dbtest::DatabaseTest::SetUp();
-        AddPatient(1);
-        AddTrace(kTrace, 1);
+        StoredAnalysisTest::SetUp();
         AddTrace(kOtherTrace, 1, "T2");
         chewrec::ChewingOptions options;
         options.cycles = 10;
@@ -39,15 +36,11 @@ protected:
         chewing_ = chewrec::MakeChewingRecording(options);
         char bolus[] = "Gum";
         chewing_.recording->BolusType(bolus);
-        data_ = std::make_unique<TDataDocument>();
-        data_->AttachData(chewing_.recording.release());
-        data_->SetDatabaseTrace(database.get(), kTrace);
-        data_->SetDirty(false);
+        data_ = StoredTrace(std::move(chewing_.recording));
     }
     void TearDown() override {
         data_.reset();
-        OWL::SetDialogDriver(previousDriver_);
-        dbtest::DatabaseTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
 
     // An analysed document with its pattern, classes and narrative.
@@ -64,10 +57,6 @@ protected:
     }
     TMasticationDocument* Empty() { return new TMasticationDocument(data_.get()); }
 
-    int Count(const std::string& table, const std::string& where = "") {
-        return static_cast<int>(
-            QueryInt("select count(*) from " + table + (where.empty() ? "" : " where " + where)));
-    }
     // Row counts of the five tables.
     std::vector<int> Counts() {
         return {Count("ANALYSIS"), Count("CHEWSUMMARY"), Count("CHEWCYCLE"), Count("ACP"),
@@ -83,7 +72,6 @@ protected:
     docviewtest::AppStringsScope strings_;
     docviewtest::UserRegistryScope registry_;
     std::unique_ptr<TDataDocument> data_;
-    OWL::TDialogDriver previousDriver_;
 };
 
 TEST_F(MasticationStorageTest, AnAnalysisStoresItsRowsUnderOneNumber) {

@@ -2,8 +2,8 @@
 // database (message 0x8018): only an analysis of the view's own recording
 // is opened.
 
-#include "tests/database/DatabaseFixture.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/mastication/ChewingRecording.h"
 
 #include "docview/DataDocument.h"
@@ -13,30 +13,24 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kTrace = 7;
 constexpr int kOtherTrace = 8;
 
-class MasticationViewStoredTest : public dbtest::DatabaseTest {
+class MasticationViewStoredTest : public docviewtest::StoredAnalysisTest {
 protected:
     void SetUp() override {
-        docviewtest::EnsureQtApp();
-        dbtest::DatabaseTest::SetUp();
-        AddPatient(1);
-        AddTrace(kTrace, 1, "T1");
+        StoredAnalysisTest::SetUp();
         AddTrace(kOtherTrace, 1, "T2");
-        data_ = std::make_unique<TDataDocument>();
-        data_->AttachData(chewrec::MakeChewingRecording().recording.release());
-        data_->SetDatabaseTrace(database.get(), kTrace);
-        data_->SetDirty(false);
+        data_ = StoredTrace(std::move(chewrec::MakeChewingRecording().recording));
     }
     void TearDown() override {
         view_.reset();
         data_.reset();
-        dbtest::DatabaseTest::TearDown();
+        StoredAnalysisTest::TearDown();
     }
 
     void AddAnalysis(int number, const char* type, int trace) {
