@@ -32,6 +32,18 @@ function(calyra_defaults target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# Support code that several test programs share, compiled once: an object
+# library whose objects go into every test program that links it. LIBS are
+# what its code needs. The program's own object libraries among them pass on
+# their usage requirements only (headers, definitions): a test program that
+# links the support links their objects itself.
+function(calyra_add_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  calyra_defaults(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
+endfunction()
+
 # A GoogleTest program registered with CTest, one CTest entry per program:
 # a process of its own per test case would load Qt and the database engine
 # again for every case, which costs more than most cases themselves.

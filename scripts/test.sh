@@ -20,18 +20,36 @@ export CALYRA_AUDIO=silent
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Check
 cmake --build build -j "$jobs"
 stage_done build
+# The fuzz targets: a separate clang build with libFuzzer and the sanitizers
+# (it compiles only what the fuzz targets use). It is configured now and
+# compiled while the tests run, at the lowest priority: it takes only the
+# processor time the tests leave idle (the GUI roads run one at a time), so
+# a small machine does not wait for it afterwards. Its output is shown, and
+# a failed build reported, once the tests are done.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Check \
+  -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-10}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
+fuzz_build_log=build-fuzz/build.log
+setsid nice -n 19 ionice -c 3 cmake --build build-fuzz -j "$jobs" >"$fuzz_build_log" 2>&1 </dev/null &
+fuzz_build=$!
+# Whatever ends this script ends the fuzz build with it.
+trap 'kill -- -"$fuzz_build" 2>/dev/null || true' EXIT
+
 # One entry per test program (or shard of a long one); the GUI roads run
 # one at a time beside them, each on its own X display.
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 stage_done tests
 
-# Fuzz targets: a separate clang build with libFuzzer and the sanitizers
-# (it compiles only what the fuzz targets use). Each target runs for
-# CALYRA_FUZZ_SECONDS: 47 targets at 10 s take about 4 minutes on two cores.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Check \
-  -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-10}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
-cmake --build build-fuzz -j "$jobs"
+fuzz_build_status=0
+wait "$fuzz_build" || fuzz_build_status=$?
+trap - EXIT
+cat "$fuzz_build_log"
+if [ "$fuzz_build_status" -ne 0 ]; then
+  echo "The fuzz build failed (exit code $fuzz_build_status)."
+  exit "$fuzz_build_status"
+fi
 stage_done "fuzz build"
+# Each target runs for CALYRA_FUZZ_SECONDS: 47 targets at 10 s take about
+# 4 minutes on two cores.
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 stage_done "fuzz runs"
 echo "All tests passed."
