@@ -5,6 +5,14 @@
 //   BM_ProgramMainWindow   Calyra without arguments, until its main window
 //                          is first shown;
 //   BM_BareWindow          the anchor: a bare Qt program showing a window;
+//   BM_BareWindowLoaded    the load floor: the same bare program with every
+//                          shared object the program loads before its main
+//                          runs (its own libraries and the outside ones they
+//                          bind, as the loader lists them) loaded and
+//                          initialised in front of it. What the program
+//                          takes beyond this is its own start-up work; what
+//                          this takes beyond the bare window is the price of
+//                          the libraries bound at load time;
 //   BM_ProgramFirstView    Calyra with a recording of 1, 10 or 60 minutes
 //                          (16 channels, 16 bits, 1000 Hz; 115 MB at 60) on
 //                          the command line, until the recording's view has
@@ -12,7 +20,9 @@
 //   BM_BareFirstView       the anchor: a bare Qt program that maps the same
 //                          file, computes the minimum and maximum of every
 //                          channel in every pixel column of a 1600 x 900
-//                          window and paints them.
+//                          window and paints them;
+//   BM_BareFirstViewLoaded the same behind the program's libraries, as
+//                          BM_BareWindowLoaded.
 //
 // Every case runs twice: pinned:1 starts the program on one core (the
 // one CALYRA_BENCH_PIN_CORE names, else the first this benchmark may use),
@@ -23,8 +33,9 @@
 // The anchors are floors: each starts Qt and its platform plugin the way
 // the program must, and the bare view does no more than any picture of the
 // whole recording needs (touch every sample once, draw every column), with
-// nothing else loaded. The program tells its moments through
-// CALYRA_STARTUP_REPORT (a line with the monotonic time at each); the time
+// nothing else loaded (but in the Loaded anchors). The program tells its
+// moments through CALYRA_STARTUP_REPORT (a line with the monotonic time at
+// each); the time
 // measured runs from just before the process is spawned to that line. The
 // program is then ended with SIGTERM and awaited, untimed. Every start gets
 // a copy of a home whose database was made by one untimed start before the
@@ -282,9 +293,11 @@ struct StartTimes {
 // One start: the seconds from the spawn to `moment`, or nothing when the
 // program ended or did not get there within a minute.
 std::optional<StartTimes> TimeStart(const std::vector<std::string>& args, const std::string& moment,
-                                    const fs::path& home, bool pinned) {
+                                    const fs::path& home, bool pinned,
+                                    const std::vector<std::string>& extraEnv = {}) {
     StartupWorld& world = StartupWorld::Get();
     std::vector<std::string> env = world.FreshHome(home);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     const fs::path report = home / "startup-report";
     std::vector<char*> argv;
     std::vector<std::string> argStore = args;
@@ -348,12 +361,12 @@ std::optional<StartTimes> TimeStart(const std::vector<std::string>& args, const 
 }
 
 void RunStarts(benchmark::State& state, const std::vector<std::string>& args, const std::string& moment,
-               bool pinned) {
+               bool pinned, const std::vector<std::string>& extraEnv = {}) {
     StartupWorld& world = StartupWorld::Get();
     const fs::path home = world.Folder / "home";
     double processor = 0;
     for (auto _ : state) {
-        const std::optional<StartTimes> times = TimeStart(args, moment, home, pinned);
+        const std::optional<StartTimes> times = TimeStart(args, moment, home, pinned, extraEnv);
         if (!times) {
             state.SkipWithError(("no \"" + moment + "\" moment; see " + (home / "stderr").string()).c_str());
             return;
@@ -398,6 +411,76 @@ void BM_BareWindow(benchmark::State& state) {
     RunStarts(state, {STARTUP_BARE_PROGRAM, "window"}, "main-window", Pinned(state, 0));
 }
 
+// The shared objects the loader maps for the program before its main runs,
+// in the loader's order, as it lists them when asked to trace them (what
+// `ldd` shows): every line naming a file by its path, but the loader itself.
+std::vector<std::string> ProgramLibraries() {
+    StartupWorld& world = StartupWorld::Get();
+    const fs::path listing = world.Folder / "program-libraries";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        envStore.emplace_back(*e);
+    }
+    envStore.emplace_back("LD_TRACE_LOADED_OBJECTS=1");
+    std::vector<char*> envp;
+    for (std::string& e : envStore) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = CALYRA_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = -1;
+    int status = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    std::vector<std::string> libraries;
+    std::ifstream in(listing);
+    std::string line;
+    while (std::getline(in, line)) {
+        // "\tlibX.so.1 => /path/libX.so.1 (0x...)" or "\t/lib64/ld-linux... (0x...)"
+        const std::size_t arrow = line.find("=> ");
+        if (arrow == std::string::npos) {
+            continue;
+        }
+        const std::size_t begin = arrow + 3;
+        const std::size_t end = line.find(" (", begin);
+        const std::string path = line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        if (!path.empty() && path.front() == '/') {
+            libraries.push_back(path);
+        }
+    }
+    return libraries;
+}
+
+// The environment that loads the program's libraries in front of the bare
+// program; nothing (and the case skipped) when the loader listed none.
+std::optional<std::string> PreloadOfProgramLibraries(benchmark::State& state) {
+    static const std::vector<std::string> libraries = ProgramLibraries();
+    if (libraries.empty()) {
+        state.SkipWithError("the loader listed no libraries of the program");
+        return std::nullopt;
+    }
+    std::string preload = "LD_PRELOAD=";
+    for (const std::string& library : libraries) {
+        preload += library + ":";
+    }
+    preload.pop_back();
+    state.counters["libraries"] = static_cast<double>(libraries.size());
+    return preload;
+}
+
+void BM_BareWindowLoaded(benchmark::State& state) {
+    if (const std::optional<std::string> preload = PreloadOfProgramLibraries(state)) {
+        RunStarts(state, {STARTUP_BARE_PROGRAM, "window"}, "main-window", Pinned(state, 0), {*preload});
+    }
+}
+
 void BM_ProgramFirstView(benchmark::State& state) {
     MakeTemplateHome();
     const auto minutes = static_cast<unsigned>(state.range(0));
@@ -405,22 +488,34 @@ void BM_ProgramFirstView(benchmark::State& state) {
               Pinned(state, 1));
 }
 
-void BM_BareFirstView(benchmark::State& state) {
-    const auto minutes = static_cast<unsigned>(state.range(0));
+std::vector<std::string> BareViewArguments(unsigned minutes) {
     const StartupWorld::Recording& recording = StartupWorld::Get().RecordingOf(minutes);
-    RunStarts(state,
-              {STARTUP_BARE_PROGRAM, "view", recording.Trace.string(), std::to_string(recording.SampleOffset),
-               std::to_string(Channels), std::to_string(FramesOf(minutes))},
-              "first-view", Pinned(state, 1));
+    return {STARTUP_BARE_PROGRAM, "view", recording.Trace.string(), std::to_string(recording.SampleOffset),
+            std::to_string(Channels), std::to_string(FramesOf(minutes))};
+}
+
+void BM_BareFirstView(benchmark::State& state) {
+    RunStarts(state, BareViewArguments(static_cast<unsigned>(state.range(0))), "first-view", Pinned(state, 1));
+}
+
+void BM_BareFirstViewLoaded(benchmark::State& state) {
+    if (const std::optional<std::string> preload = PreloadOfProgramLibraries(state)) {
+        RunStarts(state, BareViewArguments(static_cast<unsigned>(state.range(0))), "first-view", Pinned(state, 1),
+                  {*preload});
+    }
 }
 
 BENCHMARK(BM_ProgramMainWindow)->ArgName("pinned")->Arg(1)->Arg(0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareWindow)->ArgName("pinned")->Arg(1)->Arg(0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareWindowLoaded)->ArgName("pinned")->Arg(1)->Arg(0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ProgramFirstView)->ArgNames({"minutes", "pinned"})->ArgsProduct({{1, 10, 60}, {1, 0}})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareFirstView)->ArgNames({"minutes", "pinned"})->ArgsProduct({{1, 10, 60}, {1, 0}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareFirstViewLoaded)->ArgNames({"minutes", "pinned"})->ArgsProduct({{1, 10, 60}, {1, 0}})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -106,16 +106,23 @@ QWidget* ParentWidget(TWindow* parent) { return parent ? parent->GetWidget() : n
 
 } // namespace
 
-TPrinter::TPrinter(TModule*) {
+TPrinter::TPrinter(TModule*) {}
+
+TPrinter::~TPrinter() = default;
+
+void TPrinter::TakeDefaults() const {
+    if (DefaultsTaken) {
+        return;
+    }
+    DefaultsTaken = true;
     Data.DeviceName = DefaultPrinterName();
     const TPaperSize paper = DefaultPaperSize();
     PageWidthMm = paper.WidthMm;
     PageHeightMm = paper.HeightMm;
 }
 
-TPrinter::~TPrinter() = default;
-
 void TPrinter::SetPage(double widthMm, double heightMm, int dpi) {
+    TakeDefaults();
     PageWidthMm = widthMm;
     PageHeightMm = heightMm;
     Dpi = dpi;
@@ -126,6 +133,7 @@ void TPrinter::SetPageSizes(const TPrintDC& dc) {
 }
 
 QPrinter& TPrinter::SystemPrinter() {
+    TakeDefaults();
     if (!Device) {
         Device = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (!Data.DeviceName.empty()) {
@@ -139,6 +147,7 @@ QPrinter& TPrinter::SystemPrinter() {
 }
 
 DEVMODE TPrinter::GetDevMode() const {
+    TakeDefaults();
     DEVMODE mode;
     std::snprintf(mode.dmDeviceName, sizeof mode.dmDeviceName, "%s", Data.DeviceName.c_str());
     mode.dmFields = DM_ORIENTATION;
@@ -165,6 +174,7 @@ TPrinter::TPrintDialogHook TPrinter::SetPrintDialogHook(TPrintDialogHook hook) {
 }
 
 bool TPrinter::RunPrintDialog(TWindow* parent) {
+    TakeDefaults();
     if (TPrintDialogHook hook = CurrentHook()) {
         return hook(Data);
     }
@@ -212,6 +222,7 @@ void TPrinter::Fail(int error, const std::string& text) {
 }
 
 bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
+    TakeDefaults();
     Error = NoError;
     ErrorText.clear();
     int selFrom = 0;

@@ -123,11 +123,20 @@ public:
     TPrinter(const TPrinter&) = delete;
     TPrinter& operator=(const TPrinter&) = delete;
 
-    // Name of the printer (the default printer when the object was made;
-    // empty when there was none: then the pages go to a PDF file).
-    const std::string& GetDeviceName() const { return Data.DeviceName; }
-    TPrintDialogData& GetSetup() { return Data; }
-    const TPrintDialogData& GetSetup() const { return Data; }
+    // Name of the printer (the default printer when the printer was first
+    // needed; empty when there was none: then the pages go to a PDF file).
+    const std::string& GetDeviceName() const {
+        TakeDefaults();
+        return Data.DeviceName;
+    }
+    TPrintDialogData& GetSetup() {
+        TakeDefaults();
+        return Data;
+    }
+    const TPrintDialogData& GetSetup() const {
+        TakeDefaults();
+        return Data;
+    }
 
     // The PDF file the pages go to in place of the printer (empty: the
     // printer), and the PDF page in millimetres (portrait) and dots per
@@ -173,14 +182,20 @@ public:
     static std::string DefaultPrinterName();
 
 private:
+    // Takes the system's default printer and its paper, once, on the first
+    // call: asking the printing system loads its plug-in and the libraries
+    // behind it, which a run that never prints (or the start before the
+    // first window shows) should not wait for.
+    void TakeDefaults() const;
     bool RunPrintDialog(TWindow* parent);
     QPrinter& SystemPrinter();
     void Fail(int error, const std::string& text);
 
-    TPrintDialogData Data;
+    mutable bool DefaultsTaken = false;
+    mutable TPrintDialogData Data;
     std::unique_ptr<QPrinter> Device;
-    double PageWidthMm;
-    double PageHeightMm;
+    mutable double PageWidthMm = 0;
+    mutable double PageHeightMm = 0;
     int Dpi = 300;
     TSize PageSize;
     int Error = NoError;

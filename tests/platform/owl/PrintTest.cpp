@@ -13,14 +13,18 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QPageLayout>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -414,4 +418,47 @@ TEST(PrintTest, ThePdfFileKeepsItsNameAndItsFolderIsOfferedNextTime) {
     EXPECT_EQ(opened[0], QString::fromStdString(documents.string()));
     EXPECT_EQ(opened[1], QString::fromUtf8(chosen.string()));
     EXPECT_EQ(OutputFolder(), chosen.string());
+}
+
+namespace {
+
+// Whether the printing system's plug-in is mapped into this process.
+bool PrintingPluginLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("/printsupport/") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PrintingPluginInstalled() {
+    const std::filesystem::path folder =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/printsupport";
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) && !std::filesystem::is_empty(folder, error);
+}
+
+} // namespace
+
+// Making the printer (as the program does at its start) does not load the
+// printing system; the first question that needs the default printer does,
+// and gets the same answer the system gives. In a fresh process, where no
+// other test has loaded the plug-in yet.
+TEST(PrintTest, TheDefaultPrinterIsAskedForWhenFirstNeededNotWhenThePrinterIsMade) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = PrintingPluginLoaded();
+            TPrinter printer;
+            const bool made = PrintingPluginLoaded();
+            const std::string name = printer.GetDeviceName();
+            const bool asked = PrintingPluginLoaded();
+            const bool same = name == TPrinter::DefaultPrinterName();
+            std::fprintf(stderr, "before %d made %d asked %d same %d\n", before, made, asked, same);
+            std::exit(!before && !made && (asked || !PrintingPluginInstalled()) && same ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
