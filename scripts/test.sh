@@ -28,9 +28,15 @@ stage_done build
 # a failed build reported, once the tests are done.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-10}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
+# It stays in this session: the scheduler weighs the niceness of processes
+# only against others of their own session (autogroups), so a session of its
+# own would take half the processors from the tests. Job control gives it a
+# process group of its own, which the trap below ends as a whole.
 fuzz_build_log=build-fuzz/build.log
-setsid nice -n 19 ionice -c 3 cmake --build build-fuzz -j "$jobs" >"$fuzz_build_log" 2>&1 </dev/null &
+set -m
+nice -n 19 cmake --build build-fuzz -j "$jobs" >"$fuzz_build_log" 2>&1 </dev/null &
 fuzz_build=$!
+set +m
 # Whatever ends this script ends the fuzz build with it.
 trap 'kill -- -"$fuzz_build" 2>/dev/null || true' EXIT
 
