@@ -120,4 +120,21 @@ PaperFaceInk FaceInk(const QImage& page, const QRect& face) {
     return ink;
 }
 
+std::string UnprintedFaces(const QImage& page, const std::vector<QRect>& faces) {
+    std::string unprinted;
+    for (const QRect& face : faces) {
+        const std::string place =
+            "face at " + std::to_string(face.x()) + "," + std::to_string(face.y());
+        if (!page.rect().contains(face)) {
+            unprinted += place + ": not on the page\n";
+            continue;
+        }
+        const PaperFaceInk ink = FaceInk(page, face);
+        if (!ink.LooksPrinted())
+            unprinted += place + ": " + std::to_string(ink.Black) + " black and " +
+                         std::to_string(ink.Light) + " light of " + std::to_string(ink.All) + "\n";
+    }
+    return unprinted;
+}
+
 } // namespace calytest

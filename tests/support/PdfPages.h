@@ -40,4 +40,9 @@ struct PaperFaceInk {
 };
 PaperFaceInk FaceInk(const QImage& page, const QRect& face);
 
+// The faces among `faces` that do not look printed on `page` (or do not lie
+// on it), one line each with the face's place and its ink; empty when every
+// face looks printed.
+std::string UnprintedFaces(const QImage& page, const std::vector<QRect>& faces);
+
 } // namespace calytest

@@ -329,15 +329,8 @@ TEST_F(XYDrawingTest, FacesPrintAsPicturesOnWhitePaper) {
     ASSERT_EQ(faces.size(), 2u);
     ASSERT_GT(faces.front().width(), 20);
     egntest::SavePng(page, "xy_faces_paper.png");
-    for (const QRect& face : faces) {
-        SCOPED_TRACE(testing::Message() << "face at " << face.x() << "," << face.y());
-        ASSERT_TRUE(page.rect().contains(face));
-        // Inside the picture's middle half: mostly the light face, next to
-        // no black.
-        const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
-        EXPECT_TRUE(ink.LooksPrinted())
-            << ink.Black << " black and " << ink.Light << " light of " << ink.All;
-    }
+    // Inside each picture's middle half: mostly the light face, next to no black.
+    EXPECT_EQ(calytest::UnprintedFaces(page, faces), "");
 }
 
 // The grid's scale line in a window too narrow for it at the grid's font:

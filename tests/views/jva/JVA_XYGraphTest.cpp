@@ -391,9 +391,7 @@ TEST_F(JVAXYGraphTest, TheFacePrintsAsAPictureOnWhitePaper) {
     face = face.intersected(page.rect());
     ASSERT_GT(face.width(), 20);
     ASSERT_GT(face.height(), 20);
-    const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
-    EXPECT_TRUE(ink.LooksPrinted())
-        << ink.Black << " black and " << ink.Light << " light of " << ink.All;
+    EXPECT_EQ(calytest::UnprintedFaces(page, {face}), "");
 }
 
 TEST_F(JVAXYGraphTest, CursorsFollowTheSampleAndEraseThemselves) {

@@ -400,15 +400,11 @@ TEST_F(ACPGraphTest, FacesPrintAsPicturesOnWhitePaper) {
     const TPoint ho = graph->GetHorizontalChannel()->Origin();
     const int f = std::min(fe.x - fo.x, fe.y - fo.y) / 4;
     ASSERT_GT(f, 20);
-    const QRect faces[] = {QRect(so.x + 3 * f / 2 + 10, f / 4, f, f), QRect(fo.x + f, f / 4, f, f),
-                           QRect(ho.x + 3 * f / 2, kHeight - (ho.y + 3 * f / 4), f, f)};
-    for (const QRect& face : faces) {
-        SCOPED_TRACE(testing::Message() << "face at " << face.x() << "," << face.y());
-        ASSERT_TRUE(page.rect().contains(face));
-        const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
-        EXPECT_TRUE(ink.LooksPrinted())
-            << ink.Black << " black and " << ink.Light << " light of " << ink.All;
-    }
+    const std::vector<QRect> faces = {QRect(so.x + 3 * f / 2 + 10, f / 4, f, f),
+                                      QRect(fo.x + f, f / 4, f, f),
+                                      QRect(ho.x + 3 * f / 2, kHeight - (ho.y + 3 * f / 4), f, f)};
+    // Inside each picture's middle half: mostly the light face, next to no black.
+    EXPECT_EQ(calytest::UnprintedFaces(page, faces), "");
 }
 
 } // namespace

@@ -159,13 +159,8 @@ TEST(ChewXYPaperTest, FacesPrintAsPicturesOnWhitePaper) {
     ASSERT_FALSE(page.isNull());
     chewtest::SavePng(page, "chew_xy_faces_paper.png");
     ASSERT_EQ(faces.size(), 3u);
-    for (const QRect& face : faces) {
-        SCOPED_TRACE(testing::Message() << "face at " << face.x() << "," << face.y());
-        ASSERT_TRUE(page.rect().contains(face));
-        const calytest::PaperFaceInk ink = calytest::FaceInk(page, face);
-        EXPECT_TRUE(ink.LooksPrinted())
-            << ink.Black << " black and " << ink.Light << " light of " << ink.All;
-    }
+    // Inside each picture's middle half: mostly the light face, next to no black.
+    EXPECT_EQ(calytest::UnprintedFaces(page, faces), "");
 }
 
 } // namespace
