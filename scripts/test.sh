@@ -20,42 +20,61 @@ export CALYRA_AUDIO=silent
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Check
 cmake --build build -j "$jobs"
 stage_done build
-# The fuzz targets: a separate clang build with libFuzzer and the sanitizers
-# (it compiles only what the fuzz targets use). It is configured now and
-# compiled while the tests run, at the lowest priority: it takes only the
-# processor time the tests leave idle (the GUI roads run one at a time), so
-# a small machine does not wait for it afterwards. Its output is shown, and
-# a failed build reported, once the tests are done.
+# From here three things run at once, each into its own log, shown when it
+# is done: the GUI roads (label gui: one at a time, each on its own X
+# display); the unit tests, as many at a time as there are processors; and
+# the fuzz build (a separate clang build with libFuzzer and the sanitizers
+# of only what the fuzz targets use) at the lowest priority, so that it takes
+# only the processor time the tests leave idle. The fuzz targets run when the
+# unit tests and the fuzz build are done, beside the roads still running,
+# which leave a processor idle most of the time.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-10}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
-# It stays in this session: the scheduler weighs the niceness of processes
-# only against others of their own session (autogroups), so a session of its
-# own would take half the processors from the tests. Job control gives it a
-# process group of its own, which the trap below ends as a whole.
+# The background jobs stay in this session: the scheduler weighs niceness
+# only against processes of the same session (autogroups), so a session of
+# its own would take half the processors from the tests. Job control gives
+# each a process group of its own, which the trap below ends as a whole.
+gui_log=build/gui-tests.log
 fuzz_build_log=build-fuzz/build.log
 set -m
+ctest --test-dir build -L gui --output-on-failure -j "$jobs" --timeout 300 >"$gui_log" 2>&1 </dev/null &
+gui_tests=$!
 nice -n 19 cmake --build build-fuzz -j "$jobs" >"$fuzz_build_log" 2>&1 </dev/null &
 fuzz_build=$!
 set +m
-# Whatever ends this script ends the fuzz build with it.
-trap 'kill -- -"$fuzz_build" 2>/dev/null || true' EXIT
+# Whatever ends this script ends the background jobs with it.
+trap 'kill -- -"$gui_tests" 2>/dev/null; kill -- -"$fuzz_build" 2>/dev/null; true' EXIT
 
-# One entry per test program (or shard of a long one); the GUI roads run
-# one at a time beside them, each on its own X display.
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
-stage_done tests
+# One entry per test program (or shard of a long one).
+unit_status=0
+ctest --test-dir build -LE gui --output-on-failure -j "$jobs" --timeout 300 || unit_status=$?
+stage_done "unit tests"
 
 fuzz_build_status=0
 wait "$fuzz_build" || fuzz_build_status=$?
-trap - EXIT
 cat "$fuzz_build_log"
-if [ "$fuzz_build_status" -ne 0 ]; then
-  echo "The fuzz build failed (exit code $fuzz_build_status)."
-  exit "$fuzz_build_status"
-fi
 stage_done "fuzz build"
 # Each target runs for CALYRA_FUZZ_SECONDS: 47 targets at 10 s take about
 # 4 minutes on two cores.
-ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
-stage_done "fuzz runs"
+fuzz_status=0
+if [ "$fuzz_build_status" -eq 0 ]; then
+  ctest --test-dir build-fuzz --output-on-failure -j "$jobs" || fuzz_status=$?
+  stage_done "fuzz runs"
+fi
+
+gui_status=0
+wait "$gui_tests" || gui_status=$?
+trap - EXIT
+cat "$gui_log"
+stage_done "GUI roads"
+
+failed=0
+report() { if [ "$2" -ne 0 ]; then echo "$1 failed (exit code $2)."; failed=1; fi; }
+report "The unit tests" "$unit_status"
+report "The fuzz build" "$fuzz_build_status"
+report "The fuzz runs" "$fuzz_status"
+report "The GUI roads" "$gui_status"
+if [ "$failed" -ne 0 ]; then
+  exit 1
+fi
 echo "All tests passed."
