@@ -79,6 +79,14 @@ void TCycleSweepView::PlaceFrameAtTop(int w, int h) {
     }
 }
 
+TCycleSweepView::TSubViewArea TCycleSweepView::PlaceFrameOverTop(double share) {
+    const OWL::TRect area = ClientArea();
+    const int h = area.Height();
+    const TSubViewArea below{area.Width(), h, static_cast<int>(h * share)};
+    PlaceFrameAtTop(below.Width, below.Top);
+    return below;
+}
+
 void TCycleSweepView::MinimiseOthers() {
     if (OWL::TWindow* client = MDIClient()) {
         client->ForEach(DoMinimizeChildren, Parent);

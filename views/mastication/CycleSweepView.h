@@ -84,6 +84,15 @@ protected:
     // Brings this view's frame back from its icon and gives it the top left
     // w x h of the MDI client.
     void PlaceFrameAtTop(int w, int h);
+    // The MDI client's width and height, and the y below this view's frame
+    // once PlaceFrameAtTop has given the frame the top `share` of the
+    // client's height: the sub-views go under it.
+    struct TSubViewArea {
+        int Width;
+        int Height;
+        int Top;
+    };
+    TSubViewArea PlaceFrameOverTop(double share);
     // Minimises every other window of the MDI client.
     void MinimiseOthers();
     // Moves a sub-view's frame behind this frame, shown and not activated.

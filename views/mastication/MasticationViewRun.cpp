@@ -164,11 +164,7 @@ bool TMasticationView::BeginZoom(bool minimizeOthers) {
     if (minimizeOthers) {
         MinimiseOthers();
     }
-    const OWL::TRect area = ClientArea();
-    const int w = area.Width();
-    const int h = area.Height();
-    const int cy = static_cast<int>(h * 0.33);
-    PlaceFrameAtTop(w, cy);
+    const auto [w, h, cy] = PlaceFrameOverTop(0.33);
     if (ViewAlive(XYView)) {
         if (OWL::TWindow* frame = FrameOf(XYView)) {
             frame->ShowWindow(SW_SHOWNORMAL);
@@ -298,11 +294,7 @@ void TMasticationView::CmComputeACP() {
         RestoreLayout();
         return;
     }
-    const OWL::TRect area = ClientArea();
-    const int w = area.Width();
-    const int h = area.Height();
-    const int cy = static_cast<int>(h * 0.33);
-    PlaceFrameAtTop(w, cy);
+    const auto [w, h, cy] = PlaceFrameOverTop(0.33);
     ACPView = OpenView("ACP", *MasticationDoc);
     PlaceBehind(ACPView, 0, cy, w / 2, h - cy);
     if (ViewAlive(SummaryView)) {
@@ -346,11 +338,7 @@ void TMasticationView::Cm3DSkull() {
         return;
     }
     ZoomWidth = kSkullCursorSamples;
-    const OWL::TRect area = ClientArea();
-    const int w = area.Width();
-    const int h = area.Height();
-    const int cy = static_cast<int>(h * 0.33);
-    PlaceFrameAtTop(w, cy);
+    const auto [w, h, cy] = PlaceFrameOverTop(0.33);
     MakeSkullCursor();
     SetCapture();
     Hourglass(true);

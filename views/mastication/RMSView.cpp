@@ -557,11 +557,7 @@ void TRMSView::CmComputeACC() {
         RestoreLayout();
         return;
     }
-    const OWL::TRect area = ClientArea();
-    const int w = area.Width();
-    const int h = area.Height();
-    const int y = h / 2;
-    PlaceFrameAtTop(w, y);
+    const auto [w, h, y] = PlaceFrameOverTop(0.5);
     // An open ACC view shows the new average itself: it is reused, not
     // opened a second time.
     OpenOrShow(ACCView, "ACC");
@@ -721,11 +717,7 @@ bool TRMSView::BeginZoom(bool minimizeOthers) {
     if (minimizeOthers) {
         MinimiseOthers();
     }
-    const OWL::TRect area = ClientArea();
-    const int w = area.Width();
-    const int h = area.Height();
-    const int cy = static_cast<int>(h * 0.5);
-    PlaceFrameAtTop(w, cy);
+    const auto [w, h, cy] = PlaceFrameOverTop(0.5);
     if (OpenRMSZoomView()) {
         if (OWL::TWindow* frame = ZoomView->GetParentO()) {
             frame->SetWindowPos(Parent ? Parent->GetHandle() : nullptr, 0, cy, w / 3, h - cy,
