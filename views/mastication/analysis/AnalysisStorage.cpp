@@ -1,6 +1,7 @@
 #include "views/mastication/analysis/AnalysisStorage.h"
 
 #include "database/FirebirdDatabase.h"
+#include "docview/SummaryDocument.h"
 #include "docview/SummaryStorage.h"
 #include "platform/owl/Application.h"
 #include "platform/owl/Frame.h"
@@ -31,6 +32,27 @@ bool AskTitle(const char* caption, std::string& title) {
         title = std::string(buffer, strnlen(buffer, sizeof buffer));
     }
     return true;
+}
+
+IBPP::Transaction StartAnalysisWrite(TSummaryDocument& doc, const char* caption, bool force) {
+    std::string title = doc.GetTitle();
+    if (!AskTitle(caption, title)) {
+        return IBPP::Transaction();
+    }
+    doc.SetTitle(title.c_str());
+    return clydocvw::StartSummaryWrite(doc, force, true);
+}
+
+void DeleteAnalysis(IBPP::Statement& st, int number) {
+    st->Prepare("delete from ANALYSIS where ANALYSISNUM = ?");
+    st->Set(1, static_cast<int32_t>(number));
+    st->Execute();
+}
+
+void MarkStored(TSummaryDocument& doc, int number) {
+    doc.SetDirty(false);
+    doc.SetSaved(true);
+    doc.SetAnalysisNumber(number);
 }
 
 void InsertCycleRows(IBPP::Statement& st, int number, const std::vector<TCycle>& cycles) {
@@ -113,6 +135,30 @@ void EndReading(IBPP::Transaction& transaction) {
     } catch (const IBPP::Exception&) {
         clydocvw::RollBack(transaction);
     }
+}
+
+std::optional<std::string> ReadStoredAnalysis(TSummaryDocument& doc, IBPP::Database database,
+                                              IBPP::Transaction& transaction,
+                                              const TStoredAnalysisKey& key, const char* failure,
+                                              const std::function<void()>& readRows) {
+    std::string title;
+    std::string narrative;
+    try {
+        if (!ReadAnalysisRow(database, transaction, key.Number, key.Trace, key.Type, title,
+                             narrative)) {
+            EndReading(transaction);
+            return std::nullopt;
+        }
+        readRows();
+    } catch (const IBPP::Exception&) {
+        clydocvw::RollBack(transaction);
+        ::MessageBox(::GetFocus(), failure, "Database Error", MB_OK | MB_ICONEXCLAMATION);
+        return std::nullopt;
+    }
+    EndReading(transaction);
+    doc.SetTitle(title.c_str());
+    doc.SetAnalysisNumber(key.Number);
+    return narrative;
 }
 
 } // namespace clychwvw

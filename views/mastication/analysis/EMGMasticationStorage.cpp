@@ -141,10 +141,7 @@ int WriteAnalysis(TEMGMasticationDocument& doc, IBPP::Database database,
     clychwvw::InsertCycleRows(st, number, doc.Cycles());
     InsertMuscleRows(st, number, doc);
     if (previous != 0) {
-        // The delete triggers take the old analysis's rows along.
-        st->Prepare("delete from ANALYSIS where ANALYSISNUM = ?");
-        st->Set(1, static_cast<int32_t>(previous));
-        st->Execute();
+        clychwvw::DeleteAnalysis(st, previous);
     }
     transaction->Commit();
     return number;
@@ -231,13 +228,7 @@ bool TEMGMasticationDocument::Commit(bool force) {
         return false;
     }
     const int previous = GetAnalysisNumber();
-    std::string title = GetTitle();
-    if (!clychwvw::AskTitle(kSaveCaption, title)) {
-        return false;
-    }
-    SetTitle(title.c_str());
-
-    IBPP::Transaction transaction = clydocvw::StartSummaryWrite(*this, force, true);
+    IBPP::Transaction transaction = clychwvw::StartAnalysisWrite(*this, kSaveCaption, force);
     if (transaction.intf() == nullptr) {
         return false;
     }
@@ -260,9 +251,7 @@ bool TEMGMasticationDocument::Commit(bool force) {
         ::MessageBox(::GetFocus(), e.ErrorMessage(), "DB ERROR", MB_OK | MB_ICONSTOP);
         return false;
     }
-    SetDirty(false);
-    SetSaved(true);
-    SetAnalysisNumber(number);
+    clychwvw::MarkStored(*this, number);
     return true;
 }
 
@@ -278,31 +267,21 @@ bool TEMGMasticationDocument::Open(int, const char* path) {
     }
     IBPP::Database database = clydocvw::SummaryDatabase(*this)->GetDatabase();
 
-    std::string title;
-    std::string narrative;
     std::optional<TStoredRMSSummary> summary;
     std::vector<TCycle> cycles;
-    try {
-        // Only an EMG mastication analysis of this recording opens here.
-        if (!clychwvw::ReadAnalysisRow(database, transaction, *number,
-                                       static_cast<int>(RMSDocument->GetTraceNumber()),
-                                       kAnalysisType, title, narrative)) {
-            clychwvw::EndReading(transaction);
-            return false;
-        }
-        const TStorageColumns columns = ReadStorageColumns(database, transaction);
-        summary = ReadSummaryRow(database, transaction, *number, columns.Thresholds);
-        cycles = clychwvw::ReadCycleRows(database, transaction, *number);
-    } catch (const IBPP::Exception&) {
-        clydocvw::RollBack(transaction);
-        ::MessageBox(::GetFocus(), "The stored RMS mastication summary could not be read.",
-                     "Database Error", MB_OK | MB_ICONEXCLAMATION);
+    // Only an EMG mastication analysis of this recording opens here.
+    const clychwvw::TStoredAnalysisKey key{
+        *number, static_cast<int>(RMSDocument->GetTraceNumber()), kAnalysisType};
+    const std::optional<std::string> narrative = clychwvw::ReadStoredAnalysis(
+        *this, database, transaction, key, "The stored RMS mastication summary could not be read.",
+        [&] {
+            const TStorageColumns columns = ReadStorageColumns(database, transaction);
+            summary = ReadSummaryRow(database, transaction, *number, columns.Thresholds);
+            cycles = clychwvw::ReadCycleRows(database, transaction, *number);
+        });
+    if (!narrative) {
         return false;
     }
-    clychwvw::EndReading(transaction);
-
-    SetTitle(title.c_str());
-    SetAnalysisNumber(*number);
     if (summary) {
         // The trace the cycles were measured on: rebuilt with the stored
         // time constant when it differs, before the cycles are placed on it.
@@ -324,7 +303,7 @@ bool TEMGMasticationDocument::Open(int, const char* path) {
     // The stored analysis has no average until the views compute it.
     DiscardACC();
     SetCycles(cycles);
-    SetNarrativeText(narrative);
+    SetNarrativeText(*narrative);
     NotifyRMSViews(kAnalysisChanged, nullptr);
     SetSaved(true);
     SetDirty(false);

@@ -177,10 +177,7 @@ int WriteAnalysis(TMasticationDocument& doc, IBPP::Database database, IBPP::Tran
         st->Set(1, static_cast<int32_t>(number));
         st->Set(2, static_cast<int32_t>(previous));
         st->Execute();
-        // The delete triggers take the old analysis's rows along.
-        st->Prepare("delete from ANALYSIS where ANALYSISNUM = ?");
-        st->Set(1, static_cast<int32_t>(previous));
-        st->Execute();
+        clychwvw::DeleteAnalysis(st, previous);
     }
     transaction->Commit();
     return number;
@@ -262,13 +259,8 @@ bool TMasticationDocument::Commit(bool force) {
         return true;
     }
     const int previous = GetAnalysisNumber();
-    std::string title = GetTitle();
-    if (!clychwvw::AskTitle("Save Mastication Summary", title)) {
-        return false;
-    }
-    SetTitle(title.c_str());
-
-    IBPP::Transaction transaction = clydocvw::StartSummaryWrite(*this, force, true);
+    IBPP::Transaction transaction =
+        clychwvw::StartAnalysisWrite(*this, "Save Mastication Summary", force);
     if (transaction.intf() == nullptr) {
         return false;
     }
@@ -282,9 +274,7 @@ bool TMasticationDocument::Commit(bool force) {
                      "Database Error", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    SetDirty(false);
-    SetSaved(true);
-    SetAnalysisNumber(number);
+    clychwvw::MarkStored(*this, number);
     return true;
 }
 
@@ -302,30 +292,20 @@ bool TMasticationDocument::Open(int, const char* path) {
     const RawDataFile* recording = GetData();
     const std::uint32_t frames = recording ? recording->SampleCount() : 0;
 
-    std::string title;
-    std::string narrative;
     std::optional<TStoredSummary> summary;
     std::vector<TCycle> cycles;
-    try {
-        // Only a mastication analysis of this recording opens here.
-        if (!clychwvw::ReadAnalysisRow(database, transaction, *number,
-                                       static_cast<int>(RecordingDocument->GetTraceNumber()),
-                                       kAnalysisType, title, narrative)) {
-            clychwvw::EndReading(transaction);
-            return false;
-        }
-        summary = ReadSummaryRow(database, transaction, *number);
-        cycles = ReadCycleRows(database, transaction, *number, frames);
-    } catch (const IBPP::Exception&) {
-        clydocvw::RollBack(transaction);
-        ::MessageBox(::GetFocus(), "The stored mastication analysis could not be read.",
-                     "Database Error", MB_OK | MB_ICONEXCLAMATION);
+    // Only a mastication analysis of this recording opens here.
+    const clychwvw::TStoredAnalysisKey key{
+        *number, static_cast<int>(RecordingDocument->GetTraceNumber()), kAnalysisType};
+    const std::optional<std::string> narrative = clychwvw::ReadStoredAnalysis(
+        *this, database, transaction, key, "The stored mastication analysis could not be read.",
+        [&] {
+            summary = ReadSummaryRow(database, transaction, *number);
+            cycles = ReadCycleRows(database, transaction, *number, frames);
+        });
+    if (!narrative) {
         return false;
     }
-    clychwvw::EndReading(transaction);
-
-    SetTitle(title.c_str());
-    SetAnalysisNumber(*number);
     if (summary) {
         StandardDeviationLimit(summary->SDLimit);
         LeftSide(summary->Left);
@@ -338,7 +318,7 @@ bool TMasticationDocument::Open(int, const char* path) {
     for (int i = 0; i < 5; ++i) {
         Classes[i] = summary ? summary->Classes[i] : ClassNone;
     }
-    SetNarrativeText(narrative);
+    SetNarrativeText(*narrative);
     NotifyViews(kAnalysisChanged, 0);
     SetSaved(true);
     SetDirty(false);
