@@ -17,12 +17,6 @@ using OWL::TPoint;
 
 namespace {
 
-// Jaw-tracking channel numbers.
-constexpr int kAPChannel = 0;
-constexpr int kVerticalChannel = 1;
-constexpr int kLateralChannel = 3;
-// Millimetres per unit of a jaw-tracking sample difference times its gain.
-constexpr double kMillimetresPerGain = 80.0;
 // Recordings shorter than this draw no traces.
 constexpr unsigned kFewestFrames = 50;
 // A growing recording takes its rest position over its first frames.
@@ -40,7 +34,6 @@ constexpr int kFrontalColour = 19;
 constexpr int kHorizontalColour = 20;
 
 using chewvalues::Trunc;
-using chewvalues::Finite;
 using chewvalues::Ratio;
 
 // A label text of the main program's string table, at most 39 characters.
@@ -60,12 +53,7 @@ TChew_XYDataSet::TChew_XYDataSet(TPoint /*position*/, TPoint lowerLeft, TPoint u
                                  double scaleFactor, int /*units*/)
     : TDataSet(data, scales) {
     RawDataFile& file = *data;
-    VerticalIndex = file.GetChannelOrder(kVerticalChannel);
-    APIndex = file.GetChannelOrder(kAPChannel);
-    LateralIndex = file.GetChannelOrder(kLateralChannel);
-    VerticalFactor = Finite(file.gain_as_float(VerticalIndex) * kMillimetresPerGain);
-    APFactor = Finite(file.gain_as_float(APIndex) * kMillimetresPerGain);
-    LateralFactor = Finite(file.gain_as_float(LateralIndex) * kMillimetresPerGain);
+    TakeJawChannels(file);
 
     const int x0 = lowerLeft.x;
     const int y0 = lowerLeft.y;

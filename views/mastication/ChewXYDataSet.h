@@ -17,6 +17,7 @@
 #include "docview/DataSet.h"
 #include "platform/win/WinGdiTypes.h"
 #include "shared/Export.h"
+#include "views/mastication/JawChannels.h"
 
 class RawDataFile;
 
@@ -27,7 +28,7 @@ constexpr short kChewFrontalPlot = 17;
 constexpr short kChewSagittalPlot = 18;
 constexpr short kChewHorizontalPlot = 19;
 
-class CLY_EXPORT TChew_XYDataSet : public TDataSet {
+class CLY_EXPORT TChew_XYDataSet : public TDataSet, public TJawChannels {
 public:
     // The plots fill the square cells of the area from lowerLeft to
     // upperRight; `colours` is the display colour table (entries 17 to 20
@@ -55,12 +56,6 @@ public:
     TDataChannel* GetSagittalChannel() const { return SagittalChannel; }
     TDataChannel* GetHorizontalChannel() const { return HorizontalChannel; }
     TDataChannel* GetVelocityChannel() const { return VelocityChannel; }
-    double GetVerticalFactor() const { return VerticalFactor; }
-    double GetAPFactor() const { return APFactor; }
-    double GetLateralFactor() const { return LateralFactor; }
-    int GetAPIndex() const { return APIndex; }
-    int GetVerticalIndex() const { return VerticalIndex; }
-    int GetLateralIndex() const { return LateralIndex; }
     // The side of the square plots.
     int PlotSize() const { return Size; }
 
@@ -70,12 +65,6 @@ protected:
     // Whether the three jaw-tracking channels lie inside a frame.
     bool HasJawChannels() const;
 
-    double VerticalFactor = 0.0;
-    double APFactor = 0.0;
-    double LateralFactor = 0.0;
-    int APIndex = 255;
-    int VerticalIndex = 255;
-    int LateralIndex = 255;
     TDataChannel* FrontalChannel = nullptr;
     TDataChannel* HorizontalChannel = nullptr;
     TDataChannel* SagittalChannel = nullptr;

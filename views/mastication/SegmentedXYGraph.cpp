@@ -19,12 +19,6 @@ using OWL::TRect;
 
 namespace {
 
-// Jaw-tracking channel numbers.
-constexpr int kAPChannel = 0;
-constexpr int kVerticalChannel = 1;
-constexpr int kLateralChannel = 3;
-// Millimetres per unit of a jaw-tracking sample difference times its gain.
-constexpr double kMillimetresPerGain = 80.0;
 // A plot l units long spans 1/1.75 of the full sample range.
 constexpr double kPlotSpan = 1.75;
 
@@ -41,7 +35,6 @@ enum Phase { Opening = 1, Closing = 2, Occlusal = 3 };
 constexpr int kReservedColumns = 500;
 
 using chewvalues::Trunc;
-using chewvalues::Finite;
 using chewvalues::Ratio;
 
 bool InFrame(int slot, int channels) {
@@ -63,12 +56,7 @@ TSegmentedXYDataSet::TSegmentedXYDataSet(RawDataFile* data, TPoint /*position*/,
     ClosingPen = std::make_unique<OWL::TPen>(ClosingColor, 1, PS_SOLID);
     OcclusalPen = std::make_unique<OWL::TPen>(OcclusalColor, 1, PS_SOLID);
 
-    VerticalIndex = file.GetChannelOrder(kVerticalChannel);
-    APIndex = file.GetChannelOrder(kAPChannel);
-    LateralIndex = file.GetChannelOrder(kLateralChannel);
-    VerticalFactor = Finite(file.gain_as_float(VerticalIndex) * kMillimetresPerGain);
-    APFactor = Finite(file.gain_as_float(APIndex) * kMillimetresPerGain);
-    LateralFactor = Finite(file.gain_as_float(LateralIndex) * kMillimetresPerGain);
+    TakeJawChannels(file);
 
     const int x2 = lowerLeft.x;
     const int y2 = lowerLeft.y;

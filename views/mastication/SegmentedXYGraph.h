@@ -20,6 +20,7 @@
 #include "platform/owl/GdiObjects.h"
 #include "platform/win/WinGdiTypes.h"
 #include "shared/Export.h"
+#include "views/mastication/JawChannels.h"
 
 #include <memory>
 #include <vector>
@@ -32,7 +33,7 @@ constexpr short kSegmentFrontalPlot = 17;
 constexpr short kSegmentSagittalPlot = 18;
 constexpr short kSegmentHorizontalPlot = 19;
 
-class CLY_EXPORT TSegmentedXYDataSet : public TDataSet {
+class CLY_EXPORT TSegmentedXYDataSet : public TDataSet, public TJawChannels {
 public:
     // Lays out one column between lowerLeft and upperRight (logical units)
     // for cycle `cycle`; `scales` are the 16 display scale factors by slot
@@ -60,9 +61,6 @@ public:
     TDataChannel* GetFrontalChannel() const { return FrontalChannel; }
     TDataChannel* GetHorizontalChannel() const { return HorizontalChannel; }
     TDataChannel* GetSagittalChannel() const { return SagittalChannel; }
-    double GetVerticalFactor() const { return VerticalFactor; }
-    double GetAPFactor() const { return APFactor; }
-    double GetLateralFactor() const { return LateralFactor; }
     // Whether the recording holds the three jaw-tracking channels; a
     // column without them plots nothing.
     bool HasJawChannels() const;
@@ -70,12 +68,6 @@ public:
 protected:
     void TakeBaselines();
 
-    double VerticalFactor = 0.0;
-    double APFactor = 0.0;
-    double LateralFactor = 0.0;
-    int APIndex = 255;
-    int VerticalIndex = 255;
-    int LateralIndex = 255;
     short Cycle = 0;
     unsigned TurningPoint = 0;
     unsigned OcclusionStart = 0;
