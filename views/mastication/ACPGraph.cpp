@@ -9,11 +9,11 @@
 #include "platform/owl/Gdi.h"
 #include "views/mastication/FiniteValues.h"
 #include "views/mastication/MasticationViewModule.h"
+#include "views/mastication/ValueText.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,16 +32,6 @@ using chewvalues::Trunc;
 
 double Ratio(double numerator, double denominator) {
     return denominator != 0.0 && std::isfinite(denominator) ? numerator / denominator : 0.0;
-}
-
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string FormatInt(int value) {
-    return std::to_string(value);
 }
 
 int ScreenTextHeight(const std::string& text) {
@@ -522,7 +512,7 @@ void TACPGraph::DrawGrid(OWL::TDC& dc) {
         Dh = 5.0;
     }
     const bool left = Doc->LeftSide();
-    const std::string depthText = FormatInt(Trunc(D));
+    const std::string depthText = std::to_string(Trunc(D));
     const int leftLabelWidth = dc.GetTextExtent(depthText).cx;
 
     // The y axis: a line from the origin to `depth`, ticks every 0.2 units.
@@ -545,7 +535,7 @@ void TACPGraph::DrawGrid(OWL::TDC& dc) {
             if (longTick) {
                 dc.MoveTo(at.x - t, at.y);
                 dc.LineTo(at.x + t + 1, at.y);
-                const std::string label = FormatInt(Trunc(std::fabs(sign * value)));
+                const std::string label = std::to_string(Trunc(std::fabs(sign * value)));
                 const int height = dc.GetTextExtent(label).cy;
                 const int x = left ? o.x - 6 - leftLabelWidth : o.x + 6;
                 dc.TextOut(x, at.y + height / 2, label);
@@ -589,8 +579,8 @@ void TACPGraph::DrawGrid(OWL::TDC& dc) {
             if (longTick || allLong) {
                 dc.MoveTo(at.x, o.y - t);
                 dc.LineTo(at.x, o.y + t);
-                const std::string label = velocity ? FormatInt(Trunc(std::fabs(value) + 0.5))
-                                                   : Format("%g", std::fabs(value));
+                const std::string label = velocity ? std::to_string(Trunc(std::fabs(value) + 0.5))
+                                                   : FormatText("%g", std::fabs(value));
                 const OWL::TSize extent = dc.GetTextExtent(label);
                 const int y = above ? o.y + 4 + extent.cy : o.y - 5;
                 dc.TextOut(at.x - extent.cx / 2, y, label);
@@ -849,18 +839,21 @@ void TACPGraph::DrawNormalPoint(OWL::TDC& dc, int i) {
 void TACPGraph::FinishNormal(OWL::TDC& dc) {
     PatternView p;
     if (ReadPattern(Doc, p)) {
-        const double v = p.TCPVertical->Mean(0) * p.r;
-        const double a = p.TCPAntPost->Mean(0) * p.r;
-        const double l = p.TCPLateral->Mean(0) * p.m * p.r;
-        SagittalChannel->DisplayPoint(dc, a, v, nullptr);
-        FrontalChannel->DisplayPoint(dc, l, v, nullptr);
-        HorizontalChannel->DisplayPoint(dc, l, a, nullptr);
-        VelocityChannel->DisplayPoint(dc, 0.0, v, nullptr);
+        PlotNormalTerminal(dc, p.TCPVertical->Mean(0) * p.r, p.TCPAntPost->Mean(0) * p.r,
+                           p.TCPLateral->Mean(0) * p.m * p.r);
     }
     for (TDataChannel* c : {FrontalChannel.get(), SagittalChannel.get(), HorizontalChannel.get()}) {
         c->PlotColor(OpeningColor, 1, 0);
     }
     NormalPending = false;
+}
+
+void TACPGraph::PlotNormalTerminal(OWL::TDC& dc, double vertical, double antPost,
+                                   double lateral) {
+    SagittalChannel->DisplayPoint(dc, antPost, vertical, nullptr);
+    FrontalChannel->DisplayPoint(dc, lateral, vertical, nullptr);
+    HorizontalChannel->DisplayPoint(dc, lateral, antPost, nullptr);
+    VelocityChannel->DisplayPoint(dc, 0.0, vertical, nullptr);
 }
 
 void TACPGraph::DrawNormalACP(OWL::TDC& dc, int slow) {
@@ -878,13 +871,8 @@ void TACPGraph::DrawNormalACP(OWL::TDC& dc, int slow) {
                             VelocityChannel.get()}) {
         c->PlotColor(grid, 1, 0);
     }
-    const double v = p.TCPVertical->Mean(0) * p.r;
-    const double a = p.TCPAntPost->Mean(0) * p.r;
-    const double l = p.TCPLateral->Mean(0) * p.m * p.r;
-    SagittalChannel->DisplayPoint(dc, a, v, nullptr);
-    FrontalChannel->DisplayPoint(dc, l, v, nullptr);
-    HorizontalChannel->DisplayPoint(dc, l, a, nullptr);
-    VelocityChannel->DisplayPoint(dc, 0.0, v, nullptr);
+    PlotNormalTerminal(dc, p.TCPVertical->Mean(0) * p.r, p.TCPAntPost->Mean(0) * p.r,
+                       p.TCPLateral->Mean(0) * p.m * p.r);
     if (slow) {
         // The first point now, the others as they come due.
         DrawNormalPoint(dc, 0);

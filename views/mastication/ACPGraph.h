@@ -107,6 +107,9 @@ protected:
     void DrawNormalPoint(OWL::TDC& dc, int i);
     // Back to the normal start and the channels' colours restored.
     void FinishNormal(OWL::TDC& dc);
+    // Plots the point the normal pattern starts from and returns to (its
+    // TCP means) on the four plots; the speed plot takes it at speed 0.
+    void PlotNormalTerminal(OWL::TDC& dc, double vertical, double antPost, double lateral);
 
     TMasticationDocument* Doc;
     OWL::TColor OpeningColor;

@@ -9,12 +9,12 @@
 #include "platform/owl/DC.h"
 #include "views/egn/XYDataSet.h"
 #include "views/mastication/MasticationViewModule.h"
+#include "views/mastication/ValueText.h"
 #include "views/mastication/analysis/Cycle.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 using OWL::TColor;
@@ -31,16 +31,6 @@ int Trunc(double v) {
         return 0;
     }
     return static_cast<int>(std::fmax(-1.0e8, std::fmin(1.0e8, v)));
-}
-
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string FormatInt(int value) {
-    return std::to_string(value);
 }
 
 // A string of this library, at most 39 characters.
@@ -640,8 +630,8 @@ void TChewingMotionGraph::DrawPanelAxes(OWL::TDC& dc, TXYMotionChannel& channel,
                     dc.MoveTo(x, o.y - 4);
                     dc.LineTo(x, o.y + 4);
                     const std::string text = spec.VelocityLabels
-                                                 ? FormatInt(Trunc(std::fabs(t) + 0.5))
-                                                 : Format("%g", std::fabs(t));
+                                                 ? std::to_string(Trunc(std::fabs(t) + 0.5))
+                                                 : FormatText("%g", std::fabs(t));
                     const OWL::TSize extent = dc.GetTextExtent(text);
                     const int top = spec.LabelBelow ? o.y - 5 : o.y + 4 + extent.cy;
                     dc.TextOut(x - extent.cx / 2, top, text);
@@ -668,7 +658,7 @@ void TChewingMotionGraph::DrawPanelAxes(OWL::TDC& dc, TXYMotionChannel& channel,
             if (i % 5 == 0 && i != 0) {
                 dc.MoveTo(o.x - 4, y);
                 dc.LineTo(o.x + 5, y);
-                const std::string text = FormatInt(std::abs(Trunc(value)));
+                const std::string text = std::to_string(std::abs(Trunc(value)));
                 dc.TextOut(o.x + labelOffset, y + dc.GetTextExtent(text).cy / 2, text);
             } else {
                 dc.MoveTo(o.x - 1, y);
@@ -700,7 +690,7 @@ void TChewingMotionGraph::DrawGrid(OWL::TDC& dc) {
     // the patient chews on the left (the paths then lie right of it).
     int labelOffset = 4 + 2;
     if (Doc && Doc->LeftSide()) {
-        const std::string widest = FormatInt(std::abs(Trunc(yMin)));
+        const std::string widest = std::to_string(std::abs(Trunc(yMin)));
         labelOffset = -6 - dc.GetTextExtent(widest).cx;
     }
     const double velocityEnd = 175.0;

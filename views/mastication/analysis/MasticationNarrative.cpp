@@ -2,13 +2,12 @@
 // chewing pattern, its phase times, turning point and lateral width.
 
 #include "data/RawDataFile.h"
+#include "views/mastication/ValueText.h"
 #include "views/mastication/analysis/MasticationDocument.h"
 
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -20,16 +19,8 @@ void Append(std::string& out, const char* format, ...) __attribute__((format(pri
 void Append(std::string& out, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    out += FormatTextV(format, args);
     va_end(args);
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, again);
-        out.append(buffer.data(), static_cast<std::size_t>(length));
-    }
-    va_end(again);
 }
 
 // A value fit to print: NaN or infinity (a series of no cycles) prints 0.
