@@ -1,5 +1,7 @@
 #include "tests/docview/text/TextTestSupport.h"
 
+#include "tests/docview/core/TestApplication.h"
+
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/Window.h"
@@ -13,20 +15,12 @@ namespace texttest {
 
 void TextViewTest::SetUp() {
     docviewtest::EnsureQtApp();
-    app_ = std::make_unique<OWL::TApplication>("Calyra");
-    frame_ = new OWL::TMDIFrame("Calyra", 0);
-    frame_->Attr.W = 1200;
-    frame_->Attr.H = 900;
-    app_->SetMainWindow(frame_);
-    app_->SetDocManager(new OWL::TDocManager(2, app_.get()));
+    frame_ = docviewtest::StartApplication(app_, 1200, 900);
     ASSERT_TRUE(frame_->Create());
 }
 
 void TextViewTest::TearDown() {
-    for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
-        doc->SetDirty(false);
-        delete doc;
-    }
+    docviewtest::DeleteDocuments(*app_);
     app_.reset();
     docviewtest::ProcessEvents();
 }
@@ -42,13 +36,7 @@ OWL::TView* TextViewTest::OpenView(OWL::TDocument& doc, OWL::TDocTemplate& tpl, 
 }
 
 void SizeClient(OWL::TWindow& view, int width, int height) {
-    OWL::TWindow* child = view.GetParentO();
-    ASSERT_NE(child, nullptr);
-    RECT outer{0, 0, width, height};
-    ::AdjustWindowRectEx(&outer, child->Attr.Style, FALSE, child->Attr.ExStyle);
-    child->SetWindowPos(nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-    docviewtest::ProcessEvents();
+    ASSERT_TRUE(docviewtest::SizeClient(view, width, height)) << "the view has no MDI child";
 }
 
 QImage PrintPage(OWL::TWindow& window, const std::string& name, int dpi) {

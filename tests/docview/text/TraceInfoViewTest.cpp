@@ -2,6 +2,7 @@
 // drawn on grey on the screen and printed on white; right clicks correct
 // the sample rate or maximum opening, or ask the program to add a view.
 
+#include "tests/docview/core/TestApplication.h"
 #include "tests/docview/text/TextTestSupport.h"
 
 #include "data/RawDataFile.h"
@@ -70,18 +71,11 @@ protected:
         docviewtest::EnsureQtApp();
         app_ = std::make_unique<AddViewApp>();
         frame_ = new OWL::TMDIFrame("Calyra", 0);
-        frame_->Attr.W = 1200;
-        frame_->Attr.H = 900;
-        app_->SetMainWindow(frame_);
-        app_->SetDocManager(new OWL::TDocManager(2, app_.get()));
+        docviewtest::SetMainFrame(*app_, frame_, 1200, 900);
         ASSERT_TRUE(frame_->Create());
     }
     void TearDown() override {
-        for (OWL::TDocument* doc :
-             std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
-            doc->SetDirty(false);
-            delete doc;
-        }
+        docviewtest::DeleteDocuments(*app_);
         app_.reset();
         docviewtest::ProcessEvents();
     }

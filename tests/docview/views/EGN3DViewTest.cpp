@@ -4,6 +4,7 @@
 // marker spheres, print mode; and the view's keys and animation.
 
 #include "tests/docview/views/JawMotionRecording.h"
+#include "tests/docview/views/View3DTestSupport.h"
 #include "tests/platform/ogl/OglTestSupport.h"
 
 #include "docview/DataDocument.h"
@@ -28,6 +29,7 @@ using ogltest::Rgb;
 
 namespace {
 
+using viewtest::ShowsNear;
 constexpr std::uint32_t kOpening = Rgb(255, 0, 0);   // colour table entry 19
 constexpr std::uint32_t kClosing = Rgb(0, 255, 255); // entry 15
 constexpr std::uint32_t kForwardMarker = Rgb(255, 0, 255);
@@ -45,11 +47,7 @@ protected:
 
     void Open(std::unique_ptr<RawDataFile> data) {
         Trace.AttachData(data.release());
-        View = std::make_unique<TEGN3DView>(Trace, nullptr);
-        View->Attr.W = 600;
-        View->Attr.H = 450;
-        ASSERT_TRUE(View->Create());
-        ASSERT_TRUE(View->HasRenderingContext());
+        ASSERT_NO_FATAL_FAILURE(viewtest::Create3DView(View, Trace, 600, 450));
     }
     void OpenDefault() {
         auto data = jawtest::MakeJawRecording(kUnitsPerFrame);
@@ -78,14 +76,6 @@ protected:
     Vec PathPoint(int k) {
         TEGN_3D_Document& doc = *View->GetModelDocument();
         return doc.GetObjectA(0)->GetVertexList()->Vertices[k].Position.XYZ() * doc.GetAxisScale();
-    }
-    // Whether `colour` shows within `radius` pixels of `at`.
-    static bool ShowsNear(const QImage& image, QPoint at, std::uint32_t colour, int radius = 2,
-                          int tolerance = 24) {
-        return ogltest::Count(image, colour, std::max(0, at.x() - radius),
-                              std::max(0, at.y() - radius),
-                              std::min(image.width(), at.x() + radius + 1),
-                              std::min(image.height(), at.y() + radius + 1), tolerance) > 0;
     }
 
     TDataDocument Trace;

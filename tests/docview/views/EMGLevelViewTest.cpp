@@ -2,6 +2,7 @@
 // by the display scale, levels over the 400 ms window (analytic fixtures),
 // drawing on screen and on paper, the copy of the levels as text.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 
 #include "data/ChannelRecord.h"
@@ -31,6 +32,8 @@ using OWL::TRect;
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
 using LevelTemplate = OWL::TDocTemplateT<TDataDocument, TEMGLevelView>;
 
 // A 16-bit recording at 1000 Hz with the vertical jaw channel and the EMG
@@ -76,18 +79,8 @@ protected:
     }
 
     TEMGLevelView* Open(std::unique_ptr<RawDataFile> recording, int width = 800, int height = 600) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&levelTemplate_);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
-        auto* view = dynamic_cast<TEMGLevelView*>(
-            app_->GetDocManager()->CreateView(*document_, &levelTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        document_ = TraceDocument(std::move(recording), levelTemplate_);
+        return OpenView<TEMGLevelView>(*app_, *document_, levelTemplate_, width, height);
     }
     TEMGLevelView* Open(const docviewtest::RecordingOptions& options, int width = 800,
                         int height = 600) {

@@ -3,6 +3,7 @@
 // the key "ZOOM". And recordings that are damaged or empty: the views
 // refuse or show them, and never crash.
 
+#include "tests/docview/core/TestApplication.h"
 #include "tests/docview/views/ViewTestSupport.h"
 
 #include "app/shell/ClyDocManager.h"
@@ -39,10 +40,7 @@ protected:
         ASSERT_TRUE(frame_->Create());
     }
     void TearDown() override {
-        for (OWL::TDocument* doc : std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
-            doc->SetDirty(false);
-            delete doc;
-        }
+        docviewtest::DeleteDocuments(*app_);
         app_.reset();
         docviewtest::ProcessEvents();
     }

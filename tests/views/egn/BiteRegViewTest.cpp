@@ -2,6 +2,7 @@
 // plots, marks and their EMG levels, ZQV markers, the reference line, the
 // clear-markers dialog, live mode and the scale controls.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/egn/EgnTestSupport.h"
 
@@ -16,6 +17,8 @@
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
 using OWL::TColor;
 using OWL::TPoint;
 
@@ -54,17 +57,8 @@ protected:
     }
 
     BiteProbe* Open(const docviewtest::RecordingOptions& options, int width = 900, int height = 600) {
-        auto* document = new TDataDocument(nullptr);
-        document->SetTemplate(&biteTemplate_);
-        document->AttachData(docviewtest::MakeRecording(options).release());
-        document->SetDirty(false);
-        auto* view = dynamic_cast<BiteProbe*>(app_->GetDocManager()->CreateView(*document, &biteTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        auto* document = TraceDocument(docviewtest::MakeRecording(options), biteTemplate_);
+        return OpenView<BiteProbe>(*app_, *document, biteTemplate_, width, height);
     }
 
     static RawDataFile& Recording(BiteProbe& view) {

@@ -17,6 +17,7 @@
 #include "docview/EMGLevelView.h"
 #include "platform/owl/Dialog.h"
 #include "platform/win/MessageBox.h"
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/egn/EgnTestSupport.h"
 
@@ -33,6 +34,9 @@ using OWL::TColor;
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
+using viewtest::Enabled;
 class SweepProbe : public TEGNSweepView {
 public:
     explicit SweepProbe(TDataDocument& doc) : TEGNSweepView(doc) {}
@@ -118,17 +122,8 @@ protected:
         return Open(std::move(recording), width, height);
     }
     SweepProbe* Open(std::unique_ptr<RawDataFile> recording, int width = 1000, int height = 600) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&sweep_);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
-        auto* view = dynamic_cast<SweepProbe*>(app_->GetDocManager()->CreateView(*document_, &sweep_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        document_ = TraceDocument(std::move(recording), sweep_);
+        return OpenView<SweepProbe>(*app_, *document_, sweep_, width, height);
     }
     // Zooms and puts the zoom cursor's left edge on a sample.
     static void Zoom(SweepProbe& view) {
@@ -137,11 +132,6 @@ protected:
     }
     static void CursorTo(SweepProbe& view, unsigned sample) {
         view.MoveZoom(view.CursorPositionFromSample(sample));
-    }
-    static bool Enabled(OWL::TWindow& view, UINT id) {
-        OWL::TCommandEnabler ce(id);
-        view.DispatchCommandEnable(ce);
-        return ce.GetEnabled();
     }
     RawDataFile& Recording() { return *document_->GetData(); }
 

@@ -3,6 +3,7 @@
 // gain or a short recording), the paced replay from a timer that Esc ends,
 // and the stored grid setting.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/egn/EgnTestSupport.h"
 
@@ -15,6 +16,8 @@
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
 using OWL::TColor;
 using OWL::TPoint;
 
@@ -26,17 +29,8 @@ protected:
         app_->GetDocManager()->AttachTemplate(template_);
     }
     TTScan_XYView* Open(const docviewtest::RecordingOptions& options, int width = 900, int height = 500) {
-        auto* document = new TDataDocument(nullptr);
-        document->SetTemplate(&template_);
-        document->AttachData(docviewtest::MakeRecording(options).release());
-        document->SetDirty(false);
-        auto* view = dynamic_cast<TTScan_XYView*>(app_->GetDocManager()->CreateView(*document, &template_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        auto* document = TraceDocument(docviewtest::MakeRecording(options), template_);
+        return OpenView<TTScan_XYView>(*app_, *document, template_, width, height);
     }
     // Pixels of a colour in the left or right half of the client.
     static int InHalf(const OWL::TWindow& view, TColor colour, bool right) {

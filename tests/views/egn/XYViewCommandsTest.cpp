@@ -2,7 +2,9 @@
 // opened beside it, the stored analysis it is asked to open, the window
 // arrangement, the recording-type dialog and the frames export.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/egn/XYViewSettings.h"
 #include "tests/views/egn/EgnTestSupport.h"
 
 #include "docview/DataChannel.h"
@@ -30,6 +32,7 @@
 
 namespace {
 
+using viewtest::OpenView;
 using OWL::TColor;
 using OWL::TPoint;
 using namespace clyegnvw;
@@ -47,12 +50,7 @@ class XYViewCommandsTest : public viewtest::ViewTest {
 protected:
     void SetUp() override {
         viewtest::ViewTest::SetUp();
-        AnteriorToLeft(true);
-        FacesOn(false);
-        DisplayXYHorizontal(true);
-        DisplayXYVelocity(true);
-        DisplayXYRotations(false);
-        SetBackgroundColor(TColor::Black);
+        egntest::UseXYTestSettings(false);
         app_->GetDocManager()->AttachTemplate(xyTemplate_);
         app_->GetDocManager()->AttachTemplate(summaryTemplate_);
     }
@@ -68,13 +66,7 @@ protected:
         recording->EGNFunction(function);
         document->AttachData(recording.release());
         document->SetDirty(false);
-        auto* view = dynamic_cast<XYCommandProbe*>(app_->GetDocManager()->CreateView(*document, &xyTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, 900, 600);
-            Repaint(*view);
-        }
-        return view;
+        return OpenView<XYCommandProbe>(*app_, *document, xyTemplate_, 900, 600);
     }
 
     static RawDataFile& Recording(XYCommandProbe& view) {

@@ -2,7 +2,9 @@
 // show, the time-cursor drag, tags, keys, commands and the second
 // recording of the dual view.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/egn/XYViewSettings.h"
 #include "tests/views/egn/EgnTestSupport.h"
 
 #include "docview/DisplaySettings.h"
@@ -19,6 +21,7 @@
 
 namespace {
 
+using viewtest::OpenView;
 using OWL::TColor;
 using OWL::TPoint;
 using namespace clyegnvw;
@@ -43,12 +46,7 @@ class XYViewTest : public viewtest::ViewTest {
 protected:
     void SetUp() override {
         viewtest::ViewTest::SetUp();
-        AnteriorToLeft(true);
-        FacesOn(false);
-        DisplayXYHorizontal(true);
-        DisplayXYVelocity(true);
-        DisplayXYRotations(true);
-        SetBackgroundColor(TColor::Black);
+        egntest::UseXYTestSettings(true);
         app_->GetDocManager()->AttachTemplate(xyTemplate_);
         app_->GetDocManager()->AttachTemplate(dualTemplate_);
         app_->GetDocManager()->AttachTemplate(listenerTemplate_);
@@ -66,14 +64,7 @@ protected:
     }
 
     XYProbe* OpenXY(TDataDocument* document, int width = 900, int height = 600) {
-        auto* view =
-            dynamic_cast<XYProbe*>(app_->GetDocManager()->CreateView(*document, &xyTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        return OpenView<XYProbe>(*app_, *document, xyTemplate_, width, height);
     }
 
     viewtest::EventListener* Listen(TDataDocument* document) {

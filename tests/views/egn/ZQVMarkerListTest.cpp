@@ -1,6 +1,7 @@
 // The ZQV marker list: its lines, the removal of deleted markers, and the
 // dialog run from the X-Y view's command with a driver in place of the user.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/egn/EgnTestSupport.h"
 
@@ -18,6 +19,7 @@
 
 namespace {
 
+using viewtest::TraceDocument;
 using namespace clyegnvw;
 
 // A recording with `markers` ZQV markers of `channels` EMG levels; marker k
@@ -76,10 +78,7 @@ protected:
     }
 
     TXYView* Open(std::unique_ptr<RawDataFile> recording) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&xyTemplate_);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
+        document_ = TraceDocument(std::move(recording), xyTemplate_);
         auto* view =
             dynamic_cast<TXYView*>(app_->GetDocManager()->CreateView(*document_, &xyTemplate_));
         if (view) {

@@ -6,6 +6,7 @@
 #include "views/emg/EMGAverageView.h"
 #include "views/emg/EMGViewModule.h"
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/emg/EmgTestRecordings.h"
 #include "tests/views/emg/EmgViewPictures.h"
@@ -28,6 +29,7 @@ using namespace viewtest;
 
 namespace {
 
+using viewtest::TraceDocument;
 using AverageTemplate = OWL::TDocTemplateT<TEMGAverageDocument, TEMGAverageView>;
 
 constexpr unsigned short kMiddle = 32768;
@@ -60,10 +62,7 @@ protected:
 
     // A trace document holding the recording.
     TDataDocument* Trace(std::unique_ptr<RawDataFile> recording) {
-        auto* trace = new TDataDocument(nullptr);
-        trace->SetTemplate(&sweepTemplate_);
-        trace->AttachData(recording.release());
-        trace->SetDirty(false);
+        auto* trace = TraceDocument(std::move(recording), sweepTemplate_);
         return trace;
     }
     TDataDocument* BurstTrace(unsigned frames = 10000, unsigned short rate = 1000) {
@@ -74,14 +73,7 @@ protected:
     TEMGAverageView* OpenView(TDataDocument* trace, int width = 1000, int height = 700) {
         auto* average = new TEMGAverageDocument(trace);
         average->SetTemplate(&averageTemplate_);
-        auto* view = dynamic_cast<TEMGAverageView*>(
-            app_->GetDocManager()->CreateView(*average, &averageTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        return viewtest::OpenView<TEMGAverageView>(*app_, *average, averageTemplate_, width, height);
     }
 
     static void ShowRange(TEMGAverageView& view, unsigned first, unsigned width) {

@@ -6,6 +6,7 @@
 // recordings the summary can hardly measure.
 
 #include "tests/docview/core/Canvas.h"
+#include "tests/docview/core/WindowPictures.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/views/emg/EmgTestRecordings.h"
 #include "tests/views/emg/EmgViewTestSupport.h"
@@ -38,14 +39,7 @@ namespace {
 const QRgb kGreen = qRgb(0, 160, 0);
 const QRgb kAmber = qRgb(235, 192, 0);
 
-template <typename T> std::string Trimmed(const char* format, T value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    std::string s = text;
-    s.erase(0, s.find_first_not_of(' '));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
+using docviewtest::Trimmed;
 
 // Types a text into an edit control of a dialog.
 void Type(OWL::TDialog& dialog, int id, const char* text) {
@@ -80,23 +74,14 @@ protected:
     }
     std::string Printout(const std::string& name) {
         const std::filesystem::path pdf = OutputFolder() / (name + ".pdf");
-        {
-            OWL::TPrintDC dc(pdf.string(), 150);
-            EXPECT_GT(dc.StartDoc("EMG Summary"), 0);
-            EXPECT_GT(dc.StartPage(), 0);
-            OWL::TRect rect(0, 0, 1600, 1200);
-            view_->Paint(dc, false, rect);
-            dc.EndPage();
-            dc.EndDoc();
-        }
+        EXPECT_TRUE(docviewtest::PrintWindow(*view_, pdf, "EMG Summary", 150,
+                                             OWL::TRect(0, 0, 1600, 1200)));
         return PdfText(pdf);
     }
     QImage Screen(const std::string& png, int width = 1100, int height = 420) {
-        docviewtest::Canvas canvas(width, height, OWL::TColor(255, 255, 255));
-        OWL::TRect rect = canvas.Rect();
-        view_->Paint(canvas.DC(), true, rect);
-        emgtest::SavePng(canvas.Image(), png);
-        return canvas.Image();
+        const QImage image = docviewtest::PaintedOnWhite(*view_, width, height);
+        emgtest::SavePng(image, png);
+        return image;
     }
 
     docviewtest::AppStringsScope strings_;

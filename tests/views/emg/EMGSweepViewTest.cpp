@@ -29,6 +29,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/emg/EmgTestRecordings.h"
 #include "tests/views/emg/EmgViewTestSupport.h"
@@ -50,6 +51,9 @@ using OWL::TColor;
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
+using viewtest::Enabled;
 class SweepProbe : public TEMGSweepView {
 public:
     explicit SweepProbe(TDataDocument& doc) : TEMGSweepView(doc) {}
@@ -98,28 +102,13 @@ protected:
     }
 
     SweepProbe* Open(std::unique_ptr<RawDataFile> recording, int width = 1000, int height = 600) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&emgSweep_);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
-        auto* view =
-            dynamic_cast<SweepProbe*>(app_->GetDocManager()->CreateView(*document_, &emgSweep_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        document_ = TraceDocument(std::move(recording), emgSweep_);
+        return OpenView<SweepProbe>(*app_, *document_, emgSweep_, width, height);
     }
     static ZoomProbe* ZoomOf(SweepProbe& view) { return dynamic_cast<ZoomProbe*>(view.ZoomView); }
     // Puts the zoom cursor's left edge on a sample.
     static void CursorTo(SweepProbe& view, unsigned sample) {
         view.MoveZoom(view.CursorPositionFromSample(sample));
-    }
-    static bool Enabled(OWL::TWindow& view, UINT id) {
-        OWL::TCommandEnabler ce(id);
-        view.DispatchCommandEnable(ce);
-        return ce.GetEnabled();
     }
     // Pixels unlike the background in a device rectangle.
     static int Drawn(const OWL::TWindow& window, const QRect& area) {

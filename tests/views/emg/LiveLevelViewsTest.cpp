@@ -5,6 +5,7 @@
 #include "views/emg/EMGHiLoLevelView.h"
 #include "views/emg/LiveEMGView.h"
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/emg/EmgTestRecordings.h"
 #include "tests/views/emg/EmgViewPictures.h"
@@ -22,6 +23,8 @@ using namespace viewtest;
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
 using LiveTemplate = OWL::TDocTemplateT<TDataDocument, TLiveEMGView>;
 using HiLoTemplate = OWL::TDocTemplateT<TDataDocument, TEMGHiLoLevelView>;
 
@@ -66,17 +69,8 @@ protected:
 
     template <typename View>
     View* Open(std::unique_ptr<RawDataFile> recording, OWL::TDocTemplate& tpl, int width, int height) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&tpl);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
-        auto* view = dynamic_cast<View*>(app_->GetDocManager()->CreateView(*document_, &tpl));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        document_ = TraceDocument(std::move(recording), tpl);
+        return OpenView<View>(*app_, *document_, tpl, width, height);
     }
 
     LiveTemplate liveTemplate_{"Live EMG", "LIVEEMG", nullptr, nullptr, OWL::dtHidden};

@@ -16,6 +16,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/WinMessages.h"
 #include "shared/RegistryPaths.h"
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/emg/EmgTestRecordings.h"
 
@@ -34,6 +35,8 @@ using namespace clyemgvw;
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
 // A start time with both halves in use (a date in 2024).
 constexpr std::uint64_t kStart = 133598778000000000ull;
 
@@ -119,30 +122,12 @@ protected:
         app_->GetDocManager()->AttachTemplate(tscan_);
     }
     SweepProbe* Open(std::unique_ptr<RawDataFile> recording, int width = 1000, int height = 400) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&sweep_);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
-        auto* view = dynamic_cast<SweepProbe*>(app_->GetDocManager()->CreateView(*document_, &sweep_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        document_ = TraceDocument(std::move(recording), sweep_);
+        return OpenView<SweepProbe>(*app_, *document_, sweep_, width, height);
     }
     TTScanView* OpenLevels(std::unique_ptr<RawDataFile> recording, int width = 600, int height = 400) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&tscan_);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
-        auto* view = dynamic_cast<TTScanView*>(app_->GetDocManager()->CreateView(*document_, &tscan_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        document_ = TraceDocument(std::move(recording), tscan_);
+        return OpenView<TTScanView>(*app_, *document_, tscan_, width, height);
     }
     static LRESULT Send(OWL::TWindow& view, int messageIndex, std::uint64_t time) {
         return view.SendMessage(RegisterWindowMessage(TScanMessageName(messageIndex)), LowHalf(time),

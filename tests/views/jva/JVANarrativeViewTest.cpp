@@ -2,6 +2,7 @@
 // none, drawn in the editor, and the user's edits written back to the
 // summary when the view closes.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/jva/JVATestSupport.h"
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+using viewtest::OpenView;
 // Pixels darker than the editor's background (text) in a rectangle.
 int DarkPixels(const QImage& image, const QRect& area) {
     int count = 0;
@@ -55,14 +57,7 @@ protected:
     }
 
     TJVANarrativeView* Open() {
-        auto* view = dynamic_cast<TJVANarrativeView*>(
-            app_->GetDocManager()->CreateView(*summary_, &narrativeTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, 700, 420);
-            Repaint(*view);
-        }
-        return view;
+        return OpenView<TJVANarrativeView>(*app_, *summary_, narrativeTemplate_, 700, 420);
     }
     static QPlainTextEdit* Editor(TJVANarrativeView& view) {
         return qobject_cast<QPlainTextEdit*>(view.GetWidget());

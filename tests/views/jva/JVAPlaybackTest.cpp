@@ -25,6 +25,8 @@
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/docview/views/ViewPlacement.h"
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/jva/JVATestSupport.h"
 
@@ -48,6 +50,8 @@ using namespace clyjvavw;
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
 // Every test of this program plays into the silent output.
 [[maybe_unused]] const bool kSilentOutput = setenv("CALYRA_AUDIO", "silent", 1) == 0;
 
@@ -509,30 +513,11 @@ protected:
     }
 
     PlaybackProbe* Open(std::unique_ptr<RawDataFile> recording) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&sweep_);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
-        auto* view =
-            dynamic_cast<PlaybackProbe*>(app_->GetDocManager()->CreateView(*document_, &sweep_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, 800, 400);
-            Repaint(*view);
-        }
-        return view;
+        document_ = TraceDocument(std::move(recording), sweep_);
+        return OpenView<PlaybackProbe>(*app_, *document_, sweep_, 800, 400);
     }
     // A view's frame rectangle in MDI client coordinates.
-    OWL::TRect Placed(OWL::TWindow* window) {
-        OWL::TWindow* f = window ? window->GetParentO() : nullptr;
-        if (!f) {
-            return OWL::TRect(-1, -1, -1, -1);
-        }
-        OWL::TRect r = f->GetWindowRect();
-        TScreenLayout layout("probe", "\\Layouts\\Probe\\");
-        layout.ScreenToClient(frame_->GetClientWindow(), r);
-        return r;
-    }
+    OWL::TRect Placed(OWL::TWindow* window) { return viewtest::PlacedInClient(*frame_, window); }
     // Ends playback with Esc and waits until the device is released.
     void Escape(PlaybackProbe& view) {
         PressKey(view, Qt::Key_Escape);

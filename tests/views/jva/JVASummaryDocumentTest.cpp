@@ -6,6 +6,7 @@
 
 #include "docview/DisplaySettings.h"
 #include "platform/win/MessageBox.h"
+#include "tests/docview/core/ChangeSpy.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/views/jva/JVATestSupport.h"
 
@@ -204,22 +205,7 @@ TEST_F(JVASummaryTest, TheThirteenthWindowIsRefused) {
     EXPECT_EQ(summary.GetMeasurement(JVALeftSide, JVATotalIntegral), before);
 }
 
-// A view that counts the data-changed notifications of its document.
-class ChangeSpy : public OWL::TView {
-public:
-    explicit ChangeSpy(OWL::TDocument& doc) : OWL::TView(doc) {}
-    static const OWL::TResponseTable<ChangeSpy> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-    const char* GetViewName() override { return "Change spy"; }
-    bool Changed(LPARAM) {
-        ++Changes;
-        return true;
-    }
-    int Changes = 0;
-};
-
-const OWL::TResponseTable<ChangeSpy> ChangeSpy::ResponseTable{
-    {}, {OWL::OnViewNotify(vnDataChanged, &ChangeSpy::Changed)}};
+using docviewtest::ChangeSpy;
 
 // The spectra view widens the upper frequency to half the sample rate and
 // has everything measured again: an 875 Hz tone then gives the peak.

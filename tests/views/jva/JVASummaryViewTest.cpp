@@ -6,6 +6,7 @@
 // its per-user setting, and the narrative view it opens once.
 
 #include "tests/docview/core/Canvas.h"
+#include "tests/docview/core/WindowPictures.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/jva/JVATestSupport.h"
@@ -51,15 +52,7 @@ QRgb Rgb(const OWL::TColor& c) {
     return qRgb(c.Red(), c.Green(), c.Blue());
 }
 
-// A printf text without its padding.
-template <typename T> std::string Trimmed(const char* format, T value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    std::string s = text;
-    s.erase(0, s.find_first_not_of(' '));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
+using docviewtest::Trimmed;
 
 // The mirrored burst of the test recordings (window 1: a strong left tone
 // with a weak copy on the right, both with onsets while the jaw opens),
@@ -95,23 +88,14 @@ protected:
     }
     std::string Printout(const std::string& name) {
         const std::filesystem::path pdf = jvatest::OutputFolder() / (name + ".pdf");
-        {
-            OWL::TPrintDC dc(pdf.string(), 150);
-            EXPECT_GT(dc.StartDoc("JVA Summary"), 0);
-            EXPECT_GT(dc.StartPage(), 0);
-            OWL::TRect rect(0, 0, 1600, 1200);
-            view_->Paint(dc, false, rect);
-            dc.EndPage();
-            dc.EndDoc();
-        }
+        EXPECT_TRUE(docviewtest::PrintWindow(*view_, pdf, "JVA Summary", 150,
+                                             OWL::TRect(0, 0, 1600, 1200)));
         return PdfText(pdf);
     }
     QImage Screen(const std::string& png, int width = 1100, int height = 420) {
-        docviewtest::Canvas canvas(width, height, OWL::TColor(255, 255, 255));
-        OWL::TRect rect = canvas.Rect();
-        view_->Paint(canvas.DC(), true, rect);
-        jvatest::SavePng(canvas.Image(), png);
-        return canvas.Image();
+        const QImage image = docviewtest::PaintedOnWhite(*view_, width, height);
+        jvatest::SavePng(image, png);
+        return image;
     }
     // Centre (device x) of the red ink to the right of the first
     // vibration's box: its limited marks; -1 when there is none.

@@ -16,6 +16,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "views/jva/JVASummaryDocument.h"
 #include "views/jva/JVASummaryView.h"
@@ -42,6 +43,7 @@ using namespace sweepcmdstest;
 
 namespace {
 
+using viewtest::TraceDocument;
 // ---------------------------------------------------------------------------
 // Still stretches
 
@@ -422,10 +424,7 @@ protected:
 
     // The recording in a JVA sweep view, zoomed (summary and zoom view made).
     JVASweepProbe* OpenZoomed(std::unique_ptr<RawDataFile> recording) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&sweep_);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
+        document_ = TraceDocument(std::move(recording), sweep_);
         auto* view =
             dynamic_cast<JVASweepProbe*>(app_->GetDocManager()->CreateView(*document_, &sweep_));
         EXPECT_NE(view, nullptr);

@@ -20,6 +20,8 @@
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/docview/views/ViewPlacement.h"
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/jva/JVATestSupport.h"
 
@@ -36,6 +38,9 @@ using OWL::TColor;
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
+using viewtest::Enabled;
 class JVASweepProbe : public TJVASweepView {
 public:
     explicit JVASweepProbe(TDataDocument& doc) : TJVASweepView(doc) {}
@@ -93,18 +98,8 @@ protected:
     }
     JVASweepProbe* Open(std::unique_ptr<RawDataFile> recording, int width = 1000,
                         int height = 500) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&jvaSweep_);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
-        auto* view =
-            dynamic_cast<JVASweepProbe*>(app_->GetDocManager()->CreateView(*document_, &jvaSweep_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        document_ = TraceDocument(std::move(recording), jvaSweep_);
+        return OpenView<JVASweepProbe>(*app_, *document_, jvaSweep_, width, height);
     }
     // Opens and zooms; the sweep keeps the given client size.
     JVASweepProbe* Zoomed(const docviewtest::RecordingOptions& options) {
@@ -119,23 +114,11 @@ protected:
     static void CursorTo(JVASweepProbe& view, unsigned sample) {
         view.MoveZoom(view.CursorPositionFromSample(sample));
     }
-    static bool Enabled(OWL::TWindow& view, UINT id) {
-        OWL::TCommandEnabler ce(id);
-        view.DispatchCommandEnable(ce);
-        return ce.GetEnabled();
-    }
     // The MDI client's size.
     OWL::TRect Client() const { return frame_->GetClientWindow()->GetClientRect(); }
     // A view's frame rectangle in MDI client coordinates (left, top, width, height).
     OWL::TRect Placed(OWL::TView* view) {
-        OWL::TWindow* f = view && view->GetWindow() ? view->GetWindow()->GetParentO() : nullptr;
-        if (!f) {
-            return OWL::TRect(-1, -1, -1, -1);
-        }
-        OWL::TRect r = f->GetWindowRect();
-        TScreenLayout layout("probe", "\\Layouts\\Probe\\");
-        layout.ScreenToClient(frame_->GetClientWindow(), r);
-        return r;
+        return viewtest::PlacedInClient(*frame_, view ? view->GetWindow() : nullptr);
     }
 
     using JVASweepTemplate = OWL::TDocTemplateT<TDataDocument, JVASweepProbe>;

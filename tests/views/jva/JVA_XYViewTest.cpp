@@ -4,6 +4,7 @@
 // quick scans, and slow redraws paced by the event loop and ended by
 // Escape. Pictures go to test-output/jva/.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/jva/XYTestSupport.h"
 
@@ -24,6 +25,8 @@
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
 using jvaxytest::OpeningSpec;
 using OWL::TColor;
 using OWL::TPoint;
@@ -57,10 +60,7 @@ protected:
 
     // A trace document holding the recording, with a summary under it.
     TJVASummaryDocument* NewSummary(const OpeningSpec& spec) {
-        auto* trace = new TDataDocument(nullptr);
-        trace->SetTemplate(&sweepTemplate_);
-        trace->AttachData(jvaxytest::MakeOpeningRecording(spec).release());
-        trace->SetDirty(false);
+        auto* trace = TraceDocument(jvaxytest::MakeOpeningRecording(spec), sweepTemplate_);
         return new TJVASummaryDocument(trace);
     }
     // Marks a vibration the way the summary keeps any marked window.
@@ -70,14 +70,7 @@ protected:
         return marker;
     }
     XYViewProbe* Open(TJVASummaryDocument* summary, int width = kWidth, int height = kHeight) {
-        auto* view =
-            dynamic_cast<XYViewProbe*>(app_->GetDocManager()->CreateView(*summary, &xyTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        return OpenView<XYViewProbe>(*app_, *summary, xyTemplate_, width, height);
     }
     static QImage Picture(const OWL::TWindow& window) { return *window.GetBackBuffer(); }
     // Pixels of the colour within r of a logical point (y up) of the view.

@@ -1,5 +1,7 @@
 #include "tests/views/jva/ZoomTestSupport.h"
 
+#include "tests/docview/views/ViewTestSteps.h"
+
 #include "data/ChannelRecord.h"
 #include "platform/owl/Frame.h"
 
@@ -78,10 +80,7 @@ TDataDocument& JVAViewTest::OpenDocument(const JVARecordingOptions& options) {
 }
 
 TDataDocument& JVAViewTest::OpenDocument(std::unique_ptr<RawDataFile> recording) {
-    document_ = new TDataDocument(nullptr);
-    document_->SetTemplate(&sweepTemplate_);
-    document_->AttachData(recording.release());
-    document_->SetDirty(false);
+    document_ = viewtest::TraceDocument(std::move(recording), sweepTemplate_);
     return *document_;
 }
 

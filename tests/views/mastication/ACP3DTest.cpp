@@ -4,6 +4,7 @@
 // view's camera keys and animation timer.
 
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/docview/views/View3DTestSupport.h"
 #include "tests/platform/ogl/OglTestSupport.h"
 #include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
@@ -32,6 +33,7 @@
 
 namespace {
 
+using viewtest::ShowsNear;
 using ogltest::Rgb;
 
 constexpr std::uint32_t kOpening = Rgb(255, 0, 0);   // colour table entry 24
@@ -109,11 +111,7 @@ protected:
 
     void OpenView(bool withPattern = true) {
         MakeAnalysis(withPattern);
-        View = std::make_unique<TACP3DView>(*Model, nullptr);
-        View->Attr.W = 600;
-        View->Attr.H = 450;
-        ASSERT_TRUE(View->Create());
-        ASSERT_TRUE(View->HasRenderingContext());
+        ASSERT_NO_FATAL_FAILURE(viewtest::Create3DView(View, *Model, 600, 450));
     }
 
     TACPScene& Scene() { return View->GetACPScene(); }
@@ -134,13 +132,6 @@ protected:
     // Pattern point i (of the path's vertices 1 .. P) in scene units.
     Vec PathPoint(int vertex) {
         return Model->GetObjectA(0)->GetVertexList()->Vertices[vertex].Position.XYZ() * 0.05;
-    }
-    static bool ShowsNear(const QImage& image, QPoint at, std::uint32_t colour, int radius = 2,
-                          int tolerance = 24) {
-        return ogltest::Count(image, colour, std::max(0, at.x() - radius),
-                              std::max(0, at.y() - radius),
-                              std::min(image.width(), at.x() + radius + 1),
-                              std::min(image.height(), at.y() + radius + 1), tolerance) > 0;
     }
     double EyeDistance() { return (Scene().GetEyePoint() - Scene().GetLookAt()).Length(); }
 

@@ -328,27 +328,15 @@ TEST_F(ACPGraphTest, OnPaperTheGraphIsWhiteWithABlackNormalPatternAndTheScreenKe
     Canvas screen(kWidth, kHeight);
     auto graph = MakeGraph(screen);
     TPoint frontal = graph->GetFrontalChannel()->Origin();
-    {
-        OWL::TPrintDC dc(pdf.string(), 300);
-        ASSERT_GT(dc.StartDoc("Average Chewing Pattern"), 0);
-        ASSERT_GT(dc.StartPage(), 0);
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowExt(OWL::TSize(kWidth, kHeight));
-        dc.SetViewportExt(OWL::TSize(3 * kWidth, 3 * kHeight));
-        OWL::TRect area(0, 0, kWidth, kHeight);
-        SetupDC(dc, area);
-        dc.SetBkMode(TRANSPARENT);
-        graph->Grid(true);
-        graph->Show(dc);
-        graph->InitializeData(dc, true);
-        graph->DrawData(dc, 0, 0);
-        ASSERT_GT(dc.EndPage(), 0);
-        ASSERT_GT(dc.EndDoc(), 0);
-    }
-    const auto pages =
-        calytest::RasterisePdf(pdf, 100, chewtest::OutputFolder() / "acp-graph-paper");
-    ASSERT_EQ(pages.size(), 1u);
-    const QImage& page = pages.front();
+    const QImage page =
+        docviewtest::PrintedGraphPage(pdf, kWidth, kHeight, [&](OWL::TDC& dc) {
+            dc.SetBkMode(TRANSPARENT);
+            graph->Grid(true);
+            graph->Show(dc);
+            graph->InitializeData(dc, true);
+            graph->DrawData(dc, 0, 0);
+        });
+    ASSERT_FALSE(page.isNull());
     chewtest::SavePng(page, "acp_graph_paper.png");
     // White where nothing is drawn (between the plots).
     EXPECT_EQ(calytest::InkIn(page, QRect(150, 300, 150, 150)), 0);

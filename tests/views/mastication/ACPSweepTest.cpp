@@ -4,8 +4,11 @@
 // time shared between views of the recording, size changes, a changed or
 // missing pattern, and recordings lacking a jaw channel.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/mastication/CursorTimeViews.h"
 #include "tests/views/mastication/ChewingRecording.h"
+#include "tests/views/mastication/AnalysisViewSupport.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 #include "tests/views/mastication/PatternTestAnalysis.h"
 
@@ -28,7 +31,10 @@
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::Enabled;
 using chewtest::PatternValues;
+using chewtest::CursorListener;
 using chewtest::TestAnalysis;
 using OWL::TColor;
 using namespace clychwvw;
@@ -42,51 +48,10 @@ const TColor kOcclusionLine(255, 64, 64);
 const TColor kGrid(255, 255, 255);
 const TColor kBackground(0, 0, 0);
 
-// A view of the recording that hears the cursor time the sweep sends.
-class CursorListener : public OWL::TWindowView {
-public:
-    explicit CursorListener(OWL::TDocument& doc) : OWL::TWindowView(doc) {}
-    static const OWL::TResponseTable<CursorListener> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-    bool VnTime(LPARAM item) {
-        Times.push_back(*reinterpret_cast<const double*>(item));
-        return true;
-    }
-    bool VnCopy(LPARAM) {
-        ++Copies;
-        return true;
-    }
-    std::vector<double> Times;
-    int Copies = 0;
-};
-
-const OWL::TResponseTable<CursorListener> CursorListener::ResponseTable{
-    {&OWL::TWindowView::ResponseTable},
-    {OWL::OnViewNotify(vnChewCursorTime, &CursorListener::VnTime),
-     OWL::OnViewNotify(vnChewCopyAtCursor, &CursorListener::VnCopy)}};
-
-// A window among the MDI children that hears the request to tile the
-// pattern and cycle views.
-class TileListener : public OWL::TWindow {
-public:
-    explicit TileListener(OWL::TWindow* parent) : OWL::TWindow(parent, "tile listener") {}
-    static const OWL::TResponseTable<TileListener> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-    LRESULT EvTile(WPARAM sender, LPARAM root) {
-        Requests.emplace_back(reinterpret_cast<HWND>(sender),
-                              reinterpret_cast<OWL::TDocument*>(root));
-        return 0;
-    }
-    std::vector<std::pair<HWND, OWL::TDocument*>> Requests;
-};
-
-const OWL::TResponseTable<TileListener> TileListener::ResponseTable{
-    {&OWL::TWindow::ResponseTable}, {OWL::OnMessage(WM_TILEPATTERNVIEWS, &TileListener::EvTile)}};
-
-class ACPSweepTest : public viewtest::ViewTest {
+class ACPSweepTest : public chewtest::CursorTimeViewTest {
 protected:
     void SetUp() override {
-        viewtest::ViewTest::SetUp();
+        chewtest::CursorTimeViewTest::SetUp();
         SetBackgroundColor(kBackground);
         SetGridColor(kGrid);
         SetColors(const_cast<TColor*>(DefaultGraphColors()));
@@ -111,9 +76,7 @@ protected:
         options.cycles = 6;
         options.jawChannels = std::move(jawChannels);
         auto chewing = chewrec::MakeChewingRecording(options);
-        recordingDoc_ = new TDataDocument(nullptr);
-        recordingDoc_->AttachData(chewing.recording.release());
-        recordingDoc_->SetDirty(false);
+        recordingDoc_ = docviewtest::NewTraceDocument(std::move(chewing.recording));
         analysis_ = new TestAnalysis(recordingDoc_);
         if (withPattern)
             analysis_->SetPattern(values);
@@ -121,25 +84,7 @@ protected:
     }
 
     TChewingPatternSweepView* Open(int width = kWidth, int height = kHeight) {
-        auto* view = dynamic_cast<TChewingPatternSweepView*>(
-            app_->GetDocManager()->CreateView(*analysis_, &sweepTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
-    }
-
-    static void Click(TChewingPatternSweepView& view, int x, int y = 300) {
-        Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, x, y);
-        Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, x, y);
-    }
-
-    static bool Enabled(OWL::TWindow& view, UINT id) {
-        OWL::TCommandEnabler ce(id);
-        view.EvCommandEnable(ce);
-        return ce.GetEnabled();
+        return OpenView<TChewingPatternSweepView>(*app_, *analysis_, sweepTemplate_, width, height);
     }
 
     // Pixels of colour c in the column x of the graph, from the time axis
@@ -333,15 +278,7 @@ TEST_F(ACPSweepTest, KeysTileTheViewsAndLeaveTheSweepKeysAlone) {
     Analysis();
     TChewingPatternSweepView* view = Open();
     ASSERT_NE(view, nullptr);
-    auto* listener = new TileListener(frame_->GetClientWindow());
-    ASSERT_TRUE(listener->Create());
-    // F4 asks every MDI child to tile, naming the sender and the recording.
-    PressKey(*view, Qt::Key_F4);
-    ASSERT_EQ(listener->Requests.size(), 1u);
-    EXPECT_EQ(listener->Requests[0].first, view->GetHandle());
-    EXPECT_EQ(listener->Requests[0].second, recordingDoc_);
-    view->SendMessage(WM_COMMAND, CM_ACPSWP_TILE, 0);
-    EXPECT_EQ(listener->Requests.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(ExpectTileRequests(*view, recordingDoc_));
     // The sweep's marking keys do nothing here.
     Click(*view, 400);
     const double time = view->GetCursorTime();
@@ -427,19 +364,10 @@ TEST_F(ACPSweepTest, ARecordingWithoutAJawChannelDrawsTheCurvesBeforeIt) {
 TEST_F(ACPSweepTest, OnARealAnalysisTheVerticalCurveFollowsThePatternsPositions) {
     chewrec::ChewingOptions options;
     options.cycles = 12;
-    auto chewing = chewrec::MakeChewingRecording(options);
-    recordingDoc_ = new TDataDocument(nullptr);
-    recordingDoc_->AttachData(chewing.recording.release());
-    recordingDoc_->SetDirty(false);
-    auto* analysis = new TMasticationDocument(recordingDoc_);
-    analysis->Analyze();
-    analysis->CalculateACP();
+    auto* analysis = chewtest::AnalysedChewing(options, recordingDoc_);
     ASSERT_TRUE(analysis->HasACP());
-    auto* view = dynamic_cast<TChewingPatternSweepView*>(
-        app_->GetDocManager()->CreateView(*analysis, &sweepTemplate_));
+    auto* view = OpenView<TChewingPatternSweepView>(*app_, *analysis, sweepTemplate_, kWidth, kHeight);
     ASSERT_NE(view, nullptr);
-    SizeClient(*view, kWidth, kHeight);
-    Repaint(*view);
     chewtest::SavePng(*view->GetBackBuffer(), "acp-sweep-analysis.png");
     TACPSweepGraph* graph = view->GetPatternGraph();
     ASSERT_NE(graph, nullptr);

@@ -8,6 +8,7 @@
 #include "tests/views/egn/EgnTestSupport.h"
 #include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
+#include "tests/views/mastication/SineChewing.h"
 
 #include "data/RawDataFile.h"
 #include "docview/DataChannel.h"
@@ -37,23 +38,6 @@ const TColor kSagittalColour(0, 255, 0);     // entry 18
 const TColor kFrontalColour(255, 0, 0);      // entry 19
 const TColor kHorizontalColour(255, 255, 0); // entry 20
 const TColor kLabelColour(255, 255, 255);    // the grid, axis and text colour
-
-// A jaw recording of `frames` at `rate`: one chewing cycle per second, the
-// jaw opening by up to 16000 counts, moving forward by up to 8000 and
-// sideways by +-8000.
-std::unique_ptr<RawDataFile> ChewingRecording(unsigned frames, unsigned short rate) {
-    auto recording = egntest::MakeJawRecording(true, false, frames, kBase, rate);
-    for (unsigned f = 0; f < frames; ++f) {
-        const double t = static_cast<double>(f) / rate;
-        const double opening = 0.5 * (1.0 - std::cos(2.0 * M_PI * t));
-        egntest::SetSample(*recording, 1, f, static_cast<unsigned short>(kBase + 16000 * opening));
-        egntest::SetSample(*recording, 0, f, static_cast<unsigned short>(kBase + 8000 * opening));
-        egntest::SetSample(*recording, 3, f,
-                           static_cast<unsigned short>(kBase + 8000 * std::sin(2.0 * M_PI * t)));
-    }
-    recording->CalculateStatistics(frames, true);
-    return recording;
-}
 
 // Whether a pixel of the colour lies within one pixel of logical (x, y).
 bool ColourNear(const Canvas& canvas, int x, int y, TColor colour) {
@@ -103,7 +87,7 @@ TEST_F(ChewXYGraphTest, LaysOutFourSquarePlotsByTheWindowShape) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.anteriorLeft);
         AnteriorToLeft(c.anteriorLeft);
-        auto recording = ChewingRecording(200, 1000);
+        auto recording = chewtest::SineChewing(200, 1000);
         Canvas canvas(c.width, c.height);
         auto graph = chewtest::MakeGraph(*recording, canvas);
         TChew_XYDataSet* set = graph->GetDataSet();
@@ -165,7 +149,7 @@ TEST_F(ChewXYGraphTest, LaysOutFourSquarePlotsByTheWindowShape) {
 }
 
 TEST_F(ChewXYGraphTest, TheMagnificationsScaleThePlots) {
-    auto recording = ChewingRecording(200, 1000);
+    auto recording = chewtest::SineChewing(200, 1000);
     Canvas canvas(900, 600);
     double scales[16];
     for (double& scale : scales) {
@@ -182,7 +166,7 @@ TEST_F(ChewXYGraphTest, TheMagnificationsScaleThePlots) {
 }
 
 TEST_F(ChewXYGraphTest, DrawsFourPathsGraticulesLegendAndDescription) {
-    auto recording = ChewingRecording(3000, 1000);
+    auto recording = chewtest::SineChewing(3000, 1000);
     Canvas canvas(900, 600, TColor::Black);
     auto graph = chewtest::MakeGraph(*recording, canvas);
     chewtest::DrawGraph(*graph, canvas);
@@ -247,7 +231,7 @@ TEST_F(ChewXYGraphTest, DrawsFourPathsGraticulesLegendAndDescription) {
 }
 
 TEST_F(ChewXYGraphTest, FacesAppearBesideThePlotsWhenSwitchedOn) {
-    auto recording = ChewingRecording(1000, 1000);
+    auto recording = chewtest::SineChewing(1000, 1000);
     Canvas without(900, 600, TColor::Black);
     chewtest::DrawGraph(*chewtest::MakeGraph(*recording, without), without, false);
     FacesOn(true);

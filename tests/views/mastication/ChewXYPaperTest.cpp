@@ -6,6 +6,7 @@
 #include "tests/support/PdfPages.h"
 #include "tests/views/egn/EgnTestSupport.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
+#include "tests/views/mastication/SineChewing.h"
 
 #include "data/RawDataFile.h"
 #include "docview/DataChannel.h"
@@ -26,24 +27,8 @@ namespace {
 using OWL::TColor;
 using OWL::TPoint;
 
-constexpr unsigned short kBase = 30000;
 constexpr int kWidth = 900;
 constexpr int kHeight = 600;
-
-std::unique_ptr<RawDataFile> Chewing() {
-    constexpr unsigned frames = 2000;
-    auto recording = egntest::MakeJawRecording(true, false, frames, kBase, 1000);
-    for (unsigned f = 0; f < frames; ++f) {
-        const double t = f / 1000.0;
-        const double opening = 0.5 * (1.0 - std::cos(2.0 * M_PI * t));
-        egntest::SetSample(*recording, 1, f, static_cast<unsigned short>(kBase + 16000 * opening));
-        egntest::SetSample(*recording, 0, f, static_cast<unsigned short>(kBase + 8000 * opening));
-        egntest::SetSample(*recording, 3, f,
-                           static_cast<unsigned short>(kBase + 8000 * std::sin(2.0 * M_PI * t)));
-    }
-    recording->CalculateStatistics(frames, true);
-    return recording;
-}
 
 // Whether a page pixel is near the colour (antialiasing of the renderer).
 bool Near(QRgb p, const TColor& c) {
@@ -68,39 +53,28 @@ TEST(ChewXYPaperTest, PrintsOnWhiteWithPaperColours) {
     AnteriorToLeft(true);
     FacesOn(false);
     SetBackgroundColor(TColor::Black);
-    auto recording = Chewing();
+    auto recording = chewtest::SineChewing(2000, 1000);
 
     // Three dots a unit at 300 dots per inch: one pixel a unit at 100.
     const auto pdf = chewtest::OutputFolder() / "chew-xy-paper.pdf";
     TPoint frontal;
     TPoint horizontal;
-    {
-        OWL::TPrintDC dc(pdf.string(), 300);
-        ASSERT_GT(dc.StartDoc("Chewing X-Y"), 0);
-        ASSERT_GT(dc.StartPage(), 0);
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowExt(OWL::TSize(kWidth, kHeight));
-        dc.SetViewportExt(OWL::TSize(3 * kWidth, 3 * kHeight));
-        OWL::TRect area(0, 0, kWidth, kHeight);
-        SetupDC(dc, area);
-        double scales[16];
-        for (int slot = 0; slot < 16; ++slot) {
-            scales[slot] = recording->ChannelMagnification(slot);
-        }
-        TChew_XYGraph graph(0, 0, 0, 0, kWidth, kHeight, recording.get(), scales,
-                            GlobalGraphColors(), 1.0, 2);
-        graph.Grid(true);
-        graph.Show(dc);
-        graph.InitializeData(dc, true);
-        graph.DrawData(dc, 0, 0);
-        frontal = graph.FrontalChannel()->Origin();
-        horizontal = graph.HorizontalChannel()->Origin();
-        ASSERT_GT(dc.EndPage(), 0);
-        ASSERT_GT(dc.EndDoc(), 0);
-    }
-    const auto pages = calytest::RasterisePdf(pdf, 100, chewtest::OutputFolder() / "chew-xy-paper");
-    ASSERT_EQ(pages.size(), 1u);
-    const QImage& page = pages.front();
+    const QImage page =
+        docviewtest::PrintedGraphPage(pdf, kWidth, kHeight, [&](OWL::TDC& dc) {
+            double scales[16];
+            for (int slot = 0; slot < 16; ++slot) {
+                scales[slot] = recording->ChannelMagnification(slot);
+            }
+            TChew_XYGraph graph(0, 0, 0, 0, kWidth, kHeight, recording.get(), scales,
+                                GlobalGraphColors(), 1.0, 2);
+            graph.Grid(true);
+            graph.Show(dc);
+            graph.InitializeData(dc, true);
+            graph.DrawData(dc, 0, 0);
+            frontal = graph.FrontalChannel()->Origin();
+            horizontal = graph.HorizontalChannel()->Origin();
+        });
+    ASSERT_FALSE(page.isNull());
     chewtest::SavePng(page, "chew_xy_paper.png");
 
     // The graph's logical y grows upward from the bottom of its area.
@@ -133,7 +107,7 @@ TEST(ChewXYPaperTest, FacesPrintAsPicturesOnWhitePaper) {
     SetColors(const_cast<TColor*>(DefaultGraphColors()));
     AnteriorToLeft(true);
     FacesOn(true);
-    auto recording = Chewing();
+    auto recording = chewtest::SineChewing(2000, 1000);
     std::vector<QRect> faces;
     const QImage page = docviewtest::PrintedGraphPage(
         chewtest::OutputFolder() / "chew-xy-faces-paper.pdf", kWidth, kHeight, [&](OWL::TDC& dc) {

@@ -2,9 +2,11 @@
 // without a recording, size changes, the zoom window it follows, the grid
 // setting and its commands.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/egn/EgnTestSupport.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
+#include "tests/views/mastication/SineChewing.h"
 
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
@@ -28,10 +30,11 @@
 
 namespace {
 
+using viewtest::Enabled;
+using viewtest::OpenView;
 using OWL::TColor;
 using OWL::TPoint;
 
-constexpr unsigned short kBase = 30000;
 const TColor kMagenta(255, 0, 255);
 const TColor kFrontalColour(255, 0, 0);
 
@@ -40,23 +43,6 @@ public:
     explicit ChewProbe(TDataDocument& doc) : TChew_XYView(doc) {}
     using TChew_XYView::ClientRect;
 };
-
-// 4000 frames at 1000 per second: the jaw rests for the first 2000, then
-// chews (one cycle per second: opening, forward and sideways motion).
-std::unique_ptr<RawDataFile> RestThenChew() {
-    constexpr unsigned frames = 4000;
-    auto recording = egntest::MakeJawRecording(true, false, frames, kBase, 1000);
-    for (unsigned f = 2000; f < frames; ++f) {
-        const double t = (f - 2000) / 1000.0;
-        const double opening = 0.5 * (1.0 - std::cos(2.0 * M_PI * t));
-        egntest::SetSample(*recording, 1, f, static_cast<unsigned short>(kBase + 16000 * opening));
-        egntest::SetSample(*recording, 0, f, static_cast<unsigned short>(kBase + 8000 * opening));
-        egntest::SetSample(*recording, 3, f,
-                           static_cast<unsigned short>(kBase + 8000 * std::sin(2.0 * M_PI * t)));
-    }
-    recording->CalculateStatistics(frames, true);
-    return recording;
-}
 
 class ChewXYViewTest : public viewtest::ViewTest {
 protected:
@@ -83,23 +69,7 @@ protected:
     }
 
     ChewProbe* Open(TDataDocument* document, int width = 900, int height = 600) {
-        auto* view =
-            dynamic_cast<ChewProbe*>(app_->GetDocManager()->CreateView(*document, &chewTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
-    }
-
-    static bool Enabled(OWL::TWindow& view, UINT id, bool* checked = nullptr) {
-        OWL::TCommandEnabler ce(id);
-        view.EvCommandEnable(ce);
-        if (checked) {
-            *checked = ce.GetCheck() == OWL::TCommandEnabler::Checked;
-        }
-        return ce.GetEnabled();
+        return OpenView<ChewProbe>(*app_, *document, chewTemplate_, width, height);
     }
 
     // Frontal path ink away from the origin cross.
@@ -128,7 +98,7 @@ protected:
 };
 
 TEST_F(ChewXYViewTest, TheFirstPaintBuildsTheGraphOverTheClientArea) {
-    ChewProbe* view = Open(NewDocument(RestThenChew()));
+    ChewProbe* view = Open(NewDocument(chewtest::SineChewing(4000, 1000, 2000)));
     ASSERT_NE(view, nullptr);
     chewtest::SavePng(*view->GetBackBuffer(), "chew_xy_view.png");
     EXPECT_STREQ(view->GetViewName(), "Mastication XY");
@@ -155,7 +125,7 @@ TEST_F(ChewXYViewTest, ADocumentWithoutARecordingPaintsNothing) {
 }
 
 TEST_F(ChewXYViewTest, ARealSizeChangeLaysThePlotsOutAgain) {
-    ChewProbe* view = Open(NewDocument(RestThenChew()));
+    ChewProbe* view = Open(NewDocument(chewtest::SineChewing(4000, 1000, 2000)));
     ASSERT_NE(view, nullptr);
     TChew_XYGraph* first = view->GetGraph();
     ASSERT_NE(first, nullptr);
@@ -177,7 +147,7 @@ TEST_F(ChewXYViewTest, ARealSizeChangeLaysThePlotsOutAgain) {
 }
 
 TEST_F(ChewXYViewTest, TheViewDrawsTheZoomWindowItIsSent) {
-    ChewProbe* view = Open(NewDocument(RestThenChew()));
+    ChewProbe* view = Open(NewDocument(chewtest::SineChewing(4000, 1000, 2000)));
     ASSERT_NE(view, nullptr);
     struct Case {
         unsigned first;
@@ -222,7 +192,7 @@ TEST_F(ChewXYViewTest, TheGridFollowsItsSettingAndTheGridCommand) {
         RegSetValueEx(key, "Grid", 0, REG_SZ, reinterpret_cast<const BYTE*>("0"), 1);
         RegCloseKey(key);
     }
-    ChewProbe* view = Open(NewDocument(RestThenChew()));
+    ChewProbe* view = Open(NewDocument(chewtest::SineChewing(4000, 1000, 2000)));
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->IsGridShown());
     EXPECT_EQ(Count(*view, kMagenta, QRect(0, 0, 900, 600)), 0);
@@ -241,7 +211,7 @@ TEST_F(ChewXYViewTest, TheGridFollowsItsSettingAndTheGridCommand) {
 }
 
 TEST_F(ChewXYViewTest, FacesAreOneSettingForEveryGraph) {
-    ChewProbe* view = Open(NewDocument(RestThenChew()));
+    ChewProbe* view = Open(NewDocument(chewtest::SineChewing(4000, 1000, 2000)));
     ASSERT_NE(view, nullptr);
     const QImage before = view->GetBackBuffer()->copy();
     view->SendMessage(WM_COMMAND, clychwvw::CM_CHEWXY_FACES, 0);

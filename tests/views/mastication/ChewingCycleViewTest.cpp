@@ -5,8 +5,11 @@
 // scale and tiling; and analyses that give little to draw (one muscle,
 // silent muscles, no average, cycles of no length).
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/mastication/CursorTimeViews.h"
 #include "tests/views/mastication/ChewingRecording.h"
+#include "tests/views/mastication/AnalysisViewSupport.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 #include "tests/views/mastication/PatternTestAnalysis.h"
 #include "tests/views/mastication/RMSTestSupport.h"
@@ -39,6 +42,12 @@
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::Enabled;
+using viewtest::Checked;
+using viewtest::ClipboardText;
+using viewtest::PutClipboardText;
+using chewtest::CursorListener;
 using chewtest::TestAnalysis;
 using OWL::TColor;
 using namespace clychwvw;
@@ -120,45 +129,10 @@ double BurstAt(const Muscle& m, int j) {
     return std::max(0.0, m.peakMicrovolts * (1.0 - std::abs(j - m.peakPoint) / 8.0));
 }
 
-// A view of the recording that counts the copy requests and keeps the
-// cursor times it hears.
-class CursorListener : public OWL::TWindowView {
-public:
-    explicit CursorListener(OWL::TDocument& doc) : OWL::TWindowView(doc) {}
-    static const OWL::TResponseTable<CursorListener> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-    bool VnTime(LPARAM item) {
-        Times.push_back(*reinterpret_cast<const double*>(item));
-        return true;
-    }
-    std::vector<double> Times;
-};
-
-const OWL::TResponseTable<CursorListener> CursorListener::ResponseTable{
-    {&OWL::TWindowView::ResponseTable},
-    {OWL::OnViewNotify(vnChewCursorTime, &CursorListener::VnTime)}};
-
-// A window among the MDI children that hears the request to tile.
-class TileListener : public OWL::TWindow {
-public:
-    explicit TileListener(OWL::TWindow* parent) : OWL::TWindow(parent, "tile listener") {}
-    static const OWL::TResponseTable<TileListener> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-    LRESULT EvTile(WPARAM sender, LPARAM root) {
-        Requests.emplace_back(reinterpret_cast<HWND>(sender),
-                              reinterpret_cast<OWL::TDocument*>(root));
-        return 0;
-    }
-    std::vector<std::pair<HWND, OWL::TDocument*>> Requests;
-};
-
-const OWL::TResponseTable<TileListener> TileListener::ResponseTable{
-    {&OWL::TWindow::ResponseTable}, {OWL::OnMessage(WM_TILEPATTERNVIEWS, &TileListener::EvTile)}};
-
-class ChewingCycleViewTest : public viewtest::ViewTest {
+class ChewingCycleViewTest : public chewtest::CursorTimeViewTest {
 protected:
     void SetUp() override {
-        viewtest::ViewTest::SetUp();
+        chewtest::CursorTimeViewTest::SetUp();
         // The muscles in colours of their own, apart from the grid and the
         // phase lines.
         TColor colours[kGraphColorCount];
@@ -180,9 +154,7 @@ protected:
     TEMGMasticationDocument& Analysis(const std::vector<Muscle>& muscles = kFourMuscles,
                                       bool average = true, int cycles = 3,
                                       unsigned length = kCycleLength, double threshold = 20.0) {
-        recordingDoc_ = new TDataDocument(nullptr);
-        recordingDoc_->AttachData(RestingRecording(muscles, cycles).release());
-        recordingDoc_->SetDirty(false);
+        recordingDoc_ = docviewtest::NewTraceDocument(RestingRecording(muscles, cycles));
         jaw_ = new TestAnalysis(recordingDoc_);
         jaw_->StartingCycle(1);
         jaw_->MaxCycles(20);
@@ -215,63 +187,11 @@ protected:
     }
 
     TChewingCycleView* Open(int width = kWidth, int height = kHeight) {
-        auto* view = dynamic_cast<TChewingCycleView*>(
-            app_->GetDocManager()->CreateView(*emg_, &cycleTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        return OpenView<TChewingCycleView>(*app_, *emg_, cycleTemplate_, width, height);
     }
 
     TChewingPatternSweepView* OpenSweep() {
-        auto* view = dynamic_cast<TChewingPatternSweepView*>(
-            app_->GetDocManager()->CreateView(*jaw_, &sweepTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, 700, 500);
-            Repaint(*view);
-        }
-        return view;
-    }
-
-    static void Click(OWL::TWindow& view, int x, int y = 300) {
-        Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, x, y);
-        Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, x, y);
-    }
-
-    static bool Enabled(OWL::TWindow& view, UINT id) {
-        OWL::TCommandEnabler ce(id);
-        view.EvCommandEnable(ce);
-        return ce.GetEnabled();
-    }
-
-    static bool Checked(OWL::TWindow& view, UINT id) {
-        OWL::TCommandEnabler ce(id);
-        view.EvCommandEnable(ce);
-        return ce.GetCheck() == OWL::TCommandEnabler::Checked;
-    }
-
-    static std::string ClipboardText() {
-        OWL::TClipboard clipboard(nullptr);
-        auto data = static_cast<HGLOBAL>(clipboard.GetClipboardData(CF_TEXT));
-        if (!data)
-            return {};
-        const char* text = static_cast<const char*>(::GlobalLock(data));
-        std::string copy = text ? text : "";
-        ::GlobalUnlock(data);
-        return copy;
-    }
-
-    static void PutOnClipboard(const std::string& text) {
-        OWL::TClipboard clipboard(nullptr);
-        clipboard.EmptyClipboard();
-        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-        std::memcpy(::GlobalLock(block), text.c_str(), text.size() + 1);
-        ::GlobalUnlock(block);
-        clipboard.SetClipboardData(CF_TEXT, block);
-        clipboard.CloseClipboard();
+        return OpenView<TChewingPatternSweepView>(*app_, *jaw_, sweepTemplate_, 700, 500);
     }
 
     // Pixels of colour c within `radius` of a logical point.
@@ -527,7 +447,7 @@ TEST_F(ChewingCycleViewTest, ThePatternSweepFollowsTheCycleCursorAndTheCycleView
     // "Copy ACP/ACC" of the sweep makes the cycle view copy the time, the
     // jaw's positions and the muscles' values at the cursor.
     sweep->SendMessage(WM_COMMAND, CM_ACPSWP_COPYACP, 0);
-    const std::string copied = ClipboardText();
+    const std::string copied = ClipboardText("");
     EXPECT_EQ(copied, cycle->CursorValuesText());
     EXPECT_EQ(copied.rfind(std::to_string(static_cast<int>(back + 0.5)) + "\t", 0), 0u);
 }
@@ -572,7 +492,7 @@ TEST_F(ChewingCycleViewTest, TheCopyCommandsPutOneLineOnTheClipboard) {
 
     // Muscles the analysis does not have copy nothing and leave the
     // clipboard as it was.
-    PutOnClipboard("kept");
+    PutClipboardText("kept");
     view->SendMessage(WM_COMMAND, CM_ACC_COPYAVERAGES + 5, 0);
     view->SendMessage(WM_COMMAND, CM_ACC_COPYSDS + 7, 0);
     EXPECT_EQ(ClipboardText(), "kept");
@@ -596,7 +516,7 @@ TEST_F(ChewingCycleViewTest, WithoutAnAverageCopiesLeaveTheClipboardAndTheGraphS
         EXPECT_EQ(Count(*view, Colour(m.number), QRect(kLeft, 0, kPlotWidth, kPlotHeight)), 0);
     EXPECT_GT(Count(*view, Colour(6), QRect(0, 0, kLeft, kHeight)), 10);
 
-    PutOnClipboard("kept");
+    PutClipboardText("kept");
     for (UINT id = CM_ACC_COPYAVERAGES; id < CM_ACC_COPYSDS + 8; ++id)
         view->SendMessage(WM_COMMAND, id, 0);
     // The cursor still works; its readout shows zeros; its copy keeps the
@@ -650,11 +570,7 @@ TEST_F(ChewingCycleViewTest, AnalysesWithLittleToDrawStayInsideThePlot) {
         EXPECT_LE(view->CursorX(), kWidth);
         const std::string values = view->CursorValuesText();
         EXPECT_EQ(values.find("nan"), std::string::npos);
-        for (OWL::TDocument* doc :
-             std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
-            doc->SetDirty(false);
-            delete doc;
-        }
+        docviewtest::DeleteDocuments(*app_);
     }
 }
 
@@ -705,14 +621,7 @@ TEST_F(ChewingCycleViewTest, F4TilesAndAResizeDropsTheCursorButKeepsItsTime) {
     Analysis();
     TChewingCycleView* view = Open();
     ASSERT_NE(view, nullptr);
-    auto* listener = new TileListener(frame_->GetClientWindow());
-    ASSERT_TRUE(listener->Create());
-    PressKey(*view, Qt::Key_F4);
-    ASSERT_EQ(listener->Requests.size(), 1u);
-    EXPECT_EQ(listener->Requests[0].first, view->GetHandle());
-    EXPECT_EQ(listener->Requests[0].second, recordingDoc_);
-    view->SendMessage(WM_COMMAND, CM_ACPSWP_TILE, 0);
-    EXPECT_EQ(listener->Requests.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(ExpectTileRequests(*view, recordingDoc_));
 
     Click(*view, kLeft + 400);
     const double time = view->GetCursorTime();
@@ -732,13 +641,7 @@ TEST_F(ChewingCycleViewTest, OnAGeneratedChewingRecordingTheMassetersFireWhileTh
     chewrec::ChewingOptions options;
     options.cycles = 12;
     options.emg = true;
-    auto chewing = chewrec::MakeChewingRecording(options);
-    recordingDoc_ = new TDataDocument(nullptr);
-    recordingDoc_->AttachData(chewing.recording.release());
-    recordingDoc_->SetDirty(false);
-    auto* jaw = new TMasticationDocument(recordingDoc_);
-    jaw->Analyze();
-    jaw->CalculateACP();
+    auto* jaw = chewtest::AnalysedChewing(options, recordingDoc_);
     ASSERT_TRUE(jaw->HasACP());
     rms_ = new TEMG_RMSDocument(recordingDoc_);
     emg_ = new TEMGMasticationDocument(rms_);

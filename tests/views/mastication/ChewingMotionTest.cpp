@@ -5,6 +5,7 @@
 
 #include "tests/docview/core/Canvas.h"
 #include "tests/docview/core/PaperPage.h"
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/support/PdfPages.h"
 #include "tests/views/egn/EgnTestSupport.h"
@@ -46,6 +47,8 @@
 
 namespace {
 
+using viewtest::Enabled;
+using viewtest::OpenView;
 using namespace clychwvw;
 using OWL::TColor;
 using OWL::TPoint;
@@ -546,39 +549,27 @@ TEST_F(MotionGraphTest, OnPaperTheReplayIsDrawnAtOnceOnWhiteWithinThePanels) {
     const auto pdf = chewtest::OutputFolder() / "chewing-motion-paper.pdf";
     TPoint frontal;
     bool pending = true;
-    {
-        // Three dots a unit at 300 dots per inch: one pixel a unit at 100.
-        OWL::TPrintDC dc(pdf.string(), 300);
-        ASSERT_GT(dc.StartDoc("Chewing Motion"), 0);
-        ASSERT_GT(dc.StartPage(), 0);
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowExt(OWL::TSize(kWidth, kHeight));
-        dc.SetViewportExt(OWL::TSize(3 * kWidth, 3 * kHeight));
-        OWL::TRect area(0, 0, kWidth, kHeight);
-        SetupDC(dc, area);
-        double scales[16];
-        for (int i = 0; i < 16; ++i) {
-            scales[i] = f.Recording->Scale(i);
-        }
-        TChewingMotionGraph graph(f.Doc, 0, 0, 0, 0, kWidth, kHeight, scales, GlobalGraphColors(),
-                                  false, 2.0, 5, true);
-        // A replay asked for: paper is never paced.
-        graph.SetDrawMode(TChewingMotionGraph::kSlowMotion);
-        graph.CalcPrinterClippingRegions(dc);
-        graph.Grid(true);
-        graph.Show(dc);
-        graph.InitializeData(dc, true);
-        graph.DrawData(dc, 0, 0);
-        pending = graph.DataPending();
-        frontal = graph.GetFrontalChannel()->Origin();
-        ASSERT_GT(dc.EndPage(), 0);
-        ASSERT_GT(dc.EndDoc(), 0);
-    }
+    // Three dots a unit at 300 dots per inch: one pixel a unit at 100.
+    const QImage page =
+        docviewtest::PrintedGraphPage(pdf, kWidth, kHeight, [&](OWL::TDC& dc) {
+            double scales[16];
+            for (int i = 0; i < 16; ++i) {
+                scales[i] = f.Recording->Scale(i);
+            }
+            TChewingMotionGraph graph(f.Doc, 0, 0, 0, 0, kWidth, kHeight, scales, GlobalGraphColors(),
+                                      false, 2.0, 5, true);
+            // A replay asked for: paper is never paced.
+            graph.SetDrawMode(TChewingMotionGraph::kSlowMotion);
+            graph.CalcPrinterClippingRegions(dc);
+            graph.Grid(true);
+            graph.Show(dc);
+            graph.InitializeData(dc, true);
+            graph.DrawData(dc, 0, 0);
+            pending = graph.DataPending();
+            frontal = graph.GetFrontalChannel()->Origin();
+        });
     EXPECT_FALSE(pending);
-    const auto pages =
-        calytest::RasterisePdf(pdf, 100, chewtest::OutputFolder() / "chewing-motion-paper");
-    ASSERT_EQ(pages.size(), 1u);
-    const QImage& page = pages.front();
+    ASSERT_FALSE(page.isNull());
     chewtest::SavePng(page, "chewing_motion_paper.png");
     auto near = [](QRgb p, const TColor& c) {
         return std::abs(qRed(p) - c.Red()) < 40 && std::abs(qGreen(p) - c.Green()) < 40 &&
@@ -769,23 +760,7 @@ protected:
         f.Recording.release();
         f.Doc->SetTemplate(&motionTemplate_);
         f.Doc->SetDirty(false);
-        auto* view =
-            dynamic_cast<MotionProbe*>(app_->GetDocManager()->CreateView(*f.Doc, &motionTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
-    }
-
-    static bool Enabled(OWL::TWindow& view, UINT id, bool* checked = nullptr) {
-        OWL::TCommandEnabler ce(id);
-        view.EvCommandEnable(ce);
-        if (checked) {
-            *checked = ce.GetCheck() == OWL::TCommandEnabler::Checked;
-        }
-        return ce.GetEnabled();
+        return OpenView<MotionProbe>(*app_, *f.Doc, motionTemplate_, width, height);
     }
 
     // Ink of a colour in the frontal panel's square (device).

@@ -1,6 +1,7 @@
 // The average chewing pattern: its arithmetic, and the pattern of a
 // generated chewing recording against the curve that generated it.
 
+#include "tests/views/mastication/AnalysisSpy.h"
 #include "tests/views/mastication/ChewingRecording.h"
 
 #include "data/RawDataFile.h"
@@ -183,23 +184,6 @@ std::vector<short> Numbers(const std::vector<TCycle>& cycles) {
     }
     return numbers;
 }
-
-// A view on the analysis that counts the notifications that it changed.
-class AnalysisSpy : public OWL::TView {
-public:
-    explicit AnalysisSpy(OWL::TDocument& doc) : OWL::TView(doc) {}
-    static const OWL::TResponseTable<AnalysisSpy> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-    const char* GetViewName() override { return "Analysis spy"; }
-    bool Changed(LPARAM) {
-        ++Changes;
-        return true;
-    }
-    int Changes = 0;
-};
-
-const OWL::TResponseTable<AnalysisSpy> AnalysisSpy::ResponseTable{
-    {}, {OWL::OnViewNotify(TMasticationDocument::kAnalysisChanged, &AnalysisSpy::Changed)}};
 
 class ChewingValidation : public ::testing::Test {
 protected:
@@ -385,7 +369,7 @@ TEST(AverageChewingPattern, TheCycleLimitCountsFromTheStartingCycle) {
 }
 
 TEST_F(ChewingValidation, ValidationAndThePatternTellTheViews) {
-    auto* spy = new AnalysisSpy(doc()); // the document deletes its views
+    auto* spy = new chewtest::AnalysisSpy(doc()); // the document deletes its views
     doc().ProcessCycles();              // nothing detected yet: nothing to tell
     EXPECT_EQ(spy->Changes, 0);
     doc().Analyze();

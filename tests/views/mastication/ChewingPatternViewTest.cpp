@@ -3,6 +3,7 @@
 // whose pattern is deleted, the SD bands, the paced slow redraw and its
 // Esc, the orientation switch and the copies.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
@@ -36,6 +37,9 @@
 
 namespace {
 
+using viewtest::Enabled;
+using viewtest::OpenView;
+using viewtest::ClipboardText;
 using OWL::TColor;
 using OWL::TPoint;
 using namespace clychwvw;
@@ -81,23 +85,7 @@ protected:
             analysis_.Document->SetPattern(kShown);
         }
         analysis_.Document->SetTemplate(&patternTemplate_);
-        auto* view = dynamic_cast<PatternProbe*>(
-            app_->GetDocManager()->CreateView(*analysis_.Document, &patternTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, 900, 600);
-            Repaint(*view);
-        }
-        return view;
-    }
-
-    static bool Enabled(OWL::TWindow& view, UINT id, bool* checked = nullptr) {
-        OWL::TCommandEnabler ce(id);
-        view.EvCommandEnable(ce);
-        if (checked) {
-            *checked = ce.GetCheck() == OWL::TCommandEnabler::Checked;
-        }
-        return ce.GetEnabled();
+        return OpenView<PatternProbe>(*app_, *analysis_.Document, patternTemplate_, 900, 600);
     }
 
     static void WriteSetting(const char* name, const char* value) {
@@ -128,18 +116,6 @@ protected:
     static TPoint Inside(PatternProbe& view, int area) {
         const OWL::TRect& r = view.GetHitRect(area);
         return TPoint((r.left + r.right) / 2, view.ClientRect.bottom - (r.top + r.bottom) / 2);
-    }
-
-    static std::string ClipboardText() {
-        OWL::TClipboard clipboard(nullptr);
-        auto data = static_cast<HGLOBAL>(clipboard.GetClipboardData(CF_TEXT));
-        if (!data) {
-            return "(none)";
-        }
-        const char* text = static_cast<const char*>(::GlobalLock(data));
-        std::string copy = text ? text : "";
-        ::GlobalUnlock(data);
-        return copy;
     }
 
     int PatternInk(PatternProbe& view) {

@@ -6,6 +6,7 @@
 // trace; bad input (no jaw analysis, no muscles, zero-length cycles, cycles
 // past the trace); and the silent periods of a generated chewing recording.
 
+#include "tests/views/mastication/AnalysisSpy.h"
 #include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/RMSTestSupport.h"
 
@@ -27,37 +28,6 @@
 #include <vector>
 
 namespace {
-
-// A view that keeps the cycles the current-cycle and toggle notifications
-// point at, and counts the analysis-changed notifications.
-class AnalysisSpy : public OWL::TView {
-public:
-    explicit AnalysisSpy(OWL::TDocument& doc) : OWL::TView(doc) {}
-    static const OWL::TResponseTable<AnalysisSpy> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-    const char* GetViewName() override { return "Analysis spy"; }
-    bool CurrentSet(LPARAM item) {
-        CurrentCycles.push_back(*reinterpret_cast<const TCycle*>(item));
-        return true;
-    }
-    bool Toggled(LPARAM item) {
-        ToggledCycles.push_back(*reinterpret_cast<const TCycle*>(item));
-        return true;
-    }
-    bool Changed(LPARAM) {
-        ++Changes;
-        return true;
-    }
-    std::vector<TCycle> CurrentCycles;
-    std::vector<TCycle> ToggledCycles;
-    int Changes = 0;
-};
-
-const OWL::TResponseTable<AnalysisSpy> AnalysisSpy::ResponseTable{
-    {},
-    {OWL::OnViewNotify(TEMGMasticationDocument::kCurrentCycleChanged, &AnalysisSpy::CurrentSet),
-     OWL::OnViewNotify(TEMGMasticationDocument::kCycleToggled, &AnalysisSpy::Toggled),
-     OWL::OnViewNotify(TEMGMasticationDocument::kAnalysisChanged, &AnalysisSpy::Changed)}};
 
 constexpr unsigned kFirstStart = 1000;
 constexpr unsigned kCycleSpacing = 400;
@@ -98,8 +68,8 @@ protected:
         Jaw->MaxCycles(20);
         SetJawCycles(RegularCycles(cycles));
         EMG = new TEMGMasticationDocument(RMS);
-        RMSSpy = new AnalysisSpy(*RMS);
-        EMGSpy = new AnalysisSpy(*EMG);
+        RMSSpy = new chewtest::AnalysisSpy(*RMS);
+        EMGSpy = new chewtest::AnalysisSpy(*EMG);
     }
 
     void SetJawCycles(const std::vector<TCycle>& cycles) {
@@ -133,8 +103,8 @@ protected:
     TEMG_RMSDocument* RMS = nullptr;
     TMasticationDocument* Jaw = nullptr;
     TEMGMasticationDocument* EMG = nullptr;
-    AnalysisSpy* RMSSpy = nullptr;
-    AnalysisSpy* EMGSpy = nullptr;
+    chewtest::AnalysisSpy* RMSSpy = nullptr;
+    chewtest::AnalysisSpy* EMGSpy = nullptr;
 };
 
 // The area above `t` of a curve that is `level` over points 10 .. 19 and 0

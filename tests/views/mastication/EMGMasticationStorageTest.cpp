@@ -9,6 +9,7 @@
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/mastication/ChewingRecording.h"
+#include "tests/views/mastication/StoredChewingChecks.h"
 
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
@@ -557,14 +558,7 @@ TEST_F(EMGMasticationStorageTest, OnlyAnEmgAnalysisOfThisRecordingOpens) {
     const std::string jaw = JawKey();
     std::vector<const char*> numbers(std::begin(refused), std::end(refused));
     numbers.push_back(jaw.c_str());
-    for (const char* number : numbers) {
-        TEMGMasticationDocument* other = Empty();
-        EXPECT_FALSE(other->Open(0, number)) << number;
-        EXPECT_EQ(other->GetTitle(), "") << number;
-        EXPECT_EQ(other->GetAnalysisNumber(), 0) << number;
-        EXPECT_FALSE(other->IsSaved()) << number;
-        EXPECT_EQ(other->NumberOfCycles(), 0) << number;
-    }
+    chewtest::ExpectRefused(numbers, [this] { return Empty(); });
     EXPECT_FALSE(Empty()->Open(0, nullptr));
     EXPECT_TRUE(Empty()->Open(0, key.c_str()));
     EXPECT_EQ(boxes->Count(), 0u);
@@ -583,10 +577,7 @@ TEST_F(EMGMasticationStorageTest, AnAnalysisThatCannotBeReadIsReportedAndNothing
     EXPECT_FALSE(reopened->Open(0, std::to_string(stored->GetAnalysisNumber()).c_str()));
     ASSERT_EQ(boxes->Count(), 1u);
     EXPECT_EQ(boxes->Boxes()[0].caption, "Database Error");
-    EXPECT_EQ(reopened->GetTitle(), "");
-    EXPECT_EQ(reopened->GetAnalysisNumber(), 0);
-    EXPECT_FALSE(reopened->IsSaved());
-    EXPECT_EQ(reopened->NumberOfCycles(), 0);
+    chewtest::ExpectNothingLoaded(*reopened);
 }
 
 class LongEMGStorageTest : public EMGMasticationStorageTest {

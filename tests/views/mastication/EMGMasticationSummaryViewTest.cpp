@@ -5,9 +5,11 @@
 // analysis without an average, without muscles, with one muscle and with
 // silent muscles.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/support/PdfPages.h"
 #include "tests/views/mastication/ChewingRecording.h"
+#include "tests/views/mastication/AnalysisViewSupport.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 
 #include "data/RawDataFile.h"
@@ -44,6 +46,11 @@
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::Redraw;
+using viewtest::Enabled;
+using viewtest::ClipboardText;
+using viewtest::PutClipboardText;
 using OWL::TColor;
 using namespace clychwvw;
 
@@ -77,27 +84,6 @@ int CountColour(const QImage& image, const TColor& colour, const QRect& area) {
         for (int x = inside.left(); x <= inside.right(); ++x)
             n += At(image, x, y) == colour ? 1 : 0;
     return n;
-}
-
-std::string ClipboardText() {
-    OWL::TClipboard clipboard(nullptr);
-    auto data = static_cast<HGLOBAL>(clipboard.GetClipboardData(CF_TEXT));
-    if (!data)
-        return "(none)";
-    const char* text = static_cast<const char*>(::GlobalLock(data));
-    std::string copy = text ? text : "";
-    ::GlobalUnlock(data);
-    return copy;
-}
-
-void PutOnClipboard(const std::string& text) {
-    OWL::TClipboard clipboard(nullptr);
-    ASSERT_TRUE(clipboard.IsOpen());
-    ASSERT_TRUE(clipboard.EmptyClipboard());
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-    std::memcpy(::GlobalLock(block), text.c_str(), text.size() + 1);
-    ::GlobalUnlock(block);
-    ASSERT_NE(clipboard.SetClipboardData(CF_TEXT, block), nullptr);
 }
 
 // Mean and sample standard deviation of a muscle's per-cycle values.
@@ -184,9 +170,7 @@ protected:
         }
         rec.Description("Gum, right side");
         rec.CalculateStatistics(rec.SampleCount(), true);
-        auto* recordingDoc = new TDataDocument(nullptr);
-        recordingDoc->AttachData(chewing.recording.release());
-        recordingDoc->SetDirty(false);
+        auto* recordingDoc = docviewtest::NewTraceDocument(std::move(chewing.recording));
         auto* jaw = new TMasticationDocument(recordingDoc);
         if (m.maxCycles > 0)
             jaw->MaxCycles(m.maxCycles);
@@ -206,49 +190,18 @@ protected:
     }
 
     TEMGMasticationSummaryView* Open(int width = 1000, int height = 700) {
-        auto* view = dynamic_cast<TEMGMasticationSummaryView*>(
-            app_->GetDocManager()->CreateView(*analysis_, &summaryTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        return OpenView<TEMGMasticationSummaryView>(*app_, *analysis_, summaryTemplate_, width, height);
     }
 
     QImage Screen(TEMGMasticationSummaryView& view, const std::string& png) {
-        view.Invalidate(false);
-        Repaint(view);
-        const QImage image = view.GetBackBuffer()->copy();
+        const QImage image = Redraw(view);
         chewtest::SavePng(image, png);
         return image;
     }
 
-    // The page printed at 100 dots per inch and rendered back at the same
-    // resolution: one page pixel a logical unit.
-    QImage Printout(TEMGMasticationSummaryView& view, const std::string& name,
-                    std::string* text = nullptr, double pageWidthMm = 210.0) {
-        const auto pdf = chewtest::OutputFolder() / (name + ".pdf");
-        {
-            OWL::TPrintDC dc(pdf.string(), 100, pageWidthMm);
-            EXPECT_GT(dc.StartDoc("ACC Summary"), 0);
-            EXPECT_GT(dc.StartPage(), 0);
-            OWL::TRect rect(0, 0, 800, 1100);
-            view.Paint(dc, false, rect);
-            dc.EndPage();
-            dc.EndDoc();
-        }
-        if (text)
-            *text = calytest::PdfText(pdf);
-        const auto pages = calytest::RasterisePdf(pdf, 100, chewtest::OutputFolder() / name);
-        EXPECT_EQ(pages.size(), 1u);
-        return pages.empty() ? QImage() : pages.front();
-    }
-
-    static bool Enabled(OWL::TWindow& view, UINT id) {
-        OWL::TCommandEnabler ce(id);
-        view.EvCommandEnable(ce);
-        return ce.GetEnabled();
+    QImage Printout(TEMGMasticationSummaryView& view, const std::string& name, std::string* text = nullptr,
+                    double pageWidthMm = 210.0) {
+        return chewtest::Printout(view, "ACC Summary", name, text, pageWidthMm);
     }
 
     // The text of a page printed with this name.
@@ -461,7 +414,7 @@ TEST_F(EMGMasticationSummaryViewTest, EveryRowCopiesOneValuePerMuscleWithTabsBet
          std::to_string(doc.PeakToOcclusionTime(1))},
     };
     for (const Row& row : rows) {
-        PutOnClipboard("before");
+        PutClipboardText("before");
         EXPECT_TRUE(Enabled(*view, row.command)) << row.command;
         view->SendMessage(WM_COMMAND, row.command, 0);
         EXPECT_EQ(ClipboardText(), row.first + "\t" + row.second) << row.command;
@@ -498,7 +451,7 @@ TEST_F(EMGMasticationSummaryViewTest, WithoutAnAverageThePageShowsItsLabelsAndCo
 
         // The values' copies are off and leave the clipboard alone; the
         // labels are there to copy.
-        PutOnClipboard("kept");
+        PutClipboardText("kept");
         for (UINT id : kValueCopies) {
             EXPECT_FALSE(Enabled(*view, id)) << c.name << " " << id;
             view->SendMessage(WM_COMMAND, id, 0);
@@ -560,7 +513,7 @@ TEST_F(EMGMasticationSummaryViewTest, PagesOfFewOrSilentMusclesShowNoNumberThatI
         }
         if (doc.NumberOfMuscles() == 0) {
             // Nothing to copy: the clipboard stays as it was.
-            PutOnClipboard("kept");
+            PutClipboardText("kept");
             EXPECT_FALSE(Enabled(*view, CM_ACCSUM_COPYLABELS));
             view->SendMessage(WM_COMMAND, CM_ACCSUM_COPYLABELS, 0);
             EXPECT_EQ(ClipboardText(), "kept");
@@ -595,19 +548,10 @@ TEST_F(EMGMasticationSummaryViewTest, OnPaperThePageIsWhiteAndStartsAtTheTop) {
     Analysis();
     TEMGMasticationSummaryView* view = Open();
     ASSERT_NE(view, nullptr);
-    const QImage page = Printout(*view, "acc-summary-paper");
-    ASSERT_FALSE(page.isNull());
-    EXPECT_FALSE(calytest::IsInk(page.pixel(page.width() - 5, page.height() - 5)));
-    EXPECT_FALSE(calytest::IsInk(page.pixel(page.width() - 5, 5)));
     const int buttonHeight = view->GetVerticalOffset();
     ASSERT_GT(buttonHeight, 5);
-    int firstInk = -1;
-    for (int y = 0; y < page.height() && firstInk < 0; ++y) {
-        if (calytest::InkIn(page, QRect(0, y, 300, 1)) > 0)
-            firstInk = y;
-    }
-    ASSERT_GE(firstInk, 0);
-    EXPECT_LT(firstInk, buttonHeight);
+    ASSERT_NO_FATAL_FAILURE(
+        chewtest::ExpectPageStartsAtTheTop(Printout(*view, "acc-summary-paper"), buttonHeight));
     // On screen the page starts below the Help button.
     const QImage screen = Screen(*view, "acc-summary-screen.png");
     EXPECT_EQ(CountColour(screen, TColor(0, 0, 0), QRect(0, 0, screen.width(), buttonHeight + 1)),
@@ -661,7 +605,7 @@ TEST_F(EMGMasticationSummaryViewTest, TheMenuKeyOpensTheCopyMenuAtTheClientOrigi
     ASSERT_NE(view, nullptr);
     OWL::TPopupMenuRecorder menus;
     menus.QueueChoice(CM_ACCSUM_COPYAREAS);
-    PutOnClipboard("before");
+    PutClipboardText("before");
     PressKey(*view, Qt::Key_Menu);
     ASSERT_EQ(menus.Count(), 1u);
     const OWL::TPopupMenuRequest request = menus.Menus()[0];
@@ -718,7 +662,7 @@ TEST_F(EMGMasticationSummaryViewTest, ALargePageScrollsAndCopiesAsAPicture) {
     EXPECT_EQ(rowAfter, rowBefore - 60);
 
     // The program's "copy the view" message puts a picture on the clipboard.
-    PutOnClipboard("before");
+    PutClipboardText("before");
     EXPECT_NE(view->SendMessage(clydocvw::WM_COPYVIEW, 400, 300), 0);
     EXPECT_TRUE(::IsClipboardFormatAvailable(CF_DIB) || ::IsClipboardFormatAvailable(CF_BITMAP));
 }

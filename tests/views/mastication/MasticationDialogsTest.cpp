@@ -14,6 +14,7 @@
 #include "platform/owl/Module.h"
 #include "platform/owl/Window.h"
 #include "platform/win/MessageBox.h"
+#include "tests/support/DialogRun.h"
 #include "tests/docview/core/Canvas.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/views/mastication/ChewingRecording.h"
@@ -49,12 +50,7 @@ public:
     }
 };
 
-int RunDialog(OWL::TDialog& dialog, const std::function<void(OWL::TDialog&)>& drive) {
-    OWL::TDialogDriver previous = OWL::SetDialogDriver(drive);
-    const int result = dialog.Execute();
-    OWL::SetDialogDriver(previous);
-    return result;
-}
+using calytest::RunDialog;
 
 void SavePicture(OWL::TDialog& dialog, const std::string& name) {
     chewtest::SavePng(dialog.GetWidget()->grab().toImage(), name);
@@ -72,6 +68,13 @@ TParameterTransfer ValidTransfer() {
 class MasticationDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override { docviewtest::EnsureQtApp(); }
+    // A recording of chewing gum on the left.
+    static TChewInfoStruct GumOnTheLeft() {
+        TChewInfoStruct info;
+        info.BolusType = "Gum";
+        info.Left = 1;
+        return info;
+    }
 };
 
 } // namespace
@@ -209,9 +212,7 @@ TEST_F(MasticationDialogsTest, TheHelpButtonShowsTheMasticationHelpAtItsTopic) {
 
 TEST_F(MasticationDialogsTest, TheChewingSideDialogTransfersTheBolusAndTheSide) {
     Parent parent;
-    TChewInfoStruct info;
-    info.BolusType = "Gum";
-    info.Left = 1;
+    TChewInfoStruct info = GumOnTheLeft();
     TChewInfoDialog dialog(&parent, TChewInfoDialog::kDialogId, &info);
     const int result = RunDialog(dialog, [](OWL::TDialog& d) {
         auto& chew = static_cast<TChewInfoDialog&>(d);
@@ -234,9 +235,7 @@ TEST_F(MasticationDialogsTest, TheChewingSideDialogTransfersTheBolusAndTheSide) 
 
 TEST_F(MasticationDialogsTest, TheChewingSideDialogNeedsABolusAndKeepsTenCharacters) {
     Parent parent;
-    TChewInfoStruct info;
-    info.BolusType = "Gum";
-    info.Left = 1;
+    TChewInfoStruct info = GumOnTheLeft();
     TChewInfoDialog dialog(&parent, TChewInfoDialog::kDialogId, &info);
     bool refusedEmpty = false;
     const int result = RunDialog(dialog, [&](OWL::TDialog& d) {
@@ -254,9 +253,7 @@ TEST_F(MasticationDialogsTest, TheChewingSideDialogNeedsABolusAndKeepsTenCharact
 
 TEST_F(MasticationDialogsTest, CancelLeavesTheRecordAsItWas) {
     Parent parent;
-    TChewInfoStruct info;
-    info.BolusType = "Gum";
-    info.Left = 1;
+    TChewInfoStruct info = GumOnTheLeft();
     TChewInfoDialog dialog(&parent, TChewInfoDialog::kDialogId, &info);
     const int result = RunDialog(dialog, [](OWL::TDialog& d) {
         auto& chew = static_cast<TChewInfoDialog&>(d);
@@ -273,9 +270,7 @@ TEST_F(MasticationDialogsTest, CancelLeavesTheRecordAsItWas) {
 TEST_F(MasticationDialogsTest, BothDialogsOpenInTheMiddleOfTheirParent) {
     Parent parent(OWL::TRect(100, 80, 900, 680));
     const OWL::TRect p = parent.GetWindowRect();
-    TChewInfoStruct info;
-    info.BolusType = "Gum";
-    info.Left = 1;
+    TChewInfoStruct info = GumOnTheLeft();
     TChewInfoDialog chew(&parent, TChewInfoDialog::kDialogId, &info);
     TParameterTransfer transfer = ValidTransfer();
     TParameterDialog parameters(&parent, &transfer, 5);

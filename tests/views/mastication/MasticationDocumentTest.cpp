@@ -4,6 +4,7 @@
 // their neighbours, the pattern accessors without a pattern, classes,
 // properties and help.
 
+#include "tests/views/mastication/AnalysisSpy.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/views/egn/EgnTestSupport.h"
 
@@ -36,31 +37,6 @@ public:
     using TMasticationDocument::Pattern;
 };
 
-// A view on the recording document that keeps the cycle each current-cycle
-// and accept/reject notification points at.
-class CycleSpy : public OWL::TView {
-public:
-    explicit CycleSpy(OWL::TDocument& doc) : OWL::TView(doc) {}
-    static const OWL::TResponseTable<CycleSpy> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-    const char* GetViewName() override { return "Cycle spy"; }
-    bool CurrentSet(LPARAM item) {
-        CurrentCycles.push_back(*reinterpret_cast<const TCycle*>(item));
-        return true;
-    }
-    bool Toggled(LPARAM item) {
-        ToggledCycles.push_back(*reinterpret_cast<const TCycle*>(item));
-        return true;
-    }
-    std::vector<TCycle> CurrentCycles;
-    std::vector<TCycle> ToggledCycles;
-};
-
-const OWL::TResponseTable<CycleSpy> CycleSpy::ResponseTable{
-    {},
-    {OWL::OnViewNotify(TMasticationDocument::kCurrentCycleChanged, &CycleSpy::CurrentSet),
-     OWL::OnViewNotify(TMasticationDocument::kCycleToggled, &CycleSpy::Toggled)}};
-
 // Three cycles with gaps between them:
 // 1: 100..400 (turning point 200, occlusion 300), 2: 500..800, 3: 1000..1301.
 std::vector<TCycle> ThreeCycles() {
@@ -74,7 +50,7 @@ protected:
         Recording.AttachData(
             egntest::MakeJawRecording(true, false, kFrames, 30000, 1000).release());
         Recording.SetDirty(false);
-        Spy = new CycleSpy(Recording);
+        Spy = new chewtest::AnalysisSpy(Recording);
     }
 
     // A document under the recording document (which deletes it).
@@ -82,7 +58,7 @@ protected:
 
     win::MessageBoxRecorder Boxes;
     TDataDocument Recording;
-    CycleSpy* Spy;
+    chewtest::AnalysisSpy* Spy;
 };
 
 TEST_F(MasticationDocumentTest, ANewDocumentTakesTheDefaultsAndTheNormalPatternAndHasNoCycles) {

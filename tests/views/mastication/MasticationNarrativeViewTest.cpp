@@ -2,6 +2,7 @@
 // analysis has none, the same text on a second opening, the user's edits
 // written back to the analysis, and the view's name.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 #include "tests/views/mastication/PatternTestSupport.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using viewtest::OpenView;
 class MasticationNarrativeViewTest : public viewtest::ViewTest {
 protected:
     void SetUp() override {
@@ -27,14 +29,7 @@ protected:
     }
 
     TMasticationNarrativeView* Open() {
-        auto* view = dynamic_cast<TMasticationNarrativeView*>(
-            app_->GetDocManager()->CreateView(*analysis_.Document, &narrativeTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, 600, 300);
-            Repaint(*view);
-        }
-        return view;
+        return OpenView<TMasticationNarrativeView>(*app_, *analysis_.Document, narrativeTemplate_, 600, 300);
     }
     static QPlainTextEdit* Editor(TMasticationNarrativeView& view) {
         return qobject_cast<QPlainTextEdit*>(view.GetWidget());

@@ -7,6 +7,7 @@
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/docview/summary/StoredAnalysisTest.h"
 #include "tests/views/mastication/ChewingRecording.h"
+#include "tests/views/mastication/StoredChewingChecks.h"
 
 #include "data/RawDataFile.h"
 #include "docview/DataDocument.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -352,14 +354,7 @@ TEST_F(MasticationStorageTest, OnlyAMasticationAnalysisOfThisRecordingOpens) {
         std::to_string(kTrace) + ")");
 
     const char* refused[] = {"900", "901", "12345", "", "1 or 1=1", "x"};
-    for (const char* number : refused) {
-        TMasticationDocument* other = Empty();
-        EXPECT_FALSE(other->Open(0, number)) << number;
-        EXPECT_EQ(other->GetTitle(), "") << number;
-        EXPECT_EQ(other->GetAnalysisNumber(), 0) << number;
-        EXPECT_FALSE(other->IsSaved()) << number;
-        EXPECT_EQ(other->NumberOfCycles(), 0) << number;
-    }
+    chewtest::ExpectRefused({std::begin(refused), std::end(refused)}, [this] { return Empty(); });
     EXPECT_FALSE(Empty()->Open(0, nullptr));
     EXPECT_TRUE(Empty()->Open(0, key.c_str()));
 }

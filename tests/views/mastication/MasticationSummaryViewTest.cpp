@@ -4,9 +4,11 @@
 // classification line and the Narrative button, the help, the clipboard
 // texts, and an analysis without a pattern.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/support/PdfPages.h"
 #include "tests/views/mastication/ChewingRecording.h"
+#include "tests/views/mastication/AnalysisViewSupport.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 #include "tests/views/mastication/PatternTestAnalysis.h"
 
@@ -34,6 +36,9 @@
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::Redraw;
+using viewtest::Enabled;
 using chewtest::PatternValues;
 using chewtest::TestAnalysis;
 using OWL::TColor;
@@ -101,9 +106,7 @@ protected:
         char bolus[] = "Gum";
         chewing.recording->BolusType(bolus);
         chewing.recording->Description("Chewing gum, right side");
-        recordingDoc_ = new TDataDocument(nullptr);
-        recordingDoc_->AttachData(chewing.recording.release());
-        recordingDoc_->SetDirty(false);
+        recordingDoc_ = docviewtest::NewTraceDocument(std::move(chewing.recording));
         analysis_ = new TestAnalysis(recordingDoc_);
         if (withPattern)
             analysis_->SetPattern(values);
@@ -111,49 +114,17 @@ protected:
     }
 
     TMasticationSummaryView* Open(int width = 1000, int height = 700) {
-        auto* view = dynamic_cast<TMasticationSummaryView*>(
-            app_->GetDocManager()->CreateView(*analysis_, &summaryTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        return OpenView<TMasticationSummaryView>(*app_, *analysis_, summaryTemplate_, width, height);
     }
 
     QImage Screen(TMasticationSummaryView& view, const std::string& png) {
-        view.Invalidate(false);
-        Repaint(view);
-        const QImage image = view.GetBackBuffer()->copy();
+        const QImage image = Redraw(view);
         chewtest::SavePng(image, png);
         return image;
     }
 
-    // The page printed at 100 dots per inch and rendered back at the same
-    // resolution: one page pixel a logical unit.
-    QImage Printout(TMasticationSummaryView& view, const std::string& name,
-                    std::string* text = nullptr) {
-        const auto pdf = chewtest::OutputFolder() / (name + ".pdf");
-        {
-            OWL::TPrintDC dc(pdf.string(), 100);
-            EXPECT_GT(dc.StartDoc("ACP Summary"), 0);
-            EXPECT_GT(dc.StartPage(), 0);
-            OWL::TRect rect(0, 0, 800, 1100);
-            view.Paint(dc, false, rect);
-            dc.EndPage();
-            dc.EndDoc();
-        }
-        if (text)
-            *text = calytest::PdfText(pdf);
-        const auto pages = calytest::RasterisePdf(pdf, 100, chewtest::OutputFolder() / name);
-        EXPECT_EQ(pages.size(), 1u);
-        return pages.empty() ? QImage() : pages.front();
-    }
-
-    static bool Enabled(OWL::TWindow& view, UINT id) {
-        OWL::TCommandEnabler ce(id);
-        view.EvCommandEnable(ce);
-        return ce.GetEnabled();
+    QImage Printout(TMasticationSummaryView& view, const std::string& name, std::string* text = nullptr) {
+        return chewtest::Printout(view, "ACP Summary", name, text);
     }
 
     using SummaryTemplate = OWL::TDocTemplateT<TMasticationDocument, TMasticationSummaryView>;
@@ -265,20 +236,11 @@ TEST_F(MasticationSummaryViewTest, OnPaperThePageStartsAtTheTopWithoutBackground
     TMasticationSummaryView* view = Open();
     ASSERT_NE(view, nullptr);
     const QImage page = Printout(*view, "acp-summary-paper");
-    ASSERT_FALSE(page.isNull());
     // No background: the page is white away from the text and the chart.
-    EXPECT_FALSE(calytest::IsInk(page.pixel(page.width() - 5, page.height() - 5)));
-    EXPECT_FALSE(calytest::IsInk(page.pixel(page.width() - 5, 5)));
     // No room for the buttons: the first line of text lies within the top
     // few units, where the screen keeps the buttons.
-    const int buttonHeight = view->GetHelpButton()->GetWindowRect().Height();
-    int firstInk = -1;
-    for (int y = 0; y < page.height() && firstInk < 0; ++y) {
-        if (calytest::InkIn(page, QRect(0, y, 300, 1)) > 0)
-            firstInk = y;
-    }
-    ASSERT_GE(firstInk, 0);
-    EXPECT_LT(firstInk, buttonHeight);
+    ASSERT_NO_FATAL_FAILURE(chewtest::ExpectPageStartsAtTheTop(
+        page, view->GetHelpButton()->GetWindowRect().Height()));
     // The chart is printed, its hole in the summary colour.
     const QRect box = ChartBox(page);
     ASSERT_FALSE(box.isEmpty());
@@ -472,19 +434,10 @@ TEST_F(MasticationSummaryViewTest, ARealAnalysisOfGeneratedChewingIsSummarised) 
     chewrec::ChewingOptions options;
     options.cycles = 12;
     options.chewingSide = 1;
-    auto chewing = chewrec::MakeChewingRecording(options);
-    recordingDoc_ = new TDataDocument(nullptr);
-    recordingDoc_->AttachData(chewing.recording.release());
-    recordingDoc_->SetDirty(false);
-    auto* analysis = new TMasticationDocument(recordingDoc_);
-    analysis->Analyze();
-    analysis->CalculateACP();
+    auto* analysis = chewtest::AnalysedChewing(options, recordingDoc_);
     ASSERT_TRUE(analysis->HasACP());
-    auto* view = dynamic_cast<TMasticationSummaryView*>(
-        app_->GetDocManager()->CreateView(*analysis, &summaryTemplate_));
+    auto* view = OpenView<TMasticationSummaryView>(*app_, *analysis, summaryTemplate_, 1000, 700);
     ASSERT_NE(view, nullptr);
-    SizeClient(*view, 1000, 700);
-    Repaint(*view);
     std::string cycles;
     for (int k = 1; k <= analysis->GetACP()->NumberOfCycles(); ++k)
         cycles += (k > 1 ? "," : "") +

@@ -3,7 +3,9 @@
 // click and hold, accept and reject, the analysis run with the views it
 // lays out, and the replacement of a stored analysis while views show it.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/mastication/AnalysisViewSupport.h"
 #include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 
@@ -41,6 +43,9 @@
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
+using viewtest::Enabled;
 using OWL::TColor;
 using OWL::TPoint;
 using namespace clychwvw;
@@ -101,13 +106,10 @@ public:
 using MastTemplate = OWL::TDocTemplateT<TDataDocument, MastProbe>;
 using AnalysisTemplate = OWL::TDocTemplateT<TMasticationDocument, StandInView>;
 
-class MasticationViewTest : public viewtest::ViewTest {
+class MasticationViewTest : public chewtest::CycleSweepTest {
 protected:
     void SetUp() override {
-        viewtest::ViewTest::SetUp();
-        SetBackgroundColor(TColor::Black);
-        GlobalStartingCycleNumber(1);
-        GlobalDefaultNumberOfCycles(15);
+        chewtest::CycleSweepTest::SetUp();
         for (OWL::TDocTemplate* tpl :
              std::vector<OWL::TDocTemplate*>{&mastTemplate_, &xySegTemplate_, &acpTemplate_,
                                              &summaryTemplate_, &motionTemplate_}) {
@@ -118,30 +120,8 @@ protected:
     // A view on a generated recording (1000 frames per second).
     MastProbe* Open(chewrec::ChewingOptions options = {}, int width = 1200, int height = 500) {
         generated_ = chewrec::MakeChewingRecording(options);
-        auto* document = new TDataDocument(nullptr);
-        document->SetTemplate(&mastTemplate_);
-        document->AttachData(generated_.recording.release());
-        document->SetDirty(false);
-        auto* view =
-            dynamic_cast<MastProbe*>(app_->GetDocManager()->CreateView(*document, &mastTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
-    }
-
-    // The generated cycles as the analysis would list them.
-    std::vector<TCycle> GeneratedCycles() const {
-        std::vector<TCycle> cycles;
-        short number = 1;
-        for (const chewrec::GeneratedCycle& g : generated_.cycles) {
-            const auto frame = [](double f) { return static_cast<std::uint32_t>(std::lround(f)); };
-            cycles.emplace_back(frame(g.start), frame(g.occlusionStart), frame(g.turningPoint),
-                                number++, frame(g.end) - 1, frame(g.occlusionStart) + 50);
-        }
-        return cycles;
+        auto* document = TraceDocument(std::move(generated_.recording), mastTemplate_);
+        return OpenView<MastProbe>(*app_, *document, mastTemplate_, width, height);
     }
 
     // The view with the generated cycles listed and the page of `first`
@@ -158,14 +138,15 @@ protected:
         return view;
     }
 
+    // A recording of six chewing cycles with its cycles on the first page.
+    MastProbe* OpenSixCycles() {
+        chewrec::ChewingOptions options;
+        options.cycles = 6;
+        return OpenWithCycles(options);
+    }
+
     static TMasticationDocument& Doc(MastProbe& view) { return *view.GetMasticationDocument(); }
     static int Current(MastProbe& view) { return Doc(view).CurrentCycle().Number(); }
-
-    static bool Enabled(OWL::TWindow& view, UINT id) {
-        OWL::TCommandEnabler ce(id);
-        view.EvCommandEnable(ce);
-        return ce.GetEnabled();
-    }
 
     // The device row a logical y of the view's y-up mapping lies on.
     static int Row(MastProbe& view, int y) { return view.GetClientRect().bottom - y; }
@@ -182,13 +163,10 @@ protected:
                                   OWL::dtHidden};
     AnalysisTemplate summaryTemplate_{"ACP Summary", "ACPSUM", nullptr, nullptr, OWL::dtHidden};
     AnalysisTemplate motionTemplate_{"Chewing Motion", "CHEWMO", nullptr, nullptr, OWL::dtHidden};
-    chewrec::ChewingRecording generated_;
 };
 
 TEST_F(MasticationViewTest, TheViewMarksEachCycleOfThePage) {
-    chewrec::ChewingOptions options;
-    options.cycles = 6;
-    MastProbe* view = OpenWithCycles(options);
+    MastProbe* view = OpenSixCycles();
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->GetViewName(), "Mastication Sweep");
     EXPECT_EQ(view->ChannelMask, 0x000B);
@@ -363,6 +341,13 @@ protected:
                    [&] { return view.IsDraggingBoundary() || view.ClickTimer == 0; }) &&
                view.IsDraggingBoundary();
     }
+    // Six cycles, the n-th the current one.
+    MastProbe* OpenAtCycle(short n) {
+        MastProbe* view = OpenSixCycles();
+        if (view)
+            Doc(*view).CurrentCycle(Doc(*view).GetCycle(n));
+        return view;
+    }
     void MoveTo(MastProbe& view, int x) {
         Mouse(view, QEvent::MouseMove, Qt::LeftButton, x, view.GetClientRect().bottom / 2);
     }
@@ -372,11 +357,8 @@ protected:
 };
 
 TEST_F(BoundaryDragTest, AHeldOcclusionStartStaysBeforeTheNextCycleAndTheEndsFollow) {
-    chewrec::ChewingOptions options;
-    options.cycles = 6;
-    MastProbe* view = OpenWithCycles(options);
+    MastProbe* view = OpenAtCycle(2);
     ASSERT_NE(view, nullptr);
-    Doc(*view).CurrentCycle(Doc(*view).GetCycle(2));
     const TCycle before = Doc(*view).GetCycle(2);
     const TCycle next = Doc(*view).GetCycle(3);
     ASSERT_TRUE(Hold(*view, view->XOfFrame(before.OcclusionStart())));
@@ -398,11 +380,8 @@ TEST_F(BoundaryDragTest, AHeldOcclusionStartStaysBeforeTheNextCycleAndTheEndsFol
 }
 
 TEST_F(BoundaryDragTest, AHeldStartMovesThePreviousCyclesEnd) {
-    chewrec::ChewingOptions options;
-    options.cycles = 6;
-    MastProbe* view = OpenWithCycles(options);
+    MastProbe* view = OpenAtCycle(3);
     ASSERT_NE(view, nullptr);
-    Doc(*view).CurrentCycle(Doc(*view).GetCycle(3));
     const TCycle before = Doc(*view).GetCycle(3);
     const TCycle previous = Doc(*view).GetCycle(2);
     ASSERT_TRUE(Hold(*view, view->XOfFrame(before.Start())));
@@ -419,11 +398,8 @@ TEST_F(BoundaryDragTest, AHeldStartMovesThePreviousCyclesEnd) {
 }
 
 TEST_F(BoundaryDragTest, ATurningPointStaysBetweenStartAndOcclusion) {
-    chewrec::ChewingOptions options;
-    options.cycles = 6;
-    MastProbe* view = OpenWithCycles(options);
+    MastProbe* view = OpenAtCycle(2);
     ASSERT_NE(view, nullptr);
-    Doc(*view).CurrentCycle(Doc(*view).GetCycle(2));
     const TCycle before = Doc(*view).GetCycle(2);
     ASSERT_TRUE(Hold(*view, view->XOfFrame(before.TurningPoint())));
     EXPECT_EQ(view->DragMode, TMasticationView::dmTurningPoint);
@@ -436,11 +412,8 @@ TEST_F(BoundaryDragTest, ATurningPointStaysBetweenStartAndOcclusion) {
 }
 
 TEST_F(BoundaryDragTest, EscapeAndTheRightButtonCancelADrag) {
-    chewrec::ChewingOptions options;
-    options.cycles = 6;
-    MastProbe* view = OpenWithCycles(options);
+    MastProbe* view = OpenAtCycle(2);
     ASSERT_NE(view, nullptr);
-    Doc(*view).CurrentCycle(Doc(*view).GetCycle(2));
     const TCycle before = Doc(*view).GetCycle(2);
     const QImage picture = *view->GetBackBuffer();
     for (const bool escape : {true, false}) {
@@ -463,9 +436,7 @@ TEST_F(BoundaryDragTest, EscapeAndTheRightButtonCancelADrag) {
 }
 
 TEST_F(BoundaryDragTest, AShortClickOnlySelectsAndTheButtonStripIsOutOfReach) {
-    chewrec::ChewingOptions options;
-    options.cycles = 6;
-    MastProbe* view = OpenWithCycles(options);
+    MastProbe* view = OpenSixCycles();
     ASSERT_NE(view, nullptr);
     const TCycle fourth = Doc(*view).GetCycle(4);
     const int x = view->XOfFrame((fourth.Start() + fourth.OcclusionStart()) / 2);
@@ -484,9 +455,7 @@ TEST_F(BoundaryDragTest, AShortClickOnlySelectsAndTheButtonStripIsOutOfReach) {
 }
 
 TEST_F(MasticationViewTest, TheRightButtonAcceptsAndRejectsOnceTheXYViewIsOpen) {
-    chewrec::ChewingOptions options;
-    options.cycles = 6;
-    MastProbe* view = OpenWithCycles(options);
+    MastProbe* view = OpenSixCycles();
     ASSERT_NE(view, nullptr);
     // Without the X-Y view the right button asks the frame to add a view.
     Mouse(*view, QEvent::MouseButtonRelease, Qt::RightButton, 300, 200);

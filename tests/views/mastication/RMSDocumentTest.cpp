@@ -5,6 +5,7 @@
 // scale factors kept across a recomputation, a time-constant change, the
 // description, and a parent without a recording.
 
+#include "tests/docview/core/ChangeSpy.h"
 #include "tests/views/mastication/RMSTestSupport.h"
 
 #include "data/RawDataFile.h"
@@ -23,22 +24,7 @@
 
 namespace {
 
-// A view that counts the data-changed notifications of its document.
-class ChangeSpy : public OWL::TView {
-public:
-    explicit ChangeSpy(OWL::TDocument& doc) : OWL::TView(doc) {}
-    static const OWL::TResponseTable<ChangeSpy> ResponseTable;
-    const OWL::TResponseTableBase& GetResponseTable() const override { return ResponseTable; }
-    const char* GetViewName() override { return "Change spy"; }
-    bool Changed(LPARAM) {
-        ++Changes;
-        return true;
-    }
-    int Changes = 0;
-};
-
-const OWL::TResponseTable<ChangeSpy> ChangeSpy::ResponseTable{
-    {}, {OWL::OnViewNotify(vnDataChanged, &ChangeSpy::Changed)}};
+using docviewtest::ChangeSpy;
 
 // A deterministic scatter of values around `centre`, `spread` either side.
 unsigned short Scatter(int number, unsigned frame, unsigned centre, unsigned spread) {

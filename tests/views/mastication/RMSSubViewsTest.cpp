@@ -5,6 +5,7 @@
 // cursors (dragged, crossed, outside the section), its markers and its two
 // copies.
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
@@ -41,6 +42,9 @@
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::ClipboardText;
+using viewtest::PutClipboardText;
 using OWL::TColor;
 using namespace clychwvw;
 
@@ -109,29 +113,6 @@ std::unique_ptr<RawDataFile> BurstRecording(const std::vector<Channel>& channels
     return recording;
 }
 
-std::string ClipboardText() {
-    OWL::TClipboard clipboard(nullptr);
-    auto data = static_cast<HGLOBAL>(clipboard.GetClipboardData(CF_TEXT));
-    if (!data) {
-        return "(none)";
-    }
-    const char* text = static_cast<const char*>(::GlobalLock(data));
-    std::string copy = text ? text : "";
-    ::GlobalUnlock(data);
-    return copy;
-}
-
-void PutClipboardText(const std::string& text) {
-    OWL::TClipboard clipboard(nullptr);
-    ASSERT_TRUE(clipboard.IsOpen());
-    clipboard.EmptyClipboard();
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-    std::memcpy(::GlobalLock(block), text.c_str(), text.size() + 1);
-    ::GlobalUnlock(block);
-    clipboard.SetClipboardData(CF_TEXT, block);
-    clipboard.CloseClipboard();
-}
-
 class RMSSubViewsTest : public viewtest::ViewTest {
 protected:
     void SetUp() override {
@@ -149,9 +130,7 @@ protected:
     // and the EMG analysis on it, thresholds in raw RMS units.
     void OpenDocuments(std::unique_ptr<RawDataFile> recording, int timeConstant,
                        double rawThreshold = 0.0) {
-        recordingDoc_ = new TDataDocument(nullptr);
-        recordingDoc_->AttachData(recording.release());
-        recordingDoc_->SetDirty(false);
+        recordingDoc_ = docviewtest::NewTraceDocument(std::move(recording));
         rmsDoc_ = new TEMG_RMSDocument(recordingDoc_, timeConstant);
         analysis_ = new TEMGMasticationDocument(rmsDoc_);
         analysis_->RMSThreshold(rawThreshold * MicrovoltsPerCount(4));
@@ -194,13 +173,7 @@ protected:
 
     template <class View>
     View* Open(OWL::TDocument& doc, OWL::TDocTemplate& tpl, int width, int height) {
-        auto* view = dynamic_cast<View*>(app_->GetDocManager()->CreateView(doc, &tpl));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, width, height);
-            Repaint(*view);
-        }
-        return view;
+        return OpenView<View>(*app_, doc, tpl, width, height);
     }
 
     static int Ink(const OWL::TWindow& view, TColor c, int left, int top, int width, int height) {

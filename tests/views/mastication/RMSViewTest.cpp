@@ -3,7 +3,10 @@
 // cycle cursor, keys, accept and reject, the ACC, copy, and the way in from
 // the mastication main view.
 
+#include "tests/support/DialogRun.h"
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
+#include "tests/views/mastication/AnalysisViewSupport.h"
 #include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
 
@@ -45,6 +48,10 @@
 
 namespace {
 
+using viewtest::TraceDocument;
+using viewtest::Enabled;
+using viewtest::ClipboardText;
+using viewtest::PutClipboardText;
 using namespace clychwvw;
 using OWL::TColor;
 
@@ -76,12 +83,7 @@ std::string GetSetting(const std::string& subKey) {
 const std::string kTimeConstantKey = "\\EMG Mastication\\RMS Time Constant";
 const std::string kThresholdKey = "\\EMG Mastication\\RMS Threshold";
 
-int RunDialog(OWL::TDialog& dialog, const std::function<void(OWL::TDialog&)>& drive) {
-    OWL::TDialogDriver previous = OWL::SetDialogDriver(drive);
-    const int result = dialog.Execute();
-    OWL::SetDialogDriver(previous);
-    return result;
-}
+using calytest::RunDialog;
 
 class RMSSettingsTest : public viewtest::ViewTest {};
 
@@ -255,30 +257,15 @@ using SuperTemplate = OWL::TDocTemplateT<TEMGMasticationDocument, TRMSSuperView>
 using MainTemplate = OWL::TDocTemplateT<TDataDocument, MainProbe>;
 using JawStandInTemplate = OWL::TDocTemplateT<TMasticationDocument, ResultStandIn>;
 
-class RMSViewTest : public viewtest::ViewTest {
+class RMSViewTest : public chewtest::CycleSweepTest {
 protected:
     void SetUp() override {
-        viewtest::ViewTest::SetUp();
-        SetBackgroundColor(TColor::Black);
-        GlobalStartingCycleNumber(1);
-        GlobalDefaultNumberOfCycles(15);
+        chewtest::CycleSweepTest::SetUp();
         for (OWL::TDocTemplate* tpl : std::vector<OWL::TDocTemplate*>{
                  &rmsTemplate_, &zoomTemplate_, &superTemplate_, &accTemplate_, &accSumTemplate_,
                  &mainTemplate_, &xySegTemplate_}) {
             app_->GetDocManager()->AttachTemplate(*tpl);
         }
-    }
-
-    // The cycles as the jaw-tracking analysis lists them.
-    std::vector<TCycle> GeneratedCycles() const {
-        std::vector<TCycle> cycles;
-        short number = 1;
-        for (const chewrec::GeneratedCycle& g : generated_.cycles) {
-            const auto frame = [](double f) { return static_cast<std::uint32_t>(std::lround(f)); };
-            cycles.emplace_back(frame(g.start), frame(g.occlusionStart), frame(g.turningPoint),
-                                number++, frame(g.end) - 1, frame(g.occlusionStart) + 50);
-        }
-        return cycles;
     }
 
     static chewrec::ChewingOptions EMGChewing(int cycles = 6) {
@@ -293,10 +280,7 @@ protected:
     void MakeRecording(chewrec::ChewingOptions options) {
         options.emg = options.emgLabels.empty() ? options.emg : true;
         generated_ = chewrec::MakeChewingRecording(options);
-        recording_ = new TDataDocument(nullptr);
-        recording_->SetTemplate(&sweepTemplate_);
-        recording_->AttachData(generated_.recording.release());
-        recording_->SetDirty(false);
+        recording_ = TraceDocument(std::move(generated_.recording), sweepTemplate_);
         jaw_ = new TMasticationDocument(recording_);
         jaw_->SetCycles(GeneratedCycles());
     }
@@ -327,37 +311,9 @@ protected:
     static TEMGMasticationDocument& Analysis(RMSProbe& view) { return *view.GetAnalysis(); }
     static int Current(RMSProbe& view) { return Analysis(view).CurrentCycle().Number(); }
 
-    static bool Enabled(OWL::TWindow& view, UINT id) {
-        OWL::TCommandEnabler ce(id);
-        view.EvCommandEnable(ce);
-        return ce.GetEnabled();
-    }
-
     // Pixels of colour c around the device column of x in the trace area.
     static int ColumnCount(RMSProbe& view, int x, TColor c) {
         return Count(view, c, QRect(x - 1, 0, 3, view.GetClientRect().bottom - view.Origin.y));
-    }
-
-    static std::string ClipboardText() {
-        OWL::TClipboard clipboard(nullptr);
-        auto data = static_cast<HGLOBAL>(clipboard.GetClipboardData(CF_TEXT));
-        if (!data) {
-            return "(none)";
-        }
-        const char* text = static_cast<const char*>(::GlobalLock(data));
-        std::string copy = text ? text : "";
-        ::GlobalUnlock(data);
-        return copy;
-    }
-
-    static void PutClipboardText(const std::string& text) {
-        OWL::TClipboard clipboard(nullptr);
-        clipboard.EmptyClipboard();
-        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-        std::memcpy(::GlobalLock(block), text.c_str(), text.size() + 1);
-        ::GlobalUnlock(block);
-        clipboard.SetClipboardData(CF_TEXT, block);
-        clipboard.CloseClipboard();
     }
 
     RMSTemplate rmsTemplate_{"EMG RMS", "EMGRMS", nullptr, nullptr,
@@ -369,7 +325,6 @@ protected:
     ResultTemplate accSumTemplate_{"ACC Summary", "ACCSUM", nullptr, nullptr, OWL::dtHidden};
     MainTemplate mainTemplate_{"Mastication Sweep", "*.TRC", nullptr, nullptr, 0};
     JawStandInTemplate xySegTemplate_{"Segmented XY", "XYSEG", nullptr, nullptr, OWL::dtHidden};
-    chewrec::ChewingRecording generated_;
     TDataDocument* recording_ = nullptr;
     TMasticationDocument* jaw_ = nullptr;
 };

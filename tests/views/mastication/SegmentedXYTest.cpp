@@ -3,6 +3,7 @@
 // colours of the plots, and the view as the analysis's cycle picker (clicks,
 // dragging, arrow keys, rejecting, copying, the grid setting).
 
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/MasticationTestSupport.h"
@@ -29,6 +30,8 @@
 
 namespace {
 
+using viewtest::OpenView;
+using viewtest::TraceDocument;
 using OWL::TColor;
 using OWL::TPoint;
 using OWL::TRect;
@@ -138,10 +141,7 @@ protected:
                          const std::vector<int>& rejected = {}, int maxCycles = 10,
                          int startingCycle = 1, bool analyse = false) {
         chewing_ = chewrec::MakeChewingRecording(options);
-        recording_ = new TDataDocument(nullptr);
-        recording_->SetTemplate(&segmentedTemplate_);
-        recording_->AttachData(chewing_.recording.release());
-        recording_->SetDirty(false);
+        recording_ = TraceDocument(std::move(chewing_.recording), segmentedTemplate_);
         analysis_ = new TMasticationDocument(recording_);
         analysis_->SetTemplate(&segmentedTemplate_);
         analysis_->MaxCycles(maxCycles);
@@ -151,14 +151,7 @@ protected:
         } else {
             analysis_->SetCycles(CyclesOf(chewing_, rejected));
         }
-        auto* view = dynamic_cast<SegmentedProbe*>(
-            app_->GetDocManager()->CreateView(*analysis_, &segmentedTemplate_));
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            SizeClient(*view, kWidth, kHeight);
-            Repaint(*view);
-        }
-        return view;
+        return OpenView<SegmentedProbe>(*app_, *analysis_, segmentedTemplate_, kWidth, kHeight);
     }
 
     // Cycle numbers of the columns, left to right.

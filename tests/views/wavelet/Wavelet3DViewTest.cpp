@@ -15,6 +15,7 @@
 #include "platform/owl/Menu.h"
 #include "platform/win/MessageBox.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/docview/views/View3DTestSupport.h"
 #include "tests/platform/ogl/OglTestSupport.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/ScratchFolder.h"
@@ -44,6 +45,7 @@ using ogltest::Rgb;
 
 namespace {
 
+using viewtest::ShowsNear;
 constexpr int kSamples = 256;
 constexpr int kScales = 30;
 // The slant trace: 600 values, the signals' window from 100 to 356.
@@ -155,11 +157,7 @@ protected:
 
     void Open(bool slant = true) {
         MakeDocument(slant);
-        View = std::make_unique<TWavelet3DView>(*Doc, nullptr);
-        View->Attr.W = 900;
-        View->Attr.H = 520;
-        ASSERT_TRUE(View->Create());
-        ASSERT_TRUE(View->HasRenderingContext());
+        ASSERT_NO_FATAL_FAILURE(viewtest::Create3DView(View, *Doc, 900, 520));
     }
 
     TWaveletScene& Scene() { return View->GetWaveletScene(); }
@@ -204,14 +202,6 @@ protected:
         return *peak;
     }
 
-    // Whether `colour` shows within `radius` pixels of `at`.
-    static bool ShowsNear(const QImage& image, QPoint at, std::uint32_t colour, int radius = 2,
-                          int tolerance = 24) {
-        return ogltest::Count(image, colour, std::max(0, at.x() - radius),
-                              std::max(0, at.y() - radius),
-                              std::min(image.width(), at.x() + radius + 1),
-                              std::min(image.height(), at.y() + radius + 1), tolerance) > 0;
-    }
     static int CountAll(const QImage& image, std::uint32_t colour, int tolerance = 8) {
         return ogltest::Count(image, colour, 0, 0, image.width(), image.height(), tolerance);
     }

@@ -18,6 +18,7 @@
 #include "platform/owl/Frame.h"
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
+#include "tests/docview/core/TestApplication.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +40,7 @@ protected:
         dbtest::DatabaseTest::SetUp();
         AddPatient(1);
         AddTrace(kTrace, 1);
-        app_ = std::make_unique<OWL::TApplication>("Calyra");
-        frame_ = new OWL::TMDIFrame("Calyra", 0);
-        frame_->Attr.W = 1400;
-        frame_->Attr.H = 900;
-        app_->SetMainWindow(frame_);
-        app_->SetDocManager(new OWL::TDocManager(2, app_.get()));
+        frame_ = docviewtest::StartApplication(app_, 1400, 900);
         for (OWL::TDocTemplate* tpl :
              std::initializer_list<OWL::TDocTemplate*>{&multi_, &emgZoom_, &emgSummary_}) {
             app_->GetDocManager()->AttachTemplate(*tpl);
@@ -54,11 +50,7 @@ protected:
     }
     void TearDown() override {
         OWL::SetDialogDriver(previousDriver_);
-        for (OWL::TDocument* doc :
-             std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
-            doc->SetDirty(false);
-            delete doc;
-        }
+        docviewtest::DeleteDocuments(*app_);
         app_.reset();
         docviewtest::ProcessEvents();
         dbtest::DatabaseTest::TearDown();

@@ -22,6 +22,7 @@
 #include "platform/win/Registry.h"
 #include "shared/RegistryPaths.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 
 #include <QImage>
@@ -39,6 +40,7 @@ using namespace zqvtest;
 
 namespace {
 
+using viewtest::TraceDocument;
 // A window's place as (x, y, width, height) in its MDI client.
 using Place = std::tuple<int, int, int, int>;
 
@@ -101,10 +103,7 @@ protected:
     }
 
     MultiProbe* Open(std::unique_ptr<RawDataFile> recording) {
-        document_ = new TDataDocument(nullptr);
-        document_->SetTemplate(&multi_);
-        document_->AttachData(recording.release());
-        document_->SetDirty(false);
+        document_ = TraceDocument(std::move(recording), multi_);
         auto* view =
             dynamic_cast<MultiProbe*>(app_->GetDocManager()->CreateView(*document_, &multi_));
         EXPECT_NE(view, nullptr);
@@ -127,6 +126,15 @@ protected:
     Place ViewPlace(OWL::TView* view) { return PlaceOf(FrameOf(view)); }
     FakeJawSweep* JawOf(MultiProbe& view) {
         return dynamic_cast<FakeJawSweep*>(view.GetJawSweepView());
+    }
+    // The jaw and muscles' sweep zoomed, beside the jaw-tracking sweep it
+    // opened.
+    void OpenZoomedWithJaw(MultiProbe*& view, FakeJawSweep*& jaw) {
+        view = Open(JawAndMuscles());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->BeginZoom(true));
+        jaw = JawOf(*view);
+        ASSERT_NE(jaw, nullptr);
     }
     // Answers every dialog with Cancel, counting them.
     void CancelDialogs() {
@@ -243,9 +251,7 @@ TEST_F(MultiSweepTest, WithoutTheJawSweepTheArrangementLeavesItsPlacesEmpty) {
 
 TEST_F(MultiSweepTest, WithoutAnMdiClientNothingIsPlacedAndTheZoomStillOpens) {
     // A view outside the MDI client has a client area of 0 x 0.
-    document_ = new TDataDocument(nullptr);
-    document_->AttachData(JawAndMuscles().release());
-    document_->SetDirty(false);
+    document_ = docviewtest::NewTraceDocument(JawAndMuscles());
     OWL::TWindow host(nullptr, "host");
     host.Attr.W = 800;
     host.Attr.H = 400;
@@ -359,11 +365,9 @@ TEST_F(MultiSweepTest, ARecordingWithoutMusclesZoomsWithoutAskingAnything) {
 
 TEST_F(MultiSweepTest, MarkingAWindowTogglesTheJawTrackingMarkInStep) {
     WithJawSweep();
-    MultiProbe* view = Open(JawAndMuscles());
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->BeginZoom(true));
-    FakeJawSweep* jaw = JawOf(*view);
-    ASSERT_NE(jaw, nullptr);
+    MultiProbe* view = nullptr;
+    FakeJawSweep* jaw = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenZoomedWithJaw(view, jaw));
     TSummaryDocument& jawSummary = *jaw->Summary;
     const unsigned width = view->ZoomWidth;
 
@@ -411,11 +415,9 @@ TEST_F(MultiSweepTest, MarkingAWindowTogglesTheJawTrackingMarkInStep) {
 
 TEST_F(MultiSweepTest, TheLevelsViewFollowsTheZoomCursor) {
     WithJawSweep();
-    MultiProbe* view = Open(JawAndMuscles());
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->BeginZoom(true));
-    FakeJawSweep* jaw = JawOf(*view);
-    ASSERT_NE(jaw, nullptr);
+    MultiProbe* view = nullptr;
+    FakeJawSweep* jaw = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenZoomedWithJaw(view, jaw));
     ASSERT_NE(jaw->Levels, nullptr);
     CursorTo(*view, 6000);
     const unsigned centre = view->SampleNumberFromCursor(
@@ -426,11 +428,9 @@ TEST_F(MultiSweepTest, TheLevelsViewFollowsTheZoomCursor) {
 
 TEST_F(MultiSweepTest, ActivatingTheDocumentIconisesTheZoomViewsAndActivatesTheSweep) {
     WithJawSweep();
-    MultiProbe* view = Open(JawAndMuscles());
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->BeginZoom(true));
-    FakeJawSweep* jaw = JawOf(*view);
-    ASSERT_NE(jaw, nullptr);
+    MultiProbe* view = nullptr;
+    FakeJawSweep* jaw = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenZoomedWithJaw(view, jaw));
     OWL::TWindow* zoom = view->ZoomView->GetParentO();
     OWL::TWindow* jawZoom = FrameOf(jaw->JawZoomView());
     zoom->ShowWindow(SW_RESTORE);
@@ -445,11 +445,9 @@ TEST_F(MultiSweepTest, ActivatingTheDocumentIconisesTheZoomViewsAndActivatesTheS
 
 TEST_F(MultiSweepTest, ClosedCompanionsAreForgotten) {
     WithJawSweep();
-    MultiProbe* view = Open(JawAndMuscles());
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->BeginZoom(true));
-    FakeJawSweep* jaw = JawOf(*view);
-    ASSERT_NE(jaw, nullptr);
+    MultiProbe* view = nullptr;
+    FakeJawSweep* jaw = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenZoomedWithJaw(view, jaw));
     EXPECT_FALSE(view->VnViewClosed(reinterpret_cast<LPARAM>(jaw->XY)));
     EXPECT_EQ(view->XYView, nullptr);
     EXPECT_TRUE(view->VnViewClosed(reinterpret_cast<LPARAM>(view->SummaryView)));
@@ -596,11 +594,9 @@ TEST_F(MultiSweepTest, KeyCSetsThePictureTheSkullAndACombinedSweepRightOfTheScre
     WithJawSweep();
     WithActivityPicture();
     app_->GetDocManager()->AttachTemplate(activity_);
-    MultiProbe* view = Open(JawAndMuscles());
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->BeginZoom(true));
-    FakeJawSweep* jaw = JawOf(*view);
-    ASSERT_NE(jaw, nullptr);
+    MultiProbe* view = nullptr;
+    FakeJawSweep* jaw = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenZoomedWithJaw(view, jaw));
     PressKey(*view, Qt::Key_C);
     docviewtest::ProcessEvents();
     const int v = GetSystemMetrics(SM_CXVSCROLL);

@@ -4,6 +4,7 @@
 // raw display, the filter width dialog on the shared copy, the hand-over to
 // the EMG sweep, and recordings with nothing to average.
 
+#include "tests/docview/core/TestApplication.h"
 #include "tests/views/zqv/ZQVTestSupport.h"
 
 #include "views/zqv/ZQVAverageDocument.h"
@@ -373,10 +374,7 @@ TEST_F(ZQVTest, ZoomHandsOverToTheEMGSweepUnlessTheDocumentIsDirty) {
     EXPECT_TRUE(listed);
 
     OWL::SetDialogDriver(previous);
-    for (OWL::TDocument* d : std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
-        d->SetDirty(false);
-        delete d;
-    }
+    docviewtest::DeleteDocuments(*app_);
 }
 
 TEST_F(ZQVTest, SwitchingToTheAveragedEMGViewBringsItToTheFront) {

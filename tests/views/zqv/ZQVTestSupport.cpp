@@ -1,5 +1,7 @@
 #include "tests/views/zqv/ZQVTestSupport.h"
 
+#include "tests/docview/views/ViewTestSteps.h"
+
 #include "views/zqv/ZQVAverageDocument.h"
 
 #include "data/ChannelRecord.h"
@@ -58,31 +60,16 @@ void ZQVTest::SetUp() {
 }
 
 TDataDocument* ZQVTest::Trace(const Recording& options) {
-    auto* trace = new TDataDocument(nullptr);
-    trace->SetTemplate(&sweepTemplate_);
-    trace->AttachData(MakeRecording(options).release());
-    trace->SetDirty(false);
+    auto* trace = viewtest::TraceDocument(MakeRecording(options), sweepTemplate_);
     return trace;
 }
 
 ZQVProbe* ZQVTest::OpenZQV(TDataDocument& doc, int width, int height) {
-    auto* view = dynamic_cast<ZQVProbe*>(app_->GetDocManager()->CreateView(doc, &zqvTemplate_));
-    EXPECT_NE(view, nullptr);
-    if (view) {
-        SizeClient(*view, width, height);
-        Repaint(*view);
-    }
-    return view;
+    return viewtest::OpenView<ZQVProbe>(*app_, doc, zqvTemplate_, width, height);
 }
 
 TENSProbe* ZQVTest::OpenTENS(TDataDocument& doc, int width, int height) {
-    auto* view = dynamic_cast<TENSProbe*>(app_->GetDocManager()->CreateView(doc, &tensTemplate_));
-    EXPECT_NE(view, nullptr);
-    if (view) {
-        SizeClient(*view, width, height);
-        Repaint(*view);
-    }
-    return view;
+    return viewtest::OpenView<TENSProbe>(*app_, doc, tensTemplate_, width, height);
 }
 
 int ZQVTest::AverageDocuments(const TDataDocument& doc) {
