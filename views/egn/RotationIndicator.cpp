@@ -236,11 +236,9 @@ THRotationIndicator::THRotationIndicator(int channel, TPoint origin, TPoint oppo
                                          TPoint labelPoint, const char* label, TColor colour,
                                          double w, double h, double fullScale, int degrees)
     : TRotationIndicator(channel, origin, opposite, labelPoint, label, colour, w, h, fullScale) {
-    const TPoint c = CentrePoint;
-    const int r = R;
     const auto scale = DialScale(
-        c, r, degrees, FullScaleAngle, -FullScaleAngle,
-        [c, r](OWL::TSize zero) { return TPoint(c.x + r + 10, c.y + zero.cy / 2); },
+        CentrePoint, R, degrees, FullScaleAngle, -FullScaleAngle,
+        [this](OWL::TSize zero) { return TPoint(CentrePoint.x + R + 10, CentrePoint.y + zero.cy / 2); },
         [](OWL::TSize deg) { return TPoint(0, deg.cy); });
     for (const ScaleLabel& text : scale) {
         AddSymbol(new TGraphLabel(text.At.x, text.At.y, GetGridColor(), text.Text.c_str()));
@@ -275,11 +273,11 @@ TVRotationIndicator::TVRotationIndicator(int channel, TPoint origin, TPoint oppo
                                          TPoint labelPoint, const char* label, TColor colour,
                                          double w, double h, double fullScale, int degrees)
     : TRotationIndicator(channel, origin, opposite, labelPoint, label, colour, w, h, fullScale) {
-    const TPoint c = CentrePoint;
-    const int r = R;
     const auto scale = DialScale(
-        c, r, degrees, FullScaleAngle + kHalfPi, kHalfPi - FullScaleAngle,
-        [c, r](OWL::TSize zero) { return TPoint(c.x - zero.cx / 2, c.y + r + zero.cy + 5); },
+        CentrePoint, R, degrees, FullScaleAngle + kHalfPi, kHalfPi - FullScaleAngle,
+        [this](OWL::TSize zero) {
+            return TPoint(CentrePoint.x - zero.cx / 2, CentrePoint.y + R + zero.cy + 5);
+        },
         [](OWL::TSize deg) { return TPoint(-deg.cx, 0); });
     for (const ScaleLabel& text : scale) {
         AddSymbol(new TGraphLabel(text.At.x, text.At.y, GetGridColor(), text.Text.c_str()));
