@@ -12,7 +12,7 @@
 // narrative font; printing and pictures use the narrative layout, shrunk
 // until the whole text fits.
 
-#include "platform/owl/EditView.h"
+#include "docview/TextEditView.h"
 #include "platform/owl/GdiObjects.h"
 #include "shared/Export.h"
 
@@ -21,7 +21,7 @@
 
 class TSummaryDocument;
 
-class CLY_EXPORT TNarrativeView : public OWL::TEditView {
+class CLY_EXPORT TNarrativeView : public TTextEditView {
 public:
     TNarrativeView(OWL::TDocument& doc, OWL::TWindow* parent = nullptr);
     ~TNarrativeView() override;
@@ -33,34 +33,21 @@ public:
     static const char* StaticName();
     const char* GetViewName() override;
 
-    // Creates the window and loads the text. A failed creation reports
-    // "Insufficient memory for view." and marks the view unusable.
-    bool Create() override;
-    // The text copy into the edit; false (and the error) when the edit's
-    // buffer cannot be had. Does nothing before the window exists.
-    virtual bool LoadData();
-    // The edit's text into the copy.
-    virtual bool SaveData();
+    bool LoadData() override;
     void SetText(std::string& text);
-    void GetText(std::string& text);
 
-    // Commit notification: the edited text goes to the summary.
-    bool VnCommit(LPARAM force);
+    // Commits the edited text to the summary.
     bool CanClose() override;
     // Event 104: the summary replaced its narrative.
     bool VnNarrativeChanged(LPARAM);
-    // Message 0x801E: copies the view's picture to the clipboard.
-    LRESULT EvCopyView(WPARAM width, LPARAM height);
-
-    bool FormatText(OWL::TDC& dc, char* text, OWL::TRect rect, bool draw);
-    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
 
     TSummaryDocument* GetSummary() const { return Summary; }
 
 protected:
     void SetupWindow() override;
+    // The edited text goes to the summary.
+    void CommitText(const std::string& text) override;
 
     TSummaryDocument* Summary;
-    std::string Text;
     std::unique_ptr<OWL::TFont> Font;
 };

@@ -373,6 +373,9 @@ bool TSweepDataSet::ScanColumn(unsigned int frames) {
 }
 
 bool TSweepDataSet::ReadColumn(bool live) {
+    if (StepAccumulator >= 1.0) {
+        ColumnRead = false;
+    }
     const int slots = std::min<int>(Data->NumberOfChannels(), MaxChannels);
     unsigned short frame[MaxChannels];
     if (!live && StepAccumulator >= 1.0 && ScanColumn(static_cast<unsigned int>(StepAccumulator))) {
@@ -504,9 +507,6 @@ bool TSweepDataSet::DrawColumns(OWL::TDC& dc, bool isLive, int slow, double elap
             // beyond it belongs to the graph.
             return false;
         }
-        if (StepAccumulator >= 1.0) {
-            ColumnRead = false;
-        }
         if (!ReadColumn(isLive)) {
             return false;
         }
@@ -624,9 +624,6 @@ bool TSweepAverageDataSet::DrawColumns(OWL::TDC& dc, bool isLive, int slow, doub
     const double width = DataRight - DataLeft;
 
     while (XPosition < width) {
-        if (StepAccumulator >= 1.0) {
-            ColumnRead = false;
-        }
         if (!ReadColumn(isLive)) {
             return false;
         }

@@ -238,6 +238,19 @@ void TSweepGraph::DrawDescription(OWL::TDC& dc, int channelFontSize) {
     }
 }
 
+namespace {
+
+// The spacing of the grid's dot columns: half the time axis's step (a
+// step of 1 ms stays whole) at `pixelsPerMs`, at least one pixel.
+int GridColumnSpacing(long step, double pixelsPerMs) {
+    if (step > 1) {
+        step /= 2;
+    }
+    return std::max(1, static_cast<int>(step * pixelsPerMs));
+}
+
+} // namespace
+
 long TSweepGraph::AxisStep(double& pixelsPerMs) const {
     const unsigned int shown = DataSet->TotalSampleLength();
     const unsigned int rate = Data->SampleRate();
@@ -362,11 +375,8 @@ void TSweepGraph::DrawGrid(OWL::TDC& dc) {
     const std::string microvolt = clydocvw::LoadAppString(clydocvw::IDS_MICROVOLT);
 
     double pixelsPerMs = 0.0;
-    long step = AxisStep(pixelsPerMs);
-    if (step > 1) {
-        step /= 2;
-    }
-    const int columnSpacing = std::max(1, static_cast<int>(step * pixelsPerMs));
+    const long step = AxisStep(pixelsPerMs);
+    const int columnSpacing = GridColumnSpacing(step, pixelsPerMs);
     const int right = XPos + GraphWidth;
     const double maxPlusOne = Data->MaximumValue() + 1.0;
     const double rowValue = Data->DataWidth() == 8 ? maxPlusOne / 8 : maxPlusOne * 0.1;
@@ -484,11 +494,8 @@ void TSweepAverageGraph::DrawGrid(OWL::TDC& dc) {
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const TColor oldText = dc.SetTextColor(paper ? CheckColor(LabelClr) : LabelClr);
     double pixelsPerMs = 0.0;
-    long step = AxisStep(pixelsPerMs);
-    if (step > 1) {
-        step /= 2;
-    }
-    const int columnSpacing = std::max(1, static_cast<int>(step * pixelsPerMs));
+    const long step = AxisStep(pixelsPerMs);
+    const int columnSpacing = GridColumnSpacing(step, pixelsPerMs);
     const int right = XPos + GraphWidth;
     const double maxPlusOne = Data->MaximumValue() + 1.0;
     const float scaleFactor = Data->ScaleFactor() != 0.0f ? Data->ScaleFactor() : 1.0f;

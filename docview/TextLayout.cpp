@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -16,40 +17,19 @@ struct Chunk {
     bool lineBreak = false;
 };
 
-// The narrative's chunk at `pos`: at most 62 characters, ending after a
-// line feed (dropped), a carriage return (dropped, breaks the line), a tab
-// (becomes a space) or a space.
-Chunk NarrativeChunk(const char* text, std::size_t length, std::size_t& pos) {
+// The chunk of `text` at `pos`: at most `most` characters, ending after a
+// line feed (dropped), `lineBreak` (dropped, breaks the line), a tab
+// (becomes a space) or a space. The narrative breaks its lines with a
+// carriage return and takes 62 characters at most; the text window breaks
+// them with '^' and takes 63.
+Chunk NextChunk(std::string_view text, std::size_t& pos, int most, char lineBreak) {
     Chunk chunk;
-    for (int taken = 0; taken < 62 && pos < length; ++taken) {
+    for (int taken = 0; taken < most && pos < text.size(); ++taken) {
         const char c = text[pos++];
         if (c == '\n') {
             break;
         }
-        if (c == '\r') {
-            chunk.lineBreak = true;
-            break;
-        }
-        if (c == '\t' || c == ' ') {
-            chunk.text += ' ';
-            break;
-        }
-        chunk.text += c;
-    }
-    return chunk;
-}
-
-// The text window's chunk: at most 63 characters, ending after a line feed
-// (dropped), a tab (becomes a space), a space, or '^' (dropped, breaks the
-// line).
-Chunk TextWindowChunk(const std::string& text, std::size_t& pos) {
-    Chunk chunk;
-    for (int taken = 0; taken < 63 && pos < text.size(); ++taken) {
-        const char c = text[pos++];
-        if (c == '\n') {
-            break;
-        }
-        if (c == '^') {
+        if (c == lineBreak) {
             chunk.lineBreak = true;
             break;
         }
@@ -120,7 +100,7 @@ bool FormatNarrativeText(OWL::TDC& dc, const char* text, const OWL::TRect& rect,
             if (pos >= length) {
                 return false;
             }
-            chunk = NarrativeChunk(text, length, pos);
+            chunk = NextChunk(std::string_view(text, length), pos, 62, '\r');
             return true;
         });
     return rect.bottom >= y;
@@ -169,7 +149,7 @@ OWL::TSize FormatTextWindowText(OWL::TDC& dc, const std::string& text, const OWL
             if (pos >= text.size()) {
                 return false;
             }
-            chunk = TextWindowChunk(text, pos);
+            chunk = NextChunk(text, pos, 63, '^');
             return true;
         });
     return OWL::TSize(rect.Width(), y);

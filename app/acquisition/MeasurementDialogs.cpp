@@ -5,6 +5,7 @@
 #include "app/acquisition/AcquisitionResources.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Controls.h"
+#include "platform/owl/DialogFocus.h"
 #include "platform/owl/Validators.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Resources.h"
@@ -85,27 +86,13 @@ void TMaxOpenDialog::CmOk() {
     for (int id : {static_cast<int>(IDOK), kOkLikeIds[0], kOkLikeIds[1]}) {
         okLike = okLike || holdsFocus(GetDlgItemWindow(id));
     }
-    const win::DialogTemplate* tpl =
-        Module ? Module->GetResources().FindDialog(static_cast<UINT>(GetResId().GetInt())) : nullptr;
-    if (okLike || !tpl) {
+    if (okLike || !OWL::HasDialogTemplate(*this)) {
         CloseWindow(IDOK);
         return;
     }
     // Enter elsewhere goes on to the next control that takes the focus.
-    const auto& items = tpl->items;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].id <= 0 || !holdsFocus(GetDlgItemWindow(items[i].id))) {
-            continue;
-        }
-        for (std::size_t k = 1; k < items.size(); ++k) {
-            const auto& next = items[(i + k) % items.size()];
-            TWindow* control = next.id > 0 ? GetDlgItemWindow(next.id) : nullptr;
-            if (control && (next.style & WS_TABSTOP) && control->IsWindowEnabled()) {
-                control->SetFocus();
-                return;
-            }
-        }
-    }
+    OWL::FocusNextTemplateControl(*this,
+                                  [&holdsFocus](TWindow& control) { return holdsFocus(&control); });
 }
 
 bool TMaxOpenDialog::CanClose() {

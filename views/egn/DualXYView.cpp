@@ -193,13 +193,7 @@ void TXYDualView::Show(OWL::TDC& dc) {
 }
 
 void TXYDualView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED) {
-        return;
-    }
-    if (size.cx != ClientWidth || size.cy != ClientHeight) {
-        ClientWidth = size.cx;
-        ClientHeight = size.cy;
+    if (TakeNewClientSize(sizeType, size)) {
         DropGraphs();
         Invalidate(false);
     }

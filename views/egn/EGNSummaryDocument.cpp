@@ -286,8 +286,7 @@ bool TEGNSummaryDocument::Commit(bool force) {
     if (transaction.intf() == nullptr) {
         return false;
     }
-    auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
-    IBPP::Database database = data->GetDatabase()->GetDatabase();
+    IBPP::Database database = clydocvw::SummaryDatabase(*this)->GetDatabase();
 
     int number = 0;
     try {
@@ -311,8 +310,7 @@ bool TEGNSummaryDocument::Open(int, const char* number) {
     if (transaction.intf() == nullptr) {
         return false;
     }
-    auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
-    IBPP::Database database = data->GetDatabase()->GetDatabase();
+    IBPP::Database database = clydocvw::SummaryDatabase(*this)->GetDatabase();
 
     std::string title;
     std::string narrative;

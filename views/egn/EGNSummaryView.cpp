@@ -6,7 +6,6 @@
 #include "docview/DocViewModule.h"
 #include "docview/GraphSymbol.h"
 #include "docview/PictureExport.h"
-#include "docview/ViewSizing.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -72,7 +71,7 @@ std::string HorizontalDirection(float rotation, float velocity) {
 }
 
 const OWL::TResponseTable<TEGNSummaryView> TEGNSummaryView::ResponseTable{
-    {&OWL::TWindowView::ResponseTable},
+    {&TSummaryPageView::ResponseTable},
     {
         OWL::OnCommand(CM_COPYVALUES, &TEGNSummaryView::CmCopy),
         OWL::OnCommandEnable(CM_COPYVALUES, &TEGNSummaryView::CeCopy),
@@ -83,13 +82,11 @@ const OWL::TResponseTable<TEGNSummaryView> TEGNSummaryView::ResponseTable{
         OWL::OnCommand(CM_SELECTTYPE, &TEGNSummaryView::CmSelectType),
         OWL::OnMessage(clydocvw::WM_COPYVIEW, &TEGNSummaryView::EvCopyView),
         OWL::OnViewNotify(vnDataChanged, &TEGNSummaryView::VnUpdate),
-        OWL::OnViewNotify(OWL::vnCommit, &TEGNSummaryView::VnCommit),
-        OWL::OnViewNotify(OWL::vnRevert, &TEGNSummaryView::VnRevert),
         OWL::OnViewNotify(OWL::vnViewClosed, &TEGNSummaryView::VnViewClosed),
     }};
 
 TEGNSummaryView::TEGNSummaryView(OWL::TDocument& doc, OWL::TWindow* parent)
-    : OWL::TWindowView(doc, parent), SummaryDoc(dynamic_cast<TEGNSummaryDocument*>(&doc)) {
+    : TSummaryPageView(doc, parent), SummaryDoc(dynamic_cast<TEGNSummaryDocument*>(&doc)) {
     Attr.Style |= WS_HSCROLL | WS_VSCROLL;
     Scroller = new OWL::TScroller(this, 3, 3, 100, 100);
 
@@ -123,10 +120,6 @@ const char* TEGNSummaryView::GetViewName() {
     }
     std::snprintf(name, sizeof name, "%s", text.c_str());
     return name;
-}
-
-void TEGNSummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    clydocvw::ResizeSummaryPage(*this, sizeType, size, ContentWidth, ContentHeight);
 }
 
 bool TEGNSummaryView::EvEraseBkgnd(HDC) { return true; }
@@ -295,8 +288,6 @@ std::string TEGNSummaryView::LabelsText() const {
     return text;
 }
 
-void TEGNSummaryView::CopyText(const std::string& text) { clyegnvw::CopySummaryText(*this, text); }
-
 void TEGNSummaryView::CmCopy() { CopyText(ValuesText()); }
 
 void TEGNSummaryView::CmCopyLabels() { CopyText(LabelsText()); }
@@ -318,31 +309,4 @@ void TEGNSummaryView::CmSelectType() {
     if (data && SelectEGNFunction(*data)) {
         SummaryDoc->NotifyViews(vnDataChanged, 0);
     }
-}
-
-LRESULT TEGNSummaryView::EvCopyView(WPARAM width, LPARAM height) {
-    return CopyMDIViewToClipboard(*this, static_cast<int>(width), static_cast<int>(height));
-}
-
-bool TEGNSummaryView::VnUpdate(LPARAM) {
-    if (Parent) {
-        Parent->SetCaption(GetViewName());
-    }
-    Invalidate(true);
-    return true;
-}
-
-bool TEGNSummaryView::VnCommit(LPARAM) { return true; }
-
-bool TEGNSummaryView::VnRevert(LPARAM) {
-    Invalidate(true);
-    return true;
-}
-
-bool TEGNSummaryView::VnViewClosed(LPARAM view) {
-    if (NarrativeView && reinterpret_cast<const OWL::TView*>(view) == NarrativeView) {
-        NarrativeView = nullptr;
-        return false;
-    }
-    return true;
 }

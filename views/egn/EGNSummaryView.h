@@ -6,7 +6,7 @@
 // labels to the clipboard as tab-separated text, opens the EGN narrative
 // view and sets the recording's type.
 
-#include "platform/owl/DocView.h"
+#include "docview/SummaryPageView.h"
 #include "shared/Export.h"
 
 #include <string>
@@ -24,7 +24,7 @@ class TButton;
 CLY_EXPORT std::string FrontalDirection(float rotation, float velocity);
 CLY_EXPORT std::string HorizontalDirection(float rotation, float velocity);
 
-class CLY_EXPORT TEGNSummaryView : public OWL::TWindowView {
+class CLY_EXPORT TEGNSummaryView : public TSummaryPageView {
 public:
     TEGNSummaryView(OWL::TDocument& doc, OWL::TWindow* parent = nullptr);
     ~TEGNSummaryView() override;
@@ -37,7 +37,6 @@ public:
     const char* GetViewName() override;
 
     void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
-    void EvSize(UINT sizeType, const OWL::TSize& size) override;
     bool EvEraseBkgnd(HDC dc) override;
 
     // The clipboard texts: the first window's values, and the row labels.
@@ -50,26 +49,13 @@ public:
     void CmNarrative();
     void CeNarrative(OWL::TCommandEnabler& ce);
     void CmSelectType();
-    LRESULT EvCopyView(WPARAM width, LPARAM height);
-    bool VnUpdate(LPARAM);
-    bool VnCommit(LPARAM);
-    bool VnRevert(LPARAM);
-    bool VnViewClosed(LPARAM view);
 
     OWL::TButton* GetNarrativeButton() const { return NarrativeButton; }
-    OWL::TView* GetNarrativeView() const { return NarrativeView; }
-    int GetContentWidth() const { return ContentWidth; }
-    int GetContentHeight() const { return ContentHeight; }
 
 protected:
     void SetupWindow() override;
 
 private:
-    void CopyText(const std::string& text);
-
     OWL::TButton* NarrativeButton;
-    OWL::TView* NarrativeView = nullptr;
     TEGNSummaryDocument* SummaryDoc;
-    int ContentWidth = 0;
-    int ContentHeight = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 using OWL::TColor;
@@ -38,6 +39,32 @@ std::string DegreesText(int degrees) {
 
 TColor TickColor(const OWL::TDC& dc) {
     return IsPrinterDC(dc) ? CheckColor(GetGridColor()) : GetGridColor();
+}
+
+// A label of a dial's scale: its text and where it starts.
+struct ScaleLabel {
+    TPoint At;
+    std::string Text;
+};
+
+// The labels of a dial's scale, as measured on the screen: "0" where
+// `zeroAt` puts it from its size, and the full-scale degrees 1.15 R from
+// the centre at the angles `first` (moved by what `shift` makes of its
+// size) and `second`.
+template <class ZeroAt, class Shift>
+std::vector<ScaleLabel> DialScale(TPoint centre, double r, int degrees, double first, double second,
+                                  ZeroAt zeroAt, Shift shift) {
+    const double s = r * 1.15;
+    const std::string deg = DegreesText(degrees);
+    const TPoint moved = shift(ScreenTextSize(deg.c_str()));
+    return {
+        {zeroAt(ScreenTextSize("0")), "0"},
+        {TPoint(centre.x + Trunc(std::cos(first) * s) + moved.x,
+                centre.y + Trunc(std::sin(first) * s) + moved.y),
+         deg},
+        {TPoint(centre.x + Trunc(std::cos(second) * s), centre.y + Trunc(std::sin(second) * s)),
+         deg},
+    };
 }
 
 } // namespace
@@ -166,50 +193,40 @@ void TRotationIndicator::DrawExtremes(OWL::TDC& dc, double zero, double angle1, 
                                       const char* label2, bool vertical) {
     RemoveNeedle(dc);
     const double r2 = 1.2 * R;
-    if (value2 > 0.5) {
-        OWL::TPen pen(kPositiveColor, 1, PS_SOLID);
-        OWL::TBrush brush(kPositiveColor);
+    // One extreme: the wedge from `from` to `to` and its mirror image through
+    // the centre in `colour`, and `text` put where `place` says from the
+    // point at 1.2 R on the angle `tip` and the text's size.
+    auto drawExtreme = [&](TColor colour, double from, double to, double tip, const char* text,
+                           auto place) {
+        OWL::TPen pen(colour, 1, PS_SOLID);
+        OWL::TBrush brush(colour);
         dc.SelectObject(pen);
         dc.SelectObject(brush);
-        const double a2 = angle2 + zero;
-        const TPoint p(CentrePoint.x + Trunc(std::cos(a2) * r2),
-                       CentrePoint.y + Trunc(std::sin(a2) * r2));
-        DrawWedge(dc, zero, a2);
-        const TColor oldText = dc.SetTextColor(kPositiveColor);
-        char text[64];
-        std::snprintf(text, sizeof text, "%4.1f\xB0 %s", value2, label2 ? label2 : "");
-        const OWL::TSize size = dc.GetTextExtent(text);
-        if (vertical) {
-            dc.TextOut(p.x - size.cx, p.y + 5, text);
-        } else {
-            dc.TextOut(p.x + 10, p.y + size.cy, text);
-        }
-        DrawWedge(dc, zero + kPi, a2 + kPi);
+        const TPoint p(CentrePoint.x + Trunc(std::cos(tip) * r2),
+                       CentrePoint.y + Trunc(std::sin(tip) * r2));
+        DrawWedge(dc, from, to);
+        const TColor oldText = dc.SetTextColor(colour);
+        const TPoint at = place(p, dc.GetTextExtent(text));
+        dc.TextOut(at.x, at.y, text);
+        DrawWedge(dc, from + kPi, to + kPi);
         dc.SetTextColor(oldText);
         dc.RestorePen();
         dc.RestoreBrush();
+    };
+    char text[64];
+    if (value2 > 0.5) {
+        const double a2 = angle2 + zero;
+        std::snprintf(text, sizeof text, "%4.1f\xB0 %s", value2, label2 ? label2 : "");
+        drawExtreme(kPositiveColor, zero, a2, a2, text, [vertical](TPoint p, OWL::TSize size) {
+            return vertical ? TPoint(p.x - size.cx, p.y + 5) : TPoint(p.x + 10, p.y + size.cy);
+        });
     }
     if (value1 < -0.5) {
-        OWL::TPen pen(kNegativeColor, 1, PS_SOLID);
-        OWL::TBrush brush(kNegativeColor);
-        dc.SelectObject(pen);
-        dc.SelectObject(brush);
         const double a1 = angle1 + zero;
-        const TPoint p(CentrePoint.x + Trunc(std::cos(a1) * r2),
-                       CentrePoint.y + Trunc(std::sin(a1) * r2));
-        DrawWedge(dc, a1, zero);
-        const TColor oldText = dc.SetTextColor(kNegativeColor);
-        char text[64];
         std::snprintf(text, sizeof text, "%4.1f\xB0 %s", std::fabs(value1), label1 ? label1 : "");
-        if (vertical) {
-            dc.TextOut(p.x, p.y + 5, text);
-        } else {
-            dc.TextOut(p.x + 10, p.y, text);
-        }
-        DrawWedge(dc, a1 + kPi, zero + kPi);
-        dc.SetTextColor(oldText);
-        dc.RestorePen();
-        dc.RestoreBrush();
+        drawExtreme(kNegativeColor, a1, zero, a1, text, [vertical](TPoint p, OWL::TSize) {
+            return vertical ? TPoint(p.x, p.y + 5) : TPoint(p.x + 10, p.y);
+        });
     }
 }
 
@@ -219,18 +236,13 @@ THRotationIndicator::THRotationIndicator(int channel, TPoint origin, TPoint oppo
                                          TPoint labelPoint, const char* label, TColor colour,
                                          double w, double h, double fullScale, int degrees)
     : TRotationIndicator(channel, origin, opposite, labelPoint, label, colour, w, h, fullScale) {
-    const TColor grid = GetGridColor();
-    const double s = R * 1.15;
-    const double f = FullScaleAngle;
-    const OWL::TSize zeroSize = ScreenTextSize("0");
-    AddSymbol(new TGraphLabel(CentrePoint.x + R + 10, CentrePoint.y + zeroSize.cy / 2, grid, "0"));
-    const std::string deg = DegreesText(degrees);
-    const OWL::TSize degSize = ScreenTextSize(deg.c_str());
-    AddSymbol(new TGraphLabel(CentrePoint.x + Trunc(std::cos(f) * s),
-                              CentrePoint.y + Trunc(std::sin(f) * s) + degSize.cy, grid,
-                              deg.c_str()));
-    AddSymbol(new TGraphLabel(CentrePoint.x + Trunc(std::cos(-f) * s),
-                              CentrePoint.y + Trunc(std::sin(-f) * s), grid, deg.c_str()));
+    const auto scale = DialScale(
+        CentrePoint, R, degrees, FullScaleAngle, -FullScaleAngle,
+        [this](OWL::TSize zero) { return TPoint(CentrePoint.x + R + 10, CentrePoint.y + zero.cy / 2); },
+        [](OWL::TSize deg) { return TPoint(0, deg.cy); });
+    for (const ScaleLabel& text : scale) {
+        AddSymbol(new TGraphLabel(text.At.x, text.At.y, GetGridColor(), text.Text.c_str()));
+    }
 }
 
 void THRotationIndicator::DisplayLabels(OWL::TDC& dc) {
@@ -261,18 +273,15 @@ TVRotationIndicator::TVRotationIndicator(int channel, TPoint origin, TPoint oppo
                                          TPoint labelPoint, const char* label, TColor colour,
                                          double w, double h, double fullScale, int degrees)
     : TRotationIndicator(channel, origin, opposite, labelPoint, label, colour, w, h, fullScale) {
-    const TColor grid = GetGridColor();
-    const double s = R * 1.15;
-    const double f = FullScaleAngle;
-    const OWL::TSize zeroSize = ScreenTextSize("0");
-    AddSymbol(new TGraphLabel(CentrePoint.x - zeroSize.cx / 2, CentrePoint.y + R + zeroSize.cy + 5,
-                              grid, "0"));
-    const std::string deg = DegreesText(degrees);
-    const OWL::TSize degSize = ScreenTextSize(deg.c_str());
-    AddSymbol(new TGraphLabel(CentrePoint.x + Trunc(std::cos(f + kHalfPi) * s) - degSize.cx,
-                              CentrePoint.y + Trunc(std::sin(f + kHalfPi) * s), grid, deg.c_str()));
-    AddSymbol(new TGraphLabel(CentrePoint.x + Trunc(std::cos(kHalfPi - f) * s),
-                              CentrePoint.y + Trunc(std::sin(kHalfPi - f) * s), grid, deg.c_str()));
+    const auto scale = DialScale(
+        CentrePoint, R, degrees, FullScaleAngle + kHalfPi, kHalfPi - FullScaleAngle,
+        [this](OWL::TSize zero) {
+            return TPoint(CentrePoint.x - zero.cx / 2, CentrePoint.y + R + zero.cy + 5);
+        },
+        [](OWL::TSize deg) { return TPoint(-deg.cx, 0); });
+    for (const ScaleLabel& text : scale) {
+        AddSymbol(new TGraphLabel(text.At.x, text.At.y, GetGridColor(), text.Text.c_str()));
+    }
 }
 
 void TVRotationIndicator::DisplayPoint(OWL::TDC& dc, double angle, double /*y*/, HPEN /*pen*/) {

@@ -1,7 +1,6 @@
 #include "views/egn/SummaryTable.h"
 
 #include "data/RawDataFile.h"
-#include "docview/ClipboardText.h"
 #include "docview/DisplaySettings.h"
 #include "docview/SummaryDocument.h"
 #include "platform/owl/Clipboard.h"
@@ -35,10 +34,6 @@ void FitScroller(OWL::TWindow& view, int width, int height, int oldWidth, int ol
     if (width != oldWidth || height != oldHeight) {
         AdjustScroller(&view, width, height);
     }
-}
-
-void CopySummaryText(OWL::TWindow& owner, const std::string& text) {
-    clydocvw::CopyTextToClipboard(owner, text);
 }
 
 void OpenSummaryNarrative(OWL::TView& from, TSummaryDocument& summary, OWL::TView*& narrative,

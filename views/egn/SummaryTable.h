@@ -37,9 +37,6 @@ SummaryTableLayout BeginSummaryTable(OWL::TDC& dc, const OWL::TRect& area, OWL::
 // Keeps a scrolling view's scroller to the table's new size when it changed.
 void FitScroller(OWL::TWindow& view, int width, int height, int oldWidth, int oldHeight);
 
-// The text on the clipboard as CF_TEXT (an empty text leaves it empty).
-void CopySummaryText(OWL::TWindow& owner, const std::string& text);
-
 // Opens the narrative view ("EGNNAR") on the summary unless one is open,
 // asking for the recording's type first (the view's own type command)
 // while it is unset.

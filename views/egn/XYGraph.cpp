@@ -3,7 +3,7 @@
 #include "data/RawDataFile.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
-#include "docview/GraphArtwork.h"
+#include "docview/GraphFrame.h"
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "platform/win/DateFormat.h"
@@ -136,18 +136,7 @@ void TXYGraph::DrawTargetText(OWL::TDC& dc) {
 }
 
 int TXYGraph::SettledFontSize(OWL::TDC& dc) const {
-    int n = std::abs(FontSize());
-    while (n > 4) {
-        OWL::TFont font(FontName(), -n, 0, 0, 0, 400);
-        dc.SelectObject(font);
-        const int h = dc.GetTextExtent("O").cy;
-        dc.RestoreFont();
-        if (GraphHeight >= 16 * h) {
-            break;
-        }
-        --n;
-    }
-    return n;
+    return clydocvw::FontSizeForLines(dc, GraphHeight, 16);
 }
 
 void TXYGraph::DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double mmY,
@@ -350,15 +339,7 @@ void TXYGraph::Show(OWL::TDC& dc) {
     const TColor savedText = dc.GetTextColor();
     const int oldStretch = dc.SetStretchBltMode(HALFTONE);
     const bool paper = IsPrinterDC(dc);
-    DWORD rop = MERGECOPY;
-    if (paper) {
-        dc.SetBkColor(TColor::White);
-        dc.SetTextColor(CheckColor(GridClr));
-        rop = clydocvw::kPaperFaceRop;
-    } else {
-        dc.SetBkColor(BackgroundClr);
-        dc.SetTextColor(GridClr);
-    }
+    const DWORD rop = clydocvw::SetFaceColours(dc, *this);
     Erase(dc);
 
     if (FacesOn() && (dc.GetDeviceCaps(RASTERCAPS) & RC_BITBLT)) {

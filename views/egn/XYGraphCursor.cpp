@@ -47,6 +47,27 @@ int TXYGraph::CursorTime() const {
     return static_cast<int>(TimeLine->TimeAt(TimeLine->CursorX()));
 }
 
+namespace {
+
+// Shows frame `frame` of the recording on dc: the position readout, the X-Y
+// cursors and, with rotation channels, the rotation dials.
+void ShowFrame(TXYGraph& graph, RawDataFile& data, unsigned frame, OWL::TDC* dc) {
+    const int nCh = data.NumberOfChannels();
+    auto raw = [&](int number) -> unsigned short {
+        const int slot = data.GetChannelOrder(number);
+        return slot != 255 && slot < nCh ? data[frame * nCh + static_cast<unsigned>(slot)] : 0;
+    };
+    const double velocity = data.Velocity(frame, 2);
+    graph.DrawReadout(data.GetEGNChannelValue(1, frame), data.GetEGNChannelValue(0, frame),
+                      data.GetEGNChannelValue(3, frame), velocity, dc);
+    graph.UpdateDisplay(raw(1), raw(0), raw(3), velocity, dc);
+    if (graph.FrontalRotationChannel()) {
+        graph.UpdateRotations(raw(12), raw(2), data.ChannelPresent(13) ? raw(13) : 0, dc);
+    }
+}
+
+} // namespace
+
 void TXYGraph::MoveCursor(short x) {
     if (Realtime || !CursorDC) {
         return;
@@ -61,18 +82,7 @@ void TXYGraph::MoveCursor(short x) {
     unsigned frame = static_cast<unsigned>(t * data.SampleRate() * 0.001);
     frame = std::min(frame, count - 1);
     OWL::TDC* dc = CursorDC.get();
-    const int nCh = data.NumberOfChannels();
-    auto raw = [&](int number) -> unsigned short {
-        const int slot = data.GetChannelOrder(number);
-        return slot != 255 && slot < nCh ? data[frame * nCh + static_cast<unsigned>(slot)] : 0;
-    };
-    const double velocity = data.Velocity(frame, 2);
-    DrawReadout(data.GetEGNChannelValue(1, frame), data.GetEGNChannelValue(0, frame),
-                data.GetEGNChannelValue(3, frame), velocity, dc);
-    UpdateDisplay(raw(1), raw(0), raw(3), velocity, dc);
-    if (FrontalRotationChannel()) {
-        UpdateRotations(raw(12), raw(2), data.ChannelPresent(13) ? raw(13) : 0, dc);
-    }
+    ShowFrame(*this, data, frame, dc);
 }
 
 void TXYGraph::UpdateCursors(unsigned sample, OWL::TDC* dc) {
@@ -90,18 +100,7 @@ void TXYGraph::UpdateCursors(unsigned sample, OWL::TDC* dc) {
     const double t = TimeLine->TimeAt(TimeLine->XAt(t0));
     unsigned frame = static_cast<unsigned>(t * rate * 0.001);
     frame = std::min(frame, count - 1);
-    const int nCh = data.NumberOfChannels();
-    auto raw = [&](int number) -> unsigned short {
-        const int slot = data.GetChannelOrder(number);
-        return slot != 255 && slot < nCh ? data[frame * nCh + static_cast<unsigned>(slot)] : 0;
-    };
-    const double velocity = data.Velocity(frame, 2);
-    DrawReadout(data.GetEGNChannelValue(1, frame), data.GetEGNChannelValue(0, frame),
-                data.GetEGNChannelValue(3, frame), velocity, dc);
-    UpdateDisplay(raw(1), raw(0), raw(3), velocity, dc);
-    if (FrontalRotationChannel()) {
-        UpdateRotations(raw(12), raw(2), data.ChannelPresent(13) ? raw(13) : 0, dc);
-    }
+    ShowFrame(*this, data, frame, dc);
 }
 
 void TXYGraph::DrawReadout(double vertical, double ap, double lateral, double velocity,

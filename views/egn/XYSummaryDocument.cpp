@@ -50,8 +50,8 @@ bool TXYSummaryDocument::Commit(bool force) {
     if (transaction.intf() == nullptr) {
         return false;
     }
+    IBPP::Database database = clydocvw::SummaryDatabase(*this)->GetDatabase();
     auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
-    IBPP::Database database = data->GetDatabase()->GetDatabase();
 
     // The analysis row, the X-Y rows and the removal of the analysis this
     // one replaces go in one transaction: a refused row stores nothing.
@@ -95,11 +95,10 @@ bool TXYSummaryDocument::Open(int, const char* path) {
     if (transaction.intf() == nullptr) {
         return false;
     }
-    auto* data = dynamic_cast<TDataDocument*>(GetDataDocument());
     std::string title;
     std::string narrative;
-    if (clyegnvw::ReadAnalysisRow(data->GetDatabase()->GetDatabase(), transaction, *analysis, title,
-                                  narrative)) {
+    if (clyegnvw::ReadAnalysisRow(clydocvw::SummaryDatabase(*this)->GetDatabase(), transaction,
+                                  *analysis, title, narrative)) {
         SetTitle(title.c_str());
         SetNarrativeText(narrative);
         SetAnalysisNumber(*analysis);

@@ -208,7 +208,7 @@ std::string XYSummaryLabels(const RawDataFile& r) {
 }
 
 const OWL::TResponseTable<TXYSummaryView> TXYSummaryView::ResponseTable{
-    {&OWL::TWindowView::ResponseTable},
+    {&TSummaryPageView::ResponseTable},
     {
         OWL::OnCommand(CM_COPYVALUES, &TXYSummaryView::CmCopy),
         OWL::OnCommandEnable(CM_COPYVALUES, &TXYSummaryView::CeAlways),
@@ -218,13 +218,11 @@ const OWL::TResponseTable<TXYSummaryView> TXYSummaryView::ResponseTable{
         OWL::OnCommand(CM_SELECTTYPE, &TXYSummaryView::CmSelectType),
         OWL::OnMessage(clydocvw::WM_COPYVIEW, &TXYSummaryView::EvCopyView),
         OWL::OnViewNotify(vnDataChanged, &TXYSummaryView::VnUpdate),
-        OWL::OnViewNotify(OWL::vnCommit, &TXYSummaryView::VnCommit),
-        OWL::OnViewNotify(OWL::vnRevert, &TXYSummaryView::VnRevert),
         OWL::OnViewNotify(OWL::vnViewClosed, &TXYSummaryView::VnViewClosed),
     }};
 
 TXYSummaryView::TXYSummaryView(OWL::TDocument& doc, OWL::TWindow* parent)
-    : OWL::TWindowView(doc, parent), Summary(dynamic_cast<TXYSummaryDocument*>(&doc)) {
+    : TSummaryPageView(doc, parent), Summary(dynamic_cast<TXYSummaryDocument*>(&doc)) {
     Attr.Style |= WS_HSCROLL | WS_VSCROLL;
     Scroller = new OWL::TScroller(this, 1, 1, 100, 100);
     char caption[50];
@@ -290,8 +288,6 @@ void TXYSummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
     }
 }
 
-void TXYSummaryView::CopyText(const std::string& text) { clyegnvw::CopySummaryText(*this, text); }
-
 void TXYSummaryView::CmCopy() {
     RawDataFile* recording = Summary ? Summary->GetData() : nullptr;
     CopyText(recording ? XYSummaryValues(*recording) : std::string());
@@ -314,31 +310,4 @@ void TXYSummaryView::CmNarrative() {
     if (Summary) {
         clyegnvw::OpenSummaryNarrative(*this, *Summary, NarrativeView, [this] { CmSelectType(); });
     }
-}
-
-LRESULT TXYSummaryView::EvCopyView(WPARAM width, LPARAM height) {
-    return CopyMDIViewToClipboard(*this, static_cast<int>(width), static_cast<int>(height));
-}
-
-bool TXYSummaryView::VnUpdate(LPARAM) {
-    if (Parent) {
-        Parent->SetCaption(GetViewName());
-    }
-    Invalidate(true);
-    return true;
-}
-
-bool TXYSummaryView::VnCommit(LPARAM) { return true; }
-
-bool TXYSummaryView::VnRevert(LPARAM) {
-    Invalidate(true);
-    return true;
-}
-
-bool TXYSummaryView::VnViewClosed(LPARAM view) {
-    if (NarrativeView && reinterpret_cast<const OWL::TView*>(view) == NarrativeView) {
-        NarrativeView = nullptr;
-        return false;
-    }
-    return true;
 }

@@ -8,7 +8,7 @@
 // or their labels to the clipboard, opens the narrative view and sets the
 // recording's type.
 
-#include "platform/owl/DocView.h"
+#include "docview/SummaryPageView.h"
 #include "shared/Export.h"
 
 #include <string>
@@ -28,7 +28,7 @@ CLY_EXPORT std::vector<std::string> XYSummaryLines(const RawDataFile& recording)
 CLY_EXPORT std::string XYSummaryValues(const RawDataFile& recording);
 CLY_EXPORT std::string XYSummaryLabels(const RawDataFile& recording);
 
-class CLY_EXPORT TXYSummaryView : public OWL::TWindowView {
+class CLY_EXPORT TXYSummaryView : public TSummaryPageView {
 public:
     TXYSummaryView(OWL::TDocument& doc, OWL::TWindow* parent = nullptr);
     ~TXYSummaryView() override;
@@ -48,25 +48,11 @@ public:
     void CeAlways(OWL::TCommandEnabler& ce);
     void CmNarrative();
     void CmSelectType();
-    LRESULT EvCopyView(WPARAM width, LPARAM height);
-    bool VnUpdate(LPARAM);
-    bool VnCommit(LPARAM);
-    bool VnRevert(LPARAM);
-    bool VnViewClosed(LPARAM view);
-
-    OWL::TView* GetNarrativeView() const { return NarrativeView; }
-    int GetContentWidth() const { return ContentWidth; }
-    int GetContentHeight() const { return ContentHeight; }
 
 private:
-    void CopyText(const std::string& text);
-
     TXYSummaryDocument* Summary;
     OWL::TButton* NarrativeButton;
     int ButtonWidth;
     int ButtonHeight;
-    OWL::TView* NarrativeView = nullptr;
     std::string ViewName;
-    int ContentWidth = 0;
-    int ContentHeight = 0;
 };

@@ -489,18 +489,20 @@ bool TXYView::EvEraseBkgnd(HDC) {
     return true;
 }
 
-void TXYView::EvSize(UINT sizeType, const OWL::TSize& size) {
+bool TXYView::TakeNewClientSize(UINT sizeType, const OWL::TSize& size) {
     OWL::TWindowView::EvSize(sizeType, size);
-    if (sizeType == SIZE_MINIMIZED) {
-        return;
+    if (sizeType == SIZE_MINIMIZED || (size.cx == ClientWidth && size.cy == ClientHeight)) {
+        return false;
     }
-    if (size.cx != ClientWidth || size.cy != ClientHeight) {
-        ClientWidth = size.cx;
-        ClientHeight = size.cy;
-        if (Graph) {
-            DropGraph();
-            Invalidate(false);
-        }
+    ClientWidth = size.cx;
+    ClientHeight = size.cy;
+    return true;
+}
+
+void TXYView::EvSize(UINT sizeType, const OWL::TSize& size) {
+    if (TakeNewClientSize(sizeType, size) && Graph) {
+        DropGraph();
+        Invalidate(false);
     }
 }
 

@@ -143,6 +143,10 @@ protected:
     void SetupWindow() override;
     // Deletes the graph; the next paint builds a new one.
     void DropGraph();
+    // Passes a size change on; true when the view shows at a client size
+    // other than the last one (which it then keeps), so that its graphs
+    // must be laid out again.
+    bool TakeNewClientSize(UINT sizeType, const OWL::TSize& size);
     // The document's 16 display scales, as every graph of the view takes them.
     static void DocumentScales(TDataDocument& document, double (&scales)[16]);
     // Notes the client size and makes a graph of the document's recording

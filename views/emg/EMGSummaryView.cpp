@@ -1,7 +1,6 @@
 #include "views/emg/EMGSummaryView.h"
 
 #include "data/RawDataFile.h"
-#include "docview/ClipboardText.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
@@ -80,7 +79,7 @@ OWL::TColor RatioColour(double ratio, const TEMGSummaryDocument::Ranges& r) {
 } // namespace
 
 const OWL::TResponseTable<TEMGSummaryView> TEMGSummaryView::ResponseTable{
-    {&OWL::TWindowView::ResponseTable},
+    {&TSummaryPageView::ResponseTable},
     {
         OWL::OnCommand(CM_COPYVALUES, &TEMGSummaryView::CmCopy),
         OWL::OnCommand(CM_COPYLABELS, &TEMGSummaryView::CmCopyLabels),
@@ -101,13 +100,11 @@ const OWL::TResponseTable<TEMGSummaryView> TEMGSummaryView::ResponseTable{
         OWL::OnCommand(CM_HELP, &TEMGSummaryView::CmHelp),
         OWL::OnMessage(clydocvw::WM_COPYVIEW, &TEMGSummaryView::EvCopyView),
         OWL::OnViewNotify(vnDataChanged, &TEMGSummaryView::VnUpdate),
-        OWL::OnViewNotify(OWL::vnCommit, &TEMGSummaryView::VnCommit),
-        OWL::OnViewNotify(OWL::vnRevert, &TEMGSummaryView::VnRevert),
         OWL::OnViewNotify(OWL::vnViewClosed, &TEMGSummaryView::VnViewClosed),
     }};
 
 TEMGSummaryView::TEMGSummaryView(OWL::TDocument& doc, OWL::TWindow* parent)
-    : OWL::TWindowView(doc, parent), SummaryDoc(dynamic_cast<TEMGSummaryDocument*>(&doc)) {
+    : TSummaryPageView(doc, parent), SummaryDoc(dynamic_cast<TEMGSummaryDocument*>(&doc)) {
     Attr.Style |= WS_HSCROLL | WS_VSCROLL;
     Scroller = new OWL::TScroller(this, 1, 1, 0, 0);
 
@@ -141,10 +138,6 @@ const char* TEMGSummaryView::GetViewName() {
         text += " - " + SummaryDoc->GetTitle();
     std::snprintf(name, sizeof name, "%s", text.c_str());
     return name;
-}
-
-void TEMGSummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    clydocvw::ResizeSummaryPage(*this, sizeType, size, ContentWidth, ContentHeight);
 }
 
 bool TEMGSummaryView::EvEraseBkgnd(HDC) { return true; }
@@ -419,10 +412,6 @@ std::string TEMGSummaryView::LabelsText() const {
     return text;
 }
 
-void TEMGSummaryView::CopyText(const std::string& text) {
-    clydocvw::CopyTextToClipboard(*this, text);
-}
-
 void TEMGSummaryView::CmCopy() { CopyText(MeansText()); }
 
 void TEMGSummaryView::CmCopyLabels() { CopyText(LabelsText()); }
@@ -537,30 +526,4 @@ void TEMGSummaryView::CmHelp() {
     const bool resting = SummaryDoc && SummaryDoc->DisplayMode() == EMGTypeResting;
     RH_ShowHelp(reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)), WinHelpPath(), HH_HELP_CONTEXT,
                 resting ? kRestingHelp : kFunctionalHelp);
-}
-
-LRESULT TEMGSummaryView::EvCopyView(WPARAM width, LPARAM height) {
-    return CopyMDIViewToClipboard(*this, static_cast<int>(width), static_cast<int>(height));
-}
-
-bool TEMGSummaryView::VnUpdate(LPARAM) {
-    if (Parent)
-        Parent->SetCaption(GetViewName());
-    Invalidate(true);
-    return true;
-}
-
-bool TEMGSummaryView::VnCommit(LPARAM) { return true; }
-
-bool TEMGSummaryView::VnRevert(LPARAM) {
-    Invalidate(true);
-    return true;
-}
-
-bool TEMGSummaryView::VnViewClosed(LPARAM view) {
-    if (NarrativeView && reinterpret_cast<const OWL::TView*>(view) == NarrativeView) {
-        NarrativeView = nullptr;
-        return false;
-    }
-    return true;
 }

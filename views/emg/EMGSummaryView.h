@@ -11,7 +11,7 @@
 // recording's EMG function, copies the means or labels, and opens the
 // narrative view.
 
-#include "platform/owl/DocView.h"
+#include "docview/SummaryPageView.h"
 #include "shared/Export.h"
 
 #include <string>
@@ -19,7 +19,7 @@
 class TEMGSummaryDocument;
 class TWindowButton;
 
-class CLY_EXPORT TEMGSummaryView : public OWL::TWindowView {
+class CLY_EXPORT TEMGSummaryView : public TSummaryPageView {
 public:
     TEMGSummaryView(OWL::TDocument& doc, OWL::TWindow* parent = nullptr);
     ~TEMGSummaryView() override;
@@ -32,7 +32,6 @@ public:
     const char* GetViewName() override;
 
     void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
-    void EvSize(UINT sizeType, const OWL::TSize& size) override;
     bool EvEraseBkgnd(HDC dc) override;
     void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
 
@@ -58,17 +57,9 @@ public:
     void CeReversePercentages(OWL::TCommandEnabler& ce);
     void CmZQVThresholds();
     void CmHelp();
-    LRESULT EvCopyView(WPARAM width, LPARAM height);
-    bool VnUpdate(LPARAM);
-    bool VnCommit(LPARAM);
-    bool VnRevert(LPARAM);
-    bool VnViewClosed(LPARAM view);
 
     TWindowButton* GetNarrativeButton() const { return NarrativeButton; }
     TWindowButton* GetHelpButton() const { return HelpButton; }
-    OWL::TView* GetNarrativeView() const { return NarrativeView; }
-    int GetContentWidth() const { return ContentWidth; }
-    int GetContentHeight() const { return ContentHeight; }
 
 protected:
     void SetupWindow() override;
@@ -77,12 +68,8 @@ private:
     void SetMode(int mode);
     // The view, or the main window while the view has no window.
     OWL::TWindow* DialogParent();
-    void CopyText(const std::string& text);
 
     TWindowButton* HelpButton;
     TWindowButton* NarrativeButton;
-    OWL::TView* NarrativeView = nullptr;
     TEMGSummaryDocument* SummaryDoc;
-    int ContentWidth = 0;
-    int ContentHeight = 0;
 };

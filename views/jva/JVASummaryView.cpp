@@ -1,7 +1,6 @@
 #include "views/jva/JVASummaryView.h"
 
 #include "data/RawDataFile.h"
-#include "docview/ClipboardText.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
@@ -160,7 +159,7 @@ double RecordValue(const void* source, int side, int index) {
 } // namespace
 
 const OWL::TResponseTable<TJVASummaryView> TJVASummaryView::ResponseTable{
-    {&OWL::TWindowView::ResponseTable},
+    {&TSummaryPageView::ResponseTable},
     {
         OWL::OnCommand(CM_COPYVALUES, &TJVASummaryView::CmCopy),
         OWL::OnCommand(CM_COPYLABELS, &TJVASummaryView::CmCopyLabels),
@@ -171,13 +170,11 @@ const OWL::TResponseTable<TJVASummaryView> TJVASummaryView::ResponseTable{
         OWL::OnCommand(CM_SUMMARYHELP, &TJVASummaryView::CmHelp),
         OWL::OnMessage(clydocvw::WM_COPYVIEW, &TJVASummaryView::EvCopyView),
         OWL::OnViewNotify(vnDataChanged, &TJVASummaryView::VnUpdate),
-        OWL::OnViewNotify(OWL::vnCommit, &TJVASummaryView::VnCommit),
-        OWL::OnViewNotify(OWL::vnRevert, &TJVASummaryView::VnRevert),
         OWL::OnViewNotify(OWL::vnViewClosed, &TJVASummaryView::VnViewClosed),
     }};
 
 TJVASummaryView::TJVASummaryView(OWL::TDocument& doc, OWL::TWindow* parent)
-    : OWL::TWindowView(doc, parent), SummaryDoc(dynamic_cast<TJVASummaryDocument*>(&doc)) {
+    : TSummaryPageView(doc, parent), SummaryDoc(dynamic_cast<TJVASummaryDocument*>(&doc)) {
     Attr.Style |= WS_HSCROLL | WS_VSCROLL;
     Scroller = new OWL::TScroller(this, 1, 1, 100, 100);
 
@@ -216,16 +213,6 @@ const char* TJVASummaryView::GetViewName() {
 
 bool TJVASummaryView::CanClose() {
     return OWL::TWindow::CanClose() && (!SummaryDoc || SummaryDoc->CanClose());
-}
-
-void TJVASummaryView::RefreshCaption() {
-    const char* name = GetViewName();
-    if (Parent)
-        Parent->SetCaption(name);
-}
-
-void TJVASummaryView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    clydocvw::ResizeSummaryPage(*this, sizeType, size, ContentWidth, ContentHeight);
 }
 
 bool TJVASummaryView::EvEraseBkgnd(HDC) {
@@ -484,10 +471,6 @@ std::string TJVASummaryView::LabelsText() const {
     return text;
 }
 
-void TJVASummaryView::CopyText(const std::string& text) {
-    clydocvw::CopyTextToClipboard(*this, text);
-}
-
 void TJVASummaryView::CmCopy() {
     CopyText(ValuesText());
 }
@@ -525,31 +508,4 @@ void TJVASummaryView::CeReverseSides(OWL::TCommandEnabler& ce) {
 void TJVASummaryView::CmHelp() {
     RH_ShowHelp(reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)), WinHelpPath(),
                 HH_HELP_CONTEXT, kSummaryViewHelpTopic);
-}
-
-LRESULT TJVASummaryView::EvCopyView(WPARAM width, LPARAM height) {
-    return CopyMDIViewToClipboard(*this, static_cast<int>(width), static_cast<int>(height));
-}
-
-bool TJVASummaryView::VnUpdate(LPARAM) {
-    RefreshCaption();
-    Invalidate(true);
-    return true;
-}
-
-bool TJVASummaryView::VnCommit(LPARAM) {
-    return true;
-}
-
-bool TJVASummaryView::VnRevert(LPARAM) {
-    Invalidate(true);
-    return true;
-}
-
-bool TJVASummaryView::VnViewClosed(LPARAM view) {
-    if (NarrativeView && reinterpret_cast<const OWL::TView*>(view) == NarrativeView) {
-        NarrativeView = nullptr;
-        return false;
-    }
-    return true;
 }

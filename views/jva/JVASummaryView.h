@@ -10,7 +10,7 @@
 // tab-terminated fields, swaps the sides (kept per user as "Reverse" under
 // the JVA settings key), and opens the summary's narrative view.
 
-#include "platform/owl/DocView.h"
+#include "docview/SummaryPageView.h"
 #include "shared/Export.h"
 
 #include <string>
@@ -18,7 +18,7 @@
 class TJVASummaryDocument;
 class TWindowButton;
 
-class CLY_EXPORT TJVASummaryView : public OWL::TWindowView {
+class CLY_EXPORT TJVASummaryView : public TSummaryPageView {
 public:
     TJVASummaryView(OWL::TDocument& doc, OWL::TWindow* parent = nullptr);
     ~TJVASummaryView() override;
@@ -33,7 +33,6 @@ public:
     bool CanClose() override;
 
     void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
-    void EvSize(UINT sizeType, const OWL::TSize& size) override;
     bool EvEraseBkgnd(HDC dc) override;
     void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
 
@@ -51,36 +50,17 @@ public:
     void CmReverseSides();
     void CeReverseSides(OWL::TCommandEnabler& ce);
     void CmHelp();
-    LRESULT EvCopyView(WPARAM width, LPARAM height);
-    bool VnUpdate(LPARAM);
-    bool VnCommit(LPARAM);
-    bool VnRevert(LPARAM);
-    bool VnViewClosed(LPARAM view);
 
-    // Builds the view name again and puts it on the frame's caption (after
-    // the summary was opened from the database, for instance).
-    void RefreshCaption();
-
-    // The narrative view this view opened; null when none is open.
-    OWL::TView* GetNarrativeView() const { return NarrativeView; }
     TJVASummaryDocument* GetSummary() const { return SummaryDoc; }
     TWindowButton* GetNarrativeButton() const { return NarrativeButton; }
     TWindowButton* GetHelpButton() const { return HelpButton; }
-    // Size of the table the last paint on screen drew.
-    int GetContentWidth() const { return ContentWidth; }
-    int GetContentHeight() const { return ContentHeight; }
 
 protected:
     void SetupWindow() override;
 
 private:
-    void CopyText(const std::string& text);
-
     TJVASummaryDocument* SummaryDoc;
     TWindowButton* HelpButton;
     TWindowButton* NarrativeButton;
-    OWL::TView* NarrativeView = nullptr;
-    int ContentWidth = 0;
-    int ContentHeight = 0;
     std::string Caption;
 };

@@ -3,7 +3,7 @@
 #include "data/RawDataFile.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
-#include "docview/GraphArtwork.h"
+#include "docview/GraphFrame.h"
 #include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/GdiObjects.h"
@@ -79,18 +79,7 @@ void TJVA_XYGraph::UpdateDisplay(unsigned sample, OWL::TDC* dc) {
 }
 
 int TJVA_XYGraph::FittingFontSize(OWL::TDC& dc) const {
-    int n = std::abs(FontSize());
-    while (n > 4) {
-        OWL::TFont font(FontName(), -n, 0, 0, 0, 400);
-        dc.SelectObject(font);
-        const int h = dc.GetTextExtent("O").cy;
-        dc.RestoreFont();
-        if (16 * h <= GraphHeight) {
-            break;
-        }
-        --n;
-    }
-    return n;
+    return clydocvw::FontSizeForLines(dc, GraphHeight, 16);
 }
 
 void TJVA_XYGraph::DrawFace(OWL::TDC& dc, DWORD rop) {
@@ -113,15 +102,7 @@ void TJVA_XYGraph::Show(OWL::TDC& dc) {
     const TColor oldText = dc.GetTextColor();
     const TColor oldBack = dc.GetBkColor();
     const bool paper = IsPrinterDC(dc);
-    DWORD rop = MERGECOPY;
-    if (paper) {
-        dc.SetBkColor(TColor::White);
-        dc.SetTextColor(CheckColor(GridClr));
-        rop = clydocvw::kPaperFaceRop;
-    } else {
-        dc.SetBkColor(BackgroundClr);
-        dc.SetTextColor(GridClr);
-    }
+    const DWORD rop = clydocvw::SetFaceColours(dc, *this);
     Erase(dc);
     if (FacesOn() && (dc.GetDeviceCaps(RASTERCAPS) & RC_BITBLT) && DataSet->FrontalChannel()) {
         const int oldStretch = dc.SetStretchBltMode(HALFTONE);

@@ -1,7 +1,6 @@
 #include "views/jva/MeanFrequencyView.h"
 
 #include "data/RawDataFile.h"
-#include "docview/ClipboardText.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/DocViewModule.h"
@@ -100,7 +99,7 @@ TFrequencyMeans ComputeFrequencyMeans(const FFT_Results& left, const FFT_Results
 }
 
 const OWL::TResponseTable<TMeanFrequencyView> TMeanFrequencyView::ResponseTable{
-    {&OWL::TWindowView::ResponseTable},
+    {&TSummaryPageView::ResponseTable},
     {
         OWL::OnCommand(CM_MEANFREQUENCYCOPY, &TMeanFrequencyView::CmCopy),
         OWL::OnCommandEnable(CM_MEANFREQUENCYCOPY, &TMeanFrequencyView::CeCopy),
@@ -108,12 +107,10 @@ const OWL::TResponseTable<TMeanFrequencyView> TMeanFrequencyView::ResponseTable{
         OWL::OnCommandEnable(CM_MEANFREQUENCYCOPYLABELS, &TMeanFrequencyView::CeCopy),
         OWL::OnCommand(CM_MEANFREQUENCYINTERVAL, &TMeanFrequencyView::CmSetInterval),
         OWL::OnViewNotify(vnDataChanged, &TMeanFrequencyView::VnDataChanged),
-        OWL::OnViewNotify(OWL::vnCommit, &TMeanFrequencyView::VnCommit),
-        OWL::OnViewNotify(OWL::vnRevert, &TMeanFrequencyView::VnRevert),
     }};
 
 TMeanFrequencyView::TMeanFrequencyView(TJVASummaryDocument& document, OWL::TWindow* parent)
-    : OWL::TWindowView(document, parent), Document(&document), Interval(ReadIntervalSetting()) {
+    : TSummaryPageView(document, parent), Document(&document), Interval(ReadIntervalSetting()) {
     Attr.Style |= WS_HSCROLL | WS_VSCROLL;
     Scroller = new OWL::TScroller(this, 1, 1, 100, 100);
     SetViewMenu(new OWL::TMenuDescr(kMeanFrequencyMenu, 0, 0, 1, 0, 0, 0, &clyjvavw::Module()));
@@ -200,10 +197,6 @@ void TMeanFrequencyView::CmSetInterval() {
     }
 }
 
-void TMeanFrequencyView::EvSize(UINT sizeType, const OWL::TSize& size) {
-    clydocvw::ResizeSummaryPage(*this, sizeType, size, ContentWidth, ContentHeight);
-}
-
 void TMeanFrequencyView::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {
     const int oldWidth = ContentWidth;
     const int oldHeight = ContentHeight;
@@ -271,10 +264,6 @@ std::string TMeanFrequencyView::LabelsText() const {
     return text + "\n";
 }
 
-void TMeanFrequencyView::CopyText(const std::string& text) {
-    clydocvw::CopyTextToClipboard(*this, text);
-}
-
 void TMeanFrequencyView::CmCopy() {
     CopyText(ValuesText());
 }
@@ -289,15 +278,6 @@ void TMeanFrequencyView::CeCopy(OWL::TCommandEnabler& ce) {
 
 bool TMeanFrequencyView::VnDataChanged(LPARAM) {
     Recompute();
-    Invalidate(true);
-    return true;
-}
-
-bool TMeanFrequencyView::VnCommit(LPARAM) {
-    return true;
-}
-
-bool TMeanFrequencyView::VnRevert(LPARAM) {
     Invalidate(true);
     return true;
 }

@@ -7,7 +7,7 @@
 // unless changed with "Set Average Interval"). The table copies to the
 // clipboard as one tab-separated line of values or of labels.
 
-#include "platform/owl/DocView.h"
+#include "docview/SummaryPageView.h"
 #include "shared/Export.h"
 
 #include <string>
@@ -35,7 +35,7 @@ struct TFrequencyMeans {
 CLY_EXPORT TFrequencyMeans ComputeFrequencyMeans(const FFT_Results& left, const FFT_Results& right,
                                                  int sampleRate, int interval);
 
-class CLY_EXPORT TMeanFrequencyView : public OWL::TWindowView {
+class CLY_EXPORT TMeanFrequencyView : public TSummaryPageView {
 public:
     TMeanFrequencyView(TJVASummaryDocument& document, OWL::TWindow* parent = nullptr);
     ~TMeanFrequencyView() override;
@@ -48,7 +48,6 @@ public:
     const char* GetViewName() override;
 
     void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
-    void EvSize(UINT sizeType, const OWL::TSize& size) override;
 
     void CmCopy();
     void CmCopyLabels();
@@ -56,8 +55,6 @@ public:
     // Asks for a new interval (10 to 500 Hz), stores it and recomputes.
     void CmSetInterval();
     bool VnDataChanged(LPARAM);
-    bool VnCommit(LPARAM);
-    bool VnRevert(LPARAM);
 
     // The clipboard lines: every left mean then every right mean
     // ("%6.2f\t"), or their labels ("L50Hz\t" ...), ending in a line feed.
@@ -74,8 +71,6 @@ public:
 
     int GetInterval() const { return Interval; }
     const TFrequencyMeans& GetMeans() const { return Means; }
-    int GetContentWidth() const { return ContentWidth; }
-    int GetContentHeight() const { return ContentHeight; }
 
     // The "FFTAveInterval" setting: 50 when missing, unreadable or below 1.
     static int ReadIntervalSetting();
@@ -85,11 +80,7 @@ protected:
     void SetupWindow() override;
 
 private:
-    void CopyText(const std::string& text);
-
     TJVASummaryDocument* Document;
     TFrequencyMeans Means;
     int Interval;
-    int ContentWidth = 0;
-    int ContentHeight = 0;
 };

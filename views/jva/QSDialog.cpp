@@ -5,6 +5,7 @@
 #include "docview/InputDialogs.h"
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Controls.h"
+#include "platform/owl/DialogFocus.h"
 #include "platform/owl/Validators.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Resources.h"
@@ -121,30 +122,11 @@ void TQSDialog::CmOk() {
         return;
     }
     // Enter elsewhere moves to the next control that takes the focus, in
-    // the template's order.
-    const win::DialogTemplate* tpl =
-        Module ? Module->GetResources().FindDialog(static_cast<UINT>(GetResId().GetInt()))
-               : nullptr;
-    if (!tpl) {
+    // the template's order; without one the dialog closes as with OK.
+    if (!OWL::FocusNextTemplateControl(
+            *this, [focus](TWindow& control) { return control.GetHandle() == focus; })) {
         CloseWindow(IDOK);
-        return;
     }
-    const auto& items = tpl->items;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        TWindow* current = items[i].id > 0 ? GetDlgItemWindow(items[i].id) : nullptr;
-        if (!current || current->GetHandle() != focus) {
-            continue;
-        }
-        for (std::size_t k = 1; k < items.size(); ++k) {
-            const auto& next = items[(i + k) % items.size()];
-            TWindow* control = next.id > 0 ? GetDlgItemWindow(next.id) : nullptr;
-            if (control && (next.style & WS_TABSTOP) && control->IsWindowEnabled()) {
-                control->SetFocus();
-                return;
-            }
-        }
-    }
-    CloseWindow(IDOK);
 }
 
 void TQSDialog::AddDialogResource(win::ResourceModule& resources) {
