@@ -130,6 +130,18 @@ std::unique_ptr<RawDataFile8> FileFilter::CreateRecording(unsigned int dataSize)
     return recording;
 }
 
+std::unique_ptr<RawDataFile8> FileFilter::StartOldRecording(const char* dataFile, unsigned int dataSize,
+                                                            const OldBinaryHeader& header, std::ifstream& in) {
+    if (!OpenDataFile(dataFile, dataSize, in)) {
+        return nullptr;
+    }
+    std::unique_ptr<RawDataFile8> recording = CreateRecording(dataSize);
+    if (recording) {
+        recording->Description(header.Text(OldBinaryHeader::DescriptionText).c_str());
+    }
+    return recording;
+}
+
 bool FileFilter::ReadSamples(RawDataFile8& recording, std::ifstream& in, const char* dataFile) {
     char block[ReadBlockSize];
     std::size_t remaining = recording.MaxIndex();

@@ -60,6 +60,13 @@ protected:
     // when the memory is not available.
     static std::unique_ptr<RawDataFile8> CreateRecording(unsigned int dataSize);
 
+    // The first steps of reading a recording of the older programs: opens
+    // its data file (OpenDataFile) and makes its empty recording
+    // (CreateRecording), described by the header's description text. Null
+    // when either step fails.
+    static std::unique_ptr<RawDataFile8> StartOldRecording(const char* dataFile, unsigned int dataSize,
+                                                           const OldBinaryHeader& header, std::ifstream& in);
+
     // Appends the data file's first MaxIndex bytes to the recording in file
     // order and sets its sample total and count. Shows the damaged-file
     // message and returns false when the data cannot be read.

@@ -65,15 +65,11 @@ RawDataFile* QuelmarFilter::Translate(const char* dataFile, const char* headerFi
     const unsigned int dataSize = longRecording ? DataSizeLong : DataSize;
 
     std::ifstream data;
-    if (!OpenDataFile(dataFile, dataSize, data)) {
-        return nullptr;
-    }
-    std::unique_ptr<RawDataFile8> recording = CreateRecording(dataSize);
+    std::unique_ptr<RawDataFile8> recording = StartOldRecording(dataFile, dataSize, header, data);
     if (!recording) {
         return nullptr;
     }
 
-    recording->Description(header.Text(OldBinaryHeader::DescriptionText).c_str());
     SetLateralDeflection(*recording, header.Text(LateralDeflectionText));
     const bool metronome = header.Byte(MetronomeFlag) != 0;
     if (metronome) {

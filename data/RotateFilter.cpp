@@ -34,15 +34,11 @@ RawDataFile* RotateFilter::Translate(const char* dataFile, const char* headerFil
     const unsigned int dataSize = vibration ? DataSizeWithVibration : DataSize;
 
     std::ifstream data;
-    if (!OpenDataFile(dataFile, dataSize, data)) {
-        return nullptr;
-    }
-    std::unique_ptr<RawDataFile8> recording = CreateRecording(dataSize);
+    std::unique_ptr<RawDataFile8> recording = StartOldRecording(dataFile, dataSize, header, data);
     if (!recording) {
         return nullptr;
     }
 
-    recording->Description(header.Text(OldBinaryHeader::DescriptionText).c_str());
     if (header.Byte(MetronomeFlag) != 0) {
         recording->Metronome(static_cast<unsigned short>(header.SignedByte(MetronomeValue)));
     }

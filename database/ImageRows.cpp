@@ -1,6 +1,7 @@
 #include "database/ImageRows.h"
 
 #include "database/ErrorBox.h"
+#include "database/FileBlob.h"
 
 namespace clyrdb {
 
@@ -29,6 +30,39 @@ int NextImageNumber(IBPP::Statement& st) {
 
 std::string InsertImageFailedText(const std::string& title) {
     return FormatText("Could not insert image %s in database.", title.c_str());
+}
+
+bool StartImageWrite(const IBPP::Database& db, const std::string& title, ImageWrite& write) {
+    try {
+        write.work = StartBlobWrite(db);
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
+    try {
+        write.imageNumber = NextImageNumber(write.work.st);
+        write.work.st->Prepare("insert into image values(?, ?, ?, ?, ?, ?)");
+    } catch (const IBPP::Exception&) {
+        ShowDatabaseError(InsertImageFailedText(title));
+        return false;
+    }
+    return true;
+}
+
+bool FinishImageWrite(ImageWrite& write, const std::string& file, bool compressed,
+                      const std::string& description, const std::string& title, int patnum) {
+    try {
+        if (!CopyFileIntoBlob(file, write.work.blob)) {
+            ShowDatabaseError(InsertImageFailedText(title));
+            return false;
+        }
+        InsertImageRow(write.work.st, write.imageNumber, compressed, write.work.blob, description, title,
+                       patnum);
+        write.work.tr->Commit();
+        return true;
+    } catch (const IBPP::Exception&) {
+        ShowDatabaseError(InsertImageFailedText(title));
+        return false;
+    }
 }
 
 } // namespace clyrdb

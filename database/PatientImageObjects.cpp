@@ -14,42 +14,15 @@
 
 bool FirebirdDatabase::StorePatientImage(fipWinImage* image, int patnum, std::string title,
                                          std::string description) {
-    clyrdb::BlobWrite work;
-    try {
-        work = clyrdb::StartBlobWrite(db);
-    } catch (const IBPP::Exception&) {
+    clyrdb::ImageWrite write;
+    if (!clyrdb::StartImageWrite(db, title, write))
         return false;
-    }
-    IBPP::Transaction& tr = work.tr;
-    IBPP::Statement& st = work.st;
-    IBPP::Blob& blob = work.blob;
-    int imageNumber = 0;
-    try {
-        imageNumber = clyrdb::NextImageNumber(st);
-        st->Prepare("insert into image values(?, ?, ?, ?, ?, ?)");
-    } catch (const IBPP::Exception&) {
-        clyrdb::ShowDatabaseError(clyrdb::InsertImageFailedText(title));
-        return false;
-    }
-
     // Pictures from image objects are stored as PNG files.
     clyrdb::ScopedTempFile file("IMG");
     if (image == nullptr || !file.Valid() ||
         !FreeImage_Save(FIF_PNG, static_cast<FIBITMAP*>(*image), file.Path().c_str(), PNG_DEFAULT))
         return false;
-
-    try {
-        if (!clyrdb::CopyFileIntoBlob(file.Path(), blob)) {
-            clyrdb::ShowDatabaseError(clyrdb::InsertImageFailedText(title));
-            return false;
-        }
-        clyrdb::InsertImageRow(st, imageNumber, false, blob, description, title, patnum);
-        tr->Commit();
-        return true;
-    } catch (const IBPP::Exception&) {
-        clyrdb::ShowDatabaseError(clyrdb::InsertImageFailedText(title));
-        return false;
-    }
+    return clyrdb::FinishImageWrite(write, file.Path(), false, description, title, patnum);
 }
 
 fipWinImage* FirebirdDatabase::OpenPatientImage(const char* imageNumber, std::string& title,

@@ -51,39 +51,21 @@ bool CopyFileBytes(const char* source, const std::string& target) {
 
 bool FirebirdDatabase::StorePatientImage(const char* path, int patnum, std::string title,
                                          std::string description) {
-    clyrdb::BlobWrite work;
-    try {
-        work = clyrdb::StartBlobWrite(db);
-    } catch (const IBPP::Exception&) {
+    clyrdb::ImageWrite write;
+    if (!clyrdb::StartImageWrite(db, title, write))
         return false;
-    }
-    IBPP::Transaction& tr = work.tr;
-    IBPP::Statement& st = work.st;
-    IBPP::Blob& blob = work.blob;
-    try {
-        const int imageNumber = clyrdb::NextImageNumber(st);
-        st->Prepare("insert into image values(?, ?, ?, ?, ?, ?)");
-
-        // A private copy of the file: a read-only source still gives a
-        // writable file to compress.
-        const bool compressed = path != nullptr && IsBitmapFileName(path);
-        clyrdb::ScopedTempFile copy("IMG");
-        bool ok = path != nullptr && copy.Valid() && CopyFileBytes(path, copy.Path());
-        if (ok && compressed)
-            ok = file_compress(copy.Path().c_str(), "wb6 ");
-        if (ok)
-            ok = clyrdb::CopyFileIntoBlob(copy.Path(), blob);
-        if (!ok) {
-            clyrdb::ShowDatabaseError(clyrdb::InsertImageFailedText(title));
-            return false;
-        }
-        clyrdb::InsertImageRow(st, imageNumber, compressed, blob, description, title, patnum);
-        tr->Commit();
-        return true;
-    } catch (const IBPP::Exception&) {
+    // A private copy of the file: a read-only source still gives a
+    // writable file to compress.
+    const bool compressed = path != nullptr && IsBitmapFileName(path);
+    clyrdb::ScopedTempFile copy("IMG");
+    bool ok = path != nullptr && copy.Valid() && CopyFileBytes(path, copy.Path());
+    if (ok && compressed)
+        ok = file_compress(copy.Path().c_str(), "wb6 ");
+    if (!ok) {
         clyrdb::ShowDatabaseError(clyrdb::InsertImageFailedText(title));
         return false;
     }
+    return clyrdb::FinishImageWrite(write, copy.Path(), compressed, description, title, patnum);
 }
 
 bool FirebirdDatabase::DeletePatientImage(const char* imageNumber) {

@@ -176,17 +176,24 @@ OWL::TRect T3DWindowView::PaintArea(OWL::TDC& dc, bool printer) const {
     return OWL::TRect(0, 0, ClientSize.cx, ClientSize.cy);
 }
 
-void T3DWindowView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
+T3DWindowView::TPaintSquare T3DWindowView::PaintSquare(OWL::TDC& dc) {
+    TPaintSquare square{IsPrinter(dc), OWL::TRect(), 0};
     if (IsIconic() || Doc->GetObjectCount() == 0) {
-        return;
+        return square;
     }
-    const bool printer = IsPrinter(dc);
-    const OWL::TRect area = PaintArea(dc, printer);
-    const int side = std::min(area.Width(), area.Height());
+    square.area = PaintArea(dc, square.printer);
+    square.side = std::min(square.area.Width(), square.area.Height());
+    if (square.side > 0) {
+        Viewport = OWL::TRect(0, 0, square.side, square.side);
+    }
+    return square;
+}
+
+void T3DWindowView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
+    const auto [printer, area, side] = PaintSquare(dc);
     if (side <= 0) {
         return;
     }
-    Viewport = OWL::TRect(0, 0, side, side);
     const OWL::TRegion clip(Viewport);
 
     if (!RendererValid) {
@@ -459,16 +466,10 @@ void T3D_Stereo_WindowView::Draw(OWL::TDC& dc, PolygonList* polygons, bool cull)
 }
 
 void T3D_Stereo_WindowView::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
-    if (IsIconic() || Doc->GetObjectCount() == 0) {
-        return;
-    }
-    const bool printer = IsPrinter(dc);
-    const OWL::TRect area = PaintArea(dc, printer);
-    const int side = std::min(area.Width(), area.Height());
+    const auto [printer, area, side] = PaintSquare(dc);
     if (side <= 0) {
         return;
     }
-    Viewport = OWL::TRect(0, 0, side, side);
     const OWL::TRegion clip(Viewport);
     if (!RendererValid) {
         InitRenderer();

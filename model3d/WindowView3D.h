@@ -77,6 +77,15 @@ protected:
     // The area the picture and its fill strips cover, and whether the
     // device is a printer.
     OWL::TRect PaintArea(OWL::TDC& dc, bool printer) const;
+    // Where a paint draws: on a printer or not, the whole area, and the
+    // side of the square the model fills (which becomes the Viewport).
+    // Side 0 when there is nothing to paint.
+    struct TPaintSquare {
+        bool printer;
+        OWL::TRect area;
+        int side;
+    };
+    TPaintSquare PaintSquare(OWL::TDC& dc);
     // One turn of the trackball from the last point to `point`.
     void Rotate(const OWL::TPoint& point);
     void ShowHand(bool show);

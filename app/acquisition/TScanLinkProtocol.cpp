@@ -1,5 +1,7 @@
 #include "app/acquisition/TScanLinkProtocol.h"
 
+#include "shared/HexDigit.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -63,19 +65,6 @@ std::string_view Piece(std::string_view text, std::size_t from, std::size_t limi
     const std::size_t end = nul == std::string_view::npos ? text.size() : nul;
     next = nul == std::string_view::npos ? std::string_view::npos : nul + 1;
     return text.substr(from, std::min(end - from, limit));
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 } // namespace
@@ -198,8 +187,8 @@ std::uint64_t ParseTimeIdentifier(std::string_view text) {
     std::size_t at = 0;
     auto readHalf = [&](std::uint32_t& half) {
         int digits = 0;
-        while (digits < 8 && at < text.size() && HexDigit(text[at]) >= 0) {
-            half = (half << 4) | static_cast<std::uint32_t>(HexDigit(text[at]));
+        while (digits < 8 && at < text.size() && calyra::HexDigitValue(text[at]) >= 0) {
+            half = (half << 4) | static_cast<std::uint32_t>(calyra::HexDigitValue(text[at]));
             ++at;
             ++digits;
         }

@@ -97,12 +97,7 @@ bool CALYRAApp::WriteAsciiTrace(RawDataFile& trace, const std::string& path,
     if (const std::size_t at = wait.find("%s"); at != std::string::npos) {
         wait.replace(at, 2, path);
     }
-    std::unique_ptr<TMessageDialog> box;
-    if (GetMainWindow()) {
-        box = std::make_unique<TMessageDialog>(GetMainWindow(), wait.c_str(),
-                                               TMessageDialog::kDialogId, this);
-        box->Create();
-    }
+    std::unique_ptr<TMessageDialog> box = TMessageDialog::ShowOver(GetMainWindow(), wait, this);
     const bool written = WriteAsciiFile(trace, path, options, texts);
     if (box) {
         box->Destroy();

@@ -1,4 +1,5 @@
 #include "app/patients/BackupManagerLaunch.h"
+#include "app/patients/ProcessWait.h"
 
 #include "app/settings/SettingsPaths.h"
 #include "docview/WaitCursor.h"
@@ -6,11 +7,9 @@
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
-#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -112,21 +111,13 @@ BackupManagerRun RunBackupManager(const std::vector<std::string>& folders,
     }
     // The windows keep painting while the manager runs; the user's input
     // waits until it has ended.
-    QEventLoop loop;
-    QObject::connect(process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(bound);
-    if (process->state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    WaitForProcessEnd(*process, bound);
     run.Output = Trimmed(win::Utf8ToCp1252(process->readAll().toStdString()));
     if (process->state() != QProcess::NotRunning) {
         // Not killed: the manager may be half-way through changing the
         // service. It is left to finish and its process object goes then.
         run.Result = BackupManagerRun::StillRunning;
         QProcess* running = process.release();
-        QObject::disconnect(running, nullptr, &loop, nullptr);
         QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
         return run;
     }

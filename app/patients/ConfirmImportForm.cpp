@@ -1,5 +1,6 @@
 #include "app/patients/ConfirmImportForm.h"
 
+#include "app/patients/FilteredKeyEntry.h"
 #include "app/patients/PatientFieldRules.h"
 #include "database/ShortDate.h"
 #include "platform/win/Cp1252.h"
@@ -15,8 +16,6 @@
 #include <QPushButton>
 
 namespace {
-
-constexpr UINT kShortBeep = 0xFFFFFFFF;
 
 class KeyFilter : public QObject {
 public:
@@ -178,14 +177,5 @@ bool TConfirmImportForm::FilterKey(QLineEdit* box, char key) {
     } else if (box == SID) {
         accepted = calyra::FilterIdKey(key);
     }
-    if (accepted == 0) {
-        MessageBeep(kShortBeep);
-        return false;
-    }
-    if (accepted == calyra::kBackspace) {
-        box->backspace();
-    } else {
-        box->insert(ToQt(std::string(1, accepted)));
-    }
-    return true;
+    return calyra::EnterFilteredKey(box, accepted);
 }

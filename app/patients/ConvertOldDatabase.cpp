@@ -91,12 +91,8 @@ bool CALYRAApp::ConvertOldDatabase(const std::string& source, const std::string&
             return false;
         bool rebuilt = false;
         {
-            std::unique_ptr<TMessageDialog> scanning;
-            if (GetMainWindow()) {
-                scanning = std::make_unique<TMessageDialog>(
-                    GetMainWindow(), LoadString(IDS_SCANNING_OLD_DATABASE).c_str(), TMessageDialog::kDialogId, this);
-                scanning->Create();
-            }
+            std::unique_ptr<TMessageDialog> scanning =
+                TMessageDialog::ShowOver(GetMainWindow(), LoadString(IDS_SCANNING_OLD_DATABASE), this);
             rebuilt = reader.RebuildPatientIndex(patientFolders);
             if (scanning)
                 scanning->Destroy();

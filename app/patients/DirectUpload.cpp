@@ -119,15 +119,13 @@ TUploadResult RunTraceUpload(HWND owner, const TTraceUpload& upload, std::string
 } // namespace calyra
 
 void CALYRAApp::SendTraceDirectEnable(OWL::TCommandEnabler& enabler) {
-    TClyDocManager* manager = GetClyDocManager();
-    auto* data = manager ? dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) : nullptr;
+    TDataDocument* data = CurrentTraceDocument(GetClyDocManager());
     enabler.Enable(data && data->GetData() && Database);
 }
 
 void CALYRAApp::SendTraceDirect() {
     using namespace calyra;
-    TClyDocManager* manager = GetClyDocManager();
-    auto* doc = manager ? dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) : nullptr;
+    TDataDocument* doc = CurrentTraceDocument(GetClyDocManager());
     RawDataFile* recording = doc ? doc->GetData() : nullptr;
     if (!recording) {
         return;

@@ -187,13 +187,8 @@ void CALYRAApp::ImportDosTraces(const std::string& folder) {
     }
 
     Hourglass(true);
-    std::unique_ptr<TMessageDialog> wait;
-    if (GetMainWindow()) {
-        wait = std::make_unique<TMessageDialog>(
-            GetMainWindow(), LoadString(IDS_COPYING_PATIENT_DATA).c_str(),
-            TMessageDialog::kDialogId, this);
-        wait->Create();
-    }
+    std::unique_ptr<TMessageDialog> wait =
+        TMessageDialog::ShowOver(GetMainWindow(), LoadString(IDS_COPYING_PATIENT_DATA), this);
     TClyDocManager* manager = GetClyDocManager();
     for (int index : data.GetSelIndices()) {
         if (index < 0 || index >= static_cast<int>(records.size())) {

@@ -161,13 +161,8 @@ void CALYRAApp::CmCopyPatientDisk() {
     patient.PatNum = number;
     SelectPatient(patient);
 
-    std::unique_ptr<TMessageDialog> wait;
-    if (GetMainWindow()) {
-        wait = std::make_unique<TMessageDialog>(GetMainWindow(),
-                                                LoadString(IDS_COPYING_PATIENT_DATA).c_str(),
-                                                TMessageDialog::kDialogId, this);
-        wait->Create();
-    }
+    std::unique_ptr<TMessageDialog> wait =
+        TMessageDialog::ShowOver(GetMainWindow(), LoadString(IDS_COPYING_PATIENT_DATA), this);
     Hourglass(true);
     CopyDiskRecordings(folder, dosDisk);
     if (wait) {

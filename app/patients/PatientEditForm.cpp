@@ -1,5 +1,6 @@
 #include "app/patients/PatientEditForm.h"
 
+#include "app/patients/FilteredKeyEntry.h"
 #include "app/patients/PatientFieldRules.h"
 #include "app/patients/RegistryKey.h"
 #include "database/FileCompression.h"
@@ -32,7 +33,6 @@ namespace {
 using IBO::TIB_Value;
 
 constexpr UINT VK_ESCAPE_KEY = 0x1B;
-constexpr UINT kShortBeep = 0xFFFFFFFF;
 
 std::string Text(const TIB_Value& value) {
     return value.IsNull() ? std::string() : value.AsString();
@@ -407,16 +407,7 @@ bool TPatientEditForm::FilterKey(QLineEdit* box, char key) {
     } else {
         accepted = calyra::HasControlCharacter(std::string(1, key)) ? 0 : key;
     }
-    if (accepted == 0) {
-        MessageBeep(kShortBeep);
-        return false;
-    }
-    if (accepted == calyra::kBackspace) {
-        box->backspace();
-    } else {
-        box->insert(ToQt(std::string(1, accepted)));
-    }
-    return true;
+    return calyra::EnterFilteredKey(box, accepted);
 }
 
 bool TPatientEditForm::Fail(const char* message, QWidget* focus) {

@@ -140,13 +140,8 @@ void CALYRAApp::CopyTracesToFolder() {
 bool CALYRAApp::CopyChosenTracesToFolder(const std::string& folder, const TTraceChoice& choice) {
     using namespace calyra;
     Hourglass(true);
-    std::unique_ptr<TMessageDialog> wait;
-    if (GetMainWindow()) {
-        wait = std::make_unique<TMessageDialog>(
-            GetMainWindow(), LoadString(IDS_COPYING_PATIENT_DATA).c_str(),
-            TMessageDialog::kDialogId, this);
-        wait->Create();
-    }
+    std::unique_ptr<TMessageDialog> wait =
+        TMessageDialog::ShowOver(GetMainWindow(), LoadString(IDS_COPYING_PATIENT_DATA), this);
     HWND owner = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
     bool completed = true;
     const std::size_t count = std::min(choice.TraceNumbers.size(), choice.TraceNames.size());

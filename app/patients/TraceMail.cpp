@@ -2,6 +2,7 @@
 // composer, anonymised and entered in the sent-traces log first.
 
 #include "app/patients/TraceMail.h"
+#include "app/patients/ProcessWait.h"
 #include "shared/HexDigit.h"
 
 #include "app/shell/CALYRAApp.h"
@@ -13,11 +14,9 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/TempFile.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -161,19 +160,10 @@ int HandToMailComposer(const std::string& program, const std::vector<std::string
     if (!process->waitForStarted(-1)) {
         return kMailNotSupported;
     }
-    QEventLoop loop;
-    QObject::connect(process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(bound);
-    if (process->state() != QProcess::NotRunning) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    WaitForProcessEnd(*process, bound);
     if (process->state() != QProcess::NotRunning) {
         // The composer stays open with the message: it goes on by itself.
         QProcess* running = process.release();
-        QObject::disconnect(running, nullptr, &loop, nullptr);
         QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
         return kMailSent;
     }
@@ -229,15 +219,13 @@ void RemoveMailAttachment(const std::string& path) {
 } // namespace calyra
 
 void CALYRAApp::MailTraceEnable(OWL::TCommandEnabler& enabler) {
-    TClyDocManager* manager = GetClyDocManager();
-    auto* data = manager ? dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) : nullptr;
+    TDataDocument* data = CurrentTraceDocument(GetClyDocManager());
     enabler.Enable(data && data->GetData() && Database && !calyra::MailComposerProgram().empty());
 }
 
 void CALYRAApp::MailTrace() {
     using namespace calyra;
-    TClyDocManager* manager = GetClyDocManager();
-    auto* doc = manager ? dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) : nullptr;
+    TDataDocument* doc = CurrentTraceDocument(GetClyDocManager());
     RawDataFile* recording = doc ? doc->GetData() : nullptr;
     if (!recording) {
         return;

@@ -119,14 +119,12 @@ void CALYRAApp::CmReportAccount() {
 // ---- the request -------------------------------------------------------------------
 
 void CALYRAApp::CmRequestReportEnable(OWL::TCommandEnabler& enabler) {
-    TClyDocManager* manager = GetClyDocManager();
-    auto* doc = manager ? dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) : nullptr;
+    TDataDocument* doc = CurrentTraceDocument(GetClyDocManager());
     enabler.Enable(doc && doc->GetTraceNumber() != 0);
 }
 
 void CALYRAApp::CmRequestReport() {
-    TClyDocManager* manager = GetClyDocManager();
-    auto* doc = manager ? dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) : nullptr;
+    TDataDocument* doc = CurrentTraceDocument(GetClyDocManager());
     RawDataFile* recording = doc ? doc->GetData() : nullptr;
     if (!recording) {
         return;

@@ -1,17 +1,18 @@
 #include "app/reports/ReportAccountStore.h"
 
+#include "platform/win/PrivateFile.h"
 #include "platform/win/Registry.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace calyra::reports {
 
 namespace {
+
+// The longest password file read.
+constexpr std::size_t kMaxPasswordFileBytes = 4095;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -44,27 +45,8 @@ bool PrivateFolder(const std::string& folder) {
 std::string ReportPasswordPath() { return FolderOf(win::UserRegistryFile()) + "/report-account.secret"; }
 
 std::string ReadReportPassword() {
-    const std::string path = ReportPasswordPath();
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return std::string();
-    }
     std::string password;
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&
-        st.st_size < 4096) {
-        std::vector<char> bytes(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n <= 0) {
-                break;
-            }
-            got += static_cast<size_t>(n);
-        }
-        password.assign(bytes.data(), got);
-    }
-    close(fd);
+    win::ReadPrivateFile(ReportPasswordPath(), kMaxPasswordFileBytes, password);
     return password;
 }
 
@@ -73,30 +55,8 @@ bool WriteReportPassword(const std::string& password) {
     if (password.empty()) {
         return unlink(path.c_str()) == 0 || errno == ENOENT;
     }
-    const std::string folder = FolderOf(path);
-    if (!PrivateFolder(folder)) {
-        return false;
-    }
-    // Written beside the file and renamed over it, so a reader never sees
-    // half a password and the file is never readable by others.
-    std::string temp = folder + "/.report-account.XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < password.size()) {
-        const ssize_t n = write(fd, password.data() + done, password.size() - done);
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
-    }
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    // Replaced whole, so a reader never sees half a password.
+    return PrivateFolder(FolderOf(path)) && win::WritePrivateFile(path, password) == 0;
 }
 
 } // namespace calyra::reports

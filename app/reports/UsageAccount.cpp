@@ -1,13 +1,11 @@
 #include "app/reports/UsageAccount.h"
 
-#include "platform/win/AtomicFile.h"
 #include "platform/win/Cp1252.h"
+#include "platform/win/PrivateFile.h"
 #include "platform/win/Registry.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace calyra {
@@ -22,34 +20,6 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
-
-// The whole file when it is a regular file of this user's that no one else
-// may read or change; nothing otherwise.
-bool ReadPrivateFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid() &&
-              (info.st_mode & 077) == 0 && static_cast<std::size_t>(info.st_size) <= kMaxAccountFileBytes;
-    while (ok) {
-        char buffer[1024];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > kMaxAccountFileBytes) {
-            ok = false;
-        } else if (n == 0) {
-            break;
-        } else {
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return ok;
-}
 
 } // namespace
 
@@ -85,7 +55,7 @@ std::string FormatUsageAccount(const TUsageAccount& account) {
 TUsageAccount ReadUsageAccount() {
     std::string bytes;
     TUsageAccount account;
-    if (!ReadPrivateFile(UsageAccountFile(), bytes) || !ParseUsageAccount(bytes, account)) {
+    if (!win::ReadPrivateFile(UsageAccountFile(), kMaxAccountFileBytes, bytes) || !ParseUsageAccount(bytes, account)) {
         return {};
     }
     return account;
@@ -102,7 +72,7 @@ bool WriteUsageAccount(const TUsageAccount& account) {
     }
     std::error_code error;
     std::filesystem::create_directories(FolderOf(path), error);
-    return win::WriteFileAtomically(path, bytes, 0600) == 0;
+    return win::WritePrivateFile(path, bytes) == 0;
 }
 
 } // namespace calyra

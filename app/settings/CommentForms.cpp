@@ -114,16 +114,7 @@ std::unique_ptr<QDialog> TCommentDialog::CreateDialog() {
     auto* help = new QLabel(Instructions[1]);
     help->setWordWrap(true);
     layout->addWidget(help);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton("OK");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel");
-    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QObject::connect(AddOkCancelRow(d, layout, true).ok, &QPushButton::clicked, d, &QDialog::accept);
     return dialog;
 }
 
@@ -240,16 +231,7 @@ std::unique_ptr<QDialog> TEditCommentsForm::CreateDialog() {
             refresh();
         });
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton("OK");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel");
-    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QObject::connect(AddOkCancelRow(d, layout, true).ok, &QPushButton::clicked, d, &QDialog::accept);
     edit->setFocus();
     return dialog;
 }

@@ -117,19 +117,11 @@ std::unique_ptr<QDialog> TExportSettingsForm::CreateDialog() {
         groupLayout->addWidget(box);
     }
     layout->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton("OK");
-    auto* cancel = new QPushButton("Cancel");
-    QObject::connect(ok, &QPushButton::clicked, [this, d] {
+    QObject::connect(AddOkCancelRow(d, layout, false).ok, &QPushButton::clicked, [this, d] {
         if (OKButtonClick()) {
             d->accept();
         }
     });
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
     path->setFocus();
     return dialog;
 }

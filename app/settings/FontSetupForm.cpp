@@ -89,15 +89,7 @@ std::unique_ptr<QDialog> TFontSetupForm::CreateDialog() {
         grid->setColumnStretch(1, 1);
         layout->addLayout(grid);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton("OK");
-    auto* cancel = new QPushButton("Cancel");
-    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QObject::connect(AddOkCancelRow(d, layout, false).ok, &QPushButton::clicked, d, &QDialog::accept);
     return dialog;
 }
 

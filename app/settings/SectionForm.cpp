@@ -165,20 +165,11 @@ std::unique_ptr<QDialog> TSectionForm::CreateDialog() {
         PresetListBoxClick(index);
         fillGrid();
     });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton("OK");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel");
-    QObject::connect(ok, &QPushButton::clicked, [this, d] {
+    QObject::connect(AddOkCancelRow(d, layout, true).ok, &QPushButton::clicked, [this, d] {
         OKButtonClick();
         d->accept();
     });
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(d, &QDialog::finished, [this] { FormClose(); });
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
     list->setFocus();
     return dialog;
 }

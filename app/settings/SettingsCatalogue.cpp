@@ -15,6 +15,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinMessages.h"
+#include "shared/HexDigit.h"
 #include "shared/RegistryPaths.h"
 
 #include <algorithm>
@@ -125,14 +126,7 @@ void ReadWindowRect(CALYRAApp& app, VCL::TCustomIniFile& store) {
 OWL::TColor ParseSchemeColor(const std::string& text) {
     unsigned long value = 0;
     for (char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        }
+        const int digit = calyra::HexDigitValue(c);
         if (digit < 0) {
             break;
         }

@@ -3,7 +3,9 @@
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
+#include <QBoxLayout>
 #include <QFont>
+#include <QPushButton>
 
 #include <mutex>
 #include <utility>
@@ -44,6 +46,19 @@ std::unique_ptr<QDialog> TSettingsForm::NewDialog() const {
     dialog->setFont(font);
     dialog->setWindowModality(Qt::ApplicationModal);
     return dialog;
+}
+
+TSettingsForm::TOkCancel TSettingsForm::AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, bool okIsDefault) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = new QPushButton("OK");
+    ok->setDefault(okIsDefault);
+    auto* cancel = new QPushButton("Cancel");
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    return {ok, cancel};
 }
 
 TSettingsFormDriver SetSettingsFormDriver(TSettingsFormDriver driver) {

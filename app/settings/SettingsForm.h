@@ -10,6 +10,9 @@
 
 #include <QDialog>
 
+class QBoxLayout;
+class QPushButton;
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +39,15 @@ protected:
     TSettingsForm(std::string caption, int width, int height, std::string font, int pixels);
     // A dialog of the form's caption, size and font.
     std::unique_ptr<QDialog> NewDialog() const;
+
+    // The OK and Cancel buttons of a dialog, in a row on the right below
+    // the rest of `layout`: Cancel rejects `dialog`, what OK does is the
+    // caller's. OK is the default button when `okIsDefault`.
+    struct TOkCancel {
+        QPushButton* ok;
+        QPushButton* cancel;
+    };
+    static TOkCancel AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, bool okIsDefault);
 };
 
 using TSettingsFormDriver = std::function<int(TSettingsForm& form)>;

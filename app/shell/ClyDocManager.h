@@ -140,6 +140,10 @@ public:
     // 1-based position chosen, 0 when cancelled.
     int ChooseDocumentType(const std::vector<OWL::TDocTemplate*>& templates);
     int ChooseViewType(const std::vector<OWL::TDocTemplate*>& templates);
+    // A view of `doc` from the one template offered, or from the one the
+    // user picks when several are; null when none is offered or the choice
+    // is cancelled.
+    OWL::TView* CreateChosenView(OWL::TDocument& doc, const std::vector<OWL::TDocTemplate*>& offered);
     // The file dialog over `templates`: the chosen template's 1-based
     // position (its path in `path`), 0 when cancelled.
     int SelectDocPath(const std::vector<OWL::TDocTemplate*>& templates, std::string& path,
@@ -204,6 +208,11 @@ private:
     // Sends a T-Scan link notification about a document to the main window.
     void NotifyLink(UINT msg, WPARAM code, OWL::TDocument& doc);
 };
+
+// The recording the manager's current document belongs to (the current
+// document's root); null without a manager, a current document or when
+// that is no recording.
+TDataDocument* CurrentTraceDocument(const TClyDocManager* manager);
 
 namespace calyra {
 

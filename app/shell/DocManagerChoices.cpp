@@ -42,6 +42,23 @@ bool ExcludesCombinedSweep(unsigned short contents) {
     }
 }
 
+// Whether an add-view choice can offer `tpl` on `doc`: no template of
+// the same view name is offered yet, and a single-view kind has no view
+// on the document yet.
+bool CanOfferView(OWL::TDocTemplate& tpl, OWL::TDocument& doc, const std::vector<const char*>& names) {
+    if (std::find(names.begin(), names.end(), tpl.GetViewName()) != names.end()) {
+        return false;
+    }
+    if (tpl.IsFlagSet(OWL::dtSingleView)) {
+        for (OWL::TView* view = doc.GetViewList(); view; view = doc.NextView(view)) {
+            if (tpl.IsMyKindOfView(*view) != nullptr) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TDocManagerHost* TClyDocManager::GetHost() const {
@@ -63,6 +80,10 @@ OWL::TDocument* TClyDocManager::GetCurrentRootDoc() const {
         doc = doc->GetParentDoc();
     }
     return doc;
+}
+
+TDataDocument* CurrentTraceDocument(const TClyDocManager* manager) {
+    return manager ? dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) : nullptr;
 }
 
 // ---- choice lists -----------------------------------------------------------
@@ -194,55 +215,28 @@ OWL::TView* TClyDocManager::ChooseAndCreateView(OWL::TDocument& doc, long) {
         if ((contents & masked->GetViewMask()) == 0) {
             continue;
         }
-        if (std::find(names.begin(), names.end(), tpl->GetViewName()) != names.end()) {
-            continue;
+        if (CanOfferView(*tpl, doc, names)) {
+            offered.push_back(tpl);
+            names.push_back(tpl->GetViewName());
         }
-        if (tpl->IsFlagSet(OWL::dtSingleView)) {
-            bool hasOne = false;
-            for (OWL::TView* view = doc.GetViewList(); view && !hasOne; view = doc.NextView(view)) {
-                hasOne = tpl->IsMyKindOfView(*view) != nullptr;
-            }
-            if (hasOne) {
-                continue;
-            }
-        }
-        offered.push_back(tpl);
-        names.push_back(tpl->GetViewName());
     }
-    int chosen = 0;
-    if (offered.size() > 1) {
-        chosen = ChooseViewType(offered);
-    } else if (offered.size() == 1) {
-        chosen = 1;
-    }
-    if (chosen <= 0 || chosen > static_cast<int>(offered.size())) {
-        return nullptr;
-    }
-    return CreateView(doc, offered[static_cast<std::size_t>(chosen - 1)]);
+    return CreateChosenView(doc, offered);
 }
 
 OWL::TView* TClyDocManager::ChooseMasticationView(OWL::TDocument& doc, long) {
     std::vector<OWL::TDocTemplate*> offered;
     std::vector<const char*> names;
     for (OWL::TDocTemplate* tpl : GetTemplates()) {
-        if (!tpl->IsMyKindOfDoc(doc) ||
-            std::find(names.begin(), names.end(), tpl->GetViewName()) != names.end()) {
-            continue;
+        if (tpl->IsMyKindOfDoc(doc) && CanOfferView(*tpl, doc, names)) {
+            offered.push_back(tpl);
+            names.push_back(tpl->GetViewName());
         }
-        if (tpl->IsFlagSet(OWL::dtSingleView)) {
-            bool hasOne = false;
-            for (OWL::TView* view = doc.GetViewList(); view && !hasOne; view = doc.NextView(view)) {
-                hasOne = tpl->IsMyKindOfView(*view) != nullptr;
-            }
-            if (hasOne) {
-                continue;
-            }
-        }
-        offered.push_back(tpl);
-        names.push_back(tpl->GetViewName());
     }
-    const int chosen =
-        offered.size() > 1 ? ChooseViewType(offered) : static_cast<int>(offered.size());
+    return CreateChosenView(doc, offered);
+}
+
+OWL::TView* TClyDocManager::CreateChosenView(OWL::TDocument& doc, const std::vector<OWL::TDocTemplate*>& offered) {
+    const int chosen = offered.size() > 1 ? ChooseViewType(offered) : static_cast<int>(offered.size());
     if (chosen <= 0 || chosen > static_cast<int>(offered.size())) {
         return nullptr;
     }

@@ -41,6 +41,16 @@ TMessageDialog::TMessageDialog(TWindow* parent, const char* text, TResId resId, 
     Attr.Style = WS_POPUP | WS_BORDER | WS_VISIBLE | DS_MODALFRAME;
 }
 
+std::unique_ptr<TMessageDialog> TMessageDialog::ShowOver(TWindow* parent, const std::string& text,
+                                                         TModule* module) {
+    if (!parent) {
+        return nullptr;
+    }
+    auto box = std::make_unique<TMessageDialog>(parent, text.c_str(), kDialogId, module);
+    box->Create();
+    return box;
+}
+
 void TMessageDialog::SetupWindow() {
     TDialog::SetupWindow();
     Message->SetText(Text.c_str());

@@ -11,6 +11,7 @@
 #include "platform/owl/Controls.h"
 #include "platform/owl/Dialog.h"
 
+#include <memory>
 #include <string>
 
 class TMessageDialog : public OWL::TDialog {
@@ -20,6 +21,11 @@ public:
 
     TMessageDialog(OWL::TWindow* parent, const char* text, OWL::TResId resId = kDialogId,
                    OWL::TModule* module = nullptr);
+
+    // A wait box showing `text` over `parent`, already created; null when
+    // there is no parent window to show it over.
+    static std::unique_ptr<TMessageDialog> ShowOver(OWL::TWindow* parent, const std::string& text,
+                                                    OWL::TModule* module);
 
     // Shows `text` from the next paint on; the constructor's text stays
     // what SetupWindow shows.

@@ -72,32 +72,23 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {32511, "Insufficient memory for view."},
         {32524, "Value is not in the range %lg to %lg."},
 
-        // The EMG sweep and zoom views.
-        {1031, "EMG Sweep"},
-        {1044, "There is not enough data in this trace for the Zoom operation."},
-        {1045, "Zoom Operation"},
-        {1182, "EMG Frequency Spectra"},
-
-        // The jaw-tracking summaries, their views and narrative.
+        // The jaw-tracking summaries, their views and narrative (their axis
+        // names and "Velocity" are the X-Y graph's above).
         {1081, "EGN Summary"},
         {1098, "X-Y Summary"},
         {1179, "mm/sec"},
         {1187, "EGN Narrative"},
-        {5012, "Vertical"},
-        {5013, "Ant./Post."},
-        {5014, "Lateral"},
         {5015, "Horizontal Rotations"},
         {5016, "Frontal Rotations"},
         {5017, "Sag. Rot."},
         {5021, "Up"},
         {5023, "Bk"},
         {5037, "Window"},
-        {5047, "Velocity"},
         {5049, "Diff. Vertical"},
         {5050, "Diff. A/P"},
         {32513, "This summary has not been saved.\n\nDo you want to save it?"},
 
-        // The EMG view library's texts.
+        // The EMG view library's texts: its sweep and zoom views among them.
         {1031, "EMG Sweep"},
         {1044, "There is not enough data in this trace for the Zoom operation."},
         {1045, "Zoom Operation"},
@@ -201,14 +192,13 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {1140, "    Patient: %s"},
         {5077, "Use a template to format the printout?"},
         {5080, "Print"},
-        // Region names of the print templates.
+        // Region names of the print templates ("X-Y" and "EGN Narrative"
+        // are the jaw-tracking library's above).
         {1035, "Mastication Narrative"},
         {1080, "Frequency Spectra"},
-        {1085, "X-Y"},
         {1096, "3D Jaw Tracker"},
         {1185, "Average EMG Activity"},
         {1186, "EMG Narrative"},
-        {1187, "EGN Narrative"},
         {1195, "3D Skull Animation"},
         {1196, "3D Average Chewing Pattern"},
         {1723, "JVA Narrative"},

@@ -39,17 +39,13 @@ int CALYRAApp::EditTraceComments(TDataDocument* doc, bool saving) {
 }
 
 void CALYRAApp::CmTraceComments() {
-    TClyDocManager* manager = GetClyDocManager();
-    if (auto* data =
-            manager ? dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) : nullptr) {
+    if (TDataDocument* data = CurrentTraceDocument(GetClyDocManager())) {
         EditTraceComments(data, false);
     }
 }
 
 void CALYRAApp::CeTraceComments(OWL::TCommandEnabler& enabler) {
-    TClyDocManager* manager = GetClyDocManager();
-    enabler.Enable(manager &&
-                   dynamic_cast<TDataDocument*>(manager->GetCurrentRootDoc()) != nullptr);
+    enabler.Enable(CurrentTraceDocument(GetClyDocManager()) != nullptr);
 }
 
 void CALYRAApp::ShowStatusText(const char* text) {

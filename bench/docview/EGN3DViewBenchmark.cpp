@@ -50,16 +50,10 @@ constexpr int Height = 900;
 
 unsigned short SampleOf(unsigned int frame, unsigned int slot) {
     const double t = frame / 100.0;
-    const double cycle = std::fmod(t, 2.0);
-    const double opening = cycle < 1.2 ? std::sin(std::numbers::pi * cycle / 1.2) : 0.0;
-    switch (slot) {
-    case 0:
-        return static_cast<unsigned short>(12000 + 30000 * opening); // vertical
-    case 1:
-        return static_cast<unsigned short>(30000 - 6000 * opening); // anterior/posterior
-    default:
-        return static_cast<unsigned short>(29491 + 2000 * std::sin(t)); // lateral
-    }
+    // The anterior/posterior moves back as the jaw opens.
+    if (slot == 1)
+        return static_cast<unsigned short>(30000 - 6000 * benchrec::OpeningAt(t));
+    return benchrec::OpeningJawSample(t, slot);
 }
 
 std::unique_ptr<RawDataFile16> MakeRecording() {

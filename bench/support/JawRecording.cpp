@@ -2,6 +2,9 @@
 
 #include "data/ChannelRecord.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace benchrec {
 
 std::unique_ptr<RawDataFile16> MakeJawRecording(unsigned rate, unsigned frames, const std::vector<int>& numbers,
@@ -27,6 +30,23 @@ std::unique_ptr<RawDataFile16> MakeJawRecording(unsigned rate, unsigned frames, 
     }
     recording->CalculateStatistics(recording->SampleCount(), false);
     return recording;
+}
+
+double OpeningAt(double seconds) {
+    const double cycle = std::fmod(seconds, 2.0);
+    return cycle < 1.2 ? std::sin(std::numbers::pi * cycle / 1.2) : 0.0;
+}
+
+unsigned short OpeningJawSample(double seconds, unsigned axis) {
+    const double opening = OpeningAt(seconds);
+    switch (axis) {
+    case 0:
+        return static_cast<unsigned short>(12000 + 30000 * opening);
+    case 1:
+        return static_cast<unsigned short>(30000 + 6000 * opening);
+    default:
+        return static_cast<unsigned short>(29491 + 2000 * std::sin(seconds));
+    }
 }
 
 } // namespace benchrec

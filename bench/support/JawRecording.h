@@ -21,4 +21,13 @@ using SampleFunction = std::function<unsigned short(unsigned frame, unsigned slo
 std::unique_ptr<RawDataFile16> MakeJawRecording(unsigned rate, unsigned frames, const std::vector<int>& numbers,
                                                 const SampleFunction& sample, bool rotation = false);
 
+// How far the jaw is open at `seconds`, from 0 (closed) to 1: an opening
+// every two seconds, rising and falling over its first 1.2 seconds.
+double OpeningAt(double seconds);
+
+// The sample of an opening jaw at `seconds` on a translation axis: the
+// vertical (0) and anterior/posterior (1) follow the opening, any other
+// (lateral) swings slowly from side to side.
+unsigned short OpeningJawSample(double seconds, unsigned axis);
+
 } // namespace benchrec

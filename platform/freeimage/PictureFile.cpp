@@ -56,6 +56,19 @@ std::uint64_t GifPixelBytes(std::istream& in) {
     }
 }
 
+// The pixel memory a picture's header (loaded without pixels) asks for; 0
+// without a header. The header is unloaded.
+std::uint64_t HeaderPixelBytes(FIBITMAP* header) {
+    if (!header) {
+        return 0;
+    }
+    const unsigned depth = FreeImage_GetBPP(header);
+    const std::uint64_t bytes =
+        Area(FreeImage_GetWidth(header), FreeImage_GetHeight(header), depth ? depth : 32);
+    FreeImage_Unload(header);
+    return bytes;
+}
+
 } // namespace
 
 FREE_IMAGE_FORMAT PictureFileFormat(const char* path) {
@@ -80,15 +93,7 @@ std::uint64_t PicturePixelBytes(const char* path, FREE_IMAGE_FORMAT format) {
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format)) {
         return 0;
     }
-    FIBITMAP* header = FreeImage_Load(format, path, FIF_LOAD_NOPIXELS);
-    if (!header) {
-        return 0;
-    }
-    const unsigned depth = FreeImage_GetBPP(header);
-    const std::uint64_t bytes =
-        Area(FreeImage_GetWidth(header), FreeImage_GetHeight(header), depth ? depth : 32);
-    FreeImage_Unload(header);
-    return bytes;
+    return HeaderPixelBytes(FreeImage_Load(format, path, FIF_LOAD_NOPIXELS));
 }
 
 FIBITMAP* LoadPictureBitmap(const char* path, std::uint64_t maxPixelBytes) {
@@ -131,15 +136,7 @@ std::uint64_t MemoryPixelBytes(fipMemoryIO& memory, FREE_IMAGE_FORMAT format, co
         return 0;
     }
     memory.seek(0, SEEK_SET);
-    FIBITMAP* header = memory.load(format, FIF_LOAD_NOPIXELS);
-    if (!header) {
-        return 0;
-    }
-    const unsigned depth = FreeImage_GetBPP(header);
-    const std::uint64_t bytes =
-        Area(FreeImage_GetWidth(header), FreeImage_GetHeight(header), depth ? depth : 32);
-    FreeImage_Unload(header);
-    return bytes;
+    return HeaderPixelBytes(memory.load(format, FIF_LOAD_NOPIXELS));
 }
 
 } // namespace

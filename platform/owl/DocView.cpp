@@ -338,7 +338,11 @@ const char* TDocument::PropertyName(int index) {
     return index > PrevProperty && index < NextProperty ? kDocPropertyNames[index - 1] : nullptr;
 }
 
-int TDocument::CopyTextProperty(const std::string& text, void* dest, int textLen) {
+namespace {
+
+// A text property into `dest` of `textLen` bytes, cut to fit with its
+// terminator; the characters copied.
+int CopyPropertyText(const std::string& text, void* dest, int textLen) {
     if (!dest || textLen <= 0) {
         return 0;
     }
@@ -346,6 +350,12 @@ int TDocument::CopyTextProperty(const std::string& text, void* dest, int textLen
     std::memcpy(dest, text.data(), static_cast<std::size_t>(length));
     static_cast<char*>(dest)[length] = '\0';
     return length;
+}
+
+} // namespace
+
+int TDocument::CopyTextProperty(const std::string& text, void* dest, int textLen) {
+    return CopyPropertyText(text, dest, textLen);
 }
 
 int TDocument::GetProperty(int index, void* dest, int textLen) {
@@ -589,13 +599,7 @@ int TView::GetProperty(int index, void* dest, int textLen) {
     } else {
         return 0;
     }
-    if (!dest || textLen <= 0) {
-        return 0;
-    }
-    const int length = std::min(static_cast<int>(text.size()), textLen - 1);
-    std::memcpy(dest, text.data(), static_cast<std::size_t>(length));
-    static_cast<char*>(dest)[length] = '\0';
-    return length;
+    return CopyPropertyText(text, dest, textLen);
 }
 
 // ---------------------------------------------------------------------------

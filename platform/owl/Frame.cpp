@@ -531,6 +531,24 @@ QRect ArrangementRoom(QMdiArea& area) {
     return QRect(room.left(), room.top(), room.width(), bottom - room.top());
 }
 
+// What an arrangement places: the children it moves and the room they
+// share. No children when the client has no area or nothing to arrange.
+struct Arrangement {
+    QMdiArea* area = nullptr;
+    QList<QMdiSubWindow*> children;
+    QRect room;
+};
+
+Arrangement ArrangementOf(QWidget* client) {
+    Arrangement arrangement;
+    arrangement.area = qobject_cast<QMdiArea*>(client);
+    if (arrangement.area) {
+        arrangement.children = ArrangedChildren(*arrangement.area);
+        arrangement.room = ArrangementRoom(*arrangement.area);
+    }
+    return arrangement;
+}
+
 void PlaceNormal(QMdiSubWindow* sub, const QRect& geometry) {
     if (sub->isMaximized()) {
         sub->showNormal();
@@ -541,15 +559,10 @@ void PlaceNormal(QMdiSubWindow* sub, const QRect& geometry) {
 } // namespace
 
 void TMDIClient::CascadeChildren() {
-    auto* area = qobject_cast<QMdiArea*>(GetWidget());
-    if (!area) {
-        return;
-    }
-    const QList<QMdiSubWindow*> children = ArrangedChildren(*area);
+    const auto [area, children, room] = ArrangementOf(GetWidget());
     if (children.isEmpty()) {
         return;
     }
-    const QRect room = ArrangementRoom(*area);
     const int step = std::max(8, area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, children.first()));
     const int count = static_cast<int>(children.size());
     const QSize size(std::max(room.width() / 2, room.width() - (count - 1) * step),
@@ -568,17 +581,12 @@ void TMDIClient::CascadeChildren() {
 }
 
 void TMDIClient::TileChildren() {
-    auto* area = qobject_cast<QMdiArea*>(GetWidget());
-    if (!area) {
-        return;
-    }
-    const QList<QMdiSubWindow*> children = ArrangedChildren(*area);
+    const auto [area, children, room] = ArrangementOf(GetWidget());
     if (children.isEmpty()) {
         return;
     }
     // Side by side in as many columns as a square grid of them needs; the
     // columns on the right take one child more when they do not divide.
-    const QRect room = ArrangementRoom(*area);
     const int count = static_cast<int>(children.size());
     int columns = 1;
     while (columns * columns < count) {
@@ -611,16 +619,11 @@ void TMDIClient::RestoreAndActivate(TMDIChild* child) {
 }
 
 void TMDIClient::TileChildrenHorizontally() {
-    auto* area = qobject_cast<QMdiArea*>(GetWidget());
-    if (!area) {
-        return;
-    }
     // Minimized children keep their icons; the others share the height.
-    const QList<QMdiSubWindow*> strips = ArrangedChildren(*area);
+    const auto [area, strips, room] = ArrangementOf(GetWidget());
     if (strips.isEmpty()) {
         return;
     }
-    const QRect room = ArrangementRoom(*area);
     const int height = std::max(1, room.height() / static_cast<int>(strips.size()));
     int top = room.top();
     for (QMdiSubWindow* sub : strips) {

@@ -159,19 +159,10 @@ BOOL RestoreDC(HDC dc, int savedDc) {
     DcState restored = d->saved[target - 1];
     // The restored state takes over the saved entry's references; every
     // later saved state and the current one let theirs go.
-    auto releaseState = [](DcState& s) {
-        Release(s.pen);
-        Release(s.brush);
-        Release(s.font);
-        Release(s.palette);
-        if (s.bitmap) {
-            Release(s.bitmap);
-        }
-    };
     for (int i = count - 1; i >= target; --i) {
-        releaseState(d->saved[i]);
+        ReleaseState(d->saved[i]);
     }
-    releaseState(d->state);
+    ReleaseState(d->state);
     d->state = restored;
     d->saved.resize(target - 1);
     return TRUE;
@@ -595,81 +586,73 @@ int SetMapMode(HDC dc, int mode) {
 
 int GetMapMode(HDC dc) { return GetField(dc, &DcState::mapMode, 0); }
 
-BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
+namespace {
+// Sets one origin of a DC's mapping, handing back the one it had.
+BOOL SetMappingOrigin(HDC dc, int x, int y, POINT* old, POINT DcState::*field) {
     DeviceContext* d = Dc(dc);
     if (!d) {
         return FALSE;
     }
     if (old) {
-        *old = d->state.windowOrg;
+        *old = d->state.*field;
     }
-    d->state.windowOrg = {x, y};
+    d->state.*field = {x, y};
     return TRUE;
+}
+
+// Moves one origin of a DC's mapping by (dx, dy).
+BOOL OffsetMappingOrigin(HDC dc, int dx, int dy, POINT* old, POINT DcState::*field) {
+    DeviceContext* d = Dc(dc);
+    if (!d) {
+        return FALSE;
+    }
+    const POINT org = d->state.*field;
+    return SetMappingOrigin(dc, org.x + dx, org.y + dy, old, field);
+}
+
+// Sets one extent of a DC's mapping, handing back the one it had. Only the
+// scalable modes take extents; the others ignore them.
+BOOL SetMappingExtent(HDC dc, int x, int y, SIZE* old, SIZE DcState::*field) {
+    DeviceContext* d = Dc(dc);
+    if (!d) {
+        return FALSE;
+    }
+    if (old) {
+        *old = d->state.*field;
+    }
+    if (d->state.mapMode == MM_ISOTROPIC || d->state.mapMode == MM_ANISOTROPIC) {
+        if (x == 0 || y == 0) {
+            return FALSE;
+        }
+        d->state.*field = {x, y};
+        d->FixIsotropic();
+    }
+    return TRUE;
+}
+} // namespace
+
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
+    return SetMappingOrigin(dc, x, y, old, &DcState::windowOrg);
 }
 
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
-    DeviceContext* d = Dc(dc);
-    if (!d) {
-        return FALSE;
-    }
-    if (old) {
-        *old = d->state.viewportOrg;
-    }
-    d->state.viewportOrg = {x, y};
-    return TRUE;
+    return SetMappingOrigin(dc, x, y, old, &DcState::viewportOrg);
 }
 
 BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* old) {
-    DeviceContext* d = Dc(dc);
-    if (!d) {
-        return FALSE;
-    }
-    return SetWindowOrgEx(dc, d->state.windowOrg.x + dx, d->state.windowOrg.y + dy, old);
+    return OffsetMappingOrigin(dc, dx, dy, old, &DcState::windowOrg);
 }
 
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) {
-    DeviceContext* d = Dc(dc);
-    if (!d) {
-        return FALSE;
-    }
-    return SetViewportOrgEx(dc, d->state.viewportOrg.x + dx, d->state.viewportOrg.y + dy, old);
+    return OffsetMappingOrigin(dc, dx, dy, old, &DcState::viewportOrg);
 }
 
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* old) {
-    DeviceContext* d = Dc(dc);
-    if (!d) {
-        return FALSE;
-    }
-    if (old) {
-        *old = d->state.windowExt;
-    }
-    // Only the scalable modes take extents; the others ignore them.
-    if (d->state.mapMode == MM_ISOTROPIC || d->state.mapMode == MM_ANISOTROPIC) {
-        if (x == 0 || y == 0) {
-            return FALSE;
-        }
-        d->state.windowExt = {x, y};
-        d->FixIsotropic();
-    }
-    return TRUE;
+    return SetMappingExtent(dc, x, y, old, &DcState::windowExt);
 }
 
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* old) {
-    DeviceContext* d = Dc(dc);
-    if (!d) {
-        return FALSE;
-    }
-    if (old) {
-        *old = d->state.viewportExt;
-    }
-    if (d->state.mapMode == MM_ISOTROPIC || d->state.mapMode == MM_ANISOTROPIC) {
-        if (x == 0 || y == 0) {
-            return FALSE;
-        }
-        d->state.viewportExt = {x, y};
-        d->FixIsotropic();
-    }
-    return TRUE;
+    return SetMappingExtent(dc, x, y, old, &DcState::viewportExt);
 }
 
 namespace {

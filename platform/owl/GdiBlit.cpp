@@ -398,7 +398,14 @@ int SetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, const void* bits,
 // ---------------------------------------------------------------------------
 // Block transfers.
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+namespace {
+
+// A block transfer onto `dest` at the logical (x, y, width, height): an
+// operation without source fills there; one with a source takes it from
+// `fromSource`, given both DCs and the destination's device placement.
+template <typename FromSource>
+BOOL BlockTransfer(HDC dest, int x, int y, int width, int height, HDC src, DWORD rop,
+                   FromSource fromSource) {
     DeviceContext* d = Dc(dest);
     if (!d) {
         return FALSE;
@@ -411,46 +418,46 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     if (!s) {
         return FALSE;
     }
-    // The two DCs map the logical size to different device sizes (a
-    // picture drawn 1:1 in a memory bitmap, copied onto a printed page
-    // whose mapping scales the view to the paper): the source's area is
-    // stretched into the destination's, upright, as GDI does when the two
-    // transformations differ. Reading the destination's device size from
-    // the small bitmap would fill the rest with black.
-    const Placement from = DevicePlacement(*s, srcX, srcY, width, height);
-    if (!from.rect.isEmpty() && !to.rect.isEmpty() && from.rect.size() != to.rect.size()) {
-        Placement upright;
-        upright.rect = from.rect;
-        Placement target;
-        target.rect = to.rect;
-        const QImage pixels = Fit(SourcePixels(*s, from.rect, *d), upright, target, d->state.stretchMode);
-        return Transfer(*d, to.rect, &pixels, rop) ? TRUE : FALSE;
-    }
-    const QRect area = BlitSourceRect(*s, srcX, srcY, width, height, to.rect.size());
-    QImage pixels = SourcePixels(*s, area, *d);
-    return Transfer(*d, to.rect, &pixels, rop) ? TRUE : FALSE;
+    return fromSource(*d, *s, to);
+}
+
+} // namespace
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    return BlockTransfer(dest, x, y, width, height, src, rop,
+                         [&](DeviceContext& d, DeviceContext& s, const Placement& to) -> BOOL {
+        // The two DCs map the logical size to different device sizes (a
+        // picture drawn 1:1 in a memory bitmap, copied onto a printed page
+        // whose mapping scales the view to the paper): the source's area is
+        // stretched into the destination's, upright, as GDI does when the two
+        // transformations differ. Reading the destination's device size from
+        // the small bitmap would fill the rest with black.
+        const Placement from = DevicePlacement(s, srcX, srcY, width, height);
+        if (!from.rect.isEmpty() && !to.rect.isEmpty() && from.rect.size() != to.rect.size()) {
+            Placement upright;
+            upright.rect = from.rect;
+            Placement target;
+            target.rect = to.rect;
+            const QImage pixels = Fit(SourcePixels(s, from.rect, d), upright, target, d.state.stretchMode);
+            return Transfer(d, to.rect, &pixels, rop) ? TRUE : FALSE;
+        }
+        const QRect area = BlitSourceRect(s, srcX, srcY, width, height, to.rect.size());
+        QImage pixels = SourcePixels(s, area, d);
+        return Transfer(d, to.rect, &pixels, rop) ? TRUE : FALSE;
+    });
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcWidth, int srcHeight, DWORD rop) {
-    DeviceContext* d = Dc(dest);
-    if (!d) {
-        return FALSE;
-    }
-    const Placement to = DevicePlacement(*d, x, y, width, height);
-    if (!UsesSource(rop)) {
-        return Transfer(*d, to.rect, nullptr, rop) ? TRUE : FALSE;
-    }
-    DeviceContext* s = Dc(src);
-    if (!s) {
-        return FALSE;
-    }
-    const Placement from = DevicePlacement(*s, srcX, srcY, srcWidth, srcHeight);
-    if (from.rect.isEmpty()) {
-        return FALSE;
-    }
-    const QImage pixels = Fit(SourcePixels(*s, from.rect, *d), from, to, d->state.stretchMode);
-    return Transfer(*d, to.rect, &pixels, rop) ? TRUE : FALSE;
+    return BlockTransfer(dest, x, y, width, height, src, rop,
+                         [&](DeviceContext& d, DeviceContext& s, const Placement& to) -> BOOL {
+        const Placement from = DevicePlacement(s, srcX, srcY, srcWidth, srcHeight);
+        if (from.rect.isEmpty()) {
+            return FALSE;
+        }
+        const QImage pixels = Fit(SourcePixels(s, from.rect, d), from, to, d.state.stretchMode);
+        return Transfer(d, to.rect, &pixels, rop) ? TRUE : FALSE;
+    });
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {

@@ -387,7 +387,6 @@ DeviceContext::DeviceContext(DcKind kind, std::shared_ptr<Surface> surface)
     AddRef(state.palette);
 }
 
-namespace {
 void ReleaseState(DcState& s) {
     Release(s.pen);
     Release(s.brush);
@@ -397,7 +396,6 @@ void ReleaseState(DcState& s) {
         Release(s.bitmap);
     }
 }
-} // namespace
 
 DeviceContext::~DeviceContext() {
     Flush();

@@ -414,105 +414,105 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
     return TRUE;
 }
 
-BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+namespace {
+
+// Draws a shape bounded by the logical rectangle (left, top)-(right, bottom)
+// on a DC: `draw` gets the DC and the device rectangle, when it has an area.
+template <typename Draw>
+BOOL DrawBoundedShape(HDC dc, int left, int top, int right, int bottom, Draw draw) {
     DeviceContext* d = Dc(dc);
     if (!d) {
         return FALSE;
     }
     const QRect r = d->ToDeviceRect(left, top, right, bottom);
-    if (r.width() <= 0 || r.height() <= 0) {
-        return TRUE;
-    }
-    const Pen pen = CurrentPen(*d);
-    auto* penObject = LookupAs<PenObject>(d->state.pen, ObjectKind::Pen);
-    if (pen.null) {
-        // Without a pen the filled area is one pixel narrower and shorter.
-        const QRect inner(r.left(), r.top(), r.width() - 1, r.height() - 1);
-        FillWith(*d, d->state.brush, d->state.rop2, inner, [&](QPainter& p) { p.drawRect(inner); });
-        return TRUE;
-    }
-    if (pen.thin) {
-        const QRect inner = r.adjusted(1, 1, -1, -1);
-        if (inner.width() > 0 && inner.height() > 0) {
-            FillWith(*d, d->state.brush, d->state.rop2, inner,
-                     [&](QPainter& p) { p.drawRect(inner); });
-        }
-        std::vector<QPoint> outline;
-        RectOutline(r.left(), r.top(), r.right(), r.bottom(), outline);
-        d->dashPhase = 0;
-        PlotThin(*d, pen, outline);
-        return TRUE;
-    }
-    // A wide pen is centred on the outline; an inside-frame pen stays
-    // within the rectangle.
-    const int w = pen.width;
-    QRectF centre(r.left() + 0.5, r.top() + 0.5, r.width() - 1.0, r.height() - 1.0);
-    if (penObject && penObject->style == PS_INSIDEFRAME) {
-        centre.adjust(w / 2.0 - 0.5, w / 2.0 - 0.5, -(w / 2.0 - 0.5), -(w / 2.0 - 0.5));
-    }
-    const QRect inner = centre.adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0).toAlignedRect();
-    if (inner.width() > 0 && inner.height() > 0) {
-        FillWith(*d, d->state.brush, d->state.rop2, inner, [&](QPainter& p) { p.drawRect(inner); });
-    }
-    if (QPainter* p = d->BeginDraw(d->state.rop2)) {
-        QPen qpen = WidePen(pen);
-        qpen.setJoinStyle(Qt::MiterJoin);
-        p->setPen(qpen);
-        p->setBrush(Qt::NoBrush);
-        p->drawRect(centre);
-        d->AfterDraw(r.adjusted(-w, -w, w, w));
+    if (r.width() > 0 && r.height() > 0) {
+        draw(*d, r);
     }
     return TRUE;
+}
+
+// Fills the shape `path` draws within the device rectangle `r` with the
+// DC's brush, then outlines it with the DC's pen unless that is a null pen.
+template <typename Path>
+void FillAndOutline(DeviceContext& d, const QRect& r, Path path) {
+    FillWith(d, d.state.brush, d.state.rop2, r, [&](QPainter& p) { path(p); });
+    const Pen pen = CurrentPen(d);
+    if (!pen.null) {
+        if (QPainter* p = d.BeginDraw(d.state.rop2)) {
+            p->setPen(pen.thin ? QPen(pen.color, 0) : WidePen(pen));
+            p->setBrush(Qt::NoBrush);
+            path(*p);
+            d.AfterDraw(r.adjusted(-pen.width, -pen.width, pen.width, pen.width));
+        }
+    }
+}
+
+// The shape of an ellipse or rounded rectangle within a device rectangle:
+// through the centres of its edge pixels.
+QRectF ShapeWithin(const QRect& r) {
+    return QRectF(r.left() + 0.5, r.top() + 0.5, r.width() - 1.0, r.height() - 1.0);
+}
+
+} // namespace
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    return DrawBoundedShape(dc, left, top, right, bottom, [](DeviceContext& d, const QRect& r) {
+        const Pen pen = CurrentPen(d);
+        auto* penObject = LookupAs<PenObject>(d.state.pen, ObjectKind::Pen);
+        if (pen.null) {
+            // Without a pen the filled area is one pixel narrower and shorter.
+            const QRect inner(r.left(), r.top(), r.width() - 1, r.height() - 1);
+            FillWith(d, d.state.brush, d.state.rop2, inner, [&](QPainter& p) { p.drawRect(inner); });
+            return;
+        }
+        if (pen.thin) {
+            const QRect inner = r.adjusted(1, 1, -1, -1);
+            if (inner.width() > 0 && inner.height() > 0) {
+                FillWith(d, d.state.brush, d.state.rop2, inner,
+                         [&](QPainter& p) { p.drawRect(inner); });
+            }
+            std::vector<QPoint> outline;
+            RectOutline(r.left(), r.top(), r.right(), r.bottom(), outline);
+            d.dashPhase = 0;
+            PlotThin(d, pen, outline);
+            return;
+        }
+        // A wide pen is centred on the outline; an inside-frame pen stays
+        // within the rectangle.
+        const int w = pen.width;
+        QRectF centre = ShapeWithin(r);
+        if (penObject && penObject->style == PS_INSIDEFRAME) {
+            centre.adjust(w / 2.0 - 0.5, w / 2.0 - 0.5, -(w / 2.0 - 0.5), -(w / 2.0 - 0.5));
+        }
+        const QRect inner = centre.adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0).toAlignedRect();
+        if (inner.width() > 0 && inner.height() > 0) {
+            FillWith(d, d.state.brush, d.state.rop2, inner, [&](QPainter& p) { p.drawRect(inner); });
+        }
+        if (QPainter* p = d.BeginDraw(d.state.rop2)) {
+            QPen qpen = WidePen(pen);
+            qpen.setJoinStyle(Qt::MiterJoin);
+            p->setPen(qpen);
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(centre);
+            d.AfterDraw(r.adjusted(-w, -w, w, w));
+        }
+    });
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
-    DeviceContext* d = Dc(dc);
-    if (!d) {
-        return FALSE;
-    }
-    const QRect r = d->ToDeviceRect(left, top, right, bottom);
-    if (r.width() <= 0 || r.height() <= 0) {
-        return TRUE;
-    }
-    const Pen pen = CurrentPen(*d);
-    const QRectF shape(r.left() + 0.5, r.top() + 0.5, r.width() - 1.0, r.height() - 1.0);
-    FillWith(*d, d->state.brush, d->state.rop2, r, [&](QPainter& p) { p.drawEllipse(shape); });
-    if (!pen.null) {
-        if (QPainter* p = d->BeginDraw(d->state.rop2)) {
-            QPen qpen = pen.thin ? QPen(pen.color, 0) : WidePen(pen);
-            p->setPen(qpen);
-            p->setBrush(Qt::NoBrush);
-            p->drawEllipse(shape);
-            d->AfterDraw(r.adjusted(-pen.width, -pen.width, pen.width, pen.width));
-        }
-    }
-    return TRUE;
+    return DrawBoundedShape(dc, left, top, right, bottom, [](DeviceContext& d, const QRect& r) {
+        const QRectF shape = ShapeWithin(r);
+        FillAndOutline(d, r, [&](QPainter& p) { p.drawEllipse(shape); });
+    });
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
-    DeviceContext* d = Dc(dc);
-    if (!d) {
-        return FALSE;
-    }
-    const QRect r = d->ToDeviceRect(left, top, right, bottom);
-    if (r.width() <= 0 || r.height() <= 0) {
-        return TRUE;
-    }
-    const double rx = std::fabs(width * d->ScaleX()) / 2.0;
-    const double ry = std::fabs(height * d->ScaleY()) / 2.0;
-    const QRectF shape(r.left() + 0.5, r.top() + 0.5, r.width() - 1.0, r.height() - 1.0);
-    FillWith(*d, d->state.brush, d->state.rop2, r,
-             [&](QPainter& p) { p.drawRoundedRect(shape, rx, ry); });
-    const Pen pen = CurrentPen(*d);
-    if (!pen.null) {
-        if (QPainter* p = d->BeginDraw(d->state.rop2)) {
-            p->setPen(pen.thin ? QPen(pen.color, 0) : WidePen(pen));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(shape, rx, ry);
-            d->AfterDraw(r.adjusted(-pen.width, -pen.width, pen.width, pen.width));
-        }
-    }
-    return TRUE;
+    return DrawBoundedShape(dc, left, top, right, bottom, [&](DeviceContext& d, const QRect& r) {
+        const double rx = std::fabs(width * d.ScaleX()) / 2.0;
+        const double ry = std::fabs(height * d.ScaleY()) / 2.0;
+        const QRectF shape = ShapeWithin(r);
+        FillAndOutline(d, r, [&](QPainter& p) { p.drawRoundedRect(shape, rx, ry); });
+    });
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {

@@ -282,6 +282,9 @@ struct DcState {
     std::optional<QRegion> clip; // device units
 };
 
+// Lets go of the references a DC state holds on its objects.
+void ReleaseState(DcState& s);
+
 class DeviceContext {
 public:
     DeviceContext(DcKind kind, std::shared_ptr<Surface> surface);

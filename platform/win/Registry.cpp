@@ -3,6 +3,7 @@
 
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Cp1252.h"
+#include "shared/HexDigit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -144,19 +145,6 @@ void Escape(std::string& out, const std::string& text) {
     }
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 // Reads an escaped text up to the closing quote at `pos`; pos ends past it.
 bool Unescape(const std::string& line, std::size_t& pos, std::string& out) {
     while (pos < line.size()) {
@@ -175,8 +163,8 @@ bool Unescape(const std::string& line, std::size_t& pos, std::string& out) {
         if (c == '\\' || c == '"') {
             out += c;
         } else if (c == 'x' && pos + 2 <= line.size()) {
-            const int hi = HexDigit(line[pos]);
-            const int lo = HexDigit(line[pos + 1]);
+            const int hi = calyra::HexDigitValue(line[pos]);
+            const int lo = calyra::HexDigitValue(line[pos + 1]);
             if (hi < 0 || lo < 0) {
                 return false;
             }
@@ -271,7 +259,7 @@ bool ParseValue(const std::string& line, Value& value) {
         }
         DWORD d = 0;
         for (std::size_t i = 6; i < 14; ++i) {
-            const int h = HexDigit(rest[i]);
+            const int h = calyra::HexDigitValue(rest[i]);
             if (h < 0) {
                 return false;
             }
@@ -298,8 +286,8 @@ bool ParseValue(const std::string& line, Value& value) {
             if (at + 2 > rest.size()) {
                 return false;
             }
-            const int hi = HexDigit(rest[at]);
-            const int lo = HexDigit(rest[at + 1]);
+            const int hi = calyra::HexDigitValue(rest[at]);
+            const int lo = calyra::HexDigitValue(rest[at + 1]);
             if (hi < 0 || lo < 0) {
                 return false;
             }
@@ -677,6 +665,19 @@ bool Resolve(HKEY handle, Hive*& hive, KeyPath& path) {
     return true;
 }
 
+// The hive and path of a handle and the path of a subkey below it:
+// ERROR_INVALID_HANDLE for an unknown handle, ERROR_INVALID_PARAMETER for a
+// subkey path that does not split.
+LONG ResolveSubkey(HKEY handle, const char* subKey, Hive*& hive, KeyPath& path, KeyPath& sub) {
+    if (!Resolve(handle, hive, path)) {
+        return ERROR_INVALID_HANDLE;
+    }
+    if (!SplitPath(subKey, sub)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    return ERROR_SUCCESS;
+}
+
 HKEY NewHandle(Hive* hive, KeyPath path) {
     auto* key = new OpenKey{hive, std::move(path)};
     std::lock_guard<std::mutex> lock(StateMutex());
@@ -855,12 +856,9 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM, v
     *result = nullptr;
     Hive* hive = nullptr;
     KeyPath path;
-    if (!Resolve(key, hive, path)) {
-        return ERROR_INVALID_HANDLE;
-    }
     KeyPath sub;
-    if (!SplitPath(subKey, sub)) {
-        return ERROR_INVALID_PARAMETER;
+    if (const LONG rc = ResolveSubkey(key, subKey, hive, path, sub); rc != ERROR_SUCCESS) {
+        return rc;
     }
     bool created = false;
     const LONG rc = hive->Write([&](Key& root, bool& changed) {
@@ -897,12 +895,9 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM, PHKEY result) {
     *result = nullptr;
     Hive* hive = nullptr;
     KeyPath path;
-    if (!Resolve(key, hive, path)) {
-        return ERROR_INVALID_HANDLE;
-    }
     KeyPath sub;
-    if (!SplitPath(subKey, sub)) {
-        return ERROR_INVALID_PARAMETER;
+    if (const LONG rc = ResolveSubkey(key, subKey, hive, path, sub); rc != ERROR_SUCCESS) {
+        return rc;
     }
     path.insert(path.end(), sub.begin(), sub.end());
     const LONG rc = hive->Read([&](Key& root) {
@@ -1059,12 +1054,9 @@ namespace {
 LONG DeleteKey(HKEY key, const char* subKey, bool tree) {
     Hive* hive = nullptr;
     KeyPath path;
-    if (!Resolve(key, hive, path)) {
-        return ERROR_INVALID_HANDLE;
-    }
     KeyPath sub;
-    if (!SplitPath(subKey, sub)) {
-        return ERROR_INVALID_PARAMETER;
+    if (const LONG rc = ResolveSubkey(key, subKey, hive, path, sub); rc != ERROR_SUCCESS) {
+        return rc;
     }
     if (sub.empty() && !tree) {
         return ERROR_INVALID_PARAMETER;

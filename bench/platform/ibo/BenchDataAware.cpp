@@ -142,8 +142,10 @@ Bench& Space(int patients = Patients) {
     return *bench;
 }
 
-void PatientOrdering(IBO::TIB_Query& query) {
-    query.SetSQL(PatientSql);
+// A patient list's query: the given statement ordered by last name, the
+// inactive patients hidden.
+void ListOrdering(IBO::TIB_Query& query, const char* sql) {
+    query.SetSQL(sql);
     query.OrderingItems = {{"Last Name", "LNAME", "LNAME DESC"}};
     query.OrderingLinks = {{"LNAME", 1}};
     query.KeyLinks = {"PATNUM"};
@@ -151,34 +153,57 @@ void PatientOrdering(IBO::TIB_Query& query) {
     query.SetParam("DISPLAY_INACTIVE", IBO::TIB_Value::Integer(0));
 }
 
-// The bare select: the same statement, ordered alike, its first page fetched.
-void BM_BareSelectFirstRows(benchmark::State& state) {
+void PatientOrdering(IBO::TIB_Query& query) {
+    ListOrdering(query, PatientSql);
+}
+
+// A patient list's statement with its parameter made positional, ordered by
+// last name, executed through the client with inactive patients hidden.
+IBPP::Statement ExecuteBareList(IBPP::Database& db, IBPP::Transaction& tr, const char* listSql) {
+    std::string sql = listSql;
+    sql.replace(sql.find("?DISPLAY_INACTIVE"), 17, "?");
+    IBPP::Statement st = IBPP::StatementFactory(db, tr, sql + " ORDER BY LNAME");
+    st->Set(1, static_cast<int32_t>(0));
+    st->Execute();
+    return st;
+}
+
+// The bare select of a patient list, its first page fetched.
+void BareFirstPage(benchmark::State& state, const char* listSql) {
     Bench& space = Space();
     IBPP::Database db = space.connection.Database();
     for (auto _ : state) {
         IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
         tr->Start();
-        std::string sql = PatientSql;
-        sql.replace(sql.find("?DISPLAY_INACTIVE"), 17, "?");
-        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql + " ORDER BY LNAME");
-        st->Set(1, static_cast<int32_t>(0));
-        st->Execute();
+        IBPP::Statement st = ExecuteBareList(db, tr, listSql);
         FetchOnePage(st);
         tr->Commit();
     }
 }
-BENCHMARK(BM_BareSelectFirstRows)->Unit(benchmark::kMillisecond);
 
-void BM_PatientGridFirstRows(benchmark::State& state) {
+// A patient list's query opened in a grid of the form's size until the
+// given column of its first row shows.
+void GridFirstRows(benchmark::State& state, const char* listSql, int column) {
     Bench& space = Space();
     for (auto _ : state) {
         IBO::TIB_Query query(space.connection);
-        PatientOrdering(query);
+        ListOrdering(query, listSql);
         query.Open();
         IBO::TIB_Grid grid(query);
         grid.resize(900, 500);
-        benchmark::DoNotOptimize(grid.Model().data(grid.Model().index(0, 0), Qt::DisplayRole));
+        benchmark::DoNotOptimize(
+            grid.Model().data(grid.Model().index(0, column), Qt::DisplayRole));
     }
+}
+
+// The bare select: the same statement, ordered alike, its first page fetched.
+void BM_BareSelectFirstRows(benchmark::State& state) {
+    BareFirstPage(state, PatientSql);
+}
+BENCHMARK(BM_BareSelectFirstRows)->Unit(benchmark::kMillisecond);
+
+void BM_PatientGridFirstRows(benchmark::State& state) {
+    GridFirstRows(state, PatientSql, 0);
 }
 BENCHMARK(BM_PatientGridFirstRows)->Unit(benchmark::kMillisecond);
 
@@ -190,11 +215,7 @@ void BM_BareSelectAllRows(benchmark::State& state) {
     for (auto _ : state) {
         IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
         tr->Start();
-        std::string sql = PatientSql;
-        sql.replace(sql.find("?DISPLAY_INACTIVE"), 17, "?");
-        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql + " ORDER BY LNAME");
-        st->Set(1, static_cast<int32_t>(0));
-        st->Execute();
+        IBPP::Statement st = ExecuteBareList(db, tr, PatientSql);
         int rows = 0;
         std::string last;
         while (st->Fetch()) {
@@ -263,42 +284,17 @@ BENCHMARK(BM_TraceGridOpen)->Unit(benchmark::kMillisecond);
 // the first rows show, beside a bare select of the same patient rows, and
 // one type-ahead step.
 void SelectionOrdering(IBO::TIB_Query& query) {
-    query.SetSQL(calyra::PatientListSql);
-    query.OrderingItems = {{"Last Name", "LNAME", "LNAME DESC"}};
-    query.OrderingLinks = {{"LNAME", 1}};
-    query.KeyLinks = {"PATNUM"};
-    query.SetOrderingItemNo(1);
-    query.SetParam("DISPLAY_INACTIVE", IBO::TIB_Value::Integer(0));
+    ListOrdering(query, calyra::PatientListSql);
 }
 
 // The same statement, ordered alike, its first page fetched through the client.
 void BM_SelectionBareSelect(benchmark::State& state) {
-    Bench& space = Space();
-    IBPP::Database db = space.connection.Database();
-    for (auto _ : state) {
-        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
-        tr->Start();
-        std::string sql = calyra::PatientListSql;
-        sql.replace(sql.find("?DISPLAY_INACTIVE"), 17, "?");
-        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql + " ORDER BY LNAME");
-        st->Set(1, static_cast<int32_t>(0));
-        st->Execute();
-        FetchOnePage(st);
-        tr->Commit();
-    }
+    BareFirstPage(state, calyra::PatientListSql);
 }
 BENCHMARK(BM_SelectionBareSelect)->Unit(benchmark::kMillisecond);
 
 void BM_SelectionGridFirstRows(benchmark::State& state) {
-    Bench& space = Space();
-    for (auto _ : state) {
-        IBO::TIB_Query query(space.connection);
-        SelectionOrdering(query);
-        query.Open();
-        IBO::TIB_Grid grid(query);
-        grid.resize(900, 500);
-        benchmark::DoNotOptimize(grid.Model().data(grid.Model().index(0, 9), Qt::DisplayRole));
-    }
+    GridFirstRows(state, calyra::PatientListSql, 9);
 }
 BENCHMARK(BM_SelectionGridFirstRows)->Unit(benchmark::kMillisecond);
 

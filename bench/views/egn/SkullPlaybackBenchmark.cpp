@@ -41,17 +41,13 @@ constexpr int kHeight = 600;
 // an opening every two seconds with a slow lateral swing.
 unsigned short SampleOf(unsigned int frame, unsigned int slot) {
     const double t = frame / 1000.0;
-    const double cycle = std::fmod(t, 2.0);
-    const double opening = cycle < 1.2 ? std::sin(std::numbers::pi * cycle / 1.2) : 0.0;
     switch (slot) {
     case 0:
-        return static_cast<unsigned short>(12000 + 30000 * opening);
     case 1:
-        return static_cast<unsigned short>(30000 + 6000 * opening);
     case 2:
-        return static_cast<unsigned short>(29491 + 2000 * std::sin(t));
+        return benchrec::OpeningJawSample(t, slot);
     case 5:
-        return static_cast<unsigned short>(32768 - 8000 * opening);
+        return static_cast<unsigned short>(32768 - 8000 * benchrec::OpeningAt(t));
     default:
         return static_cast<unsigned short>(32768 + 500 * std::sin(t));
     }

@@ -53,18 +53,9 @@ constexpr unsigned int Channels = 3;
 constexpr int Width = 1600;
 constexpr int Height = 900;
 
+// Vertical, anterior/posterior and lateral.
 unsigned short SampleOf(unsigned int frame, unsigned int slot) {
-    const double t = frame / 1000.0;
-    const double cycle = std::fmod(t, 2.0);
-    const double opening = cycle < 1.2 ? std::sin(std::numbers::pi * cycle / 1.2) : 0.0;
-    switch (slot) {
-    case 0:
-        return static_cast<unsigned short>(12000 + 30000 * opening); // vertical
-    case 1:
-        return static_cast<unsigned short>(30000 + 6000 * opening); // anterior/posterior
-    default:
-        return static_cast<unsigned short>(29491 + 2000 * std::sin(t)); // lateral
-    }
+    return benchrec::OpeningJawSample(frame / 1000.0, slot);
 }
 
 std::unique_ptr<RawDataFile16> MakeRecording() {
