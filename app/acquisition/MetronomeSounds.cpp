@@ -1,11 +1,7 @@
 #include "app/acquisition/MetronomeSounds.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QByteArray>
-#include <QMediaDevices>
+#include "platform/winmm/WaveEngine.h"
+#include "platform/winmm/WaveOut.h"
 
 #include <cmath>
 #include <numbers>
@@ -32,42 +28,29 @@ std::vector<short> MakeClick(double frequency) {
 
 struct TMetronomeSounds::Voice {
     std::vector<short> Samples;
-    QByteArray Bytes;
-    std::unique_ptr<QBuffer> Buffer;
-    std::unique_ptr<QAudioSink> Sink; // null: the silent sink
+    std::unique_ptr<winmm::WaveEngine> Sink; // null: the silent sink
     int Plays = 0;
 };
 
 TMetronomeSounds::TMetronomeSounds() {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    QAudioFormat format;
-    format.setSampleRate(kSampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    const bool usable = !device.isNull() && device.isFormatSupported(format);
+    WAVEFORMATEX format;
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = kSampleRate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = sizeof(short);
+    format.nAvgBytesPerSec = kSampleRate * sizeof(short);
     // The start of the cycle sounds lower than its middle.
     const double frequencies[2] = {880.0, 1320.0};
     for (std::size_t i = 0; i < Voices.size(); ++i) {
         auto voice = std::make_unique<Voice>();
         voice->Samples = MakeClick(frequencies[i]);
-        voice->Bytes = QByteArray(reinterpret_cast<const char*>(voice->Samples.data()),
-                                  static_cast<qsizetype>(voice->Samples.size() * sizeof(short)));
-        voice->Buffer = std::make_unique<QBuffer>(&voice->Bytes);
-        voice->Buffer->open(QIODevice::ReadOnly);
-        if (usable) {
-            voice->Sink = std::make_unique<QAudioSink>(device, format);
-        }
+        voice->Sink = winmm::MakeDeviceEngine(format);
         Voices[i] = std::move(voice);
     }
 }
 
-TMetronomeSounds::~TMetronomeSounds() {
-    for (auto& voice : Voices) {
-        if (voice && voice->Sink) {
-            voice->Sink->stop();
-        }
-    }
-}
+TMetronomeSounds::~TMetronomeSounds() = default;
 
 TMetronomeSounds::Voice& TMetronomeSounds::VoiceOf(int id) { return *Voices[id == kMiddleWave ? 1 : 0]; }
 
@@ -81,9 +64,9 @@ void TMetronomeSounds::Play(int id) {
     if (!voice.Sink) {
         return;
     }
-    voice.Sink->stop();
-    voice.Buffer->seek(0);
-    voice.Sink->start(voice.Buffer.get());
+    voice.Sink->Reset();
+    voice.Sink->Append(reinterpret_cast<const char*>(voice.Samples.data()),
+                       voice.Samples.size() * sizeof(short));
 }
 
 bool TMetronomeSounds::HasOutput() const { return Voices[0] && Voices[0]->Sink != nullptr; }

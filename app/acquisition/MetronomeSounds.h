@@ -2,16 +2,17 @@
 
 // The metronome's two sounds: wave 90 at the start of the cycle, wave 91
 // at its middle, short clicks made in memory when a metronome recording
-// starts and played asynchronously through Qt Multimedia. Without an audio
-// output device (a server, the test machines) the sounds go to a silent
-// sink that only counts them.
+// starts and played asynchronously on the default output device of the
+// wave output layer. Without an audio output device (a server, the test
+// machines) the sounds go to a silent sink that only counts them.
 
 #include <array>
 #include <memory>
 #include <vector>
 
-class QAudioSink;
-class QBuffer;
+namespace winmm {
+class WaveEngine;
+}
 
 class TMetronomeSounds {
 public:

@@ -1,4 +1,5 @@
 #include "platform/ibpp/Impl.h"
+#include "platform/ibpp/Client.h"
 #include "platform/win/Cp1252.h"
 
 #include <algorithm>
@@ -34,10 +35,10 @@ void BlobImpl::Release() noexcept {
 
 void BlobImpl::Drop(Status& status) noexcept {
     if (mode_ == Mode::Writing) {
-        isc_cancel_blob(status.Self(), &handle_);
+        IBPP::client::isc_cancel_blob(status.Self(), &handle_);
         hasId_ = false;
     } else {
-        isc_close_blob(status.Self(), &handle_);
+        IBPP::client::isc_close_blob(status.Self(), &handle_);
     }
     handle_ = 0;
     mode_ = Mode::Idle;
@@ -55,7 +56,7 @@ void BlobImpl::Create() {
         throw LogicException(origin, "Blob is already open.");
     }
     Status status;
-    isc_create_blob2(status.Self(), db_->Handle(), tr_->Handle(), &handle_, &id_, 0, nullptr);
+    IBPP::client::isc_create_blob2(status.Self(), db_->Handle(), tr_->Handle(), &handle_, &id_, 0, nullptr);
     if (status.Errors()) {
         handle_ = 0;
         ThrowSql(status, origin);
@@ -76,7 +77,7 @@ void BlobImpl::Open() {
         throw LogicException(origin, "Blob has no id: read it from a column first.");
     }
     Status status;
-    isc_open_blob2(status.Self(), db_->Handle(), tr_->Handle(), &handle_, &id_, 0, nullptr);
+    IBPP::client::isc_open_blob2(status.Self(), db_->Handle(), tr_->Handle(), &handle_, &id_, 0, nullptr);
     if (status.Errors()) {
         handle_ = 0;
         ThrowSql(status, origin);
@@ -92,12 +93,12 @@ void BlobImpl::Close() {
         return;
     }
     Status status;
-    isc_close_blob(status.Self(), &handle_);
+    IBPP::client::isc_close_blob(status.Self(), &handle_);
     if (status.Errors()) {
         // Whatever went wrong, the handle cannot be used again.
         Status ignored;
         if (mode_ == Mode::Writing) {
-            isc_cancel_blob(ignored.Self(), &handle_);
+            IBPP::client::isc_cancel_blob(ignored.Self(), &handle_);
             hasId_ = false;
         }
         handle_ = 0;
@@ -124,7 +125,7 @@ int BlobImpl::ReadRaw(char* out, int size, const char* origin) {
         unsigned short got = 0;
         Status status;
         const ISC_STATUS result =
-            isc_get_segment(status.Self(), &handle_, &got, request, out + total);
+            IBPP::client::isc_get_segment(status.Self(), &handle_, &got, request, out + total);
         if (result == isc_segstr_eof) {
             break;
         }
@@ -178,7 +179,7 @@ void BlobImpl::Write(const void* buffer, int size) {
     for (int done = 0; done < size;) {
         const auto length = static_cast<unsigned short>(std::min(size - done, kMaxSegment));
         Status status;
-        isc_put_segment(status.Self(), &handle_, length, in + done);
+        IBPP::client::isc_put_segment(status.Self(), &handle_, length, in + done);
         Check(status, origin);
         done += length;
     }
@@ -193,7 +194,7 @@ void BlobImpl::Info(int* size, int* largest, int* segments) {
                           isc_info_blob_num_segments};
     char result[64] = {};
     Status status;
-    isc_blob_info(status.Self(), &handle_, sizeof items, items, sizeof result, result);
+    IBPP::client::isc_blob_info(status.Self(), &handle_, sizeof items, items, sizeof result, result);
     Check(status, origin);
     if (size)
         *size = 0;

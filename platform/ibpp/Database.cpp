@@ -1,4 +1,5 @@
 #include "platform/ibpp/Environment.h"
+#include "platform/ibpp/Client.h"
 #include "platform/ibpp/Impl.h"
 
 #include <algorithm>
@@ -145,11 +146,11 @@ void DatabaseImpl::Create(int dialect) {
 
     Status status;
     const std::string name = ConnectionString();
-    isc_create_database(status.Self(), 0, name.c_str(), &handle_, dpb.Size(), dpb.Data(), 0);
+    IBPP::client::isc_create_database(status.Self(), 0, name.c_str(), &handle_, dpb.Size(), dpb.Data(), 0);
     Check(status, origin);
     // Leave it detached, as a freshly made handle is: Connect attaches.
     status.Clear();
-    isc_detach_database(status.Self(), &handle_);
+    IBPP::client::isc_detach_database(status.Self(), &handle_);
     handle_ = 0;
     Check(status, origin);
 }
@@ -171,7 +172,7 @@ void DatabaseImpl::Connect() {
     const int claim = server_.empty() ? ClaimDatabaseFile(database_) : -1;
     Status status;
     const std::string name = ConnectionString();
-    isc_attach_database(status.Self(), 0, name.c_str(), &handle_, dpb.Size(), dpb.Data());
+    IBPP::client::isc_attach_database(status.Self(), 0, name.c_str(), &handle_, dpb.Size(), dpb.Data());
     if (status.Errors()) {
         handle_ = 0;
         ReleaseDatabaseFile(claim);
@@ -202,7 +203,7 @@ void DatabaseImpl::Disconnect() {
     }
     ReleaseDependents();
     Status status;
-    isc_detach_database(status.Self(), &handle_);
+    IBPP::client::isc_detach_database(status.Self(), &handle_);
     // A failed detach (a lost connection) still leaves nothing usable: forget
     // the handle so that a later Connect attaches afresh.
     handle_ = 0;
@@ -215,7 +216,7 @@ void DatabaseImpl::Drop() {
     RequireAttached(origin);
     ReleaseDependents();
     Status status;
-    isc_drop_database(status.Self(), &handle_);
+    IBPP::client::isc_drop_database(status.Self(), &handle_);
     Check(status, origin);
     handle_ = 0;
     ReleaseDatabaseFile(std::exchange(claim_, -1));
@@ -227,7 +228,7 @@ void DatabaseImpl::Users(std::vector<std::string>& users) {
     const char items[] = {isc_info_user_names, isc_info_end};
     std::vector<char> result(32000);
     Status status;
-    isc_database_info(status.Self(), &handle_, sizeof items, items,
+    IBPP::client::isc_database_info(status.Self(), &handle_, sizeof items, items,
                       static_cast<short>(result.size()), result.data());
     Check(status, origin);
     users.clear();

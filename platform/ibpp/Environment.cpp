@@ -2,7 +2,7 @@
 
 #include "platform/ibpp/ibpp.h"
 
-#include <ibase.h>
+#include "platform/ibpp/Client.h"
 
 #include <atomic>
 #include <cerrno>
@@ -247,7 +247,7 @@ int RefuseSignalShutdown(const int reason, const int, void*) {
 // Registered before the first attachment, while no engine thread runs.
 void AskBeforeSignalShutdown() {
     ISC_STATUS_ARRAY status{};
-    fb_shutdown_callback(status, &RefuseSignalShutdown, fb_shut_confirmation, nullptr);
+    IBPP::client::fb_shutdown_callback(status, &RefuseSignalShutdown, fb_shut_confirmation, nullptr);
 }
 
 EnvironmentInfo Prepare() {
@@ -288,6 +288,8 @@ const EnvironmentInfo& PrepareEnvironment() {
     static bool ready = false;
     std::lock_guard<std::mutex> lock(mutex);
     if (!ready) {
+        // The client library is loaded here, before the first attachment.
+        IBPP::client::Load();
         info = Prepare();
         AskBeforeSignalShutdown();
         ready = true;
@@ -517,6 +519,9 @@ bool SameDatabaseFile(const std::string& a, const std::string& b) {
 
 void LeaveEndSignalsToProgram() { EndSignalsArePrograms.store(true); }
 
-bool ShutdownEngine(unsigned int timeoutMs) { return fb_shutdown(timeoutMs, fb_shutrsn_app_stopped) == 0; }
+bool ShutdownEngine(unsigned int timeoutMs) {
+    // A program that never attached has no client, and no engine, to stop.
+    return !IBPP::client::Loaded() || IBPP::client::fb_shutdown(timeoutMs, fb_shutrsn_app_stopped) == 0;
+}
 
 } // namespace IBPP

@@ -2,7 +2,7 @@
 #include "platform/ibpp/Status.h"
 #include "platform/ibpp/ibpp.h"
 
-#include <ibase.h>
+#include "platform/ibpp/Client.h"
 
 #include <chrono>
 #include <dirent.h>
@@ -37,7 +37,7 @@ public:
         if (handle_ != 0) {
             DrainJob();
             Status status;
-            isc_service_detach(status.Self(), &handle_);
+            IBPP::client::isc_service_detach(status.Self(), &handle_);
         }
     }
 
@@ -119,7 +119,7 @@ void ServiceImpl::Connect() {
                     origin);
     const std::string name = server_.empty() ? "service_mgr" : server_ + ":service_mgr";
     Status status;
-    isc_service_attach(status.Self(), 0, name.c_str(), &handle_, spb.USize(), spb.Data());
+    IBPP::client::isc_service_attach(status.Self(), 0, name.c_str(), &handle_, spb.USize(), spb.Data());
     if (status.Errors()) {
         handle_ = 0;
         ThrowSql(status, origin);
@@ -133,7 +133,7 @@ void ServiceImpl::Disconnect() {
     }
     DrainJob();
     Status status;
-    isc_service_detach(status.Self(), &handle_);
+    IBPP::client::isc_service_detach(status.Self(), &handle_);
     handle_ = 0;
     jobRunning_ = false;
     Check(status, "Service::Disconnect");
@@ -156,7 +156,7 @@ void ServiceImpl::Start(const ParamBuffer& request, const char* origin) {
     // moment (account jobs do); a new job is then tried again shortly.
     for (int attempt = 0; attempt < 2000; ++attempt) {
         status.Clear();
-        isc_service_start(status.Self(), &handle_, nullptr, request.USize(), request.Data());
+        IBPP::client::isc_service_start(status.Self(), &handle_, nullptr, request.USize(), request.Data());
         if (status.Code() != isc_svc_in_use) {
             break;
         }
@@ -176,7 +176,7 @@ std::vector<char> ServiceImpl::Query(char item, const char* origin) {
     std::vector<char> answer(kAnswerSize, 0);
     const char request[] = {item};
     Status status;
-    isc_service_query(status.Self(), &handle_, nullptr, 0, nullptr, sizeof request, request,
+    IBPP::client::isc_service_query(status.Self(), &handle_, nullptr, 0, nullptr, sizeof request, request,
                       kAnswerSize, answer.data());
     if (status.Errors()) {
         if (jobRunning_) {

@@ -1,4 +1,5 @@
 #include "platform/ibpp/Impl.h"
+#include "platform/ibpp/Client.h"
 #include "platform/win/Cp1252.h"
 
 #include <cmath>
@@ -140,7 +141,7 @@ StatementImpl::~StatementImpl() {
 void StatementImpl::FreeHandle() noexcept {
     if (handle_ != 0) {
         Status status;
-        isc_dsql_free_statement(status.Self(), &handle_, DSQL_drop);
+        IBPP::client::isc_dsql_free_statement(status.Self(), &handle_, DSQL_drop);
         handle_ = 0;
     }
     prepared_ = false;
@@ -155,7 +156,7 @@ void StatementImpl::FreeHandle() noexcept {
 void StatementImpl::CloseCursor() noexcept {
     if (cursorOpen_) {
         Status status;
-        isc_dsql_free_statement(status.Self(), &handle_, DSQL_close);
+        IBPP::client::isc_dsql_free_statement(status.Self(), &handle_, DSQL_close);
         cursorOpen_ = false;
     }
     rowReady_ = false;
@@ -181,7 +182,7 @@ int StatementImpl::StatementType() {
     const char items[] = {isc_info_sql_stmt_type};
     char result[16] = {};
     Status status;
-    isc_dsql_sql_info(status.Self(), &handle_, sizeof items, items, sizeof result, result);
+    IBPP::client::isc_dsql_sql_info(status.Self(), &handle_, sizeof items, items, sizeof result, result);
     Check(status, "Statement::Prepare");
     if (result[0] != isc_info_sql_stmt_type) {
         return 0;
@@ -204,28 +205,28 @@ void StatementImpl::Prepare(const std::string& sql) {
 
     Status status;
     if (handle_ == 0) {
-        isc_dsql_allocate_statement(status.Self(), db_->Handle(), &handle_);
+        IBPP::client::isc_dsql_allocate_statement(status.Self(), db_->Handle(), &handle_);
         if (status.Errors()) {
             handle_ = 0;
             ThrowSql(status, origin);
         }
     }
     const std::string text = SqlText(sql);
-    isc_dsql_prepare(status.Self(), tr_->Handle(), &handle_, 0, text.c_str(), SQL_DIALECT_V6,
+    IBPP::client::isc_dsql_prepare(status.Self(), tr_->Handle(), &handle_, 0, text.c_str(), SQL_DIALECT_V6,
                      out_.Sqlda());
     Check(status, origin);
     if (out_.Described() > out_.Capacity()) {
         out_.Reset(out_.Described());
-        isc_dsql_describe(status.Self(), &handle_, 1, out_.Sqlda());
+        IBPP::client::isc_dsql_describe(status.Self(), &handle_, 1, out_.Sqlda());
         Check(status, origin);
     }
     out_.AdoptOutput();
 
-    isc_dsql_describe_bind(status.Self(), &handle_, 1, in_.Sqlda());
+    IBPP::client::isc_dsql_describe_bind(status.Self(), &handle_, 1, in_.Sqlda());
     Check(status, origin);
     if (in_.Described() > in_.Capacity()) {
         in_.Reset(in_.Described());
-        isc_dsql_describe_bind(status.Self(), &handle_, 1, in_.Sqlda());
+        IBPP::client::isc_dsql_describe_bind(status.Self(), &handle_, 1, in_.Sqlda());
         Check(status, origin);
     }
     in_.AdoptInput();
@@ -247,7 +248,7 @@ void StatementImpl::Execute() {
     Status status;
     if (type_ == isc_info_sql_stmt_exec_procedure && out_.Count() > 0) {
         // A procedure (or a statement with RETURNING) answers with one row.
-        isc_dsql_execute2(status.Self(), tr_->Handle(), &handle_, 1, in_.ForEngine(),
+        IBPP::client::isc_dsql_execute2(status.Self(), tr_->Handle(), &handle_, 1, in_.ForEngine(),
                           out_.ForEngine());
         Check(status, origin);
         rowReady_ = true;
@@ -255,7 +256,7 @@ void StatementImpl::Execute() {
         executed_ = true;
         return;
     }
-    isc_dsql_execute(status.Self(), tr_->Handle(), &handle_, 1, in_.ForEngine());
+    IBPP::client::isc_dsql_execute(status.Self(), tr_->Handle(), &handle_, 1, in_.ForEngine());
     Check(status, origin);
     cursorOpen_ = HasCursor();
     executed_ = true;
@@ -279,7 +280,7 @@ void StatementImpl::ExecuteImmediate(const std::string& sql) {
     RequireReady(origin);
     Status status;
     const std::string text = SqlText(sql);
-    isc_dsql_execute_immediate(status.Self(), db_->Handle(), tr_->Handle(), 0, text.c_str(),
+    IBPP::client::isc_dsql_execute_immediate(status.Self(), db_->Handle(), tr_->Handle(), 0, text.c_str(),
                                SQL_DIALECT_V6, nullptr);
     Check(status, origin);
 }
@@ -302,7 +303,7 @@ bool StatementImpl::Fetch() {
         return false;
     }
     Status status;
-    const ISC_STATUS result = isc_dsql_fetch(status.Self(), &handle_, 1, out_.ForEngine());
+    const ISC_STATUS result = IBPP::client::isc_dsql_fetch(status.Self(), &handle_, 1, out_.ForEngine());
     if (result == 100) {
         CloseCursor();
         return false;
@@ -322,7 +323,7 @@ int StatementImpl::AffectedRows() {
     const char items[] = {isc_info_sql_records};
     char result[64] = {};
     Status status;
-    isc_dsql_sql_info(status.Self(), &handle_, sizeof items, items, sizeof result, result);
+    IBPP::client::isc_dsql_sql_info(status.Self(), &handle_, sizeof items, items, sizeof result, result);
     Check(status, origin);
     if (result[0] != isc_info_sql_records) {
         return 0;

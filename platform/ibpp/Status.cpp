@@ -1,4 +1,5 @@
 #include "platform/ibpp/Status.h"
+#include "platform/ibpp/Client.h"
 
 #include "platform/ibpp/ibpp.h"
 
@@ -14,7 +15,7 @@ std::string Status::Text() const {
     std::string text;
     char line[1024];
     const ISC_STATUS* cursor = vector_;
-    while (fb_interpret(line, sizeof line, &cursor) > 0) {
+    while (IBPP::client::fb_interpret(line, sizeof line, &cursor) > 0) {
         if (!text.empty()) {
             text += '\n';
         }
@@ -24,7 +25,7 @@ std::string Status::Text() const {
 }
 
 int Status::SqlCode() const {
-    return static_cast<int>(isc_sqlcode(vector_));
+    return static_cast<int>(IBPP::client::isc_sqlcode(vector_));
 }
 
 void ThrowSql(const Status& status, const std::string& origin) {
@@ -68,7 +69,7 @@ void ParamBuffer::SizedInt32(uint8_t tag, int32_t value) {
 }
 
 int32_t ReadInt(const char* p, int length) {
-    return isc_vax_integer(p, static_cast<short>(length));
+    return IBPP::client::isc_vax_integer(p, static_cast<short>(length));
 }
 
 } // namespace IBPP::detail

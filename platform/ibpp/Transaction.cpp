@@ -1,4 +1,5 @@
 #include "platform/ibpp/Impl.h"
+#include "platform/ibpp/Client.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ TransactionImpl::TransactionImpl(std::shared_ptr<DatabaseImpl> db, TAM am, TIL i
 TransactionImpl::~TransactionImpl() {
     if (handle_ != 0) {
         Status status;
-        isc_rollback_transaction(status.Self(), &handle_);
+        IBPP::client::isc_rollback_transaction(status.Self(), &handle_);
         handle_ = 0;
     }
     db_->Unregister(this);
@@ -72,7 +73,7 @@ void TransactionImpl::Start() {
     }
 
     Status status;
-    isc_start_transaction(status.Self(), &handle_, 1, db_->Handle(), tpb.USize(), tpb.Data());
+    IBPP::client::isc_start_transaction(status.Self(), &handle_, 1, db_->Handle(), tpb.USize(), tpb.Data());
     if (status.Errors()) {
         handle_ = 0;
         ThrowSql(status, origin);
@@ -83,7 +84,7 @@ void TransactionImpl::Commit() {
     constexpr const char* origin = "Transaction::Commit";
     RequireStarted(origin);
     Status status;
-    isc_commit_transaction(status.Self(), &handle_);
+    IBPP::client::isc_commit_transaction(status.Self(), &handle_);
     Check(status, origin); // still active: the caller may roll back
     handle_ = 0;
     Ended();
@@ -102,7 +103,7 @@ void TransactionImpl::CommitRetain() {
     constexpr const char* origin = "Transaction::CommitRetain";
     RequireStarted(origin);
     Status status;
-    isc_commit_retaining(status.Self(), &handle_);
+    IBPP::client::isc_commit_retaining(status.Self(), &handle_);
     Check(status, origin);
 }
 
@@ -115,7 +116,7 @@ void TransactionImpl::OnDisconnect() {
 }
 
 void TransactionImpl::EndByRollback(Status& status) {
-    isc_rollback_transaction(status.Self(), &handle_);
+    IBPP::client::isc_rollback_transaction(status.Self(), &handle_);
     // Even a failed rollback (a lost connection) leaves nothing to use.
     handle_ = 0;
     Ended();

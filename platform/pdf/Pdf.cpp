@@ -1,34 +1,34 @@
 #include "platform/pdf/Pdf.h"
 
+#include "platform/pdf/PdfReader.h"
 #include "platform/win/Cp1252.h"
+#include "platform/win/OnDemandModule.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QPdfDocument>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace PDF {
 
+namespace {
 
-std::string DescribeLoadError(int qtPdfError) {
-    switch (static_cast<QPdfDocument::Error>(qtPdfError)) {
-    case QPdfDocument::Error::None:
-        return {};
-    case QPdfDocument::Error::FileNotFound:
-        return "The file does not exist or cannot be read.";
-    case QPdfDocument::Error::InvalidFileFormat:
-        return "The file is not a PDF document, or it is damaged.";
-    case QPdfDocument::Error::IncorrectPassword:
-    case QPdfDocument::Error::UnsupportedSecurityScheme:
-        return "The file is protected by a password.";
-    case QPdfDocument::Error::DataNotYetAvailable:
-    case QPdfDocument::Error::Unknown:
-        break;
-    }
-    return "The file cannot be read as a PDF document.";
+std::once_flag readerOnce;
+win::ModuleEntry reader;
+
+// The reader module, loaded once, when the first file is opened.
+OpenPdfFunction TheReader() {
+    std::call_once(readerOnce, [] {
+        reader = win::LoadModuleEntry(
+            win::PathBeside(reinterpret_cast<const void*>(&TheReader), kPdfReaderFile),
+            kPdfReaderEntry, "The PDF reader");
+    });
+    return reinterpret_cast<OpenPdfFunction>(reader.Entry);
 }
+
+} // namespace
 
 TPdf::TPdf() = default;
 
@@ -46,24 +46,29 @@ void TPdf::SetActive(bool active) {
         }
         return;
     }
-    auto document = std::make_unique<QPdfDocument>();
-    const QPdfDocument::Error error = document->load(QString::fromStdString(win::Cp1252ToUtf8(FileName)));
-    if (error != QPdfDocument::Error::None) {
-        throw EPdfError(DescribeLoadError(static_cast<int>(error)));
+    const OpenPdfFunction open = TheReader();
+    if (!open) {
+        throw EPdfError(reader.Error);
     }
-    if (document->pageCount() < 1) {
+    std::string error;
+    std::unique_ptr<TPdfReader> document(
+        open(QString::fromStdString(win::Cp1252ToUtf8(FileName)), &error));
+    if (!document) {
+        throw EPdfError(error);
+    }
+    if (document->PageCount() < 1) {
         throw EPdfError("The file holds no pages.");
     }
     Document = std::move(document);
     Active = true;
-    PageNumber = std::clamp(PageNumber, 1, Document->pageCount());
+    PageNumber = std::clamp(PageNumber, 1, Document->PageCount());
     if (OnPageChange) {
         OnPageChange();
     }
 }
 
 int TPdf::GetPageCount() const {
-    return Active ? Document->pageCount() : 0;
+    return Active ? Document->PageCount() : 0;
 }
 
 void TPdf::SetPageNumber(int page) {
@@ -71,7 +76,7 @@ void TPdf::SetPageNumber(int page) {
         PageNumber = std::max(1, page);
         return;
     }
-    PageNumber = std::clamp(page, 1, Document->pageCount());
+    PageNumber = std::clamp(page, 1, Document->PageCount());
     if (OnPageChange) {
         OnPageChange();
     }
@@ -80,18 +85,18 @@ void TPdf::SetPageNumber(int page) {
 // A page box written with its corners the other way round ([0 0 -200 100])
 // gives a negative extent; the page is as large either way.
 double TPdf::GetPageWidth() const {
-    return Active ? std::abs(Document->pagePointSize(PageNumber - 1).width()) : 0.0;
+    return Active ? std::abs(Document->PagePointSize(PageNumber - 1).width()) : 0.0;
 }
 
 double TPdf::GetPageHeight() const {
-    return Active ? std::abs(Document->pagePointSize(PageNumber - 1).height()) : 0.0;
+    return Active ? std::abs(Document->PagePointSize(PageNumber - 1).height()) : 0.0;
 }
 
 QImage TPdf::RenderPage(int width, int height) const {
     if (!Active || width <= 0 || height <= 0) {
         return {};
     }
-    const QImage page = Document->render(PageNumber - 1, QSize(width, height));
+    const QImage page = Document->Render(PageNumber - 1, QSize(width, height));
     // The page on white: the renderer leaves unpainted areas transparent.
     QImage result(width, height, QImage::Format_RGB32);
     result.fill(Qt::white);

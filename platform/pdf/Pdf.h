@@ -6,7 +6,8 @@
 // pages. Every change of the current page (activation included) raises
 // OnPageChange. A file that cannot be opened (missing, not a PDF, damaged,
 // protected by a password) leaves the component inactive and raises
-// EPdfError with the reason.
+// EPdfError with the reason. Qt PDF is loaded with the first file opened
+// (PdfReader.h); when it cannot be loaded, opening raises EPdfError saying so.
 
 #include "shared/Export.h"
 
@@ -17,14 +18,14 @@
 #include <stdexcept>
 #include <string>
 
-class QPdfDocument;
-
 namespace PDF {
 
 class CLY_EXPORT EPdfError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+class TPdfReader;
 
 class CLY_EXPORT TPdf {
 public:
@@ -59,13 +60,10 @@ public:
     std::function<void()> OnPageChange;
 
 private:
-    std::unique_ptr<QPdfDocument> Document;
+    std::unique_ptr<TPdfReader> Document;
     std::string FileName;
     bool Active = false;
     int PageNumber = 1;
 };
-
-// Why a PDF loading failed, as a sentence for the user.
-CLY_EXPORT std::string DescribeLoadError(int qtPdfError);
 
 } // namespace PDF

@@ -1,18 +1,19 @@
 // The default output device through Qt Multimedia: a sink that pulls the
-// queued buffers' bytes from a stream of our own, in order.
+// queued buffers' bytes from a stream of our own, in order. Built as a
+// module of its own (DeviceModule.h), loaded on the first sound, so that
+// Qt Multimedia and the sound libraries it brings are loaded only then.
 
+#include "platform/winmm/DeviceModule.h"
 #include "platform/winmm/WaveEngine.h"
 #include "platform/winmm/WaveOut.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QCoreApplication>
 #include <QIODevice>
 #include <QMediaDevices>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -82,8 +83,9 @@ private:
 // some back ends.)
 class DeviceWaveEngine final : public WaveEngine {
 public:
-    DeviceWaveEngine(const QAudioDevice& device, const QAudioFormat& format, const WAVEFORMATEX& wave)
-        : BlockAlign(wave.nBlockAlign), Clock(MakeSilentEngine(wave)), Sink(device, format) {
+    DeviceWaveEngine(const QAudioDevice& device, const QAudioFormat& format, const WAVEFORMATEX& wave,
+                     std::unique_ptr<WaveEngine> clock)
+        : BlockAlign(wave.nBlockAlign), Clock(std::move(clock)), Sink(device, format) {
         Stream.open(QIODevice::ReadOnly);
     }
     ~DeviceWaveEngine() override { Sink.stop(); }
@@ -115,26 +117,23 @@ private:
     QAudioSink Sink;
 };
 
-bool SilentRequested() {
-    const char* audio = std::getenv("CALYRA_AUDIO");
-    return audio != nullptr && std::strcmp(audio, "silent") == 0;
-}
-
 } // namespace
 
-std::unique_ptr<WaveEngine> MakeDeviceEngine(const WAVEFORMATEX& wave) {
-    if (SilentRequested() || QCoreApplication::instance() == nullptr) {
-        return nullptr;
-    }
+} // namespace winmm
+
+// The module's one entry: the default output device for `wave`, or null
+// when there is none that takes the format. The engine keeps its position
+// by `clock` (a silent engine of the same format), which it owns.
+extern "C" CLY_EXPORT winmm::WaveEngine* CalyraMakeDeviceEngine(const WAVEFORMATEX* wave,
+                                                                winmm::WaveEngine* clock) {
+    std::unique_ptr<winmm::WaveEngine> owned(clock);
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     QAudioFormat format;
-    format.setSampleRate(static_cast<int>(wave.nSamplesPerSec));
-    format.setChannelCount(wave.nChannels);
-    format.setSampleFormat(wave.wBitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    format.setSampleRate(static_cast<int>(wave->nSamplesPerSec));
+    format.setChannelCount(wave->nChannels);
+    format.setSampleFormat(wave->wBitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
     if (device.isNull() || !device.isFormatSupported(format)) {
         return nullptr;
     }
-    return std::make_unique<DeviceWaveEngine>(device, format, wave);
+    return new winmm::DeviceWaveEngine(device, format, *wave, std::move(owned));
 }
-
-} // namespace winmm

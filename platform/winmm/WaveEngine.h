@@ -6,6 +6,7 @@
 // from that count which buffers are done.
 
 #include "platform/win/WinTypes.h"
+#include "shared/Export.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,9 +28,10 @@ public:
 };
 
 // The silent engine: the multimedia clock (timeGetTime) at the format's rate.
-std::unique_ptr<WaveEngine> MakeSilentEngine(const WAVEFORMATEX& format);
+CLY_EXPORT std::unique_ptr<WaveEngine> MakeSilentEngine(const WAVEFORMATEX& format);
 // The default output device, or null when there is none that takes the
-// format, or when CALYRA_AUDIO is "silent".
-std::unique_ptr<WaveEngine> MakeDeviceEngine(const WAVEFORMATEX& format);
+// format, when its module cannot be loaded, when no Qt application runs,
+// or when CALYRA_AUDIO is "silent".
+CLY_EXPORT std::unique_ptr<WaveEngine> MakeDeviceEngine(const WAVEFORMATEX& format);
 
 } // namespace winmm
