@@ -16,15 +16,17 @@ namespace {
 constexpr const char* User = "SYSDBA";
 constexpr const char* Password = "masterkey";
 
-IBPP::Database Open(const fs::path& path) {
+} // namespace
+
+IBPP::Database OpenDatabase(const fs::path& path) {
     IBPP::Database db = IBPP::DatabaseFactory("", path.string(), User, Password, "", "UTF8");
     db->Connect();
     return db;
 }
 
-void Create(const fs::path& path) {
+void CreateDatabase(const fs::path& path, const std::string& charset) {
     IBPP::Database db = IBPP::DatabaseFactory("", path.string(), User, Password, "", "UTF8",
-                                              "PAGE_SIZE 4096 DEFAULT CHARACTER SET UTF8");
+                                              "PAGE_SIZE 4096 DEFAULT CHARACTER SET " + charset);
     db->Create(3);
     try {
         IBPP::Service service = IBPP::ServiceFactory("", User, Password);
@@ -36,36 +38,45 @@ void Create(const fs::path& path) {
     }
 }
 
-void RunWithBlob(const fs::path& path, const std::string& sql, const std::string& bytes) {
-    IBPP::Database db = Open(path);
-    calytest::ExecuteWithBlob(db, sql, bytes);
-    db->Disconnect();
-}
-
-std::vector<std::string> Rows(const fs::path& path, const std::string& sql) {
-    IBPP::Database db = Open(path);
+void ForEachRow(const fs::path& path, const std::string& sql,
+                const std::function<void(IBPP::Statement&)>& row) {
+    IBPP::Database db = OpenDatabase(path);
     IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
     tr->Start();
     IBPP::Statement st = IBPP::StatementFactory(db, tr, sql);
     st->Execute();
-    std::vector<std::string> rows;
     while (st->Fetch()) {
+        row(st);
+    }
+    tr->Commit();
+    db->Disconnect();
+}
+
+void RunWithBlob(const fs::path& path, const std::string& sql, const std::string& bytes) {
+    IBPP::Database db = OpenDatabase(path);
+    calytest::ExecuteWithBlob(db, sql, bytes);
+    db->Disconnect();
+}
+
+namespace {
+
+std::vector<std::string> Rows(const fs::path& path, const std::string& sql) {
+    std::vector<std::string> rows;
+    ForEachRow(path, sql, [&rows](IBPP::Statement& st) {
         std::string row;
         for (int column = 1; column <= st->Columns(); ++column) {
             std::string value;
             row += (column > 1 ? "|" : "") + (st->Get(column, value) ? "<null>" : value);
         }
         rows.push_back(row);
-    }
-    tr->Commit();
-    db->Disconnect();
+    });
     return rows;
 }
 
 } // namespace
 
 void RunStatements(const fs::path& path, const std::vector<std::string>& sql) {
-    IBPP::Database db = Open(path);
+    IBPP::Database db = OpenDatabase(path);
     for (const std::string& statement : sql) {
         IBPP::Transaction tr = IBPP::TransactionFactory(db);
         tr->Start();
@@ -79,8 +90,8 @@ void RunStatements(const fs::path& path, const std::vector<std::string>& sql) {
 void CopyEngineTest::SetUp() {
     source_ = folder_.Path() / "source.fdb";
     destination_ = folder_.Path() / "destination.fdb";
-    Create(source_);
-    Create(destination_);
+    CreateDatabase(source_);
+    CreateDatabase(destination_);
 }
 
 void CopyEngineTest::Source(const std::vector<std::string>& sql) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,18 @@ protected:
 // tests/database/fbcopy; on a difference the actual text is left
 // in the test output folder for inspection.
 void ExpectGolden(const std::string& name, const std::string& actual);
+
+// The embedded database file `path`, connected.
+IBPP::Database OpenDatabase(const std::filesystem::path& path);
+// Creates the empty database file `path` (pages of 4096 bytes, `charset` its
+// default character set) without forced writes: test copies need none.
+void CreateDatabase(const std::filesystem::path& path, const std::string& charset = "UTF8");
+// Runs the query `sql` on `path` in a read-only transaction and hands each
+// fetched row to `row`.
+void ForEachRow(const std::filesystem::path& path, const std::string& sql,
+                const std::function<void(IBPP::Statement&)>& row);
+// Runs `sql`, whose only parameter is a blob, on `path` with `bytes` in it.
+void RunWithBlob(const std::filesystem::path& path, const std::string& sql, const std::string& bytes);
 
 // Runs statements in the database file `path`, each in its own transaction.
 void RunStatements(const std::filesystem::path& path, const std::vector<std::string>& sql);

@@ -5,7 +5,7 @@
 
 #include "database/DatabaseCreation.h"
 #include "database/fbcopy/FBCopy.h"
-#include "tests/support/BlobStatement.h"
+#include "tests/database/CopyEngineFixture.h"
 #include "platform/ibpp/ibpp.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -231,54 +231,28 @@ protected:
     fs::path SourcePath() const { return folder_.Path() / "source.fdb"; }
     fs::path DestinationPath() const { return folder_.Path() / "destination.fdb"; }
 
-    IBPP::Database Handle(const fs::path& file) {
-        return IBPP::DatabaseFactory("", file.string(), User, Password, "", "UTF8", "");
-    }
-
     void MakeDatabase(const fs::path& file, const std::string& script,
                       const std::string& charset = "UTF8") {
-        IBPP::Database db =
-            IBPP::DatabaseFactory("", file.string(), User, Password, "", "UTF8",
-                                  "PAGE_SIZE 4096 DEFAULT CHARACTER SET " + charset);
-        db->Create(3);
-        try {
-            IBPP::Service service = IBPP::ServiceFactory("", User, Password);
-            service->Connect();
-            service->SetSyncWrite(file.string(), false);
-            service->Disconnect();
-        } catch (const IBPP::Exception&) {
-            // Slower, same results.
-        }
-        db->Connect();
-        clyrdb::RunDatabaseScript(db, script);
-        db->Disconnect();
+        fbcopytest::CreateDatabase(file, charset);
+        Execute(file, script);
     }
 
     void Execute(const fs::path& file, const std::string& script) {
-        IBPP::Database db = Handle(file);
-        db->Connect();
+        IBPP::Database db = fbcopytest::OpenDatabase(file);
         clyrdb::RunDatabaseScript(db, script);
         db->Disconnect();
     }
 
     // Every row of a query, its columns joined by "|", NULL as "<null>".
     std::vector<std::string> Rows(const fs::path& file, const std::string& sql) {
-        IBPP::Database db = Handle(file);
-        db->Connect();
-        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
-        tr->Start();
-        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql);
-        st->Execute();
         std::vector<std::string> rows;
-        while (st->Fetch()) {
+        fbcopytest::ForEachRow(file, sql, [&rows](IBPP::Statement& st) {
             std::string row;
             for (int c = 1; c <= st->Columns(); ++c) {
                 row += (c > 1 ? "|" : "") + ValueText(st, c);
             }
             rows.push_back(row);
-        }
-        tr->Commit();
-        db->Disconnect();
+        });
         return rows;
     }
 
@@ -309,31 +283,24 @@ protected:
         }
     }
 
+    // The blob in the first column of the first row; "<none>" without a row.
     std::string Blob(const fs::path& file, const std::string& sql) {
-        IBPP::Database db = Handle(file);
-        db->Connect();
-        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
-        tr->Start();
-        IBPP::Statement st = IBPP::StatementFactory(db, tr, sql);
-        st->Execute();
-        std::string bytes = "<none>";
-        if (st->Fetch()) {
+        std::optional<std::string> bytes;
+        fbcopytest::ForEachRow(file, sql, [&bytes](IBPP::Statement& st) {
+            if (bytes) {
+                return;
+            }
             IBPP::Blob blob;
             bytes = st->Get(1, blob) ? "<null>" : "";
-            if (bytes.empty()) {
-                blob->Load(bytes);
+            if (bytes->empty()) {
+                blob->Load(*bytes);
             }
-        }
-        tr->Commit();
-        db->Disconnect();
-        return bytes;
+        });
+        return bytes.value_or("<none>");
     }
 
     void PutBlob(const fs::path& file, const std::string& sql, const std::string& bytes) {
-        IBPP::Database db = Handle(file);
-        db->Connect();
-        calytest::ExecuteWithBlob(db, sql, bytes);
-        db->Disconnect();
+        fbcopytest::RunWithBlob(file, sql, bytes);
     }
 
     DatabaseInfo Info(const fs::path& file) const {

@@ -43,6 +43,15 @@ protected:
     }
 
     int64_t TraceCount() { return QueryInt("select count(*) from TRACE"); }
+
+    // What a refused insert leaves: no trace, the one message, and no
+    // temporary file.
+    void ExpectInsertRefused() {
+        EXPECT_EQ(TraceCount(), 0);
+        ASSERT_EQ(boxes->Count(), 1u);
+        EXPECT_EQ(boxes->Boxes()[0].text, "Could not insert trace Clench test in database.");
+        EXPECT_THAT(TempFilesLeft(), IsEmpty());
+    }
 };
 
 class TraceWidthTest : public TraceTest, public ::testing::WithParamInterface<int> {};
@@ -323,20 +332,14 @@ TEST_F(TraceTest, RecordingWithoutSamplesIsNotStored) {
     plan.frames = 0;
     auto empty = MakeRecording(plan);
     EXPECT_EQ(Store(*empty), 0);
-    EXPECT_EQ(TraceCount(), 0);
-    ASSERT_EQ(boxes->Count(), 1u);
-    EXPECT_EQ(boxes->Boxes()[0].text, "Could not insert trace Clench test in database.");
-    EXPECT_THAT(TempFilesLeft(), IsEmpty());
+    ExpectInsertRefused();
 }
 
 TEST_F(TraceTest, RefusedInsertStoresNothingAndLeavesNoTemporaryFile) {
     auto recording = MakeRecording({});
     // TRACEID holds at most 32 characters.
     EXPECT_EQ(Store(*recording, "an identifier that is far too long for the column"), 0);
-    EXPECT_EQ(TraceCount(), 0);
-    ASSERT_EQ(boxes->Count(), 1u);
-    EXPECT_EQ(boxes->Boxes()[0].text, "Could not insert trace Clench test in database.");
-    EXPECT_THAT(TempFilesLeft(), IsEmpty());
+    ExpectInsertRefused();
 }
 
 TEST_F(TraceTest, StoreReconnectsALostConnection) {

@@ -420,3 +420,88 @@ gui_first_row() {
       function near(a, c) { return a - c <= 8 && c - a <= 8 }
       NR > 1 && near($3, r) && near($4, g) && near($5, b) { print y0 + $2; exit }'
 }
+
+# gui_frame_named PATTERN: waits for the main frame by its title, keeps it in
+# FRAME and brings it to the front.
+gui_frame_named() { FRAME=$(gui_wait_window "$1") && gui_activate "$FRAME"; }
+
+# gui_print_to PDF: types PDF into the file name box of the PDF file dialog
+# (pasted: the dialog's completer would take typed characters) and accepts
+# it; waits for the whole file.
+gui_print_to() {
+  local pdf=$1 w
+  rm -f "$pdf"
+  w=$(gui_wait_window '^Print to PDF File$') || return 1
+  printf '%s' "$pdf" | xclip -selection clipboard
+  gui_key ctrl+a ctrl+v Return
+  gui_until "$GUI_TIMEOUT" test -s "$pdf" || { gui_fail "no PDF written to $pdf"; return 1; }
+  gui_wait_gone '^Print to PDF File$' || return 1
+  # The file is complete once its size stops changing.
+  local size=-1
+  while [ "$size" != "$(stat -c %s "$pdf")" ]; do size=$(stat -c %s "$pdf"); sleep 0.5; done
+}
+
+# gui_summary_block PDF: the EMG summary's table of a printout: the lines
+# from "Window 1" to the first empty line.
+gui_summary_block() {
+  pdftotext -layout "$1" - | awk '/Window 1/ { on = 1 } on && /^[[:space:]]*$/ { exit } on { print }'
+}
+
+# gui_summary_before MIN_LINES: prints the frame's current document to
+# summary-before.pdf and keeps its summary table in summary-before.txt; fails
+# when the table has fewer than MIN_LINES lines.
+gui_summary_before() {
+  gui_menu "$FRAME" f p || return 1
+  gui_print_to "$GUI_OUT/summary-before.pdf" || return 1
+  gui_summary_block "$GUI_OUT/summary-before.pdf" >"$GUI_OUT/summary-before.txt"
+  [ "$(wc -l <"$GUI_OUT/summary-before.txt")" -ge "$1" ] ||
+    { gui_fail "no EMG summary table in the printout"; return 1; }
+  gui_log "summary before storing:"$'\n'"$(cat "$GUI_OUT/summary-before.txt")"
+}
+
+# gui_type_summary_title TITLE: File > Save of the frame's current analysis;
+# types TITLE into the title box ("Select a comment") without accepting it.
+gui_type_summary_title() {
+  gui_menu "$FRAME" f s || return 1
+  local box
+  box=$(gui_wait_window '^Select a comment$') || return 1
+  gui_activate "$box" || return 1
+  # A lost key is no failure here: the roads check the title where the
+  # stored analysis is listed.
+  gui_type "$1" || true
+}
+
+# gui_summary_unchanged MESSAGE: prints the frame's current document to
+# summary-after.pdf and compares its summary table with summary-before.txt
+# (written earlier by the step that stored it); fails with MESSAGE when they
+# differ.
+gui_summary_unchanged() {
+  gui_menu "$FRAME" f p || return 1
+  gui_print_to "$GUI_OUT/summary-after.pdf" || return 1
+  gui_summary_block "$GUI_OUT/summary-after.pdf" >"$GUI_OUT/summary-after.txt"
+  if ! diff -u "$GUI_OUT/summary-before.txt" "$GUI_OUT/summary-after.txt" >&2; then
+    gui_fail "$1"
+    return 1
+  fi
+}
+
+# gui_no_box NAMES: fails (with a screenshot) when a window whose whole name
+# matches one of NAMES (alternatives separated by "|", regular expressions)
+# is shown.
+gui_no_box() {
+  local w
+  w=$(gui_find_window "^($1)\$") || return 0
+  gui_shot error-box >/dev/null
+  gui_fail "the program showed '$(xdotool getwindowname "$w")'"
+  return 1
+}
+
+# gui_start_patient_mode: starts the program in a fresh home, keeps its main
+# frame (in Patient Mode) in FRAME, closes the splash with a key and waits
+# for the default database the first start makes.
+gui_start_patient_mode() {
+  gui_start || return 1
+  gui_frame_named '^Calyra - Patient Mode$' || return 1
+  gui_key Escape
+  gui_until 60 test -s "$GUI_HOME/data/calyra/Database/CALYRA.FDB" || { gui_fail "no database"; return 1; }
+}

@@ -28,8 +28,6 @@ SUMMARY_TITLE=${SUMMARY_TITLE:0:300}
 SETTINGS="$GUI_HOME/config/calyra/user.reg"
 DATABASE="$GUI_HOME/data/calyra/Database/CALYRA.FDB"
 
-frame_named() { FRAME=$(gui_wait_window "$1") && gui_activate "$FRAME"; }
-
 # The frame lies on the screen (it may fill it).
 frame_on_screen() {
   local sw sh
@@ -68,27 +66,7 @@ focused_text() {
   xclip -o -selection clipboard 2>/dev/null
 }
 
-# Types TEXT into the file name box of the PDF file dialog (pasted: the
-# dialog's completer would take typed characters) and accepts it; waits for
-# the file.
-print_to() {
-  local pdf=$1 w
-  rm -f "$pdf"
-  w=$(gui_wait_window '^Print to PDF File$') || return 1
-  printf '%s' "$pdf" | xclip -selection clipboard
-  gui_key ctrl+a ctrl+v Return
-  gui_until "$GUI_TIMEOUT" test -s "$pdf" || { gui_fail "no PDF written to $pdf"; return 1; }
-  gui_wait_gone '^Print to PDF File$' || return 1
-  # The file is complete once its size stops changing.
-  local size=-1
-  while [ "$size" != "$(stat -c %s "$pdf")" ]; do size=$(stat -c %s "$pdf"); sleep 0.5; done
-}
 
-# The EMG summary's table of a printout: the lines from "Window 1" to the
-# first empty line.
-summary_block() {
-  pdftotext -layout "$1" - | awk '/Window 1/ { on = 1 } on && /^[[:space:]]*$/ { exit } on { print }'
-}
 
 # The program's windows other than those in KNOWN_WINDOWS.
 other_windows() {
@@ -153,7 +131,7 @@ open_comment_box() {
 
 step_first_start() {
   gui_start || return 1
-  frame_named '^Calyra - Patient Mode$' || return 1
+  gui_frame_named '^Calyra - Patient Mode$' || return 1
   gui_shot first-start >/dev/null
   frame_on_screen || return 1
   gui_until 30 test -s "$DATABASE" || { gui_fail "no database at $DATABASE"; return 1; }
@@ -168,7 +146,7 @@ step_help_contents() {
   gui_shot help-contents >/dev/null
   gui_activate "$box" && gui_key Return
   gui_wait_gone '^Help$' || return 1
-  frame_named '^Calyra - Patient Mode$'
+  gui_frame_named '^Calyra - Patient Mode$'
 }
 
 step_new_patient() {
@@ -242,7 +220,7 @@ step_patient_list_print() {
     gui_fail "the patient list's Print said: no printer"
     return 1
   fi
-  print_to "$pdf" || return 1
+  gui_print_to "$pdf" || return 1
   pdftotext -layout "$pdf" - | grep -q 'MUELLER' || { gui_fail "the patient list's PDF lacks the patient"; return 1; }
   gui_wait_window '^Patients$' >/dev/null
 }
@@ -251,7 +229,7 @@ step_select_patient() {
   local list
   list=$(gui_wait_window '^Patients$') || return 1
   gui_activate "$list" && gui_key Return
-  frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+  gui_frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
   gui_shot record-mode >/dev/null
 }
 
@@ -369,7 +347,7 @@ step_store() {
   gui_wait_gone '^Trace Comments$' || return 1
   gui_shot stored >/dev/null
   gui_menu "$FRAME" f q || return 1
-  frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+  gui_frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
 }
 
 # The live skull demonstration from record mode: the skull opens, Start
@@ -398,7 +376,7 @@ step_skull_demo() {
   gui_menu "$FRAME" 3 s || return 1
   gui_menu "$FRAME" f q || return 1
   gui_wait_gone '3D Skull Animation' || return 1
-  frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+  gui_frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
   gui_shot skull-demo-left >/dev/null
 }
 
@@ -413,11 +391,11 @@ step_quit() {
 
 step_restart() {
   gui_start || return 1
-  frame_named '^Calyra - Patient Mode$' || return 1
+  gui_frame_named '^Calyra - Patient Mode$' || return 1
   gui_shot restarted >/dev/null
   gui_menu "$FRAME" f p || return 1
   answer '^Patients$' || return 1
-  frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+  gui_frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
 }
 
 # Modes > Jaw tracker Setup on the simulated board: the calibration view
@@ -462,7 +440,7 @@ step_jaw_setup() {
   gui_activate "$tutorial" || return 1
   gui_key Return
   gui_wait_gone '^Jaw Tracker Setup Tutorial$' || return 1
-  frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+  gui_frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
   gui_wait_still 10
   shot=$(gui_shot jaw-setup-left) || return 1
   green=$(($(region_green "$shot") - base_green))
@@ -471,7 +449,7 @@ step_jaw_setup() {
 
 step_review_mode() {
   gui_menu "$FRAME" f r || return 1
-  frame_named '^Calyra - Review Mode +HANS MUELLER$' || return 1
+  gui_frame_named '^Calyra - Review Mode +HANS MUELLER$' || return 1
   gui_shot review-mode >/dev/null
 }
 
@@ -643,12 +621,7 @@ step_mark_window() {
 }
 
 step_print_before() {
-  gui_menu "$FRAME" f p || return 1
-  print_to "$GUI_OUT/summary-before.pdf" || return 1
-  summary_block "$GUI_OUT/summary-before.pdf" >"$GUI_OUT/summary-before.txt"
-  [ "$(wc -l <"$GUI_OUT/summary-before.txt")" -ge 6 ] ||
-    { gui_fail "no EMG summary table in the printout"; return 1; }
-  gui_log "summary before storing:"$'\n'"$(cat "$GUI_OUT/summary-before.txt")"
+  gui_summary_before 6 || return 1
   # The stored comment heads the sweep (compared without spaces: the text
   # extraction may break or space the line differently).
   pdftotext "$GUI_OUT/summary-before.pdf" - | tr -d '[:space:]' | grep -qF "$(tr -d '[:space:]' <<<"$COMMENT")" ||
@@ -674,11 +647,7 @@ step_probe_pdf() {
 }
 
 step_store_summary() {
-  gui_menu "$FRAME" f s || return 1
-  local box
-  box=$(gui_wait_window '^Select a comment$') || return 1
-  gui_activate "$box" || return 1
-  gui_type "$SUMMARY_TITLE"
+  gui_type_summary_title "$SUMMARY_TITLE" || return 1
   gui_shot summary-title >/dev/null
   gui_key Return
   gui_wait_gone '^Select a comment$' || return 1
@@ -727,13 +696,7 @@ step_reopen_summary() {
   fi
   views_opened_from_list "the summary did not open" || return 1
   gui_shot summary-reopened >/dev/null
-  gui_menu "$FRAME" f p || return 1
-  print_to "$GUI_OUT/summary-after.pdf" || return 1
-  summary_block "$GUI_OUT/summary-after.pdf" >"$GUI_OUT/summary-after.txt"
-  if ! diff -u "$GUI_OUT/summary-before.txt" "$GUI_OUT/summary-after.txt" >&2; then
-    gui_fail "the reopened summary shows other numbers than before storing"
-    return 1
-  fi
+  gui_summary_unchanged "the reopened summary shows other numbers than before storing" || return 1
 }
 
 # The share of the frame's client area (below the toolbars) that is still

@@ -1,4 +1,5 @@
 #include "tests/image/ImageTestSupport.h"
+#include "tests/support/QtApp.h"
 
 #include <QApplication>
 #include <QImage>
@@ -9,15 +10,7 @@
 namespace imagetest {
 
 void EnsureQtApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "image_tests";
-        static char* argv[] = {name, nullptr};
-        // Never destroyed: Qt's own statics may be gone by the time static
-        // destructors run, and the application lives as long as the process.
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-    }
+    calytest::EnsureQApplication("image_tests");
 }
 
 std::string OutputFolder() {

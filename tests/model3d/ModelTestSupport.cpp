@@ -1,4 +1,5 @@
 #include "tests/model3d/ModelTestSupport.h"
+#include "tests/support/QtApp.h"
 
 #include <QApplication>
 #include <QImage>
@@ -54,14 +55,7 @@ TModelObject* MakeCube(bool faceColours, double size) {
 }
 
 void EnsureQtApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "model3d_tests";
-        static char* argv[] = {name, nullptr};
-        // Never destroyed: the application lives as long as the process.
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-    }
+    calytest::EnsureQApplication("model3d_tests");
 }
 
 std::string OutputFolder() {

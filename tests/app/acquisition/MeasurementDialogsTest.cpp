@@ -1,5 +1,6 @@
-// The measurements asked before a recording: maximum opening, the
-// quick-scan form and the chewing information.
+// The measurements asked before a recording: maximum opening and the
+// quick-scan form (the chewing information's dialog is tested with the
+// chewing views, where it lives).
 
 #include "app/acquisition/MeasurementDialogs.h"
 
@@ -8,6 +9,7 @@
 #include "platform/owl/Window.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/acquisition/AcquisitionTestSupport.h"
+#include "tests/support/DialogDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +36,7 @@ public:
     }
 };
 
-// Runs a dialog with `drive` in the user's place.
-int RunDialog(OWL::TDialog& dialog, const std::function<void(OWL::TDialog&)>& drive) {
-    OWL::TDialogDriver previous = OWL::SetDialogDriver(drive);
-    const int result = dialog.Execute();
-    OWL::SetDialogDriver(previous);
-    return result;
-}
+using calytest::RunDialog;
 
 int RunForm(TShellForm& form, const std::function<void(TShellForm&)>& drive) {
     TShellFormDriver previous = SetShellFormDriver(drive);
@@ -95,29 +91,6 @@ TEST(MaxOpenDialogTest, EnterInTheEditGoesOnToOk) {
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_STREQ(buffer.Text, "42");
-}
-
-TEST(ChewInfoDialogTest, TransfersTheBolusAndTheSide) {
-    Parent parent;
-    TChewInfoStruct info;
-    info.BolusType = "Gum";
-    info.Left = 1;
-    TChewInfoDialog dialog(&parent, TChewInfoDialog::kDialogId, &info);
-    const int result = RunDialog(dialog, [&](OWL::TDialog& d) {
-        auto& chew = static_cast<TChewInfoDialog&>(d);
-        EXPECT_EQ(chew.BolusEdit()->GetText(), "Gum");
-        EXPECT_EQ(chew.LeftButton()->GetCheck(), static_cast<UINT>(BST_CHECKED));
-        EXPECT_EQ(chew.GetWidget()->windowTitle().toStdString(), "Mastication Recording Information");
-        acqtest::SaveWidgetPng(*chew.GetWidget(), "chew_info_dialog.png");
-        chew.BolusEdit()->SetText("Carrot");
-        chew.RightButton()->Check();
-        chew.LeftButton()->Uncheck();
-        chew.CloseWindow(IDOK);
-    });
-    EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(info.BolusType, "Carrot");
-    EXPECT_EQ(info.Left, 0);
-    EXPECT_EQ(info.Right, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -48,6 +48,16 @@ QImage Picture(const TRealTimeWindow& window) {
     return buffer ? buffer->copy() : QImage();
 }
 
+// Starts `window` on `rig` and draws what the board records in its first
+// `milliseconds`; the picture of the empty frame before.
+QImage StartAndDraw(BoardRig& rig, TRealTimeWindow& window, unsigned milliseconds) {
+    window.StartDisplay(true);
+    const QImage frame = Picture(window);
+    rig.Advance(milliseconds);
+    window.UpdateDisplay();
+    return frame;
+}
+
 // The leftmost and rightmost columns in which two pictures differ (-1, -1
 // when they are alike).
 std::pair<int, int> ChangedColumns(const QImage& before, const QImage& after) {
@@ -313,10 +323,7 @@ TEST_F(RealTimeWindowTest, AfterTheEndTheNextTickStopsTheTimerAndDrawsNothing) {
 TEST_F(RealTimeWindowTest, MovingBackCutsTheFileAndErasesTheSweepBeyond) {
     BoardRig rig({4, 5}, 1000, 2000);
     auto window = MakeWindow(rig.File.get(), SweepGraphType);
-    window->StartDisplay(true);
-    const QImage frame = Picture(*window);
-    rig.Advance(1500);
-    window->UpdateDisplay();
+    const QImage frame = StartAndDraw(rig, *window, 1500);
     window->PauseDisplay(true);
     rig.Board->Pause();
 
@@ -393,10 +400,7 @@ TEST_F(RealTimeWindowTest, ThePreciseTickDrawsOnTheEventLoop) {
 TEST_F(RealTimeWindowTest, RestartingDrawsAgainFromTheFileStart) {
     BoardRig rig({4, 5}, 1000, 2000);
     auto window = MakeWindow(rig.File.get(), SweepGraphType);
-    window->StartDisplay(true);
-    const QImage frame = Picture(*window);
-    rig.Advance(1500);
-    window->UpdateDisplay();
+    const QImage frame = StartAndDraw(rig, *window, 1500);
     rig.Board->Restart();
     window->ReStartDisplay(true);
     // The sweep starts afresh: the drawn frames are gone.

@@ -13,6 +13,7 @@
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/StartedProgram.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/FileText.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QCoreApplication>
@@ -57,13 +58,6 @@ PatientRecord Incoming() {
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::unique_ptr<RawDataFile> Recording(int minute) {
@@ -217,11 +211,11 @@ TEST(TScanExchangeTest, ThePartnerExportsAndImportsAPatientOverTheLink) {
     ASSERT_EQ(partner.state(), QProcess::NotRunning);
     EXPECT_EQ(partner.exitCode(), 0);
 
-    const std::string received = ReadFile(log);
+    const std::string received = calytest::ReadWholeFile(log);
     EXPECT_NE(received.find("reply Export-Patient 1"), std::string::npos) << received;
     EXPECT_NE(received.find("reply Export-Patient 0"), std::string::npos) << received;
     EXPECT_NE(received.find("reply Import-Patient 1"), std::string::npos) << received;
-    const std::optional<PatientRecord> exported = PatientInfoFile::Parse(ReadFile(out / "PATINFO.CLY"));
+    const std::optional<PatientRecord> exported = PatientInfoFile::Parse(calytest::ReadWholeFile(out / "PATINFO.CLY"));
     ASSERT_TRUE(exported);
     EXPECT_EQ(exported->PatientId, "P-17");
     EXPECT_TRUE(fs::exists(out / "L1.TRC"));

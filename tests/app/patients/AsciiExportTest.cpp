@@ -11,6 +11,7 @@
 #include "shared/RegistryPaths.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using calytest::ReadWholeFile;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -79,12 +75,12 @@ TEST_F(AsciiExportTest, TextMatchesTheGoldenFile) {
     auto recording = docviewtest::MakeRecording(SmallTrace());
     const fs::path path = scratch.Path() / "export.txt";
     ASSERT_TRUE(WriteAsciiFile(*recording, path.string(), GoldenOptions(*recording), {}));
-    const std::string written = ReadFile(path);
+    const std::string written = ReadWholeFile(path);
     const fs::path golden = fs::path(CALYRA_SOURCE_ROOT) / "tests/app/patients/golden/ascii-export.txt";
     const fs::path actual = fs::path(CALYRA_TEST_OUTPUT_DIR) / "patients" / "ascii-export.txt";
     fs::create_directories(actual.parent_path());
     std::ofstream(actual, std::ios::binary) << written;
-    EXPECT_EQ(written, ReadFile(golden)) << "the text written is in " << actual;
+    EXPECT_EQ(written, ReadWholeFile(golden)) << "the text written is in " << actual;
 
     // Spot checks of what the golden file holds, worked out by hand.
     const std::vector<std::string> lines = Lines(written);
@@ -116,7 +112,7 @@ TEST_F(AsciiExportTest, IntervalWritesEveryEthFrameAndDividesTheRate) {
     o.SlantFilter = 4;
     const fs::path path = scratch.Path() / "every10.txt";
     ASSERT_TRUE(WriteAsciiFile(*recording, path.string(), o, {}));
-    const std::vector<std::string> lines = Lines(ReadFile(path));
+    const std::vector<std::string> lines = Lines(ReadWholeFile(path));
     ASSERT_EQ(lines.size(), 4u + 10u);
     EXPECT_EQ(lines[1], "Sampled at 100 Hertz for  0.1 seconds");
     // Row k is frame 10k + 9.
@@ -139,7 +135,7 @@ TEST_F(AsciiExportTest, NothingSelectedGivesEmptyRowsForEveryFrame) {
     o.Interval = 50; // no column: every frame all the same
     const fs::path path = scratch.Path() / "empty.txt";
     ASSERT_TRUE(WriteAsciiFile(*recording, path.string(), o, {}));
-    const std::vector<std::string> lines = Lines(ReadFile(path));
+    const std::vector<std::string> lines = Lines(ReadWholeFile(path));
     ASSERT_EQ(lines.size(), 3u + 40u);
     EXPECT_EQ(lines[0], "Sampled at 2 Hertz for  0.4 seconds");
     EXPECT_EQ(lines[2], "");
@@ -157,7 +153,7 @@ TEST_F(AsciiExportTest, SensorChannelsInPascalWithTheScaleAndTheUsersUnit) {
     o.Units = "g";
     const fs::path path = scratch.Path() / "sensor.txt";
     ASSERT_TRUE(WriteAsciiFile(*recording, path.string(), o, {}));
-    const std::vector<std::string> lines = Lines(ReadFile(path));
+    const std::vector<std::string> lines = Lines(ReadWholeFile(path));
     const int slot = recording->GetChannelOrder(8);
     EXPECT_EQ(lines[3], std::string(recording->ChannelLabel(slot)) + "(g)\t" +
                             recording->ChannelLabel(recording->GetChannelOrder(11)) + "(g)\t");

@@ -4,15 +4,20 @@
 // own (a file opened by the embedded engine, with patients and recorded
 // traces), with empty registry hives, a data folder and a message box
 // recorder, for the tests of the database wizard and its maintenance
-// actions.
+// actions; a driver that answers the wizard.
 
+#include "app/patients/DatabaseWizard.h"
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/ShellForm.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +46,27 @@ protected:
     std::string backupFolder;
     // What the database held after SetUp (dbtest::ContentsOf).
     std::string before;
+};
+
+// Answers every database wizard shown while it lives with `answer` and
+// records the start tasks the wizards were opened with.
+class WizardAnswer {
+public:
+    explicit WizardAnswer(std::function<void(calyra::TDB_Wizard&)> answer) : answer_(std::move(answer)) {
+        previous_ = SetShellFormDriver([this](TShellForm& form) {
+            if (auto* wizard = dynamic_cast<calyra::TDB_Wizard*>(&form)) {
+                started.push_back(wizard->Task);
+                answer_(*wizard);
+            }
+        });
+    }
+    ~WizardAnswer() { SetShellFormDriver(previous_); }
+
+    std::vector<int> started;
+
+private:
+    std::function<void(calyra::TDB_Wizard&)> answer_;
+    TShellFormDriver previous_;
 };
 
 } // namespace patientstest

@@ -46,6 +46,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using patientstest::WizardAnswer;
+
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -100,27 +102,6 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Answers every database wizard shown while it lives with `answer` and
-// records the start tasks the wizards were opened with.
-class WizardAnswer {
-public:
-    explicit WizardAnswer(std::function<void(TDB_Wizard&)> answer) : answer_(std::move(answer)) {
-        previous_ = SetShellFormDriver([this](TShellForm& form) {
-            if (auto* wizard = dynamic_cast<TDB_Wizard*>(&form)) {
-                started.push_back(wizard->Task);
-                answer_(*wizard);
-            }
-        });
-    }
-    ~WizardAnswer() { SetShellFormDriver(previous_); }
-
-    std::vector<int> started;
-
-private:
-    std::function<void(TDB_Wizard&)> answer_;
-    TShellFormDriver previous_;
-};
 
 void Cancel(TDB_Wizard& wizard) { wizard.CancelButton->click(); }
 

@@ -26,6 +26,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "platform/win/TempFile.h"
+#include "tests/app/patients/SentRecording.h"
 #include "tests/app/shell/StartedProgram.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/support/EnvironmentScope.h"
@@ -305,45 +306,13 @@ TEST(UsageAccountTest, TheAccountLivesInAFileOfTheUsersAloneAndNotInTheSettings)
 // ---- the command on a started program ----
 
 struct UploadProgram : shelltest::StartedProgramWithPatient {
-    explicit UploadProgram(const std::string& name) : StartedProgramWithPatient(name, Patient()) {
+    explicit UploadProgram(const std::string& name) : StartedProgramWithPatient(name, shelltest::AnnBerg()) {
         temp.emplace("TMPDIR", scratch.Path().string());
     }
 
-    static PatientRecord Patient() {
-        PatientRecord patient;
-        patient.FirstName = "Ann";
-        patient.LastName = "Berg";
-        patient.Sex = "F";
-        patient.PatientId = "P-17";
-        patient.SetBirthDate(1970, 5, 14);
-        return patient;
-    }
-
     TDataDocument* OpenTrace(const std::string& name) {
-        win::DroppedFiles dropped;
-        dropped.Names = {docviewtest::WriteTestTrace(name).string()};
-        dropped.Point = POINT{40, 60};
-        dropped.InClient = true;
-        App.GetMainWindow()->SendMessage(WM_DROPFILES,
-                                         reinterpret_cast<WPARAM>(win::CreateDropHandle(dropped)), 0);
-        docviewtest::ProcessEvents();
-        TClyDocManager& manager = *App.GetClyDocManager();
-        OWL::TDocument* last = manager.GetDocList().empty() ? nullptr : manager.GetDocList().back();
-        OWL::TView* view = last ? last->GetViewList() : nullptr;
-        auto* child = view && view->GetWindow()
-                          ? dynamic_cast<OWL::TMDIChild*>(view->GetWindow()->GetParentO())
-                          : nullptr;
-        if (child) {
-            dynamic_cast<OWL::TMDIFrame*>(App.GetMainWindow())->GetClientWindow()->ActivateChild(child);
-            docviewtest::ProcessEvents();
-        }
-        return dynamic_cast<TDataDocument*>(manager.GetCurrentRootDoc());
-    }
-
-    bool Enabled(UINT id) {
-        OWL::TCommandEnabler enabler(id);
-        App.RouteCommandEnable(enabler);
-        return enabler.GetEnabled();
+        DropFiles({docviewtest::WriteTestTrace(name).string()});
+        return dynamic_cast<TDataDocument*>(App.GetClyDocManager()->GetCurrentRootDoc());
     }
 
     int LogRows() {
@@ -438,13 +407,8 @@ TEST_F(DirectUploadTest, TheTraceArrivesAnonymisedWithItsCrcAndTheLogRowStays) {
     EXPECT_EQ(upload.Text, "\r\nSender's e-mail address: dr@example.org\r\n\r\nleft TMJ\nplease call\n");
 
     // The recording that arrived carries the log number for the name.
-    std::istringstream in(Gunzip(upload.File));
-    const std::unique_ptr<RawDataFile> sent = calyra::ReadRecordingStream(in);
-    ASSERT_NE(sent, nullptr);
-    const std::string number = sent->PatientName();
-    EXPECT_GT(std::atoi(number.c_str()), 0);
-    EXPECT_EQ(number, std::to_string(std::atoi(number.c_str())));
-    EXPECT_STREQ(sent->PatientId(), "");
+    std::string number;
+    ASSERT_NE(patientstest::ReadSentRecording(Gunzip(upload.File), number), nullptr);
     EXPECT_STREQ(doc->GetData()->PatientName(), "Test Patient");
     EXPECT_EQ(program.LogRows(), 1);
     EXPECT_TRUE(program.UploadFilesLeft().empty());

@@ -9,6 +9,7 @@
 #include "platform/owl/Module.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
+#include "tests/support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TOldPatientRecord RecordAt(const std::string& bytes, std::size_t i) {
     TOldPatientRecord record;
     record.Assign(bytes.data() + i * TOldPatientRecord::Size, TOldPatientRecord::Size);
@@ -82,7 +76,7 @@ TEST_F(OldPatientDatabaseTest, RebuildIndexesEveryReadablePatientFolderUnderItsN
     EXPECT_EQ(db.SkippedFolders(), std::vector<std::string>{"30"});
     EXPECT_EQ(boxes.Count(), 0u);
 
-    const std::string index = ReadFile(data / "Patients.db");
+    const std::string index = calytest::ReadWholeFile(data / "Patients.db");
     ASSERT_EQ(index.size(), 2 * TOldPatientRecord::Size);
     const TOldPatientRecord first = RecordAt(index, 0);
     EXPECT_EQ(first.FirstName(), "Ann");
@@ -95,7 +89,7 @@ TEST_F(OldPatientDatabaseTest, RebuildIndexesEveryReadablePatientFolderUnderItsN
     EXPECT_EQ(second.DOB(), "03/04/1945");
     EXPECT_EQ(second.PatientId(), "");
     // Each patient's own record is rewritten with its number.
-    EXPECT_EQ(RecordAt(ReadFile(data / "7" / "patient.inf"), 0).ClyPatientNumber(), "7");
+    EXPECT_EQ(RecordAt(calytest::ReadWholeFile(data / "7" / "patient.inf"), 0).ClyPatientNumber(), "7");
     EXPECT_FALSE(fs::exists(data / "PATIENTS.DB"));
     EXPECT_FALSE(fs::exists(data / "temp.db"));
 }
@@ -115,8 +109,8 @@ TEST_F(OldPatientDatabaseTest, FolderWithoutIndexGetsOneAndLinksAreNotFollowed) 
     ASSERT_TRUE(db.RebuildPatientIndex(count));
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(TClyDataBase(data.string(), false, false, Strings()).IsOpen());
-    EXPECT_EQ(ReadFile(data / "PATIENTS.DB").size(), TOldPatientRecord::Size);
-    EXPECT_EQ(RecordAt(ReadFile(outside / "PATIENT.INF"), 0).ClyPatientNumber(), "0");
+    EXPECT_EQ(calytest::ReadWholeFile(data / "PATIENTS.DB").size(), TOldPatientRecord::Size);
+    EXPECT_EQ(RecordAt(calytest::ReadWholeFile(outside / "PATIENT.INF"), 0).ClyPatientNumber(), "0");
 }
 
 TEST_F(OldPatientDatabaseTest, MissingFolderIsReportedAndStaysClosed) {

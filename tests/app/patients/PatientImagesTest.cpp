@@ -13,6 +13,7 @@
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/shell/StartedProgram.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QApplication>
@@ -352,13 +353,8 @@ TEST(ImageSelectFormTest, AnEmptyTitleKeepsTheFormOpen) {
 // ---- the command ----------------------------------------------------------------------
 
 TEST_F(PatientImagesTest, CommandOpensEachChosenImageAsADocumentAndRefusesHostileBytes) {
-    shelltest::ProgramEnvironment environment("patient-images");
-    CALYRAApp app(shelltest::Arguments());
-    app.InitInstance();
-    MSG timer;
-    timer.message = WM_TIMER;
-    timer.wParam = app.SplashTimer;
-    app.ProcessAppMsg(timer);
+    shelltest::StartedProgram program("patient-images");
+    CALYRAApp& app = program.App;
     ASSERT_NE(app.Database, nullptr);
     ASSERT_NE(app.GetClyDocManager(), nullptr);
 
@@ -412,13 +408,8 @@ TEST_F(PatientImagesTest, CommandOpensEachChosenImageAsADocumentAndRefusesHostil
 }
 
 TEST_F(PatientImagesTest, CommandWithoutADatabaseFileSaysItCannotConnect) {
-    shelltest::ProgramEnvironment environment("patient-images-none");
-    CALYRAApp app(shelltest::Arguments());
-    app.InitInstance();
-    MSG timer;
-    timer.message = WM_TIMER;
-    timer.wParam = app.SplashTimer;
-    app.ProcessAppMsg(timer);
+    shelltest::StartedProgram program("patient-images-none");
+    CALYRAApp& app = program.App;
     ASSERT_NE(app.Database, nullptr);
     app.DatabasePath = (folder.Path() / "missing.fdb").string();
     app.CurrentPatient.PatNum = 1;
@@ -439,10 +430,7 @@ protected:
         PatientImagesTest::SetUp();
         app = std::make_unique<CALYRAApp>(shelltest::Arguments());
         app->InitInstance();
-        MSG timer;
-        timer.message = WM_TIMER;
-        timer.wParam = app->SplashTimer;
-        app->ProcessAppMsg(timer);
+        shelltest::CloseSplash(*app);
         ASSERT_NE(app->Database, nullptr);
         database = app->DatabasePath;
         login.DatabasePath = database.string();

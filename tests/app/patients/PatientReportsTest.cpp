@@ -10,6 +10,7 @@
 #include "platform/win/TempFile.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/BlobStatement.h"
 #include "tests/support/PdfPages.h"
 
 #include <QApplication>
@@ -89,23 +90,19 @@ protected:
     }
     void AddTrace(int tracenum, int patnum, const std::string& date, const std::string& comment,
                   bool tscan = false) {
-        IBPP::Transaction tr = IBPP::TransactionFactory(db);
-        tr->Start();
-        IBPP::Blob blob = IBPP::BlobFactory(db, tr);
-        blob->Save("trace");
-        IBPP::Statement st = IBPP::StatementFactory(
-            db, tr,
+        calytest::ExecuteWithBlob(
+            db,
             "insert into TRACE (TRACENUM, DATAEGN, DATAEMG, RECORDDATE, TRACECOMMENT, TRACEDATA, "
-            "TRACEID, PATNUM, DATATSCAN) values (?, 'X', NULL, ?, ?, ?, ?, ?, ?)");
-        st->Set(1, static_cast<int32_t>(tracenum));
-        st->Set(2, DateOf(date));
-        st->Set(3, comment);
-        st->Set(4, blob);
-        st->Set(5, "T" + std::to_string(tracenum));
-        st->Set(6, static_cast<int32_t>(patnum));
-        st->Set(7, static_cast<int16_t>(tscan ? 1 : 0));
-        st->Execute();
-        tr->Commit();
+            "TRACEID, PATNUM, DATATSCAN) values (?, 'X', NULL, ?, ?, ?, ?, ?, ?)",
+            "trace", [&](IBPP::Statement& st, IBPP::Blob& blob) {
+                st->Set(1, static_cast<int32_t>(tracenum));
+                st->Set(2, DateOf(date));
+                st->Set(3, comment);
+                st->Set(4, blob);
+                st->Set(5, "T" + std::to_string(tracenum));
+                st->Set(6, static_cast<int32_t>(patnum));
+                st->Set(7, static_cast<int16_t>(tscan ? 1 : 0));
+            });
     }
     std::vector<std::string> Column(const calyra::TTabularReport& report, std::size_t column) {
         std::vector<std::string> values;

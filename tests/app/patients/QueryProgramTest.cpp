@@ -78,10 +78,7 @@ TEST(ProgramQueryTest, TheProgramAnswersOnceItsDatabaseConnectsAndWhileItStays) 
     // The splash still shows: no database, no server yet.
     EXPECT_EQ(app.Database, nullptr);
     EXPECT_EQ(app.QueryService, nullptr);
-    MSG timer{};
-    timer.message = WM_TIMER;
-    timer.wParam = app.SplashTimer;
-    app.ProcessAppMsg(timer);
+    shelltest::CloseSplash(app);
     ASSERT_NE(app.Database, nullptr);
     ASSERT_NE(app.QueryService, nullptr);
     EXPECT_TRUE(app.QueryService->Listening());

@@ -37,6 +37,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using patientstest::WizardAnswer;
+
 void SetText(QLineEdit* edit, const std::string& text) {
     edit->setText(QString::fromStdString(win::Cp1252ToUtf8(text)));
 }
@@ -51,27 +53,6 @@ bool SelectRow(QTableWidget* grid, const std::string& name) {
     }
     return false;
 }
-
-// Answers every database wizard shown while it lives with `answer` and
-// records the start tasks the wizards were opened with.
-class WizardAnswer {
-public:
-    explicit WizardAnswer(std::function<void(TDB_Wizard&)> answer) : answer_(std::move(answer)) {
-        previous_ = SetShellFormDriver([this](TShellForm& form) {
-            if (auto* wizard = dynamic_cast<TDB_Wizard*>(&form)) {
-                started.push_back(wizard->Task);
-                answer_(*wizard);
-            }
-        });
-    }
-    ~WizardAnswer() { SetShellFormDriver(previous_); }
-
-    std::vector<int> started;
-
-private:
-    std::function<void(TDB_Wizard&)> answer_;
-    TShellFormDriver previous_;
-};
 
 // A maintenance task: the start page's "Database backup/maintenance", then
 // item `item` of the maintenance page.

@@ -21,6 +21,7 @@
 #include "platform/win/MessageBox.h"
 #include "shared/RegistryPaths.h"
 #include "tests/app/patients/PatientsTestSupport.h"
+#include "tests/app/shell/FormDriver.h"
 #include "tests/app/shell/StartedProgram.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/support/ScratchFolder.h"
@@ -72,15 +73,7 @@ void Click(TShellForm& form, const char* caption) {
     ADD_FAILURE() << "no button " << caption;
 }
 
-// Runs `drive` on every shell form shown while it is installed.
-class FormDriver {
-public:
-    explicit FormDriver(TShellFormDriver drive) : previous_(SetShellFormDriver(std::move(drive))) {}
-    ~FormDriver() { SetShellFormDriver(previous_); }
-
-private:
-    TShellFormDriver previous_;
-};
+using shelltest::FormDriver;
 
 // A started program with a patient of its own in its fresh database.
 struct StartedProgram : shelltest::StartedProgramWithPatient {
@@ -111,14 +104,6 @@ struct StartedProgram : shelltest::StartedProgramWithPatient {
         options.date = date;
         auto recording = docviewtest::MakeRecording(options);
         return App.Database->StoreTrace(recording.get(), patnum, id, false, 0);
-    }
-
-    void Execute(const std::string& sql) {
-        IBPP::Database db = App.Database->GetDatabase();
-        IBPP::Transaction tr = IBPP::TransactionFactory(db);
-        tr->Start();
-        IBPP::StatementFactory(db, tr)->ExecuteImmediate(sql);
-        tr->Commit();
     }
 
     int64_t QueryInt(const std::string& sql) {

@@ -14,8 +14,10 @@
 #include "platform/win/DropFiles.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/TempFile.h"
+#include "tests/app/patients/SentRecording.h"
 #include "tests/app/shell/StartedProgram.h"
 #include "tests/support/EnvironmentScope.h"
+#include "tests/support/FileText.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/docview/core/TestRecordings.h"
 
@@ -34,21 +36,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using calytest::ReadWholeFile;
+using calytest::SplitLines;
 
 // A composer that writes its arguments (one a line) to "args" and the
 // attached file's bytes to "attachment" in its folder, then exits with
@@ -73,8 +62,8 @@ public:
 
     void ExitWith(int code) { std::ofstream(folder_.Path() / "exit") << code; }
     bool Ran() const { return fs::exists(folder_.Path() / "args"); }
-    std::vector<std::string> Arguments() const { return Lines(ReadFile(folder_.Path() / "args")); }
-    std::string Attachment() const { return ReadFile(folder_.Path() / "attachment"); }
+    std::vector<std::string> Arguments() const { return SplitLines(ReadWholeFile(folder_.Path() / "args")); }
+    std::string Attachment() const { return ReadWholeFile(folder_.Path() / "attachment"); }
     void Forget() {
         fs::remove(folder_.Path() / "args");
         fs::remove(folder_.Path() / "attachment");
@@ -86,58 +75,17 @@ private:
 };
 
 struct StartedProgram : shelltest::StartedProgramWithPatient {
-    explicit StartedProgram(const std::string& name) : StartedProgramWithPatient(name, Patient()) {}
-
-    static PatientRecord Patient() {
-        PatientRecord patient;
-        patient.FirstName = "Ann";
-        patient.LastName = "Berg";
-        patient.Sex = "F";
-        patient.PatientId = "P-17";
-        patient.SetBirthDate(1970, 5, 14);
-        return patient;
-    }
+    explicit StartedProgram(const std::string& name) : StartedProgramWithPatient(name, shelltest::AnnBerg()) {}
 
     // The dropped recording as the current document, with the patient's ID.
     TDataDocument* OpenTrace(const std::string& name) {
-        win::DroppedFiles dropped;
-        dropped.Names = {docviewtest::WriteTestTrace(name).string()};
-        dropped.Point = POINT{40, 60};
-        dropped.InClient = true;
-        App.GetMainWindow()->SendMessage(
-            WM_DROPFILES, reinterpret_cast<WPARAM>(win::CreateDropHandle(dropped)), 0);
-        docviewtest::ProcessEvents();
-        // The user brings it up (off screen nothing is activated by itself).
-        TClyDocManager& manager = *App.GetClyDocManager();
-        OWL::TDocument* last = manager.GetDocList().empty() ? nullptr : manager.GetDocList().back();
-        OWL::TView* view = last ? last->GetViewList() : nullptr;
-        auto* child = view && view->GetWindow()
-                          ? dynamic_cast<OWL::TMDIChild*>(view->GetWindow()->GetParentO())
-                          : nullptr;
-        if (child) {
-            dynamic_cast<OWL::TMDIFrame*>(App.GetMainWindow())->GetClientWindow()->ActivateChild(child);
-            docviewtest::ProcessEvents();
-        }
-        auto* doc = dynamic_cast<TDataDocument*>(manager.GetCurrentRootDoc());
+        DropFiles({docviewtest::WriteTestTrace(name).string()});
+        auto* doc = dynamic_cast<TDataDocument*>(App.GetClyDocManager()->GetCurrentRootDoc());
         if (doc && doc->GetData()) {
             doc->GetData()->PatientId("P-17");
             doc->SetDirty(false);
         }
         return doc;
-    }
-
-    bool Enabled(UINT id) {
-        OWL::TCommandEnabler enabler(id);
-        App.RouteCommandEnable(enabler);
-        return enabler.GetEnabled();
-    }
-
-    void Execute(const std::string& sql) {
-        IBPP::Database db = App.Database->GetDatabase();
-        IBPP::Transaction tr = IBPP::TransactionFactory(db);
-        tr->Start();
-        IBPP::StatementFactory(db, tr)->ExecuteImmediate(sql);
-        tr->Commit();
     }
 
     std::string QueryText(const std::string& sql) {
@@ -190,13 +138,9 @@ TEST(TraceMailTest, TheTraceIsHandedOverAnonymisedAndTheDepartureLogged) {
         EXPECT_EQ(info.st_mode & 0777, 0600u);
 
         // The copy carries the log number for the name and no patient ID.
-        std::istringstream in(composer.Attachment());
-        const std::unique_ptr<RawDataFile> sent = calyra::ReadRecordingStream(in);
+        std::string number;
+        const std::unique_ptr<RawDataFile> sent = patientstest::ReadSentRecording(composer.Attachment(), number);
         ASSERT_NE(sent, nullptr);
-        const std::string number = sent->PatientName();
-        EXPECT_GT(std::atoi(number.c_str()), 0);
-        EXPECT_EQ(number, std::to_string(std::atoi(number.c_str())));
-        EXPECT_STREQ(sent->PatientId(), "");
         EXPECT_EQ(composer.Attachment().find("P-17"), std::string::npos);
         EXPECT_STREQ(sent->Description(), "Clench and open-close test");
 
@@ -351,7 +295,7 @@ TEST(TraceMailTest, AnAttachmentKeepsOnlyTheLastPartOfItsName) {
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(fs::path(path).filename(), "24051401.TRC");
     EXPECT_EQ(fs::path(path).parent_path().parent_path().string() + "/", win::UserTempFolder());
-    EXPECT_EQ(ReadFile(path), "bytes");
+    EXPECT_EQ(ReadWholeFile(path), "bytes");
     calyra::RemoveMailAttachment(path);
     EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
     EXPECT_EQ(calyra::WriteMailAttachment("folder/", "bytes"), "");

@@ -8,6 +8,7 @@
 #include "app/reports/ReportForms.h"
 #include "app/shell/NotifyForm.h"
 #include "platform/win/MessageBox.h"
+#include "tests/app/shell/FormDriver.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QAbstractButton>
@@ -76,15 +77,7 @@ bool Drawn(const QImage& image, const QRect& area) {
     return false;
 }
 
-// Takes the user's place in every modal form while it lives.
-class Driver {
-public:
-    explicit Driver(std::function<void(TShellForm&)> answer) : previous(SetShellFormDriver(std::move(answer))) {}
-    ~Driver() { SetShellFormDriver(previous); }
-
-private:
-    TShellFormDriver previous;
-};
+using Driver = shelltest::FormDriver;
 
 void Click(QAbstractButton* button) {
     ASSERT_NE(button, nullptr);

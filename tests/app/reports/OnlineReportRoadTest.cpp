@@ -20,6 +20,7 @@
 #include "platform/win/TempFile.h"
 #include "tests/app/reports/ReportRoadSupport.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/shell/FormDriver.h"
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QAbstractButton>
@@ -40,14 +41,7 @@ using namespace calyra::reports;
 using testsupport::Misbehaviour;
 using testsupport::ServerService;
 
-class Driver {
-public:
-    explicit Driver(std::function<void(TShellForm&)> answer) : previous(SetShellFormDriver(std::move(answer))) {}
-    ~Driver() { SetShellFormDriver(previous); }
-
-private:
-    TShellFormDriver previous;
-};
+using Driver = shelltest::FormDriver;
 
 TPDFView* PdfViewOf(OWL::TDocument& doc) {
     for (OWL::TDocument* child : doc.GetChildDocs()) {

@@ -22,6 +22,18 @@ using testsupport::ServerService;
 class HttpsDownload : public onlinetest::OnlineTest {
 protected:
     QUrl FileUrl(const QString& path) { return QUrl(Server().BaseUrl() + path); }
+
+    // Asks for a file the server has where the download must fail: nothing
+    // arrives; what went wrong.
+    CallError RefusedDownload() {
+        Server().AddFile("/f", "x");
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        CallError error;
+        EXPECT_FALSE(online::HttpsGet(FileUrl("/f"), sink, {}, nullptr, 100, error));
+        EXPECT_TRUE(sink.data().isEmpty());
+        return error;
+    }
 };
 
 TEST_F(HttpsDownload, FetchesAFileWithProgress) {
@@ -78,24 +90,14 @@ TEST_F(HttpsDownload, RefusesWhatItShouldNotTake) {
 TEST_F(HttpsDownload, ChecksTheCertificateOfEveryServer) {
     for (const auto certificate : {testsupport::ServerCertificate::OtherHost, testsupport::ServerCertificate::UntrustedCa}) {
         Restart(certificate);
-        Server().AddFile("/f", "x");
-        QBuffer sink;
-        sink.open(QIODevice::WriteOnly);
-        CallError error;
-        EXPECT_FALSE(online::HttpsGet(FileUrl("/f"), sink, {}, nullptr, 100, error));
+        const CallError error = RefusedDownload();
         EXPECT_EQ(error.outcome, CallOutcome::TlsError) << error.text;
-        EXPECT_TRUE(sink.data().isEmpty());
     }
 }
 
 TEST_F(HttpsDownload, TheTestAuthorityIsTrustedOnlyWhenAdded) {
     online::ClearTrustedCaCertificates();
-    Server().AddFile("/f", "x");
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
-    CallError error;
-    EXPECT_FALSE(online::HttpsGet(FileUrl("/f"), sink, {}, nullptr, 100, error));
-    EXPECT_EQ(error.outcome, CallOutcome::TlsError);
+    EXPECT_EQ(RefusedDownload().outcome, CallOutcome::TlsError);
 }
 
 // A program that is told through its environment to trust an authority
@@ -104,11 +106,7 @@ TEST_F(HttpsDownload, TheEnvironmentAddsNoAuthority) {
     calytest::EnvironmentScope trust("CALYRA_TRUSTED_CA_FILE",
                                      testsupport::TestReportServer::TestCaFile().toStdString());
     online::ClearTrustedCaCertificates();
-    Server().AddFile("/f", "x");
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
-    CallError error;
-    EXPECT_FALSE(online::HttpsGet(FileUrl("/f"), sink, {}, nullptr, 100, error));
+    const CallError error = RefusedDownload();
     EXPECT_EQ(error.outcome, CallOutcome::TlsError) << error.text;
     CallError soapError;
     EXPECT_EQ(ReportLogin("10001", "secret", &soapError).Status, reportserver::iError);

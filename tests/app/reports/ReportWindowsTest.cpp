@@ -22,6 +22,7 @@
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/BlobStatement.h"
 #include "tests/support/PdfPages.h"
 
 #include <QComboBox>
@@ -223,25 +224,21 @@ protected:
     }
     void AddTrace(int tracenum, int patnum, int day, const std::string& egn,
                   const std::string& mast, const std::string& comment) {
-        IBPP::Transaction tr = IBPP::TransactionFactory(db);
-        tr->Start();
-        IBPP::Blob blob = IBPP::BlobFactory(db, tr);
-        blob->Save("trace");
-        IBPP::Statement st = IBPP::StatementFactory(
-            db, tr,
+        calytest::ExecuteWithBlob(
+            db,
             "insert into TRACE (TRACENUM, DATAEGN, DATAMAST, RECORDDATE, TRACECOMMENT, TRACEDATA, "
-            "TRACEID, PATNUM, DATATSCAN) values (?, ?, ?, ?, ?, ?, ?, ?, 0)");
-        st->Set(1, static_cast<int32_t>(tracenum));
-        // Kinds a trace does not have are NULL, as the program stores them.
-        egn.empty() ? st->SetNull(2) : st->Set(2, egn);
-        mast.empty() ? st->SetNull(3) : st->Set(3, mast);
-        st->Set(4, IBPP::Date(2024, 3, day));
-        st->Set(5, comment);
-        st->Set(6, blob);
-        st->Set(7, "T" + std::to_string(tracenum));
-        st->Set(8, static_cast<int32_t>(patnum));
-        st->Execute();
-        tr->Commit();
+            "TRACEID, PATNUM, DATATSCAN) values (?, ?, ?, ?, ?, ?, ?, ?, 0)",
+            "trace", [&](IBPP::Statement& st, IBPP::Blob& blob) {
+                st->Set(1, static_cast<int32_t>(tracenum));
+                // Kinds a trace does not have are NULL, as the program stores them.
+                egn.empty() ? st->SetNull(2) : st->Set(2, egn);
+                mast.empty() ? st->SetNull(3) : st->Set(3, mast);
+                st->Set(4, IBPP::Date(2024, 3, day));
+                st->Set(5, comment);
+                st->Set(6, blob);
+                st->Set(7, "T" + std::to_string(tracenum));
+                st->Set(8, static_cast<int32_t>(patnum));
+            });
     }
     // The text of the report window that the request opened.
     std::string ShowReport(int kind, const std::string& patientId, bool useDates, int fromDay,

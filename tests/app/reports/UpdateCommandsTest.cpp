@@ -22,7 +22,9 @@
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/support/EnvironmentScope.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestReportServer.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -43,15 +45,6 @@
 #include <fstream>
 #include <sstream>
 
-// Takes the place of the desktop's browser.
-class UpdateUrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    std::vector<std::string> Opened;
-public Q_SLOTS:
-    void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
-};
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,21 +56,8 @@ fs::path OnlineOutput() {
     return folder;
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using calytest::ReadWholeFile;
+using calytest::SplitLines;
 
 void SetValue(const char* name, const std::string* text, int number) {
     HKEY key = nullptr;
@@ -111,9 +91,6 @@ protected:
                               << record_.string() << ".part' '" << record_.string() << "'\n";
         fs::permissions(script, fs::perms::owner_all);
         SetInstallerCommand({script.string()});
-        for (const char* scheme : {"http", "https", "file"}) {
-            QDesktopServices::setUrlHandler(scheme, &urls_, "Open");
-        }
 
         app_ = std::make_unique<CALYRAApp>(shelltest::Arguments());
         app_->InitInstance();
@@ -128,9 +105,6 @@ protected:
         if (app_) {
             EXPECT_TRUE(app_->CanClose());
             app_.reset();
-        }
-        for (const char* scheme : {"http", "https", "file"}) {
-            QDesktopServices::unsetUrlHandler(scheme);
         }
         SetInstallerCommand({});
         online::SetTimeouts({});
@@ -169,7 +143,7 @@ protected:
         while (!fs::exists(record_) && waited.elapsed() < 5000) {
             QThread::msleep(10);
         }
-        return fs::exists(record_) ? ReadText(record_) : std::string();
+        return fs::exists(record_) ? ReadWholeFile(record_) : std::string();
     }
     std::string StatusText() const {
         return app_->StatusBar && app_->StatusBar->GetText() ? app_->StatusBar->GetText() : "";
@@ -189,7 +163,7 @@ protected:
     updatestest::TestUpdateKey key_{environment_.Folder()};
     testsupport::TestReportServer server_;
     win::MessageBoxRecorder boxes_;
-    UpdateUrlCatcher urls_;
+    calytest::UrlCatcher urls_{"http", "https", "file"};
     std::unique_ptr<CALYRAApp> app_;
     fs::path record_;
     std::string control_;
@@ -204,12 +178,12 @@ TEST_F(UpdateCommandsTest, GoodUpdateGoesToTheInstallerAndTheProgramCloses) {
     app_->CheckForProgramUpdate(true);
     WaitForUpdates();
     EXPECT_TRUE(restartShown_);
-    const std::vector<std::string> args = Lines(Installed());
+    const std::vector<std::string> args = SplitLines(Installed());
     ASSERT_EQ(args.size(), 3u) << "the signed manifest, its signature and the package";
-    EXPECT_EQ(QByteArray::fromStdString(ReadText(args[0])),
+    EXPECT_EQ(QByteArray::fromStdString(ReadWholeFile(args[0])),
               updatestest::ProgramManifest("99.0", "calyra.deb", package_));
-    EXPECT_EQ(ReadText(args[1]).size(), 64u);
-    EXPECT_EQ(QByteArray::fromStdString(ReadText(args[2])), package_);
+    EXPECT_EQ(ReadWholeFile(args[1]).size(), 64u);
+    EXPECT_EQ(QByteArray::fromStdString(ReadWholeFile(args[2])), package_);
     EXPECT_EQ(fs::path(args[2]).parent_path(), environment_.Folder() / ("calyra-" + std::to_string(getuid())) / "updates");
     EXPECT_EQ(ReadUpdateSettings().LastUpdate, FormatDay(calyra::TodayDayNumber()));
     EXPECT_TRUE(ReadUpdateRestartFlag()) << "the next start shows what is new";
@@ -227,9 +201,9 @@ TEST_F(UpdateCommandsTest, UpdateOnExitInstallsWhenTheProgramEnds) {
     EXPECT_FALSE(fs::exists(record_));
     EXPECT_TRUE(app_->CanClose());
     app_.reset();
-    const std::vector<std::string> args = Lines(Installed());
+    const std::vector<std::string> args = SplitLines(Installed());
     ASSERT_EQ(args.size(), 3u);
-    EXPECT_EQ(QByteArray::fromStdString(ReadText(args[2])), package_);
+    EXPECT_EQ(QByteArray::fromStdString(ReadWholeFile(args[2])), package_);
     for (const std::string& file : args) {
         fs::remove(file);
     }
@@ -304,7 +278,7 @@ TEST_F(UpdateCommandsTest, UpToDateProgramThenNewDocumentation) {
     EXPECT_EQ(boxes_.Boxes()[0].text, "A new guide is here. Open it?");
     EXPECT_TRUE(app_->ShowWebDocs);
     const fs::path guide = fs::path(app_->WebDocumentsFolder) / "Guide.pdf";
-    EXPECT_EQ(ReadText(guide), "%PDF new guide");
+    EXPECT_EQ(ReadWholeFile(guide), "%PDF new guide");
     ASSERT_EQ(urls_.Opened.size(), 1u);
     EXPECT_EQ(urls_.Opened[0], QUrl::fromLocalFile(QString::fromStdString(fs::canonical(guide).string())).toString().toStdString());
 }
@@ -451,8 +425,7 @@ TEST_F(UpdateCommandsTest, WhatsNewShowsOnceInTheWebPageWindow) {
 TEST(WebPageTest, PlacementCaptionAndAddresses) {
     docviewtest::EnsureQtApp();
     EXPECT_EQ(TWebPage::Placement(1000, 600), QRect(25, 15, 950, 570));
-    UpdateUrlCatcher urls;
-    QDesktopServices::setUrlHandler("https", &urls, "Open");
+    calytest::UrlCatcher urls{"https"};
     QPointer<TWebPage> page = new TWebPage(nullptr, "");
     EXPECT_EQ(page->windowTitle(), "Current Halvorstead Events");
     page->ShowPage("https://example.org/events");
@@ -463,9 +436,7 @@ TEST(WebPageTest, PlacementCaptionAndAddresses) {
     page->ShowPage("/no/such/page.htm");
     docviewtest::ProcessEvents();
     EXPECT_FALSE(page) << "an unreachable address closes the window";
-    QDesktopServices::unsetUrlHandler("https");
 }
 
 } // namespace
 
-#include "UpdateCommandsTest.moc"

@@ -30,11 +30,6 @@ namespace {
 
 class FactorySettingsTest : public SettingsWorld {
 protected:
-    std::unique_ptr<CALYRAApp> MakeApp() const {
-        calyra::TProgramArguments args;
-        args.Argv = {(ProgramDir / "Calyra").string()};
-        return std::make_unique<CALYRAApp>(args);
-    }
     static fs::path Shipped(const char* name) {
         return fs::path(std::getenv("CALYRA_SOURCE_DIR")) / "app/settings/factory" / name;
     }

@@ -79,20 +79,11 @@ std::shared_ptr<TPreset> EMGPreset(int id, const std::string& name) {
     return preset;
 }
 
-std::string OutputFolder() {
-    const char* root = std::getenv("CALYRA_TEST_OUTPUT");
-    const std::string folder = std::string(root ? root : ".") + "/settings";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 class PresetBarTest : public SettingsWorld {
 protected:
     void SetUp() override {
         SettingsWorld::SetUp();
-        calyra::TProgramArguments args;
-        args.Argv = {(ProgramDir / "Calyra").string()};
-        App = std::make_unique<CALYRAApp>(args);
+        App = MakeApp();
         using win::MenuItemTemplate;
         App->GetResources().AddMenu(
             kRecordMenu,

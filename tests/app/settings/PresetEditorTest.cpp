@@ -85,20 +85,11 @@ void Click(OWL::TButton* button) {
     button->Click();
 }
 
-std::string OutputFolder() {
-    const char* root = std::getenv("CALYRA_TEST_OUTPUT");
-    const std::string folder = std::string(root ? root : ".") + "/settings";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 class PresetEditorTest : public SettingsWorld {
 protected:
     void SetUp() override {
         SettingsWorld::SetUp();
-        calyra::TProgramArguments args;
-        args.Argv = {(ProgramDir / "Calyra").string()};
-        App = std::make_unique<CALYRAApp>(args);
+        App = MakeApp();
     }
     void TearDown() override {
         App.reset();

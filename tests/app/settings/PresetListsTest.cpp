@@ -30,11 +30,6 @@ std::string PresetSection(const std::string& name, const std::string& channels, 
 
 class PresetListsTest : public SettingsWorld {
 protected:
-    std::unique_ptr<CALYRAApp> MakeApp() const {
-        calyra::TProgramArguments args;
-        args.Argv = {(ProgramDir / "Calyra").string()};
-        return std::make_unique<CALYRAApp>(args);
-    }
     std::unique_ptr<VCL::TIniFile> Ini(const std::string& text) const {
         const auto path = Root / "lists.ini";
         std::ofstream(path, std::ios::binary) << text;

@@ -270,9 +270,7 @@ TEST_F(RegistryScriptTest, UpdateFileIsImportedBeforeTheSettingsAreReadAndThenDe
                 "[HKEY_CURRENT_USER\\Software\\Halvorstead\\Calyra\\CALYRA.INI\\CALYRA]\r\n"
                 "\"WebPage\"=\"https://example.org/new\"\r\n\r\n");
     win::MessageBoxRecorder boxes;
-    calyra::TProgramArguments args;
-    args.Argv = {(ProgramDir / "Calyra").string()};
-    CALYRAApp app(args);
+    CALYRAApp app(ProgramArguments());
     EXPECT_EQ(app.WebPage, "https://example.org/new");
     EXPECT_FALSE(fs::exists(UpdateFile()));
     EXPECT_EQ(boxes.Count(), 0u);
@@ -322,9 +320,7 @@ TEST_F(RegistryScriptTest, RefusedUpdateFilesImportNothingStayAndAreNamedInAMess
     fs::remove(UpdateFile());
     WriteUpdate(UpdateFile(), good + "junk\r\n");
     win::MessageBoxRecorder boxes;
-    calyra::TProgramArguments args;
-    args.Argv = {(ProgramDir / "Calyra").string()};
-    CALYRAApp app(args);
+    CALYRAApp app(ProgramArguments());
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_NE(boxes.Boxes()[0].text.find("line 6"), std::string::npos);
     EXPECT_EQ(app.WebPage, "https://example.org/old");
@@ -379,9 +375,7 @@ TEST_F(RegistryScriptTest, ExportFormTakesItsFileNameAndGroups) {
 }
 
 TEST_F(RegistryScriptTest, ExportCommandWritesThePrivateFileOrSaysWhyNot) {
-    calyra::TProgramArguments args;
-    args.Argv = {(ProgramDir / "Calyra").string()};
-    CALYRAApp app(args);
+    CALYRAApp app(ProgramArguments());
     const fs::path target = Root / "out" / "moved";
     fs::create_directories(target.parent_path());
     auto previous = calyra::SetSettingsFormDriver([&](calyra::TSettingsForm& form) {

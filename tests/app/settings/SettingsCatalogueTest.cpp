@@ -26,11 +26,6 @@ const std::string kZQVKey = "Software\\Halvorstead\\Calyra\\CALYRAZQV.INI";
 
 class SettingsCatalogueTest : public SettingsWorld {
 protected:
-    std::unique_ptr<CALYRAApp> MakeApp() const {
-        calyra::TProgramArguments args;
-        args.Argv = {(ProgramDir / "Calyra").string()};
-        return std::make_unique<CALYRAApp>(args);
-    }
     std::unique_ptr<VCL::TIniFile> IniWith(const std::string& text) const {
         const fs::path path = Root / "direct.ini";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

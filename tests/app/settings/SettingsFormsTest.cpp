@@ -15,6 +15,7 @@
 #include "platform/win/WinMessages.h"
 #include "shared/RegistryPaths.h"
 #include "tests/app/settings/SettingsTestSupport.h"
+#include "tests/app/shell/CommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -75,14 +76,7 @@ int DarkPixels(const QImage& picture, const QWidget& dialog, const QWidget& chil
     return dark;
 }
 
-class SettingsFormsTest : public SettingsWorld {
-protected:
-    std::unique_ptr<CALYRAApp> MakeApp() const {
-        calyra::TProgramArguments args;
-        args.Argv = {(ProgramDir / "Calyra").string()};
-        return std::make_unique<CALYRAApp>(args);
-    }
-};
+class SettingsFormsTest : public SettingsWorld {};
 
 TEST_F(SettingsFormsTest, PreferencesTakeTheFormsValuesOnlyOnOk) {
     auto app = MakeApp();
@@ -269,17 +263,9 @@ TEST_F(SettingsFormsTest, StockCommentsAreAddedWithinTheLimit) {
 }
 
 // A window that records the commands it is sent and posted.
-class CommandRecorder : public OWL::TWindow {
+class CommandRecorder : public shelltest::CommandRecorder {
 public:
-    CommandRecorder() : OWL::TWindow(nullptr, "commands") {}
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_COMMAND) {
-            Commands.push_back(static_cast<int>(wParam));
-            return 0;
-        }
-        return OWL::TWindow::WindowProc(msg, wParam, lParam);
-    }
-    std::vector<int> Commands;
+    CommandRecorder() : shelltest::CommandRecorder(nullptr, "commands") {}
 };
 
 TEST_F(SettingsFormsTest, EditListRunsTheListEditorAndAsksForTheCommentAgain) {

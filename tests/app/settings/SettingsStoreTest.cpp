@@ -38,11 +38,6 @@ constexpr const char* kDamagedText =
 
 class SettingsStoreTest : public SettingsWorld {
 protected:
-    std::unique_ptr<CALYRAApp> MakeApp() const {
-        calyra::TProgramArguments args;
-        args.Argv = {(ProgramDir / "Calyra").string()};
-        return std::make_unique<CALYRAApp>(args);
-    }
     // An INI file outside the installation, read directly.
     std::unique_ptr<VCL::TIniFile> IniWith(const std::string& text) const {
         const fs::path path = Root / "direct.ini";

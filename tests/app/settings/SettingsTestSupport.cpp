@@ -1,7 +1,9 @@
 #include "tests/app/settings/SettingsTestSupport.h"
 
+#include "app/shell/CALYRAApp.h"
 #include "platform/owl/Application.h"
 #include "shared/RegistryPaths.h"
+#include "tests/support/QtApp.h"
 
 #include <QApplication>
 
@@ -15,14 +17,7 @@ namespace settingstest {
 namespace fs = std::filesystem;
 
 void SettingsWorld::SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "settings_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        // Lives until the process ends: destroying it among the static
-        // objects at exit would come too late for Qt.
-        new QApplication(argc, argv);
-    }
+    calytest::EnsureQApplication("settings_tests");
     OWL::InstallQtServices();
 }
 
@@ -61,6 +56,23 @@ void SettingsWorld::TearDown() {
         unsetenv("XDG_RUNTIME_DIR");
     }
     fs::remove_all(Root);
+}
+
+calyra::TProgramArguments SettingsWorld::ProgramArguments() const {
+    calyra::TProgramArguments args;
+    args.Argv = {(ProgramDir / "Calyra").string()};
+    return args;
+}
+
+std::unique_ptr<CALYRAApp> SettingsWorld::MakeApp() const {
+    return std::make_unique<CALYRAApp>(ProgramArguments());
+}
+
+std::string SettingsWorld::OutputFolder() {
+    const char* root = std::getenv("CALYRA_TEST_OUTPUT");
+    const std::string folder = std::string(root ? root : ".") + "/settings";
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 void SettingsWorld::WriteProgramFile(const std::string& name, const std::string& text) const {

@@ -5,13 +5,17 @@
 // user's data folder and the working folder, all in a temporary folder and
 // all put back afterwards.
 
+#include "app/shell/ProgramArguments.h"
 #include "platform/win/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+
+class CALYRAApp;
 
 namespace settingstest {
 
@@ -23,6 +27,14 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+
+    // The arguments of the program started from the installation folder, and
+    // an application object made with them.
+    calyra::TProgramArguments ProgramArguments() const;
+    std::unique_ptr<CALYRAApp> MakeApp() const;
+
+    // $CALYRA_TEST_OUTPUT/settings (created), for the pictures the tests save.
+    static std::string OutputFolder();
 
     // Writes `text` as the file `name` of the installation folder.
     void WriteProgramFile(const std::string& name, const std::string& text) const;

@@ -7,12 +7,9 @@
 #include "platform/owl/Frame.h"
 #include "shared/RegistryPaths.h"
 #include "tests/app/settings/SettingsTestSupport.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <gtest/gtest.h>
-
-#include <QDesktopServices>
-#include <QObject>
-#include <QUrl>
 
 #include <memory>
 #include <string>
@@ -20,41 +17,24 @@
 
 using settingstest::SettingsWorld;
 
-// Takes the place of the browser: keeps every address it is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    std::vector<std::string> Opened;
-public Q_SLOTS:
-    void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
-};
-
 namespace {
 
 class WeeklyWebPageTest : public SettingsWorld {
 protected:
     void SetUp() override {
         SettingsWorld::SetUp();
-        for (const char* scheme : {"http", "https", "file", "ftp"}) {
-            QDesktopServices::setUrlHandler(scheme, &catcher_, "Open");
-        }
-        calyra::TProgramArguments args;
-        args.Argv = {(ProgramDir / "Calyra").string()};
-        app_ = std::make_unique<CALYRAApp>(args);
+        app_ = MakeApp();
         app_->WebPage = "https://example.org/events";
         app_->ShowWebPage = true;
     }
     void TearDown() override {
         app_.reset();
-        for (const char* scheme : {"http", "https", "file", "ftp"}) {
-            QDesktopServices::unsetUrlHandler(scheme);
-        }
         SettingsWorld::TearDown();
     }
     void GiveMDIFrame() { delete app_->SetMainWindow(new OWL::TMDIFrame("Calyra", OWL::TResId())); }
 
     const std::string infoKey_ = RegistryRootKey + InfoSubKey;
-    UrlCatcher catcher_;
+    calytest::UrlCatcher catcher_{"http", "https", "file", "ftp"};
     std::unique_ptr<CALYRAApp> app_;
 };
 
@@ -95,4 +75,3 @@ TEST_F(WeeklyWebPageTest, OnlyWebAddressesAreOpened) {
 
 } // namespace
 
-#include "WeeklyWebPageTest.moc"

@@ -12,12 +12,11 @@
 #include "platform/winmm/PlaySound.h"
 #include "tests/app/shell/PictureFixtures.h"
 #include "tests/app/shell/StartedProgram.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
-#include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -29,15 +28,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Takes the place of the browser: keeps every address it is asked to open.
-class AboutUrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    std::vector<std::string> Opened;
-public Q_SLOTS:
-    void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
-};
 
 namespace {
 
@@ -218,22 +208,17 @@ TEST_F(AboutFormTest, TheAboutCommandShowsHowTheDatabaseIsReachedAndOkCloses) {
 }
 
 TEST_F(AboutFormTest, TheWebAddressOpensOnlyAsAWebPage) {
-    AboutUrlCatcher catcher;
-    const char* schemes[] = {"http", "https", "file", "ftp", "javascript", "mailto"};
-    for (const char* scheme : schemes) {
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "Open");
-    }
     TAboutForm& form = Form(QDate(2026, 6, 10));
-    QTest::mouseClick(form.WebsiteURL, Qt::LeftButton);
-    for (const char* address : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)",
-                                "ftp://files.example/x", "mailto:someone@example.com", "https://"}) {
-        form.WebsiteURL->setText(QString::fromLatin1(address));
-        form.WebsiteURLClick();
+    {
+        calytest::UrlCatcher catcher{"http", "https", "file", "ftp", "javascript", "mailto"};
+        QTest::mouseClick(form.WebsiteURL, Qt::LeftButton);
+        for (const char* address : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)",
+                                    "ftp://files.example/x", "mailto:someone@example.com", "https://"}) {
+            form.WebsiteURL->setText(QString::fromLatin1(address));
+            form.WebsiteURLClick();
+        }
+        EXPECT_EQ(catcher.Opened, (std::vector<std::string>{"https://www.halvorstead.com/"}));
     }
-    for (const char* scheme : schemes) {
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    EXPECT_EQ(catcher.Opened, (std::vector<std::string>{"https://www.halvorstead.com/"}));
 
     // The link lights up under the mouse and goes back when it leaves.
     const QColor normal = form.WebsiteURL->palette().color(QPalette::WindowText);
@@ -245,4 +230,3 @@ TEST_F(AboutFormTest, TheWebAddressOpensOnlyAsAWebPage) {
 
 } // namespace
 
-#include "AboutFormTest.moc"

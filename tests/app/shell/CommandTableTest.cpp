@@ -14,10 +14,9 @@
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QObject>
 #include <QUrl>
 #include <QWidget>
 
@@ -30,19 +29,7 @@
 #include <string>
 #include <vector>
 
-// Takes the place of the browser and the file manager: keeps every address
-// it is asked to open.
-class ShellUrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    std::vector<std::string> Opened;
-public Q_SLOTS:
-    void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
-};
-
 namespace {
-
-constexpr const char* kSchemes[] = {"http", "https", "file", "ftp"};
 
 // A program started with a recording on its command line: the main frame,
 // the document manager and the recording's first view, no splash.
@@ -50,9 +37,6 @@ class CommandTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         docviewtest::EnsureQtApp();
-        for (const char* scheme : kSchemes) {
-            QDesktopServices::setUrlHandler(scheme, &urls_, "Open");
-        }
         const auto trace = docviewtest::WriteTestTrace("command-table");
         app_ = std::make_unique<CALYRAApp>(shelltest::Arguments({trace.string()}));
         app_->InitInstance();
@@ -63,9 +47,6 @@ protected:
     }
     void TearDown() override {
         app_.reset();
-        for (const char* scheme : kSchemes) {
-            QDesktopServices::unsetUrlHandler(scheme);
-        }
         TScanActive(false);
     }
 
@@ -73,7 +54,8 @@ protected:
 
     shelltest::ProgramEnvironment environment_{"command-table"};
     win::MessageBoxRecorder boxes_;
-    ShellUrlCatcher urls_;
+    // Takes the place of the browser and the file manager.
+    calytest::UrlCatcher urls_{"http", "https", "file", "ftp"};
     std::unique_ptr<CALYRAApp> app_;
 };
 
@@ -278,4 +260,3 @@ TEST_F(CommandTableTest, StayOnTopTogglesItsCheckMarkAndTheWindowOnlyWithTheLink
 
 } // namespace
 
-#include "CommandTableTest.moc"

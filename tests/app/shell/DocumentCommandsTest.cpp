@@ -59,37 +59,9 @@ struct StartedProgram : shelltest::StartedProgramWithPatient {
         return patient;
     }
 
-    void Drop(const std::vector<std::string>& files) {
-        win::DroppedFiles dropped;
-        dropped.Names = files;
-        dropped.Point = POINT{40, 60};
-        dropped.InClient = true;
-        App.GetMainWindow()->SendMessage(
-            WM_DROPFILES, reinterpret_cast<WPARAM>(win::CreateDropHandle(dropped)), 0);
-        docviewtest::ProcessEvents();
-        // The user brings the last one up (off screen nothing is activated by itself).
-        OWL::TDocument* last =
-            Manager().GetDocList().empty() ? nullptr : Manager().GetDocList().back();
-        OWL::TView* view = last ? last->GetViewList() : nullptr;
-        auto* child = view && view->GetWindow()
-                          ? dynamic_cast<OWL::TMDIChild*>(view->GetWindow()->GetParentO())
-                          : nullptr;
-        if (child) {
-            dynamic_cast<OWL::TMDIFrame*>(App.GetMainWindow())
-                ->GetClientWindow()
-                ->ActivateChild(child);
-            docviewtest::ProcessEvents();
-        }
-    }
+    void Drop(const std::vector<std::string>& files) { DropFiles(files); }
 
     TClyDocManager& Manager() { return *App.GetClyDocManager(); }
-
-    // Whether the command shows enabled (asked as a menu asks).
-    bool Enabled(UINT id) {
-        OWL::TCommandEnabler enabler(id);
-        App.RouteCommandEnable(enabler);
-        return enabler.GetEnabled();
-    }
 };
 
 // The file of a recording written for a test.

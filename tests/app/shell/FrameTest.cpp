@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
+#include <functional>
+
 namespace {
 
 std::string Hint(const TCALYRAMDIFrame& frame, UINT id, OWL::THintText kind) {
@@ -25,6 +27,37 @@ std::string Hint(const TCALYRAMDIFrame& frame, UINT id, OWL::THintText kind) {
     const int length = frame.GetHintText(id, buffer, sizeof buffer, kind);
     return length ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
 }
+
+// The program started in a private world of its own, with its main frame;
+// the message boxes it shows are recorded.
+template <class App = CALYRAApp>
+struct RunningProgram {
+    // `prepare` sees the application before its main window is made.
+    explicit RunningProgram(const std::string& world, int cmdShow = 1,
+                            const std::function<void(CALYRAApp&)>& prepare = {})
+        : environment((docviewtest::EnsureQtApp(), world)), app(shelltest::Arguments({}, cmdShow)) {
+        if (prepare) {
+            prepare(app);
+        }
+        app.InitInstance();
+        frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    }
+
+    OWL::TMDIClient& Client() { return *frame->GetClientWindow(); }
+
+    // A created child of the client window showing `view`.
+    template <class Child = CALYRAMDIChild>
+    Child* AddChild(const char* title, OWL::TWindow* view) {
+        auto* child = new Child(Client(), title, view, false, &app);
+        EXPECT_TRUE(child->Create());
+        return child;
+    }
+
+    shelltest::ProgramEnvironment environment;
+    win::MessageBoxRecorder boxes;
+    App app;
+    TCALYRAMDIFrame* frame = nullptr;
+};
 
 // A window that records the messages it is sent.
 class RecordingWindow : public OWL::TWindow {
@@ -45,14 +78,12 @@ public:
 };
 
 TEST(FrameTest, HintsComeFromTheMenuAndTheCommandsString) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("frame-hints");
-    win::MessageBoxRecorder boxes;
-    CALYRAApp app(shelltest::Arguments());
-    app.GetResources().AddString(141, "Open a patient trace\nOpen a file");
-    app.GetResources().AddString(124, "Choose the fonts");
-    app.InitInstance();
-    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    RunningProgram program("frame-hints", 1, [](CALYRAApp& app) {
+        app.GetResources().AddString(141, "Open a patient trace\nOpen a file");
+        app.GetResources().AddString(124, "Choose the fonts");
+    });
+    CALYRAApp& app = program.app;
+    TCALYRAMDIFrame* frame = program.frame;
     ASSERT_NE(frame, nullptr);
 
     EXPECT_EQ(Hint(*frame, 141, OWL::htStatus), "Patient List"); // "&Patient List..."
@@ -70,11 +101,8 @@ TEST(FrameTest, HintsComeFromTheMenuAndTheCommandsString) {
 }
 
 TEST(FrameTest, ThePlaceOnTheScreenIsRememberedUnlessPartlyOffIt) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("frame-place");
-    win::MessageBoxRecorder boxes;
-    CALYRAApp app(shelltest::Arguments({}, SW_SHOWMINIMIZED));
-    app.InitInstance();
+    RunningProgram program("frame-place", SW_SHOWMINIMIZED);
+    CALYRAApp& app = program.app;
     OWL::TFrameWindow* frame = app.GetMainWindow();
     frame->ShowWindow(SW_RESTORE);
     docviewtest::ProcessEvents();
@@ -92,15 +120,11 @@ TEST(FrameTest, ThePlaceOnTheScreenIsRememberedUnlessPartlyOffIt) {
 }
 
 TEST(FrameTest, AChildPassesTheLinkMessagesOnToItsView) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("frame-child");
-    win::MessageBoxRecorder boxes;
-    CALYRAApp app(shelltest::Arguments());
-    app.InitInstance();
-    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    RunningProgram program("frame-child");
+    CALYRAApp& app = program.app;
+    TCALYRAMDIFrame* frame = program.frame;
     auto* view = new RecordingWindow;
-    auto* child = new CALYRAMDIChild(*frame->GetClientWindow(), "View", view, false, &app);
-    ASSERT_TRUE(child->Create());
+    auto* child = program.AddChild("View", view);
     docviewtest::ProcessEvents();
     view->Received.clear(); // what its activation brought
 
@@ -165,21 +189,16 @@ std::unique_ptr<TDataDocument> EMGRecording() {
 }
 
 TEST(FrameTest, WhileTheTScanLinkIsUpTheNewlyActiveRecordingsEMGSweepIsActivated) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("frame-link-activate");
-    win::MessageBoxRecorder boxes;
-    CALYRAApp app(shelltest::Arguments());
-    app.InitInstance();
-    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
-    OWL::TMDIClient& client = *frame->GetClientWindow();
+    RunningProgram program("frame-link-activate");
+    CALYRAApp& app = program.app;
+    TCALYRAMDIFrame* frame = program.frame;
+    OWL::TMDIClient& client = program.Client();
     const std::unique_ptr<TDataDocument> firstDoc = EMGRecording();
     const std::unique_ptr<TDataDocument> secondDoc = EMGRecording();
     auto* first = new ActivationNotingSweep(*firstDoc);
     auto* second = new ActivationNotingSweep(*secondDoc);
-    auto* firstChild = new CALYRAMDIChild(client, "EMG Sweep", first, false, &app);
-    auto* secondChild = new CALYRAMDIChild(client, "EMG Sweep", second, false, &app);
-    ASSERT_TRUE(firstChild->Create());
-    ASSERT_TRUE(secondChild->Create());
+    auto* firstChild = program.AddChild("EMG Sweep", first);
+    auto* secondChild = program.AddChild("EMG Sweep", second);
     client.ActivateChild(secondChild);
     docviewtest::ProcessEvents();
     first->Activations.clear();
@@ -206,23 +225,18 @@ TEST(FrameTest, WhileTheTScanLinkIsUpTheNewlyActiveRecordingsEMGSweepIsActivated
 }
 
 TEST(FrameTest, AnActivatedChildAsksItsViewToRealiseItsPalette) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("frame-activate");
-    win::MessageBoxRecorder boxes;
-    CALYRAApp app(shelltest::Arguments());
-    app.InitInstance();
-    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    RunningProgram program("frame-activate");
+    CALYRAApp& app = program.app;
+    TCALYRAMDIFrame* frame = program.frame;
     auto* first = new RecordingWindow;
     auto* second = new RecordingWindow;
-    auto* firstChild = new CALYRAMDIChild(*frame->GetClientWindow(), "First", first, false, &app);
-    auto* secondChild = new CALYRAMDIChild(*frame->GetClientWindow(), "Second", second, false, &app);
-    ASSERT_TRUE(firstChild->Create());
-    ASSERT_TRUE(secondChild->Create());
+    auto* firstChild = program.AddChild("First", first);
+    program.AddChild("Second", second);
     docviewtest::ProcessEvents();
     first->Received.clear();
     second->Received.clear();
 
-    frame->GetClientWindow()->ActivateChild(firstChild);
+    program.Client().ActivateChild(firstChild);
     docviewtest::ProcessEvents();
     ASSERT_FALSE(first->Received.empty());
     EXPECT_EQ(first->Received.front().msg, calyra::kMsgRealizePalette);
@@ -250,15 +264,10 @@ public:
 };
 
 TEST(FrameTest, WhilePrintingAllAChildPaintsItsViewAndMayGrowBeyondTheScreen) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("frame-print-all");
-    win::MessageBoxRecorder boxes;
-    CALYRAApp app(shelltest::Arguments());
-    app.InitInstance();
-    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    RunningProgram program("frame-print-all");
+    CALYRAApp& app = program.app;
     auto* view = new PaintCountingWindow;
-    auto* child = new CALYRAMDIChild(*frame->GetClientWindow(), "View", view, false, &app);
-    ASSERT_TRUE(child->Create());
+    auto* child = program.AddChild("View", view);
     docviewtest::ProcessEvents();
     view->Paints = 0;
 
@@ -306,17 +315,10 @@ TEST(FrameTest, WhilePrintingAllAChildPaintsItsViewAndMayGrowBeyondTheScreen) {
 }
 
 TEST(FrameTest, ARecordChildCannotBeSizedMinimizedMaximizedClosedOrDragged) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("frame-record-child");
-    win::MessageBoxRecorder boxes;
-    CALYRAApp app(shelltest::Arguments());
-    app.InitInstance();
-    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
-    OWL::TMDIClient& client = *frame->GetClientWindow();
-    auto* ordinary = new CALYRAMDIChild(client, "View", new RecordingWindow, false, &app);
-    auto* record = new RecordMDIChild(client, "Recording", new RecordingWindow, false, &app);
-    ASSERT_TRUE(ordinary->Create());
-    ASSERT_TRUE(record->Create());
+    RunningProgram program("frame-record-child");
+    CALYRAApp& app = program.app;
+    auto* ordinary = program.AddChild("View", new RecordingWindow);
+    auto* record = program.AddChild<RecordMDIChild>("Recording", new RecordingWindow);
     docviewtest::ProcessEvents();
 
     EXPECT_EQ(record->Attr.Style & (WS_SYSMENU | WS_MAXIMIZEBOX | WS_MINIMIZEBOX), 0u);
@@ -349,22 +351,16 @@ TEST(FrameTest, ARecordChildCannotBeSizedMinimizedMaximizedClosedOrDragged) {
 }
 
 TEST(FrameTest, CloseAllViewsLeavesTheRecordingsOwnWindows) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("frame-close-all");
-    win::MessageBoxRecorder boxes;
-    CALYRAApp app(shelltest::Arguments());
-    app.InitInstance();
-    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
-    OWL::TMDIClient& client = *frame->GetClientWindow();
-    auto* ordinary = new CALYRAMDIChild(client, "View", new RecordingWindow, false, &app);
-    auto* record = new RecordMDIChild(client, "Recording", new RecordingWindow, false, &app);
-    ASSERT_TRUE(ordinary->Create());
-    ASSERT_TRUE(record->Create());
+    RunningProgram program("frame-close-all");
+    CALYRAApp& app = program.app;
+    TCALYRAMDIFrame* frame = program.frame;
+    program.AddChild("View", new RecordingWindow);
+    auto* record = program.AddChild<RecordMDIChild>("Recording", new RecordingWindow);
     docviewtest::ProcessEvents();
 
     frame->SendMessage(WM_COMMAND, OWL::CM_CLOSECHILDREN);
     docviewtest::ProcessEvents();
-    const std::vector<OWL::TMDIChild*> left = client.GetMDIChildren();
+    const std::vector<OWL::TMDIChild*> left = program.Client().GetMDIChildren();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front(), record);
     EXPECT_TRUE(record->IsWindow());
@@ -372,12 +368,9 @@ TEST(FrameTest, CloseAllViewsLeavesTheRecordingsOwnWindows) {
 }
 
 TEST(FrameTest, TheEndOfTheSessionInstallsNoUpdateAtExit) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("frame-query-end");
-    win::MessageBoxRecorder boxes;
-    CALYRAApp app(shelltest::Arguments());
-    app.InitInstance();
-    auto* frame = dynamic_cast<TCALYRAMDIFrame*>(app.GetMainWindow());
+    RunningProgram program("frame-query-end");
+    CALYRAApp& app = program.app;
+    TCALYRAMDIFrame* frame = program.frame;
     app.InstallUpdateAtExit = true;
     EXPECT_EQ(frame->SendMessage(WM_QUERYENDSESSION, 0, 0), TRUE);
     EXPECT_FALSE(app.InstallUpdateAtExit);
@@ -404,11 +397,8 @@ const OWL::TResponseTable<ObservedDropApp> ObservedDropApp::ResponseTable{
     {&CALYRAApp::ResponseTable}, {OWL::OnMessage(WM_DROPFILES, &ObservedDropApp::EvDrop)}};
 
 TEST(FrameTest, FilesDroppedOnTheClientGoToTheFrame) {
-    docviewtest::EnsureQtApp();
-    shelltest::ProgramEnvironment environment("frame-client-drop");
-    win::MessageBoxRecorder boxes;
-    ObservedDropApp app(shelltest::Arguments());
-    app.InitInstance();
+    RunningProgram<ObservedDropApp> program("frame-client-drop");
+    ObservedDropApp& app = program.app;
     OWL::TWindow* client = app.GetMainWindow()->GetClientWindow();
     ASSERT_NE(dynamic_cast<CALYRAMDIClient*>(client), nullptr);
     client->SendMessage(WM_DROPFILES, 1234, 0);

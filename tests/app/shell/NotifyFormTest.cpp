@@ -4,6 +4,7 @@
 #include "app/shell/NotifyForm.h"
 
 #include "platform/owl/Window.h"
+#include "tests/app/shell/CommandRecorder.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
 
@@ -20,19 +21,11 @@
 namespace {
 
 // A window that keeps the commands posted to it.
-class CommandTarget : public OWL::TWindow {
+class CommandTarget : public shelltest::CommandRecorder {
 public:
-    CommandTarget() : OWL::TWindow(nullptr, "Target", &shelltest::ProgramModule()) {
+    CommandTarget() : shelltest::CommandRecorder(nullptr, "Target", &shelltest::ProgramModule()) {
         Attr.Style = WS_OVERLAPPEDWINDOW;
     }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_COMMAND) {
-            Commands.push_back(static_cast<int>(wParam));
-            return 0;
-        }
-        return OWL::TWindow::WindowProc(msg, wParam, lParam);
-    }
-    std::vector<int> Commands;
 };
 
 class NotifyFormTest : public ::testing::Test {

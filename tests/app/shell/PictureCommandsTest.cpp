@@ -47,11 +47,6 @@ struct PictureProgram : shelltest::StartedProgramWithPatient {
     OWL::TMDIClient& Client() {
         return *dynamic_cast<OWL::TMDIFrame*>(App.GetMainWindow())->GetClientWindow();
     }
-    bool Enabled(UINT id) {
-        OWL::TCommandEnabler enabler(id);
-        App.RouteCommandEnable(enabler);
-        return enabler.GetEnabled();
-    }
     std::vector<TImageDocument*> ImageDocuments() {
         std::vector<TImageDocument*> found;
         for (OWL::TDocument* doc : App.GetClyDocManager()->GetDocList()) {

@@ -31,16 +31,20 @@ std::filesystem::path OutputDir() {
     return dir;
 }
 
+// Paints the upper half of `client` red and its lower half blue.
+void PaintHalves(OWL::TDC& dc, const OWL::TRect& client) {
+    OWL::TBrush red(OWL::TColor(255, 0, 0));
+    OWL::TBrush blue(OWL::TColor(0, 0, 255));
+    dc.FillRect(OWL::TRect(0, 0, client.right, client.bottom / 2), red);
+    dc.FillRect(OWL::TRect(0, client.bottom / 2, client.right, client.bottom), blue);
+}
+
 // A view that paints its upper half red and its lower half blue.
 class HalvesView : public OWL::TWindow {
 public:
     HalvesView() : OWL::TWindow(nullptr) {}
     void Paint(OWL::TDC& dc, bool, OWL::TRect&) override {
-        const OWL::TRect client = GetClientRect();
-        OWL::TBrush red(OWL::TColor(255, 0, 0));
-        OWL::TBrush blue(OWL::TColor(0, 0, 255));
-        dc.FillRect(OWL::TRect(0, 0, client.right, client.bottom / 2), red);
-        dc.FillRect(OWL::TRect(0, client.bottom / 2, client.right, client.bottom), blue);
+        PaintHalves(dc, GetClientRect());
         ++Paints;
     }
     int Paints = 0;
@@ -101,6 +105,16 @@ protected:
         client->CmPrintAll();
     }
 
+    // Prints all to a fresh "<name>.pdf" in the output folder, which shows
+    // no message; its pages as pictures.
+    std::vector<QImage> PrintedPages(const std::string& name) {
+        const auto pdf = OutputDir() / (name + ".pdf");
+        std::filesystem::remove(pdf);
+        PrintTo(pdf);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        return calytest::RasterisePdf(pdf, 50, OutputDir() / name);
+    }
+
     win::MessageBoxRecorder boxes;
     std::vector<CALYRAMDIChild*> Children;
 };
@@ -114,16 +128,12 @@ TEST_F(PrintAllTest, TheOpenViewsPrintInScreenOrderAndMinimizedOnesAreLeftOut) {
     HalvesView* minimized = AddChild("EMG Frequency Spectra", 310, 220);
     Children.back()->ShowWindow(SW_MINIMIZE);
     docviewtest::ProcessEvents();
-    const auto pdf = OutputDir() / "print-all.pdf";
-    std::filesystem::remove(pdf);
-    PrintTo(pdf);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    const auto pages = PrintedPages("print-all");
     EXPECT_FALSE(app->PrintingAll);
     (void)left;
     (void)right;
     (void)below;
     (void)minimized;
-    const auto pages = calytest::RasterisePdf(pdf, 50, OutputDir() / "print-all");
     ASSERT_EQ(pages.size(), 1u);
     // Three views: the first above across the page (the second lies lower
     // on the screen than the first), then the other two side by side.
@@ -221,13 +231,7 @@ class NamedAnalysisView : public OWL::TWindowView {
 public:
     NamedAnalysisView(OWL::TDocument& doc, const char* name) : OWL::TWindowView(doc, nullptr), Name(name) {}
     const char* GetViewName() override { return Name.c_str(); }
-    void Paint(OWL::TDC& dc, bool, OWL::TRect&) override {
-        const OWL::TRect client = GetClientRect();
-        OWL::TBrush red(OWL::TColor(255, 0, 0));
-        OWL::TBrush blue(OWL::TColor(0, 0, 255));
-        dc.FillRect(OWL::TRect(0, 0, client.right, client.bottom / 2), red);
-        dc.FillRect(OWL::TRect(0, client.bottom / 2, client.right, client.bottom), blue);
-    }
+    void Paint(OWL::TDC& dc, bool, OWL::TRect&) override { PaintHalves(dc, GetClientRect()); }
     std::string Name;
 };
 
@@ -268,11 +272,7 @@ TEST_F(MasticationPrintAllTest, TheLeftAndRightPatternsAndSummariesPrintFourToAP
     // A view of another kind is not among the four.
     AddView(*left, "Mastication Narrative", 0, 440);
 
-    const auto pdf = OutputDir() / "print-mastication.pdf";
-    std::filesystem::remove(pdf);
-    PrintTo(pdf);
-    EXPECT_TRUE(boxes.Boxes().empty());
-    const auto pages = calytest::RasterisePdf(pdf, 50, OutputDir() / "print-mastication");
+    const auto pages = PrintedPages("print-mastication");
     ASSERT_EQ(pages.size(), 1u);
     const QImage& page = pages[0];
     // Two rows of two, whatever one view per page says.
@@ -338,13 +338,9 @@ TEST_F(MasticationPrintAllTest, AChewingRecordingPrintsOnTheMasticationTemplate)
     client->ActivateChild(sweepChild);
     docviewtest::ProcessEvents();
 
-    const auto pdf = OutputDir() / "print-mastication-template.pdf";
-    std::filesystem::remove(pdf);
-    PrintTo(pdf);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_FALSE(PrintedPages("print-mastication-template").empty());
     // The narrative the mastication template needs is asked for (213); the
     // 3D view of the other template (349) is not.
     EXPECT_EQ(sweep->Commands, std::vector<UINT>{213});
     EXPECT_EQ(pattern->Commands, std::vector<UINT>{213});
-    EXPECT_FALSE(calytest::RasterisePdf(pdf, 50, OutputDir() / "print-mastication-template").empty());
 }

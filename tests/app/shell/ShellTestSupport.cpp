@@ -50,6 +50,13 @@ void FinishComparableViews(CALYRAApp& app) {
     docviewtest::ProcessEvents(); // the posted tile command
 }
 
+void CloseSplash(CALYRAApp& app) {
+    MSG timer{};
+    timer.message = WM_TIMER;
+    timer.wParam = app.SplashTimer;
+    app.ProcessAppMsg(timer);
+}
+
 int CommandState(CALYRAApp& app, UINT id) {
     OWL::TCommandEnabler enabler(id);
     if (!app.RouteCommandEnable(enabler)) {

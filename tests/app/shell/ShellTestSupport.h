@@ -40,6 +40,9 @@ calyra::TProgramArguments Arguments(const std::vector<std::string>& args = {}, i
 // $CALYRA_TEST_OUTPUT/shell/ (created).
 std::filesystem::path OutputFolder();
 
+// Closes the splash as its timer does (the database connects then).
+void CloseSplash(CALYRAApp& app);
+
 // What the application's enablers say of command `id`: -1 when nobody
 // handles it (the command shows greyed), else 0 (disabled) or 1.
 int CommandState(CALYRAApp& app, UINT id);

@@ -21,12 +21,11 @@
 #include "platform/winmm/WaveBytes.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
-#include <QObject>
 #include <QPushButton>
 #include <QUrl>
 
@@ -38,23 +37,12 @@
 #include <string>
 #include <vector>
 
-// Takes the place of the desktop's handlers: keeps every address it is
-// asked to open.
-class PeripheryUrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    std::vector<std::string> Opened;
-public Q_SLOTS:
-    void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
-};
-
 namespace {
 
 class SmallCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         docviewtest::EnsureQtApp();
-        QDesktopServices::setUrlHandler("file", &urls_, "Open");
         const auto trace = docviewtest::WriteTestTrace("small-commands");
         app_ = std::make_unique<CALYRAApp>(shelltest::Arguments({trace.string()}));
         app_->InitInstance();
@@ -62,7 +50,6 @@ protected:
     }
     void TearDown() override {
         app_.reset();
-        QDesktopServices::unsetUrlHandler("file");
         OWL::SetFileDialogDriver({});
         OWL::SetDialogDriver({});
         calyra::SetFirewallProbeFactory({});
@@ -72,7 +59,8 @@ protected:
 
     shelltest::ProgramEnvironment environment_{"small-commands"};
     win::MessageBoxRecorder boxes_;
-    PeripheryUrlCatcher urls_;
+    // Takes the place of the file manager.
+    calytest::UrlCatcher urls_{"file"};
     std::unique_ptr<CALYRAApp> app_;
 };
 
@@ -330,4 +318,3 @@ TEST(FileRecordTest, TheSortDateIsYearMonthDayOfTheDateText) {
 
 } // namespace
 
-#include "SmallCommandsTest.moc"

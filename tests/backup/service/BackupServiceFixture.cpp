@@ -21,17 +21,23 @@ calyra::RegistryKey ScheduleKey() {
     return calyra::RegistryKey::Create(HKEY_LOCAL_MACHINE, calyrabackup::AutoBackupKeyPath());
 }
 
-void WriteSchedule(int day, int hour, int minute, int maxBackups, const std::string& database,
-                   const std::string& folder) {
+void WriteScheduleValues(int day, int hour, int minute, int maxBackups, const std::string& database,
+                         const std::string& folder) {
     const calyra::RegistryKey key = ScheduleKey();
-    key.WriteInteger("Active", 1);
     key.WriteInteger("Day", day);
     key.WriteInteger("Hour", hour);
     key.WriteInteger("Minute", minute);
-    key.WriteInteger("MaxAutobackups", maxBackups);
+    if (maxBackups >= 0)
+        key.WriteInteger("MaxAutobackups", maxBackups);
     key.WriteString("Database", database);
     // The manager's spelling: value names compare without case.
     key.WriteString("Databasepath", folder);
+}
+
+void WriteSchedule(int day, int hour, int minute, int maxBackups, const std::string& database,
+                   const std::string& folder) {
+    ScheduleKey().WriteInteger("Active", 1);
+    WriteScheduleValues(day, hour, minute, maxBackups, database, folder);
 }
 
 void WriteEntry(const std::string& entry, const std::string& name, int date) {
@@ -64,6 +70,13 @@ std::string BackupServiceTest::MakeBackupFile(const std::string& name) const {
     const fs::path file = backups / name;
     std::ofstream(file) << "old backup";
     return file.string();
+}
+
+void ScheduledDatabaseTest::ScheduleBackups(int day, int maxBackups) {
+    hives = std::make_unique<calytest::RegistryScope>(folder->Path() / "hives");
+    backups = folder->Path() / "Backup";
+    fs::create_directories(backups);
+    WriteScheduleValues(day, 6, 0, maxBackups, path.string(), backups.string());
 }
 
 } // namespace backuptest

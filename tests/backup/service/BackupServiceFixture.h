@@ -5,6 +5,7 @@
 
 #include "app/patients/RegistryKey.h"
 #include "backup/service/TBackupThread.h"
+#include "tests/database/DatabaseFixture.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -24,7 +25,11 @@ calyrabackup::LocalTime DaysLater(const calyrabackup::LocalTime& time, int days)
 
 // The AutoBackup key of the test's machine hive, created.
 calyra::RegistryKey ScheduleKey();
-// Writes Day, Hour, Minute, MaxAutobackups, Database and DatabasePath.
+// Writes Day, Hour, Minute, MaxAutobackups (none when `maxBackups` < 0),
+// Database and DatabasePath.
+void WriteScheduleValues(int day, int hour, int minute, int maxBackups, const std::string& database,
+                         const std::string& folder);
+// The same and Active.
 void WriteSchedule(int day, int hour, int minute, int maxBackups, const std::string& database,
                    const std::string& folder);
 // Adds the list entry `entry` with those values (`date` < 0: no "Date").
@@ -45,6 +50,18 @@ protected:
     calyrabackup::FixedClock clock;
     bool backupSucceeds = true;
     std::vector<std::string> written;  // files the fake backup was asked for
+};
+
+// A database of the test's own, an empty backup folder beside it and a
+// machine hive of the test's own for the schedule.
+class ScheduledDatabaseTest : public dbtest::DatabaseTest {
+protected:
+    // Makes the hive and the folder, and schedules backups of the database
+    // into the folder on `day` at 6:00 (`maxBackups` as WriteScheduleValues).
+    void ScheduleBackups(int day, int maxBackups);
+
+    std::unique_ptr<calytest::RegistryScope> hives;
+    std::filesystem::path backups;
 };
 
 } // namespace backuptest

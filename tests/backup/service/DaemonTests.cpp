@@ -4,21 +4,13 @@
 #include "app/patients/RegistryKey.h"
 #include "backup/service/SystemdUnit.h"
 #include "backup/service/TBackupThread.h"
-#include "tests/database/DatabaseFixture.h"
-#include "tests/support/RegistryScope.h"
+#include "tests/backup/service/BackupServiceFixture.h"
+#include "tests/backup/service/LoggedProcess.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
-#include <fcntl.h>
 #include <fstream>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -26,103 +18,18 @@ namespace backuptest {
 namespace {
 
 // The program started with its standard error on a pipe.
-class Daemon {
-public:
-    explicit Daemon(std::vector<std::string> args) {
-        int pipeFds[2];
-        if (pipe2(pipeFds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-        args.insert(args.begin(), CALYRABACKUP_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, CALYRABACKUP_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        output_ = pipeFds[0];
-    }
-    ~Daemon() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (output_ >= 0)
-            close(output_);
-    }
-
-    bool Started() const { return pid_ > 0; }
-
-    // Reads the log until a line holds `text`; false after 60 s of silence
-    // or at the end of the output. Every line read is kept in Log().
-    bool WaitFor(const std::string& text) {
-        for (;;) {
-            const std::size_t end = pending_.find('\n');
-            if (end != std::string::npos) {
-                const std::string line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                log_ += line + "\n";
-                if (line.find(text) != std::string::npos)
-                    return true;
-                continue;
-            }
-            pollfd fd{output_, POLLIN, 0};
-            if (poll(&fd, 1, 60000) <= 0)
-                return false;
-            char buffer[4096];
-            const ssize_t n = read(output_, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            pending_.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-
-    // Sends SIGTERM and waits; the exit code, -1 when it did not exit
-    // normally.
-    int Stop() {
-        kill(pid_, SIGTERM);
-        return Wait();
-    }
-    int Wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    const std::string& Log() const { return log_; }
-
-private:
-    pid_t pid_ = -1;
-    int output_ = -1;
-    std::string pending_;
-    std::string log_;
+struct Daemon : LoggedProcess {
+    explicit Daemon(const std::vector<std::string>& args) : LoggedProcess(CALYRABACKUP_PROGRAM, args) {}
 };
 
-class DaemonTest : public dbtest::DatabaseTest {
+class DaemonTest : public ScheduledDatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        hives = std::make_unique<calytest::RegistryScope>(folder->Path() / "hives");
-        backups = folder->Path() / "Backup";
-        fs::create_directories(backups);
-        const calyra::RegistryKey key =
-            calyra::RegistryKey::Create(HKEY_LOCAL_MACHINE, calyrabackup::AutoBackupKeyPath());
-        key.WriteInteger("Day", 2);
-        key.WriteInteger("Hour", 6);
-        key.WriteInteger("Minute", 0);
-        key.WriteString("Database", path.string());
-        key.WriteString("Databasepath", backups.string());
+        ScheduleBackups(2, -1);
         // The embedded engine opens a database file for one process only.
         database->Disconnect();
     }
-
-    std::unique_ptr<calytest::RegistryScope> hives;
-    fs::path backups;
 };
 
 TEST_F(DaemonTest, BacksUpInTheScheduledMinuteOnceAndEndsWithZeroOnSigterm) {

@@ -3,36 +3,20 @@
 
 #include "app/patients/RegistryKey.h"
 #include "backup/service/TBackupThread.h"
+#include "tests/backup/service/BackupServiceFixture.h"
 #include "tests/database/DatabaseContents.h"
-#include "tests/database/DatabaseFixture.h"
-#include "tests/support/RegistryScope.h"
-
-#include <memory>
 
 namespace fs = std::filesystem;
 
 namespace backuptest {
 namespace {
 
-class RealBackupTest : public dbtest::DatabaseTest {
+class RealBackupTest : public ScheduledDatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        hives = std::make_unique<calytest::RegistryScope>(folder->Path() / "hives");
-        backups = folder->Path() / "Backup";
-        fs::create_directories(backups);
-        const calyra::RegistryKey key =
-            calyra::RegistryKey::Create(HKEY_LOCAL_MACHINE, calyrabackup::AutoBackupKeyPath());
-        key.WriteInteger("Day", 8);
-        key.WriteInteger("Hour", 6);
-        key.WriteInteger("Minute", 0);
-        key.WriteInteger("MaxAutobackups", 2);
-        key.WriteString("Database", path.string());
-        key.WriteString("Databasepath", backups.string());
+        ScheduleBackups(8, 2);
     }
-
-    std::unique_ptr<calytest::RegistryScope> hives;
-    fs::path backups;
 };
 
 TEST_F(RealBackupTest, TheWorkersBackupRestoresToTheSamePatientsAndTraces) {

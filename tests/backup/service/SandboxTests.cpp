@@ -10,18 +10,14 @@
 #include "backup/service/CalyraBackupUnit.h"
 #include "backup/service/ServiceAccount.h"
 #include "backup/service/TBackupThread.h"
-#include "tests/database/DatabaseFixture.h"
+#include "tests/backup/service/BackupServiceFixture.h"
+#include "tests/backup/service/LoggedProcess.h"
 #include "tests/support/RegistryScope.h"
 
-#include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -61,77 +57,12 @@ std::string SandboxScript(const std::string& program, const std::vector<std::str
 
 // The service in its sandbox, with its log on a pipe and the environment
 // systemd gives it (no FIREBIRD or FIREBIRD_LOCK: the machine's folders).
-class SandboxedService {
-public:
-    SandboxedService(const std::vector<std::string>& args, const std::string& machineSettings) {
-        int pipeFds[2];
-        if (pipe2(pipeFds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-        std::vector<std::string> argv = {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
-                                         SandboxScript(CALYRABACKUP_PROGRAM, args)};
-        std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin",
-                                        "CALYRA_MACHINE_REGISTRY_DIR=" + machineSettings};
-        std::vector<char*> argp;
-        for (std::string& arg : argv)
-            argp.push_back(arg.data());
-        argp.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& variable : env)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        output_ = pipeFds[0];
-    }
-    ~SandboxedService() {
-        Stop();
-        if (output_ >= 0)
-            close(output_);
-    }
-
-    // Reads the log until a line holds one of `texts`: that text, or ""
-    // after 60 s of silence or at the end of the output.
-    std::string WaitFor(const std::vector<std::string>& texts) {
-        for (;;) {
-            const std::size_t end = pending_.find('\n');
-            if (end != std::string::npos) {
-                const std::string line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                log_ += line + "\n";
-                for (const std::string& text : texts)
-                    if (line.find(text) != std::string::npos)
-                        return text;
-                continue;
-            }
-            pollfd fd{output_, POLLIN, 0};
-            if (poll(&fd, 1, 60000) <= 0)
-                return "";
-            char buffer[4096];
-            const ssize_t n = read(output_, buffer, sizeof buffer);
-            if (n <= 0)
-                return "";
-            pending_.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    void Stop() {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    const std::string& Log() const { return log_; }
-
-private:
-    pid_t pid_ = -1;
-    int output_ = -1;
-    std::string pending_;
-    std::string log_;
+struct SandboxedService : LoggedProcess {
+    SandboxedService(const std::vector<std::string>& args, const std::string& machineSettings)
+        : LoggedProcess("/usr/bin/unshare",
+                        {"--mount", "--", "/bin/sh", "-c", SandboxScript(CALYRABACKUP_PROGRAM, args)},
+                        std::vector<std::string>{"PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+                                                 "CALYRA_MACHINE_REGISTRY_DIR=" + machineSettings}) {}
 };
 
 class SandboxTest : public dbtest::DatabaseTest {
@@ -166,14 +97,7 @@ protected:
         machineSettings = folder->Path() / "machine";
         hives = std::make_unique<calytest::RegistryScope>(folder->Path() / "hives");
         setenv("CALYRA_MACHINE_REGISTRY_DIR", machineSettings.c_str(), 1);
-        const calyra::RegistryKey key =
-            calyra::RegistryKey::Create(HKEY_LOCAL_MACHINE, calyrabackup::AutoBackupKeyPath());
-        key.WriteInteger("Day", 8);
-        key.WriteInteger("Hour", 6);
-        key.WriteInteger("Minute", 0);
-        key.WriteInteger("MaxAutobackups", 2);
-        key.WriteString("Database", path.string());
-        key.WriteString("Databasepath", backups.string());
+        WriteScheduleValues(8, 6, 0, 2, path.string(), backups.string());
         // Installing the service hands the machine settings to its user.
         ASSERT_TRUE(calyrabackup::HandMachineSettingsToAccount(account));
     }
@@ -195,7 +119,7 @@ TEST_F(SandboxTest, TheServiceAsItsOwnUserIsKeptOutWhileAProgramHasTheDatabaseOp
         // This program (root) has the database open.
         ASSERT_TRUE(database->ConnectionOK());
         SandboxedService service({"--clock", "2024-03-04 06:00:30", "--interval-ms", "20"}, machineSettings);
-        EXPECT_EQ(service.WaitFor({kept, "Backup written"}), kept) << service.Log();
+        EXPECT_EQ(service.WaitForAny({kept, "Backup written"}), kept) << service.Log();
         service.Stop();
         EXPECT_TRUE(fs::is_empty(backups)) << service.Log();
         // The program's work goes on undisturbed.
@@ -204,10 +128,10 @@ TEST_F(SandboxTest, TheServiceAsItsOwnUserIsKeptOutWhileAProgramHasTheDatabaseOp
     }
     database->Disconnect();
     SandboxedService service({"--clock", "2024-03-05 06:00:30", "--interval-ms", "20"}, machineSettings);
-    ASSERT_EQ(service.WaitFor({"Backup written", "failed"}), "Backup written") << service.Log();
+    ASSERT_EQ(service.WaitForAny({"Backup written", "failed"}), "Backup written") << service.Log();
     // Listed and the day recorded without a complaint, up to its end.
     service.Stop();
-    EXPECT_EQ(service.WaitFor({"Registry Update Failed", "Could not record", "Backing up"}), "") << service.Log();
+    EXPECT_EQ(service.WaitForAny({"Registry Update Failed", "Could not record", "Backing up"}), "") << service.Log();
     const fs::path file = backups / ("2024-03-05-AUTO-" + path.stem().string() + ".FBK");
     EXPECT_TRUE(fs::is_regular_file(file)) << service.Log();
     // Listed and the day recorded by the service's own user.

@@ -20,26 +20,7 @@ FRAME=""
 PRESET="EMG and Jaw"
 SUMMARY_TITLE="combined"
 
-frame_named() { FRAME=$(gui_wait_window "$1") && gui_activate "$FRAME"; }
 
-# Types TEXT into the file name box of the PDF file dialog and waits for
-# the whole file.
-print_to() {
-  local pdf=$1 w size=-1
-  rm -f "$pdf"
-  w=$(gui_wait_window '^Print to PDF File$') || return 1
-  printf '%s' "$pdf" | xclip -selection clipboard
-  gui_key ctrl+a ctrl+v Return
-  gui_until "$GUI_TIMEOUT" test -s "$pdf" || { gui_fail "no PDF written to $pdf"; return 1; }
-  gui_wait_gone '^Print to PDF File$' || return 1
-  while [ "$size" != "$(stat -c %s "$pdf")" ]; do size=$(stat -c %s "$pdf"); sleep 0.5; done
-}
-
-# The EMG summary's table of a printout: the lines from "Window 1" to the
-# first empty line.
-summary_block() {
-  pdftotext -layout "$1" - | awk '/Window 1/ { on = 1 } on && /^[[:space:]]*$/ { exit } on { print }'
-}
 
 # The centres (x, absolute) of the tab captions of the preset sheet, left
 # to right.
@@ -87,7 +68,7 @@ answer_until_recording() {
 
 step_first_start() {
   gui_start || return 1
-  frame_named '^Calyra - Patient Mode$'
+  gui_frame_named '^Calyra - Patient Mode$'
 }
 
 step_patient() {
@@ -108,7 +89,7 @@ step_patient() {
   gui_wait_gone '^Add a New Patient$' || return 1
   list=$(gui_wait_window '^Patients$') || return 1
   gui_activate "$list" && gui_key Return
-  frame_named '^Calyra - Record Mode +ADA LOVELACE$'
+  gui_frame_named '^Calyra - Record Mode +ADA LOVELACE$'
 }
 
 # Presets > Create: a nameless preset does not let the General page go (the
@@ -191,13 +172,13 @@ step_record() {
   gui_key Return
   gui_wait_gone '^Trace Comments$' || return 1
   gui_menu "$FRAME" f q || return 1
-  frame_named '^Calyra - Record Mode +ADA LOVELACE$'
+  gui_frame_named '^Calyra - Record Mode +ADA LOVELACE$'
 }
 
 # Review mode, File > Open: the recording opens in its jaw-tracking views.
 step_open() {
   gui_menu "$FRAME" f r || return 1
-  frame_named '^Calyra - Review Mode +ADA LOVELACE$' || return 1
+  gui_frame_named '^Calyra - Review Mode +ADA LOVELACE$' || return 1
   # The recording just made is still open: File > Close All Views first
   # (opened twice it would be "Trace already loaded.").
   gui_menu "$FRAME" f l || return 1
@@ -269,16 +250,8 @@ step_views_popup() {
 # Printed, stored under a title, closed and opened again with the EMG
 # summary chosen in the trace list: the same table of numbers.
 step_store_and_reopen() {
-  gui_menu "$FRAME" f p || return 1
-  print_to "$GUI_OUT/summary-before.pdf" || return 1
-  summary_block "$GUI_OUT/summary-before.pdf" >"$GUI_OUT/summary-before.txt"
-  [ "$(wc -l <"$GUI_OUT/summary-before.txt")" -ge 3 ] || { gui_fail "no EMG summary table in the printout"; return 1; }
-  gui_log "summary before storing:"$'\n'"$(cat "$GUI_OUT/summary-before.txt")"
-  gui_menu "$FRAME" f s || return 1
-  local box
-  box=$(gui_wait_window '^Select a comment$') || return 1
-  gui_activate "$box" || return 1
-  gui_type "$SUMMARY_TITLE"
+  gui_summary_before 3 || return 1
+  gui_type_summary_title "$SUMMARY_TITLE" || return 1
   gui_key Return
   gui_wait_gone '^Select a comment$' || return 1
   gui_wait_still 20
@@ -298,13 +271,7 @@ step_store_and_reopen() {
   gui_wait_gone '^Select a Trace$' || return 1
   gui_wait_still 20
   gui_shot reopened >/dev/null
-  gui_menu "$FRAME" f p || return 1
-  print_to "$GUI_OUT/summary-after.pdf" || return 1
-  summary_block "$GUI_OUT/summary-after.pdf" >"$GUI_OUT/summary-after.txt"
-  if ! diff -u "$GUI_OUT/summary-before.txt" "$GUI_OUT/summary-after.txt" >&2; then
-    gui_fail "the reopened EMG summary shows other numbers than before storing"
-    return 1
-  fi
+  gui_summary_unchanged "the reopened EMG summary shows other numbers than before storing" || return 1
 }
 
 step_end() {

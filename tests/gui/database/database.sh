@@ -38,13 +38,7 @@ BUTTONS_Y=319
 # Error boxes the program may show: their names.
 ERRORS='Database Error|Database Backup Error|Error Deleting Database|Registry Update Failed'
 
-no_error_box() {
-  local w
-  w=$(gui_find_window "^($ERRORS)\$") || return 0
-  gui_shot error-box >/dev/null
-  gui_fail "the program showed '$(xdotool getwindowname "$w")'"
-  return 1
-}
+no_error_box() { gui_no_box "$ERRORS"; }
 
 # Opens the wizard with Ctrl+W on the main window.
 open_wizard() {

@@ -38,13 +38,7 @@ GRID_H=360
 
 ERRORS='Database Error|Database Backup Error|Database Version Mismatch|Conversion Error'
 
-no_error_box() {
-  local w
-  w=$(gui_find_window "^($ERRORS)\$") || return 0
-  gui_shot error-box >/dev/null
-  gui_fail "the program showed '$(xdotool getwindowname "$w")'"
-  return 1
-}
+no_error_box() { gui_no_box "$ERRORS"; }
 
 step_make_old() {
   mkdir -p "$CLINIC"

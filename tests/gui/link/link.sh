@@ -36,13 +36,7 @@ wait_partner() {
     { gui_fail "the partner's log has no line '$1'"; cat "$PARTNER_LOG" >&2 2>/dev/null; return 1; }
 }
 
-no_error_box() {
-  local w
-  w=$(gui_find_window '^(Record Error|Database Error|Warning|Unable to start.*)$') || return 0
-  gui_shot error-box >/dev/null
-  gui_fail "the program showed '$(xdotool getwindowname "$w")'"
-  return 1
-}
+no_error_box() { gui_no_box 'Record Error|Database Error|Warning|Unable to start.*'; }
 
 step_setup() {
   export CALYRA_MACHINE_REGISTRY_DIR="$GUI_HOME/machine"

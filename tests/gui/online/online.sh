@@ -38,13 +38,7 @@ stop_server() {
 }
 trap 'stop_server; gui_cleanup' EXIT
 
-no_error_box() {
-  local w
-  w=$(gui_find_window '^(Connection Error|Login Error|Send Error|Account Error|Database Error)$') || return 0
-  gui_shot error-box >/dev/null
-  gui_fail "the program showed '$(xdotool getwindowname "$w")'"
-  return 1
-}
+no_error_box() { gui_no_box 'Connection Error|Login Error|Send Error|Account Error|Database Error'; }
 
 # Setup > Report Account Setup... (the item has no underlined letter: it is
 # the sixth from the bottom of the menu).
@@ -92,12 +86,7 @@ REG
 }
 
 step_start() {
-  gui_start || return 1
-  FRAME=$(gui_wait_window '^Calyra - Patient Mode$') || return 1
-  gui_activate "$FRAME" || return 1
-  # The first key closes the splash, and the default database is made.
-  gui_key Escape
-  gui_until 60 test -s "$GUI_HOME/data/calyra/Database/CALYRA.FDB" || { gui_fail "no database"; return 1; }
+  gui_start_patient_mode || return 1
   gui_wait_still 20 || true
   no_error_box
 }

@@ -21,13 +21,7 @@ trap gui_cleanup EXIT
 FRAME=""
 SETTINGS="$GUI_HOME/config/calyra/user.reg"
 
-no_error_box() {
-  local w
-  w=$(gui_find_window '^(Database Error|Image Library Error|Error loading image|Timer Error)$') || return 0
-  gui_shot error-box >/dev/null
-  gui_fail "the program showed '$(xdotool getwindowname "$w")'"
-  return 1
-}
+no_error_box() { gui_no_box 'Database Error|Image Library Error|Error loading image|Timer Error'; }
 
 step_settings() {
   mkdir -p "$(dirname "$SETTINGS")"
@@ -46,12 +40,7 @@ REG
 }
 
 step_start() {
-  gui_start || return 1
-  FRAME=$(gui_wait_window '^Calyra - Patient Mode$') || return 1
-  gui_activate "$FRAME" || return 1
-  # The first key closes the splash; the reminder check follows it.
-  gui_key Escape
-  gui_until 60 test -s "$GUI_HOME/data/calyra/Database/CALYRA.FDB" || { gui_fail "no database"; return 1; }
+  gui_start_patient_mode
 }
 
 step_reminder() {

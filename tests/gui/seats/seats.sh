@@ -54,8 +54,6 @@ use_seat() {
   export CALYRA_MACHINE_REGISTRY_DIR="$GUI_HOME/machine"
 }
 
-frame_named() { FRAME=$(gui_wait_window "$1") && gui_activate "$FRAME"; }
-
 # The value NAME of the server's "name=value" lines.
 server_value() { sed -n "s/^$1=//p" "$WORK/server.out"; }
 
@@ -115,7 +113,7 @@ take_patient() {
   gui_wait_still 10
   gui_shot "seat-$CURRENT-found-$last" >/dev/null
   gui_key Return
-  frame_named "^Calyra - Record Mode +$first $last\$" || return 1
+  gui_frame_named "^Calyra - Record Mode +$first $last\$" || return 1
   gui_shot "seat-$CURRENT-took-$last" >/dev/null
 }
 
@@ -146,7 +144,7 @@ step_seat_a_adds() {
   use_seat A
   write_seat_settings "$GUI_HOME"
   gui_start || return 1
-  frame_named '^Calyra - Patient Mode$' || return 1
+  gui_frame_named '^Calyra - Patient Mode$' || return 1
   gui_shot seat-A-started >/dev/null
   add_patient Hans MUELLER 01/15/1960 M || return 1
   # Closed with Cancel: seat A stays in patient mode.
@@ -158,7 +156,7 @@ step_seat_b_finds_and_adds() {
   use_seat B
   write_seat_settings "$GUI_HOME"
   gui_start || return 1
-  frame_named '^Calyra - Patient Mode$' || return 1
+  gui_frame_named '^Calyra - Patient Mode$' || return 1
   gui_shot seat-B-started >/dev/null
   add_patient Greta SCHMIDT 03/07/1971 F || return 1
   take_patient MUELLER HANS || return 1

@@ -4,7 +4,7 @@
 
 #include "platform/ibo/IB_Grid.h"
 #include "platform/ibo/IB_Query.h"
-#include "tests/database/DatabaseFixture.h"
+#include "tests/platform/ibo/IboTestSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -19,15 +19,6 @@ namespace {
 using IBO::TIB_Query;
 using IBO::TIB_Value;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "ibo_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qApp ? nullptr : new QApplication(argc, argv);
-    (void)app;
-    return *static_cast<QApplication*>(qApp);
-}
-
 // The patient list as the patient selection shows it.
 const char* const PatientSql =
     "SELECT P.PATNUM , P.BIRTHDATE , P.FNAME , P.GENDER , P.INITIAL , P.LNAME , P.PATIENTID , "
@@ -37,20 +28,8 @@ const char* const PatientSql =
     "(P.PATINACTIVE = ?DISPLAY_INACTIVE))) GROUP BY P.LNAME, P.PATNUM, P.FNAME, P.INITIAL, "
     "P.GENDER, P.BIRTHDATE, P.PATIENTID, P.PATIMAGE, P.PATUSERDEFINED, P.PATINACTIVE, T.PATNUM";
 
-class DataAwareTest : public dbtest::DatabaseTest {
+class DataAwareTest : public ibotest::ConnectedTest {
 protected:
-    void SetUp() override {
-        App();
-        DatabaseTest::SetUp();
-        connection.DatabaseName = path.string();
-        connection.Username = dbtest::User;
-        connection.Password = dbtest::Password;
-        connection.Connect();
-    }
-    void TearDown() override {
-        connection.Disconnect();
-        DatabaseTest::TearDown();
-    }
 
     void AddNamed(int patnum, const std::string& first, const std::string& last, int inactive = 0) {
         IBPP::Database db = database->GetDatabase();
@@ -97,8 +76,6 @@ protected:
         AddNamed(4, "DORA", "ADAMS", 1);
         AddNamed(5, "EVE", "O'BRIEN");
     }
-
-    IBO::TIB_Connection connection;
 };
 
 TEST_F(DataAwareTest, ParametersAreBoundAndAChangedParameterFetchesAgain) {

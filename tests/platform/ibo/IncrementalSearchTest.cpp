@@ -9,7 +9,7 @@
 
 #include "platform/ibo/IB_Grid.h"
 #include "platform/ibo/IB_Query.h"
-#include "tests/database/DatabaseFixture.h"
+#include "tests/platform/ibo/IboTestSupport.h"
 
 #include <QApplication>
 #include <QImage>
@@ -31,24 +31,8 @@ using IBO::TIB_Value;
 
 constexpr int Page = 3;
 
-class IncrementalSearchTest : public dbtest::DatabaseTest {
+class IncrementalSearchTest : public ibotest::ConnectedTest {
 protected:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "ibo_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv);
-        DatabaseTest::SetUp();
-        connection.DatabaseName = path.string();
-        connection.Username = dbtest::User;
-        connection.Password = dbtest::Password;
-        connection.Connect();
-    }
-    void TearDown() override {
-        connection.Disconnect();
-        DatabaseTest::TearDown();
-    }
 
     void AddNames(const std::vector<std::string>& names) {
         IBPP::Database db = database->GetDatabase();
@@ -120,8 +104,6 @@ protected:
             values.push_back(query.Value(row, query.FieldIndex(column)).AsString());
         return values;
     }
-
-    IBO::TIB_Connection connection;
 };
 
 // Upper-case names in the database's order: ADAMS, BAKER, BROWN, CLARK,

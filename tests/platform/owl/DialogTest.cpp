@@ -154,11 +154,18 @@ public:
     int Oks = 0;
 };
 
+// A created 300 x 200 window for a bar to sit in.
+class BarParent : public TWindow {
+public:
+    BarParent() : TWindow(nullptr) {
+        Attr.W = 300;
+        Attr.H = 200;
+        EXPECT_TRUE(Create());
+    }
+};
+
 TEST(DialogTest, AChildTemplateMakesADialogInsideItsParent) {
-    TWindow parent(nullptr);
-    parent.Attr.W = 300;
-    parent.Attr.H = 200;
-    ASSERT_TRUE(parent.Create());
+    BarParent parent;
     BarDialog bar(&parent);
     ASSERT_TRUE(bar.Create());
     QWidget* widget = bar.GetWidget();
@@ -195,10 +202,7 @@ TEST(DialogTest, TheDialogProcedureAnswersInitDialogOnly) {
 }
 
 TEST(DialogTest, EnterWithoutADefaultButtonEndsTheDialogWithOk) {
-    TWindow parent(nullptr);
-    parent.Attr.W = 300;
-    parent.Attr.H = 200;
-    ASSERT_TRUE(parent.Create());
+    BarParent parent;
     BarDialog bar(&parent);
     ASSERT_TRUE(bar.Create());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
