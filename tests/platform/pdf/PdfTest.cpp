@@ -4,6 +4,7 @@
 // the reason.
 
 #include "platform/pdf/Pdf.h"
+#include "tests/support/LoadedObjects.h"
 
 #include <QGuiApplication>
 #include <QPageSize>
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <link.h>
 
 #include <fstream>
 #include <string>
@@ -39,26 +38,6 @@ private:
 [[maybe_unused]] const auto* const kApplication =
     ::testing::AddGlobalTestEnvironment(new GuiApplication);
 
-struct LoadedSearch {
-    std::string Name;
-    bool Found = false;
-};
-
-bool Loaded(const std::string& name) {
-    LoadedSearch search{name};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* wanted = static_cast<LoadedSearch*>(data);
-            if (info->dlpi_name &&
-                std::string(info->dlpi_name).find(wanted->Name) != std::string::npos) {
-                wanted->Found = true;
-            }
-            return 0;
-        },
-        &search);
-    return search.Found;
-}
-
 // Two A5 pages; the first has a black square in its upper left quarter.
 std::string WritePdf(const QTemporaryDir& dir) {
     const QString path = dir.filePath("two.pdf");
@@ -77,14 +56,14 @@ TEST(PdfTest, OpensPagesThroughTheReaderLoadedWithTheFirstFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = WritePdf(dir);
-    EXPECT_FALSE(Loaded("libQt6Pdf"));
+    EXPECT_FALSE(calytest::IsLoaded("libQt6Pdf"));
 
     PDF::TPdf pdf;
     int changes = 0;
     pdf.OnPageChange = [&] { ++changes; };
     pdf.SetFileName(path);
     pdf.SetActive(true);
-    EXPECT_TRUE(Loaded("libQt6Pdf"));
+    EXPECT_TRUE(calytest::IsLoaded("libQt6Pdf"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(pdf.GetPageCount(), 2);
     EXPECT_EQ(pdf.GetPageNumber(), 1);

@@ -8,9 +8,10 @@
 #include "platform/win/OnDemandModule.h"
 #include "tests/support/EnvironmentScope.h"
 
+#include "tests/support/LoadedObjects.h"
+
 #include <gtest/gtest.h>
 
-#include <link.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,27 +20,6 @@
 #include <string>
 
 namespace {
-
-struct LoadedSearch {
-    std::string Name;
-    bool Found = false;
-};
-
-// Whether a shared object whose path holds `name` is loaded in this process.
-bool Loaded(const std::string& name) {
-    LoadedSearch search{name};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* wanted = static_cast<LoadedSearch*>(data);
-            if (info->dlpi_name &&
-                std::string(info->dlpi_name).find(wanted->Name) != std::string::npos) {
-                wanted->Found = true;
-            }
-            return 0;
-        },
-        &search);
-    return search.Found;
-}
 
 TEST(DeviceModuleTest, TheModuleIsBuiltBesideTheLayerWithItsEntry) {
     const std::string path = winmm::DeviceModulePath();
@@ -53,7 +33,7 @@ TEST(DeviceModuleTest, TheModuleIsBuiltBesideTheLayerWithItsEntry) {
         if (!module.Entry) {
             std::fprintf(stderr, "%s\n", module.Error.c_str());
         }
-        _exit(module.Entry && Loaded("libQt6Multimedia") ? 0 : 1);
+        _exit(module.Entry && calytest::IsLoaded("libQt6Multimedia") ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -72,7 +52,7 @@ TEST(DeviceModuleTest, TheSilentDeviceLeavesQtMultimediaUnloaded) {
     HWAVEOUT device = nullptr;
     ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
-    EXPECT_FALSE(Loaded("libQt6Multimedia"));
+    EXPECT_FALSE(calytest::IsLoaded("libQt6Multimedia"));
     EXPECT_TRUE(winmm::DeviceModuleError().empty());
 }
 

@@ -14,7 +14,7 @@
 #include "platform/owl/Module.h"
 #include "platform/owl/Window.h"
 #include "platform/win/MessageBox.h"
-#include "tests/support/DialogRun.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/docview/core/Canvas.h"
 #include "tests/docview/core/TestRecordings.h"
 #include "tests/views/mastication/ChewingRecording.h"

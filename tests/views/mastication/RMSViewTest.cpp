@@ -3,7 +3,7 @@
 // cycle cursor, keys, accept and reject, the ACC, copy, and the way in from
 // the mastication main view.
 
-#include "tests/support/DialogRun.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/docview/views/ViewTestSteps.h"
 #include "tests/docview/views/ViewTestSupport.h"
 #include "tests/views/mastication/AnalysisViewSupport.h"
