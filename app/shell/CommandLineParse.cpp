@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 namespace calyra {
 
@@ -72,34 +74,69 @@ void TakeSwitch(char letter, std::string value, TCommandLineValues& values) {
     }
 }
 
+bool IsSwitch(const std::string& arg) { return !arg.empty() && arg[0] == '-'; }
+
+// A switch and its value: what follows its letter, else the next argument
+// unless that is a switch of its own, which drops this letter. `i` moves
+// past an argument taken as value.
+struct TSwitch {
+    bool Dropped = false;
+    std::optional<std::string> Value;
+};
+
+TSwitch ReadSwitch(int argc, const char* const* argv, int& i) {
+    const std::string arg = argv[i] ? argv[i] : "";
+    if (arg.size() > 2) {
+        return {false, arg.substr(2)};
+    }
+    if (i + 1 >= argc) {
+        return {}; // a switch at the end of the line has no value
+    }
+    const char* next = argv[i + 1] ? argv[i + 1] : "";
+    if (next[0] == '-') {
+        return {true, std::nullopt};
+    }
+    ++i;
+    return {false, std::string(next)};
+}
+
+// The index of the argument where a path on the line starts: the first one
+// that is neither a switch nor a switch's value.
+std::optional<std::size_t> PathArgumentIndex(const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv;
+    for (const std::string& arg : arguments) {
+        argv.push_back(arg.c_str());
+    }
+    const int argc = static_cast<int>(argv.size());
+    for (int i = 1; i < argc; ++i) {
+        if (IsSwitch(arguments[static_cast<std::size_t>(i)])) {
+            ReadSwitch(argc, argv.data(), i);
+            continue;
+        }
+        return static_cast<std::size_t>(i);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TCommandLineValues ParseCommandLineValues(int argc, const char* const* argv, const std::string& rawLine) {
     TCommandLineValues values;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i] ? argv[i] : "";
-        if (!arg.empty() && arg[0] == '-') {
+        if (IsSwitch(arg)) {
             const char letter =
                 static_cast<char>(win::Cp1252ToUpper(static_cast<unsigned char>(arg.size() > 1 ? arg[1] : 0)));
-            std::string value = arg.size() > 2 ? arg.substr(2) : std::string();
-            bool hasValue = !value.empty();
-            if (!hasValue && i + 1 < argc) {
-                const char* next = argv[i + 1] ? argv[i + 1] : "";
-                if (next[0] == '-') {
-                    continue; // the next argument is a switch of its own: this letter is dropped
-                }
-                value = next;
-                hasValue = true;
-                ++i;
+            TSwitch read = ReadSwitch(argc, argv, i);
+            if (read.Dropped) {
+                continue;
             }
             if (letter == 'Z') {
                 values.Minimized = true;
-                continue;
+            } else if (read.Value) {
+                TakeSwitch(letter, std::move(*read.Value), values);
             }
-            if (hasValue) {
-                TakeSwitch(letter, std::move(value), values);
-            }
-            continue; // a switch at the end of the line sets nothing
+            continue;
         }
 
         // A path: the shell may have split one with blanks into several
@@ -161,6 +198,33 @@ std::vector<std::string> SplitHandOverBlock(const std::string& block, std::size_
         at = end + 1;
     }
     return args;
+}
+
+void AnchorRelativePath(std::vector<std::string>& arguments, const std::string& workingFolder) {
+    const std::optional<std::size_t> at = PathArgumentIndex(arguments);
+    if (!at || workingFolder.empty()) {
+        return;
+    }
+    std::vector<const char*> argv;
+    for (const std::string& arg : arguments) {
+        argv.push_back(arg.c_str());
+    }
+    std::string line;
+    for (const std::string& arg : arguments) {
+        line += line.empty() ? "" : " ";
+        line += arg;
+    }
+    const TCommandLineValues values = ParseCommandLineValues(static_cast<int>(argv.size()), argv.data(), line);
+    const std::string& path = values.Trace.empty() ? values.Database : values.Trace;
+    if (path.empty() || path.front() == '/') {
+        return;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(workingFolder) / path, error)) {
+        return; // not a file here (a server's database, say): the line stays as given
+    }
+    std::string& first = arguments[*at];
+    first.insert(0, workingFolder.back() == '/' ? workingFolder : workingFolder + "/");
 }
 
 } // namespace calyra

@@ -42,6 +42,13 @@ struct TCommandLineValues {
 // whole line, in which a path that the shell split at blanks is found whole.
 TCommandLineValues ParseCommandLineValues(int argc, const char* const* argv, const std::string& rawLine);
 
+// A recording or database named on the line by a path relative to
+// `workingFolder` (the folder the program was started in), where that file
+// exists, is named by its whole path instead: the program changes its
+// working folder while it starts, and a running instance that is handed the
+// line works in another. Anything else on the line stays as given.
+void AnchorRelativePath(std::vector<std::string>& arguments, const std::string& workingFolder);
+
 // The hand-over block holds at most this many bytes.
 constexpr std::size_t kHandOverBlockBytes = 512;
 

@@ -1,6 +1,7 @@
 #include "app/shell/ProgramMain.h"
 
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/CommandLineParse.h"
 #include "app/shell/EndSession.h"
 #include "app/shell/ProgramStrings.h"
 #include "app/shell/RestartLoop.h"
@@ -13,7 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace calyra {
 
@@ -43,6 +46,8 @@ int ProgramMain(int argc, char** argv, const std::function<void(CALYRAApp&)>& on
 
     TProgramArguments arguments;
     arguments.Argv.assign(argv, argv + argc);
+    std::error_code noFolder;
+    AnchorRelativePath(arguments.Argv, std::filesystem::current_path(noFolder).string());
     arguments.CmdShow = SW_SHOWNORMAL;
 
     // The program's string table outlives every run: a run that ends with

@@ -2,15 +2,18 @@
 // open and the database named on it.
 
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/CommandLineParse.h"
 
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/ScratchFolder.h"
 
 #include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -192,6 +195,60 @@ TEST(CommandLineTraceTest, AFileThatIsNoRecordingIsReported) {
     }
     EXPECT_TRUE(reported);
     EXPECT_TRUE(app.CanClose());
+}
+
+// A path relative to the folder the program was started in names the same
+// file after the program changes its working folder, and in a running
+// instance it is handed to; a split path keeps its pieces.
+TEST(CommandLineRelativePathTest, ARelativePathToAnExistingFileIsAnchoredInTheStartFolder) {
+    calytest::ScratchFolder start;
+    const std::string folder = start.Path().string();
+    std::filesystem::create_directories(start.Path() / "My Files");
+    for (const char* name : {"rec.TRC", "My Files/a b.TRC", "patients.FDB"}) {
+        std::ofstream(start.Path() / name) << "x";
+    }
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> anchored; // "@" stands for the start folder and '/'
+        std::string trace;                 // what the anchored line opens ("@" as above)
+    };
+    const std::vector<Row> rows = {
+        {"recording", {"rec.TRC"}, {"@rec.TRC"}, "@rec.TRC"},
+        {"after the switches", {"-L", "Smith", "-Z", "rec.TRC"}, {"-L", "Smith", "-Z", "rec.TRC"}, ""},
+        {"after a switch and its value", {"-LSmith", "rec.TRC"}, {"-LSmith", "@rec.TRC"}, "@rec.TRC"},
+        {"split at blanks", {"My", "Files/a", "b.TRC"}, {"@My", "Files/a", "b.TRC"}, "@My Files/a b.TRC"},
+        {"database", {"patients.FDB"}, {"@patients.FDB"}, ""},
+        {"whole path", {folder + "/rec.TRC"}, {"@rec.TRC"}, "@rec.TRC"},
+        {"no such file", {"gone.TRC"}, {"gone.TRC"}, "gone.TRC"},
+        {"a server's database", {"host:patients.FDB"}, {"host:patients.FDB"}, ""},
+        {"no path", {"-L", "Smith"}, {"-L", "Smith"}, ""},
+    };
+    const auto expand = [&](std::string text) {
+        if (!text.empty() && text.front() == '@') {
+            text.replace(0, 1, folder + "/");
+        }
+        return text;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> args = {"/opt/calyra/Calyra"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        calyra::AnchorRelativePath(args, folder);
+        std::vector<std::string> expected = {"/opt/calyra/Calyra"};
+        for (const std::string& arg : row.anchored) {
+            expected.push_back(expand(arg));
+        }
+        EXPECT_EQ(args, expected);
+        std::vector<const char*> argv;
+        std::string line;
+        for (const std::string& arg : args) {
+            argv.push_back(arg.c_str());
+            line += (line.empty() ? "" : " ") + arg;
+        }
+        EXPECT_EQ(calyra::ParseCommandLineValues(static_cast<int>(argv.size()), argv.data(), line).Trace,
+                  expand(row.trace));
+    }
 }
 
 } // namespace

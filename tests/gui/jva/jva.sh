@@ -39,7 +39,10 @@ answer_questions() {
 step_open_trace() {
   mkdir -p "$(dirname "$TRACE")"
   "$WRITER" "$TRACE" || { gui_fail "no recording written"; return 1; }
-  gui_start "$TRACE" || return 1
+  # Named as a user in the home folder names it: by a relative path.
+  pushd "$GUI_HOME" >/dev/null || return 1
+  gui_start "Documents/$(basename "$TRACE")"
+  popd >/dev/null || return 1
   FRAME=$(gui_wait_window '^Calyra') || return 1
   gui_activate "$FRAME" || return 1
   gui_wait_still 20
