@@ -33,9 +33,9 @@ CLY_EXPORT void LoadImageLibrary();
 // Whether the image library was loaded in this process.
 CLY_EXPORT bool ImageLibraryLoaded();
 
-// Why the image library cannot be loaded, as LoadImageLibrary would say
-// it; empty when it is loaded. For a place that shows the reason to the
-// user instead of letting the exception go.
+// Loads the image library when it is not loaded yet: why it cannot be, as
+// LoadImageLibrary would say it, or empty. For a place that shows the
+// reason to the user instead of letting the exception go.
 CLY_EXPORT std::string ImageLibraryError();
 
 // The loading itself, for the library `file`: its handle, or null with the
