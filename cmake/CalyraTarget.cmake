@@ -30,6 +30,15 @@ function(calyra_defaults target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # A library's calls of its own exported functions, and its tables that
+  # name them, are bound inside the library when it is linked instead of
+  # being looked up by name among every loaded object when the program
+  # starts: most of the names a class library's virtual tables give are its
+  # own. Nothing of ours is meant to be replaced from outside.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
+  endif()
 endfunction()
 
 # Support code that several test programs share, compiled once: an object
