@@ -331,18 +331,8 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     }
     ScanlineTarget target;
     if (OpenDirect(*d, pen, target)) {
-        const PointMapping toDevice(*d);
-        // Solid pens: every line written straight into the picture, the
-        // points mapped a batch at a time.
-        constexpr int kBatch = 256;
-        QPoint vertices[kBatch];
-        for (int first = 0; first + 1 < count; first += kBatch - 1) {
-            const int n = std::min(kBatch, count - first);
-            for (int i = 0; i < n; ++i) {
-                vertices[i] = toDevice(points[first + i].x, points[first + i].y);
-            }
-            target.Polyline(vertices, n);
-        }
+        // Solid pens: every line written straight into the picture.
+        target.Polyline(points, count, PointMapping(*d));
         d->AfterDraw(target.Touched());
         return TRUE;
     }
