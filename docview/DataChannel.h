@@ -123,8 +123,13 @@ protected:
     [[gnu::always_inline]] void GatherTo(const OWL::TPoint& to) {
         const OWL::TPoint a = RunPoints[RunCount - 2];
         const OWL::TPoint b = RunPoints[RunCount - 1];
-        const bool horizontal = a.y == b.y && b.y == to.y && (b.x - a.x) * (to.x - b.x) > 0;
-        const bool vertical = a.x == b.x && b.x == to.x && (b.y - a.y) * (to.y - b.y) > 0;
+        const int dx1 = b.x - a.x;
+        const int dy1 = b.y - a.y;
+        const int dx2 = to.x - b.x;
+        const int dy2 = to.y - b.y;
+        // On along one axis in the same direction, not at all along the other.
+        const bool horizontal = (dy1 | dy2) == 0 && dx1 != 0 && dx2 != 0 && (dx1 ^ dx2) >= 0;
+        const bool vertical = (dx1 | dx2) == 0 && dy1 != 0 && dy2 != 0 && (dy1 ^ dy2) >= 0;
         if (horizontal || vertical) {
             RunPoints[RunCount - 1] = to;
         } else {
