@@ -548,8 +548,10 @@ void ScanlineTarget::Polyline(const POINT* points, int count, const PointMapping
     }
 }
 
+// Flattened: each line's run inline in the loop (the lines of a trace are
+// short, and a call per line would cost as much as its pixels).
 template <int Rop2>
-void ScanlineTarget::ThinPolylineInside(const POINT* points, int count, const PointMapping& toDevice,
+[[gnu::flatten]] void ScanlineTarget::ThinPolylineInside(const POINT* points, int count, const PointMapping& toDevice,
                                         const Box& clip) {
     QPoint from = toDevice.Exact(points[0].x, points[0].y);
     for (int i = 1; i < count; ++i) {
