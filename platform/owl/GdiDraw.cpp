@@ -588,7 +588,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     // picture it is written straight in.
     ScanlineTarget target;
     if (target.Open(*d, 1, false, ToQColor(color).rgba(), R2_COPYPEN)) {
-        target.Pixels({p});
+        target.Pixel(p);
         d->AfterDraw(target.Touched());
         return color & 0x00FFFFFF;
     }

@@ -437,6 +437,16 @@ void ScanlineTarget::Pixels(const std::vector<QPoint>& pixels) {
     WithRop2(rop2_, [&](auto rop) { PixelsWith<decltype(rop)::value>(pixels); });
 }
 
+void ScanlineTarget::Pixel(QPoint pixel) {
+    for (const Box& clip : clip_) {
+        if (clip.Contains(pixel.x(), pixel.y())) {
+            WithRop2(rop2_, [&](auto rop) { Plot<decltype(rop)::value>(At(pixel.x(), pixel.y()), value_); });
+            break;
+        }
+    }
+    Touch({pixel.x(), pixel.y(), pixel.x(), pixel.y()});
+}
+
 template <int Rop2>
 void ScanlineTarget::PixelsWith(const std::vector<QPoint>& pixels) {
     if (pixels.empty()) {

@@ -90,6 +90,8 @@ public:
     void WideLine(QPoint a, QPoint b);
     // Single pixels (each listed pixel once per listing).
     void Pixels(const std::vector<QPoint>& pixels);
+    // One pixel.
+    void Pixel(QPoint pixel);
     // The lines through `points` (ThinLine or WideLine by the pen's width).
     void Polyline(const QPoint* points, int count);
     // The same through logical points, mapped by `toDevice`.
