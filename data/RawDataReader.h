@@ -67,9 +67,16 @@ public:
             return ReadFrames(n, frames, values, pass.count, pass.end);
         }
         const std::size_t kept = start + static_cast<std::size_t>(span) - static_cast<unsigned>(n);
-        for (int i = 0; i < n; ++i) {
-            values[i] = pass.words != nullptr ? pass.words[kept + static_cast<std::size_t>(i)]
-                                              : pass.bytes[kept + static_cast<std::size_t>(i)];
+        if (pass.words != nullptr) {
+            const unsigned short* frame = pass.words + kept;
+            for (int i = 0; i < n; ++i) {
+                values[i] = frame[i];
+            }
+        } else {
+            const unsigned char* frame = pass.bytes + kept;
+            for (int i = 0; i < n; ++i) {
+                values[i] = frame[i];
+            }
         }
         SampleIndex = start + static_cast<unsigned int>(span);
         FrameCount += frames;

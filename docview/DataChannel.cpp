@@ -162,18 +162,23 @@ void TDataChannel::LineFromLast(OWL::TDC& dc, const TPoint& to, HPEN pen) {
     if (!pen) {
         pen = BatchChannelPen;
     }
-    if (!BatchPoints.empty() && (pen != BatchPen || BatchPoints.back() != Last)) {
+    if (RunCount != 0 && (pen != BatchPen || RunPoints[RunCount - 1] != Last)) {
         FlushBatch();
     }
-    if (BatchPoints.empty()) {
-        BatchPoints.push_back(Last);
+    if (RunCount == 0) {
+        AddToRun(Last);
         BatchPen = pen;
     }
-    if (BatchPoints.size() >= 2) {
+    if (RunCount >= 2) {
         GatherTo(to);
     } else {
-        BatchPoints.push_back(to);
+        AddToRun(to);
     }
+    RunDc = BatchDc;
+}
+
+void TDataChannel::GrowRun() {
+    RunPoints.resize(std::max<std::size_t>(1024, 2 * RunPoints.size()));
 }
 
 void TDataChannel::BeginBatch() {
@@ -184,7 +189,8 @@ void TDataChannel::BeginBatch() {
 }
 
 void TDataChannel::FlushBatch() {
-    if (BatchPoints.size() >= 2 && BatchDc) {
+    RunDc = nullptr;
+    if (RunCount >= 2 && BatchDc) {
         const HPEN old = ::SelectObject(*BatchDc, BatchPen);
         // On a picture, a wide pen draws polylines of moderate length: its
         // round joins and caps give the pixels of the single lines, and
@@ -193,14 +199,14 @@ void TDataChannel::FlushBatch() {
         // the run at once. Paper gets the run as one polyline: the printer
         // strokes it, and each path it is sent costs the document the pen
         // again.
-        const std::size_t chunk = BatchOnPaper || ThinSolidPen(*BatchDc, BatchPen) ? BatchPoints.size() : 32;
-        for (std::size_t first = 0; first + 1 < BatchPoints.size(); first += chunk) {
-            const std::size_t count = std::min(chunk + 1, BatchPoints.size() - first);
-            BatchDc->Polyline(BatchPoints.data() + first, static_cast<int>(count));
+        const std::size_t chunk = BatchOnPaper || ThinSolidPen(*BatchDc, BatchPen) ? RunCount : 32;
+        for (std::size_t first = 0; first + 1 < RunCount; first += chunk) {
+            const std::size_t count = std::min(chunk + 1, RunCount - first);
+            BatchDc->Polyline(RunPoints.data() + first, static_cast<int>(count));
         }
         ::SelectObject(*BatchDc, old);
     }
-    BatchPoints.clear();
+    RunCount = 0;
 }
 
 void TDataChannel::EndBatch() {

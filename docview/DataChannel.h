@@ -61,9 +61,7 @@ public:
     [[gnu::always_inline]] void DisplayValue(OWL::TDC& dc, double x, double y, HPEN pen) {
         const OWL::TPoint to(static_cast<int>(x * HScale + OriginPoint.x),
                              static_cast<int>(y * VScale + OriginPoint.y));
-        const std::size_t n = BatchPoints.size();
-        if (Batching && &dc == BatchDc && n >= 2 && (pen ? pen : BatchChannelPen) == BatchPen &&
-            BatchPen != nullptr && BatchPoints[n - 1] == Last) {
+        if (&dc == RunDc && (pen ? pen : BatchChannelPen) == BatchPen && RunPoints[RunCount - 1] == Last) {
             GatherTo(to);
         } else if (HasLastPoint()) {
             LineFromLast(dc, to, pen);
@@ -123,17 +121,29 @@ protected:
     // direction lengthens the run's last line (the same pixels, one line
     // fewer).
     [[gnu::always_inline]] void GatherTo(const OWL::TPoint& to) {
-        const std::size_t n = BatchPoints.size();
-        const OWL::TPoint& a = BatchPoints[n - 2];
-        const OWL::TPoint& b = BatchPoints[n - 1];
-        const bool horizontal = a.y == b.y && b.y == to.y && (b.x - a.x) * (to.x - b.x) > 0;
-        const bool vertical = a.x == b.x && b.x == to.x && (b.y - a.y) * (to.y - b.y) > 0;
+        const OWL::TPoint a = RunPoints[RunCount - 2];
+        const OWL::TPoint b = RunPoints[RunCount - 1];
+        const int dx1 = b.x - a.x;
+        const int dy1 = b.y - a.y;
+        const int dx2 = to.x - b.x;
+        const int dy2 = to.y - b.y;
+        // On along one axis in the same direction, not at all along the other.
+        const bool horizontal = (dy1 | dy2) == 0 && dx1 != 0 && dx2 != 0 && (dx1 ^ dx2) >= 0;
+        const bool vertical = (dx1 | dx2) == 0 && dy1 != 0 && dy2 != 0 && (dy1 ^ dy2) >= 0;
         if (horizontal || vertical) {
-            BatchPoints.back() = to;
+            RunPoints[RunCount - 1] = to;
         } else {
-            BatchPoints.push_back(to);
+            AddToRun(to);
         }
     }
+    // Appends a point to the run.
+    [[gnu::always_inline]] void AddToRun(const OWL::TPoint& point) {
+        if (RunCount == RunPoints.size()) {
+            GrowRun();
+        }
+        RunPoints[RunCount++] = point;
+    }
+    void GrowRun();
 
     short Number;
     std::vector<std::shared_ptr<TGraphSymbol>> Annotations;
@@ -149,7 +159,13 @@ protected:
 
 private:
     bool Batching = false;
-    std::vector<OWL::TPoint> BatchPoints;
+    // The run being gathered: the first RunCount points (the storage only
+    // grows, so a long trace allocates it once).
+    std::vector<OWL::TPoint> RunPoints;
+    std::size_t RunCount = 0;
+    // The gathering DC while a run of at least two points is open (the
+    // case DisplayValue extends inline), else null.
+    OWL::TDC* RunDc = nullptr;
     HPEN BatchPen = nullptr;
     // The channel's own pen for the gathering DC (null: not known yet).
     HPEN BatchChannelPen = nullptr;

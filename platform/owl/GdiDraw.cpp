@@ -331,18 +331,8 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     }
     ScanlineTarget target;
     if (OpenDirect(*d, pen, target)) {
-        const PointMapping toDevice(*d);
-        // Solid pens: every line written straight into the picture, the
-        // points mapped a batch at a time.
-        constexpr int kBatch = 256;
-        QPoint vertices[kBatch];
-        for (int first = 0; first + 1 < count; first += kBatch - 1) {
-            const int n = std::min(kBatch, count - first);
-            for (int i = 0; i < n; ++i) {
-                vertices[i] = toDevice(points[first + i].x, points[first + i].y);
-            }
-            target.Polyline(vertices, n);
-        }
+        // Solid pens: every line written straight into the picture.
+        target.Polyline(points, count, PointMapping(*d));
         d->AfterDraw(target.Touched());
         return TRUE;
     }
@@ -598,7 +588,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     // picture it is written straight in.
     ScanlineTarget target;
     if (target.Open(*d, 1, false, ToQColor(color).rgba(), R2_COPYPEN)) {
-        target.Pixels({p});
+        target.Pixel(p);
         d->AfterDraw(target.Touched());
         return color & 0x00FFFFFF;
     }

@@ -437,6 +437,16 @@ void ScanlineTarget::Pixels(const std::vector<QPoint>& pixels) {
     WithRop2(rop2_, [&](auto rop) { PixelsWith<decltype(rop)::value>(pixels); });
 }
 
+void ScanlineTarget::Pixel(QPoint pixel) {
+    for (const Box& clip : clip_) {
+        if (clip.Contains(pixel.x(), pixel.y())) {
+            WithRop2(rop2_, [&](auto rop) { Plot<decltype(rop)::value>(At(pixel.x(), pixel.y()), value_); });
+            break;
+        }
+    }
+    Touch({pixel.x(), pixel.y(), pixel.x(), pixel.y()});
+}
+
 template <int Rop2>
 void ScanlineTarget::PixelsWith(const std::vector<QPoint>& pixels) {
     if (pixels.empty()) {
@@ -480,11 +490,87 @@ void ScanlineTarget::Polyline(const QPoint* points, int count) {
         return;
     }
     WithRop2(rop2_, [&](auto rop) {
+        constexpr int rop2 = decltype(rop)::value;
+        if (!box.Intersects(clipBounds_)) {
+            return;
+        }
+        // The usual case, a trace inside the picture: every line lies in
+        // the one clip rectangle that holds the whole polyline (the
+        // rectangles are disjoint), so none needs its own tests.
+        for (const Box& clip : clip_) {
+            if (clip.Contains(box)) {
+                for (int i = 1; i < count; ++i) {
+                    if (points[i - 1] != points[i]) {
+                        ThinRun<rop2, false>(points[i - 1], points[i], clip);
+                    }
+                }
+                return;
+            }
+        }
         for (int i = 1; i < count; ++i) {
-            ThinLineWith<decltype(rop)::value>(points[i - 1], points[i]);
+            ThinLineWith<rop2>(points[i - 1], points[i]);
         }
     });
     Touch(box);
+}
+
+void ScanlineTarget::Polyline(const POINT* points, int count, const PointMapping& toDevice) {
+    if (count < 2) {
+        return;
+    }
+    if (width_ == 1) {
+        // A one-pixel trace inside one clip rectangle (the usual case): the
+        // points mapped one by one as the lines are drawn, no line tested.
+        int left = points[0].x;
+        int right = left;
+        int top = points[0].y;
+        int bottom = top;
+        for (int i = 1; i < count; ++i) {
+            left = std::min(left, static_cast<int>(points[i].x));
+            right = std::max(right, static_cast<int>(points[i].x));
+            top = std::min(top, static_cast<int>(points[i].y));
+            bottom = std::max(bottom, static_cast<int>(points[i].y));
+        }
+        if (toDevice.Exact(left, top, right, bottom)) {
+            // The mapping keeps each axis in order (or reverses it), so the
+            // corners' device points bound every point's.
+            const Box box = BoxOf(toDevice.Exact(left, top), toDevice.Exact(right, bottom));
+            for (const Box& clip : clip_) {
+                if (clip.Contains(box)) {
+                    WithRop2(rop2_, [&](auto rop) {
+                        ThinPolylineInside<decltype(rop)::value>(points, count, toDevice, clip);
+                    });
+                    Touch(box);
+                    return;
+                }
+            }
+        }
+    }
+    // Otherwise the points mapped a batch at a time.
+    constexpr int kBatch = 256;
+    QPoint vertices[kBatch];
+    for (int first = 0; first + 1 < count; first += kBatch - 1) {
+        const int n = std::min(kBatch, count - first);
+        for (int i = 0; i < n; ++i) {
+            vertices[i] = toDevice(points[first + i].x, points[first + i].y);
+        }
+        Polyline(vertices, n);
+    }
+}
+
+// Flattened: each line's run inline in the loop (the lines of a trace are
+// short, and a call per line would cost as much as its pixels).
+template <int Rop2>
+[[gnu::flatten]] void ScanlineTarget::ThinPolylineInside(const POINT* points, int count, const PointMapping& toDevice,
+                                        const Box& clip) {
+    QPoint from = toDevice.Exact(points[0].x, points[0].y);
+    for (int i = 1; i < count; ++i) {
+        const QPoint to = toDevice.Exact(points[i].x, points[i].y);
+        if (to != from) {
+            ThinRun<Rop2, false>(from, to, clip);
+        }
+        from = to;
+    }
 }
 
 } // namespace OWL::detail

@@ -41,6 +41,16 @@ public:
         }
         return dc_.ToDevicePoint(x, y);
     }
+    // Whether every point of a logical rectangle maps in integers, as
+    // Exact(x, y) does.
+    bool Exact(int left, int top, int right, int bottom) const {
+        return integral_ && std::abs(left - windowOrgX_) < kExact && std::abs(right - windowOrgX_) < kExact &&
+               std::abs(top - windowOrgY_) < kExact && std::abs(bottom - windowOrgY_) < kExact;
+    }
+    // The device point of a logical point inside a rectangle that Exact accepted.
+    QPoint Exact(int x, int y) const {
+        return {(x - windowOrgX_) * factorX_ + viewportOrgX_, (y - windowOrgY_) * factorY_ + viewportOrgY_};
+    }
 
 private:
     // Coordinates this close to the window origin map exactly in integers.
@@ -80,8 +90,12 @@ public:
     void WideLine(QPoint a, QPoint b);
     // Single pixels (each listed pixel once per listing).
     void Pixels(const std::vector<QPoint>& pixels);
+    // One pixel.
+    void Pixel(QPoint pixel);
     // The lines through `points` (ThinLine or WideLine by the pen's width).
     void Polyline(const QPoint* points, int count);
+    // The same through logical points, mapped by `toDevice`.
+    void Polyline(const POINT* points, int count, const PointMapping& toDevice);
 
     // The device area drawn on since the target opened.
     QRect Touched() const;
@@ -110,6 +124,10 @@ private:
     // A one-pixel line's pixels, without adding to the touched area.
     template <int Rop2>
     void ThinLineWith(QPoint a, QPoint b);
+    // A one-pixel polyline that lies inside the clip rectangle `clip`, its
+    // logical points mapped exactly by `toDevice`.
+    template <int Rop2>
+    void ThinPolylineInside(const POINT* points, int count, const PointMapping& toDevice, const Box& clip);
     template <int Rop2, bool Checked>
     void ThinRun(QPoint a, QPoint b, const Box& clip);
     // A two-pixel line's pixels, without adding to the touched area.

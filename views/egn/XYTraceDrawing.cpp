@@ -148,6 +148,17 @@ bool TXYDataSet::DrawSteps(OWL::TDC& dc, bool isLive, int pace, double elapsedMs
     const bool plainSagittal = plain(SagittalPlot);
     const bool plainFrontal = plain(FrontalPlot);
     const bool plainHorizontal = plain(HorizontalPlot);
+    // What every step uses and no step changes: the centres, the factors and
+    // the filters (held here, where the stores of a step cannot touch them).
+    const double verticalCentre = Centre(VerticalSlot);
+    const double apCentre = Centre(APSlot);
+    const double lateralCentre = Centre(LateralSlot);
+    const double verticalFactor = VerticalFactor;
+    const double apFactor = APFactor;
+    const double lateralFactor = LateralFactor;
+    Filter<double>& verticalFilter = *VerticalFilter;
+    Filter<double>& apFilter = *APFilter;
+    Filter<double>& lateralFilter = *LateralFilter;
     if (batch) {
         for (auto& channel : Channels) {
             channel->BeginBatch();
@@ -185,21 +196,19 @@ bool TXYDataSet::DrawSteps(OWL::TDC& dc, bool isLive, int pace, double elapsedMs
         }
 
         if (translation) {
-            double v =
-                (Centre(VerticalSlot) - static_cast<double>(frame[VerticalSlot])) * VerticalFactor;
+            double v = (verticalCentre - static_cast<double>(frame[VerticalSlot])) * verticalFactor;
             double ap = 0.0;
             double lat = 0.0;
             if (!QuickScan) {
-                ap = (static_cast<double>(frame[APSlot]) - Centre(APSlot)) * APFactor;
-                lat =
-                    (static_cast<double>(frame[LateralSlot]) - Centre(LateralSlot)) * LateralFactor;
+                ap = (static_cast<double>(frame[APSlot]) - apCentre) * apFactor;
+                lat = (static_cast<double>(frame[LateralSlot]) - lateralCentre) * lateralFactor;
             }
-            VerticalFilter->Add(v);
-            v = VerticalFilter->Output();
-            APFilter->Add(ap);
-            ap = APFilter->Output();
-            LateralFilter->Add(lat);
-            lat = LateralFilter->Output();
+            verticalFilter.Add(v);
+            v = verticalFilter.Output();
+            apFilter.Add(ap);
+            ap = apFilter.Output();
+            lateralFilter.Add(lat);
+            lat = lateralFilter.Output();
             const double dist = std::sqrt(v * v + ap * ap + lat * lat);
 
             int n = VelocityHistoryCount;

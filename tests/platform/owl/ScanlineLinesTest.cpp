@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +128,21 @@ Drawing RandomDrawing(unsigned seed) {
                 break;
             default: chain.emplace_back(last.x + step(rng), last.y + step(rng)); break;
             }
+        }
+        drawing.chains.push_back(std::move(chain));
+    }
+    // Traces of small steps that stay inside the middle of the picture
+    // (and of the clip rectangle and the region's first part), as a
+    // graph's usually do, with steps of no length and straight runs.
+    std::uniform_int_distribution<int> small(-3, 3);
+    for (int c = 0; c < 4; ++c) {
+        std::vector<TPoint> chain{{std::uniform_int_distribution<int>(12, 26)(rng),
+                                   std::uniform_int_distribution<int>(10, 34)(rng)}};
+        for (int i = 0; i < 16; ++i) {
+            const TPoint last = chain.back();
+            const int dx = i % 5 == 3 ? 0 : small(rng);
+            const int dy = i % 7 == 2 ? 0 : small(rng);
+            chain.emplace_back(std::clamp(last.x + dx, 10, 28), std::clamp(last.y + dy, 8, 36));
         }
         drawing.chains.push_back(std::move(chain));
     }

@@ -20,6 +20,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,56 @@ TEST_F(XYDrawingTest, WholeDrawingEqualsThePacedDrawingPixelForPixel) {
         if (differing != 0) {
             egntest::SavePng(a, std::string("xy_equal_whole_") + c.name + ".png");
             egntest::SavePng(b, std::string("xy_equal_paced_") + c.name + ".png");
+        }
+    }
+}
+
+// A whole drawing keeps its picture, bit for bit: each recording below is
+// drawn as the view draws it and the picture's bits are compared with the
+// digest of the picture this drawing has always made (the grid's text, the
+// three planes, the velocity, the annotations and the time line). A change
+// in how the drawing gets its pixels must leave them all as they were.
+TEST_F(XYDrawingTest, WholeDrawingKeepsItsPicture) {
+    struct Case {
+        const char* name;
+        unsigned frames;
+        unsigned short rate;
+        int width;
+        bool rotations;
+        bool emg;
+        std::vector<int> pauses;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        {"plain", 60000, 1000, 16, false, false, {}, 0x6191c288bec05c20ull},
+        {"rotations_emg_pauses", 30000, 1000, 16, true, true, {9000, 21000}, 0xb558c1cb1c97da34ull},
+        {"odd_rate_12_bits", 20000, 750, 12, false, true, {}, 0xce5404d697a90fefull},
+        {"slow_8_bits", 3000, 50, 8, false, false, {}, 0x888af97940093462ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto options = egntest::JawOptions(c.frames, c.rotations);
+        options.rate = c.rate;
+        options.width = c.width;
+        options.emg = c.emg;
+        options.pauses = c.pauses;
+        auto recording = docviewtest::MakeRecording(options);
+        docviewtest::Canvas canvas(1200, 700, TColor::Black);
+        auto graph = egntest::MakeGraph(*recording, canvas);
+        graph->Grid(true);
+        egntest::DrawGraph(*graph, canvas);
+        const QImage image = canvas.Image();
+        // FNV-1a over each row's pixels.
+        std::uint64_t digest = 0xcbf29ce484222325ull;
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* row = image.constScanLine(y);
+            for (int i = 0; i < image.width() * 4; ++i) {
+                digest = (digest ^ row[i]) * 0x100000001b3ull;
+            }
+        }
+        EXPECT_EQ(digest, c.digest) << std::hex << "0x" << digest;
+        if (digest != c.digest) {
+            egntest::SavePng(image, std::string("xy_kept_") + c.name + ".png");
         }
     }
 }
