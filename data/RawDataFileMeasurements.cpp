@@ -79,37 +79,53 @@ struct SlotStatistics {
     std::array<std::uint64_t, H::Slots> sum{};
 };
 
-// Accumulates minimum, maximum and sum of N interleaved slots. The inner
-// loop has a fixed trip count so the compiler can vectorise it; 32-bit
-// partial sums are folded into the 64-bit totals before they could overflow.
+// Accumulates minimum, maximum and sum of N interleaved slots. Eight
+// frames at a time are one run of 8 x N samples whose place e belongs to
+// slot e % N: the loop over a run has a fixed trip count, a multiple of
+// the vector width, so the compiler vectorises it whatever N is; the
+// places are folded into their slots at the end, and the frames after the
+// last whole run are taken one by one. 32-bit partial sums are folded into
+// the 64-bit totals before they could overflow.
 template <typename T, unsigned int N>
 void AccumulateSlots(const T* samples, std::size_t frames, SlotStatistics& stats) {
-    std::uint16_t low[N];
-    std::uint16_t high[N];
-    for (unsigned int s = 0; s < N; ++s) {
-        low[s] = stats.minimum[s];
-        high[s] = stats.maximum[s];
+    constexpr unsigned int RunFrames = 8;
+    constexpr unsigned int Places = RunFrames * N;
+    std::uint16_t low[Places];
+    std::uint16_t high[Places];
+    for (unsigned int e = 0; e < Places; ++e) {
+        low[e] = stats.minimum[e % N];
+        high[e] = stats.maximum[e % N];
     }
-    constexpr std::size_t Chunk = 65536;
-    for (std::size_t first = 0; first < frames; first += Chunk) {
-        const std::size_t last = std::min(frames, first + Chunk);
-        std::uint32_t partial[N] = {};
-        for (std::size_t f = first; f < last; ++f) {
-            const T* frame = samples + f * N;
-            for (unsigned int s = 0; s < N; ++s) {
-                const std::uint16_t v = frame[s];
-                low[s] = v < low[s] ? v : low[s];
-                high[s] = v > high[s] ? v : high[s];
-                partial[s] += v;
+    constexpr std::size_t ChunkRuns = 65536 / RunFrames;
+    const std::size_t runs = frames / RunFrames;
+    for (std::size_t first = 0; first < runs; first += ChunkRuns) {
+        const std::size_t last = std::min(runs, first + ChunkRuns);
+        std::uint32_t partial[Places] = {};
+        for (std::size_t r = first; r < last; ++r) {
+            const T* run = samples + r * Places;
+            for (unsigned int e = 0; e < Places; ++e) {
+                const std::uint16_t v = run[e];
+                low[e] = v < low[e] ? v : low[e];
+                high[e] = v > high[e] ? v : high[e];
+                partial[e] += v;
             }
         }
-        for (unsigned int s = 0; s < N; ++s) {
-            stats.sum[s] += partial[s];
+        for (unsigned int e = 0; e < Places; ++e) {
+            stats.sum[e % N] += partial[e];
         }
     }
-    for (unsigned int s = 0; s < N; ++s) {
-        stats.minimum[s] = low[s];
-        stats.maximum[s] = high[s];
+    for (std::size_t f = runs * RunFrames; f < frames; ++f) {
+        const T* frame = samples + f * N;
+        for (unsigned int s = 0; s < N; ++s) {
+            const std::uint16_t v = frame[s];
+            low[s] = v < low[s] ? v : low[s];
+            high[s] = v > high[s] ? v : high[s];
+            stats.sum[s] += v;
+        }
+    }
+    for (unsigned int e = 0; e < Places; ++e) {
+        stats.minimum[e % N] = std::min(stats.minimum[e % N], low[e]);
+        stats.maximum[e % N] = std::max(stats.maximum[e % N], high[e]);
     }
 }
 
