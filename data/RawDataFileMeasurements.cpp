@@ -19,6 +19,16 @@
 
 using H = RecordingHeader;
 
+namespace {
+
+// The lowest and highest value of a slot over frames (none: 0xFFFF and 0).
+struct SlotBounds {
+    int low = 0xFFFF;
+    int high = 0;
+};
+
+} // namespace
+
 // Read-only view of the sample buffer; a read outside the buffer gives 0.
 struct RawDataFile::SampleView {
     const unsigned char* bytes = nullptr;
@@ -35,6 +45,42 @@ struct RawDataFile::SampleView {
             return 0;
         }
         return words != nullptr ? words[index] : bytes[index];
+    }
+
+    // The lowest and highest value of each of `slots` over frames 0 to
+    // `frames` - 1, read in one pass; those frames must lie inside the
+    // buffer. A slot of -1 reads as 0, as through At.
+    template <std::size_t K>
+    std::array<SlotBounds, K> BoundsOf(const std::array<int, K>& slots, std::uint64_t frames) const {
+        std::array<SlotBounds, K> bounds;
+        std::array<unsigned int, K> at{};
+        for (std::size_t k = 0; k < K; ++k) {
+            at[k] = slots[k] < 0 ? 0 : static_cast<unsigned int>(slots[k]);
+        }
+        auto scan = [&](const auto* samples) {
+            for (std::uint64_t f = 0; f < frames; ++f) {
+                const auto* frame = samples + f * channels;
+#pragma GCC unroll 4
+                for (std::size_t k = 0; k < K; ++k) {
+                    const int v = frame[at[k]];
+                    bounds[k].low = std::min(bounds[k].low, v);
+                    bounds[k].high = std::max(bounds[k].high, v);
+                }
+            }
+        };
+        if (words != nullptr) {
+            scan(words);
+        } else if (bytes != nullptr) {
+            scan(bytes);
+        }
+        // Without samples every read is 0.
+        const bool none = words == nullptr && bytes == nullptr;
+        for (std::size_t k = 0; k < K; ++k) {
+            if ((slots[k] < 0 || none) && frames > 0) {
+                bounds[k] = SlotBounds{0, 0};
+            }
+        }
+        return bounds;
     }
 };
 
@@ -79,37 +125,53 @@ struct SlotStatistics {
     std::array<std::uint64_t, H::Slots> sum{};
 };
 
-// Accumulates minimum, maximum and sum of N interleaved slots. The inner
-// loop has a fixed trip count so the compiler can vectorise it; 32-bit
-// partial sums are folded into the 64-bit totals before they could overflow.
+// Accumulates minimum, maximum and sum of N interleaved slots. Eight
+// frames at a time are one run of 8 x N samples whose place e belongs to
+// slot e % N: the loop over a run has a fixed trip count, a multiple of
+// the vector width, so the compiler vectorises it whatever N is; the
+// places are folded into their slots at the end, and the frames after the
+// last whole run are taken one by one. 32-bit partial sums are folded into
+// the 64-bit totals before they could overflow.
 template <typename T, unsigned int N>
 void AccumulateSlots(const T* samples, std::size_t frames, SlotStatistics& stats) {
-    std::uint16_t low[N];
-    std::uint16_t high[N];
-    for (unsigned int s = 0; s < N; ++s) {
-        low[s] = stats.minimum[s];
-        high[s] = stats.maximum[s];
+    constexpr unsigned int RunFrames = 8;
+    constexpr unsigned int Places = RunFrames * N;
+    std::uint16_t low[Places];
+    std::uint16_t high[Places];
+    for (unsigned int e = 0; e < Places; ++e) {
+        low[e] = stats.minimum[e % N];
+        high[e] = stats.maximum[e % N];
     }
-    constexpr std::size_t Chunk = 65536;
-    for (std::size_t first = 0; first < frames; first += Chunk) {
-        const std::size_t last = std::min(frames, first + Chunk);
-        std::uint32_t partial[N] = {};
-        for (std::size_t f = first; f < last; ++f) {
-            const T* frame = samples + f * N;
-            for (unsigned int s = 0; s < N; ++s) {
-                const std::uint16_t v = frame[s];
-                low[s] = v < low[s] ? v : low[s];
-                high[s] = v > high[s] ? v : high[s];
-                partial[s] += v;
+    constexpr std::size_t ChunkRuns = 65536 / RunFrames;
+    const std::size_t runs = frames / RunFrames;
+    for (std::size_t first = 0; first < runs; first += ChunkRuns) {
+        const std::size_t last = std::min(runs, first + ChunkRuns);
+        std::uint32_t partial[Places] = {};
+        for (std::size_t r = first; r < last; ++r) {
+            const T* run = samples + r * Places;
+            for (unsigned int e = 0; e < Places; ++e) {
+                const std::uint16_t v = run[e];
+                low[e] = v < low[e] ? v : low[e];
+                high[e] = v > high[e] ? v : high[e];
+                partial[e] += v;
             }
         }
-        for (unsigned int s = 0; s < N; ++s) {
-            stats.sum[s] += partial[s];
+        for (unsigned int e = 0; e < Places; ++e) {
+            stats.sum[e % N] += partial[e];
         }
     }
-    for (unsigned int s = 0; s < N; ++s) {
-        stats.minimum[s] = low[s];
-        stats.maximum[s] = high[s];
+    for (std::size_t f = runs * RunFrames; f < frames; ++f) {
+        const T* frame = samples + f * N;
+        for (unsigned int s = 0; s < N; ++s) {
+            const std::uint16_t v = frame[s];
+            low[s] = v < low[s] ? v : low[s];
+            high[s] = v > high[s] ? v : high[s];
+            stats.sum[s] += v;
+        }
+    }
+    for (unsigned int e = 0; e < Places; ++e) {
+        stats.minimum[e % N] = std::min(stats.minimum[e % N], low[e]);
+        stats.maximum[e % N] = std::max(stats.maximum[e % N], high[e]);
     }
 }
 
@@ -261,17 +323,10 @@ unsigned int RawDataFile::FindCOPoint(unsigned int frames) {
     frames = std::min(frames, all);
 
     const int mid = static_cast<int>(MaximumValue() * 0.45);
-    int min1 = 0xFFFF;
-    int min0 = 0xFFFF, max0 = 0, min3 = 0xFFFF, max3 = 0;
-    for (unsigned int f = 0; f < all; ++f) {
-        min1 = std::min<int>(min1, view.At(f, s1));
-        const int v0 = view.At(f, s0);
-        const int v3 = view.At(f, s3);
-        min0 = std::min(min0, v0);
-        max0 = std::max(max0, v0);
-        min3 = std::min(min3, v3);
-        max3 = std::max(max3, v3);
-    }
+    const std::array<SlotBounds, 3> bounds = view.BoundsOf(std::array<int, 3>{s1, s0, s3}, all);
+    const int min1 = bounds[0].low;
+    const int min0 = bounds[1].low, max0 = bounds[1].high;
+    const int min3 = bounds[2].low, max3 = bounds[2].high;
     const double g1 = gain_as_float(s1) * MillimetresPerUnit;
     const double g0 = s0 >= 0 ? gain_as_float(s0) * MillimetresPerUnit : 0.0;
     const double g3 = s3 >= 0 ? gain_as_float(s3) * MillimetresPerUnit : 0.0;

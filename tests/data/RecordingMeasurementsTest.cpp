@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "tests/data/RecordingTestSupport.h"
 
@@ -58,6 +62,63 @@ TEST_P(Statistics, MinimumMaximumAndTruncatedMeanPerSlot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, Statistics, ::testing::Values(8, 12, 16));
+
+TEST(SlotStatistics, EachSlotKeepsItsOwnStatisticsWhateverTheFrameAndChannelCounts) {
+    // Scattered samples with each slot's extremes planted at frames of
+    // every phase (the last frames too), against a plain scan of the
+    // samples; one long 16-bit recording whose sums pass 32 bits. Channel 1
+    // is left out: the centric occlusion would then rewrite the jaw zeros.
+    const std::vector<int> numbers = {4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 0, 2, 3, 12, 13};
+    struct Case {
+        int width;
+        unsigned channels;
+        unsigned frames;
+    };
+    std::vector<Case> cases;
+    for (int width : {8, 16}) {
+        for (unsigned channels = 1; channels <= numbers.size(); ++channels) {
+            for (unsigned frames : {1u, 8u, 203u}) {
+                cases.push_back({width, channels, frames});
+            }
+        }
+    }
+    cases.push_back({16, 3, 70001});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " bits, " + std::to_string(c.channels) + " channels, " +
+                     std::to_string(c.frames) + " frames");
+        const unsigned short top = c.width == 8 ? 255 : 65535;
+        const std::vector<int> used(numbers.begin(), numbers.begin() + c.channels);
+        auto recording = MakeRecording(c.width, used, c.frames, 1000, [&](unsigned int f, int s) {
+            const auto slot = static_cast<unsigned int>(s);
+            if (f == (slot * 37 + c.frames - 1) % c.frames) {
+                return top;
+            }
+            if (f == (slot * 11 + 3) % c.frames && c.frames > 1) {
+                return static_cast<unsigned short>(slot);
+            }
+            const std::uint32_t h = (f + 1) * 2654435761u ^ (slot + 1) * 40503u;
+            return static_cast<unsigned short>(top - 64 - (h >> 9) % (top / 2));
+        });
+        recording->CalculateStatistics(c.frames, true);
+        const std::vector<unsigned short> samples = SamplesOf(*recording);
+        for (unsigned int slot = 0; slot < c.channels; ++slot) {
+            unsigned short low = 0xFFFF;
+            unsigned short high = 0;
+            std::uint64_t sum = 0;
+            for (unsigned int f = 0; f < c.frames; ++f) {
+                const unsigned short v = samples[f * c.channels + slot];
+                low = std::min(low, v);
+                high = std::max(high, v);
+                sum += v;
+            }
+            const int number = used[slot];
+            EXPECT_EQ(recording->GetMinimum(number), low) << "channel " << number;
+            EXPECT_EQ(recording->GetMaximum(number), high) << "channel " << number;
+            EXPECT_EQ(recording->GetAverage(number), static_cast<unsigned short>(sum / c.frames))
+                << "channel " << number;
+        }
+    }
+}
 
 TEST(StatisticsFlag, PartialStatisticsDoNotCountAsTaken) {
     auto recording = MakeRecording(16, {4}, 100, 1000, [](unsigned int f, int) { return 1000 + f; });

@@ -6,6 +6,7 @@
 // description, and a parent without a recording.
 
 #include "tests/docview/core/ChangeSpy.h"
+#include "tests/views/mastication/ChewingRecording.h"
 #include "tests/views/mastication/RMSTestSupport.h"
 
 #include "data/RawDataFile.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,15 @@ std::vector<unsigned short> Channel(RawDataFile& data, int number) {
         values.push_back(data[f * channels + slot]);
     }
     return values;
+}
+
+// 64-bit FNV-1a of a run of bytes.
+std::uint64_t Fingerprint(const std::string& bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : bytes) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return h;
 }
 
 class RMSDocumentTest : public ::testing::Test {
@@ -310,6 +321,87 @@ TEST_F(RMSDocumentTest, ARebuiltTraceOfALongRecordingIsTheTraceBuiltAfresh) {
     EXPECT_EQ(differing, 0u);
     for (int number : {0, 4, 8}) {
         EXPECT_EQ(a.GetAverage(number), b.GetAverage(number)) << number;
+    }
+}
+
+TEST_F(RMSDocumentTest, ARebuiltTraceKeepsItsRecordedSamplesAndStatistics) {
+    // Traces rebuilt after a time-constant change, recorded once from the
+    // plain copy-then-pass build: the stored image of the trace (header with
+    // every statistic, the centric occlusion frame and the jaw measurements,
+    // then the samples) and the ring. Generated chewing with jaw and EMG
+    // channels at 16 bits, and a jaw sawtooth with scattered EMG at 12 and 8
+    // bits (converted), one of them with a window longer than the recording.
+    struct Case {
+        const char* name;
+        int width;
+        int timeConstant;
+        std::uint64_t header;
+        std::uint64_t samples;
+        std::vector<unsigned short> maxima; // by slot
+        std::vector<int> averages;          // by slot
+        unsigned coFrame;
+    };
+    const std::vector<Case> cases = {
+        {"chewing", 16, 37, 5235438386298621642ull, 10383374722733054039ull,
+         {8849, 3284, 2848, 4255, 4247, 4247, 4260, 4239, 4268, 4229, 4286},
+         {4153, 934, 450, 0, 0, 0, 0, 0, 0, 0, 0}, 1056},
+        {"sawtooth", 12, 20, 15632146035645041870ull, 16177895505749607326ull,
+         {16167, 32281, 31829, 14836, 15202}, {8041, 12027, 24054, 0, 0}, 249},
+        {"sawtooth", 8, 20, 2914651591719615486ull, 5235912365578878829ull,
+         {11525, 25350, 19760, 14842, 15157}, {9160, 16446, 18639, 0, 0}, 46},
+        {"sawtooth", 16, 5000, 16264873272855905663ull, 11112468653005838003ull,
+         {2311, 4582, 9165, 12644, 12627}, {2106, 2564, 5128, 0, 0}, 479},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.width) + " bits, " +
+                     std::to_string(c.timeConstant) + " ms");
+        TDataDocument parent;
+        if (std::string(c.name) == "chewing") {
+            chewrec::ChewingOptions options;
+            options.emg = true;
+            options.cycles = 4;
+            parent.AttachData(chewrec::MakeChewingRecording(options).recording.release());
+        } else {
+            const unsigned top = c.width == 8 ? 255 : c.width == 12 ? 4095 : 65535;
+            parent.AttachData(rmstest::MakeSignalRecording(
+                                  c.width, 1000, {1, 0, 3, 4, 5}, 2000,
+                                  [&](int number, unsigned frame) -> unsigned short {
+                                      if (number <= 3) {
+                                          return static_cast<unsigned short>(
+                                              top / 4 + (frame * (number + 3)) % (top / 2));
+                                      }
+                                      return Scatter(number, frame, top / 2, top / 3);
+                                  })
+                                  .release());
+        }
+        auto* doc = new TEMG_RMSDocument(&parent, 100);
+        doc->ChangeTimeConstant(c.timeConstant);
+        TRMSTraceFile& trace = *doc->RMSData();
+
+        const unsigned channels = trace.NumberOfChannels();
+        const unsigned frames = trace.SampleCount();
+        EXPECT_EQ(trace.MaxIndex(), frames * channels);
+        EXPECT_EQ(trace.SampleTotal(), frames);
+        EXPECT_EQ(trace.DataStart(), 0u);
+        EXPECT_EQ(trace.DataEnd(), frames * channels);
+        EXPECT_EQ(trace.FileStatus(), RawDataFile::StatusGood);
+        std::vector<unsigned short> maxima;
+        std::vector<int> averages;
+        for (unsigned slot = 0; slot < channels; ++slot) {
+            const int number = trace.GetChannelNumber(static_cast<int>(slot));
+            maxima.push_back(trace.GetMaximum(number));
+            averages.push_back(trace.GetAverage(number));
+        }
+        EXPECT_EQ(maxima, c.maxima);
+        EXPECT_EQ(averages, c.averages);
+        EXPECT_EQ(trace.Get_CO_Offset(), c.coFrame);
+
+        std::ostringstream image;
+        ASSERT_TRUE(trace.save(image));
+        const std::string bytes = image.str();
+        const std::size_t headerBytes = bytes.size() - static_cast<std::size_t>(frames) * channels * 2;
+        EXPECT_EQ(Fingerprint(bytes.substr(0, headerBytes)), c.header);
+        EXPECT_EQ(Fingerprint(bytes.substr(headerBytes)), c.samples);
     }
 }
 

@@ -1,26 +1,21 @@
 #include "views/mastication/analysis/RMSDocument.h"
 
-#include "data/Filter.h"
 #include "data/RawDataFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
-#include <optional>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr int kSlots = 16;
-
-// The nearest whole RMS value of a window mean of squared deviations. A
-// running sum can leave a tiny negative mean where the window holds only
-// zeros; that counts as 0.
-unsigned short RoundedRoot(double meanSquare) {
-    return meanSquare > 0.0
-               ? static_cast<unsigned short>(static_cast<int>(std::sqrt(meanSquare) + 0.5))
-               : 0;
-}
 
 bool HasSamplesOfItsOwn(RawDataFile* raw) {
     return dynamic_cast<RawDataFile16*>(raw) || dynamic_cast<RawDataFile12*>(raw) || dynamic_cast<RawDataFile8*>(raw);
@@ -39,6 +34,145 @@ TRMSTraceFile* SixteenBitCopy(RawDataFile* raw) {
         return new TRMSTraceFile(eight);
     }
     return nullptr;
+}
+
+// Two doubles worked on together (one SSE2 register on x86-64).
+using Pair = double __attribute__((vector_size(16)));
+using IntPair = int __attribute__((vector_size(8)));
+
+Pair Root(Pair x) {
+#if defined(__SSE2__)
+    return _mm_sqrt_pd(x);
+#else
+    return Pair{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+}
+
+// The moving RMS of N interleaved channels over a centred window of
+// `window` frames: output frame j is the root of the mean of the squared
+// deviations in the window right after input frame j + window / 2 + 1
+// entered it; over the last window / 2 + 1 outputs the window shrinks by
+// its oldest frame per output, and a window of one frame empties.
+//
+// The arithmetic is that of one Filter<double> per channel: each sum takes
+// away the leaving square, then adds the entering one, and the mean is the
+// sum times 1 / (frames held), so the values are the same to the last bit.
+// Every channel holds the same number of frames, so the weight is shared,
+// and the channels of a frame are independent lanes of the same
+// operations, done two at a time; the squares of all channels lie side by
+// side in one ring of frames.
+//
+// `in` and `out` may be the same buffer: output frame j is written after
+// input frame j + window / 2 + 1 has been read.
+template <unsigned N>
+class MovingRMS {
+public:
+    MovingRMS(unsigned window, const double* baseline)
+        : Window(window), Squares(static_cast<std::size_t>(window) * Pairs, Pair{}) {
+        for (unsigned i = 0; i < N; ++i) {
+            Baseline[i / 2][i % 2] = baseline[i];
+        }
+    }
+
+    void Run(const unsigned short* in, unsigned short* out, unsigned frames) {
+        const unsigned half = Window / 2;
+        const unsigned filling = std::min(frames, half + 1);
+        for (unsigned s = 0; s < filling; ++s) {
+            Enter(in + static_cast<std::size_t>(s) * N);
+        }
+        for (unsigned s = filling; s < frames; ++s, out += N) {
+            Enter(in + static_cast<std::size_t>(s) * N);
+            Write(out);
+        }
+        // The tail: the oldest frame leaves before each output.
+        unsigned oldest = Held == Window ? Slot : 0;
+        for (unsigned j = frames - filling; j < frames; ++j, out += N) {
+            if (Held < 2) {
+                Held = 0;
+                Sums.fill(Pair{});
+            } else {
+                const Pair* leaving = Squares.data() + static_cast<std::size_t>(oldest) * Pairs;
+                for (unsigned p = 0; p < Pairs; ++p) {
+                    Sums[p] -= leaving[p];
+                }
+                oldest = oldest + 1 == Window ? 0 : oldest + 1;
+                --Held;
+                Weight = 1.0 / Held;
+            }
+            Write(out);
+        }
+    }
+
+private:
+    static constexpr unsigned Pairs = (N + 1) / 2;
+
+    // Input frame `frame` enters the window; once it is full the oldest
+    // frame's squares leave it (they are 0 while it fills).
+    void Enter(const unsigned short* frame) {
+        if (Held < Window) {
+            ++Held;
+            Weight = 1.0 / Held;
+        }
+        Pair* squares = Squares.data() + static_cast<std::size_t>(Slot) * Pairs;
+#pragma GCC unroll 8
+        for (unsigned p = 0; p < Pairs; ++p) {
+            // An odd channel count leaves the last pair's second lane empty.
+            const double second = 2 * p + 1 < N ? frame[2 * p + 1] : 0.0;
+            const Pair deviation = Pair{static_cast<double>(frame[2 * p]), second} - Baseline[p];
+            const Pair entering = deviation * deviation;
+            Sums[p] = (Sums[p] - squares[p]) + entering;
+            squares[p] = entering;
+        }
+        Slot = Slot + 1 == Window ? 0 : Slot + 1;
+    }
+
+    // The nearest whole RMS value of every channel's window. A running sum
+    // can leave a tiny negative mean where the window holds only zeros;
+    // that counts as 0.
+    void Write(unsigned short* frame) const {
+        std::array<IntPair, Pairs> roots;
+        const Pair zero{};
+#pragma GCC unroll 8
+        for (unsigned p = 0; p < Pairs; ++p) {
+            const Pair mean = Sums[p] * Weight;
+            const Pair meanSquare = mean > zero ? mean : zero;
+            roots[p] = __builtin_convertvector(Root(meanSquare) + 0.5, IntPair);
+        }
+#pragma GCC unroll 16
+        for (unsigned i = 0; i < N; ++i) {
+            frame[i] = static_cast<unsigned short>(roots[i / 2][i % 2]);
+        }
+    }
+
+    const unsigned Window;
+    std::vector<Pair> Squares;
+    std::array<Pair, Pairs> Baseline{};
+    std::array<Pair, Pairs> Sums{};
+    double Weight = 1.0;
+    unsigned Held = 0;
+    unsigned Slot = 0;
+};
+
+using MovingRMSKernel = void (*)(const unsigned short*, unsigned short*, unsigned, unsigned,
+                                 const double*);
+
+template <unsigned N>
+void RunMovingRMS(const unsigned short* in, unsigned short* out, unsigned frames, unsigned window,
+                  const double* baseline) {
+    MovingRMS<N>(window, baseline).Run(in, out, frames);
+}
+
+template <std::size_t... I>
+constexpr std::array<MovingRMSKernel, sizeof...(I)> MakeMovingRMSKernels(std::index_sequence<I...>) {
+    return {&RunMovingRMS<static_cast<unsigned>(I + 1)>...};
+}
+
+// The moving RMS of `channels` (1 to 16) interleaved channels, by the
+// kernel made for that many.
+void MovingRMSOfChannels(const unsigned short* in, unsigned short* out, unsigned frames,
+                         unsigned channels, unsigned window, const double* baseline) {
+    static constexpr auto kernels = MakeMovingRMSKernels(std::make_index_sequence<kSlots>{});
+    kernels[channels - 1](in, out, frames, window, baseline);
 }
 
 } // namespace
@@ -139,44 +273,12 @@ void TEMG_RMSDocument::CalculateRMSInPlace(TRMSTraceFile& data, int window) {
     const unsigned frames = std::min(data.SampleCount(), data.MaxIndex() / channels);
 
     std::array<double, kSlots> baseline{};
-    std::array<std::optional<Filter<double>>, kSlots> windows;
     for (unsigned i = 0; i < channels; ++i) {
         baseline[i] = data.GetAverage(data.GetChannelNumber(static_cast<int>(i)));
-        windows[i].emplace(window);
     }
-    const unsigned half = static_cast<unsigned>(std::max(window, 1)) / 2;
-
-    // Output frame j is written once input frame j + half + 1 has entered
-    // the window, so the writing position stays a frame or more behind the
-    // reading position and the trace is computed in place.
     data.rewrite();
-    const unsigned filling = std::min(frames, half + 1);
-    for (unsigned s = 0; s < filling; ++s) {
-        const unsigned short* input = words + static_cast<std::size_t>(s) * channels;
-        for (unsigned i = 0; i < channels; ++i) {
-            const double deviation = input[i] - baseline[i];
-            windows[i]->Add(deviation * deviation);
-        }
-    }
-    unsigned short* output = words;
-    for (unsigned s = filling; s < frames; ++s, output += channels) {
-        const unsigned short* input = words + static_cast<std::size_t>(s) * channels;
-        for (unsigned i = 0; i < channels; ++i) {
-            const double deviation = input[i] - baseline[i];
-            Filter<double>& w = *windows[i];
-            w.Add(deviation * deviation);
-            output[i] = RoundedRoot(w.Output());
-        }
-    }
-    // The tail: the window shrinks by its oldest sample per output frame.
-    const unsigned short* end = words + static_cast<std::size_t>(frames) * channels;
-    for (; output < end; output += channels) {
-        for (unsigned i = 0; i < channels; ++i) {
-            Filter<double>& w = *windows[i];
-            w.DropOldest();
-            output[i] = RoundedRoot(w.Output());
-        }
-    }
+    MovingRMSOfChannels(words, words, frames, channels, static_cast<unsigned>(std::max(window, 1)),
+                        baseline.data());
     data.UnlockDataBuffer();
     data.SetWrittenFrames(frames);
 
