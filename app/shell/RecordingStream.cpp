@@ -7,20 +7,30 @@
 
 namespace calyra {
 
+namespace {
+
+// The read-ahead of small reads: a header is read through it.
+constexpr std::size_t kReadAheadBytes = 64 * 1024;
+
+} // namespace
+
 TChunkedFileBuffer::TChunkedFileBuffer(int fd, std::size_t chunkBytes,
                                        std::atomic<std::uint64_t>& bytesRead,
                                        const std::atomic<bool>& cancel)
-    : Fd(fd), BytesRead(bytesRead), Cancel(cancel), Buffer(std::max<std::size_t>(chunkBytes, 1)) {}
+    : Fd(fd), BytesRead(bytesRead), Cancel(cancel), ChunkBytes(std::max<std::size_t>(chunkBytes, 1)),
+      BufferBytes(std::min(ChunkBytes, kReadAheadBytes)) {
+    Buffer = std::make_unique_for_overwrite<char[]>(BufferBytes);
+}
 
 TChunkedFileBuffer::int_type TChunkedFileBuffer::underflow() {
     if (gptr() < egptr()) {
         return traits_type::to_int_type(*gptr());
     }
-    const std::streamsize n = ReadChunk(Buffer.data(), Buffer.size());
+    const std::streamsize n = ReadChunk(Buffer.get(), BufferBytes);
     if (n <= 0) {
         return traits_type::eof();
     }
-    setg(Buffer.data(), Buffer.data(), Buffer.data() + n);
+    setg(Buffer.get(), Buffer.get(), Buffer.get() + n);
     return traits_type::to_int_type(*gptr());
 }
 
@@ -34,7 +44,7 @@ std::streamsize TChunkedFileBuffer::xsgetn(char* dest, std::streamsize count) {
     }
     while (copied < count) {
         const auto want = static_cast<std::size_t>(
-            std::min<std::streamsize>(count - copied, static_cast<std::streamsize>(Buffer.size())));
+            std::min<std::streamsize>(count - copied, static_cast<std::streamsize>(ChunkBytes)));
         const std::streamsize n = ReadChunk(dest + copied, want);
         if (n <= 0) {
             break;

@@ -12,7 +12,6 @@
 #include <istream>
 #include <memory>
 #include <streambuf>
-#include <vector>
 
 namespace calyra {
 
@@ -38,7 +37,13 @@ private:
     int Fd;
     std::atomic<std::uint64_t>& BytesRead;
     const std::atomic<bool>& Cancel;
-    std::vector<char> Buffer;
+    // The largest read at a time (a chunk), and the small read-ahead the
+    // header's field by field reads go through: large reads bypass it, so
+    // it needs no chunk's size, and it is left unfilled until a read fills
+    // it (a chunk-sized zeroed buffer cost page faults on every open).
+    std::size_t ChunkBytes;
+    std::unique_ptr<char[]> Buffer;
+    std::size_t BufferBytes;
     off_type FilePosition = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/owl/ControlBar.h"
+#include "platform/owl/ViewPaintNotice.h"
 
 #include "platform/owl/DecoratedFrame.h"
 #include "platform/owl/WindowPrivate.h"
@@ -138,10 +139,17 @@ QWidget* TDockableControlBar::CreateWidget(QWidget* parentWidget) {
     Content = new BarContent(*this, bar);
     bar->addWidget(Content);
     // OWL asks the enablers when the program is idle; four times a second
-    // keeps the buttons as current as a person can see.
+    // keeps the buttons as current as a person can see. A program waiting
+    // for a view's first paint is not idle: an enabler may ask something
+    // slow (the printing system for its default printer), and the view is
+    // drawn first, as idle work came after painting there.
     auto* enabling = new QTimer(bar);
     enabling->setInterval(250);
-    QObject::connect(enabling, &QTimer::timeout, bar, [this] { CommandEnable(); });
+    QObject::connect(enabling, &QTimer::timeout, bar, [this] {
+        if (!ViewPaintAwaited()) {
+            CommandEnable();
+        }
+    });
     enabling->start();
     return bar;
 }
