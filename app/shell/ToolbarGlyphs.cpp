@@ -404,12 +404,17 @@ QImage Render(UINT picture, int size, bool disabled) {
     return glyph;
 }
 
+// Registers the picture, drawn when it is first looked up: a toolbar
+// shows a few of the pictures, and drawing every size and state of every
+// picture at the start delayed the first window.
 void AddPicture(win::ResourceModule& resources, UINT id, UINT picture, int size, bool disabled) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    Render(picture, size, disabled).save(&buffer, "BMP");
-    resources.AddBitmapFile(id, reinterpret_cast<const BYTE*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+    resources.AddLazyBitmapFile(id, [picture, size, disabled] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Render(picture, size, disabled).save(&buffer, "BMP");
+        return std::vector<BYTE>(bytes.begin(), bytes.end());
+    });
 }
 
 } // namespace

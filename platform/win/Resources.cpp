@@ -4,8 +4,64 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace win {
+
+namespace {
+
+// The packed DIB of the bitmap file's bytes; nothing when they are no
+// usable bitmap file.
+std::optional<std::vector<BYTE>> PackedDibOf(const BYTE* data, std::size_t size) {
+    if (!data || size < kBitmapFileHeaderSize + sizeof(BITMAPINFOHEADER)) {
+        return std::nullopt;
+    }
+    const BITMAPFILEHEADER file = ReadBitmapFileHeader(data);
+    if (file.bfType != kBitmapFileType) {
+        return std::nullopt;
+    }
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, data + kBitmapFileHeaderSize, sizeof header);
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > size - kBitmapFileHeaderSize ||
+        header.biWidth <= 0 || header.biHeight == 0 || header.biPlanes != 1) {
+        return std::nullopt;
+    }
+    const std::size_t infoEnd = kBitmapFileHeaderSize + header.biSize;
+    std::size_t colours = header.biClrUsed;
+    if (colours == 0 && header.biBitCount <= 8) {
+        colours = std::size_t{1} << header.biBitCount;
+    }
+    std::size_t tableBytes = colours * sizeof(RGBQUAD);
+    if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof(BITMAPINFOHEADER)) {
+        tableBytes += 3 * sizeof(DWORD);
+    }
+    if (infoEnd + tableBytes > size) {
+        return std::nullopt;
+    }
+    // The packed DIB is the header, the colour table and the bits, which
+    // start where the file header says.
+    const std::size_t bitsOffset = file.bfOffBits >= infoEnd + tableBytes ? file.bfOffBits
+                                                                          : infoEnd + tableBytes;
+    if (bitsOffset > size) {
+        return std::nullopt;
+    }
+    const std::size_t rows = static_cast<std::size_t>(
+        header.biHeight < 0 ? -static_cast<std::int64_t>(header.biHeight) : header.biHeight);
+    const std::size_t bitsBytes =
+        (header.biCompression == BI_RGB || header.biCompression == BI_BITFIELDS)
+            ? DibRowBytes(header.biWidth, header.biBitCount) * rows
+            : size - bitsOffset;
+    if (bitsOffset + bitsBytes > size) {
+        return std::nullopt;
+    }
+    std::vector<BYTE> dib;
+    dib.reserve(header.biSize + tableBytes + bitsBytes);
+    dib.insert(dib.end(), data + kBitmapFileHeaderSize, data + infoEnd + tableBytes);
+    dib.insert(dib.end(), data + bitsOffset, data + bitsOffset + bitsBytes);
+    return dib;
+}
+
+} // namespace
 
 ResourceModule::ResourceModule(std::string name) : name_(std::move(name)) {}
 
@@ -34,60 +90,55 @@ std::optional<std::string> ResourceModule::FindString(UINT id) const {
 }
 
 bool ResourceModule::AddBitmapFile(UINT id, const BYTE* data, std::size_t size) {
-    if (!data || size < kBitmapFileHeaderSize + sizeof(BITMAPINFOHEADER)) {
+    std::optional<std::vector<BYTE>> dib = PackedDibOf(data, size);
+    if (!dib) {
         return false;
     }
-    const BITMAPFILEHEADER file = ReadBitmapFileHeader(data);
-    if (file.bfType != kBitmapFileType) {
-        return false;
-    }
-    BITMAPINFOHEADER header;
-    std::memcpy(&header, data + kBitmapFileHeaderSize, sizeof header);
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > size - kBitmapFileHeaderSize ||
-        header.biWidth <= 0 || header.biHeight == 0 || header.biPlanes != 1) {
-        return false;
-    }
-    const std::size_t infoEnd = kBitmapFileHeaderSize + header.biSize;
-    std::size_t colours = header.biClrUsed;
-    if (colours == 0 && header.biBitCount <= 8) {
-        colours = std::size_t{1} << header.biBitCount;
-    }
-    std::size_t tableBytes = colours * sizeof(RGBQUAD);
-    if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof(BITMAPINFOHEADER)) {
-        tableBytes += 3 * sizeof(DWORD);
-    }
-    if (infoEnd + tableBytes > size) {
-        return false;
-    }
-    // The packed DIB is the header, the colour table and the bits, which
-    // start where the file header says.
-    const std::size_t bitsOffset = file.bfOffBits >= infoEnd + tableBytes ? file.bfOffBits
-                                                                          : infoEnd + tableBytes;
-    if (bitsOffset > size) {
-        return false;
-    }
-    const std::size_t rows = static_cast<std::size_t>(
-        header.biHeight < 0 ? -static_cast<std::int64_t>(header.biHeight) : header.biHeight);
-    const std::size_t bitsBytes =
-        (header.biCompression == BI_RGB || header.biCompression == BI_BITFIELDS)
-            ? DibRowBytes(header.biWidth, header.biBitCount) * rows
-            : size - bitsOffset;
-    if (bitsOffset + bitsBytes > size) {
-        return false;
-    }
-    std::vector<BYTE> dib;
-    dib.reserve(header.biSize + tableBytes + bitsBytes);
-    dib.insert(dib.end(), data + kBitmapFileHeaderSize, data + infoEnd + tableBytes);
-    dib.insert(dib.end(), data + bitsOffset, data + bitsOffset + bitsBytes);
     std::lock_guard<std::mutex> lock(mutex_);
-    bitmaps_[id] = std::move(dib);
+    bitmaps_[id] = std::move(*dib);
+    bitmapMakers_.erase(id);
     return true;
 }
 
+void ResourceModule::AddLazyBitmapFile(UINT id, BitmapMaker make) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bitmaps_.erase(id);
+    bitmapMakers_[id] = std::make_shared<BitmapMaker>(std::move(make));
+}
+
 const std::vector<BYTE>* ResourceModule::FindBitmap(UINT id) const {
+    std::shared_ptr<BitmapMaker> make;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = bitmaps_.find(id);
+        if (it != bitmaps_.end()) {
+            return &it->second;
+        }
+        auto waiting = bitmapMakers_.find(id);
+        if (waiting == bitmapMakers_.end()) {
+            return nullptr;
+        }
+        make = waiting->second;
+    }
+    // Made outside the lock: a maker may look up other resources. When two
+    // threads make it at once, the first one stored wins; a bitmap added
+    // meanwhile stays.
+    const std::vector<BYTE> file = *make ? (*make)() : std::vector<BYTE>{};
+    std::optional<std::vector<BYTE>> dib = PackedDibOf(file.data(), file.size());
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = bitmaps_.find(id);
-    return it == bitmaps_.end() ? nullptr : &it->second;
+    if (it != bitmaps_.end()) {
+        return &it->second;
+    }
+    auto waiting = bitmapMakers_.find(id);
+    if (waiting == bitmapMakers_.end()) {
+        return nullptr; // withdrawn meanwhile
+    }
+    bitmapMakers_.erase(waiting);
+    if (!dib) {
+        return nullptr;
+    }
+    return &bitmaps_.emplace(id, std::move(*dib)).first->second;
 }
 
 void ResourceModule::AddIconImage(UINT id, std::vector<BYTE> imageFile) {

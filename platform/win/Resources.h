@@ -119,6 +119,12 @@ public:
     // script names them. Stored as a packed DIB (header, colour table,
     // bits). Returns false when the bytes are not a usable bitmap file.
     bool AddBitmapFile(UINT id, const BYTE* data, std::size_t size);
+    // A bitmap whose file bytes are made when it is first looked up (the
+    // pictures the program draws itself), so that registering it costs
+    // nothing at start-up. The maker runs once, outside the module's lock;
+    // bytes that are no usable bitmap file leave no bitmap.
+    using BitmapMaker = std::function<std::vector<BYTE>()>;
+    void AddLazyBitmapFile(UINT id, BitmapMaker make);
     // The packed DIB of a bitmap, or null when there is none.
     const std::vector<BYTE>* FindBitmap(UINT id) const;
 
@@ -165,7 +171,9 @@ private:
     std::string name_;
     mutable std::mutex mutex_;
     std::map<UINT, std::string> strings_;
-    std::map<UINT, std::vector<BYTE>> bitmaps_;
+    mutable std::map<UINT, std::vector<BYTE>> bitmaps_;
+    // Bitmaps not made yet, by number.
+    mutable std::map<UINT, std::shared_ptr<BitmapMaker>> bitmapMakers_;
     std::map<UINT, std::vector<std::vector<BYTE>>> icons_;
     std::map<UINT, MenuTemplate> menus_;
     std::map<UINT, std::vector<AcceleratorTemplate>> accelerators_;

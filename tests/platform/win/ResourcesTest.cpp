@@ -66,6 +66,41 @@ TEST(ResourcesTest, BitmapsKeepTheBitsWhereTheFileHeaderSaysTheyAre) {
     EXPECT_EQ(module.FindBitmap(9), nullptr);
 }
 
+TEST(ResourcesTest, LazyBitmapsAreMadeOnceAtTheFirstLookUpAndCheckedLikeOthers) {
+    win::ResourceModule module("TEST");
+    int made = 0;
+    module.AddLazyBitmapFile(7, [&made] {
+        ++made;
+        return BitmapFile(10);
+    });
+    module.AddLazyBitmapFile(9, [] {
+        std::vector<BYTE> notBitmap = BitmapFile(0);
+        notBitmap[0] = 'X';
+        return notBitmap;
+    });
+    module.AddLazyBitmapFile(11, [] { return BitmapFile(0); });
+    EXPECT_FALSE(module.AddBitmapFile(11, BitmapFile(0).data(), BitmapFile(0).size() - 4));
+    EXPECT_EQ(made, 0) << "registering draws nothing";
+    const auto* dib = module.FindBitmap(7);
+    ASSERT_NE(dib, nullptr);
+    ASSERT_EQ(dib->size(), sizeof(BITMAPINFOHEADER) + 8);
+    EXPECT_EQ((*dib)[sizeof(BITMAPINFOHEADER)], 1);
+    EXPECT_EQ((*dib)[sizeof(BITMAPINFOHEADER) + 5], 6);
+    EXPECT_EQ(module.FindBitmap(7), dib);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(module.FindBitmap(9), nullptr) << "made bytes that are no bitmap leave none";
+    EXPECT_EQ(module.FindBitmap(9), nullptr);
+    // A bitmap added over a waiting one takes its place.
+    module.AddLazyBitmapFile(12, [] {
+        ADD_FAILURE() << "replaced, never made";
+        return std::vector<BYTE>{};
+    });
+    const std::vector<BYTE> withGap = BitmapFile(10);
+    ASSERT_TRUE(module.AddBitmapFile(12, withGap.data(), withGap.size()));
+    ASSERT_NE(module.FindBitmap(12), nullptr);
+    EXPECT_NE(module.FindBitmap(11), nullptr) << "a refused file leaves the waiting bitmap";
+}
+
 TEST(ResourcesTest, RemovedRawDataIsNotFoundButEarlierHandlesStayReadable) {
     win::ResourceModule module("TEST");
     const char text[] = "model";
