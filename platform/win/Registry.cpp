@@ -400,13 +400,20 @@ class Hive {
 public:
     Hive(std::string path, bool machine) : path_(std::move(path)), machine_(machine) {}
 
-    // Runs `action` on the current tree under a shared lock.
+    // Runs `action` on the current tree. Every save replaces the file whole
+    // (a new file renamed over the old one), so a tree read from the file
+    // that is still in place is what is on disk: it is used without the
+    // file lock. A changed file is read again under a shared lock, which
+    // waits for a writer that holds the exclusive one.
     template <class F>
     LONG Read(F&& action) {
         if (InOwnBatch()) {
             return action(root_);
         }
         std::lock_guard<std::mutex> guard(mutex_);
+        if (!forceReload_ && Identify(path_) == loaded_) {
+            return action(root_);
+        }
         FileLock lock(*this, false);
         Refresh();
         return action(root_);

@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -271,6 +274,62 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Halvorstead\\Calyra\\Backups", 0, KEY_READ, &key),
               ERROR_SUCCESS);
     EXPECT_EQ(ValueNames(key).size(), 80u);
+    RegCloseKey(key);
+}
+
+// A reader of a hive whose file has not changed since it was read does not
+// wait for another process that holds the writers' lock; once that process
+// has saved a change, the reader takes the file again.
+TEST_F(RegistryTest, AnUnchangedHiveIsReadWithoutWaitingForAWriter) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra");
+    SetDword(key, "Markers", 1);
+    auto markers = [&key] {
+        DWORD value = 0;
+        DWORD size = sizeof value;
+        return RegQueryValueEx(key, "Markers", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) ==
+                       ERROR_SUCCESS
+                   ? value
+                   : 0xFFFFFFFFu;
+    };
+    ASSERT_EQ(markers(), 1u);
+
+    int locked[2];
+    int release[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const std::string lockFile = (root_ / "user" / "user.reg.lock").string();
+    const pid_t writer = fork();
+    if (writer == 0) {
+        // The other process: holds the writers' lock until told, then saves
+        // a change through the registry.
+        const int fd = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+        char byte = 'L';
+        if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(locked[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) {
+            _exit(1);
+        }
+        flock(fd, LOCK_UN);
+        close(fd);
+        const DWORD two = 2;
+        _exit(RegSetValueEx(key, "Markers", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), sizeof two) ==
+                      ERROR_SUCCESS
+                  ? 0
+                  : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(locked[0], &byte, 1), 1);
+    auto whileLocked = std::async(std::launch::async, markers);
+    // A reader that waited for the lock would still be waiting here.
+    const bool answered = whileLocked.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    ASSERT_EQ(write(release[1], "R", 1), 1);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(whileLocked.get(), 1u);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(markers(), 2u);
+    for (int fd : {locked[0], locked[1], release[0], release[1]}) {
+        close(fd);
+    }
     RegCloseKey(key);
 }
 
