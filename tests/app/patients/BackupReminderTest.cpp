@@ -25,12 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace calyra;
@@ -489,8 +491,11 @@ TEST_F(BackupManagerTest, AManagerStillRunningAtTheBoundIsLeftToFinish) {
     ScratchFolder gate;
     const fs::path open = gate.Path() / "open";
     const fs::path script = gate.Path() / "slow";
-    std::ofstream(script) << "#!/bin/sh\nwhile [ ! -e '" << open.string() << "' ]; do sleep 0.05; done\n"
-                          << "touch '" << (gate.Path() / "finished").string() << "'\n";
+    // The wait also ends when the test's folder is gone, so that a manager
+    // that had not yet seen the gate open does not outlive the test.
+    std::ofstream(script) << "#!/bin/sh\nwhile [ ! -e '" << open.string() << "' ] && [ -d '" << gate.Path().string()
+                          << "' ]; do sleep 0.05; done\n"
+                          << "touch '" << (gate.Path() / "finished-").string() << "'$$\n";
     fs::permissions(script, fs::perms::owner_all);
     EnvironmentScope slow(ElevationProgramVariable, script.string());
 
@@ -500,11 +505,22 @@ TEST_F(BackupManagerTest, AManagerStillRunningAtTheBoundIsLeftToFinish) {
     EXPECT_EQ(DescribeBackupManagerRun(run, true, false).Text,
               "The backup manager has not finished yet; it goes on by itself. Check the automatic backup again "
               "later.");
-    // Not killed: let go, it finishes by itself.
+    // Not killed: let go, it finishes by itself, as the next one does.
     std::ofstream(open) << "";
     const BackupManagerRun after = RunBackupManager({app->ProgramFolder}, RemoveModeArguments());
     EXPECT_EQ(after.Result, BackupManagerRun::Exited);
-    EXPECT_TRUE(fs::exists(gate.Path() / "finished"));
+    auto finished = [&gate] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(gate.Path())) {
+            count += entry.path().filename().string().rfind("finished-", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (finished() < 2 && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(finished(), 2);
 }
 
 } // namespace
