@@ -5,6 +5,10 @@
 //   BM_ProgramMainWindow   Calyra without arguments, until its main window
 //                          is first shown;
 //   BM_BareWindow          the anchor: a bare Qt program showing a window;
+//   BM_BareWindowText      the same bare program drawing one line of text
+//                          before it shows its window: what starting the
+//                          font machinery adds, which any window with text
+//                          pays once;
 //   BM_BareWindowLoaded    the load floor: the same bare program with every
 //                          shared object the program loads before its main
 //                          runs (its own libraries and the outside ones they
@@ -13,6 +17,8 @@
 //                          takes beyond this is its own start-up work; what
 //                          this takes beyond the bare window is the price of
 //                          the libraries bound at load time;
+//   BM_BareWindowTextLoaded both: the least any window of the program costs
+//                          (its libraries loaded, one line of text drawn);
 //   BM_ProgramFirstView    Calyra with a recording of 1, 10 or 60 minutes
 //                          (16 channels, 16 bits, 1000 Hz; 115 MB at 60) on
 //                          the command line, until the recording's view has
@@ -411,6 +417,10 @@ void BM_BareWindow(benchmark::State& state) {
     RunStarts(state, {STARTUP_BARE_PROGRAM, "window"}, "main-window", Pinned(state, 0));
 }
 
+void BM_BareWindowText(benchmark::State& state) {
+    RunStarts(state, {STARTUP_BARE_PROGRAM, "window-text"}, "main-window", Pinned(state, 0));
+}
+
 // The shared objects the loader maps for the program before its main runs,
 // in the loader's order, as it lists them when asked to trace them (what
 // `ldd` shows): every line naming a file by its path, but the loader itself.
@@ -481,6 +491,12 @@ void BM_BareWindowLoaded(benchmark::State& state) {
     }
 }
 
+void BM_BareWindowTextLoaded(benchmark::State& state) {
+    if (const std::optional<std::string> preload = PreloadOfProgramLibraries(state)) {
+        RunStarts(state, {STARTUP_BARE_PROGRAM, "window-text"}, "main-window", Pinned(state, 0), {*preload});
+    }
+}
+
 void BM_ProgramFirstView(benchmark::State& state) {
     MakeTemplateHome();
     const auto minutes = static_cast<unsigned>(state.range(0));
@@ -509,7 +525,11 @@ BENCHMARK(BM_ProgramMainWindow)->ArgName("pinned")->Arg(1)->Arg(0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareWindow)->ArgName("pinned")->Arg(1)->Arg(0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareWindowText)->ArgName("pinned")->Arg(1)->Arg(0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareWindowLoaded)->ArgName("pinned")->Arg(1)->Arg(0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareWindowTextLoaded)->ArgName("pinned")->Arg(1)->Arg(0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ProgramFirstView)->ArgNames({"minutes", "pinned"})->ArgsProduct({{1, 10, 60}, {1, 0}})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -3,6 +3,10 @@
 //
 //   startup_bare window
 //     shows a 1600 x 900 window;
+//   startup_bare window-text
+//     draws one line of text into a small picture before it shows the
+//     same window, as any window with a caption, a label or a toolbar
+//     picture with text must: the font machinery is started once;
 //   startup_bare view <file> <sample offset> <channels> <frames>
 //     maps the recording file, computes for every pixel column of a
 //     1600 x 900 window the minimum and maximum of each channel's 16-bit
@@ -13,6 +17,7 @@
 // <seconds>" after its first paint (CLOCK_MONOTONIC).
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QWidget>
 
@@ -133,6 +138,12 @@ int main(int argc, char** argv) {
         recording.channels = static_cast<unsigned>(std::atoi(argv[4]));
         recording.frames = static_cast<unsigned>(std::atol(argv[5]));
         shown = &recording;
+    }
+    if (mode == "window-text") {
+        QImage line(200, 20, QImage::Format_RGB32);
+        line.fill(Qt::white);
+        QPainter painter(&line);
+        painter.drawText(2, 15, QStringLiteral("Channel 1  100 uV"));
     }
     BareWindow window(shown);
     window.show();
