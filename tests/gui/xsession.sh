@@ -32,8 +32,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to the pipe.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
+# Xvfb picks a free display number itself and writes it to the pipe. Keys do
+# not repeat: a road's key press whose release comes late on a loaded machine
+# would otherwise reach the next window too (a Return that closes one form
+# would also cancel the progress form that follows it).
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -r 3>"$work/display" \
   >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
