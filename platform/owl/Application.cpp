@@ -238,7 +238,13 @@ void TApplication::InitMainWindow() {}
 
 void TApplication::InitInstance() {
     InitMainWindow();
-    if (MainWindow && MainWindow->Create()) {
+    if (!MainWindow) {
+        return;
+    }
+    // The main window first shows as the start asks (maximised, as a rule),
+    // not at its normal size first.
+    MainWindow->Attr.Style &= ~WS_VISIBLE;
+    if (MainWindow->Create()) {
         MainWindow->ShowWindow(nCmdShow);
     }
 }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace OWL {
 
@@ -64,6 +66,57 @@ private:
     }
 
     QPointer<QMdiArea> Area;
+};
+
+// The system's default size of an MDI child: three quarters of the area,
+// when the area has room for it.
+std::optional<QSize> DefaultChildSize(const QSize& room) {
+    if (room.width() * 3 / 4 > 400 && room.height() * 3 / 4 > 300) {
+        return QSize(room.width() * 3 / 4, room.height() * 3 / 4);
+    }
+    return std::nullopt;
+}
+
+// True while `frame` has been shown maximised and the window manager has not
+// yet given it the maximised size (it does so some time after the show).
+bool AwaitsMaximisedSize(const QWidget& frame) {
+    const QScreen* screen = frame.screen();
+    return frame.isMaximized() && screen != nullptr &&
+           frame.frameGeometry().width() < screen->availableGeometry().width() - 2;
+}
+
+// Windows gives a frame shown maximised its maximised size at once, so a
+// child made with the default size straight afterwards takes three quarters
+// of the maximised area. Under an X window manager the maximised size comes
+// later: until it has come, such a child, while it keeps the size it was
+// given, takes three quarters of the area again as the area grows.
+class FollowMaximisingArea : public QObject {
+public:
+    FollowMaximisingArea(QMdiArea& area, QMdiSubWindow& sub)
+        : QObject(&sub), Area(&area), Sub(&sub), Given(sub.size()) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && watched == Area->viewport()) {
+            if (Sub->size() != Given) {
+                Area->viewport()->removeEventFilter(this); // resized since: its size is its own
+                return false;
+            }
+            if (const auto size = DefaultChildSize(Area->viewport()->size())) {
+                Sub->resize(*size);
+                Given = Sub->size();
+            }
+            if (!AwaitsMaximisedSize(*Area->window())) {
+                Area->viewport()->removeEventFilter(this);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QMdiArea> Area;
+    QMdiSubWindow* Sub; // owns this filter
+    QSize Given;
 };
 
 // The Window menu is the one that holds the children's arrangements.
@@ -443,11 +496,14 @@ void TMDIClient::ChildWidgetCreated(TWindow* child) {
     auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->GetWidget()) : nullptr;
     if (area && sub && sub->mdiArea() != area) {
         area->addSubWindow(sub);
-        // A child without a size of its own gets the system's default:
-        // three quarters of the MDI area, when the area has room for it.
-        const QSize room = area->viewport()->size();
-        if (child->Attr.W == CW_USEDEFAULT && room.width() * 3 / 4 > 400 && room.height() * 3 / 4 > 300) {
-            sub->resize(room.width() * 3 / 4, room.height() * 3 / 4);
+        // A child without a size of its own gets the system's default.
+        if (child->Attr.W == CW_USEDEFAULT) {
+            if (const auto size = DefaultChildSize(area->viewport()->size())) {
+                sub->resize(*size);
+            }
+            if (AwaitsMaximisedSize(*area->window())) {
+                area->viewport()->installEventFilter(new FollowMaximisingArea(*area, *sub));
+            }
         }
         // The area places the child when it is first shown, at the size it
         // had when it was added.

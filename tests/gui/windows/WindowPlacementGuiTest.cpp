@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
@@ -143,6 +144,36 @@ TEST_F(WindowPlacementGuiTest, TheSplashIsCentredOverTheMaximisedFrame) {
                                   << Describe(FrameWidget()->frameGeometry());
     UINT_PTR noTimer = 0;
     TSplashDialog::Remove(App->SplashDialog, noTimer);
+}
+
+// The program opens the recording named on its command line straight after
+// it has shown the frame maximised, before the window manager has maximised
+// it. The view's window still ends up with three quarters of the maximised
+// MDI area, as a window with a default size does, not of the frame's size
+// before it was maximised; a view the user has sized keeps its size.
+TEST_F(WindowPlacementGuiTest, AViewMadeAsTheFrameShowsMaximisedTakesThreeQuartersOfTheMaximisedArea) {
+    if (!HasWindowManager()) {
+        GTEST_SKIP() << "maximising needs the window manager";
+    }
+    App->InitInstance(); // shows the frame maximised
+    ASSERT_NE(Frame(), nullptr);
+    auto* child = new TMDIChild(*Frame()->GetClientWindow(), "View", new TWindow(nullptr, "view"));
+    ASSERT_TRUE(child->Create());
+    auto* sized = new TMDIChild(*Frame()->GetClientWindow(), "Sized", new TWindow(nullptr, "sized"));
+    ASSERT_TRUE(sized->Create());
+    sized->GetWidget()->resize(420, 310);
+    ASSERT_TRUE(WaitFor([this] { return IsMaximisedOnScreen(); })) << Describe(FrameWidget()->frameGeometry());
+    auto* area = qobject_cast<QMdiArea*>(Frame()->GetClientWindow()->GetWidget());
+    ASSERT_NE(area, nullptr);
+    const auto threeQuarters = [area, child] {
+        const QSize room = area->viewport()->size();
+        const QSize size = child->GetWidget()->size();
+        return std::abs(size.width() - room.width() * 3 / 4) <= 2 && std::abs(size.height() - room.height() * 3 / 4) <= 2;
+    };
+    EXPECT_TRUE(WaitFor(threeQuarters)) << child->GetWidget()->width() << "x" << child->GetWidget()->height()
+                                        << " in " << area->viewport()->width() << "x" << area->viewport()->height();
+    EXPECT_GE(area->viewport()->width(), ScreenRect().width() - 40);
+    EXPECT_EQ(sized->GetWidget()->size(), QSize(420, 310));
 }
 
 // Without a window manager nothing moves windows: the record status strip
