@@ -942,6 +942,12 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE* da
     }
     return ChangeOpenKey(key, [&](Key& target, bool& changed) {
         Value* value = target.FindValue(valueName);
+        // A value written again as it stands changes nothing: the file is
+        // not saved again (a start writes some values every time).
+        if (value && value->type == type && value->data.size() == size &&
+            (size == 0 || std::memcmp(value->data.data(), data, size) == 0)) {
+            return ERROR_SUCCESS;
+        }
         if (!value) {
             target.values.push_back(Value{valueName, REG_NONE, {}});
             value = &target.values.back();

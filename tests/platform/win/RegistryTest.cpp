@@ -246,6 +246,53 @@ TEST_F(RegistryTest, SavesReplaceTheFileWholeAndLeaveNoTemporaryFiles) {
     RegCloseKey(key);
 }
 
+// Writing a value again as it stands leaves the file alone; any other write
+// (another type with the same bytes, other bytes, a new value) saves it.
+TEST_F(RegistryTest, AValueWrittenAgainUnchangedLeavesTheFileAlone) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra\\Database");
+    SetDword(key, "Type", 1);
+    const fs::path file = root_ / "user" / "user.reg";
+    auto inode = [&file] {
+        struct stat st {};
+        EXPECT_EQ(stat(file.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const DWORD one = 1;
+    const DWORD two = 2;
+    struct Write {
+        const char* what;
+        const char* name;
+        DWORD type;
+        const DWORD* value;
+        bool saves;
+    };
+    const Write writes[] = {
+        {"the same value", "Type", REG_DWORD, &one, false},
+        {"the same value, the name in other case", "TYPE", REG_DWORD, &one, false},
+        {"the same bytes as another type", "Type", REG_BINARY, &one, true},
+        {"other bytes", "Type", REG_BINARY, &two, true},
+        {"a new value", "Kind", REG_DWORD, &two, true},
+        {"the new value again", "Kind", REG_DWORD, &two, false},
+    };
+    for (const Write& write : writes) {
+        const ino_t before = inode();
+        ASSERT_EQ(RegSetValueEx(key, write.name, 0, write.type, reinterpret_cast<const BYTE*>(write.value),
+                                sizeof(DWORD)),
+                  ERROR_SUCCESS)
+            << write.what;
+        EXPECT_EQ(inode() != before, write.saves) << write.what;
+    }
+    // What is read back is the last of each.
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    ASSERT_EQ(RegQueryValueEx(key, "Type", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(value, 2u);
+    EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"Type", "Kind"}));
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Halvorstead\\Calyra\\Backups"));
     auto writeMany = [](const char* prefix) {
