@@ -867,8 +867,16 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM, v
     if (const LONG rc = ResolveSubkey(key, subKey, hive, path, sub); rc != ERROR_SUCCESS) {
         return rc;
     }
+    // A key that is there already is opened without the writers' lock.
+    bool exists = false;
+    hive->Read([&](Key& root) {
+        KeyPath whole = path;
+        whole.insert(whole.end(), sub.begin(), sub.end());
+        exists = Walk(root, whole) != nullptr;
+        return ERROR_SUCCESS;
+    });
     bool created = false;
-    const LONG rc = hive->Write([&](Key& root, bool& changed) {
+    const LONG rc = exists ? ERROR_SUCCESS : hive->Write([&](Key& root, bool& changed) {
         Key* current = Walk(root, path);
         if (!current) {
             return ERROR_KEY_DELETED;

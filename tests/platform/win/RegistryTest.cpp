@@ -327,7 +327,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
 // A reader of a hive whose file has not changed since it was read does not
 // wait for another process that holds the writers' lock; once that process
 // has saved a change, the reader takes the file again.
-TEST_F(RegistryTest, AnUnchangedHiveIsReadWithoutWaitingForAWriter) {
+TEST_F(RegistryTest, AnUnchangedHiveIsReadAndItsKeysOpenedWithoutWaitingForAWriter) {
     HKEY key = Create(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra");
     SetDword(key, "Markers", 1);
     auto markers = [&key] {
@@ -364,7 +364,20 @@ TEST_F(RegistryTest, AnUnchangedHiveIsReadWithoutWaitingForAWriter) {
     }
     char byte = 0;
     ASSERT_EQ(read(locked[0], &byte, 1), 1);
-    auto whileLocked = std::async(std::launch::async, markers);
+    // Reading a value and opening a key that is there (as RegCreateKeyEx
+    // does at every start) take no lock.
+    auto whileLocked = std::async(std::launch::async, [&markers] {
+        HKEY again = nullptr;
+        DWORD disposition = 0;
+        const bool opened = RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Halvorstead\\Calyra", 0, nullptr,
+                                           REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &again,
+                                           &disposition) == ERROR_SUCCESS &&
+                            disposition == REG_OPENED_EXISTING_KEY;
+        if (again) {
+            RegCloseKey(again);
+        }
+        return opened ? markers() : 0xFFFFFFFEu;
+    });
     // A reader that waited for the lock would still be waiting here.
     const bool answered = whileLocked.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     ASSERT_EQ(write(release[1], "R", 1), 1);
