@@ -51,10 +51,7 @@ void RunOffGuiThread(HWND owner, const std::string& caption, const std::string& 
     });
     // The rest of the program waits for the answer (it stays painted and
     // Cancel works), so no second command starts meanwhile.
-    form.Show();
-    form.GetDialog()->hide();
-    form.GetDialog()->setWindowModality(Qt::ApplicationModal);
-    form.GetDialog()->show();
+    form.ShowApplicationModal();
     watch.start();
     if (!finished) {
         loop.exec();

@@ -148,6 +148,14 @@ void TShellForm::Show() {
     Dialog->show();
 }
 
+void TShellForm::ShowApplicationModal() {
+    PlaceOnScreen();
+    // Set before the one show: a window shown, hidden and shown again at
+    // once is sometimes left unmapped by the window manager.
+    Dialog->setWindowModality(Qt::ApplicationModal);
+    Dialog->show();
+}
+
 void TShellForm::Hide() {
     Dialog->hide();
 }

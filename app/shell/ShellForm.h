@@ -38,6 +38,10 @@ public:
     int ShowModal();
     // Modeless.
     void Show();
+    // Shows the form and returns at once, as Show does, but the form takes
+    // the program's input while it shows: for a wait that the caller runs
+    // in its own event loop.
+    void ShowApplicationModal();
     void Hide();
     // Paints the form now (a modeless form during its caller's loop).
     void Repaint();

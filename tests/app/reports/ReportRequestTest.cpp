@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -243,6 +245,50 @@ TEST_F(ReportConversationTest, ThePriceQueryIsOkOnlyAfterASuccessfulLogin) {
             EXPECT_EQ(query.ErrorPrice, "25.00");
         }
     }
+}
+
+// The progress form is shown once, taking the program's input, and goes only
+// when the work has ended. (A window shown, hidden and shown again at once
+// is sometimes left unmapped by the window manager: the form would never
+// appear and could not be cancelled.)
+TEST_F(ReportConversationTest, TheProgressFormShowsOnceAndTakesTheInputUntilTheWorkEnds) {
+    class Counter : public QObject {
+    public:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->isWindow() && widget->windowTitle() == "Online Reports") {
+                shows += event->type() == QEvent::Show ? 1 : 0;
+                hides += event->type() == QEvent::Hide ? 1 : 0;
+            }
+            return false;
+        }
+        int shows = 0;
+        int hides = 0;
+    } counter;
+    qApp->installEventFilter(&counter);
+    std::atomic<bool> seenModal{false};
+    int hidesWhileWorking = -1;
+    QTimer poke;
+    poke.setInterval(5);
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (form != nullptr && form->windowTitle() == "Online Reports" && form->isVisible()) {
+            hidesWhileWorking = counter.hides;
+            seenModal = true;
+        }
+    });
+    poke.start();
+    calyra::reports::RunOffGuiThread(nullptr, "Checking the report account...", [&](const std::atomic<bool>&) {
+        for (int i = 0; i < 2000 && !seenModal; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    poke.stop();
+    qApp->removeEventFilter(&counter);
+    EXPECT_TRUE(seenModal);
+    EXPECT_EQ(hidesWhileWorking, 0);
+    EXPECT_EQ(counter.shows, 1);
+    EXPECT_EQ(counter.hides, 1);
 }
 
 // Escape and the window's close button cancel a conversation as Cancel
