@@ -121,8 +121,7 @@ bool CALYRAApp::UpgradeDatabase(bool offerBackup) {
                                       TCommonAVI::aviCopyFiles);
         // Takes the program's input while it shows: nothing else may reach
         // for the database meanwhile.
-        waiting.GetDialog()->setWindowModality(Qt::ApplicationModal);
-        waiting.Show();
+        waiting.ShowApplicationModal();
 
         FirebirdDatabase* database = nullptr;
         {

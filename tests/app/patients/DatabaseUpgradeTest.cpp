@@ -123,12 +123,14 @@ public:
                 if (widget->isVisible() && widget->windowTitle() == "Updating database...") {
                     sawWaitingForm = true;
                     databaseWhileWaiting = app.Database;
+                    waitingFormTookTheInput = QApplication::activeModalWidget() == widget;
                 }
         });
         timer_.start();
     }
 
     bool sawWaitingForm = false;
+    bool waitingFormTookTheInput = false;
     FirebirdDatabase* databaseWhileWaiting = reinterpret_cast<FirebirdDatabase*>(1);
 
 private:
@@ -276,6 +278,9 @@ TEST_F(UpgradeTest, A20DatabaseIsBackedUpUpgradedAndItsOriginalKeptAsCopy1) {
     // worker owned the database.
     EXPECT_TRUE(watcher.sawWaitingForm);
     EXPECT_EQ(watcher.databaseWhileWaiting, nullptr);
+    // The waiting form took the program's input: no command could reach
+    // for the database meanwhile.
+    EXPECT_TRUE(watcher.waitingFormTookTheInput);
 
     ASSERT_NE(app->Database, nullptr);
     EXPECT_TRUE(app->Database->ConnectionOK());
