@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 namespace clydocvw {
 namespace {
 
@@ -177,12 +179,15 @@ std::vector<BYTE> BitmapFileOf(const QImage& image) {
 }
 
 void AddFaceBitmaps(win::ResourceModule& r, UINT firstId) {
-    const std::vector<BYTE> faces[] = {ProfileFaceFile(false), FrontFaceFile(false),
-                                       TopFaceFile(false),     ProfileFaceFile(true),
-                                       FrontFaceFile(true),    TopFaceFile(true)};
+    // Drawn when first looked up: a start draws none of them unless a view
+    // with a face is shown.
+    using FaceFile = std::vector<BYTE> (*)(bool female);
+    const std::pair<FaceFile, bool> faces[] = {{ProfileFaceFile, false}, {FrontFaceFile, false},
+                                               {TopFaceFile, false},     {ProfileFaceFile, true},
+                                               {FrontFaceFile, true},    {TopFaceFile, true}};
     UINT id = firstId;
-    for (const std::vector<BYTE>& file : faces) {
-        r.AddBitmapFile(id++, file.data(), file.size());
+    for (const auto& [file, female] : faces) {
+        r.AddLazyBitmapFile(id++, [file, female] { return file(female); });
     }
 }
 
