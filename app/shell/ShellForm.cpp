@@ -143,16 +143,18 @@ int TShellForm::ShowModal() {
 }
 
 void TShellForm::Show() {
-    PlaceOnScreen();
-    Dialog->setWindowModality(Qt::NonModal);
-    Dialog->show();
+    ShowReturning(Qt::NonModal);
 }
 
 void TShellForm::ShowApplicationModal() {
+    ShowReturning(Qt::ApplicationModal);
+}
+
+void TShellForm::ShowReturning(Qt::WindowModality modality) {
     PlaceOnScreen();
     // Set before the one show: a window shown, hidden and shown again at
     // once is sometimes left unmapped by the window manager.
-    Dialog->setWindowModality(Qt::ApplicationModal);
+    Dialog->setWindowModality(modality);
     Dialog->show();
 }
 

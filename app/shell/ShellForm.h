@@ -71,6 +71,8 @@ protected:
 
 private:
     void PlaceOnScreen();
+    // Shows the form and returns at once, with `modality`.
+    void ShowReturning(Qt::WindowModality modality);
 
     std::unique_ptr<QDialog> Dialog;
     int ModalResult = mrNone;

@@ -867,11 +867,11 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM, v
     if (const LONG rc = ResolveSubkey(key, subKey, hive, path, sub); rc != ERROR_SUCCESS) {
         return rc;
     }
+    KeyPath whole = path;
+    whole.insert(whole.end(), sub.begin(), sub.end());
     // A key that is there already is opened without the writers' lock.
     bool exists = false;
     hive->Read([&](Key& root) {
-        KeyPath whole = path;
-        whole.insert(whole.end(), sub.begin(), sub.end());
         exists = Walk(root, whole) != nullptr;
         return ERROR_SUCCESS;
     });
@@ -895,8 +895,7 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM, v
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
-    path.insert(path.end(), sub.begin(), sub.end());
-    *result = NewHandle(hive, std::move(path));
+    *result = NewHandle(hive, std::move(whole));
     if (disposition) {
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     }
