@@ -62,15 +62,31 @@ void Surface::EndPainting(bool evenPrinter) {
 
 void Surface::Changed(const QRect&) {}
 
-ImageSurface::ImageSurface(int width, int height, int bitsPixel)
-    : image_(std::max(width, 0), std::max(height, 0), QImage::Format_ARGB32_Premultiplied),
-      bitsPixel_(bitsPixel) {
-    image_.fill(Qt::black);
+ImageSurface::ImageSurface(int width, int height, int bitsPixel, const QColor& fill)
+    : size_(std::max(width, 0), std::max(height, 0)), fill_(fill), bitsPixel_(bitsPixel) {}
+
+QImage& ImageSurface::Pixels() {
+    if (!made_) {
+        image_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+        image_.fill(fill_);
+        made_ = true;
+    }
+    return image_;
+}
+
+const QPaintDevice* ImageSurface::MetricsDevice() {
+    if (made_) {
+        return &image_;
+    }
+    // Every image of this surface's format has the same resolution: a
+    // one-pixel stand-in answers for pixels not made yet.
+    static const QImage standIn(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return &standIn;
 }
 
 QImage* ImageSurface::Image() {
     EndPainting();
-    return &image_;
+    return &Pixels();
 }
 
 void ImageSurface::Changed(const QRect& deviceRect) {
@@ -96,7 +112,12 @@ void ImageSurface::Resize(int width, int height, const QColor& fill) {
     EndPainting();
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == image_.width() && height == image_.height()) {
+    if (width == Width() && height == Height()) {
+        return;
+    }
+    if (!made_) {
+        size_ = QSize(width, height);
+        fill_ = fill;
         return;
     }
     QImage resized(width, height, QImage::Format_ARGB32_Premultiplied);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Inside the GDI substitute: the objects behind the handles and the
-// surfaces that device contexts draw on. Not part of the interface.
+// surfaces that device contexts draw on. Not part of the interface; the
+// surfaces are exported for their own tests.
 
 #include "platform/owl/Gdi.h"
 #include "platform/win/WinGdiTypes.h"
@@ -33,7 +34,7 @@ class DeviceContext;
 // Something a DC draws on. At most one QPainter is active on a surface at a
 // time; a DC that wants to draw takes it over, and reading the pixels ends
 // it first.
-class Surface {
+class CLY_EXPORT Surface {
 public:
     virtual ~Surface();
 
@@ -61,6 +62,9 @@ public:
     void ForgetPainterSetup() { setup_ = {}; }
 
     virtual QPaintDevice* Device() = 0;
+    // The device whose resolution text is measured against: the drawing
+    // device, unless a surface can answer without making its pixels.
+    virtual const QPaintDevice* MetricsDevice() { return Device(); }
     // The pixels, for image surfaces (painting ended); null otherwise.
     virtual QImage* Image() { return nullptr; }
     // Bits per pixel the surface stands for (1 for monochrome bitmaps).
@@ -79,24 +83,39 @@ private:
     PainterSetup setup_;
 };
 
-// A QImage in ARGB32 premultiplied format (opaque pixels only).
-class ImageSurface : public Surface {
+// A QImage in ARGB32 premultiplied format (opaque pixels only). Its pixels
+// are made when they are first drawn on or read: until then the surface is
+// one colour of its size, so a window's surface follows the sizes a window
+// takes while it is laid out without making (and faulting in) the memory of
+// each.
+class CLY_EXPORT ImageSurface : public Surface {
 public:
-    ImageSurface(int width, int height, int bitsPixel);
-    QPaintDevice* Device() override { return &image_; }
+    // `width` x `height` pixels of `fill`.
+    ImageSurface(int width, int height, int bitsPixel, const QColor& fill = Qt::black);
+    QPaintDevice* Device() override { return &Pixels(); }
+    const QPaintDevice* MetricsDevice() override;
     QImage* Image() override;
     int BitsPixel() const override { return bitsPixel_; }
     void Changed(const QRect& deviceRect) override;
     // Resizes, keeping the pixels that still fit; new pixels get `fill`.
+    // Before the pixels are made, the whole surface takes `fill`.
     void Resize(int width, int height, const QColor& fill);
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
+    int Width() const { return made_ ? image_.width() : size_.width(); }
+    int Height() const { return made_ ? image_.height() : size_.height(); }
+    // Whether the pixels have been made.
+    bool Made() const { return made_; }
 
     // What to do after drawing (a window schedules a repaint).
     std::function<void(const QRect&)> onChanged;
 
 private:
+    QImage& Pixels();
+
     QImage image_;
+    bool made_ = false;
+    // The size and colour of the surface before its pixels are made.
+    QSize size_;
+    QColor fill_;
     int bitsPixel_;
 };
 

@@ -182,7 +182,7 @@ bool TextFont::Matches(const LOGFONT& other, double otherScaleY, int otherDpi) c
 const TextFont& DeviceContext::CurrentTextFont() const {
     auto* object = LookupAs<FontObject>(state.font, ObjectKind::Font);
     const LOGFONT log = object ? object->log : LOGFONT{};
-    const QPaintDevice* device = surface_ ? surface_->Device() : nullptr;
+    const QPaintDevice* device = surface_ ? surface_->MetricsDevice() : nullptr;
     const int dpi = device ? device->logicalDpiY() : 0;
     const double scaleY = ScaleY();
     if (!textFont_ || !textFont_->Matches(log, scaleY, dpi)) {
