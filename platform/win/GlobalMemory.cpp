@@ -41,7 +41,9 @@ Block* Find(HGLOBAL handle) {
 // 2 MiB boundaries and backed by huge pages where the system allows: their
 // first writes (a recording read from a file or the database fills its whole
 // buffer at once) then fault once per 2 MiB instead of once per 4 KiB page.
-constexpr std::size_t LargeBlock = std::size_t{8} << 20;
+// A fault costs far more than clearing a page, so from 1 MiB on (a minute's
+// recording) a whole huge page is worth its unused part.
+constexpr std::size_t LargeBlock = std::size_t{1} << 20;
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 
 std::size_t RoundedToHugePages(std::size_t bytes) { return (bytes + HugePage - 1) / HugePage * HugePage; }
