@@ -115,13 +115,23 @@ void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& colour, double w
     p.drawPath(head);
 }
 
+// A bold question mark filling a `size` square: a hook and a dot, drawn as
+// shapes (lettering would start a font engine for a single picture).
 void QuestionMark(QPainter& p, double x, double y, double size, const QColor& colour) {
-    QFont font("Liberation Sans");
-    font.setBold(true);
-    font.setPixelSize(static_cast<int>(size));
-    p.setFont(font);
-    p.setPen(colour);
-    p.drawText(QRectF(x, y, size, size), Qt::AlignCenter, "?");
+    const double cx = x + size / 2;
+    const double r = 0.2 * size;
+    const QPointF hookCentre(cx, y + 0.33 * size);
+    QPainterPath hook;
+    hook.arcMoveTo(QRectF(hookCentre.x() - r, hookCentre.y() - r, 2 * r, 2 * r), 165);
+    hook.arcTo(QRectF(hookCentre.x() - r, hookCentre.y() - r, 2 * r, 2 * r), 165, -225);
+    hook.quadTo(QPointF(cx, y + 0.55 * size), QPointF(cx, y + 0.66 * size));
+    QPen pen(colour, 0.15 * size, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(cx, y + 0.85 * size), 0.09 * size, 0.09 * size);
 }
 
 void Wave(QPainter& p, double x, double y, double w, double amplitude, const QColor& colour, double width = 1.6) {

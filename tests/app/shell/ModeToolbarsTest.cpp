@@ -461,6 +461,37 @@ TEST_F(ModeToolbarsTest, LargeAndSmallGlyphsAreDrawnAtTheirSizes) {
     }
 }
 
+// The help buttons' question marks, drawn as shapes: the hook's top, its
+// stem and the dot have the mark's colour, the gap above the dot does not.
+TEST_F(ModeToolbarsTest, TheHelpPicturesShowTheirQuestionMarks) {
+    Start();
+    struct Case {
+        UINT bitmap;     // the large normal picture
+        QRgb mark;       // the mark's colour
+        double x, y, size; // the mark's square in the 32-pixel drawing space
+    };
+    const Case cases[] = {
+        {458, qRgb(245, 205, 50), 6, 6, 18}, // help contents: yellow on a blue book
+        {459, qRgb(20, 80, 200), 13, 8, 20}, // context help: blue beside an arrow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bitmap);
+        const TBitmap bitmap(*App, c.bitmap);
+        ASSERT_TRUE(bitmap.IsValid());
+        TMemoryDC dc;
+        dc.SelectObject(bitmap);
+        auto at = [&](double fx, double fy) {
+            const TColor colour = dc.GetPixel(static_cast<int>(c.x + fx * c.size), static_cast<int>(c.y + fy * c.size));
+            return qRgb(colour.Red(), colour.Green(), colour.Blue());
+        };
+        EXPECT_EQ(at(0.5, 0.14), c.mark) << "hook";
+        EXPECT_EQ(at(0.5, 0.62), c.mark) << "stem";
+        EXPECT_EQ(at(0.5, 0.86), c.mark) << "dot";
+        EXPECT_NE(at(0.5, 0.75), c.mark) << "gap";
+        dc.RestoreBitmap();
+    }
+}
+
 // The preferences form answered with "Large Icons" set to `large`.
 void ChooseLargeIcons(CALYRAApp& app, bool large) {
     const auto previous = calyra::SetSettingsFormDriver([large](calyra::TSettingsForm& form) {
