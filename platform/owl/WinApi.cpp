@@ -301,19 +301,20 @@ BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowR
 int GetSystemMetrics(int index) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QStyle* style = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
-    const QMargins frame = FrameMargins();
+    // The frame's margins are measured on a window made for it: only the
+    // metrics of a frame ask for them.
     switch (index) {
     case SM_CXSCREEN: return screen ? screen->geometry().width() : 0;
     case SM_CYSCREEN: return screen ? screen->geometry().height() : 0;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL: return style ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
-    case SM_CYCAPTION: return frame.top() - frame.bottom();
+    case SM_CYCAPTION: return FrameMargins().top() - FrameMargins().bottom();
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME: return frame.left();
-    case SM_CYFRAME: return frame.bottom();
+    case SM_CXFRAME: return FrameMargins().left();
+    case SM_CYFRAME: return FrameMargins().bottom();
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
