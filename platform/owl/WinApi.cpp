@@ -308,7 +308,10 @@ int GetSystemMetrics(int index) {
     case SM_CYSCREEN: return screen ? screen->geometry().height() : 0;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL: return style ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
-    case SM_CYCAPTION: return FrameMargins().top() - FrameMargins().bottom();
+    case SM_CYCAPTION: {
+        const QMargins frame = FrameMargins();
+        return frame.top() - frame.bottom();
+    }
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME:

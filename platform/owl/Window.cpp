@@ -262,7 +262,6 @@ bool TWindow::Create() {
     if (UsesBackBuffer()) {
         const QSize size = D->ClientSize();
         D->Surface = std::make_shared<detail::ImageSurface>(size.width(), size.height(), 32);
-        D->Surface->Resize(size.width(), size.height(), detail::ToQColor(D->Background));
         D->Surface->onChanged = [d = D.get()](const QRect& r) { d->ScheduleUpdate(r); };
         D->Invalidate(QRect(QPoint(0, 0), size), true);
     }
