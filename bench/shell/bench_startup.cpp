@@ -28,7 +28,11 @@
 //                          channel in every pixel column of a 1600 x 900
 //                          window and paints them;
 //   BM_BareFirstViewLoaded the same behind the program's libraries, as
-//                          BM_BareWindowLoaded.
+//                          BM_BareWindowLoaded;
+//   BM_ProgramMainWindowBesideBare, BM_ProgramFirstViewBesideBare
+//                          the program and its bare anchor started in
+//                          turns; "ratio" is the program's time over the
+//                          anchor's within each repetition.
 //
 // Every case runs twice: pinned:1 starts the program on one core (the
 // one CALYRA_BENCH_PIN_CORE names, else the first this benchmark may use),
@@ -521,6 +525,57 @@ void BM_BareFirstViewLoaded(benchmark::State& state) {
     }
 }
 
+// The program and its anchor started in turns, each pair in the other
+// order than the last, so that both see the same machine: the ratio counter
+// is the program's total over the anchor's within one repetition. The
+// machine's own drift between cases run minutes apart is as large as the
+// margins these ratios are judged by; side by side it cancels.
+void RunBesideAnchor(benchmark::State& state, const std::vector<std::string>& program,
+                     const std::vector<std::string>& anchor, const std::string& moment, bool pinned) {
+    StartupWorld& world = StartupWorld::Get();
+    const fs::path home = world.Folder / "home";
+    double programTotal = 0;
+    double anchorTotal = 0;
+    bool anchorFirst = false;
+    for (auto _ : state) {
+        std::optional<StartTimes> own;
+        std::optional<StartTimes> bare;
+        if (anchorFirst) {
+            bare = TimeStart(anchor, moment, home, pinned);
+            own = bare ? TimeStart(program, moment, home, pinned) : std::nullopt;
+        } else {
+            own = TimeStart(program, moment, home, pinned);
+            bare = own ? TimeStart(anchor, moment, home, pinned) : std::nullopt;
+        }
+        anchorFirst = !anchorFirst;
+        if (!own || !bare) {
+            state.SkipWithError(("no \"" + moment + "\" moment; see " + (home / "stderr").string()).c_str());
+            return;
+        }
+        state.SetIterationTime(own->Seconds);
+        programTotal += own->Seconds;
+        anchorTotal += bare->Seconds;
+    }
+    state.counters["anchor_ms"] = benchmark::Counter(anchorTotal * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = anchorTotal > 0 ? programTotal / anchorTotal : 0.0;
+    if (pinned) {
+        state.counters["core"] = world.PinnedCore();
+    }
+    fs::remove_all(home);
+}
+
+void BM_ProgramMainWindowBesideBare(benchmark::State& state) {
+    MakeTemplateHome();
+    RunBesideAnchor(state, {CALYRA_PROGRAM}, {STARTUP_BARE_PROGRAM, "window"}, "main-window", Pinned(state, 0));
+}
+
+void BM_ProgramFirstViewBesideBare(benchmark::State& state) {
+    MakeTemplateHome();
+    const auto minutes = static_cast<unsigned>(state.range(0));
+    RunBesideAnchor(state, {CALYRA_PROGRAM, StartupWorld::Get().RecordingOf(minutes).Trace.string()},
+                    BareViewArguments(minutes), "first-view", Pinned(state, 1));
+}
+
 BENCHMARK(BM_ProgramMainWindow)->ArgName("pinned")->Arg(1)->Arg(0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareWindow)->ArgName("pinned")->Arg(1)->Arg(0)
@@ -537,6 +592,10 @@ BENCHMARK(BM_BareFirstView)->ArgNames({"minutes", "pinned"})->ArgsProduct({{1, 1
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareFirstViewLoaded)->ArgNames({"minutes", "pinned"})->ArgsProduct({{1, 10, 60}, {1, 0}})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProgramMainWindowBesideBare)->ArgName("pinned")->Arg(1)->Arg(0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ProgramFirstViewBesideBare)->ArgNames({"minutes", "pinned"})->ArgsProduct({{1, 10, 60}, {1, 0}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 
