@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -597,11 +598,20 @@ void WindowPrivate::RunPostedPaint() {
     PaintPosted = false;
     // Inside a running paint (an event loop it runs) the step waits: the
     // paint queues it again when it ends. A hidden window paints when it
-    // is shown (or grabbed), as Windows sends no WM_PAINT to it.
-    if (!Widget || !Redraw || InPaint || Invalid.isEmpty() || !Widget->isVisible()) {
+    // is shown (or grabbed), as Windows sends no WM_PAINT to it. A window
+    // whose top-level window is not on screen yet paints when that window
+    // is first exposed: a frame shown maximised gets its maximised size
+    // from the window system only after it was shown, and a paint before
+    // would draw the whole window at a size it is about to leave.
+    if (!Widget || !Redraw || InPaint || Invalid.isEmpty() || !Widget->isVisible() || !OnScreen()) {
         return;
     }
     Owner.UpdateWindow();
+}
+
+bool WindowPrivate::OnScreen() const {
+    const QWindow* topLevel = Widget ? Widget->window()->windowHandle() : nullptr;
+    return topLevel && topLevel->isExposed();
 }
 
 bool WindowPrivate::InsideQtPaintEvent() const {

@@ -165,6 +165,8 @@ public:
     void PostPaint();
     // The queued paint step.
     void RunPostedPaint();
+    // Whether the window's top-level window is exposed on screen.
+    bool OnScreen() const;
     // Takes the window's paint message now: paints the invalid area and
     // shows the buffer at once; inside the window's own paint, shows what
     // it has drawn so far. False when there was nothing to show, or the

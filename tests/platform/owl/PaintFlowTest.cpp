@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace OWL;
 
@@ -37,6 +38,7 @@ public:
 
     void Paint(TDC& dc, bool, TRect& rect) override {
         ++Paints;
+        PaintedSizes.push_back(GetClientRect().Size());
         ++Depth;
         MaxDepth = std::max(MaxDepth, Depth);
         LastRect = rect;
@@ -51,6 +53,7 @@ public:
     }
 
     int Paints = 0;
+    std::vector<TSize> PaintedSizes; // the client size at each paint
     int Depth = 0;
     int MaxDepth = 0;
     TRect LastRect;
@@ -105,6 +108,24 @@ TEST(PaintFlowTest, ShrinkingLeavesNothingMarkedOutsideTheNewSize) {
     window.SetRedraw(true);
     window.UpdateWindow();
     EXPECT_EQ(window.LastRect, TRect(0, 0, 200, 100));
+}
+
+TEST(PaintFlowTest, AWindowShownMaximisedPaintsOnceAtTheSizeTheWindowSystemGivesIt) {
+    // The window system gives a window shown maximised its size after the
+    // show: the paint step queued by the show waits until the window is on
+    // screen, and the window is painted at its maximised size only.
+    RecordingWindow window;
+    window.Attr.Style &= ~WS_VISIBLE;
+    ASSERT_TRUE(window.Create());
+    window.GetWidget()->showMaximized();
+    window.Invalidate(true);
+    owltest::Drain();
+
+    const QSize available = window.GetWidget()->screen()->availableGeometry().size();
+    ASSERT_EQ(window.PaintedSizes.size(), 1u);
+    EXPECT_GT(window.PaintedSizes.front().cx, available.width() / 2);
+    EXPECT_GT(window.PaintedSizes.front().cy, available.height() / 2);
+    EXPECT_EQ(OnScreen(window).pixel(20, 20), qRgb(0, 128, 0));
 }
 
 TEST(PaintFlowTest, GrabAndPrintWindowPaintWhatIsDueFirst) {
