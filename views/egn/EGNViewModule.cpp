@@ -12,6 +12,9 @@
 #include "views/egn/ZQVMarkerDialog.h"
 #include "views/egn/models/SkullModelData.h"
 
+#include <string_view>
+#include <vector>
+
 namespace clyegnvw {
 namespace {
 
@@ -270,10 +273,14 @@ void AddSweepViewResources(win::ResourceModule& r) {
 }
 
 // ---- Generated skull, teeth and mandible models ---------------------------------------
+// Copied out of the library when a 3D view first reads them: a sweep view
+// opened at start-up needs none of their few hundred kilobytes.
 void AddModelResources(win::ResourceModule& r) {
     for (const UINT id : {kSimpleSkullModel, kDetailedSkullModel, kJawModel}) {
-        const std::string_view text = BuiltInModelText(id);
-        r.AddData(10, id, text.data(), text.size());
+        r.AddLazyData(10, id, [id] {
+            const std::string_view text = BuiltInModelText(id);
+            return std::vector<BYTE>(text.begin(), text.end());
+        });
     }
 }
 
