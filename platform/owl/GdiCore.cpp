@@ -6,6 +6,7 @@
 #include "platform/owl/QtText.h"
 
 #include "platform/win/Cp1252.h"
+#include "platform/win/LargeBuffer.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QSaveFile>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -65,9 +67,28 @@ void Surface::Changed(const QRect&) {}
 ImageSurface::ImageSurface(int width, int height, int bitsPixel, const QColor& fill)
     : size_(std::max(width, 0), std::max(height, 0)), fill_(fill), bitsPixel_(bitsPixel) {}
 
+namespace {
+
+// A picture of `size` for a surface; a large one (a view's picture) is laid
+// out on huge pages, so that filling it first faults a few times instead of
+// once per 4 KiB.
+QImage NewPicture(const QSize& size) {
+    const qsizetype bytesPerLine = qsizetype{size.width()} * 4;
+    const auto bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(std::max(size.height(), 0));
+    if (bytes >= win::kLargeBufferBytes) {
+        if (unsigned char* data = win::AllocateLargeBuffer(bytes)) {
+            return QImage(data, size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+                          win::FreeLargeBuffer, data);
+        }
+    }
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
 QImage& ImageSurface::Pixels() {
     if (!made_) {
-        image_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+        image_ = NewPicture(size_);
         image_.fill(fill_);
         made_ = true;
     }
@@ -120,7 +141,7 @@ void ImageSurface::Resize(int width, int height, const QColor& fill) {
         fill_ = fill;
         return;
     }
-    QImage resized(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage resized = NewPicture(QSize(width, height));
     resized.fill(fill);
     const int w = std::min(width, image_.width());
     const int h = std::min(height, image_.height());

@@ -1,5 +1,7 @@
 #include "platform/win/GlobalMemory.h"
 
+#include "platform/win/LargeBuffer.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -37,29 +39,10 @@ Block* Find(HGLOBAL handle) {
     return Blocks().count(block) ? block : nullptr;
 }
 
-// Blocks of this size and more (recordings' sample buffers) are laid out on
-// 2 MiB boundaries and backed by huge pages where the system allows: their
-// first writes (a recording read from a file or the database fills its whole
-// buffer at once) then fault once per 2 MiB instead of once per 4 KiB page.
-// A fault costs far more than clearing a page, so from 1 MiB on (a minute's
-// recording) a whole huge page is worth its unused part.
-constexpr std::size_t LargeBlock = std::size_t{1} << 20;
-constexpr std::size_t HugePage = std::size_t{2} << 20;
-
-std::size_t RoundedToHugePages(std::size_t bytes) { return (bytes + HugePage - 1) / HugePage * HugePage; }
-
-unsigned char* AllocateLarge(std::size_t bytes) {
-    if (bytes > SIZE_MAX - HugePage) {
-        return nullptr;
-    }
-    const std::size_t rounded = RoundedToHugePages(bytes);
-    void* data = std::aligned_alloc(HugePage, rounded);
-    if (data != nullptr) {
-        // Only advice: without huge pages the block works all the same.
-        madvise(data, rounded, MADV_HUGEPAGE);
-    }
-    return static_cast<unsigned char*>(data);
-}
+// Blocks of a megabyte and more (recordings' sample buffers) are large
+// buffers, on huge pages: a recording read from a file or the database fills
+// its whole buffer at once.
+constexpr std::size_t LargeBlock = win::kLargeBufferBytes;
 
 // The memory of the last large block freed, kept for the next large block
 // that fits it and needs at least half of it: an analysis rebuilt from its
@@ -115,9 +98,9 @@ unsigned char* LargeMemory(std::size_t bytes, bool zeroed, std::size_t& capacity
         capacity = reused.capacity;
         return reused.data;
     }
-    unsigned char* data = AllocateLarge(bytes);
+    unsigned char* data = win::AllocateLargeBuffer(bytes);
     if (data != nullptr) {
-        capacity = RoundedToHugePages(bytes);
+        capacity = win::LargeBufferCapacity(bytes);
         if (zeroed) {
             std::memset(data, 0, bytes);
         }

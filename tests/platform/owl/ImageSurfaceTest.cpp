@@ -1,9 +1,12 @@
 // The picture behind windows and bitmaps: its pixels are made when first
-// drawn on or read, at the size the surface has then.
+// drawn on or read, at the size the surface has then; a large one lies on
+// huge pages.
 
 #include "platform/owl/GdiPrivate.h"
 
 #include <QPainter>
+
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -70,4 +73,34 @@ TEST(ImageSurfaceTest, AnEmptySurfaceStaysEmptyWhenMade) {
     EXPECT_EQ(surface.Width(), 0);
     EXPECT_TRUE(surface.Image()->isNull());
     EXPECT_TRUE(surface.Made());
+}
+
+// A view's picture (a megabyte and more) lies on huge pages: it starts on a
+// 2 MiB boundary, and drawing, copying and resizing it behave as for any
+// other picture.
+TEST(ImageSurfaceTest, AViewSizedPictureStartsOnAHugePageAndBehavesAsAnyOther) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    ImageSurface surface(1200, 700, 32, QColor(0, 0, 200));
+    QPainter* painter = surface.Painter(nullptr);
+    ASSERT_NE(painter, nullptr);
+    painter->fillRect(QRect(1100, 600, 100, 100), QColor(255, 0, 0));
+    const QImage* pixels = surface.Image();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pixels->constBits()) % kHugePage, 0u);
+    EXPECT_EQ(pixels->pixel(10, 10), Opaque(QColor(0, 0, 200)));
+    EXPECT_EQ(pixels->pixel(1150, 650), Opaque(QColor(255, 0, 0)));
+
+    // A copy taken before a change keeps what it showed.
+    const QImage copy = *pixels;
+    surface.Painter(nullptr)->fillRect(QRect(0, 0, 20, 20), QColor(0, 255, 0));
+    const QImage* changed = surface.Image();
+    EXPECT_EQ(changed->pixel(10, 10), Opaque(QColor(0, 255, 0)));
+    EXPECT_EQ(copy.pixel(10, 10), Opaque(QColor(0, 0, 200)));
+
+    surface.Resize(1300, 650, QColor(255, 255, 255));
+    const QImage* resized = surface.Image();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(resized->constBits()) % kHugePage, 0u);
+    EXPECT_EQ(resized->size(), QSize(1300, 650));
+    EXPECT_EQ(resized->pixel(1150, 640), Opaque(QColor(255, 0, 0)));
+    EXPECT_EQ(resized->pixel(1250, 100), Opaque(QColor(255, 255, 255)));
+    EXPECT_EQ(resized->pixel(10, 10), Opaque(QColor(0, 255, 0)));
 }
