@@ -2,7 +2,6 @@
 
 #include "platform/win/LargeBuffer.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -38,11 +37,6 @@ Block* Find(HGLOBAL handle) {
     auto* block = reinterpret_cast<Block*>(handle);
     return Blocks().count(block) ? block : nullptr;
 }
-
-// Blocks of a megabyte and more (recordings' sample buffers) are large
-// buffers, on huge pages: a recording read from a file or the database fills
-// its whole buffer at once.
-constexpr std::size_t LargeBlock = win::kLargeBufferBytes;
 
 // The memory of the last large block freed, kept for the next large block
 // that fits it and needs at least half of it: an analysis rebuilt from its
@@ -116,7 +110,10 @@ HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
         return nullptr;
     }
     if (bytes > 0) {
-        if (bytes >= LargeBlock) {
+        // Recordings' sample buffers are large buffers, on huge pages: a
+        // recording read from a file or the database fills its whole buffer
+        // at once.
+        if (bytes >= win::kLargeBufferBytes) {
             block->data = LargeMemory(bytes, (flags & GMEM_ZEROINIT) != 0, block->capacity);
         } else if (flags & GMEM_ZEROINIT) {
             block->data = static_cast<unsigned char*>(std::calloc(bytes, 1));
