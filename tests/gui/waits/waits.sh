@@ -35,23 +35,46 @@ step_fixtures() {
   "$WRITER" patients "$DATABASE" 20000 || { gui_fail "no patients added"; return 1; }
 }
 
-# The recording's first view: the lateral trace's yellow and the
+# sweep_shows_the_hour SHOT: the lateral trace's yellow and the
 # anterior-posterior trace's red reach the sweep's right half, where the
 # last minutes of the hour are drawn.
+sweep_shows_the_hour() {
+  local shot yellow red
+  shot=$(gui_shot "$1") || return 1
+  gui_geometry "$FRAME" || return 1
+  yellow=$(gui_count_colour "$shot" $((GX + GW / 2)) "$GY" $((GW / 5)) "$GH" 255 255 0 60)
+  red=$(gui_count_colour "$shot" $((GX + GW / 2)) "$GY" $((GW / 5)) "$GH" 255 0 0 60)
+  gui_log "$1: the sweep's right half: $yellow yellow, $red red pixels"
+  [ "$yellow" -gt 1000 ] || { gui_fail "$1: no lateral trace across the hour"; return 1; }
+  [ "$red" -gt 200 ] || { gui_fail "$1: no anterior-posterior trace across the hour"; return 1; }
+}
+
+# The recording's first view, painted once the maximised frame is on screen.
 step_long_recording() {
   gui_start "$TRACE" || return 1
   FRAME=$(gui_wait_window '^Calyra') || return 1
   gui_activate "$FRAME" || return 1
   gui_key Escape
   gui_wait_still 20
-  local shot yellow red
-  shot=$(gui_shot long-recording) || return 1
+  sweep_shows_the_hour long-recording
+}
+
+# Minimised, the frame leaves the screen; brought back, the sweep shows the
+# hour again.
+step_minimised_and_back() {
   gui_geometry "$FRAME" || return 1
+  xdotool windowminimize "$FRAME" || { gui_fail "the frame could not be minimised"; return 1; }
+  gui_until 10 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" != "'"$FRAME"'" ]' || true
+  gui_wait_still 10
+  local shot yellow
+  shot=$(gui_shot minimised) || return 1
   yellow=$(gui_count_colour "$shot" $((GX + GW / 2)) "$GY" $((GW / 5)) "$GH" 255 255 0 60)
-  red=$(gui_count_colour "$shot" $((GX + GW / 2)) "$GY" $((GW / 5)) "$GH" 255 0 0 60)
-  gui_log "the sweep's right half: $yellow yellow, $red red pixels"
-  [ "$yellow" -gt 1000 ] || { gui_fail "no lateral trace across the hour"; return 1; }
-  [ "$red" -gt 200 ] || { gui_fail "no anterior-posterior trace across the hour"; return 1; }
+  gui_log "minimised: $yellow yellow pixels where the sweep's right half was"
+  [ "$yellow" -lt 100 ] || { gui_fail "the minimised frame still shows its sweep"; return 1; }
+  xdotool windowmap "$FRAME" 2>/dev/null || true
+  gui_activate "$FRAME" || return 1
+  gui_wait_still 20
+  sweep_shows_the_hour restored
 }
 
 # The recording's 3D jaw-motion scene, added from the sweep's right-click
@@ -103,6 +126,7 @@ step_sigterm() {
 gui_step first_start step_first_start
 gui_step fixtures step_fixtures
 gui_step long_recording step_long_recording
+gui_step minimised_and_back step_minimised_and_back
 gui_step jaw_scene step_jaw_scene
 gui_step type_ahead step_type_ahead
 gui_step sigterm step_sigterm
