@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace rectest;
@@ -484,13 +487,19 @@ TEST_F(TScanRecordingTest, AHandOverWithNeitherPatientNorTraceStartsThePartnerFo
     Pump();
     // The partner runs already: the selected patient's switches are its new
     // start line.
+    // The partner reads on a thread of its own: on a busy machine the frame
+    // may take a while, so the wait is counted in time, not in pumps.
     bool started = false;
-    for (int tries = 0; tries < 50 && !started; ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!started && std::chrono::steady_clock::now() < deadline) {
         const std::vector<TFrame> frames = Partner->Received();
         for (std::size_t i = before; i < frames.size(); ++i) {
             started = started || frames[i].Kind == TFrameKind::StartArguments;
         }
         Pump();
+        if (!started) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     EXPECT_TRUE(started);
     EXPECT_TRUE(Logged("Sent command line: "));
