@@ -1,13 +1,12 @@
-# Precompiled headers. A large part of a compile of this project is spent
-# parsing Qt's widget headers and (for the tests) GoogleTest's, again for
-# every file. They are parsed once per kind of target instead: each target
-# reuses the precompiled header of the kind whose compile flags match its own
-# (the program's libraries with Qt; test programs with and without Qt, which
-# carry the test code's options). GCC takes a precompiled header only with
-# the optimisation it was made with, so the kinds follow the targets' flags
-# exactly. A target that sees no Qt headers never gets the Qt header set;
-# the program's executables and the test code's helper libraries and
-# programs (few files each) compile without one.
+# Precompiled headers of the test code. A large part of a compile of the
+# tests is spent parsing Qt's widget headers and GoogleTest's, again for
+# every file. They are parsed once per kind of test program instead: each
+# test program reuses the precompiled header of the kind whose compile flags
+# match its own (with and without Qt; both carry the test code's options).
+# The program and its libraries never take one: their files compile from
+# their own includes in every build, as the run command builds them, so no
+# build can hide an include a file forgot. The test code's helper libraries
+# and programs (few files each) compile without one too.
 
 set(CALYRA_PCH_STD <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
 set(CALYRA_PCH_QT
@@ -24,8 +23,6 @@ set(CALYRA_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 # comes from a precompiled header; the same files compile clean without one.
 # These files compile without it; a file that meets the same error joins them.
 set(CALYRA_PCH_SKIP
-  app/patients/BackupManagerLaunch.cpp
-  app/patients/TraceReport.cpp
   tests/app/acquisition/PatientExchangeTest.cpp
   tests/app/acquisition/TScanLinkChannelTest.cpp
   tests/app/acquisition/TScanLinkProtocolTest.cpp
@@ -87,8 +84,8 @@ function(_calyra_pch_flags target)
   endif()
 endfunction()
 
-# Whether `target` is test code (defined below tests/), which the Check
-# build compiles with CALYRA_TEST_CODE_OPTIONS.
+# Whether `target` is test code (defined below tests/), which compiles with
+# CALYRA_TEST_CODE_OPTIONS.
 function(_calyra_is_test_code target out)
   get_target_property(dir ${target} SOURCE_DIR)
   set(tests_dir ${PROJECT_SOURCE_DIR}/tests)
@@ -110,65 +107,49 @@ function(_calyra_mark_listed_sources target listed property)
   endforeach()
 endfunction()
 
-# Gives every C++ target of the project the precompiled header of its kind.
-# Called once, after every target exists.
+# Gives every test program the precompiled header of its kind. Called once,
+# after every target exists, when the tests are built.
 function(calyra_precompile_headers)
   _calyra_targets_in(${PROJECT_SOURCE_DIR} targets)
   set(pch_dir ${PROJECT_SOURCE_DIR}/cmake/pch)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
-  add_library(calyra_pch_qt_lib OBJECT ${pch_dir}/PchLibrary.cpp)
-  calyra_defaults(calyra_pch_qt_lib)
-  target_link_libraries(calyra_pch_qt_lib PRIVATE Qt6::Widgets)
-  target_precompile_headers(calyra_pch_qt_lib PRIVATE ${CALYRA_PCH_STD} ${CALYRA_PCH_QT})
-  _calyra_pch_flags(calyra_pch_qt_lib)
+  add_executable(calyra_pch_qt_test ${pch_dir}/PchProgram.cpp)
+  calyra_defaults(calyra_pch_qt_test)
+  target_link_libraries(calyra_pch_qt_test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+  target_precompile_headers(calyra_pch_qt_test PRIVATE ${CALYRA_PCH_STD} ${CALYRA_PCH_QT} ${CALYRA_PCH_TEST})
+  target_compile_options(calyra_pch_qt_test PRIVATE ${CALYRA_TEST_CODE_OPTIONS})
+  _calyra_pch_flags(calyra_pch_qt_test)
 
-  set(have_tests FALSE)
-  if(TARGET GTest::gtest)
-    set(have_tests TRUE)
-    add_executable(calyra_pch_qt_test ${pch_dir}/PchProgram.cpp)
-    calyra_defaults(calyra_pch_qt_test)
-    target_link_libraries(calyra_pch_qt_test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
-    target_precompile_headers(calyra_pch_qt_test PRIVATE ${CALYRA_PCH_STD} ${CALYRA_PCH_QT} ${CALYRA_PCH_TEST})
-    target_compile_options(calyra_pch_qt_test PRIVATE ${CALYRA_TEST_CODE_OPTIONS})
-    _calyra_pch_flags(calyra_pch_qt_test)
-
-    add_executable(calyra_pch_test ${pch_dir}/PchProgram.cpp)
-    calyra_defaults(calyra_pch_test)
-    target_link_libraries(calyra_pch_test PRIVATE GTest::gtest GTest::gmock)
-    target_precompile_headers(calyra_pch_test PRIVATE ${CALYRA_PCH_STD} ${CALYRA_PCH_TEST})
-    target_compile_options(calyra_pch_test PRIVATE ${CALYRA_TEST_CODE_OPTIONS})
-    _calyra_pch_flags(calyra_pch_test)
-  endif()
+  add_executable(calyra_pch_test ${pch_dir}/PchProgram.cpp)
+  calyra_defaults(calyra_pch_test)
+  target_link_libraries(calyra_pch_test PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(calyra_pch_test PRIVATE ${CALYRA_PCH_STD} ${CALYRA_PCH_TEST})
+  target_compile_options(calyra_pch_test PRIVATE ${CALYRA_TEST_CODE_OPTIONS})
+  _calyra_pch_flags(calyra_pch_test)
 
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
-    get_target_property(own ${target} PRECOMPILE_HEADERS)
-    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(own OR reused OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+    if(NOT type STREQUAL "EXECUTABLE")
       continue()
     endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    _calyra_is_test_code(${target} test_code)
+    _calyra_links(${target} "^GTest::gtest$" tests)
+    if(own OR reused OR NOT test_code OR NOT tests)
+      continue()
+    endif()
+    # Qt makes its users position-independent code (-fPIC), which a
+    # precompiled header must share; a test program with other Qt modules
+    # but not the widgets has no kind.
     _calyra_links(${target} "^Qt6::Widgets$" qt)
     _calyra_links(${target} "^Qt6::" qt_core)
-    set(tests FALSE)
-    if(have_tests)
-      _calyra_links(${target} "^GTest::gtest$" tests)
-    endif()
-    _calyra_is_test_code(${target} test_code)
     set(pch "")
-    if(test_code)
-      # Qt makes its users position-independent code (-fPIC), which a
-      # precompiled header must share; a test program with other Qt modules
-      # but not the widgets has no kind.
-      if(type STREQUAL "EXECUTABLE" AND tests)
-        if(qt)
-          set(pch calyra_pch_qt_test)
-        elseif(NOT qt_core)
-          set(pch calyra_pch_test)
-        endif()
-      endif()
-    elseif(qt AND NOT tests AND NOT type STREQUAL "EXECUTABLE")
-      set(pch calyra_pch_qt_lib)
+    if(qt)
+      set(pch calyra_pch_qt_test)
+    elseif(NOT qt_core)
+      set(pch calyra_pch_test)
     endif()
     if(pch)
       target_precompile_headers(${target} REUSE_FROM ${pch})

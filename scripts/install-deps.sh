@@ -15,7 +15,7 @@ PACKAGES=(
   desktop-file-utils poppler-utils
   libsodium-dev openssl pkexec
   xvfb openbox xdotool imagemagick x11-utils xclip
-  mold
+  mold python3
 )
 
 missing=()

@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALYRA_TESTS=OFF -DCALYRA_BENCHMARKS=OFF
-cmake --build build -j "$(nproc)" --target Calyra
+./scripts/build-program.sh
 
 if [ "${CALYRA_OFFSCREEN:-0}" = "1" ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
   echo "No display (or CALYRA_OFFSCREEN=1): Calyra runs offscreen, without a visible window."

@@ -15,9 +15,18 @@ export QT_QPA_PLATFORM=offscreen
 # Sound goes to the silent wave-output device, whatever the machine has.
 export CALYRA_AUDIO=silent
 
-# The Check build type: the program optimised as users build it, with line
-# tables for debug information and the test code at -O0 -g0 (CMakeLists.txt).
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Check
+# First the program exactly as users build it, with the run command's own
+# build step (RelWithDebInfo, no tests, no precompiled headers), and its first
+# start as a new user meets it: offscreen on a fresh home, database created
+# and connected, SIGTERM with exit code 0, the database opened again.
+./scripts/build-program.sh
+stage_done "program build"
+./scripts/first-start-check.sh
+stage_done "first start"
+# Then the tests and benchmarks in the same build folder: the program's
+# objects are the ones just built; the test code is compiled without
+# optimisation and with precompiled headers (CMakeLists.txt).
+cmake -S . -B build -G Ninja -DCALYRA_TESTS=ON -DCALYRA_BENCHMARKS=ON
 cmake --build build -j "$jobs"
 stage_done build
 # From here three things run at once, each into its own log, shown when it
@@ -28,7 +37,7 @@ stage_done build
 # only the processor time the tests leave idle. The fuzz targets run when the
 # unit tests and the fuzz build are done, beside the roads still running,
 # which leave a processor idle most of the time.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Check \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-10}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
 # The background jobs stay in this session: the scheduler weighs niceness
 # only against processes of the same session (autogroups), so a session of

@@ -22,6 +22,7 @@
 #include "platform/win/Mutex.h"
 
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
