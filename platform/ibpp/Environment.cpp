@@ -711,6 +711,19 @@ bool DatabaseFileInUse(const std::string& path) {
     return held;
 }
 
+bool DatabaseFileOpenByAnotherUser(const std::string& path) {
+    struct stat file {};
+    if (path.empty() || stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        return false;
+    }
+    uid_t other = 0;
+    try {
+        return OtherUserHolds(path, file, other);
+    } catch (const LogicException&) {
+        return false;
+    }
+}
+
 bool SameDatabaseFile(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};

@@ -71,6 +71,11 @@ CLY_EXPORT void ReleaseDatabaseFile(int claim);
 // through its embedded engine now, this process included.
 CLY_EXPORT bool DatabaseFileInUse(const std::string& path);
 
+// True when a process of another user of this computer has the database
+// file at `path` open through its embedded engine now (a claim that cannot
+// be read counts as none: the attachment then says what is in the way).
+CLY_EXPORT bool DatabaseFileOpenByAnotherUser(const std::string& path);
+
 // True when `a` and `b` both exist and are one file (the same device and
 // inode), whatever the names: hard links, symbolic links, "./" and "..".
 CLY_EXPORT bool SameDatabaseFile(const std::string& a, const std::string& b);
