@@ -13,11 +13,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
-#include <utility>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace IBPP {
 namespace {
@@ -526,44 +527,62 @@ ByteClaim TakeClaimByte(int fd) {
     return ByteClaim::kHeldByAnotherUser;
 }
 
-// The other user a process of whom has the database file `file` open
-// through its engine, if any. A file named as another user's claim that is
-// not a regular file of that user is none. Throws when a claim file cannot
-// be read.
-bool OtherUserHolds(const std::string& database, const struct stat& file, uid_t& other) {
+struct ClaimFile {
+    std::string path;
+    uid_t user = 0; // whose claim its name says it is
+};
+
+// The claim files of the database file `file` in the lock folder.
+std::vector<ClaimFile> ClaimFilesOf(const struct stat& file) {
+    std::vector<ClaimFile> claims;
     const std::string stem = ClaimStem(file);
-    const uid_t self = geteuid();
-    DIR* dir = opendir(kMachineLockFolder);
-    if (!dir) {
-        return false;
+    if (DIR* dir = opendir(kMachineLockFolder)) {
+        while (const dirent* entry = readdir(dir)) {
+            uid_t user = 0;
+            if (ClaimUser(entry->d_name, stem, user)) {
+                claims.push_back({InLockFolder(entry->d_name), user});
+            }
+        }
+        closedir(dir);
     }
-    bool held = false;
-    while (const dirent* entry = readdir(dir)) {
-        uid_t user = 0;
-        if (!ClaimUser(entry->d_name, stem, user) || user == self) {
+    return claims;
+}
+
+// True when the open claim file `fd` is a regular file of `user` in which a
+// process holds a write lock: a file named as someone's claim that is not
+// that user's is none.
+bool HeldClaim(int fd, uid_t user) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user && HeldForWriting(fd);
+}
+
+// The other user a process of whom has the database file `file` open
+// through its engine, if any. Throws when a claim file of another user
+// cannot be read.
+bool OtherUserHolds(const std::string& database, const struct stat& file, uid_t& other) {
+    const uid_t self = geteuid();
+    for (const ClaimFile& claim : ClaimFilesOf(file)) {
+        if (claim.user == self) {
             continue;
         }
-        const std::string claimPath = InLockFolder(entry->d_name);
-        const int fd = OpenClaimFile(claimPath, O_RDONLY);
+        const int fd = OpenClaimFile(claim.path, O_RDONLY);
         if (fd < 0) {
             const int error = errno;
             struct stat st {};
-            if (error == ENOENT || (lstat(claimPath.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != user))) {
+            if (error == ENOENT ||
+                (lstat(claim.path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != claim.user))) {
                 continue; // gone, or not that user's claim
             }
-            closedir(dir);
-            ThrowInTheWay(database, claimPath, std::string("it cannot be read (") + std::strerror(error) + ")");
+            ThrowInTheWay(database, claim.path, std::string("it cannot be read (") + std::strerror(error) + ")");
         }
-        struct stat st {};
-        held = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user && HeldForWriting(fd);
+        const bool held = HeldClaim(fd, claim.user);
         close(fd);
         if (held) {
-            other = user;
-            break;
+            other = claim.user;
+            return true;
         }
     }
-    closedir(dir);
-    return held;
+    return false;
 }
 
 // Removes this user's claim files that nobody holds: those of processes
@@ -690,25 +709,17 @@ bool DatabaseFileInUse(const std::string& path) {
         return false;
     }
     // Any claim of any user, this process's own included.
-    const std::string stem = ClaimStem(file);
-    DIR* dir = opendir(kMachineLockFolder);
-    if (!dir) {
-        return false;
-    }
-    bool held = false;
-    while (const dirent* entry = readdir(dir)) {
-        uid_t user = 0;
-        if (!held && ClaimUser(entry->d_name, stem, user)) {
-            const int fd = OpenClaimFile(InLockFolder(entry->d_name), O_RDONLY);
-            struct stat st {};
-            held = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user && HeldForWriting(fd);
-            if (fd >= 0) {
-                close(fd);
+    for (const ClaimFile& claim : ClaimFilesOf(file)) {
+        const int fd = OpenClaimFile(claim.path, O_RDONLY);
+        if (fd >= 0) {
+            const bool held = HeldClaim(fd, claim.user);
+            close(fd);
+            if (held) {
+                return true;
             }
         }
     }
-    closedir(dir);
-    return held;
+    return false;
 }
 
 bool DatabaseFileOpenByAnotherUser(const std::string& path) {
