@@ -305,8 +305,9 @@ bool TBackupThread::TestSchedule() {
     const Outcome outcome = BackUp(now);
     if (outcome.inUse) {
         if (!waiting) {
-            Log("%s is open in a program: it is backed up as soon as it is closed today.", database_.c_str());
+            // Recorded before it is logged: whoever reads the log finds the record.
             WriteMissedBackup(today, "the database was open in a program at the scheduled time");
+            Log("%s is open in a program: it is backed up as soon as it is closed today.", database_.c_str());
         }
         waitingDay_ = today;
         return true;
