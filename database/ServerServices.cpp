@@ -3,6 +3,7 @@
 
 #include "database/BackupTarget.h"
 #include "database/ErrorBox.h"
+#include "database/FileAccess.h"
 #include "database/FirebirdDatabase.h"
 #include "database/InterruptedJob.h"
 #include "database/ScopedTempFile.h"
@@ -155,19 +156,14 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // Puts the restored file `restored` in the place of `database`, with the
-// database's permissions and group (as far as this user may set them), so
-// that whoever could use the database still can. The system's reason in
-// `error` when the rename fails.
+// database's group and permissions, so that whoever could use the database
+// (the automatic backup among them) still can; a database whose group or
+// permissions cannot be kept is not replaced. What went wrong in `error`.
 bool ReplaceWithRestored(const std::string& restored, const std::string& database,
                          std::string& error) {
-    struct stat original {};
-    if (stat(database.c_str(), &original) == 0) {
-        if (chmod(restored.c_str(), original.st_mode & 07777) != 0) {
-            // A file the server owns: it keeps the server's permissions.
-        }
-        if (chown(restored.c_str(), static_cast<uid_t>(-1), original.st_gid) != 0) {
-            // Only the owner may change the group, and only to one of its own.
-        }
+    if (const std::optional<std::string> refusal = clyrdb::KeepFileAccess(database, restored)) {
+        error = *refusal + "; the database was left as it was";
+        return false;
     }
     std::error_code code;
     fs::rename(restored, database, code);

@@ -9,10 +9,13 @@
 #include "app/patients/RegistryKey.h"
 #include "app/settings/SettingsPaths.h"
 #include "app/shell/CALYRAApp.h"
+#include "platform/ibpp/Environment.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 using namespace calyra;
 
@@ -20,6 +23,10 @@ namespace {
 
 constexpr const char* kBackupInterval = "Backup Interval";
 constexpr const char* kBackupPrompt = "BackupPrompt";
+// The backup service's record of a scheduled backup it did not make.
+constexpr const char* kMissedBackupDay = "MissedAutoBackupDay";
+constexpr const char* kMissedBackupReason = "MissedAutoBackup";
+constexpr const char* kBackupCaption = "Database Backup";
 
 // Days of a reminder interval: 0 daily, 2 monthly, any other value weekly.
 int IntervalDays(int interval) {
@@ -48,12 +55,47 @@ int LastBackupDay(const RegistryKey& settings, int today) {
     return today;
 }
 
+// What the user is told when the backup service recorded that the last
+// scheduled automatic backup of `database` was not made (its day and why,
+// see backup/service/TBackupThread.h); nothing when it was made, when the
+// record is of another database, or when a backup of the user's own came
+// since. A database open in a program is backed up as soon as it is closed
+// on the scheduled day.
+std::optional<std::string> MissedAutomaticBackupText(const std::string& database, int today) {
+    const RegistryKey schedule = RegistryKey::Open(HKEY_LOCAL_MACHINE, AutoBackupKey, false);
+    const int day = schedule.ReadInteger(kMissedBackupDay).value_or(0);
+    const std::string scheduled = schedule.ReadString("Database").value_or("");
+    if (day == 0 || (scheduled != database && !IBPP::SameDatabaseFile(scheduled, database)) ||
+        static_cast<int>(std::floor(GetLatestBackupDate())) >= day) {
+        return std::nullopt;
+    }
+    std::string text = "The last scheduled automatic backup of the database " + database +
+                       " was not made: " + schedule.ReadString(kMissedBackupReason).value_or("") + ".";
+    if (day == today) {
+        text += " The backup service makes it as soon as the database is closed today.";
+    }
+    return text + "\n\nBack the database up now?";
+}
+
 } // namespace
 
 void CALYRAApp::CheckBackupReminder() {
     // A network server is backed up by its administrator, the local server
-    // by the backup service while that is active.
-    if (DatabaseType == NetworkServerDatabase || (DatabaseType == LocalServerDatabase && AutoBackupActive)) {
+    // by the backup service while that is active; when the service's last
+    // scheduled backup was not made, the user is told why.
+    if (DatabaseType == NetworkServerDatabase) {
+        return;
+    }
+    if (AutoBackupActive) {
+        if (const std::optional<std::string> missed = MissedAutomaticBackupText(DatabasePath, TodayDayNumber())) {
+            if (MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, missed->c_str(),
+                           kBackupCaption, MB_YESNO | MB_ICONWARNING) == IDYES) {
+                RunDatabaseWizard(dtBackup);
+            }
+            return;
+        }
+    }
+    if (DatabaseType == LocalServerDatabase && AutoBackupActive) {
         return;
     }
     // Without the key nothing can be read or written: the last backup

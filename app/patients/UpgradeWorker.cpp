@@ -4,6 +4,7 @@
 #include "app/patients/NewDatabase.h"
 #include "app/shell/CALYRAApp.h"
 #include "database/ErrorBox.h"
+#include "database/FileAccess.h"
 #include "database/InterruptedJob.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/ibpp/ibpp.h"
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdio.h>
 
 namespace fs = std::filesystem;
@@ -247,6 +249,13 @@ bool PutInPlace(const Login& login, const std::string& result, clyrdb::JobMark& 
     ExclusiveHold hold(login);
     if (!hold.Take()) {
         ShowUpgradeError(DatabaseInUseText(login.file));
+        return false;
+    }
+    // Whoever used the database through its group (the automatic backup
+    // among them) keeps it.
+    if (const std::optional<std::string> refusal = clyrdb::KeepFileAccess(login.file, result)) {
+        ShowUpgradeError(clyrdb::FormatText("The database %s was not converted: %s. It was left as it was.",
+                                            login.file.c_str(), refusal->c_str()));
         return false;
     }
     const std::string aside = LinkDatabaseFileAside(login.file, "copy");

@@ -3,16 +3,22 @@
 #include "app/patients/RegistryKey.h"
 #include "backup/service/BackupFiles.h"
 #include "backup/service/BackupLog.h"
+#include "backup/service/ServiceAccount.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/ibpp/Environment.h"
 #include "shared/RegistryPaths.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <grp.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -29,6 +35,24 @@ constexpr const char* kUser = "SYSDBA";
 // A date-time as days since 30 December 1899 with the time as fraction.
 double DateTimeOf(const LocalTime& time) {
     return DayNumber(time) + (time.hour * 3600 + time.minute * 60 + time.second) / 86400.0;
+}
+
+// The practice's users restore the automatic backups: they are members of
+// the database engine's group, which the service has besides its own (the
+// unit's SupplementaryGroups=). A backup gets that group, readable by it
+// and by no one else; without it a user outside the service's group could
+// not read it.
+void ShareWithPractice(const std::string& file) {
+    const std::string practice = ShippedUnitAccount().supplementaryGroup;
+    const group* entry = practice.empty() ? nullptr : getgrnam(practice.c_str());
+    if (entry == nullptr) {
+        Log("The group %s is missing: the backup %s is readable by the group of the service only.", practice.c_str(),
+            file.c_str());
+        return;
+    }
+    if (chown(file.c_str(), static_cast<uid_t>(-1), entry->gr_gid) != 0 || chmod(file.c_str(), 0640) != 0)
+        Log("The backup %s could not be given to the group %s (%s): only the group of the service can read it.",
+            file.c_str(), practice.c_str(), std::strerror(errno));
 }
 
 } // namespace
@@ -51,7 +75,10 @@ bool BackupDatabase(const std::string& database, const std::string& file) {
         // Server name empty: the embedded engine, which writes the file
         // under a name of its own and renames it once complete.
         FirebirdDatabase gateway("", database, kUser, "", "");
-        return gateway.Backup(file, nullptr);
+        if (!gateway.Backup(file, nullptr))
+            return false;
+        ShareWithPractice(file);
+        return true;
     } catch (const std::exception& error) {
         Log("The backup of %s failed: %s", database.c_str(), error.what());
     } catch (...) {
@@ -210,27 +237,38 @@ bool TBackupThread::DeleteOldestBackup(const LocalTime& now) {
     return true;
 }
 
-bool TBackupThread::BackUp(const LocalTime& now) {
+TBackupThread::Outcome TBackupThread::BackUp(const LocalTime& now) {
+    Outcome outcome;
     if (database_.empty()) {
         Log("No database is set for the automatic backup.");
-        return false;
+        outcome.failure = "no database is set for it";
+        return outcome;
     }
     if (databasePath_.empty() || !fs::path(databasePath_).is_absolute()) {
         Log("The backup folder \"%s\" is not a full path; no backup was made.",
             databasePath_.c_str());
-        return false;
+        outcome.failure = "its folder \"" + databasePath_ + "\" is not a full path";
+        return outcome;
     }
     std::error_code error;
     if (!fs::is_directory(databasePath_, error)) {
         Log("The backup folder %s does not exist; no backup was made.", databasePath_.c_str());
-        return false;
+        outcome.failure = "its folder " + databasePath_ + " does not exist";
+        return outcome;
+    }
+    if (IBPP::DatabaseFileOpenByAnotherUser(database_)) {
+        outcome.inUse = true;
+        return outcome;
     }
     RemoveLeftoverPartialBackups();
     const std::string file = BackupFileName(databasePath_, database_, now);
     Log("Backing up %s to %s.", database_.c_str(), file.c_str());
     if (!backup_(database_, file)) {
+        // A program that opened the database meanwhile keeps it waiting.
+        outcome.inUse = IBPP::DatabaseFileOpenByAnotherUser(database_);
         Log("The backup of %s to %s failed.", database_.c_str(), file.c_str());
-        return false;
+        outcome.failure = "the backup failed (the system journal says why: journalctl -u calyrabackup)";
+        return outcome;
     }
     Log("Backup written: %s", file.c_str());
     if (maxAutobackups_ <= 0)
@@ -243,7 +281,8 @@ bool TBackupThread::BackUp(const LocalTime& now) {
     // can be pruned later.
     AddDatabaseListEntry(AutoBackupKeyPath(), file, database_, DayNumber(now));
     ReadSchedule();
-    return true;
+    outcome.written = true;
+    return outcome;
 }
 
 void TBackupThread::RemoveLeftoverPartialBackups() const {
@@ -259,12 +298,32 @@ void TBackupThread::RemoveLeftoverPartialBackups() const {
 
 bool TBackupThread::TestSchedule() {
     const LocalTime now = clock_.Now();
-    if (!IsBackupDue(now))
+    const int today = DayNumber(now);
+    const bool waiting = waitingDay_ == today;
+    if (!waiting && !IsBackupDue(now))
         return false;
-    BackUp(now);
-    lastAutoBackupDay_ = DayNumber(now);
+    const Outcome outcome = BackUp(now);
+    if (outcome.inUse) {
+        if (!waiting) {
+            // Recorded before it is logged: whoever reads the log finds the record.
+            WriteMissedBackup(today, "the database was open in a program at the scheduled time");
+            Log("%s is open in a program: it is backed up as soon as it is closed today.", database_.c_str());
+        }
+        waitingDay_ = today;
+        return true;
+    }
+    waitingDay_ = 0;
+    lastAutoBackupDay_ = today;
     WriteLastAutoBackup(lastAutoBackupDay_);
+    WriteMissedBackup(outcome.written ? 0 : today, outcome.failure);
     return true;
+}
+
+void TBackupThread::WriteMissedBackup(int day, const std::string& reason) const {
+    const RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, AutoBackupKeyPath(), true);
+    if (!key.IsOpen() || key.WriteInteger("MissedAutoBackupDay", day) != ERROR_SUCCESS ||
+        key.WriteString("MissedAutoBackup", reason) != ERROR_SUCCESS)
+        Log("Could not record for the programs whether the scheduled backup was made.");
 }
 
 void TBackupThread::WriteLastAutoBackup(int day) const {

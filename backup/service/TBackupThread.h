@@ -16,6 +16,14 @@
 // moves it back, and a listed backup of a later day counts as an attempt
 // too, so a lost write of "LastAutoBackup" cannot bring a second backup on
 // the same day.
+//
+// A database that a program has open at the scheduled minute is not an
+// attempt: the embedded engine of the service cannot share it with another
+// user's program, so the backup waits, and is made at the first test after
+// the database was closed on that day. A scheduled backup that was not made
+// (still waiting, or failed) is recorded for the programs, which tell the
+// user when they close: "MissedAutoBackupDay" (its day; 0 once a scheduled
+// backup was made) and "MissedAutoBackup" (why, as a sentence's end).
 
 #include "backup/service/LocalTime.h"
 
@@ -85,11 +93,24 @@ public:
     const std::string& DatabasePath() const { return databasePath_; }
     const std::vector<std::string>& Backups() const { return backups_; }
 
+    // The day whose scheduled backup waits for the database to be closed
+    // (0: none).
+    int WaitingDay() const { return waitingDay_; }
+
 private:
+    // What came of one backup.
+    struct Outcome {
+        bool written = false;
+        bool inUse = false; // a program has the database open: nothing tried
+        std::string failure; // why nothing was written, for the programs
+    };
+
     void Execute();
-    // Backs up and, on success, prunes and lists; false when nothing was
-    // written.
-    bool BackUp(const LocalTime& now);
+    // Backs up and, on success, prunes and lists.
+    Outcome BackUp(const LocalTime& now);
+    // Records the scheduled backup of `day` that was not made, and why;
+    // day 0 clears the record.
+    void WriteMissedBackup(int day, const std::string& reason) const;
     // Removes the unfinished files that a killed backup left in the folder.
     void RemoveLeftoverPartialBackups() const;
     void WriteLastAutoBackup(int day) const;
@@ -103,6 +124,7 @@ private:
     int minute_ = 0;
     int maxAutobackups_ = 0;
     int lastAutoBackupDay_ = 0;
+    int waitingDay_ = 0;
     std::string databasePath_;
     std::string database_;
     std::vector<std::string> backups_;

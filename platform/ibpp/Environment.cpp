@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace IBPP {
 namespace {
@@ -82,20 +85,47 @@ void MakeSharedFolder(const std::string& path) {
     }
 }
 
+// True when `path` is a directory of this user that nobody else can enter
+// (not a link).
+bool IsPrivateFolder(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 // Makes `path` a directory of this user that nobody else can enter, or
 // refuses one that is a link, someone else's, or open to others.
 void MakePrivateFolder(const std::string& path) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         Fail("Cannot create folder", path);
     }
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
-        Fail("Cannot examine folder", path);
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    if (!IsPrivateFolder(path)) {
         errno = EPERM;
         Fail("Refusing folder that is not private", path);
     }
+}
+
+// The user's own folder that holds the Firebird root: in the user's runtime
+// folder ($XDG_RUNTIME_DIR, which the system makes for the user alone) when
+// there is one, else "/tmp/calyra-firebird-<uid>". Any user can make a
+// folder of that name in /tmp first: when it is not this user's private
+// folder, a folder of a unique name beside it is made instead.
+std::string MakePrivateBase() {
+    const std::string runtime = EnvValue("XDG_RUNTIME_DIR");
+    if (runtime.rfind('/', 0) == 0 && IsPrivateFolder(runtime)) {
+        const std::string base = runtime + "/calyra-firebird";
+        MakePrivateFolder(base);
+        return base;
+    }
+    const std::string fixed = "/tmp/calyra-firebird-" + std::to_string(geteuid());
+    if ((mkdir(fixed.c_str(), 0700) == 0 || errno == EEXIST) && IsPrivateFolder(fixed)) {
+        return fixed;
+    }
+    std::string unique = fixed + "-XXXXXX";
+    if (mkdtemp(unique.data()) == nullptr) {
+        Fail("Cannot create folder", unique);
+    }
+    return unique;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -261,9 +291,7 @@ EnvironmentInfo Prepare() {
     }
 
     if (!info.rootFromUser) {
-        const std::string base = "/tmp/calyra-firebird-" + std::to_string(geteuid());
-        MakePrivateFolder(base);
-        info.root = base + "/root";
+        info.root = MakePrivateBase() + "/root";
         BuildRoot(info.root);
         if (setenv("FIREBIRD", info.root.c_str(), 1) != 0) {
             Fail("Cannot set FIREBIRD to", info.root);
@@ -299,24 +327,7 @@ const EnvironmentInfo& PrepareEnvironment() {
 
 namespace {
 
-// Byte 1 + uid of a database's claim file is locked (shared) by every
-// process of that user that has the database open embedded.
-off_t ClaimByte(uid_t uid) { return static_cast<off_t>(uid) + 1; }
-
-// The other user holding a lock in [start, start + length) (length 0: to
-// the end), if any.
-bool OtherUserIn(int fd, off_t start, off_t length, uid_t& other) {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = start;
-    probe.l_len = length;
-    if (fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) {
-        return false;
-    }
-    other = static_cast<uid_t>(probe.l_start - 1);
-    return true;
-}
+constexpr const char* kClaimOrigin = "Database::Connect";
 
 std::string UserName(uid_t uid) {
     if (const passwd* entry = getpwuid(uid)) {
@@ -325,44 +336,108 @@ std::string UserName(uid_t uid) {
     return "user " + std::to_string(uid);
 }
 
+// The name part by which the engine knows the database file `file` in the
+// names of its lock files: the bytes of its device and inode numbers, in
+// hexadecimal.
+std::string EngineFileId(const struct stat& file) {
+    const std::uint64_t numbers[2] = {static_cast<std::uint64_t>(file.st_dev), static_cast<std::uint64_t>(file.st_ino)};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(numbers);
+    std::string id;
+    for (std::size_t i = 0; i < sizeof numbers; ++i) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        id += digits;
+    }
+    return id;
+}
+
+// True for the files of the lock folder that the engine opens to attach
+// the database file `file`: its own and the machine's. Files of other
+// names are nobody's concern here.
+bool EngineFileOf(const std::string& name, const std::string& id) {
+    if (name == "fb_init" || name == "fb12_trace") {
+        return true;
+    }
+    return name.rfind("fb", 0) == 0 && name.size() > id.size() &&
+           name.compare(name.size() - id.size(), id.size(), id) == 0;
+}
+
 // The engine makes its lock files readable and writable by their owner and
 // the "firebird" group only. A file there that this user cannot use would
-// fail the attachment with a bare "Permission denied": its owner is named.
-bool ForeignLockFile(const std::string& folder, std::string& owner) {
+// fail the attachment with a bare "Permission denied", and anything but a
+// regular file would hold the engine up: the file is named, with its owner.
+bool EngineFileInTheWay(const std::string& folder, const struct stat& file, std::string& path, std::string& owner) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) {
         return false;
     }
-    bool foreign = false;
+    const std::string id = EngineFileId(file);
+    bool inTheWay = false;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.rfind("fb_", 0) != 0) {
+        if (!EngineFileOf(name, id)) {
             continue;
         }
-        const std::string file = folder + "/" + name;
+        path = folder + "/" + name;
         struct stat st {};
         // Another process's engine removes its files as it detaches: only a
         // file that is there and refused counts, not one that vanished.
-        if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), R_OK | W_OK) != 0 &&
-            (errno == EACCES || errno == EPERM)) {
+        if (lstat(path.c_str(), &st) == 0 &&
+            (!S_ISREG(st.st_mode) ||
+             (access(path.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)))) {
             owner = UserName(st.st_uid);
-            foreign = true;
+            inTheWay = true;
             break;
         }
     }
     closedir(dir);
-    return foreign;
+    return inTheWay;
 }
 
-} // namespace
-
-namespace {
-
+// A database file open through the embedded engine is claimed in the
+// machine's lock folder, by one claim file per user of it:
+// "claim-<device>-<inode>-<uid>", owned by that user and readable by every
+// user (mode 0644 whatever the umask, so that any user's program can test
+// it). Each process of that user that has the database open holds a write
+// lock on a byte of its own in it. Only the owner may open the file for
+// writing, so only that user's processes can hold a write lock there; the
+// read locks that anyone may take are no claim, and the tests below never
+// see them (a read probe meets write locks only).
 constexpr const char* kClaimPrefix = "claim-";
 
-std::string ClaimPath(const struct stat& file) {
-    return std::string(kMachineLockFolder) + "/" + kClaimPrefix + std::to_string(file.st_dev) + "-" +
-           std::to_string(file.st_ino);
+// Bytes tried for this process's lock: one per process of this user that
+// has the database open.
+constexpr off_t kClaimBytes = 4096;
+
+std::string InLockFolder(const std::string& name) { return std::string(kMachineLockFolder) + "/" + name; }
+
+// The start of the names of the claim files of `file`.
+std::string ClaimStem(const struct stat& file) {
+    return std::string(kClaimPrefix) + std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino) + "-";
+}
+
+// The user whose claim the file `name` is, when it is one of `stem`.
+bool ClaimUser(const std::string& name, const std::string& stem, uid_t& user) {
+    if (name.size() <= stem.size() || name.size() > stem.size() + 10 || name.compare(0, stem.size(), stem) != 0 ||
+        name.find_first_not_of("0123456789", stem.size()) != std::string::npos) {
+        return false;
+    }
+    user = static_cast<uid_t>(std::stoul(name.substr(stem.size())));
+    return true;
+}
+
+// Neither waits (a FIFO or a device put in a claim file's place would hold
+// the open forever) nor follows a link.
+int OpenClaimFile(const std::string& path, int flags) {
+    return open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+}
+
+// True when a process holds a write lock anywhere in the file.
+bool HeldForWriting(int fd) {
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 // True while `fd` is the file that `path` names: a claim file removed
@@ -374,27 +449,148 @@ bool StillNamed(int fd, const std::string& path) {
            opened.st_ino == named.st_ino;
 }
 
-// Opens the claim file, making it when it is missing. An existing file is
-// opened without O_CREAT: a system that protects regular files in sticky
-// folders refuses O_CREAT on another user's file.
-int OpenClaim(const std::string& claimPath) {
+// What is wrong with the file `st` where a claim file of `user` belongs.
+std::string Wrong(const struct stat& st, uid_t user) {
+    if (!S_ISREG(st.st_mode)) {
+        return "it is not a regular file";
+    }
+    return "it belongs to " + UserName(st.st_uid) + ", not to " + UserName(user);
+}
+
+[[noreturn]] void ThrowInTheWay(const std::string& database, const std::string& claimPath, const std::string& why) {
+    throw LogicException(kClaimOrigin, "The file \"" + claimPath + "\" is in the way of opening the database file \"" +
+                                           database + "\": " + why +
+                                           ". Remove it (its owner or the system administrator can) and try again.");
+}
+
+// Opens this user's claim file for writing, making it when it is missing,
+// and refuses anything in its place that is not a regular file of this
+// user.
+int OpenOwnClaim(const std::string& database, const std::string& claimPath) {
+    const uid_t self = geteuid();
     for (;;) {
-        const int fd = open(claimPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 || errno != ENOENT) {
-            return fd;
+        int fd = OpenClaimFile(claimPath, O_RDWR);
+        if (fd < 0 && errno == ENOENT) {
+            fd = OpenClaimFile(claimPath, O_RDWR | O_CREAT | O_EXCL);
+            if (fd < 0 && errno == EEXIST) {
+                continue;
+            }
         }
-        const int made = open(claimPath.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (made >= 0 || errno != EEXIST) {
-            return made;
+        struct stat st {};
+        if (fd < 0) {
+            const int error = errno;
+            if (lstat(claimPath.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != self)) {
+                ThrowInTheWay(database, claimPath, Wrong(st, self));
+            }
+            throw LogicException(kClaimOrigin, "Cannot check who has the database file \"" + database + "\" open (" +
+                                                   claimPath + ": " + std::strerror(error) + ").");
         }
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != self) {
+            close(fd);
+            ThrowInTheWay(database, claimPath, Wrong(st, self));
+        }
+        // Readable by every user past the umask (a service's umask takes
+        // the others' read right away).
+        if ((st.st_mode & 07777) != 0644) {
+            fchmod(fd, 0644);
+        }
+        return fd;
     }
 }
 
-// Removes the claim files that nobody holds: those of processes that ended
-// (killed ones included) and of databases that are gone. Only their owner
-// (or root) can: a file is removed while this process holds it locked
-// whole, so that nobody claims it meanwhile, and whoever opened it just
-// before finds it no longer named and opens a new one.
+enum class ByteClaim { kTaken, kHeldByAnotherUser };
+
+// Takes a byte of its own in this user's claim file, past those that other
+// processes of this user hold. Waits while one of them holds the whole
+// file to remove it as stale (a moment); a read lock, which no process of
+// this user takes, is another user's and blocks the claim.
+ByteClaim TakeClaimByte(int fd) {
+    for (off_t byte = 0; byte < kClaimBytes;) {
+        struct flock claim {};
+        claim.l_type = F_WRLCK;
+        claim.l_whence = SEEK_SET;
+        claim.l_start = byte;
+        claim.l_len = 1;
+        if (fcntl(fd, F_OFD_SETLK, &claim) == 0) {
+            return ByteClaim::kTaken;
+        }
+        struct flock holder = claim;
+        if (fcntl(fd, F_OFD_GETLK, &holder) != 0 || holder.l_type == F_RDLCK) {
+            return ByteClaim::kHeldByAnotherUser;
+        }
+        if (holder.l_type == F_WRLCK && holder.l_len == 0) {
+            usleep(1000); // being removed as stale
+            continue;
+        }
+        ++byte; // another process of this user has this one
+    }
+    return ByteClaim::kHeldByAnotherUser;
+}
+
+struct ClaimFile {
+    std::string path;
+    uid_t user = 0; // whose claim its name says it is
+};
+
+// The claim files of the database file `file` in the lock folder.
+std::vector<ClaimFile> ClaimFilesOf(const struct stat& file) {
+    std::vector<ClaimFile> claims;
+    const std::string stem = ClaimStem(file);
+    if (DIR* dir = opendir(kMachineLockFolder)) {
+        while (const dirent* entry = readdir(dir)) {
+            uid_t user = 0;
+            if (ClaimUser(entry->d_name, stem, user)) {
+                claims.push_back({InLockFolder(entry->d_name), user});
+            }
+        }
+        closedir(dir);
+    }
+    return claims;
+}
+
+// True when the open claim file `fd` is a regular file of `user` in which a
+// process holds a write lock: a file named as someone's claim that is not
+// that user's is none.
+bool HeldClaim(int fd, uid_t user) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user && HeldForWriting(fd);
+}
+
+// The other user a process of whom has the database file `file` open
+// through its engine, if any. Throws when a claim file of another user
+// cannot be read.
+bool OtherUserHolds(const std::string& database, const struct stat& file, uid_t& other) {
+    const uid_t self = geteuid();
+    for (const ClaimFile& claim : ClaimFilesOf(file)) {
+        if (claim.user == self) {
+            continue;
+        }
+        const int fd = OpenClaimFile(claim.path, O_RDONLY);
+        if (fd < 0) {
+            const int error = errno;
+            struct stat st {};
+            if (error == ENOENT ||
+                (lstat(claim.path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != claim.user))) {
+                continue; // gone, or not that user's claim
+            }
+            ThrowInTheWay(database, claim.path, std::string("it cannot be read (") + std::strerror(error) + ")");
+        }
+        const bool held = HeldClaim(fd, claim.user);
+        close(fd);
+        if (held) {
+            other = claim.user;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Removes this user's claim files that nobody holds: those of processes
+// that ended (killed ones included) and of databases that are gone (root
+// removes every user's). A file is removed while this process holds it
+// locked whole, so that nobody claims it meanwhile, and whoever opened it
+// just before finds it no longer named and opens a new one. Another user's
+// claim that nobody holds is in nobody's way: it holds no write lock.
 void RemoveStaleClaims() {
     DIR* dir = opendir(kMachineLockFolder);
     if (!dir) {
@@ -406,12 +602,12 @@ void RemoveStaleClaims() {
         if (name.rfind(kClaimPrefix, 0) != 0) {
             continue;
         }
-        const std::string claimPath = std::string(kMachineLockFolder) + "/" + name;
+        const std::string claimPath = InLockFolder(name);
         struct stat st {};
         if (lstat(claimPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (self != 0 && st.st_uid != self)) {
             continue;
         }
-        const int fd = open(claimPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = OpenClaimFile(claimPath, O_RDWR);
         if (fd < 0) {
             continue;
         }
@@ -426,61 +622,78 @@ void RemoveStaleClaims() {
     closedir(dir);
 }
 
+// Holds a claim until it is kept or, on any failure, dropped with the file
+// it may have made.
+class PendingClaim {
+public:
+    explicit PendingClaim(int fd) : fd_(fd) {}
+    ~PendingClaim() {
+        if (fd_ >= 0) {
+            close(fd_);
+            RemoveStaleClaims();
+        }
+    }
+    PendingClaim(const PendingClaim&) = delete;
+    PendingClaim& operator=(const PendingClaim&) = delete;
+    int Keep() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// Claims `claimPath` for this process; a file that another user blocks
+// with a read lock is made anew while no process of this user holds it.
+int TakeOwnClaim(const std::string& database, const std::string& claimPath) {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = OpenOwnClaim(database, claimPath);
+        const ByteClaim claim = TakeClaimByte(fd);
+        if (claim == ByteClaim::kTaken && StillNamed(fd, claimPath)) {
+            return fd;
+        }
+        if (claim == ByteClaim::kHeldByAnotherUser) {
+            if (attempt >= 3 || HeldForWriting(fd)) {
+                close(fd);
+                ThrowInTheWay(database, claimPath, "a process of another user holds a lock on it");
+            }
+            if (StillNamed(fd, claimPath)) {
+                unlink(claimPath.c_str());
+            }
+        }
+        close(fd);
+    }
+}
+
 } // namespace
 
 int ClaimDatabaseFile(const std::string& path) {
-    constexpr const char* origin = "Database::Connect";
     struct stat file {};
     if (path.empty() || stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
         return -1; // nothing there yet, or a name the engine resolves itself
     }
     MakeSharedFolder(kMachineLockFolder);
     RemoveStaleClaims();
-    const std::string claimPath = ClaimPath(file);
     const uid_t self = geteuid();
-    int fd = -1;
-    for (;;) {
-        fd = OpenClaim(claimPath);
-        if (fd < 0) {
-            throw LogicException(origin, "Cannot check who has the database file \"" + path + "\" open (" +
-                                             claimPath + ": " + std::strerror(errno) + ").");
-        }
-        // Claimed first, then checked: of two users arriving at once,
-        // neither can miss the other. The claim waits only while another
-        // process removes the file as stale.
-        struct flock claim {};
-        claim.l_type = F_RDLCK;
-        claim.l_whence = SEEK_SET;
-        claim.l_start = ClaimByte(self);
-        claim.l_len = 1;
-        if (fcntl(fd, F_OFD_SETLKW, &claim) != 0) {
-            const int error = errno;
-            close(fd);
-            throw LogicException(origin, "Cannot claim the database file \"" + path + "\": " + std::strerror(error));
-        }
-        if (StillNamed(fd, claimPath)) {
-            break;
-        }
-        close(fd);
-    }
-    // Every byte but this user's own (a length of 0 would reach the end).
+    // Claimed first, then checked: of two users arriving at once, neither
+    // can miss the other.
+    PendingClaim claim(TakeOwnClaim(path, InLockFolder(ClaimStem(file) + std::to_string(self))));
     uid_t other = 0;
-    const bool below = self > 0 && OtherUserIn(fd, 1, ClaimByte(self) - 1, other);
-    if (below || OtherUserIn(fd, ClaimByte(self) + 1, 0, other)) {
-        close(fd);
-        throw LogicException(origin, "The database file \"" + path + "\" is open by another user of this computer (" +
-                                         UserName(other) +
-                                         "). It cannot be opened by two users at once; close it there first.");
+    if (OtherUserHolds(path, file, other)) {
+        throw LogicException(kClaimOrigin, "The database file \"" + path +
+                                               "\" is open by another user of this computer (" + UserName(other) +
+                                               "). It cannot be opened by two users at once; close it there first.");
     }
     const std::string lockFolder = EnvValue("FIREBIRD_LOCK");
+    std::string engineFile;
     std::string owner;
-    if (ForeignLockFile(lockFolder, owner)) {
-        close(fd);
-        throw LogicException(origin, "The database engine's lock files in \"" + lockFolder +
-                                         "\" belong to another user of this computer (" + owner +
-                                         "). Only users of the group \"firebird\" can share them.");
+    if (EngineFileInTheWay(lockFolder, file, engineFile, owner)) {
+        throw LogicException(kClaimOrigin, "The database engine's lock files in \"" + lockFolder +
+                                               "\" belong to another user of this computer (" + owner + ": \"" +
+                                               engineFile +
+                                               "\"). Only users of the group \"firebird\" can share them; "
+                                               "a file there that is no engine's can be removed by its owner or "
+                                               "the system administrator.");
     }
-    return fd;
+    return claim.Keep();
 }
 
 void ReleaseDatabaseFile(int claim) {
@@ -495,17 +708,31 @@ bool DatabaseFileInUse(const std::string& path) {
     if (path.empty() || stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
         return false;
     }
-    const int fd = open(ClaimPath(file).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    // Any claim of any user, this process's own included.
+    for (const ClaimFile& claim : ClaimFilesOf(file)) {
+        const int fd = OpenClaimFile(claim.path, O_RDONLY);
+        if (fd >= 0) {
+            const bool held = HeldClaim(fd, claim.user);
+            close(fd);
+            if (held) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool DatabaseFileOpenByAnotherUser(const std::string& path) {
+    struct stat file {};
+    if (path.empty() || stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
         return false;
     }
-    // Any claim of any user, this process's own included.
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    const bool held = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    close(fd);
-    return held;
+    uid_t other = 0;
+    try {
+        return OtherUserHolds(path, file, other);
+    } catch (const LogicException&) {
+        return false;
+    }
 }
 
 bool SameDatabaseFile(const std::string& a, const std::string& b) {

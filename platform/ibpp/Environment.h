@@ -12,9 +12,11 @@
 // and whose other entries (plugins, intl, messages, configuration files,
 // security database) link to the system's installation, except the alias
 // file databases.conf, which is the user's own (the program registers its
-// databases there). The root lives under one fixed per-user folder,
+// databases there). The root lives in a private folder of the user: in its
+// runtime folder ($XDG_RUNTIME_DIR/calyra-firebird) when it has one, else
 // "/tmp/calyra-firebird-<uid>", so that every process of the user finds the
-// same one whatever its TMPDIR. FIREBIRD_LOCK points at one folder for the
+// same one whatever its TMPDIR; when another user made that name first, in
+// a folder of a unique name beside it. FIREBIRD_LOCK points at one folder for the
 // whole machine, "/tmp/calyra-firebird-lock" (sticky, open to all, and
 // trusted only when it belongs to root, as tmpfiles.d/calyra.conf makes it
 // at boot, or to the user): two
@@ -54,8 +56,12 @@ CLY_EXPORT const EnvironmentInfo& PrepareEnvironment();
 
 // Claims the database file at `path` for this user for as long as the
 // returned descriptor is open (ReleaseDatabaseFile); other processes of the
-// same user share the claim. Throws LogicException naming the other user
-// when someone else has the file open embedded. -1 when there is nothing to
+// same user share the claim. The claim is a write lock in the user's own
+// claim file of the machine's lock folder, readable by every user; a claim
+// left by a process that ended is no one's claim. Throws LogicException
+// naming the other user when someone else has the file open embedded, and
+// naming the file in the way when a claim or engine lock file cannot be
+// used (nothing of the failed claim is left). -1 when there is nothing to
 // claim (no such file yet, or an alias that the engine resolves).
 CLY_EXPORT int ClaimDatabaseFile(const std::string& path);
 CLY_EXPORT void ReleaseDatabaseFile(int claim);
@@ -64,6 +70,11 @@ CLY_EXPORT void ReleaseDatabaseFile(int claim);
 // included) is a database file that a process of this computer has open
 // through its embedded engine now, this process included.
 CLY_EXPORT bool DatabaseFileInUse(const std::string& path);
+
+// True when a process of another user of this computer has the database
+// file at `path` open through its embedded engine now (a claim that cannot
+// be read counts as none: the attachment then says what is in the way).
+CLY_EXPORT bool DatabaseFileOpenByAnotherUser(const std::string& path);
 
 // True when `a` and `b` both exist and are one file (the same device and
 // inode), whatever the names: hard links, symbolic links, "./" and "..".

@@ -183,6 +183,63 @@ TEST_F(BackupReminderTest, WithoutABackupTheFirstClosingStartsTheCountAndAWeekLa
     EXPECT_EQ(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "BackupPrompt"), TodayDayNumber());
 }
 
+TEST_F(BackupReminderTest, AScheduledBackupTheServiceDidNotMakeIsToldWithItsReasonAndOfferedAtOnce) {
+    const std::string database = "/data/PRACTICE.FDB";
+    const std::string reason = "the database was open in a program at the scheduled time";
+    const int today = TodayDayNumber();
+    const struct {
+        const char* what;
+        const char* scheduledDatabase;
+        int missedDay;     // the service's record; 0: the last one was made
+        int ownBackupDays; // days since the user's own newest backup; -1: none
+        bool told;
+        bool waitsToday;
+    } cases[] = {
+        {"waiting today", "/data/PRACTICE.FDB", today, -1, true, true},
+        {"not made yesterday", "/data/PRACTICE.FDB", today - 1, 3, true, false},
+        {"made", "/data/PRACTICE.FDB", 0, -1, false, false},
+        {"another database's", "/data/OTHER.FDB", today, -1, false, false},
+        {"backed up by the user since", "/data/PRACTICE.FDB", today - 1, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegistryScope hives;
+        SetInteger(HKEY_CURRENT_USER, DatabaseKey, "Type", LocalServerDatabase);
+        SetString(HKEY_LOCAL_MACHINE, AutoBackupKey, "Database", c.scheduledDatabase);
+        SetInteger(HKEY_LOCAL_MACHINE, AutoBackupKey, "MissedAutoBackupDay", c.missedDay);
+        SetString(HKEY_LOCAL_MACHINE, AutoBackupKey, "MissedAutoBackup", reason);
+        if (c.ownBackupDays >= 0)
+            AddBackup("DB1", c.ownBackupDays);
+        app->DatabaseType = LocalServerDatabase;
+        app->AutoBackupActive = true;
+        app->DatabasePath = database;
+        recorder->Clear();
+        if (c.told)
+            recorder->QueueAnswer(IDNO);
+        ReminderAnswer answer(false);
+        app->CheckBackupReminder();
+        EXPECT_TRUE(answer.Shown.empty()) << "the service backs this database up";
+        ASSERT_EQ(recorder->Count(), c.told ? 1u : 0u);
+        if (!c.told)
+            continue;
+        const win::RecordedMessageBox box = recorder->Boxes()[0];
+        EXPECT_EQ(box.caption, "Database Backup");
+        EXPECT_NE(box.text.find("The last scheduled automatic backup of the database " + database +
+                                " was not made: " + reason + "."),
+                  std::string::npos)
+            << box.text;
+        EXPECT_EQ(box.text.find("as soon as the database is closed today") != std::string::npos, c.waitsToday);
+        EXPECT_TRUE(answer.WizardTasks.empty()) << "answered No";
+    }
+    // Answered Yes, the backup is offered at once.
+    SetString(HKEY_LOCAL_MACHINE, AutoBackupKey, "Database", database);
+    SetInteger(HKEY_LOCAL_MACHINE, AutoBackupKey, "MissedAutoBackupDay", today);
+    recorder->QueueAnswer(IDYES);
+    ReminderAnswer answer(false);
+    app->CheckBackupReminder();
+    EXPECT_EQ(answer.WizardTasks, std::vector<int>{dtBackup});
+}
+
 TEST_F(BackupReminderTest, WithoutTheDatabaseKeyNothingIsShownOrWritten) {
     RegistryScope empty;
     ReminderAnswer answer(false);

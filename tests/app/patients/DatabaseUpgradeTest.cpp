@@ -35,7 +35,9 @@
 #include <functional>
 #include <iterator>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -299,6 +301,23 @@ TEST_F(UpgradeTest, A20DatabaseIsBackedUpUpgradedAndItsOriginalKeptAsCopy1) {
     std::vector<std::string> after = Files();
     std::erase(after, "db_upgrade_results.txt");
     EXPECT_EQ(after, files);
+}
+
+TEST_F(UpgradeTest, TheUpgradedDatabaseKeepsTheGroupAndPermissionsItWasSharedWith) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving the database a group of another user needs root";
+    // A database shared with the automatic backup through its group.
+    constexpr gid_t sharingGroup = 64150;
+    const std::string path = MakeOld("SHARED.FDB", 2, 0);
+    ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), sharingGroup), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    OpenOlder(path);
+    ASSERT_TRUE(app->UpgradeDatabase(false));
+    EXPECT_EQ(VersionOf(path), 32);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, sharingGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(UpgradeTest, TheOriginalTakesTheFirstFreeCopyNumber) {

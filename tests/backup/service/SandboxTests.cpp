@@ -12,8 +12,10 @@
 #include "backup/service/TBackupThread.h"
 #include "tests/backup/service/BackupServiceFixture.h"
 #include "tests/backup/service/LoggedProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RegistryScope.h"
 
+#include <fstream>
 #include <grp.h>
 #include <pwd.h>
 #include <sstream>
@@ -113,37 +115,75 @@ TEST_F(SandboxTest, TheUnitRunsTheServiceWithTheProgramsTmpAndTheEnginesGroup) {
     EXPECT_EQ(UnitSetting("SupplementaryGroups"), "firebird");
 }
 
-TEST_F(SandboxTest, TheServiceAsItsOwnUserIsKeptOutWhileAProgramHasTheDatabaseOpenThenBacksUpAndListsIt) {
-    const std::string kept = "open by another user of this computer";
+TEST_F(SandboxTest, TheServiceAsItsOwnUserWaitsWhileAProgramHasTheDatabaseOpenAndBacksUpTheSameDayOnceItIsClosed) {
+    // This program (root) has the database open at the scheduled minute.
+    ASSERT_TRUE(database->ConnectionOK());
+    SandboxedService service({"--clock", "2024-03-04 06:00:30", "--interval-ms", "20"}, machineSettings);
+    ASSERT_EQ(service.WaitForAny({"is open in a program", "Backup written", "failed"}), "is open in a program")
+        << service.Log();
+    EXPECT_TRUE(fs::is_empty(backups)) << service.Log();
+    // The programs can tell the user that the scheduled backup waits.
     {
-        // This program (root) has the database open.
-        ASSERT_TRUE(database->ConnectionOK());
-        SandboxedService service({"--clock", "2024-03-04 06:00:30", "--interval-ms", "20"}, machineSettings);
-        EXPECT_EQ(service.WaitForAny({kept, "Backup written"}), kept) << service.Log();
-        service.Stop();
-        EXPECT_TRUE(fs::is_empty(backups)) << service.Log();
-        // The program's work goes on undisturbed.
-        AddPatient(901);
-        EXPECT_EQ(QueryInt("select count(*) from PATIENT where PATNUM = 901"), 1);
+        const calyra::RegistryKey key =
+            calyra::RegistryKey::Open(HKEY_LOCAL_MACHINE, calyrabackup::AutoBackupKeyPath(), false);
+        EXPECT_EQ(key.ReadInteger("MissedAutoBackupDay"), 45355);
+        EXPECT_EQ(key.ReadString("MissedAutoBackup"), "the database was open in a program at the scheduled time");
     }
+    // The program's work goes on undisturbed.
+    AddPatient(901);
+    EXPECT_EQ(QueryInt("select count(*) from PATIENT where PATNUM = 901"), 1);
+
+    // Closed on the same day, the database is backed up at once.
     database->Disconnect();
-    SandboxedService service({"--clock", "2024-03-05 06:00:30", "--interval-ms", "20"}, machineSettings);
     ASSERT_EQ(service.WaitForAny({"Backup written", "failed"}), "Backup written") << service.Log();
-    // Listed and the day recorded without a complaint, up to its end.
     service.Stop();
     EXPECT_EQ(service.WaitForAny({"Registry Update Failed", "Could not record", "Backing up"}), "") << service.Log();
-    const fs::path file = backups / ("2024-03-05-AUTO-" + path.stem().string() + ".FBK");
+    const fs::path file = backups / ("2024-03-04-AUTO-" + path.stem().string() + ".FBK");
     EXPECT_TRUE(fs::is_regular_file(file)) << service.Log();
-    // Listed and the day recorded by the service's own user.
+    // Listed, the day recorded and the waiting cleared by the service's
+    // own user.
     const calyra::RegistryKey key =
         calyra::RegistryKey::Open(HKEY_LOCAL_MACHINE, calyrabackup::AutoBackupKeyPath(), false);
-    EXPECT_EQ(key.ReadInteger("LastAutoBackup"), 45356);
+    EXPECT_EQ(key.ReadInteger("LastAutoBackup"), 45355);
+    EXPECT_EQ(key.ReadInteger("MissedAutoBackupDay"), 0);
     EXPECT_EQ(calyra::RegistryKey::Open(key.Handle(), "DB1", false).ReadString("Name"), file.string());
     // Only the service's user and root may change the machine settings.
     struct stat st {};
     ASSERT_EQ(stat(machineSettings.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, getpwnam(account.user.c_str())->pw_uid);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+TEST_F(SandboxTest, APracticeUserOutsideTheServicesGroupCanReadItsBackup) {
+    // The backup folder as the README sets it up: the service writes it,
+    // the practice's users (members of the engine's group) reach it.
+    const group* practice = getgrnam(account.supplementaryGroup.c_str());
+    ASSERT_NE(practice, nullptr);
+    ASSERT_EQ(chown(backups.c_str(), static_cast<uid_t>(-1), practice->gr_gid), 0);
+    chmod(backups.c_str(), 0770);
+    database->Disconnect();
+    SandboxedService service({"--clock", "2024-03-05 06:00:30", "--interval-ms", "20"}, machineSettings);
+    ASSERT_EQ(service.WaitForAny({"Backup written", "failed"}), "Backup written") << service.Log();
+    service.Stop();
+    const fs::path file = backups / ("2024-03-05-AUTO-" + path.stem().string() + ".FBK");
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, practice->gr_gid);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "no one outside the practice reads it";
+    // A user of the practice, not of the service's group, reads it whole.
+    std::string first(16, '\0');
+    std::ifstream(file, std::ios::binary).read(first.data(), 16);
+    calytest::ChildProcess user("/usr/bin/setpriv",
+                                {"--reuid=64121", "--regid=64121", "--groups=" + account.supplementaryGroup,
+                                 "/bin/sh", "-c", "od -An -tx1 -N16 '" + file.string() + "' | tr -d ' \\n'; echo"});
+    std::string expected;
+    for (const unsigned char c : first) {
+        const char* digits = "0123456789abcdef";
+        expected += digits[c >> 4];
+        expected += digits[c & 15];
+    }
+    EXPECT_EQ(user.ReadLine(), expected);
+    EXPECT_EQ(user.Wait(), 0);
 }
 
 } // namespace

@@ -123,6 +123,9 @@ TEST_F(BackupServiceTest, OneAttemptADayWhetherItSucceedsOrNot) {
         }
         EXPECT_EQ(written.size(), 1u);
         EXPECT_EQ(ScheduleKey().ReadInteger("LastAutoBackup"), kMondayDay + (succeeds ? 0 : 1));
+        // A failed one is recorded for the programs, which tell the user.
+        EXPECT_EQ(ScheduleKey().ReadInteger("MissedAutoBackupDay"), succeeds ? 0 : kMondayDay + 1);
+        EXPECT_EQ(ScheduleKey().ReadString("MissedAutoBackup").value_or("").empty(), succeeds);
     }
 }
 
@@ -216,6 +219,7 @@ TEST_F(BackupServiceTest, AnUnusableFolderOrDatabaseIsLoggedAndSkipped) {
         EXPECT_TRUE(written.empty());
         EXPECT_TRUE(worker->Backups().empty());
         EXPECT_EQ(ScheduleKey().ReadInteger("LastAutoBackup"), kMondayDay);
+        EXPECT_EQ(ScheduleKey().ReadInteger("MissedAutoBackupDay"), kMondayDay);
     }
     EXPECT_TRUE(fs::is_empty(backups));
 }

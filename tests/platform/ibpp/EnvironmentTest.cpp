@@ -34,7 +34,7 @@ const std::string kOwnBase = "/tmp/calyra-firebird-" + std::to_string(geteuid())
 TEST(IbppEnvironmentTest, ProcessGetsAClassicRootAndTheMachinesLockFolder) {
     // Run in a child with no settings of its own, whatever this test runner
     // was given.
-    ChildProcess child(IBPP_TEST_HELPER, {"env"}, {"FIREBIRD", "FIREBIRD_LOCK"});
+    ChildProcess child(IBPP_TEST_HELPER, {"env"}, {"FIREBIRD", "FIREBIRD_LOCK", "XDG_RUNTIME_DIR"});
     const std::string root = child.ReadLine();
     const std::string lock = child.ReadLine();
     ASSERT_EQ(0, child.Wait());
@@ -74,7 +74,7 @@ TEST(IbppEnvironmentTest, SettingsGivenByTheUserAreKept) {
     EXPECT_EQ(0, child.Wait());
 
     ChildProcess onlyLock(IBPP_TEST_HELPER, {"env"},
-                          {"FIREBIRD", "FIREBIRD_LOCK=" + folder.File("locks")});
+                          {"FIREBIRD", "FIREBIRD_LOCK=" + folder.File("locks"), "XDG_RUNTIME_DIR"});
     EXPECT_EQ(kOwnBase + "/root", onlyLock.ReadLine());
     EXPECT_EQ(folder.File("locks"), onlyLock.ReadLine());
     EXPECT_EQ(0, onlyLock.Wait());
@@ -126,13 +126,15 @@ TEST(IbppEnvironmentTest, AnExistingLockFolderIsTrustedOnlyWhenRootOrTheUserOwns
     EXPECT_EQ(0, EnvWithLockFolderOwnedBy("root"));
 }
 
-// The claim files of the machine's lock folder for the database file `path`.
+// This user's claim file in the machine's lock folder for the database file
+// `path`.
 std::string ClaimFileOf(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         return {};
     }
-    return "/tmp/calyra-firebird-lock/claim-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+    return "/tmp/calyra-firebird-lock/claim-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
+           std::to_string(geteuid());
 }
 
 class IbppClaimTest : public DatabaseTest {};

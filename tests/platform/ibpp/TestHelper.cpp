@@ -9,15 +9,25 @@
 //   ibpp_test_helper env
 //     prepares the Firebird environment and writes the root and the lock
 //     folder in effect, one per line.
+//   ibpp_test_helper claim <database>
+//     claims the database file as an attachment does, writes "claimed" (or
+//     "refused: " and the error's text) and holds the claim until its
+//     standard input closes.
+//   ibpp_test_helper readlock <file>...
+//     opens each file (making it, mode 0644, when it is missing), holds a
+//     read lock on it whole, writes "locked" and waits until its standard
+//     input closes: a user who can read a claim file and locks it.
 //
 // Exit code 0 on success, 2 on a database error (its text on stderr).
 
 #include "platform/ibpp/Environment.h"
 #include "platform/ibpp/ibpp.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -34,16 +44,25 @@ int64_t RowCount(IBPP::Database db) {
     return count;
 }
 
+void WaitForInputEnd() {
+    char buffer[64];
+    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    }
+}
+
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        c = c == '\n' ? ' ' : c;
+    }
+    return text;
+}
+
 int Attach(const std::string& path) {
     IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "WIN1252", "");
     try {
         db->Connect();
     } catch (const IBPP::Exception& e) {
-        std::string text = e.what(); // on one line
-        for (char& c : text) {
-            c = c == '\n' ? ' ' : c;
-        }
-        std::printf("refused: %s\n", text.c_str());
+        std::printf("refused: %s\n", OneLine(e.what()).c_str());
         std::fflush(stdout);
         throw;
     }
@@ -57,12 +76,44 @@ int Attach(const std::string& path) {
     }
     std::printf("attached\n");
     std::fflush(stdout);
-    char buffer[64];
-    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
-    }
+    WaitForInputEnd();
     std::printf("%lld\n", static_cast<long long>(RowCount(db)));
     std::fflush(stdout);
     db->Disconnect();
+    return 0;
+}
+
+int Claim(const std::string& path) {
+    IBPP::PrepareEnvironment();
+    int claim = -1;
+    try {
+        claim = IBPP::ClaimDatabaseFile(path);
+    } catch (const IBPP::Exception& e) {
+        std::printf("refused: %s\n", OneLine(e.what()).c_str());
+        std::fflush(stdout);
+        throw;
+    }
+    std::printf("claimed\n");
+    std::fflush(stdout);
+    WaitForInputEnd();
+    IBPP::ReleaseDatabaseFile(claim);
+    return 0;
+}
+
+int ReadLock(int count, char** files) {
+    for (int i = 0; i < count; ++i) {
+        const int fd = open(files[i], O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            std::printf("cannot lock %s: %s\n", files[i], std::strerror(errno));
+            return 1;
+        }
+    }
+    std::printf("locked\n");
+    std::fflush(stdout);
+    WaitForInputEnd();
     return 0;
 }
 
@@ -90,10 +141,16 @@ int main(int argc, char** argv) {
         if (argc == 2 && std::strcmp(argv[1], "env") == 0) {
             return Environment();
         }
+        if (argc == 3 && std::strcmp(argv[1], "claim") == 0) {
+            return Claim(argv[2]);
+        }
+        if (argc >= 3 && std::strcmp(argv[1], "readlock") == 0) {
+            return ReadLock(argc - 2, argv + 2);
+        }
     } catch (const IBPP::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
-    std::fprintf(stderr, "usage: ibpp_test_helper attach <database> | env\n");
+    std::fprintf(stderr, "usage: ibpp_test_helper attach <database> | env | claim <database> | readlock <file>...\n");
     return 1;
 }
