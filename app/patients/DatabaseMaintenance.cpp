@@ -96,6 +96,9 @@ bool CALYRAApp::BackupDatabase(const std::string& file) {
     }
     FirebirdDatabase* database = Database;
     bool cancelled = false;
+    // What the status bar said of an earlier backup or restore goes: only
+    // this one's outcome may stand there.
+    ShowStatusText("");
     const bool made = RunServiceJob(
         GetMainWindow(), this, DatabaseLock,
         [&](ServiceJob& job) { return database->Backup(file, ShowServiceProgress, &job); }, cancelled);
@@ -103,7 +106,10 @@ bool CALYRAApp::BackupDatabase(const std::string& file) {
         AddDatabaseToList(HKEY_CURRENT_USER, BackupListKey, file, DatabasePath, false, true);
         ReportMaintenanceDone(clyrdb::FormatText(kBackedUp, file.c_str()), kBackupCaption);
     } else if (!cancelled) {
-        ShowMaintenanceBox(LoadString(IDS_BACKUP_FAILED), IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+        // The status bar says it too, as it says a success.
+        const std::string failed = LoadString(IDS_BACKUP_FAILED);
+        ShowStatusText(failed.c_str());
+        ShowMaintenanceBox(failed, IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
     }
     // A backup reattaches the database; when that failed the object is of
     // no further use.
@@ -121,11 +127,15 @@ bool CALYRAApp::RestoreDatabase(const std::string& file) {
         return false;
     FirebirdDatabase* database = Database;
     bool cancelled = false;
+    ShowStatusText("");
     const bool restored = RunServiceJob(
         GetMainWindow(), this, DatabaseLock,
         [&](ServiceJob& job) { return database->Restore(file, ShowServiceProgress, &job); }, cancelled);
-    if (!restored && !cancelled)
-        ShowMaintenanceBox(LoadString(IDS_RESTORE_FAILED), IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+    if (!restored && !cancelled) {
+        const std::string failed = LoadString(IDS_RESTORE_FAILED);
+        ShowStatusText(failed.c_str());
+        ShowMaintenanceBox(failed, IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+    }
     // The restore leaves the database detached whatever its outcome: the
     // restored database, or the one put back after a failure, is attached
     // again.

@@ -18,6 +18,9 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/RegularFile.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -161,7 +164,15 @@ LRESULT CALYRAApp::ReceiveCommandLine(WPARAM count, LPARAM) {
     if (args.empty()) {
         return 1;
     }
-    TakeUpCommandLine(args);
+    // The second start waits for this answer: the line is taken up once
+    // the answer has gone, so that what it brings up (a box saying that the
+    // file cannot be opened, a patient form) does not hold that start.
+    OWL::TFrameWindow* frame = GetMainWindow();
+    if (!frame || !frame->GetWidget()) {
+        TakeUpCommandLine(args);
+        return 1;
+    }
+    QTimer::singleShot(0, frame->GetWidget(), [this, args] { TakeUpCommandLine(args); });
     return 1;
 }
 

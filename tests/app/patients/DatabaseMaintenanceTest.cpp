@@ -8,6 +8,7 @@
 #include "app/shell/CALYRAApp.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/owl/Controls.h"
+#include "platform/owl/StatusBar.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/DatabaseMaintenanceSupport.h"
 #include "tests/database/DatabaseContents.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <unistd.h>
@@ -266,6 +268,44 @@ TEST_F(MaintenanceTest, DamagedBackupLeavesTheDatabaseAsItWasAndConnected) {
     ASSERT_NE(app->Database, nullptr);
     EXPECT_TRUE(app->Database->ConnectionOK());
     EXPECT_EQ(dbtest::ContentsOf(*app->Database), current);
+}
+
+// The status bar tells the outcome of the last backup or restore, never an
+// earlier success after a failure.
+TEST_F(MaintenanceTest, AfterAFailedBackupOrRestoreTheStatusBarSaysSoNotAnEarlierSuccess) {
+    OWL::TStatusBar bar;
+    app->StatusBar = &bar;
+    auto status = [&] { return std::string(bar.GetText() ? bar.GetText() : ""); };
+    const std::string good = BackupFile("patients.fbk");
+    ASSERT_TRUE(app->BackupDatabase(good));
+    const std::string damaged = BackupFile("damaged.fbk");
+    const std::string bytes = FileBytes(good);
+    std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const std::string restored = "The patient database was restored from the file " + good + ".";
+    const std::string unwritable = (data.Path() / "gone" / "patients.fbk").string();
+
+    struct Case {
+        const char* what;
+        std::function<bool()> fail;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"restore of a damaged backup", [&] { return app->RestoreDatabase(damaged); },
+         "The restore failed. Choose another backup copy and try again."},
+        {"backup into a missing folder", [&] { return app->BackupDatabase(unwritable); },
+         "The backup failed. Use the Repair option and try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(app->RestoreDatabase(good));
+        ASSERT_EQ(status(), restored);
+        recorder->Clear();
+        EXPECT_FALSE(c.fail());
+        EXPECT_EQ(status(), c.said);
+        ASSERT_FALSE(recorder->Boxes().empty());
+        EXPECT_EQ(recorder->Boxes().back().text, c.said);
+    }
+    app->StatusBar = nullptr;
 }
 
 TEST_F(MaintenanceTest, RestoreAsksBeforeThrowingOtherUsersOut) {

@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -65,6 +67,63 @@ int RunSecondStart(const std::vector<std::string>& args) {
 std::size_t OpenDocuments(CALYRAApp& app) {
     return app.GetDocManager() ? app.GetDocManager()->GetDocList().size() : 0;
 }
+
+// The running instance takes the line up after it has answered: runs its
+// event loop until `count` documents are open, at most ten seconds.
+bool WaitForDocuments(CALYRAApp& app, std::size_t count) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (OpenDocuments(app) < count && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(5ms);
+    }
+    return OpenDocuments(app) >= count;
+}
+
+// A second start of the real program with `args`, not waited for.
+class SecondStart {
+public:
+    explicit SecondStart(std::vector<std::string> args) {
+        args.insert(args.begin(), CALYRA_PROGRAM);
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~SecondStart() {
+        if (!Ended()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+        }
+    }
+    SecondStart(const SecondStart&) = delete;
+    SecondStart& operator=(const SecondStart&) = delete;
+
+    bool Ended() {
+        ended_ = ended_ || waitpid(pid_, &status_, WNOHANG) == pid_;
+        return ended_;
+    }
+    // Runs this process's event loop until the start has ended, at most `limit`.
+    bool WaitForEnd(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!Ended() && std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(5ms);
+        }
+        return Ended();
+    }
+    int Status() const { return status_; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
 
 } // namespace
 
@@ -122,6 +181,7 @@ TEST(HandOverTest, ASecondStartHandsItsTraceToTheRunningInstance) {
     status = RunSecondStart(line);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(WaitForDocuments(first, 1));
     SetShellFormDriver(previous);
     EXPECT_EQ(first.CommandLinePatient.LastName, "SMITH");
     EXPECT_EQ(patientForms, 1);
@@ -130,6 +190,50 @@ TEST(HandOverTest, ASecondStartHandsItsTraceToTheRunningInstance) {
     for (const auto& box : boxes.Boxes()) {
         ADD_FAILURE() << "unexpected box: " << box.caption << ": " << box.text;
     }
+    EXPECT_TRUE(first.CanClose());
+}
+
+// A file that the running instance cannot open: the box that says so comes
+// after the hand-over has returned, so that the second start ends at once
+// and not when the user has answered the box.
+TEST(HandOverTest, ASecondStartEndsBeforeTheBoxThatItsFileCannotBeOpened) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("hand-over-unreadable");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const fs::path notARecording = environment.Folder() / "unreadable.TRC";
+    std::ofstream(notARecording) << "This is not a recording.\n";
+
+    CALYRAApp first(shelltest::Arguments());
+    first.InitInstance();
+    MSG key{};
+    key.message = WM_KEYDOWN;
+    first.ProcessAppMsg(key);
+    ASSERT_NE(first.Database, nullptr);
+
+    SecondStart second({notARecording.string()});
+    std::vector<std::string> shown;
+    bool endedWhileShown = false;
+    // The box stays open, its event loop running, until the second start
+    // has ended (or for twenty seconds).
+    const win::MessageBoxHandler previous =
+        win::SetMessageBoxHandler([&](HWND, const std::string& text, const std::string&, UINT) {
+            shown.push_back(text);
+            endedWhileShown = second.WaitForEnd(20s);
+            return IDOK;
+        });
+    const bool ended = second.WaitForEnd(60s);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (shown.empty() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(5ms);
+    }
+    win::SetMessageBoxHandler(previous);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(second.Status()));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(notARecording.string()), std::string::npos) << shown[0];
+    EXPECT_TRUE(endedWhileShown) << "the second start waited for the box to be answered";
+    EXPECT_EQ(OpenDocuments(first), 0u);
     EXPECT_TRUE(first.CanClose());
 }
 
