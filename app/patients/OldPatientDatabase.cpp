@@ -222,7 +222,8 @@ bool TClyDataBase::RebuildPatientIndex(int& count) {
             record.ClyPatientNumber(entry.c_str());
             const std::string bytes(record.Bytes(), TOldPatientRecord::Size);
             index += bytes;
-            // The record goes back in its place whole or not at all.
+            // The record goes back in its place whole or not at all, with
+            // the permissions the user's umask gives the folder's files.
             win::WriteFileAtomically(patientFolder + infoName, bytes, 0666);
         }
         ++count;
@@ -236,7 +237,8 @@ bool TClyDataBase::RebuildPatientIndex(int& count) {
 bool TClyDataBase::ReplaceIndex(const std::string& bytes) {
     // The new index is written whole beside the old one and renamed over
     // it; until then the old index stays in place, and a failure leaves
-    // it (and no half-written file) behind.
+    // it (and no half-written file) behind. The folder may be shared, so
+    // the index takes the permissions the user's umask gives.
     return win::WriteFileAtomically(IndexPath, bytes, 0666) == 0;
 }
 

@@ -3,7 +3,8 @@
 // "PATINFO.CLY" and one recording file per trace. Every copy is logged as
 // a sent trace and carries its log number in place of the patient's name.
 // Each file is written whole or not at all, so a full disk leaves no
-// broken file behind; the user may then change disks and go on.
+// broken file behind; the user may then change disks and go on. The files
+// hold patient data and are readable by this user alone.
 
 #include "app/shell/CALYRAApp.h"
 
@@ -28,6 +29,9 @@
 #include <sstream>
 
 namespace {
+
+// The permissions of a copied patient file: this user's alone.
+constexpr mode_t kPatientFileMode = 0600;
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -61,7 +65,7 @@ bool CALYRAApp::WritePatientInfo(const std::string& folder) {
     std::ostringstream text;
     text << CurrentPatient;
     const std::string path = folder + calyra::kPatientInfoFile;
-    if (!text || win::WriteFileAtomically(path, text.str(), 0666) != 0) {
+    if (!text || win::WriteFileAtomically(path, text.str(), kPatientFileMode) != 0) {
         ShowFileError(calyra::IDS_DISK_FULL, calyra::IDS_FILE_WRITE_ERROR);
         return false;
     }
@@ -157,7 +161,7 @@ bool CALYRAApp::CopyChosenTracesToFolder(const std::string& folder, const TTrace
         const int sent = LogSentTrace(recording->PatientName(), recording->Description());
         std::ostringstream image(std::ios::binary);
         const bool saved = recording->SaveAnonymised(image, sent) && image.good() &&
-                           win::WriteFileAtomically(folder + name, image.str(), 0666) == 0;
+                           win::WriteFileAtomically(folder + name, image.str(), kPatientFileMode) == 0;
         recording.reset();
         if (saved) {
             ++i;

@@ -5,9 +5,13 @@
 #include "app/patients/RegistryKey.h"
 #include "shared/RegistryPaths.h"
 
+#include "platform/ibpp/ibpp.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include <QCheckBox>
 #include <QDialog>
@@ -20,6 +24,7 @@ namespace calyra {
 namespace {
 
 constexpr int kEscape = 27;
+constexpr const char* kDeleteSummaryPrompt = "Delete the selected summary?";
 
 const char* const TraceSql =
     "select DATAEMG, DATAEGN, DATAJVA, DATAMAST, DATATSCAN, RECORDDATE, TRACECOMMENT, TRACENUM, "
@@ -83,7 +88,44 @@ void ConfigureAnalysisQuery(IBO::TIB_Query& query, IBO::TIB_Query& traces) {
     query.EditSQL = "UPDATE ANALYSIS SET ANALYSIS.ANALYSISTITLE = :ANALYSISTITLE "
                     "WHERE ANALYSISNUM = :OLD_ANALYSISNUM";
     query.DeleteSQL = "DELETE FROM ANALYSIS WHERE ANALYSISNUM = :OLD_ANALYSISNUM";
-    query.DeletePrompt = "Delete the selected summary?";
+    query.DeletePrompt = kDeleteSummaryPrompt;
+}
+
+// The EMG (RMS) mastication analyses made from the chewing analysis
+// `analysis`: the schema's delete trigger removes them with it. 0 when
+// there are none or they cannot be counted.
+int AnalysesMadeFrom(IBO::TIB_Connection& connection, int64_t analysis) {
+    try {
+        IBPP::Database database = connection.Database();
+        IBPP::Transaction transaction = IBPP::TransactionFactory(database, IBPP::amRead);
+        transaction->Start();
+        IBPP::Statement st = IBPP::StatementFactory(database, transaction);
+        st->Prepare("select cast(count(*) as integer) from RMSSUMMARY R join CHEWSUMMARY C "
+                    "on R.CHEWSUMMARYNUM = C.CHEWSUMMARYNUM where C.ANALYSISNUM = ?");
+        st->Set(1, static_cast<int32_t>(analysis));
+        st->Execute();
+        int32_t count = 0;
+        if (st->Fetch()) {
+            st->Get(1, count);
+        }
+        transaction->Commit();
+        return count;
+    } catch (const IBPP::Exception&) {
+        return 0;
+    }
+}
+
+// The question before a summary is deleted: it names the analyses that go
+// with it.
+std::string DeleteSummaryPrompt(int madeFrom) {
+    std::string prompt = kDeleteSummaryPrompt;
+    if (madeFrom == 1) {
+        prompt += "\n\nThe RMS mastication summary made from it is deleted with it.";
+    } else if (madeFrom > 1) {
+        prompt += "\n\nThe " + std::to_string(madeFrom) +
+                  " RMS mastication summaries made from it are deleted with it.";
+    }
+    return prompt;
 }
 
 void ConfigureReportQuery(IBO::TIB_Query& query, IBO::TIB_Query& traces) {
@@ -299,7 +341,12 @@ void TTraceSelectForm::DeleteButtonClick() {
 }
 
 void TTraceSelectForm::DeleteAnalysisButtonClick() {
-    DeleteCurrentRow(*Analysis_Query, true);
+    IBO::TIB_Query& summaries = *Analysis_Query;
+    if (!summaries.IsEmpty()) {
+        summaries.DeletePrompt = DeleteSummaryPrompt(
+            AnalysesMadeFrom(DB, summaries.FieldByName("ANALYSISNUM").AsInteger()));
+    }
+    DeleteCurrentRow(summaries, true);
     if (Analysis_Grid) {
         Analysis_Grid->setFocus();
     }

@@ -476,12 +476,10 @@ void TIniFile::Save(const std::vector<std::string>& lines) const {
     }
     // An existing file keeps its permissions; a new one is private to the
     // user, since settings can hold passwords.
-    mode_t mode = 0600;
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
-    }
-    const int error = win::WriteFileAtomically(path, text, mode);
+    const int error = stat(path.c_str(), &info) == 0
+                          ? win::WriteFileWithExactMode(path, text, info.st_mode & 07777)
+                          : win::WriteFileAtomically(path, text, 0600);
     if (error != 0) {
         throw EIniFileException("Unable to write the file " + path + ": " + std::strerror(error));
     }

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace win {
 
@@ -37,32 +37,60 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
-} // namespace
+// Makes a new file beside `path` under a name no other file has, created
+// with `mode` as any new file is: less what the user's umask takes away.
+// Returns its descriptor (the name in `temp`), or -1 with errno set.
+int CreateFileBeside(const std::string& path, mode_t mode, std::string& temp) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static thread_local std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + '.';
+        for (int i = 0; i < 6; ++i) {
+            temp += kLetters[random() % (sizeof kLetters - 1)];
+        }
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
 
-int WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
-    const std::string pattern = path + ".XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    const int fd = mkstemp(temp.data());
+// The bytes go to a new file beside `path`, flushed and renamed over it;
+// `exact` gives the file `mode` past the umask.
+int WriteFile(const std::string& path, std::string_view bytes, mode_t mode, bool exact) {
+    std::string temp;
+    const int fd = CreateFileBeside(path, mode & 07777, temp);
     if (fd < 0) {
         return errno;
     }
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    bool ok = (!exact || fchmod(fd, mode & 07777) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
     int error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok && std::rename(temp.data(), path.c_str()) != 0) {
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
         error = errno;
     }
     if (!ok) {
-        unlink(temp.data());
+        unlink(temp.c_str());
         return error != 0 ? error : EIO;
     }
     SyncFolderOf(path);
     return 0;
+}
+
+} // namespace
+
+int WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
+    return WriteFile(path, bytes, mode, false);
+}
+
+int WriteFileWithExactMode(const std::string& path, std::string_view bytes, mode_t mode) {
+    return WriteFile(path, bytes, mode, true);
 }
 
 } // namespace win

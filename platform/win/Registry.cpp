@@ -601,7 +601,10 @@ private:
         text += '\n';
         WriteKey(text, root_, "");
         // The root key has no name: its line is "[]", which the reader accepts.
-        if (win::WriteFileAtomically(path_, text, machine_ ? 0644 : 0600) != 0) {
+        // The machine's settings are read by every user of the computer.
+        const int failed = machine_ ? win::WriteFileWithExactMode(path_, text, 0644)
+                                    : win::WriteFileAtomically(path_, text, 0600);
+        if (failed != 0) {
             return false;
         }
         loaded_ = Identify(path_);

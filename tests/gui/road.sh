@@ -620,6 +620,24 @@ step_mark_window() {
   gui_shot window-marked >/dev/null
 }
 
+# Ctrl+F7 (Mark Entire Trace) marks at another width than F7 did: the
+# question comes first, and No (its default) leaves the marked window as it
+# was, so that the summary never holds windows of two widths.
+step_mark_entire_trace() {
+  local sum box
+  sum=$(gui_screen_sum)
+  gui_key ctrl+F7
+  box=$(gui_wait_window '^Mark Entire Trace$' 15) ||
+    { gui_fail "Ctrl+F7 asked nothing over a window of another width"; return 1; }
+  gui_shot mark-entire-trace-asked >/dev/null
+  gui_activate "$box" || return 1
+  gui_key Return
+  gui_wait_gone '^Mark Entire Trace$' || return 1
+  gui_wait_still
+  [ "$(gui_screen_sum)" = "$sum" ] ||
+    { gui_shot mark-entire-trace-no >/dev/null; gui_fail "No changed the marked windows"; return 1; }
+}
+
 step_print_before() {
   gui_summary_before 6 || return 1
   # The stored comment heads the sweep (compared without spaces: the text
@@ -811,6 +829,7 @@ gui_step mastication step_mastication
 gui_step emg_mastication step_emg_mastication
 gui_step emg_sweep step_emg_sweep
 gui_step mark_window step_mark_window
+gui_step mark_entire_trace step_mark_entire_trace
 gui_step print_before step_print_before
 gui_step probe_pdf step_probe_pdf
 gui_step store_summary step_store_summary

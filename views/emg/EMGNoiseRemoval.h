@@ -33,6 +33,12 @@ namespace clyemgvw {
 // a noise-busted mark leaves them out.
 constexpr int kNoiseBustMargin = 32;
 
+// The zoom width a window of `width` samples was marked at: a window whose
+// width is no power of two was noise-busted and lost its faded ends.
+constexpr unsigned MarkedZoomWidth(unsigned width) {
+    return (width & (width - 1)) != 0 ? width + 2u * kNoiseBustMargin : width;
+}
+
 // One EMG channel of a recording: its number (4..11) and slot.
 struct EMGChannelSlot {
     int Number = 0;

@@ -295,13 +295,12 @@ LRESULT TEMGSweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
                 continue;
             }
             Window w{marker->GetStart(), marker->GetLength(), false};
-            // A width that is no power of two is a noise-busted window:
-            // restore the window as it was marked.
-            if ((w.Width & (w.Width - 1)) != 0) {
+            // A noise-busted window: restore the window as it was marked.
+            if (MarkedZoomWidth(w.Width) != w.Width) {
                 w.Start = w.Start >= static_cast<unsigned>(kNoiseBustMargin)
                               ? w.Start - kNoiseBustMargin
                               : 0;
-                w.Width += 2 * kNoiseBustMargin;
+                w.Width = MarkedZoomWidth(w.Width);
                 w.Cleaned = true;
             }
             ZoomWidth = w.Width;

@@ -670,8 +670,34 @@ void TEMGSweepView::CmMarkEntireWindow() {
     while (width <= recording->SampleCount()) {
         width *= 2;
     }
-    ChangeZoomWidth(width / 2);
+    width /= 2;
+    // A stored summary keeps one width for all its windows: windows marked
+    // at another width go first, and only when the user agrees.
+    if (HoldsWindowsMarkedAtOtherThan(width)) {
+        if (!AskToUnmarkForWidth()) {
+            return;
+        }
+        UnMarkAll();
+    }
+    ChangeZoomWidth(width);
     MarkWindow();
+}
+
+bool TEMGSweepView::HoldsWindowsMarkedAtOtherThan(unsigned width) const {
+    for (int i = 0; SummaryDoc && i < SummaryDoc->NumberOfMarkers(); ++i) {
+        const TDataMarker* marker = SummaryDoc->GetMark(static_cast<short>(i));
+        if (marker && MarkedZoomWidth(marker->GetLength()) != width) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TEMGSweepView::AskToUnmarkForWidth() {
+    return ::MessageBox(GetHandle(),
+                        "The summary holds windows marked at another width, and a summary keeps "
+                        "one width for all its windows. Unmark them and mark the entire trace?",
+                        "Mark Entire Trace", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void TEMGSweepView::UnMarkWindow() {

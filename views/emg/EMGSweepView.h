@@ -93,6 +93,10 @@ public:
     void CmMarkFFTs();
     void CmMarkCutoff();
     void CmMarkEntireWindow();
+    // Whether the summary holds a window marked at another zoom width.
+    bool HoldsWindowsMarkedAtOtherThan(unsigned width) const;
+    // Asks whether the windows of another width may go; true for Yes.
+    bool AskToUnmarkForWidth();
     // Cleans the marker's window of mains noise and marks it again without
     // the faded ends; the new record, or null when nothing was re-marked.
     TEMGRecord* MarkAndNoisebust(TDataMarker* marker);

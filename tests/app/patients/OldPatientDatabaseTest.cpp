@@ -10,6 +10,7 @@
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/support/FileText.h"
+#include "tests/support/UmaskScope.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,22 @@ TEST_F(OldPatientDatabaseTest, RebuildIndexesEveryReadablePatientFolderUnderItsN
     EXPECT_EQ(RecordAt(calytest::ReadWholeFile(data / "7" / "patient.inf"), 0).ClyPatientNumber(), "7");
     EXPECT_FALSE(fs::exists(data / "PATIENTS.DB"));
     EXPECT_FALSE(fs::exists(data / "temp.db"));
+}
+
+// The rebuilt index and records take the permissions the user's umask
+// gives: readable by others only where the user allows it.
+TEST_F(OldPatientDatabaseTest, RebuiltFilesFollowTheUmask) {
+    for (const auto& [umask, expected] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << umask);
+        WriteFile(data / "12" / "PATIENT.INF", RecordBytes("Ann", "Berg", "3/4/1962", "0"));
+        WriteFile(data / "PATIENTS.DB", "");
+        const calytest::UmaskScope mask(umask);
+        TClyDataBase db(data.string(), false, false, Strings());
+        int count = 0;
+        ASSERT_TRUE(db.RebuildPatientIndex(count));
+        EXPECT_EQ(calytest::PermissionsOf(data / "PATIENTS.DB"), expected);
+        EXPECT_EQ(calytest::PermissionsOf(data / "12" / "PATIENT.INF"), expected);
+    }
 }
 
 TEST_F(OldPatientDatabaseTest, FolderWithoutIndexGetsOneAndLinksAreNotFollowed) {

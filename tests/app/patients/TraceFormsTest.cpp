@@ -314,6 +314,61 @@ TEST_F(TraceFormsTest, DeletingASummaryAndATraceAndRenamingASummary) {
     EXPECT_EQ(program->QueryInt("select count(*) from ANALYSIS where TRACENUM = " + std::to_string(third)), 0);
 }
 
+// Deleting a chewing analysis takes the RMS mastication summaries made
+// from it along (the schema's trigger): the question says so beforehand,
+// and No keeps all of them.
+TEST_F(TraceFormsTest, TheQuestionBeforeDeletingAChewingSummaryNamesTheSummariesMadeFromIt) {
+    program->AddSummary(10, third, "MAST", "Chewing gum");
+    program->Execute("insert into CHEWSUMMARY (CHEWSUMMARYNUM, BOLUSTYPE, CHEWSDLIMIT, CHEWSIDE, "
+                     "MAXCYCLES, OCCLUSALTHRESHOLD, STARTCYCLE, ANALYSISNUM) "
+                     "values (10, 'Gum', 2, 'R', 15, 0.5, 1, 10)");
+    auto addRms = [this](int number) {
+        program->AddSummary(number, third, "RMS", "Muscles while chewing");
+        program->Execute("insert into RMSSUMMARY (RMSSUMMARYNUM, RMSTIMECONSTANT, CHEWSUMMARYNUM, "
+                         "ANALYSISNUM) values (" + std::to_string(number) + ", 50, 10, " +
+                         std::to_string(number) + ")");
+    };
+    addRms(11);
+    const std::string plain = "Delete the selected summary?";
+    struct Case {
+        int Summary;
+        int MadeFrom;
+        std::string Prompt;
+    };
+    const Case cases[] = {
+        {2, 0, plain},
+        {10, 1, plain + "\n\nThe RMS mastication summary made from it is deleted with it."},
+        {10, 2, plain + "\n\nThe 2 RMS mastication summaries made from it are deleted with it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Prompt);
+        if (c.MadeFrom == 2) {
+            addRms(12);
+        }
+        auto form = TraceForm();
+        std::vector<std::string> asked;
+        form->AnalysisQuery().ConfirmDelete = [&asked](const std::string& prompt) {
+            asked.push_back(prompt);
+            return false;
+        };
+        ASSERT_TRUE(form->TraceQuery().First());
+        ASSERT_TRUE(form->AnalysisQuery().Locate("ANALYSISNUM", IBO::TIB_Value::Integer(c.Summary)));
+        form->DeleteAnalysisButtonClick();
+        EXPECT_EQ(asked, std::vector<std::string>{c.Prompt});
+        EXPECT_EQ(program->QueryInt("select count(*) from ANALYSIS where ANALYSISNUM = " +
+                                    std::to_string(c.Summary)),
+                  1);
+    }
+    // Yes: the chewing analysis goes, and both made from it with it.
+    auto form = TraceForm();
+    form->AnalysisQuery().ConfirmDelete = [](const std::string&) { return true; };
+    ASSERT_TRUE(form->TraceQuery().First());
+    ASSERT_TRUE(form->AnalysisQuery().Locate("ANALYSISNUM", IBO::TIB_Value::Integer(10)));
+    form->DeleteAnalysisButtonClick();
+    EXPECT_EQ(program->QueryInt("select count(*) from ANALYSIS where ANALYSISNUM in (10, 11, 12)"), 0);
+    EXPECT_EQ(program->QueryInt("select count(*) from ANALYSIS where ANALYSISNUM = 2"), 1);
+}
+
 TEST_F(TraceFormsTest, TheTitleCellOfTheSummaryListRenamesTheSummaryInPlace) {
     auto form = TraceForm();
     form->GetDialog()->show();

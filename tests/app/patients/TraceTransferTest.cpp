@@ -20,6 +20,7 @@
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/StartedProgram.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/UmaskScope.h"
 
 #include <QApplication>
 #include <QColor>
@@ -180,6 +181,8 @@ struct ImportAnswers {
 // ---- copying to a folder -----------------------------------------------------------
 
 TEST(TraceFolderCopyTest, ChosenTracesAreWrittenAnonymisedAndLogged) {
+    // The copies hold patient data: this user's alone, whatever the umask.
+    const calytest::UmaskScope mask(022);
     win::MessageBoxRecorder boxes;
     StartedProgram program("copy-to");
     ASSERT_NE(program.App.Database, nullptr);
@@ -205,6 +208,8 @@ TEST(TraceFolderCopyTest, ChosenTracesAreWrittenAnonymisedAndLogged) {
     ASSERT_TRUE(fs::exists(target.Path() / "24051402.TRC"));
     EXPECT_TRUE(fs::exists(target.Path() / "escape.TRC"));
     EXPECT_FALSE(fs::exists(target.Path().parent_path() / "escape.TRC"));
+    EXPECT_EQ(calytest::PermissionsOf(target.Path() / "24051401.TRC"), 0600u);
+    EXPECT_EQ(calytest::PermissionsOf(target.Path() / "escape.TRC"), 0600u);
     const std::unique_ptr<RawDataFile> copy = calyra::ReadTraceFile((target.Path() / "24051401.TRC").string());
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->Description(), "Open and close");
@@ -265,6 +270,7 @@ TEST(TraceFolderCopyTest, FailedWriteAsksForAnotherDiskAndLeavesNoBrokenFile) {
 }
 
 TEST(TraceFolderCopyTest, TheCommandChecksThePatientFileOfTheFolder) {
+    const calytest::UmaskScope mask(022);
     win::MessageBoxRecorder boxes;
     StartedProgram program("copy-check");
     boxes.Clear();
@@ -281,6 +287,8 @@ TEST(TraceFolderCopyTest, TheCommandChecksThePatientFileOfTheFolder) {
     PatientRecord written;
     in >> written;
     EXPECT_TRUE(written == program.App.CurrentPatient);
+    // Name, birth date and patient ID: readable by this user alone.
+    EXPECT_EQ(calytest::PermissionsOf(fs::path(empty) / "PATINFO.CLY"), 0600u);
 
     // Another patient's old record (in lower case on the disk) is refused.
     const fs::path other = disk.Path() / "other";

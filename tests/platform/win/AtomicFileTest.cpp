@@ -1,6 +1,7 @@
 #include "platform/win/AtomicFile.h"
 
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/UmaskScope.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,36 @@ TEST(AtomicFileTest, ReplacesTheWholeFileWithTheGivenMode) {
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(EntriesIn(folder.Path()), 1u) << "no temporary file is left beside it";
+}
+
+// A file is written as any file the user makes: the umask takes its bits
+// away, so 0666 follows the user's wish and 0600 stays private; only the
+// exact form keeps its bits past the umask.
+TEST(AtomicFileTest, TheUmaskTakesAwayItsBitsExceptFromTheExactForm) {
+    struct Case {
+        mode_t Umask;
+        mode_t Asked;
+        bool Exact;
+        mode_t Expected;
+    };
+    const Case cases[] = {
+        {022, 0666, false, 0644}, {077, 0666, false, 0600}, {022, 0600, false, 0600},
+        {077, 0600, false, 0600}, {077, 0644, true, 0644},  {022, 0640, true, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.Umask << ", mode " << c.Asked
+                                        << (c.Exact ? " exact" : ""));
+        calytest::ScratchFolder folder;
+        const fs::path file = folder.Path() / "PATINFO.CLY";
+        std::ofstream(file) << "the file is replaced";
+        const calytest::UmaskScope mask(c.Umask);
+        const int error = c.Exact ? win::WriteFileWithExactMode(file.string(), "text", c.Asked)
+                                  : win::WriteFileAtomically(file.string(), "text", c.Asked);
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ(calytest::PermissionsOf(file), c.Expected);
+        EXPECT_EQ(ReadFile(file), "text");
+        EXPECT_EQ(EntriesIn(folder.Path()), 1u);
+    }
 }
 
 TEST(AtomicFileTest, FailureReportsTheErrorAndLeavesTheOldFile) {

@@ -348,6 +348,56 @@ TEST_F(EMGSweepViewTest, KeysMarkUnmarkJumpAndCycleTheZoomWidth) {
     EXPECT_EQ(summary.GetMark(static_cast<short>(0))->GetLength(), 8128u);
 }
 
+// A stored summary keeps one width for all its windows, so Ctrl+F7 over
+// windows of another width asks first: No leaves them and the zoom width as
+// they are, Yes unmarks them before the whole trace is marked. Over a
+// window of its own width it asks nothing.
+TEST_F(EMGSweepViewTest, MarkingTheEntireTraceOverWindowsOfAnotherWidthAsksFirst) {
+    SweepProbe* view = Open(emgtest::MakeClenchRecording(16000, Clenches(500)));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->BeginZoom(true));
+    docviewtest::ProcessEvents();
+    TEMGSummaryDocument& summary = *view->GetSummaryDocument();
+    CursorTo(*view, 12000);
+    PressKey(*view, Qt::Key_F7);
+    ASSERT_EQ(summary.NumberOfMarkers(), 1);
+    ASSERT_EQ(view->ZoomWidth, 512u);
+    auto markEntireTrace = [&] {
+        CursorTo(*view, 0);
+        HoldKey(*view, Qt::Key_Control, true);
+        PressKey(*view, Qt::Key_F7, Qt::ControlModifier);
+        HoldKey(*view, Qt::Key_Control, false);
+    };
+
+    win::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(IDNO);
+    markEntireTrace();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Mark Entire Trace");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "The summary holds windows marked at another width, and a summary keeps one width "
+              "for all its windows. Unmark them and mark the entire trace?");
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    ASSERT_EQ(summary.NumberOfMarkers(), 1);
+    EXPECT_EQ(summary.GetMark(static_cast<short>(0))->GetLength(), 512u);
+    EXPECT_EQ(view->ZoomWidth, 512u);
+
+    boxes.Clear();
+    boxes.QueueAnswer(IDYES);
+    markEntireTrace();
+    EXPECT_EQ(boxes.Count(), 1u);
+    ASSERT_EQ(summary.NumberOfMarkers(), 1);
+    EXPECT_EQ(summary.GetMark(static_cast<short>(0))->GetStart(), 32u);
+    EXPECT_EQ(summary.GetMark(static_cast<short>(0))->GetLength(), 8128u);
+
+    // The window of its own width: no question, and the key takes it off
+    // again as F7 does.
+    boxes.Clear();
+    markEntireTrace();
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(summary.NumberOfMarkers(), 0);
+}
+
 TEST_F(EMGSweepViewTest, CommandsAreEnabledWhenTheirViewsExist) {
     SweepProbe* view = Open(emgtest::MakeClenchRecording(8000, Clenches()));
     ASSERT_NE(view, nullptr);

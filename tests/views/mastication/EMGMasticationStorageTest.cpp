@@ -415,6 +415,48 @@ TEST_F(EMGMasticationStorageTest, SavingTheChewingAnalysisAgainKeepsTheEmgAnalys
     EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// The chewing analysis is deleted from the trace list while both analyses
+// are open: the schema's trigger takes the stored EMG analysis along. The
+// open EMG analysis then says why it cannot be saved (never a raw database
+// error); once the chewing analysis is saved again, both are stored as new
+// analyses.
+TEST_F(EMGMasticationStorageTest, AfterItsChewingAnalysisWasDeletedItIsStoredAsANewAnalysis) {
+    TEMGMasticationDocument* doc = Analysed();
+    ASSERT_TRUE(doc->Commit(true));
+    const int stored = doc->GetAnalysisNumber();
+    const int oldJaw = jaw_->GetAnalysisNumber();
+    Execute("delete from ANALYSIS where ANALYSISNUM = " + JawKey());
+    ASSERT_EQ(Count("ANALYSIS"), 0);
+
+    boxes->Clear();
+    doc->SetNarrativeText("Balanced masseters, checked again.");
+    EXPECT_FALSE(doc->Commit(true));
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_EQ(boxes->Boxes()[0].caption, "Save RMS Mastication Summary");
+    EXPECT_EQ(boxes->Boxes()[0].text,
+              "The chewing (jaw-tracking) analysis this RMS mastication summary was made from has "
+              "been deleted from the database. Save the chewing analysis again before this "
+              "summary can be saved.");
+    EXPECT_EQ(Count("ANALYSIS"), 0);
+    // The open chewing analysis no longer counts as stored.
+    EXPECT_EQ(jaw_->GetAnalysisNumber(), 0);
+    EXPECT_FALSE(jaw_->IsSaved());
+    EXPECT_TRUE(jaw_->IsDirty());
+
+    boxes->Clear();
+    ASSERT_TRUE(jaw_->Commit(false));
+    ASSERT_TRUE(doc->Commit(true));
+    EXPECT_EQ(boxes->Count(), 0u);
+    EXPECT_NE(jaw_->GetAnalysisNumber(), oldJaw);
+    EXPECT_NE(doc->GetAnalysisNumber(), stored);
+    EXPECT_EQ(Counts(), (std::vector<int>{1, 1, 8, doc->NumberOfCycles()}));
+    const std::string key = std::to_string(doc->GetAnalysisNumber());
+    EXPECT_EQ(QueryInt("select CHEWSUMMARYNUM from RMSSUMMARY where RMSSUMMARYNUM = " + key),
+              jaw_->GetAnalysisNumber());
+    EXPECT_EQ(QueryBlob("select NOTES from ANALYSIS where ANALYSISNUM = " + key),
+              "Balanced masseters, checked again.");
+}
+
 TEST_F(EMGMasticationStorageTest, WithoutASavedChewingAnalysisTheUserIsToldAndNothingIsWritten) {
     auto* unsaved = new TMasticationDocument(data_.get());
     unsaved->Analyze();

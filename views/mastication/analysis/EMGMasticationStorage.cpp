@@ -16,6 +16,7 @@
 #include "database/FirebirdDatabase.h"
 #include "docview/DataDocument.h"
 #include "docview/StoredSummary.h"
+#include "docview/SummaryDocument.h"
 #include "docview/SummaryStorage.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/MessageBox.h"
@@ -75,6 +76,28 @@ std::optional<std::string> LabelTooLong(const TEMGMasticationDocument& doc, int 
         }
     }
     return std::nullopt;
+}
+
+// Whether the jaw-tracking analysis `number` still has its summary row: it
+// goes when the user deletes that analysis while this one is open.
+bool ChewingAnalysisStored(IBPP::Database database, IBPP::Transaction transaction, int number) {
+    IBPP::Statement st = IBPP::StatementFactory(database, transaction);
+    st->Prepare("select cast(count(*) as integer) from CHEWSUMMARY where CHEWSUMMARYNUM = ?");
+    st->Set(1, static_cast<int32_t>(number));
+    st->Execute();
+    int32_t count = 0;
+    if (st->Fetch()) {
+        st->Get(1, count);
+    }
+    return count > 0;
+}
+
+// The open jaw-tracking analysis whose rows were deleted counts as never
+// stored: saving it stores it as a new analysis.
+void MarkNoLongerStored(TSummaryDocument& doc) {
+    doc.SetAnalysisNumber(0);
+    doc.SetSaved(false);
+    doc.SetDirty(true);
 }
 
 float Single(double value) {
@@ -235,6 +258,16 @@ bool TEMGMasticationDocument::Commit(bool force) {
     IBPP::Database database = clydocvw::SummaryDatabase(*this)->GetDatabase();
     int number = 0;
     try {
+        if (!ChewingAnalysisStored(database, transaction, EGNDoc->GetAnalysisNumber())) {
+            clydocvw::RollBack(transaction);
+            MarkNoLongerStored(*EGNDoc);
+            ::MessageBox(::GetFocus(),
+                         "The chewing (jaw-tracking) analysis this RMS mastication summary was "
+                         "made from has been deleted from the database. Save the chewing analysis "
+                         "again before this summary can be saved.",
+                         kSaveCaption, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
         const TStorageColumns columns = ReadStorageColumns(database, transaction);
         if (const std::optional<std::string> label = LabelTooLong(*this, columns.LabelWidth)) {
             clydocvw::RollBack(transaction);
