@@ -37,9 +37,33 @@ namespace {
 constexpr UINT kCmReportNotice = 231;
 constexpr UINT kCmOpenZoom = 23550;
 
+const char* const kServerUnavailable =
+    "The report server is unavailable. Check your internet connection or try again later.";
+
 void Warn(HWND owner, const char* text, const char* caption) {
     MessageBeep(MB_ICONEXCLAMATION);
     MessageBox(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The user's own Cancel ended a conversation: said as such, not as a
+// failure of the server.
+void TellCancelled(HWND owner, const char* text, const char* caption) {
+    MessageBox(owner, text, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+// Stores the request's row, pending, and counts it; false when the row
+// could not be written.
+bool KeepReportRequest(CALYRAApp& app, int traceNumber, RawDataFile& recording, const std::string& requestId,
+                       const std::string& price) {
+    const std::string patient = recording.PatientName() ? recording.PatientName() : "";
+    {
+        std::lock_guard<std::mutex> lock(app.DatabaseLock);
+        if (!app.StoreReportRequest(traceNumber, requestId, patient, true, price)) {
+            return false;
+        }
+    }
+    ++app.OutstandingReportRequests;
+    return true;
 }
 
 // The poll thread's view of the application.
@@ -93,9 +117,18 @@ void CALYRAApp::CmReportAccount() {
     }
     const std::string number = form.AccountNumber;
     const std::string password = form.Password;
+    bool cancelled = false;
     const reportserver::TSessionStruct session = calyra::reports::RunWithProgress(
-        FormOwner(), "Checking the report account...",
-        [&](const std::atomic<bool>&) { return ReportLogin(number, password); });
+        FormOwner(), "Checking the report account...", [&](const std::atomic<bool>& cancel) {
+            reportserver::TSessionStruct answer = ReportLogin(number, password);
+            cancelled = cancel;
+            return answer;
+        });
+    if (cancelled) {
+        TellCancelled(FormOwner(), "The check of the report account was cancelled; the account was not changed.",
+                      "Report Account");
+        return;
+    }
     if (!session.SessionID.empty()) {
         calyra::reports::RunWithProgress(FormOwner(), "Checking the report account...",
                                          [&](const std::atomic<bool>&) { return ReportLogout(session.SessionID); });
@@ -112,8 +145,7 @@ void CALYRAApp::CmReportAccount() {
         return;
     }
     // The account could not be checked: it is not kept, and the user is told.
-    Warn(FormOwner(), "The report server is unavailable. Check your internet connection or try again later.",
-         "Connection Error");
+    Warn(FormOwner(), kServerUnavailable, "Connection Error");
 }
 
 // ---- the request -------------------------------------------------------------------
@@ -141,15 +173,22 @@ void CALYRAApp::CmRequestReport() {
 
     const calyra::reports::TPriceQuery prices = calyra::reports::RunWithProgress(
         FormOwner(), "Contacting the report server...",
-        [&](const std::atomic<bool>&) { return calyra::reports::QueryPrices(account.Number, account.Password); });
-    if (prices.result == calyra::reports::TPriceQuery::Refused) {
+        [&](const std::atomic<bool>& cancel) {
+            return calyra::reports::QueryPrices(account.Number, account.Password, cancel);
+        });
+    // Without the server's prices nothing is asked, confirmed or sent.
+    switch (prices.result) {
+    case calyra::reports::TPriceQuery::Ok:
+        break;
+    case calyra::reports::TPriceQuery::Refused:
         Warn(FormOwner(), "Please re-enter your Account Number and Password.", "Login Error");
         CmReportAccount();
         return;
-    }
-    if (prices.result != calyra::reports::TPriceQuery::Ok) {
-        Warn(FormOwner(), "The report server is unavailable. Check your internet connection or try again later.",
-             "Connection Error");
+    case calyra::reports::TPriceQuery::Cancelled:
+        TellCancelled(FormOwner(), "The report request was cancelled; nothing was sent.", "Report Request");
+        return;
+    case calyra::reports::TPriceQuery::Unavailable:
+        Warn(FormOwner(), kServerUnavailable, "Connection Error");
         return;
     }
 
@@ -199,16 +238,9 @@ void CALYRAApp::SendReportRequest(TDataDocument& doc, RawDataFile& recording, in
             return calyra::reports::SendRequest(account.Number, account.Password, upload, cancel);
         });
     switch (sent) {
-    case calyra::reports::TSendResult::Sent: {
-        const std::string patient = recording.PatientName() ? recording.PatientName() : "";
-        bool stored = false;
-        {
-            std::lock_guard<std::mutex> lock(DatabaseLock);
-            stored = StoreReportRequest(traceNumber, upload.RequestId, patient, true, price);
-        }
-        if (stored) {
+    case calyra::reports::TSendResult::Sent:
+        if (KeepReportRequest(*this, traceNumber, recording, upload.RequestId, price)) {
             MessageBox(FormOwner(), "The report request has been submitted.", "Success", MB_OK | MB_ICONINFORMATION);
-            ++OutstandingReportRequests;
         } else {
             // The server has the request but its report could not be matched
             // to the trace: the user must know it was not recorded.
@@ -216,7 +248,21 @@ void CALYRAApp::SendReportRequest(TDataDocument& doc, RawDataFile& recording, in
                  "Send Error");
         }
         break;
-    }
+    case calyra::reports::TSendResult::Unconfirmed:
+        // The server may have the request and bill its report: it is kept
+        // as pending, so the poll thread fetches a report that comes.
+        if (KeepReportRequest(*this, traceNumber, recording, upload.RequestId, price)) {
+            Warn(FormOwner(),
+                 "Unable to send report request.\n\nThe request may nevertheless have reached the report server. It "
+                 "is kept as pending in the report list, and its report arrives as usual if the server has it.",
+                 "Send Error");
+        } else {
+            Warn(FormOwner(),
+                 "Unable to send report request.\n\nThe request may nevertheless have reached the report server, "
+                 "but it could not be recorded in the database.",
+                 "Send Error");
+        }
+        break;
     case calyra::reports::TSendResult::LoginFailed:
         Warn(FormOwner(), "Unable to connect to report server.", "Send Error");
         break;
@@ -224,6 +270,8 @@ void CALYRAApp::SendReportRequest(TDataDocument& doc, RawDataFile& recording, in
         Warn(FormOwner(), "Unable to send report request.", "Send Error");
         break;
     case calyra::reports::TSendResult::Cancelled:
+        TellCancelled(FormOwner(), "The report request was cancelled before it reached the report server.",
+                      "Report Request");
         break;
     }
 }

@@ -16,7 +16,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <climits>
 #include <mutex>
 
 namespace online {
@@ -90,14 +89,13 @@ QNetworkRequest MakeRequest(const QUrl& url) {
 }
 
 // Runs one reply to its end in a local event loop, enforcing the three
-// waits, the size limit and the caller's cancel flag. `onData` takes each
-// piece of the answer and returns false to stop (too large, write failed).
+// waits, the whole-call deadline, the size limit and the caller's cancel
+// flag. `onData` takes each piece of the answer and returns false to stop
+// (too large, write failed).
 class ReplyRunner {
 public:
-    ReplyRunner(QNetworkReply* reply, const TransportTimeouts& timeouts, const std::atomic<bool>* cancel,
-                std::int64_t sendBytes)
-        : reply_(reply), timeouts_(timeouts), cancel_(cancel), scope_(CancelScope::Current()),
-          sendBytes_(sendBytes) {}
+    ReplyRunner(QNetworkReply* reply, const TransportTimeouts& timeouts, const std::atomic<bool>* cancel)
+        : reply_(reply), timeouts_(timeouts), cancel_(cancel), scope_(CancelScope::Current()) {}
 
     enum class Stop { None, Timeout, Cancelled, Data };
 
@@ -106,18 +104,15 @@ public:
         QEventLoop loop;
         QTimer waits;
         waits.setSingleShot(true);
-        QTimer cancelPoll;
-        cancelPoll.setInterval(50);
-        // The whole call's deadline: a server that sends a byte now and
-        // then never lets the waits above pass.
+        // Checks the cancel flags and the whole call's deadline: a server
+        // that sends a byte now and then never lets the waits above pass,
+        // and the deadline grows only with the bytes that really moved.
+        QTimer watch;
+        watch.setInterval(50);
         QElapsedTimer clock;
         clock.start();
-        std::int64_t deadlineMs = CallDeadlineMs(timeouts_, sendBytes_, 0);
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        auto armDeadline = [&] {
-            deadline.start(static_cast<int>(std::clamp<std::int64_t>(deadlineMs - clock.elapsed(), 1, INT_MAX)));
-        };
+        std::int64_t sent = 0;
+        std::int64_t received = 0;
         Phase phase = Phase::Connect;
         auto arm = [&](Phase next) {
             phase = next;
@@ -133,35 +128,40 @@ public:
             reply_->abort();
         };
         QObject::connect(&waits, &QTimer::timeout, &loop, [&] { abort(Stop::Timeout); });
-        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { abort(Stop::Timeout); });
-        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
             if (Cancelled()) {
                 abort(Stop::Cancelled);
+            } else if (clock.elapsed() > CallDeadlineMs(timeouts_, sent, received)) {
+                abort(Stop::Timeout);
             }
         });
         QObject::connect(reply_, &QNetworkReply::encrypted, &loop, [&] { arm(Phase::Send); });
-        QObject::connect(reply_, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
+        QObject::connect(reply_, &QNetworkReply::uploadProgress, &loop, [&](qint64 done, qint64 total) {
+            sent = std::max<std::int64_t>(sent, done);
+            if (total > 0 && done >= total) {
+                requestSent_ = true;
+            }
             if (phase == Phase::Receive) {
                 return;
             }
-            arm(total > 0 && sent >= total ? Phase::Receive : Phase::Send);
+            arm(total > 0 && done >= total ? Phase::Receive : Phase::Send);
         });
-        QObject::connect(reply_, &QNetworkReply::requestSent, &loop, [&] { arm(Phase::Receive); });
+        QObject::connect(reply_, &QNetworkReply::requestSent, &loop, [&] {
+            requestSent_ = true;
+            arm(Phase::Receive);
+        });
         QObject::connect(reply_, &QNetworkReply::metaDataChanged, &loop, [&] {
             arm(Phase::Receive);
             // An answer announced as too long is refused before it arrives.
             const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
             if (stop_ == Stop::None && length.isValid() && !onLength(length.toLongLong())) {
                 abort(Stop::Data);
-            } else if (length.isValid()) {
-                // A long answer, announced, may take its time.
-                deadlineMs = CallDeadlineMs(timeouts_, sendBytes_, length.toLongLong());
-                armDeadline();
             }
         });
         QObject::connect(reply_, &QNetworkReply::readyRead, &loop, [&] {
             arm(Phase::Receive);
             const QByteArray piece = reply_->readAll();
+            received += piece.size();
             if (stop_ == Stop::None && !piece.isEmpty() && !onData(piece)) {
                 abort(Stop::Data);
             }
@@ -176,17 +176,15 @@ public:
         });
         QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         arm(Phase::Connect);
-        armDeadline();
         if (Cancelled()) {
             abort(Stop::Cancelled);
         }
-        cancelPoll.start();
+        watch.start();
         if (!reply_->isFinished()) {
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
         waits.stop();
-        deadline.stop();
-        cancelPoll.stop();
+        watch.stop();
         if (stop_ == Stop::None) {
             const QByteArray rest = reply_->readAll();
             if (!rest.isEmpty() && !onData(rest)) {
@@ -196,6 +194,8 @@ public:
         return stop_;
     }
 
+    // Whether the whole request was handed to the connection.
+    bool RequestSent() const { return requestSent_; }
     const QString& SslText() const { return sslText_; }
 
 private:
@@ -209,8 +209,8 @@ private:
     TransportTimeouts timeouts_;
     const std::atomic<bool>* cancel_;
     const std::atomic<bool>* scope_;
-    std::int64_t sendBytes_;
     Stop stop_ = Stop::None;
+    bool requestSent_ = false;
     QString sslText_;
 };
 
@@ -330,7 +330,7 @@ bool PostSoap(const QUrl& url, const QByteArray& soapAction, QIODevice& body, st
     request.setRawHeader("SOAPAction", '"' + soapAction + '"');
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.post(request, &body);
-    ReplyRunner runner(reply, CurrentTimeouts(), cancel, bodySize);
+    ReplyRunner runner(reply, CurrentTimeouts(), cancel);
     const std::string host = HostOf(url);
     const auto stop = runner.Run([&](const QByteArray& piece) {
         if (answer.size() + piece.size() > maxAnswerBytes) {
@@ -350,6 +350,7 @@ bool PostSoap(const QUrl& url, const QByteArray& soapAction, QIODevice& body, st
     delete reply;
     if (!ok) {
         answer.clear();
+        error.requestSent = runner.RequestSent();
     }
     return ok;
 }
@@ -370,7 +371,7 @@ bool HttpsGet(const QUrl& url, QIODevice& sink,
     QNetworkReply* reply = manager.get(request);
     std::int64_t received = 0;
     const std::string host = HostOf(url);
-    ReplyRunner runner(reply, CurrentTimeouts(), cancel, 0);
+    ReplyRunner runner(reply, CurrentTimeouts(), cancel);
     const auto stop = runner.Run([&](const QByteArray& piece) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200) {

@@ -14,9 +14,11 @@
 // any authority the program added with AddTrustedCaCertificates. Nothing in
 // the environment adds one. Nothing ever falls back to plain HTTP.
 //
-// Besides the waits for silence, every call has a whole-call deadline, so
-// a server that trickles its answer cannot hold a call open for long; and a
-// call made under a CancelScope ends soon after the scope's flag is set.
+// Besides the waits for silence, every call has a whole-call deadline that
+// grows only with the bytes that actually moved, so a server that trickles
+// its answer (whatever length it announces) cannot hold a call open for
+// long; and a call made under a CancelScope ends soon after the scope's
+// flag is set.
 
 #include <QByteArray>
 #include <QList>
@@ -37,7 +39,9 @@ namespace online {
 // connection (TCP and TLS), a pause while sending the request, and a pause
 // while waiting for or receiving the answer.
 // The whole call must end within callMs plus one second for every
-// `minBytesPerSecond` bytes sent or announced by the answer's length.
+// `minBytesPerSecond` bytes sent or received so far: after its first
+// callMs a call must keep moving at least that many bytes a second on
+// average. A length the server announces buys no time.
 struct TransportTimeouts {
     int connectMs = 5000;
     int sendMs = 15000;
@@ -46,8 +50,8 @@ struct TransportTimeouts {
     int minBytesPerSecond = 4096;
 };
 
-// The whole-call deadline in milliseconds for a call that sends `sent`
-// bytes and receives `received` (as far as known).
+// The whole-call deadline in milliseconds for a call that has sent `sent`
+// bytes and received `received` so far.
 std::int64_t CallDeadlineMs(const TransportTimeouts& timeouts, std::int64_t sent, std::int64_t received);
 
 // The time-outs every request uses (the defaults above unless changed).
@@ -93,6 +97,9 @@ struct CallError {
     CallOutcome outcome = CallOutcome::Answered;
     int httpStatus = 0;
     std::string text; // for the user, code page 1252; empty when Answered
+    // The whole request went out before the call failed: the server may
+    // have acted on it though no answer came back.
+    bool requestSent = false;
 };
 
 // Adds certificate authorities that server certificates may chain to,

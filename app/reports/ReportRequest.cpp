@@ -1,5 +1,6 @@
 #include "app/reports/ReportRequest.h"
 
+#include "app/reports/OnlineTransport.h"
 #include "app/reports/ReportServer.h"
 #include "data/RawDataFile.h"
 #include "database/FileCompression.h"
@@ -177,45 +178,70 @@ TUploadFile::~TUploadFile() {
 
 // ---- the two conversations -------------------------------------------------------
 
-TPriceQuery QueryPrices(const std::string& account, const std::string& password) {
+TPriceQuery QueryPrices(const std::string& account, const std::string& password, const std::atomic<bool>& cancel) {
+    const online::CancelScope cancelled(&cancel); // ends the call under way
     TPriceQuery query;
     const reportserver::TSessionStruct session = ReportLogin(account, password);
     if (session.Status == reportserver::iUnknown) {
         query.result = TPriceQuery::Refused;
     } else if (session.Status == reportserver::iOK) {
-        // A time-out or any other answer than OK is no session.
-        query.result = TPriceQuery::Ok;
-        ReportQueryPrices(session.SessionID, query.ErrorPrice, query.BasePrice, query.ClinicianPrice);
+        // A request is priced by the server or not made at all.
+        const int status =
+            ReportQueryPrices(session.SessionID, query.ErrorPrice, query.BasePrice, query.ClinicianPrice);
+        query.result = status == reportserver::iOK ? TPriceQuery::Ok : TPriceQuery::Unavailable;
     }
-    if (!session.SessionID.empty()) {
+    if (!session.SessionID.empty() && !cancel) {
         ReportLogout(session.SessionID);
+    }
+    if (cancel) {
+        query = TPriceQuery{};
+        query.result = TPriceQuery::Cancelled;
     }
     return query;
 }
+
+namespace {
+
+// Whether an upload that got no answer may still have reached the server:
+// all of it went out, and then the call ended without any answer.
+bool MayHaveArrived(const online::CallError& error) {
+    using online::CallOutcome;
+    return error.requestSent && (error.outcome == CallOutcome::Cancelled || error.outcome == CallOutcome::TimedOut ||
+                                 error.outcome == CallOutcome::NoConnection);
+}
+
+} // namespace
 
 TSendResult SendRequest(const std::string& account, const std::string& password, const TRequestUpload& upload,
                         const std::atomic<bool>& cancel) {
     if (cancel) {
         return TSendResult::Cancelled;
     }
+    const online::CancelScope cancelled(&cancel); // ends the call under way
     const reportserver::TSessionStruct session = ReportLogin(account, password);
     if (session.Status != reportserver::iOK) {
-        if (!session.SessionID.empty()) {
+        if (!session.SessionID.empty() && !cancel) {
             ReportLogout(session.SessionID);
         }
-        return TSendResult::LoginFailed;
+        return cancel ? TSendResult::Cancelled : TSendResult::LoginFailed;
     }
     int status = reportserver::iError;
+    online::CallError error;
     for (int attempt = 0; attempt < kUploadAttempts && !cancel; ++attempt) {
         status = ReportUploadFile(session.SessionID, upload.FilePath, upload.TraceName, upload.Description, "",
-                                  upload.RequestId, upload.Compressed, true, upload.Cost);
+                                  upload.RequestId, upload.Compressed, true, upload.Cost, &error);
         if (status != reportserver::iCRCError) {
             break;
         }
     }
-    ReportLogout(session.SessionID);
+    if (!cancel) {
+        ReportLogout(session.SessionID);
+    }
     if (status == reportserver::iOK) {
         return TSendResult::Sent;
+    }
+    if (MayHaveArrived(error)) {
+        return TSendResult::Unconfirmed;
     }
     return cancel ? TSendResult::Cancelled : TSendResult::UploadFailed;
 }

@@ -64,12 +64,13 @@ private:
     bool IsCompressed = false;
 };
 
-// The first conversation: log in, ask the prices, log out.
+// The first conversation: log in, ask the prices, log out. Ok only when the
+// server answered the prices; once `cancel` is set the result is Cancelled.
 struct TPriceQuery {
-    enum Result { Ok, Refused, Unavailable } result = Unavailable;
+    enum Result { Ok, Refused, Unavailable, Cancelled } result = Unavailable;
     std::string ErrorPrice, BasePrice, ClinicianPrice;
 };
-TPriceQuery QueryPrices(const std::string& account, const std::string& password);
+TPriceQuery QueryPrices(const std::string& account, const std::string& password, const std::atomic<bool>& cancel);
 
 // What goes up with a request.
 struct TRequestUpload {
@@ -83,7 +84,11 @@ struct TRequestUpload {
 
 // The second conversation: log in, upload (again on a CRC error, at most
 // four attempts; no further attempt once `cancel` is set), log out.
-enum class TSendResult { Sent, LoginFailed, UploadFailed, Cancelled };
+// Unconfirmed: the whole upload went out but its answer never came (the
+// user cancelled, the time ran out or the connection broke), so the server
+// may have the request and bill its report. Cancelled: the user cancelled
+// before the upload was complete, so the server does not have it.
+enum class TSendResult { Sent, LoginFailed, UploadFailed, Cancelled, Unconfirmed };
 constexpr int kUploadAttempts = 4;
 TSendResult SendRequest(const std::string& account, const std::string& password, const TRequestUpload& upload,
                         const std::atomic<bool>& cancel);

@@ -1,5 +1,6 @@
 #include "app/reports/ReportThread.h"
 
+#include "app/reports/OnlineTransport.h"
 #include "app/reports/ReportServer.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,21 @@ void TReportThread::Execute() {
     WakeEvent.notify_all();
 }
 
+void TReportThread::TellLocalFailure(const online::CallError& error) {
+    if (error.outcome != online::CallOutcome::LocalError) {
+        return;
+    }
+    // A report the server has ready cannot be kept on this computer (the
+    // private download folder cannot be made or written): the user is
+    // told once, not at every pass, while the report waits on the server.
+    if (!ToldLocalFailure) {
+        ToGui([this, message = "A finished Calyra report could not be received. " + error.text] {
+            Host.ReportNotice(message, 0);
+        });
+        ToldLocalFailure = true;
+    }
+}
+
 void TReportThread::RunPass() {
     std::vector<std::string> ids;
     Host.OutstandingReportIDs(ids);
@@ -90,7 +106,9 @@ void TReportThread::RunPass() {
             const int ready = ReportQueryReports(session.SessionID);
             for (size_t tried = 0; ready > 0 && !Terminated && tried < ids.size() && stored < ready; ++tried) {
                 const std::string& id = ids[tried];
-                const ReportStruct report = ReportDownloadFile(session.SessionID, id);
+                online::CallError error;
+                const ReportStruct report = ReportDownloadFile(session.SessionID, id, &error);
+                TellLocalFailure(error);
                 // Only a report that answers the request asked for is stored:
                 // it goes beside the trace of that request and no other.
                 if (report.Status == reportserver::iOK && !report.Filename.empty() && report.FileID == id &&
@@ -99,6 +117,7 @@ void TReportThread::RunPass() {
                     ++stored;
                 }
                 if (!report.Filename.empty()) {
+                    ToldLocalFailure = false; // reports can be written again
                     unlink(report.Filename.c_str());
                 }
             }

@@ -8,7 +8,9 @@
 // report account, downloads each ready report, has it stored beside the
 // trace its request names, acknowledges it only once it was stored, and
 // removes the downloaded file. A report that answers another request id
-// than the one asked for is not stored. What the user should see (a notice,
+// than the one asked for is not stored. A report that cannot be written to
+// this computer is told to the user (once, until one can be written again);
+// it stays on the server for a later pass. What the user should see (a notice,
 // the unread count) is handed to the GUI thread through queued calls; the
 // thread itself touches no window.
 //
@@ -26,6 +28,10 @@
 #include <vector>
 
 class QObject;
+
+namespace online {
+struct CallError;
+}
 
 namespace calyra::reports {
 
@@ -72,6 +78,7 @@ private:
     void RunPass();
     bool WaitForWake();
     void ToGui(std::function<void()> call);
+    void TellLocalFailure(const online::CallError& error);
 
     TReportThreadHost& Host;
     const int PassMilliseconds;
@@ -83,6 +90,7 @@ private:
     std::atomic<bool> Finished{false};
     std::atomic<int> PassCount{0};
     bool NotifyUnread = true;
+    bool ToldLocalFailure = false;
     std::thread Worker;
 };
 

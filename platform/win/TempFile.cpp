@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <unistd.h>
 
@@ -23,6 +24,25 @@ std::string NameFor(const std::string& folder, const std::string& prefix, unsign
     return dir + prefix.substr(0, 3) + suffix;
 }
 
+// A private folder of this process's own under `root`, made once under a
+// name nobody can foresee (mkdtemp: this user's, mode 0700) and made anew
+// when it has gone. Empty when none can be made.
+std::string OwnFolderUnder(const std::string& root) {
+    static std::mutex lock;
+    static std::string made;
+    const std::lock_guard<std::mutex> guard(lock);
+    const std::string prefix = root + "/calyra-" + std::to_string(geteuid()) + "-";
+    if (made.rfind(prefix, 0) == 0 && IsPrivateFolder(made)) {
+        return made;
+    }
+    std::string pattern = prefix + "XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr || !IsPrivateFolder(pattern)) {
+        return {};
+    }
+    made = pattern;
+    return made;
+}
+
 } // namespace
 
 std::string UserTempFolder() {
@@ -32,10 +52,14 @@ std::string UserTempFolder() {
         root.pop_back();
     }
     const std::string folder = root + "/calyra-" + std::to_string(geteuid());
-    if (!EnsurePrivateFolder(folder)) {
-        return {};
+    if (EnsurePrivateFolder(folder)) {
+        return folder + "/";
     }
-    return folder + "/";
+    // The usual name is taken (another user made it first, or it is open
+    // to others): the program does not wait for it but works in a folder
+    // of its own that nobody could take before it.
+    const std::string own = OwnFolderUnder(root);
+    return own.empty() ? std::string() : own + "/";
 }
 
 std::string CreateTempFile(const std::string& folder, const std::string& prefix) {

@@ -4,7 +4,10 @@
 //
 // The folder is "<TMPDIR or /tmp>/calyra-<uid>", created with mode 0700 and
 // refused when it is not a real directory owned by this user with no access
-// for others. File names are "<prefix><4 hex digits>.tmp"; each is created
+// for others. When that name is refused (another local user may have taken
+// it first), the process uses a folder of its own instead, made by mkdtemp
+// as "<TMPDIR or /tmp>/calyra-<uid>-XXXXXX" and checked the same way. File
+// names are "<prefix><4 hex digits>.tmp"; each is created
 // exclusively (O_EXCL, mode 0600), so two callers never share a file and no
 // other user can plant one.
 
@@ -15,8 +18,8 @@
 
 namespace win {
 
-// The private temporary folder with a trailing '/', or empty when it cannot
-// be made safe.
+// The private temporary folder with a trailing '/', or empty when neither
+// folder can be made safe.
 CLY_EXPORT std::string UserTempFolder();
 
 // Makes a new empty file in `folder` named from `prefix` (first three

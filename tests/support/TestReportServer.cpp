@@ -235,7 +235,7 @@ private:
             const QString key = QStringLiteral("GET ") + path_;
             Record(key, {});
             const Behaviour behaviour = BehaviourOf(ServerService::Files, key);
-            trickle_ = behaviour.what == Misbehaviour::Trickle;
+            trickle_ = behaviour.what;
             if (auto special = Misbehave(behaviour)) {
                 return *special;
             }
@@ -272,7 +272,7 @@ private:
         }
         const ServerService which = usage ? ServerService::Usage : ServerService::Report;
         const Behaviour behaviour = BehaviourOf(which, request.operation);
-        trickle_ = behaviour.what == Misbehaviour::Trickle;
+        trickle_ = behaviour.what;
         if (auto special = Misbehave(behaviour)) {
             return *special;
         }
@@ -561,8 +561,13 @@ private:
                     "\r\n";
         }
         head += "Connection: close\r\n\r\n";
-        if (trickle_) {
+        if (trickle_ == Misbehaviour::Trickle) {
             Trickle(head + response.body);
+            return;
+        }
+        if (trickle_ == Misbehaviour::TrickleBody) {
+            socket_->write(head);
+            Trickle(response.body);
             return;
         }
         // The body goes out in pieces as the socket drains, so a huge
@@ -634,7 +639,7 @@ private:
     QByteArray afterFiller_;
     qsizetype sent_ = 0;
     bool closing_ = false;
-    bool trickle_ = false;
+    Misbehaviour trickle_ = Misbehaviour::None; // how the answer goes out
 };
 
 class SslListener : public QTcpServer {

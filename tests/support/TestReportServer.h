@@ -52,6 +52,9 @@ enum class Misbehaviour {
     HugeReportUnannounced,
     // The usual answer, its length announced, one byte every 50 ms.
     Trickle,
+    // The same, but the head (with the announced length) at once and only
+    // the body a byte every 50 ms.
+    TrickleBody,
 };
 
 struct Behaviour {

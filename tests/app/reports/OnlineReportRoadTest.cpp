@@ -5,6 +5,7 @@
 // list opening it there. Then each way the request can fail (a table):
 // nothing is stored and the user is told why.
 
+#include "app/reports/OnlineTransport.h"
 #include "app/reports/PDFView.h"
 #include "app/reports/Questionnaire.h"
 #include "app/reports/ReportForms.h"
@@ -24,15 +25,22 @@
 #include "tests/docview/core/TestRecordings.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -42,6 +50,32 @@ using testsupport::Misbehaviour;
 using testsupport::ServerService;
 
 using Driver = shelltest::FormDriver;
+
+const char* const kUnavailable =
+    "The report server is unavailable. Check your internet connection or try again later.";
+const char* const kMayHaveArrived =
+    "Unable to send report request.\n\nThe request may nevertheless have reached the report server. It is kept as "
+    "pending in the report list, and its report arrives as usual if the server has it.";
+
+// The user in front of the progress form: presses Cancel (closes the form)
+// once `ready` holds while the form shows, as often as a form shows.
+class CancelWhen {
+public:
+    explicit CancelWhen(std::function<bool()> ready) : ready_(std::move(ready)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (form != nullptr && form->windowTitle() == "Online Reports" && form->isVisible() && ready_()) {
+                form->close();
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    std::function<bool()> ready_;
+    QTimer timer_;
+};
 
 TPDFView* PdfViewOf(OWL::TDocument& doc) {
     for (OWL::TDocument* child : doc.GetChildDocs()) {
@@ -127,6 +161,10 @@ public: // the cases' tables reach the fixture
         }
         return Driver([this, confirm](TShellForm& form) {
             if (auto* q = dynamic_cast<TQuestionnaire*>(&form)) {
+                ++questionnaires;
+                if (onQuestionnaire) {
+                    onQuestionnaire();
+                }
                 q->Control("RadioButton8")->click();
                 q->DoneButton->click();
             } else if (auto* c = dynamic_cast<TConfirmationForm*>(&form)) {
@@ -171,6 +209,8 @@ public: // the cases' tables reach the fixture
     int trace = 0;
     std::string confirmation;
     int accountForms = 0;
+    int questionnaires = 0;
+    std::function<void()> onQuestionnaire;
     TShellFormDriver previousDriver;
 };
 
@@ -347,6 +387,113 @@ TEST_F(OnlineReportRoadTest, AFailedRequestStoresNothingAndSaysWhy) {
     }
 }
 
+// A request goes on only with the server's prices, and what the user is
+// told follows what happened: a failed price query is the server's, the
+// user's own Cancel is said as such, and an upload that went out whole but
+// got no answer is kept as pending, since the server may bill its report.
+TEST_F(OnlineReportRoadTest, EachEndOfARequestIsToldAsItHappened) {
+    auto behave = [this](const char* operation, testsupport::Behaviour behaviour) {
+        return [this, operation, behaviour] { world.Server().SetBehaviour(ServerService::Report, operation, behaviour); };
+    };
+    // Requests of `operation` the server has seen since the case began.
+    std::map<std::string, int> base;
+    auto arrived = [this, &base](const char* operation, int count) {
+        return [this, &base, operation, count] { return world.Server().RequestCount(operation) - base[operation] >= count; };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;          // before the command
+        std::function<void()> atQuestionnaire; // while the questionnaire shows
+        std::function<bool()> cancelWhen;      // the user cancels once this holds
+        const char* caption;
+        const char* text;
+        bool questionnaire;
+        bool kept; // the request is kept as pending
+    };
+    const Case cases[] = {
+        {"prices answered with an HTTP error", behave("QueryPrices", {Misbehaviour::HttpError}), {}, {},
+         "Connection Error", kUnavailable, false, false},
+        {"prices refused", behave("QueryPrices", {Misbehaviour::Status, 2}), {}, {}, "Connection Error", kUnavailable,
+         false, false},
+        {"cancelled while the prices are awaited", behave("QueryPrices", {Misbehaviour::Timeout}), {},
+         arrived("QueryPrices", 1), "Report Request", "The report request was cancelled; nothing was sent.", false,
+         false},
+        {"cancelled at the first login", behave("Login", {Misbehaviour::Timeout}), {}, arrived("Login", 1),
+         "Report Request", "The report request was cancelled; nothing was sent.", false, false},
+        {"cancelled at the second login", {}, behave("Login", {Misbehaviour::Timeout}), arrived("Login", 2),
+         "Report Request", "The report request was cancelled before it reached the report server.", true, false},
+        {"cancelled after the upload arrived", behave("UploadFile", {Misbehaviour::Timeout}), {},
+         arrived("UploadFile", 1), "Send Error", kMayHaveArrived, true, true},
+        {"the upload's answer never came", behave("UploadFile", {Misbehaviour::Timeout}), {}, {}, "Send Error",
+         kMayHaveArrived, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.Server().ClearBehaviours();
+        {
+            std::lock_guard<std::mutex> lock(app->DatabaseLock); // the poll thread may run
+            Run("delete from REPORT_REQUEST", [](IBPP::Statement&) {});
+        }
+        app->OutstandingReportRequests = 0;
+        boxes.Clear();
+        questionnaires = 0;
+        for (const char* operation : {"Login", "QueryPrices", "UploadFile"}) {
+            base[operation] = world.Server().RequestCount(operation);
+        }
+        // A Cancel, not a time-out, ends a case the user cancels.
+        online::SetTimeouts({2000, 3000, c.cancelWhen ? 60000 : 1500});
+        if (c.before) {
+            c.before();
+        }
+        onQuestionnaire = c.atQuestionnaire;
+        {
+            std::optional<CancelWhen> user;
+            if (c.cancelWhen) {
+                user.emplace(c.cancelWhen);
+            }
+            Driver answers = UserWhoAnswers();
+            app->CmRequestReport();
+        }
+        onQuestionnaire = {};
+        EXPECT_TRUE(HasBox(c.caption, c.text)) << ::testing::PrintToString(Captions());
+        EXPECT_FALSE(HasBox("Connection Error", kUnavailable) && c.cancelWhen) << "a Cancel is no server failure";
+        EXPECT_EQ(questionnaires, c.questionnaire ? 1 : 0);
+        EXPECT_EQ(world.Server().RequestCount("UploadFile") - base["UploadFile"], c.kept ? 1 : 0);
+        const auto ids = Outstanding();
+        ASSERT_EQ(ids.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(app->OutstandingReportRequests, c.kept ? 1 : 0);
+        if (c.kept) {
+            // The row names the request the server took.
+            const QByteArray sent = world.Server().LastRequest("UploadFile");
+            EXPECT_TRUE(sent.contains(QByteArray::fromStdString(ids[0]))) << ids[0];
+        }
+        EXPECT_EQ(UploadFilesLeft(), 0);
+    }
+}
+
+// A request whose upload the server took before the user cancelled is not
+// lost: its report, once ready, arrives through the poll thread as any
+// other.
+TEST_F(OnlineReportRoadTest, ARequestCancelledAfterItsUploadStillBringsItsReport) {
+    online::SetTimeouts({2000, 3000, 60000}); // a Cancel, not a time-out, ends the upload
+    world.Server().SetBehaviour(ServerService::Report, "UploadFile", {Misbehaviour::Timeout});
+    {
+        CancelWhen user([this] { return world.Server().RequestCount("UploadFile") > 0; });
+        Driver answers = UserWhoAnswers();
+        app->CmRequestReport();
+    }
+    EXPECT_TRUE(HasBox("Send Error", kMayHaveArrived)) << ::testing::PrintToString(Captions());
+    const auto ids = Outstanding();
+    ASSERT_EQ(ids.size(), 1u);
+    world.Server().ClearBehaviours();
+    ASSERT_NE(app->ReportThread, nullptr);
+    world.Server().AddReport(onlinetest::kAccount, ids[0], onlinetest::SmallPdf(), "Findings", true);
+    app->ReportThread->Wake();
+    // Stored first, then acknowledged.
+    ASSERT_TRUE(onlinetest::WaitFor([&] { return Unread() == 1 && !world.Server().Acknowledged().empty(); }));
+    EXPECT_TRUE(Outstanding().empty());
+}
+
 TEST_F(OnlineReportRoadTest, AnAccountIsKeptOnlyWhenTheServerAcceptsIt) {
     struct Case {
         const char* name;
@@ -354,6 +501,7 @@ TEST_F(OnlineReportRoadTest, AnAccountIsKeptOnlyWhenTheServerAcceptsIt) {
         const char* password;
         bool kept;
         const char* caption;
+        bool userCancels = false; // while the server is asked
     } cases[] = {
         {"accepted", [](auto&) {}, onlinetest::kPassword, true, nullptr},
         {"refused", [](auto&) {}, "wrong", false, "Account Error"},
@@ -362,6 +510,9 @@ TEST_F(OnlineReportRoadTest, AnAccountIsKeptOnlyWhenTheServerAcceptsIt) {
         {"login never answered",
          [](auto& t) { t.world.Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::Timeout}); },
          onlinetest::kPassword, false, "Connection Error"},
+        {"cancelled by the user",
+         [](auto& t) { t.world.Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::Timeout}); },
+         onlinetest::kPassword, false, "Report Account", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,7 +522,13 @@ TEST_F(OnlineReportRoadTest, AnAccountIsKeptOnlyWhenTheServerAcceptsIt) {
         boxes.Clear();
         c.arrange(*this);
         int shown = 0;
+        const int logins = world.Server().RequestCount("Login");
+        online::SetTimeouts({2000, 3000, c.userCancels ? 60000 : 1500});
         {
+            std::optional<CancelWhen> canceller;
+            if (c.userCancels) {
+                canceller.emplace([&] { return world.Server().RequestCount("Login") > logins; });
+            }
             // The first showing is answered; a showing again (after a refusal)
             // is cancelled.
             Driver user([&](TShellForm& form) {

@@ -138,6 +138,35 @@ TEST_F(HttpsDownload, ATricklingServerMeetsTheWholeCallDeadline) {
     EXPECT_EQ(Server().RequestCount("Login"), 1);
 }
 
+// A server that announces a long answer at once and then trickles it gains
+// no time by the announcement: the deadline grows only with the bytes that
+// arrive. (Should the call still run when 400 bytes have come, some 20 s of
+// trickling, the test gives up on it by cancelling.)
+TEST_F(HttpsDownload, ATricklingServerGainsNoTimeByTheLengthItAnnounces) {
+    online::TransportTimeouts timeouts;
+    timeouts.connectMs = 2000;
+    timeouts.sendMs = 2000;
+    timeouts.receiveMs = 800;
+    timeouts.callMs = 1000;
+    online::SetTimeouts(timeouts);
+    Server().AddFile("/announced", QByteArray(1 << 20, 'a'));
+    Server().SetBehaviour(ServerService::Files, "GET /announced", {Misbehaviour::TrickleBody});
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    std::atomic<bool> giveUp{false};
+    std::int64_t announced = 0;
+    CallError error;
+    EXPECT_FALSE(online::HttpsGet(FileUrl("/announced"), sink,
+                                  [&](std::int64_t received, std::int64_t total) {
+                                      announced = total;
+                                      giveUp = giveUp || received >= 400;
+                                  },
+                                  &giveUp, 2 << 20, error));
+    EXPECT_EQ(error.outcome, CallOutcome::TimedOut) << error.text;
+    EXPECT_LT(sink.data().size(), 400);
+    EXPECT_EQ(announced, 1 << 20) << "the length was announced and the body had begun";
+}
+
 TEST(TransportDeadline, GrowsWithTheBytesToMove) {
     online::TransportTimeouts timeouts;
     EXPECT_EQ(online::CallDeadlineMs(timeouts, 0, 0), 45000);

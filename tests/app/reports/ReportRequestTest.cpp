@@ -4,6 +4,7 @@
 // fail (a table per conversation) against the local test server.
 
 #include "app/reports/OnlineProgress.h"
+#include "app/reports/OnlineTransport.h"
 #include "app/reports/ReportRequest.h"
 #include "app/reports/ReportServer.h"
 #include "data/RawDataFile.h"
@@ -204,7 +205,7 @@ protected:
     onlinetest::ReportServerWorld world;
 };
 
-TEST_F(ReportConversationTest, ThePriceQueryIsOkOnlyAfterASuccessfulLogin) {
+TEST_F(ReportConversationTest, ThePriceQueryIsOkOnlyWhenTheServerAnsweredThePrices) {
     struct Case {
         const char* name;
         std::function<void(onlinetest::ReportServerWorld&)> arrange;
@@ -232,19 +233,48 @@ TEST_F(ReportConversationTest, ThePriceQueryIsOkOnlyAfterASuccessfulLogin) {
          onlinetest::kPassword, TPriceQuery::Unavailable},
         {"SOAP fault", [](auto& w) { w.Server().SetBehaviour(ServerService::Report, "Login", {Misbehaviour::Fault}); },
          onlinetest::kPassword, TPriceQuery::Unavailable},
+        {"prices answered with an HTTP error",
+         [](auto& w) { w.Server().SetBehaviour(ServerService::Report, "QueryPrices", {Misbehaviour::HttpError}); },
+         onlinetest::kPassword, TPriceQuery::Unavailable},
+        {"prices refused (iError)",
+         [](auto& w) { w.Server().SetBehaviour(ServerService::Report, "QueryPrices", {Misbehaviour::Status, 2}); },
+         onlinetest::kPassword, TPriceQuery::Unavailable},
+        {"prices never answered",
+         [](auto& w) { w.Server().SetBehaviour(ServerService::Report, "QueryPrices", {Misbehaviour::Timeout}); },
+         onlinetest::kPassword, TPriceQuery::Unavailable},
     };
+    const std::atomic<bool> notCancelled{false};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world.Server().ClearBehaviours();
         world.SetServerUrl(world.Server().BaseUrl().toStdString());
         c.arrange(world);
-        const TPriceQuery query = QueryPrices(onlinetest::kAccount, c.password);
+        const TPriceQuery query = QueryPrices(onlinetest::kAccount, c.password, notCancelled);
         EXPECT_EQ(query.result, c.result);
         if (c.result == TPriceQuery::Ok) {
             EXPECT_EQ(query.ClinicianPrice, "120.00");
             EXPECT_EQ(query.ErrorPrice, "25.00");
         }
     }
+
+    // The user's Cancel while the prices are awaited ends the query as
+    // cancelled, with no prices, whatever the server does after.
+    world.Server().ClearBehaviours();
+    world.SetServerUrl(world.Server().BaseUrl().toStdString());
+    world.Server().SetBehaviour(ServerService::Report, "QueryPrices", {Misbehaviour::Timeout});
+    online::SetTimeouts({2000, 3000, 60000}); // a Cancel, not a time-out, ends the query
+    std::atomic<bool> cancel{false};
+    std::thread user([&] {
+        while (world.Server().RequestCount("QueryPrices") == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        cancel = true;
+    });
+    const TPriceQuery query = QueryPrices(onlinetest::kAccount, onlinetest::kPassword, cancel);
+    user.join();
+    EXPECT_EQ(query.result, TPriceQuery::Cancelled);
+    EXPECT_EQ(query.ClinicianPrice, "");
+    EXPECT_EQ(query.ErrorPrice, "");
 }
 
 // The progress form is shown once, taking the program's input, and goes only
@@ -377,6 +407,11 @@ TEST_F(ReportConversationTest, TheUploadCarriesTheRequestAndRetriesOnlyOnACrcErr
         {"malformed answer",
          [](auto& s) { s.SetBehaviour(ServerService::Report, "UploadFile", {Misbehaviour::Malformed}); },
          onlinetest::kPassword, TSendResult::UploadFailed, 1},
+        // The server took the whole upload and never answered: it may have
+        // the request, so the request is not given up as failed.
+        {"upload taken, its answer withheld",
+         [](auto& s) { s.SetBehaviour(ServerService::Report, "UploadFile", {Misbehaviour::Timeout}); },
+         onlinetest::kPassword, TSendResult::Unconfirmed, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,9 @@
 #include "app/reports/ReportThread.h"
 #include "tests/app/reports/ReportRoadSupport.h"
 #include "tests/docview/core/TestRecordings.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,9 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,6 +47,7 @@ public:
     std::vector<Stored> stored;
     std::vector<std::string> storedPaths;
     std::vector<std::string> notices;
+    std::vector<int> noticeCommands;
     std::vector<int> counts;
     bool offGuiThread = false;
 
@@ -65,8 +74,8 @@ public:
     }
     void ReportNotice(const std::string& text, int command) override {
         offGuiThread |= QThread::currentThread() != QApplication::instance()->thread();
-        EXPECT_EQ(command, 230);
         notices.push_back(text);
+        noticeCommands.push_back(command);
     }
     void ShowUnreadReportCount(int count) override {
         offGuiThread |= QThread::currentThread() != QApplication::instance()->thread();
@@ -107,6 +116,7 @@ TEST_F(ReportThreadTest, AReadyReportIsStoredUnderItsRequestThenAcknowledged) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(host.storedPaths[0]))) << "the download is removed";
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_EQ(host.notices[0], "1 new Calyra report(s) ready for review.");
+    EXPECT_EQ(host.noticeCommands, std::vector<int>{230});
     EXPECT_EQ(host.counts.back(), 1);
     EXPECT_FALSE(host.offGuiThread);
     EXPECT_EQ(world.Server().RequestCount("Logout"), world.Server().RequestCount("Login"));
@@ -161,6 +171,72 @@ TEST_F(ReportThreadTest, AFailingPassStoresAndAcknowledgesNothing) {
     EXPECT_EQ(world.Server().Acknowledged(), std::vector<int>{number});
 }
 
+// Another local user made the program's usual temporary folder first: the
+// thread still receives the report, through a private folder of its own.
+TEST_F(ReportThreadTest, AFolderAnotherUserTookFirstDoesNotKeepReportsAway) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "a second user needs root and setpriv to start a process as \"nobody\"";
+    }
+    calytest::ScratchFolder shared("/tmp", "calyra-shared-tmp-");
+    chmod(shared.Path().c_str(), 01777); // as /tmp is
+    const calytest::EnvironmentScope tmpdir("TMPDIR", shared.Path().string());
+    const std::filesystem::path usual = shared.Path() / ("calyra-" + std::to_string(geteuid()));
+    calytest::ChildProcess other("/usr/bin/setpriv",
+                                 {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "/bin/mkdir", "-m", "0777",
+                                  usual.string()},
+                                 {"HOME=/tmp"});
+    ASSERT_EQ(other.Wait(), 0);
+    struct stat taken {};
+    ASSERT_EQ(lstat(usual.c_str(), &taken), 0);
+    ASSERT_NE(taken.st_uid, geteuid()) << "the folder is the other user's";
+
+    const QByteArray pdf = onlinetest::SmallPdf();
+    host.outstanding = {"88888888-0000-0000-0000-000000000008"};
+    world.Server().AddReport(onlinetest::kAccount, host.outstanding[0], pdf, "Findings", true);
+    {
+        TReportThread thread(host, 600000);
+        RunPasses(thread, 1);
+    }
+    ASSERT_EQ(host.stored.size(), 1u);
+    EXPECT_EQ(host.stored[0].bytes, pdf.toStdString());
+    EXPECT_EQ(host.storedPaths[0].rfind(usual.string() + "-", 0), 0u) << host.storedPaths[0];
+    EXPECT_TRUE(std::filesystem::is_empty(usual)) << "nothing was written to the other user's folder";
+    EXPECT_EQ(world.Server().Acknowledged().size(), 1u);
+}
+
+// When no private folder can be made at all, the user is told once (not at
+// every pass) that a finished report could not be received; the report
+// stays on the server and comes once the folder can be made again.
+TEST_F(ReportThreadTest, AReportThatCannotBeWrittenHereIsToldToTheUserOnce) {
+    calytest::ScratchFolder scratch;
+    const std::filesystem::path plain = scratch.Path() / "plain";
+    std::ofstream(plain) << "not a folder";
+    const QByteArray pdf = onlinetest::SmallPdf();
+    host.outstanding = {"99999999-0000-0000-0000-000000000009"};
+    const int number = world.Server().AddReport(onlinetest::kAccount, host.outstanding[0], pdf, "Findings", true);
+    {
+        const calytest::EnvironmentScope tmpdir("TMPDIR", plain.string());
+        TReportThread thread(host, 50);
+        RunPasses(thread, 3);
+        thread.Stop();
+        onlinetest::WaitFor([&] { return host.counts.size() >= 3; });
+    }
+    EXPECT_TRUE(host.stored.empty());
+    EXPECT_TRUE(world.Server().Acknowledged().empty());
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_EQ(host.notices[0], "A finished Calyra report could not be received. The report could not be written "
+                               "to the private download folder.");
+    EXPECT_EQ(host.noticeCommands, std::vector<int>{0});
+    EXPECT_FALSE(host.offGuiThread);
+
+    {
+        TReportThread thread(host, 600000);
+        RunPasses(thread, 1);
+    }
+    ASSERT_EQ(host.stored.size(), 1u);
+    EXPECT_EQ(world.Server().Acknowledged(), std::vector<int>{number});
+}
+
 TEST_F(ReportThreadTest, AHugeReportIsRefusedAndNothingIsStored) {
     const std::string id = "77777777-0000-0000-0000-000000000007";
     world.Server().AddReport(onlinetest::kAccount, id, onlinetest::SmallPdf(), "Findings", true);
@@ -195,6 +271,7 @@ TEST_F(ReportThreadTest, UnreadReportsAreToldOnceAndTheCountFollowsEachPass) {
     onlinetest::WaitFor([&] { return host.counts.size() >= 3; });
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_EQ(host.notices[0], "There are unread Calyra reports.");
+    EXPECT_EQ(host.noticeCommands, std::vector<int>{230});
     EXPECT_EQ(host.counts.front(), 2);
     EXPECT_EQ(world.Server().RequestCount("Login"), 0) << "nothing outstanding, nothing asked";
     EXPECT_FALSE(host.offGuiThread);

@@ -12,7 +12,7 @@
 # (mode 0600), never in the settings. While the server hangs, Escape and
 # then the close button (Alt+F4) of the "Online Reports" progress form
 # cancel the account check: the form stays until the check has ended, then
-# "Connection Error" is shown and the kept account is unchanged; SIGTERM
+# a box says it was cancelled and the kept account is unchanged; SIGTERM
 # during such a check ends the program at once.
 # Screenshots go to
 # test-output/gui/online/.
@@ -143,7 +143,8 @@ step_email_setup() {
 
 # Checks an account while the server hangs and leaves the progress form
 # with `key`: the check ends at once (the server's time-outs are far off),
-# and the program tells that the server was not reached.
+# and the program tells that the check was cancelled (not that the server
+# failed).
 cancel_check() {
   local key=$1 form progress box
   form=$(open_account_form) || { gui_fail "Report Account Setup... opened no form"; return 1; }
@@ -154,13 +155,13 @@ cancel_check() {
   gui_key "$key"
   # The form goes only when the check has ended, and its outcome is told
   # (the receive time-out alone would take 25 s).
-  box=$(gui_wait_window '^Connection Error$' 10) || { gui_shot "no-outcome-$key" >/dev/null
+  box=$(gui_wait_window '^Report Account$' 10) || { gui_shot "no-outcome-$key" >/dev/null
     gui_fail "$key did not end the check with its outcome"; return 1; }
   gui_find_window '^Online Reports$' >/dev/null && { gui_fail "the progress form is still up"; return 1; }
   gui_shot "cancelled-$key" >/dev/null
   gui_activate "$box" || return 1
   gui_key Return
-  gui_wait_gone '^Connection Error$' || return 1
+  gui_wait_gone '^Report Account$' || return 1
 }
 
 step_cancel_check() {

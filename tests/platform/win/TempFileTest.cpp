@@ -1,9 +1,13 @@
 #include "platform/win/TempFile.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <utility>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -56,19 +60,46 @@ TEST_F(TempFileTest, FolderIsPrivateAndFilesAreUniqueAndEmpty) {
     }
 }
 
-TEST_F(TempFileTest, RefusesAFolderOthersCanReach) {
-    const fs::path shared = root_ / ("calyra-" + std::to_string(geteuid()));
-    fs::create_directories(shared);
-    chmod(shared.c_str(), 0777);
-    char folder[MAX_PATH];
-    EXPECT_EQ(GetTempPath(MAX_PATH, folder), 0u);
-    EXPECT_EQ(win::UserTempFolder(), "");
+// A folder under the usual name that is not this user's private one (open
+// to others, or a link to elsewhere) is never used: the process works in a
+// private folder of its own instead, made once and kept.
+TEST_F(TempFileTest, AFolderThatIsNotPrivateGivesWayToOneOfTheProcesssOwn) {
+    const fs::path usual = root_ / ("calyra-" + std::to_string(geteuid()));
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    chmod(elsewhere.c_str(), 0700);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"open to others", [&] { fs::create_directories(usual); chmod(usual.c_str(), 0777); }},
+        {"a link to a folder", [&] { fs::create_directory_symlink(elsewhere, usual); }},
+    };
+    for (const auto& [name, arrange] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(usual);
+        arrange();
+        const std::string folder = win::UserTempFolder();
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(folder.rfind(usual.string() + "-", 0), 0u) << folder;
+        struct stat st {};
+        ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(win::UserTempFolder(), folder) << "made once";
+        const std::string file = win::CreateTempFile(folder, "CLY");
+        EXPECT_FALSE(file.empty());
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing goes through the link";
+        EXPECT_TRUE(DeleteFile(file.c_str()));
+    }
 }
 
-TEST_F(TempFileTest, RefusesASymlinkedFolder) {
-    const fs::path target = root_ / "elsewhere";
-    fs::create_directories(target);
-    chmod(target.c_str(), 0700);
-    fs::create_directory_symlink(target, root_ / ("calyra-" + std::to_string(geteuid())));
+TEST_F(TempFileTest, NoFolderAtAllWhenNoneCanBeMade) {
+    // The temporary root is a plain file: nothing can be made under it.
+    const fs::path file = root_ / "plain";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    setenv("TMPDIR", file.c_str(), 1);
+    char folder[MAX_PATH];
+    EXPECT_EQ(GetTempPath(MAX_PATH, folder), 0u);
     EXPECT_EQ(win::UserTempFolder(), "");
 }
