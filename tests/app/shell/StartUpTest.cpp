@@ -196,6 +196,12 @@ TEST(StartUpTest, ANormalStartShowsTheSplashAndAKeyPressClosesIt) {
         }
         EXPECT_GT(white, 20) << t.id;
         EXPECT_GT(black, box.width() * box.height() / 3) << t.id;
+        // The picture beside the text is as black as the control's own
+        // ground: the text shows no box.
+        for (const int x : {box.left() - 6, box.right() + 6, 10, w - 11}) {
+            const QRgb beside = picture.pixel(x, box.top() + box.height() / 2);
+            EXPECT_EQ(qRed(beside) + qGreen(beside) + qBlue(beside), 0) << t.id << " at x " << x;
+        }
     }
 
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
