@@ -108,7 +108,7 @@ TEST_F(PatientEditFormTest, ABirthDateAfterTodayIsRefused) {
         const std::time_t when = std::time(nullptr) + daysAhead * 24 * 60 * 60;
         std::tm local{};
         localtime_r(&when, &local);
-        char dob[16];
+        char dob[48];
         std::snprintf(dob, sizeof dob, "%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
         auto form = Form();
         Fill(*form, "JOHN", "SMITH", dob, "M");
