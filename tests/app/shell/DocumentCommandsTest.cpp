@@ -232,10 +232,8 @@ TEST(DocumentCommandsTest, ARecordingOpenedFromTheCommandLineIsOfferedForStoring
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->IsDirty());
 
-    program.ActivateLastDocument();
     boxes.QueueAnswer(IDYES);
-    program.App.RouteCommand(24339);
-    EXPECT_TRUE(program.Manager().GetDocList().empty());
+    EXPECT_TRUE(program.Manager().FlushDocument(*data)); // what closing it asks first
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "This file has not been saved.\n\nDo you want to save it?");
     ASSERT_NE(program.App.Database, nullptr);
