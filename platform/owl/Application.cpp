@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QRect>
 #include <QThread>
 #include <QTimer>
 
@@ -42,21 +41,6 @@ std::atomic<HWND>& FocusCache() {
     return focus;
 }
 
-// A box whose caller names no owner is centred over the program's active
-// window, not put wherever the screen's middle or the window manager would
-// put it. It is placed, not parented: a window closed while the box is open
-// (the splash on its timer) must not take the box with it.
-void PlaceOverActiveWindow(QMessageBox& box) {
-    QWidget* active = QApplication::activeWindow();
-    if (!active || !active->isVisible()) {
-        return;
-    }
-    box.adjustSize();
-    QRect placed(QPoint(), box.size());
-    placed.moveCenter(active->frameGeometry().center());
-    box.move(placed.topLeft());
-}
-
 int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (type & MB_ICONMASK) {
@@ -67,8 +51,8 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
     default: break;
     }
     TWindow* window = TWindow::FromHandle(owner);
-    QWidget* parent = window ? window->GetWidget() : nullptr;
-    QMessageBox box(icon, detail::FromCp1252(caption), detail::FromCp1252(text), QMessageBox::NoButton, parent);
+    QMessageBox box(icon, detail::FromCp1252(caption), detail::FromCp1252(text), QMessageBox::NoButton,
+                    window ? window->GetWidget() : nullptr);
     struct Choice {
         int id;
         QMessageBox::StandardButton button;
@@ -91,9 +75,6 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
     }
     const std::size_t defIndex = (type & MB_DEFMASK) >> 8;
     box.setDefaultButton(choices[defIndex < choices.size() ? defIndex : 0].button);
-    if (!parent) {
-        PlaceOverActiveWindow(box);
-    }
     const int clicked = box.exec();
     for (const auto& c : choices) {
         if (clicked == c.button) {

@@ -19,12 +19,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -413,36 +411,6 @@ TEST(MessageBoxTest, ABoxClosedWithoutAButtonAnswersWhatChangesNothingWhateverIt
         EXPECT_EQ(seen, QStringLiteral("Would you like to delete this trace?"));
         EXPECT_EQ(win::UnansweredMessageBoxAnswer(c.type), c.answer);
     }
-}
-
-// A box whose caller names no owner opens over the program's active
-// window, centred on it, not at the screen's middle or wherever the window
-// manager puts a window of its own.
-TEST(MessageBoxTest, ABoxWithoutAnOwnerOpensOverTheActiveWindow) {
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Patients"));
-    window.setGeometry(500, 350, 280, 200);
-    window.show();
-    window.activateWindow();
-    for (int pass = 0; pass < 50 && QApplication::activeWindow() != &window; ++pass) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    ASSERT_EQ(QApplication::activeWindow(), &window);
-
-    QPoint centre;
-    std::function<void()> answer = [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                centre = box->frameGeometry().center();
-                box->button(QMessageBox::Ok)->click();
-                return;
-            }
-        }
-        QTimer::singleShot(0, answer); // not shown yet: try again
-    };
-    QTimer::singleShot(0, answer);
-    EXPECT_EQ(::MessageBox(nullptr, "Unable to save trace.", "Error", MB_OK), IDOK);
-    EXPECT_TRUE(window.frameGeometry().contains(centre)) << centre.x() << "," << centre.y();
 }
 
 TEST(DialogTest, ASystemModalDialogCreatedModelessTakesTheProgramsInput) {
