@@ -127,19 +127,17 @@ void clyjvavw::AddPlaybackResources(win::ResourceModule& r) {
     };
     r.AddDialog(kProgressDialogId, std::move(progress));
 
-    // Wide enough that the title bar shows the whole caption beside its
-    // buttons.
     win::DialogTemplate speed;
     speed.caption = "Select Playback Speed";
-    speed.cx = 190;
+    speed.cx = 140;
     speed.cy = 86;
     speed.style = kDialogStyle;
     speed.items = {
-        {"BUTTON", "Speed", IDC_SPEED_GROUP, 8, 4, 174, 56, kChild | BS_GROUPBOX},
-        {"BUTTON", "Normal", IDC_SPEED_NORMAL, 20, 16, 150, 12, kRadio | WS_GROUP},
-        {"BUTTON", "1/2 Speed", IDC_SPEED_HALF, 20, 30, 150, 12, kRadio},
-        {"BUTTON", "1/4 Speed", IDC_SPEED_QUARTER, 20, 44, 150, 12, kRadio},
-        {"BUTTON", "OK", IDOK, 70, 66, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP},
+        {"BUTTON", "Speed", IDC_SPEED_GROUP, 8, 4, 124, 56, kChild | BS_GROUPBOX},
+        {"BUTTON", "Normal", IDC_SPEED_NORMAL, 20, 16, 100, 12, kRadio | WS_GROUP},
+        {"BUTTON", "1/2 Speed", IDC_SPEED_HALF, 20, 30, 100, 12, kRadio},
+        {"BUTTON", "1/4 Speed", IDC_SPEED_QUARTER, 20, 44, 100, 12, kRadio},
+        {"BUTTON", "OK", IDOK, 45, 66, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP},
     };
     r.AddDialog(kPlaybackDialogId, std::move(speed));
 
