@@ -7,7 +7,7 @@
 # menu of the right button adds its EMG sweep. There a window is marked, the
 # analysis-views pop-up lists both analyses, and the EMG summary is stored;
 # opened again from the trace list it shows the same numbers. File > Page
-# Layout then turns the printed page to landscape. Screenshots go to
+# Layout then turns the printed page upright. Screenshots go to
 # test-output/gui/combined/.
 #
 #   xsession.sh combined.sh path/to/Calyra
@@ -283,11 +283,12 @@ pdf_first_page() {
 }
 
 # File > Page Layout (the second item with the letter L, after Close All
-# Views): without print templates and in landscape, the next printout's page
-# lies on its side and carries the views.
+# Views): the printouts so far lie on their side (landscape, the default);
+# without print templates and in portrait, the next page stands upright and
+# carries the views.
 step_page_layout() {
-  local portrait
-  portrait=$(pdf_first_page "$GUI_OUT/summary-before.pdf" "$GUI_OUT/portrait") || return 1
+  local before
+  before=$(pdf_first_page "$GUI_OUT/summary-before.pdf" "$GUI_OUT/before") || return 1
   gui_menu "$FRAME" f l l Return || return 1
   local box
   box=$(gui_wait_window '^Page Layout Options$' 15) || return 1
@@ -295,21 +296,21 @@ step_page_layout() {
   # Templates off first: it lets the orientation be chosen.
   gui_key alt+u
   sleep 0.5
-  gui_key alt+l
+  gui_key alt+p
   gui_shot page-layout >/dev/null
   gui_key Return
   gui_wait_gone '^Page Layout Options$' || return 1
   gui_menu "$FRAME" f p || return 1
-  gui_print_to "$GUI_OUT/landscape.pdf" || return 1
+  gui_print_to "$GUI_OUT/portrait.pdf" || return 1
   local page w h pw ph white
-  page=$(pdf_first_page "$GUI_OUT/landscape.pdf" "$GUI_OUT/landscape") || return 1
+  page=$(pdf_first_page "$GUI_OUT/portrait.pdf" "$GUI_OUT/portrait") || return 1
   read -r w h < <(identify -format '%w %h' "$page")
-  read -r pw ph < <(identify -format '%w %h' "$portrait")
+  read -r pw ph < <(identify -format '%w %h' "$before")
   white=$(gui_count_colour "$page" 0 0 "$w" "$h" 255 255 255 10)
   gui_log "page before ${pw}x${ph}, after ${w}x${h}; $((w * h - white)) drawn pixels"
-  [ "$ph" -gt "$pw" ] || { gui_fail "the printout before the page layout was not upright"; return 1; }
-  [ "$w" -gt "$h" ] || { gui_fail "the page is not in landscape after Page Layout"; return 1; }
-  [ $((w * h - white)) -gt $((w * h / 50)) ] || { gui_fail "nothing drawn on the landscape page"; return 1; }
+  [ "$pw" -gt "$ph" ] || { gui_fail "the printout before the page layout was not on its side"; return 1; }
+  [ "$h" -gt "$w" ] || { gui_fail "the page is not upright after Page Layout chose portrait"; return 1; }
+  [ $((w * h - white)) -gt $((w * h / 50)) ] || { gui_fail "nothing drawn on the upright page"; return 1; }
 }
 
 step_end() {
