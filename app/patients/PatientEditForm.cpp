@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <utility>
 
@@ -421,7 +422,15 @@ bool TPatientEditForm::Fail(const char* message, QWidget* focus) {
 
 bool TPatientEditForm::IsBirthDateValid() const {
     SYSTEMTIME date{};
-    return calyra::ParseShortDateText(FromQt(Edit_DOB->text()), date) && date.wYear >= 1900;
+    if (!calyra::ParseShortDateText(FromQt(Edit_DOB->text()), date) || date.wYear < 1900) {
+        return false;
+    }
+    // Nobody is born after today.
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const auto day = [](int year, int month, int dayOfMonth) { return (year * 100 + month) * 100 + dayOfMonth; };
+    return day(date.wYear, date.wMonth, date.wDay) <= day(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
 }
 
 bool TPatientEditForm::CheckPatientFields() {

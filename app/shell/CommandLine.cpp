@@ -132,8 +132,10 @@ OWL::TDocument* CALYRAApp::OpenTraceDocument(OWL::TDocTemplate& tpl, const std::
 bool CALYRAApp::OpenCommandLineTrace() {
     OWL::TDocTemplate* tpl = TraceTemplateForFile(TraceToOpen);
     bool cancelled = false;
-    if (tpl && OpenTraceDocument(*tpl, TraceToOpen, cancelled)) {
-        // The recording is as its file holds it: closing it asks nothing.
+    if (OWL::TDocument* doc = tpl ? OpenTraceDocument(*tpl, TraceToOpen, cancelled) : nullptr) {
+        // Not stored in the database yet: closing it offers to store it, and
+        // an end of the session keeps it among the recovered recordings.
+        doc->SetDirty(true);
         return true;
     }
     if (cancelled) {

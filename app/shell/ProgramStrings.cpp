@@ -155,9 +155,12 @@ void AddProgramStrings(win::ResourceModule& resources) {
         {IDS_XY_SUMMARY, "X-Y Summary"},
         {IDS_ACP_SUMMARY, "ACP Summary"},
         {IDS_ACC_SUMMARY, "ACC Summary"},
-        // Hints of the document commands of the application.
+        // Hints of the document and Setup commands of the application.
         {121, "Enter comments for this trace\nTrace Comments"},
+        {123, "Edit the list of default trace comments"},
+        {124, "Customize Calyra font usage"},
         {125, "Change Calyra graph colors"},
+        {126, "Configure program behavior"},
         {240, "Switch between the trace's analysis views\nManage Summary Views"},
 
         // Database configuration, creation and connection.

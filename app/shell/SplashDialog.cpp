@@ -19,6 +19,8 @@ namespace {
 
 // Height in pixels of the template's font, Arial 8 points.
 constexpr int kTextHeight = 11;
+// How far the black band behind a line of text reaches above and below it.
+constexpr int kTextBandMargin = 8;
 
 // Dialog units of the template: the picture's size in Arial 8.
 constexpr int kTemplateWidth = 347;
@@ -180,6 +182,14 @@ void TSplashDialog::PaintPicture(TDC& dc, const TRect& area) const {
     for (int y = area.top; y < area.bottom; y += 4) {
         const double t = static_cast<double>(y - area.top) / std::max(1, area.Height());
         dc.FillRect(TRect(area.left, y, area.right, std::min<int>(y + 4, area.bottom)), TBrush(Mix(top, bottom, t)));
+    }
+
+    // Black bands behind the version and notice lines, across the whole
+    // width: their text controls paint white on black, which then shows
+    // no box of its own.
+    for (const int line : {kVersionTop, kNoticeTop}) {
+        dc.FillRect(TRect(area.left, line - kTextBandMargin, area.right, line + kTextHeight + kTextBandMargin),
+                    TBrush(TColor(0, 0, 0)));
     }
 
     // A faint recording grid behind the traces.

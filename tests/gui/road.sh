@@ -747,7 +747,7 @@ views_shown() {
 # Closes every view (File > Close All Views) and opens the trace list
 # (File > Open); prints the list's window.
 reopen_trace_list() {
-  gui_menu "$FRAME" f l >&2 || return 1
+  gui_menu "$FRAME" f l Return >&2 || return 1
   gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
   gui_menu "$FRAME" f o >&2 || return 1
   gui_wait_window '^Select a Trace$'

@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 
 namespace {
@@ -83,6 +85,7 @@ TEST_F(PatientEditFormTest, FieldChecksStopTheSaveWithTheirMessage) {
         {"JOHN", "SMITH", "02/29/1971", "M", "Enter a valid date"},
         {"JOHN", "SMITH", "13/01/1971", "M", "Enter a valid date"},
         {"JOHN", "SMITH", "12/31/1899", "M", "Enter a valid date"},
+        {"JOHN", "SMITH", "01/01/2099", "M", "Enter a valid date"}, // not born yet
         {"JOHN", "SMITH", "02/03/1971", "", "Enter patient's gender (M or F)"},
         {"JO\nHN", "SMITH", "02/03/1971", "M", TPatientEditForm::ControlCharacterMessage},
         {"JOHN", "SM\tITH", "02/03/1971", "M", TPatientEditForm::ControlCharacterMessage},
@@ -97,6 +100,21 @@ TEST_F(PatientEditFormTest, FieldChecksStopTheSaveWithTheirMessage) {
         EXPECT_EQ(win::MessageBeepCount() - beeps, std::string(c.message).empty() ? 0u : 1u);
     }
     EXPECT_EQ(QueryInt("select count(*) from PATIENT"), 0);
+}
+
+// Today is the latest birth date: tomorrow is refused as 1899 is.
+TEST_F(PatientEditFormTest, ABirthDateAfterTodayIsRefused) {
+    for (const int daysAhead : {0, 1}) {
+        const std::time_t when = std::time(nullptr) + daysAhead * 24 * 60 * 60;
+        std::tm local{};
+        localtime_r(&when, &local);
+        char dob[48];
+        std::snprintf(dob, sizeof dob, "%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+        auto form = Form();
+        Fill(*form, "JOHN", "SMITH", dob, "M");
+        EXPECT_EQ(form->CheckPatientFields(), daysAhead == 0) << dob;
+        EXPECT_EQ(Prompt(*form), daysAhead == 0 ? "" : "Enter a valid date") << dob;
+    }
 }
 
 TEST_F(PatientEditFormTest, NotesTheRowCannotHoldAreRefusedAndTheRestKeptExactly) {

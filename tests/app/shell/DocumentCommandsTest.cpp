@@ -217,6 +217,33 @@ TEST(DocumentCommandsTest, ClosingAChangedRecordingAsksAndAnEmptyDescriptionMust
     EXPECT_STREQ(stored->Description(), "Opening and closing");
 }
 
+// A recording the desktop opens through the command line is not in the
+// database yet: closing it asks to store it, and Yes stores it.
+TEST(DocumentCommandsTest, ARecordingOpenedFromTheCommandLineIsOfferedForStoringWhenClosed) {
+    win::MessageBoxRecorder boxes;
+    StartedProgram program("doc-command-line");
+    boxes.Clear(); // what the start-up showed
+    docviewtest::RecordingOptions options;
+    options.description = "From the file manager";
+    program.App.TraceToOpen = Trace("cmdline", options);
+    ASSERT_TRUE(program.App.OpenCommandLineTrace());
+    ASSERT_EQ(program.Manager().GetDocList().size(), 1u);
+    auto* data = dynamic_cast<TDataDocument*>(program.Manager().GetDocList().front());
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->IsDirty());
+
+    boxes.QueueAnswer(IDYES);
+    EXPECT_TRUE(program.Manager().FlushDocument(*data)); // what closing it asks first
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "This file has not been saved.\n\nDo you want to save it?");
+    ASSERT_NE(program.App.Database, nullptr);
+    const int number = program.App.Database->FindTrace(program.App.CurrentPatient.PatNum, "cmdline");
+    ASSERT_GT(number, 0);
+    std::unique_ptr<RawDataFile> stored(program.App.Database->OpenTrace(std::to_string(number).c_str()));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_STREQ(stored->Description(), "From the file manager");
+}
+
 TEST(DocumentCommandsTest, NoToTheSaveQuestionRevertsAndCloses) {
     win::MessageBoxRecorder boxes;
     StartedProgram program("doc-close-no");

@@ -80,7 +80,6 @@ public:
 TEST(FrameTest, HintsComeFromTheMenuAndTheCommandsString) {
     RunningProgram program("frame-hints", 1, [](CALYRAApp& app) {
         app.GetResources().AddString(141, "Open a patient trace\nOpen a file");
-        app.GetResources().AddString(124, "Choose the fonts");
     });
     CALYRAApp& app = program.app;
     TCALYRAMDIFrame* frame = program.frame;
@@ -89,7 +88,6 @@ TEST(FrameTest, HintsComeFromTheMenuAndTheCommandsString) {
     EXPECT_EQ(Hint(*frame, 141, OWL::htStatus), "Patient List"); // "&Patient List..."
     EXPECT_EQ(Hint(*frame, 141, OWL::htTooltip), "Open a patient trace");
     EXPECT_EQ(Hint(*frame, 141, OWL::htUser), "Open a file");
-    EXPECT_EQ(Hint(*frame, 124, OWL::htTooltip), "Choose the fonts");
     EXPECT_EQ(Hint(*frame, 124, OWL::htUser), "");
     EXPECT_EQ(Hint(*frame, 145, OWL::htTooltip), ""); // no string resource: no tooltip
     EXPECT_EQ(Hint(*frame, 9999, OWL::htStatus), ""); // no menu item
@@ -98,6 +96,30 @@ TEST(FrameTest, HintsComeFromTheMenuAndTheCommandsString) {
     EXPECT_TRUE(frame->SetDocTitle("SMITH.TRC", 1));
     EXPECT_STREQ(frame->GetCaption(), "Calyra - Patient Mode");
     EXPECT_TRUE(app.CanClose());
+}
+
+// The program's own hint strings of the Setup menu's commands and of the
+// page layout.
+TEST(FrameTest, TheSetupCommandsAndThePageLayoutHaveTheirHints) {
+    RunningProgram program("frame-setup-hints");
+    ASSERT_NE(program.frame, nullptr);
+    const struct {
+        UINT id;
+        const char* hint;
+    } hints[] = {
+        {123, "Edit the list of default trace comments"},
+        {124, "Customize Calyra font usage"},
+        {125, "Change Calyra graph colors"},
+        {126, "Configure program behavior"},
+        {24342, "Change layout of the printed pages"},
+    };
+    for (const auto& expected : hints) {
+        SCOPED_TRACE(expected.id);
+        EXPECT_EQ(Hint(*program.frame, expected.id, OWL::htTooltip), expected.hint);
+    }
+    // Patient mode's Setup menu: the status bar names the menu item.
+    EXPECT_EQ(Hint(*program.frame, 126, OWL::htStatus), "Preferences");
+    EXPECT_TRUE(program.app.CanClose());
 }
 
 TEST(FrameTest, ThePlaceOnTheScreenIsRememberedUnlessPartlyOffIt) {

@@ -25,6 +25,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace OWL;
 
@@ -178,6 +181,26 @@ TEST_F(ModesTest, ChoosingAPatientEntersReviewOrRecordMode) {
     EXPECT_EQ(Caption(), "Calyra - Patient Mode");
     EXPECT_EQ(PatientGadget(), " ");
     EXPECT_TRUE(MenuHas(141));
+}
+
+// Review mode's File menu: the page layout and the printer's set-up follow
+// "&Print...".
+TEST_F(ModesTest, ReviewModesFileMenuHoldsThePageLayoutAndPrintSetupBesidePrint) {
+    App->OnPatientSelected(false);
+    ASSERT_EQ(App->Mode, CALYRAApp::mdReview);
+    auto* frame = dynamic_cast<TFrameWindow*>(App->GetMainWindow());
+    TMenu file(::GetSubMenu(frame->GetMenuDescr()->GetHandle(), 0));
+    std::vector<std::pair<UINT, std::string>> items;
+    for (int i = 0; i < file.GetMenuItemCount(); ++i) {
+        char text[64] = {};
+        file.GetMenuString(static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        items.emplace_back(file.GetMenuItemID(i), text);
+    }
+    const auto print = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.first == 24337; });
+    ASSERT_NE(print, items.end());
+    ASSERT_GE(items.end() - print, 3);
+    EXPECT_EQ(print[1], (std::pair<UINT, std::string>{24342, "Page &Layout..."}));
+    EXPECT_EQ(print[2], (std::pair<UINT, std::string>{24346, "P&rint Setup..."}));
 }
 
 // The "&Presets" menu's entries after its own commands: id, text and

@@ -2,7 +2,8 @@
 // a service manager ends it: idle, with a recording open, with a modal box
 // open, and with a recording that has changes not stored. Every run must
 // end by itself with exit code 0 and without a memory-error report, and a
-// changed recording must be kept as a file that reads back whole.
+// recording not stored in the database must be kept as a file that reads
+// back whole.
 
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
@@ -256,8 +257,10 @@ TEST(ProgramStopTest, ThirtyStartsEndCleanlyOnASignalAndKeepWhatWasNotStored) {
             for (const char* error : kMemoryErrors) {
                 EXPECT_EQ(errors.find(error), std::string::npos) << error;
             }
+            // A recording opened from the command line is not in the
+            // database: it is kept, changed or not.
             const std::vector<fs::path> recovered = run->Recovered();
-            if (run->Case.state != State::ChangedTrace) {
+            if (run->Case.state != State::ChangedTrace && run->Case.state != State::TraceOpen) {
                 EXPECT_TRUE(recovered.empty());
                 continue;
             }
@@ -265,7 +268,8 @@ TEST(ProgramStopTest, ThirtyStartsEndCleanlyOnASignalAndKeepWhatWasNotStored) {
             std::ifstream in(recovered.front(), std::ios::binary);
             const RawDataFile kept(in);
             EXPECT_EQ(kept.FileStatus(), RawDataFile::StatusGood);
-            EXPECT_STREQ(kept.Description(), "Changed before the end");
+            EXPECT_STREQ(kept.Description(), run->Case.state == State::ChangedTrace ? "Changed before the end"
+                                                                                      : "Clench and open-close test");
         }
     }
 }

@@ -80,7 +80,8 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     // been drawn.
     EXPECT_EQ(app.Database, nullptr);
 
-    // The recording: open in its first view, unchanged (its file holds it).
+    // The recording: open in its first view, marked changed (it is not in
+    // the database yet).
     EXPECT_EQ(app.SplashDialog, nullptr);
     TClyDocManager* manager = app.GetClyDocManager();
     ASSERT_NE(manager, nullptr);
@@ -88,7 +89,7 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     auto* doc = dynamic_cast<TDataDocument*>(manager->FindDocument(trace.c_str()));
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->IsOpen());
-    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_TRUE(doc->IsDirty());
     // An EMG and jaw-tracking recording: its first view is the jaw-tracking
     // sweep (the last trace view before "Trace Information" that takes it).
     auto* view = dynamic_cast<TEGNSweepView*>(doc->GetViewList());
@@ -195,6 +196,12 @@ TEST(StartUpTest, ANormalStartShowsTheSplashAndAKeyPressClosesIt) {
         }
         EXPECT_GT(white, 20) << t.id;
         EXPECT_GT(black, box.width() * box.height() / 3) << t.id;
+        // The picture beside the text is as black as the control's own
+        // ground: the text shows no box.
+        for (const int x : {box.left() - 6, box.right() + 6, 10, w - 11}) {
+            const QRgb beside = picture.pixel(x, box.top() + box.height() / 2);
+            EXPECT_EQ(qRed(beside) + qGreen(beside) + qBlue(beside), 0) << t.id << " at x " << x;
+        }
     }
 
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");

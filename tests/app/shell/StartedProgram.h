@@ -36,6 +36,11 @@ struct StartedProgram {
         App.GetMainWindow()->SendMessage(
             WM_DROPFILES, reinterpret_cast<WPARAM>(win::CreateDropHandle(dropped)), 0);
         docviewtest::ProcessEvents();
+        ActivateLastDocument();
+    }
+
+    // The user brings the last document's view up.
+    void ActivateLastDocument() {
         TClyDocManager& manager = *App.GetClyDocManager();
         OWL::TDocument* last = manager.GetDocList().empty() ? nullptr : manager.GetDocList().back();
         OWL::TView* view = last ? last->GetViewList() : nullptr;

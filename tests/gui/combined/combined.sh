@@ -6,8 +6,9 @@
 # board and stored; it opens in the jaw-tracking views, from which the view
 # menu of the right button adds its EMG sweep. There a window is marked, the
 # analysis-views pop-up lists both analyses, and the EMG summary is stored;
-# opened again from the trace list it shows the same numbers. Screenshots go
-# to test-output/gui/combined/.
+# opened again from the trace list it shows the same numbers. File > Page
+# Layout then turns the printed page upright. Screenshots go to
+# test-output/gui/combined/.
 #
 #   xsession.sh combined.sh path/to/Calyra
 set -uo pipefail
@@ -181,7 +182,7 @@ step_open() {
   gui_frame_named '^Calyra - Review Mode +ADA LOVELACE$' || return 1
   # The recording just made is still open: File > Close All Views first
   # (opened twice it would be "Trace already loaded.").
-  gui_menu "$FRAME" f l || return 1
+  gui_menu "$FRAME" f l Return || return 1
   gui_menu "$FRAME" f o || return 1
   local list
   list=$(gui_wait_window '^Select a Trace$') || return 1
@@ -256,7 +257,7 @@ step_store_and_reopen() {
   gui_wait_gone '^Select a comment$' || return 1
   gui_wait_still 20
   gui_shot stored >/dev/null
-  gui_menu "$FRAME" f l || return 1
+  gui_menu "$FRAME" f l Return || return 1
   gui_wait_still 20
   gui_menu "$FRAME" f o || return 1
   local list
@@ -274,6 +275,44 @@ step_store_and_reopen() {
   gui_summary_unchanged "the reopened EMG summary shows other numbers than before storing" || return 1
 }
 
+# The page width and height of the first page of PDF, rasterised to PNG.
+pdf_first_page() {
+  local pdf=$1 stem=$2
+  pdftoppm -r 30 -png -f 1 -l 1 "$pdf" "$stem" || return 1
+  ls "$stem"-*1.png | head -n1
+}
+
+# File > Page Layout (the second item with the letter L, after Close All
+# Views): the printouts so far lie on their side (landscape, the default);
+# without print templates and in portrait, the next page stands upright and
+# carries the views.
+step_page_layout() {
+  local before
+  before=$(pdf_first_page "$GUI_OUT/summary-before.pdf" "$GUI_OUT/before") || return 1
+  gui_menu "$FRAME" f l l Return || return 1
+  local box
+  box=$(gui_wait_window '^Page Layout Options$' 15) || return 1
+  gui_activate "$box" || return 1
+  # Templates off first: it lets the orientation be chosen.
+  gui_key alt+u
+  sleep 0.5
+  gui_key alt+p
+  gui_shot page-layout >/dev/null
+  gui_key Return
+  gui_wait_gone '^Page Layout Options$' || return 1
+  gui_menu "$FRAME" f p || return 1
+  gui_print_to "$GUI_OUT/portrait.pdf" || return 1
+  local page w h pw ph white
+  page=$(pdf_first_page "$GUI_OUT/portrait.pdf" "$GUI_OUT/portrait") || return 1
+  read -r w h < <(identify -format '%w %h' "$page")
+  read -r pw ph < <(identify -format '%w %h' "$before")
+  white=$(gui_count_colour "$page" 0 0 "$w" "$h" 255 255 255 10)
+  gui_log "page before ${pw}x${ph}, after ${w}x${h}; $((w * h - white)) drawn pixels"
+  [ "$pw" -gt "$ph" ] || { gui_fail "the printout before the page layout was not on its side"; return 1; }
+  [ "$h" -gt "$w" ] || { gui_fail "the page is not upright after Page Layout chose portrait"; return 1; }
+  [ $((w * h - white)) -gt $((w * h / 50)) ] || { gui_fail "nothing drawn on the upright page"; return 1; }
+}
+
 step_end() {
   gui_stop
 }
@@ -287,5 +326,6 @@ gui_step add_emg_sweep step_add_emg_sweep
 gui_step mark_window step_mark_window
 gui_step views_popup step_views_popup
 gui_step store_and_reopen step_store_and_reopen
+gui_step page_layout step_page_layout
 gui_step end step_end
 gui_done
