@@ -4,8 +4,8 @@
 
 #include "backup/service/LocalTime.h"
 #include "backup/service/ServiceOptions.h"
+#include "tests/fuzz/backup/ArgumentLines.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,14 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto time = calyrabackup::ParseLocalTime(input))
         CheckTime(*time);
 
-    std::vector<std::string> arguments{"calyrabackup"};
-    std::size_t start = 0;
-    while (start <= input.size() && arguments.size() < 16) {
-        const std::size_t end = std::min(input.find('\n', start), input.size());
-        const std::string line = input.substr(start, end - start);
-        arguments.push_back(line.substr(0, line.find('\0')));
-        start = end + 1;
-    }
+    std::vector<std::string> arguments = fuzzargs::ArgumentLines("calyrabackup", input);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
