@@ -337,11 +337,6 @@ private:
 // the service manager cannot be reached or names no version.
 CLY_EXPORT void GetFirebirdEngineVersion(const std::string& server, const std::string& user,
                                          const std::string& password, int& major, int& minor);
-// The major and minor numbers of a service manager's version text: after
-// its four characters of platform and kind ("LI-V"), the digits up to the
-// first "." and those after it up to the next; 0 for a part without
-// leading digits, both 0 when the text has no "." after its prefix.
-CLY_EXPORT void ParseEngineVersion(const std::string& text, int& major, int& minor);
 
 // Reads a whole text blob into `text`; a blob of size 0 leaves it unchanged.
 // False when the blob cannot be read.

@@ -1,18 +1,14 @@
 #include "database/InterruptedJob.h"
 
+#include "database/JobMarkLines.h"
+
 #include "platform/ibpp/Environment.h"
 #include "platform/ibpp/ibpp.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
-#include <sstream>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace clyrdb {
 
@@ -97,21 +93,14 @@ bool RecoverInterruptedJob(const std::string& server, const std::string& databas
         close(fd); // the job still runs
         return false;
     }
-    std::istringstream lines(ReadAll(fd));
-    std::vector<std::string> asides;
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t space = line.find(' ');
-        if (space == std::string::npos)
-            continue;
-        const std::string kind = line.substr(0, space);
-        const std::string path = line.substr(space + 1);
-        if (kind == "work" && IsRegularFile(path)) {
-            unlink(path.c_str());
-        } else if (kind == "aside") {
-            asides.push_back(path);
-        }
+    // Only the database's own companion files are touched: whatever else a
+    // forged mark names is left alone.
+    const JobMarkLines lines = ReadJobMarkLines(ReadAll(fd), database);
+    for (const std::string& work : lines.work) {
+        if (IsRegularFile(work))
+            unlink(work.c_str());
     }
-    for (const std::string& aside : asides) {
+    for (const std::string& aside : lines.asides) {
         if (IBPP::SameDatabaseFile(aside, database))
             unlink(aside.c_str()); // the original kept its own name
         else if (IsRegularFile(aside))

@@ -2,6 +2,7 @@
 // attached users and the engine version, through the service manager.
 
 #include "database/BackupTarget.h"
+#include "database/EngineVersion.h"
 #include "database/ErrorBox.h"
 #include "database/FileAccess.h"
 #include "database/FirebirdDatabase.h"
@@ -13,7 +14,6 @@
 
 #include <ibase.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -226,13 +226,6 @@ std::optional<std::string> RestoredDatabaseRefusal(const ServiceLogin& login, co
 }
 
 // Leading decimal digits of `text` from `begin` up to `end`, 0 when none.
-int LeadingNumber(const std::string& text, std::size_t begin, std::size_t end) {
-    int value = 0;
-    for (std::size_t i = begin; i < end && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        value = value * 10 + (text[i] - '0');
-    return value;
-}
-
 } // namespace
 
 bool BackupTargetRefusal(const std::string& target, const std::string& database) {
@@ -517,20 +510,6 @@ bool FirebirdDatabase::GetUsers(std::vector<std::string>& users) {
     } catch (const IBPP::Exception&) {
         return false;
     }
-}
-
-void ParseEngineVersion(const std::string& text, int& major, int& minor) {
-    major = 0;
-    minor = 0;
-    constexpr std::size_t prefix = 4; // platform and kind, "LI-V"
-    const std::size_t firstDot = text.find('.', prefix);
-    if (text.size() <= prefix || firstDot == std::string::npos)
-        return;
-    std::size_t secondDot = text.find('.', firstDot + 1);
-    if (secondDot == std::string::npos)
-        secondDot = text.size();
-    major = LeadingNumber(text, prefix, firstDot);
-    minor = LeadingNumber(text, firstDot + 1, secondDot);
 }
 
 void GetFirebirdEngineVersion(const std::string& server, const std::string& user,

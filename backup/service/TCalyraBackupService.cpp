@@ -3,6 +3,7 @@
 #include "backup/RunProgram.h"
 #include "backup/service/BackupLog.h"
 #include "backup/service/ServiceAccount.h"
+#include "backup/service/ServiceOptions.h"
 #include "backup/service/SystemdUnit.h"
 
 #include <csignal>
@@ -40,43 +41,6 @@ void TCalyraBackupService::ServiceShutdown() {
 
 namespace {
 
-struct Options {
-    bool install = false;
-    bool uninstall = false;
-    bool silent = false;
-    std::optional<LocalTime> clock;
-    std::chrono::milliseconds interval = TBackupThread::DefaultWaitInterval;
-};
-
-std::optional<Options> ParseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--install") {
-            options.install = true;
-        } else if (arg == "--uninstall") {
-            options.uninstall = true;
-        } else if (arg == "--silent") {
-            options.silent = true;
-        } else if (arg == "--clock" && i + 1 < argc) {
-            options.clock = ParseLocalTime(argv[++i]);
-            if (!options.clock)
-                return std::nullopt;
-        } else if (arg == "--interval-ms" && i + 1 < argc) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || value < 1 || value > 3600000)
-                return std::nullopt;
-            options.interval = std::chrono::milliseconds(value);
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (options.install && options.uninstall)
-        return std::nullopt;
-    return options;
-}
-
 // Runs the service until SIGTERM or SIGINT. The signals are blocked in
 // every thread and taken here with sigwait, so no handler runs inside the
 // worker.
@@ -111,7 +75,7 @@ int RunService(const BackupClock& clock, std::chrono::milliseconds interval) {
 
 int RunBackupProgram(int argc, char** argv) {
     LogMessageBoxes();
-    const std::optional<Options> options = ParseOptions(argc, argv);
+    const std::optional<ServiceOptions> options = ParseOptions(argc, argv);
     if (!options) {
         Log("Usage: calyrabackup [--install | --uninstall] [--silent]");
         return 2;

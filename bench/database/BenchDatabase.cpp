@@ -32,8 +32,10 @@
 // - BM_FileGunzip: the stored stream read from a file (in the page cache)
 //   and its members decompressed by libdeflate into a fresh buffer of the
 //   recording file's size, as a bare program reads a gzip file into
-//   memory: the floor of a reopening from a file. The reopening is
-//   measured against it (x_file).
+//   memory, with both buffers laid out as the reopening lays out its own
+//   (huge pages, pages made present in one call): the floor of a
+//   reopening from a file. BM_OpenTraceBesideFile runs the reopening and
+//   this floor in turns in one case and gives their ratio (x_file).
 // Beside them, BM_BlobWrite is the database's own share of a store (the
 // stored bytes written into a blob and committed, no compressing): the
 // store cannot be faster than it either (x_blob). BM_BlobRead is the
@@ -60,6 +62,7 @@
 #include "database/FirebirdDatabase.h"
 #include "database/TraceCompressor.h"
 #include "database/TraceInflater.h"
+#include "platform/win/LargeBuffer.h"
 #include "platform/win/MessageBox.h"
 
 #include "bench/support/StoredRecording.h"
@@ -259,18 +262,24 @@ std::size_t ZlibGunzip(const std::string& stream, unsigned char* out, std::size_
 }
 
 // libdeflate over every member of the stream, one after another.
-std::size_t LibdeflateGunzip(libdeflate_decompressor* d, const std::string& stream,
+std::size_t LibdeflateGunzip(libdeflate_decompressor* d, const void* stream, std::size_t size,
                              unsigned char* out, std::size_t room) {
+    const auto* bytes = static_cast<const unsigned char*>(stream);
     std::size_t in = 0, made = 0;
-    while (in < stream.size()) {
+    while (in < size) {
         std::size_t used = 0, written = 0;
-        if (libdeflate_gzip_decompress_ex(d, stream.data() + in, stream.size() - in, out + made,
+        if (libdeflate_gzip_decompress_ex(d, bytes + in, size - in, out + made,
                                           room - made, &used, &written) != LIBDEFLATE_SUCCESS)
             return 0;
         in += used;
         made += written;
     }
     return made;
+}
+
+std::size_t LibdeflateGunzip(libdeflate_decompressor* d, const std::string& stream,
+                             unsigned char* out, std::size_t room) {
+    return LibdeflateGunzip(d, stream.data(), stream.size(), out, room);
 }
 
 Length& LengthOf(int minutes) {
@@ -512,44 +521,79 @@ void BM_LibdeflateDecompress(benchmark::State& state) {
 
 // The file floor of a reopening: the stored stream, kept in a file that
 // stays in the page cache, opened and read whole, and its members
-// decompressed one after another by libdeflate into a new buffer of the
-// recording file's size, whose pages are made ready in one call first (as
-// the reopening makes its own).
-void BM_FileGunzip(benchmark::State& state) {
-    Length& entry = LengthOf(static_cast<int>(state.range(0)));
-    const fs::path file = Space().folder / ("stream-" + std::to_string(state.range(0)) + ".gz");
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << entry.traceStream;
+// decompressed one after another by libdeflate into a buffer of the
+// recording file's size. Both buffers are new each time and laid out as the
+// reopening lays out its own (huge pages, every page made present in one
+// call before it is written), so that neither pays a fault per 4 KiB page.
+class FileFloor {
+public:
+    explicit FileFloor(int minutes)
+        : entry_(LengthOf(minutes)),
+          file_(Space().folder / ("stream-" + std::to_string(minutes) + ".gz")),
+          decompressor_(libdeflate_alloc_decompressor()) {
+        std::ofstream out(file_, std::ios::binary);
+        out << entry_.traceStream;
     }
-    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-    std::size_t made = 0;
-    TimeAnchor(state, "file", [&] {
-        made = 0;
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ~FileFloor() {
+        libdeflate_free_decompressor(decompressor_);
+        std::error_code ignored;
+        fs::remove(file_, ignored);
+    }
+    FileFloor(const FileFloor&) = delete;
+    FileFloor& operator=(const FileFloor&) = delete;
+
+    // One reopening from the file; false when it did not give the recording
+    // file's bytes.
+    bool Run() {
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat status {};
         if (fd < 0 || ::fstat(fd, &status) != 0) {
             if (fd >= 0)
                 ::close(fd);
-            return;
+            return false;
         }
-        std::string stream(static_cast<std::size_t>(status.st_size), '\0');
+        const auto size = static_cast<std::size_t>(status.st_size);
+        const LargeBytes stream(size);
         std::size_t done = 0;
-        while (done < stream.size()) {
-            const ssize_t got = ::read(fd, stream.data() + done, stream.size() - done);
+        while (done < size) {
+            const ssize_t got = ::read(fd, stream.get() + done, size - done);
             if (got <= 0)
                 break;
             done += static_cast<std::size_t>(got);
         }
         ::close(fd);
-        std::unique_ptr<unsigned char[]> samples(new unsigned char[entry.file.size()]);
-        clyrdb::PrepareForWriting(samples.get(), entry.file.size());
-        made = LibdeflateGunzip(decompressor, stream, samples.get(), entry.file.size());
+        const LargeBytes samples(entry_.file.size());
+        const std::size_t made = LibdeflateGunzip(decompressor_, stream.get(), done, samples.get(), entry_.file.size());
         benchmark::DoNotOptimize(samples.get());
-    });
-    libdeflate_free_decompressor(decompressor);
-    fs::remove(file);
-    if (made != entry.file.size())
+        return made == entry_.file.size();
+    }
+
+private:
+    // A new buffer as the program makes a large one, with its pages present.
+    class LargeBytes {
+    public:
+        explicit LargeBytes(std::size_t size) : bytes_(win::AllocateLargeBuffer(std::max<std::size_t>(size, 1))) {
+            clyrdb::PrepareForWriting(bytes_, size);
+        }
+        ~LargeBytes() { win::FreeLargeBuffer(bytes_); }
+        LargeBytes(const LargeBytes&) = delete;
+        LargeBytes& operator=(const LargeBytes&) = delete;
+        unsigned char* get() const { return bytes_; }
+
+    private:
+        unsigned char* bytes_;
+    };
+
+    Length& entry_;
+    fs::path file_;
+    libdeflate_decompressor* decompressor_;
+};
+
+void BM_FileGunzip(benchmark::State& state) {
+    FileFloor floor(static_cast<int>(state.range(0)));
+    bool made = true;
+    TimeAnchor(state, "file", [&] { made = floor.Run() && made; });
+    if (!made)
         state.SkipWithError("the file floor did not decompress the stream");
 }
 
@@ -591,7 +635,6 @@ void BM_OpenTrace(benchmark::State& state) {
             state.SkipWithError("OpenTrace failed");
     }
     const double mean = total / static_cast<double>(state.iterations());
-    SetRatio(state, "x_file", "file", mean);
     SetRatio(state, "x_libdeflate", "libdeflate_d", mean);
     SetRatio(state, "x_inflate", "inflate", mean);
     // Against the database's read and libdeflate's decompression one after
@@ -601,6 +644,41 @@ void BM_OpenTrace(benchmark::State& state) {
     const auto decompress = AnchorSeconds().find({"libdeflate_d", minutes});
     if (read != AnchorSeconds().end() && decompress != AnchorSeconds().end())
         state.counters["x_read_and_decompress"] = mean / (read->second + decompress->second);
+}
+
+// The reopening and its file floor in turns, the order swapped every
+// iteration, so that both meet the same machine: "x_file" is the
+// reopening's time over the floor's within this one run, which drift between
+// cases minutes apart cannot skew. The time reported is the reopening's.
+void BM_OpenTraceBesideFile(benchmark::State& state) {
+    Length& entry = LengthOf(static_cast<int>(state.range(0)));
+    FileFloor floor(static_cast<int>(state.range(0)));
+    double programTotal = 0;
+    double floorTotal = 0;
+    bool floorFirst = true;
+    for (auto _ : state) {
+        double program = 0;
+        double anchor = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = std::chrono::steady_clock::now();
+            if ((turn == 0) == floorFirst) {
+                if (!floor.Run())
+                    state.SkipWithError("the file floor did not decompress the stream");
+                anchor = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            } else {
+                std::unique_ptr<RawDataFile> opened(Space().database->OpenTrace(entry.traceNumber.c_str()));
+                program = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (opened == nullptr || opened->SampleCount() != entry.frames)
+                    state.SkipWithError("OpenTrace failed");
+            }
+        }
+        floorFirst = !floorFirst;
+        state.SetIterationTime(program);
+        programTotal += program;
+        floorTotal += anchor;
+    }
+    state.counters["file_ms"] = benchmark::Counter(floorTotal * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["x_file"] = floorTotal > 0 ? programTotal / floorTotal : 0.0;
 }
 
 void BM_GetPatientListOf10000(benchmark::State& state) {
@@ -648,6 +726,7 @@ BENCHMARK(BM_LibdeflateDecompress)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kM
 BENCHMARK(BM_FileGunzip)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlobRead)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenTrace)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenTraceBesideFile)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_GetPatientListOf10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnswerQueryOf100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

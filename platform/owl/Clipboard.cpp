@@ -177,26 +177,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
         auto block = static_cast<HGLOBAL>(data);
         const std::size_t size = GlobalSize(block);
         const auto* dib = static_cast<const BYTE*>(GlobalLock(block));
-        if (!dib || size < sizeof(BITMAPINFOHEADER)) {
-            GlobalUnlock(block);
-            return nullptr;
-        }
-        BITMAPINFOHEADER header;
-        std::memcpy(&header, dib, sizeof header);
-        std::size_t table = static_cast<std::size_t>(DibColorCount(header)) * 4;
-        if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof header) {
-            table += 12;
-        }
-        // Only a DIB whose pixel bits fit in the block is accepted.
-        const std::size_t rows = static_cast<std::size_t>(header.biHeight < 0 ? -static_cast<std::int64_t>(header.biHeight) : header.biHeight);
-        const std::size_t bitsSize = header.biCompression == BI_RGB || header.biCompression == BI_BITFIELDS
-                                         ? DibRowBytes(header.biWidth, header.biBitCount) * rows
-                                         : header.biSizeImage;
-        QImage image;
-        if (header.biSize >= sizeof header && header.biSize + table + bitsSize <= size) {
-            image = DibToImage(reinterpret_cast<const BITMAPINFO*>(dib), dib + header.biSize + table,
-                               DIB_RGB_COLORS, DefaultPaletteEntries());
-        }
+        const QImage image = PackedDibToImage(dib, dib ? size : 0);
         GlobalUnlock(block);
         if (image.isNull()) {
             return nullptr;

@@ -4,8 +4,10 @@
 // 4- and 8-bit run-length compression.
 
 #include "platform/owl/GdiPrivate.h"
+#include "platform/win/DibLimits.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace OWL::detail {
@@ -177,13 +179,6 @@ bool DecodeRle(const DibFormat& f, const BYTE* data, std::size_t size, std::vect
 
 } // namespace
 
-int DibColorCount(const BITMAPINFOHEADER& header) {
-    if (header.biClrUsed) {
-        return static_cast<int>(header.biClrUsed);
-    }
-    return header.biBitCount <= 8 ? (1 << header.biBitCount) : 0;
-}
-
 QImage DibToImage(const BITMAPINFO* info, const void* bits, UINT usage,
                   const std::vector<PALETTEENTRY>& palette, UINT startScan, UINT scanLines) {
     DibFormat f;
@@ -192,6 +187,9 @@ QImage DibToImage(const BITMAPINFO* info, const void* bits, UINT usage,
     }
     const std::vector<QRgb> table = f.bitCount <= 8 ? ColorTable(f, usage, palette) : std::vector<QRgb>{};
     QImage image(f.width, f.height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return {}; // more pixels than memory holds
+    }
     image.fill(Qt::black);
     const auto* data = static_cast<const BYTE*>(bits);
 
@@ -248,6 +246,37 @@ QImage DibToImage(const BITMAPINFO* info, const void* bits, UINT usage,
         }
     }
     return image;
+}
+
+QImage PackedDibToImage(const BYTE* dib, std::size_t size) {
+    BITMAPINFOHEADER header;
+    if (!dib || size < sizeof header) {
+        return {};
+    }
+    std::memcpy(&header, dib, sizeof header);
+    if (header.biSize < sizeof header || header.biWidth <= 0 || header.biBitCount == 0) {
+        return {};
+    }
+    // The colour table: the entries the header counts, then (after a header
+    // without room for them) the three bit-field masks.
+    std::uint64_t table = header.biClrUsed ? std::uint64_t{header.biClrUsed} * 4
+                                           : (header.biBitCount <= 8 ? (std::uint64_t{1} << header.biBitCount) * 4 : 0);
+    if (header.biCompression == BI_BITFIELDS && header.biSize < 52) {
+        table += 12;
+    }
+    const std::uint64_t rows = header.biHeight < 0 ? -static_cast<std::int64_t>(header.biHeight) : header.biHeight;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header.biWidth) * rows;
+    if (pixels * 4 > kMaxDibBytes) {
+        return {}; // a few bytes of runs could otherwise ask for gigabytes
+    }
+    // Only a DIB whose pixel bits fit in the block is read.
+    const std::uint64_t bitsSize = header.biCompression == BI_RGB || header.biCompression == BI_BITFIELDS
+                                       ? DibRowBytes64(header.biWidth, header.biBitCount) * rows
+                                       : header.biSizeImage;
+    if (std::uint64_t{header.biSize} + table + bitsSize > size) {
+        return {};
+    }
+    return DibToImage(reinterpret_cast<const BITMAPINFO*>(dib), dib + header.biSize + table, DIB_RGB_COLORS, {});
 }
 
 namespace {

@@ -394,12 +394,14 @@ const std::vector<PALETTEENTRY>& DefaultPaletteEntries();
 QImage DibToImage(const BITMAPINFO* info, const void* bits, UINT usage,
                   const std::vector<PALETTEENTRY>& palette, UINT startScan = 0,
                   UINT scanLines = 0);
+// A packed DIB block from outside (the clipboard): header, colour table and
+// bits in `size` bytes, as an image; null when the block is not a DIB this
+// layer reads, its bits do not fit in it, or its image would take more than
+// kMaxDibBytes (DibLimits.h).
+QImage PackedDibToImage(const BYTE* dib, std::size_t size);
 // Writes rows of an image into DIB bits in the format `info` asks for,
 // completing the header and colour table. Returns the rows written.
 int ImageToDib(const QImage& image, int bitsPixelOfSource, UINT start, UINT lines, void* bits,
                BITMAPINFO* info);
-// Bytes the colour table of `header` takes (0 for no table), and the
-// number of entries.
-int DibColorCount(const BITMAPINFOHEADER& header);
 
 } // namespace OWL::detail

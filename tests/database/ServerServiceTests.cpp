@@ -2,6 +2,7 @@
 // round trips, failed and cancelled jobs, repair, drop, attached users and
 // the engine version.
 
+#include "database/EngineVersion.h"
 #include "tests/database/DatabaseContents.h"
 #include "tests/database/DatabaseFixture.h"
 
@@ -287,6 +288,8 @@ TEST(EngineVersion, VersionTextsGiveMajorAndMinor) {
         {"LI-V4.2", 4, 2},   // no second "."
         {"LI-Vx.y.z", 0, 0}, // no digits
         {"LI-V4", 0, 0},     // no "." at all
+        {"LI-V99999999999.7", 0, 7}, // digits past any version (and past an int)
+        {"LI-V3.2147483648", 3, 0},
         {"LI-", 0, 0},
         {"", 0, 0},
     };

@@ -14,7 +14,15 @@
 //                                  and the EMG averages zeroed
 //   BM_BareRMSPass/<minutes>       one ring of squared deviations and a
 //                                  running sum per channel, the root written
-//                                  back in place, nothing else
+//                                  back in place, nothing else: the plain
+//                                  loop at its fastest (the channel count
+//                                  fixed, sums and baselines in local
+//                                  arrays of an even count of lanes, the
+//                                  mean taken with one reciprocal a frame,
+//                                  not a division a sample, roots without
+//                                  errno (-fno-math-errno), so that the
+//                                  compiler does two channels at a time;
+//                                  no tail of shrinking windows)
 //   BM_RMSTraceCopy                the share of the copy in the next: the
 //                                  16-bit copy of the 10-minute recording
 //                                  (fresh buffer, statistics)
@@ -31,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -45,6 +54,8 @@ namespace {
 
 constexpr unsigned short kRate = 4000;
 constexpr int kTimeConstant = 100;
+// The three jaw channels and eight EMG channels.
+constexpr unsigned kChannels = 11;
 
 // A 4 kHz chewing recording with EMG of `minutes`, made once per length:
 // the recording document and a pristine copy of its samples.
@@ -115,45 +126,70 @@ void BM_RMSTraceStatistics(benchmark::State& state) {
 }
 BENCHMARK(BM_RMSTraceStatistics)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// The moving RMS of kChannels interleaved channels in place, each output
+// frame written once the frame `lag` after it has entered the window.
+// `ring` holds `window` frames of kLanes squares, zero at the start. The
+// channels are laid out as kLanes plain lanes (the last one idle), an even
+// count, so that the compiler does every step two channels at a time.
+constexpr unsigned kLanes = kChannels + 1;
+
+void BareRMSPass(unsigned short* words, unsigned frames, unsigned window, const double* baselineOf,
+                 double* __restrict ring) {
+    alignas(16) double baseline[kLanes] = {};
+    alignas(16) double sum[kLanes] = {};
+    for (unsigned i = 0; i < kChannels; ++i)
+        baseline[i] = baselineOf[i];
+    const unsigned lag = window / 2 + 1;
+    unsigned slot = 0;
+    double weight = 1.0;
+    for (unsigned s = 0; s < frames; ++s) {
+        if (s < window)
+            weight = 1.0 / (s + 1);
+        double* __restrict squares = ring + static_cast<std::size_t>(slot) * kLanes;
+        const unsigned short* in = words + static_cast<std::size_t>(s) * kChannels;
+        alignas(16) double value[kLanes] = {};
+        for (unsigned i = 0; i < kChannels; ++i)
+            value[i] = in[i];
+        for (unsigned i = 0; i < kLanes; ++i) {
+            const double d = value[i] - baseline[i];
+            const double entering = d * d;
+            sum[i] += entering - squares[i];
+            squares[i] = entering;
+        }
+        if (s >= lag) {
+            alignas(16) double root[kLanes];
+            for (unsigned i = 0; i < kLanes; ++i)
+                root[i] = std::sqrt(std::max(sum[i], 0.0) * weight) + 0.5;
+            unsigned short* out = words + static_cast<std::size_t>(s - lag) * kChannels;
+            for (unsigned i = 0; i < kChannels; ++i)
+                out[i] = static_cast<unsigned short>(root[i]);
+        }
+        slot = slot + 1 == window ? 0 : slot + 1;
+    }
+}
+
 void BM_BareRMSPass(benchmark::State& state) {
     RMSInput& input = InputOf(static_cast<int>(state.range(0)));
     RawDataFile& data = *input.document->GetData();
     const unsigned frames = data.SampleCount();
-    const unsigned channels = data.NumberOfChannels();
+    if (data.NumberOfChannels() != kChannels) {
+        state.SkipWithError("the recording is not of 11 channels");
+        return;
+    }
     const unsigned window = static_cast<unsigned>(
         TEMG_RMSDocument::WindowLength(data.SampleRate(), kTimeConstant, frames));
-    const unsigned lag = window / 2 + 1;
-    std::vector<double> ring(static_cast<std::size_t>(window) * channels);
-    std::vector<double> sum(channels);
-    std::vector<double> baseline(channels);
+    std::vector<double> ring(static_cast<std::size_t>(window) * kLanes);
+    double baseline[kChannels];
     for (auto _ : state) {
         state.PauseTiming();
         Restore(data, input.samples);
-        for (unsigned i = 0; i < channels; ++i) {
+        for (unsigned i = 0; i < kChannels; ++i) {
             baseline[i] = data.GetAverage(data.GetChannelNumber(static_cast<int>(i)));
         }
         std::fill(ring.begin(), ring.end(), 0.0);
-        std::fill(sum.begin(), sum.end(), 0.0);
         auto* words = static_cast<unsigned short*>(data.LockDataBuffer());
         state.ResumeTiming();
-        unsigned slot = 0;
-        for (unsigned s = 0; s < frames; ++s) {
-            const unsigned count = std::min(s + 1, window);
-            double* squares = ring.data() + static_cast<std::size_t>(slot) * channels;
-            unsigned short* in = words + static_cast<std::size_t>(s) * channels;
-            unsigned short* out =
-                s >= lag ? in - static_cast<std::size_t>(lag) * channels : nullptr;
-            for (unsigned i = 0; i < channels; ++i) {
-                const double d = in[i] - baseline[i];
-                sum[i] += d * d - squares[i];
-                squares[i] = d * d;
-                if (out) {
-                    out[i] =
-                        static_cast<unsigned short>(std::sqrt(std::max(sum[i], 0.0) / count) + 0.5);
-                }
-            }
-            slot = slot + 1 == window ? 0 : slot + 1;
-        }
+        BareRMSPass(words, frames, window, baseline, ring.data());
         benchmark::ClobberMemory();
         state.PauseTiming();
         data.UnlockDataBuffer();
@@ -161,7 +197,7 @@ void BM_BareRMSPass(benchmark::State& state) {
     }
     Restore(data, input.samples);
     state.counters["frames"] = frames;
-    state.counters["channels"] = channels;
+    state.counters["channels"] = kChannels;
 }
 BENCHMARK(BM_BareRMSPass)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 

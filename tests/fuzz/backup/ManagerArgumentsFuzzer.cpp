@@ -6,8 +6,8 @@
 
 #include "backup/manager/ManagerArguments.h"
 #include "backup/shared/BackupSchedule.h"
+#include "tests/fuzz/backup/ArgumentLines.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,14 +27,7 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> arguments{"CalyraBackupManager"};
-    std::size_t start = 0;
-    while (start <= input.size() && arguments.size() < 16) {
-        const std::size_t end = std::min(input.find('\n', start), input.size());
-        const std::string line = input.substr(start, end - start);
-        arguments.push_back(line.substr(0, line.find('\0')));
-        start = end + 1;
-    }
+    const std::vector<std::string> arguments = fuzzargs::ArgumentLines("CalyraBackupManager", input);
     std::vector<const char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,76 @@ TEST(ClipboardTest, TextAndPicturesGoThroughTheClipboard) {
     EXPECT_EQ(bits[3], 255); // blue pixel's blue byte
     GlobalUnlock(dibBlock);
     clipboard.CloseClipboard();
+}
+
+// A packed DIB block as another program puts it on the clipboard: header,
+// colour table or masks, bits.
+struct DibBlockCase {
+    const char* name;
+    LONG width;
+    LONG height;
+    WORD bitCount;
+    DWORD compression;
+    std::vector<DWORD> table; // colour entries, or the three masks
+    std::vector<BYTE> bits;
+    bool accepted;
+    std::vector<QRgb> topRow; // the picture's top row when accepted
+};
+
+HGLOBAL DibBlock(const DibBlockCase& c) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = c.width;
+    header.biHeight = c.height;
+    header.biPlanes = 1;
+    header.biBitCount = c.bitCount;
+    header.biCompression = c.compression;
+    header.biSizeImage = static_cast<DWORD>(c.bits.size());
+    header.biClrUsed = c.compression == BI_BITFIELDS ? 0 : static_cast<DWORD>(c.table.size());
+    const std::size_t tableBytes = c.table.size() * 4;
+    HGLOBAL block = GlobalAlloc(GHND, sizeof header + tableBytes + c.bits.size());
+    auto* bytes = static_cast<BYTE*>(GlobalLock(block));
+    std::memcpy(bytes, &header, sizeof header);
+    std::memcpy(bytes + sizeof header, c.table.data(), tableBytes);
+    std::memcpy(bytes + sizeof header + tableBytes, c.bits.data(), c.bits.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+TEST(ClipboardTest, PackedDibsAreReadOnlyWithinTheirBlockAndSize) {
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    const DibBlockCase cases[] = {
+        // Bottom row two reds, top row blue then red; end of bitmap.
+        {"run-length 8", 2, 2, 8, BI_RLE8, {0x00FF0000, 0x000000FF}, {2, 0, 0, 0, 1, 1, 1, 0, 0, 1}, true, {blue, red}},
+        {"run-length 4", 3, 1, 4, BI_RLE4, {0x00FF0000, 0x000000FF}, {3, 0x01, 0, 1}, true, {red, blue, red}},
+        {"bit fields 565", 1, 1, 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {0x00, 0xF8, 0, 0}, true, {red}},
+        // Masks that the block does not hold.
+        {"bit fields cut short", 1, 1, 16, BI_BITFIELDS, {}, {0x00, 0xF8, 0, 0}, false, {}},
+        // Ten bytes of runs for 72 million pixels (288 MB).
+        {"runs for a huge picture", 9000, 8000, 8, BI_RLE8, {0x00FF0000}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, false, {}},
+        {"pixels past the block", 4, 4, 24, BI_RGB, {}, std::vector<BYTE>(47, 0), false, {}},
+    };
+    for (const DibBlockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        ASSERT_TRUE(::EmptyClipboard());
+        QGuiApplication::clipboard()->clear();
+        HGLOBAL block = DibBlock(c);
+        const HANDLE taken = ::SetClipboardData(CF_DIB, block);
+        ::CloseClipboard();
+        if (!c.accepted) {
+            EXPECT_EQ(taken, nullptr);
+            EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+            GlobalFree(block);
+            continue;
+        }
+        ASSERT_EQ(taken, block); // the clipboard owns it now
+        const QImage image = QGuiApplication::clipboard()->image();
+        ASSERT_EQ(image.size(), QSize(c.width, c.height));
+        for (int x = 0; x < c.width; ++x)
+            EXPECT_EQ(image.pixel(x, 0) & 0xFFFFFF, c.topRow[static_cast<std::size_t>(x)] & 0xFFFFFF) << x;
+    }
 }
 
 } // namespace
