@@ -18,16 +18,20 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* BackupErrorCaption = "Database Backup Error";
+// The name a backup is written under beside its file until it is complete.
+constexpr const char* PartialBackupSuffix = ".partial";
 constexpr const char* CreationErrorCaption = "Database Creation Error";
 
 bool HasHandle(const IBPP::Database& db) {
@@ -172,29 +176,67 @@ bool ReplaceWithRestored(const std::string& restored, const std::string& databas
     return !code;
 }
 
-// The schema versions a patient database can have: the current 3.2 and
-// those the upgrade chain converts from.
-bool PatientDatabaseVersion(int major, int minor) {
-    switch (major * 10 + minor) {
+// The tables of a patient database of the schema version `version`
+// (major * 10 + minor): those of every version since 1.0, the RMS tables
+// that 2.0 added and the report tables of 3.0. None for a version the
+// program neither opens nor converts.
+std::vector<std::string> PatientTables(int version) {
+    static const char* const sinceFirst[] = {
+        "ACP",        "ANALYSIS",   "CHEWCYCLE",  "CHEWNUMERIC", "CHEWSUMMARY", "EGNCHANNEL",
+        "EGNMARKER",  "EGNSUMMARY", "EMGCHANNEL", "EMGMARKER",   "EMGSUMMARY",  "IMAGE",
+        "JVACHANNEL", "JVAMARKER",  "JVAMASK",    "JVASUMMARY",  "PATIENT",     "SENTTRACES",
+        "TRACE",      "VERSION",    "XYRESTSUMMARY", "XYSUMMARY"};
+    static const char* const sinceRms[] = {"RMSNUMERIC", "RMSSUMMARY"};
+    static const char* const sinceReports[] = {"REPORT", "REPORT_REQUEST"};
+    switch (version) {
     case 10:
     case 11:
     case 20:
     case 30:
     case 31:
     case 32:
-        return true;
+        break;
     default:
-        return false;
+        return {};
     }
+    std::vector<std::string> tables(std::begin(sinceFirst), std::end(sinceFirst));
+    if (version >= 20)
+        tables.insert(tables.end(), std::begin(sinceRms), std::end(sinceRms));
+    if (version >= 30)
+        tables.insert(tables.end(), std::begin(sinceReports), std::end(sinceReports));
+    return tables;
+}
+
+// The tables of `wanted` that the attached database lacks, separated by ", ".
+std::string MissingTables(const IBPP::Database& db, const std::vector<std::string>& wanted) {
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    std::string missing;
+    for (const std::string& table : wanted) {
+        st->Prepare("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = ? "
+                    "and coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null");
+        st->Set(1, table);
+        st->Execute();
+        int64_t count = 0;
+        if (st->Fetch())
+            st->Get(1, count);
+        st->Close();
+        if (count == 0)
+            missing += (missing.empty() ? "" : ", ") + table;
+    }
+    tr->Commit();
+    return missing;
 }
 
 // Why the restored file `restored` cannot take the database's place, or
 // nothing when it is a patient database of a version the program opens or
-// converts. The file is attached with the restore's login, read and
-// detached.
+// converts, with every table of that version. The file is attached with
+// the restore's login, read and detached.
 std::optional<std::string> RestoredDatabaseRefusal(const ServiceLogin& login, const std::string& restored) {
     int major = 0;
     int minor = 0;
+    std::string missing;
     try {
         const bool embedded = login.server.empty();
         IBPP::Database db = IBPP::DatabaseFactory(login.server, restored,
@@ -216,20 +258,57 @@ std::optional<std::string> RestoredDatabaseRefusal(const ServiceLogin& login, co
             minor = foundMinor;
             tr->Commit();
         }
+        const std::vector<std::string> tables = PatientTables(major * 10 + minor);
+        if (!tables.empty())
+            missing = MissingTables(db, tables);
         db->Disconnect();
     } catch (const IBPP::Exception& e) {
         return std::string("it is not a patient database (") + e.ErrorMessage() + ")";
     }
-    if (!PatientDatabaseVersion(major, minor))
+    if (PatientTables(major * 10 + minor).empty())
         return clyrdb::FormatText("it holds a database of version %d.%d, which Calyra cannot open", major, minor);
+    if (!missing.empty())
+        return clyrdb::FormatText("it is not a patient database of version %d.%d (it lacks the tables %s)", major,
+                                  minor, missing.c_str());
     return std::nullopt;
 }
 
 // Leading decimal digits of `text` from `begin` up to `end`, 0 when none.
 } // namespace
 
-bool BackupTargetRefusal(const std::string& target, const std::string& database) {
-    return IBPP::SameDatabaseFile(target, database) || IBPP::DatabaseFileInUse(target);
+std::optional<std::string> BackupTargetRefusal(const std::string& target, const std::string& database) {
+    if (IBPP::SameDatabaseFile(target, database))
+        return "that file is the patient database itself";
+    switch (IBPP::ContentOfFile(target)) {
+    case IBPP::FileContent::Database:
+        return "that file is a database, which the backup would destroy";
+    case IBPP::FileContent::Unreadable:
+        return "that file cannot be read to make sure that it is no database";
+    case IBPP::FileContent::Missing:
+    case IBPP::FileContent::Other:
+        break;
+    }
+    // A database that is being made has no header page yet.
+    if (IBPP::DatabaseFileInUse(target))
+        return "that file is a database, which the backup would destroy";
+    return std::nullopt;
+}
+
+bool CheckBackupTarget(const IBPP::Database& db, const std::string& file) {
+    if (!HasHandle(db))
+        return true;
+    const ServiceLogin login = LoginOf(db);
+    // A server of another computer writes files this program cannot see.
+    if (!ServerOnThisComputer(login.server))
+        return true;
+    std::optional<std::string> refusal = BackupTargetRefusal(file, login.file);
+    if (!refusal)
+        refusal = BackupTargetRefusal(file + PartialBackupSuffix, login.file);
+    if (!refusal)
+        return true;
+    ShowBackupError(clyrdb::FormatText("The backup cannot be written to %s: %s. Choose another file for the backup.",
+                                       file.c_str(), refusal->c_str()));
+    return false;
 }
 
 bool FirebirdDatabase::BringOnline(IBPP::Service& service, const std::string& file,
@@ -269,17 +348,11 @@ bool FirebirdDatabase::Backup(std::string file, void (*progress)(const char*), S
     // name of its own that takes the backup's name once the backup is
     // complete.
     const bool local = ServerOnThisComputer(login.server);
-    const std::string target = local ? file + ".partial" : file;
-    // A backup written over the database, or over any database that is
-    // open, would replace it with a backup stream: refused by the files'
-    // identity, whatever names lead to them.
-    if (local && (BackupTargetRefusal(file, login.file) || BackupTargetRefusal(target, login.file))) {
-        ShowBackupError(clyrdb::FormatText(
-            "The backup cannot be written to %s: that file is the database itself or another database "
-            "that is open. Choose another file for the backup.",
-            file.c_str()));
+    const std::string target = local ? file + PartialBackupSuffix : file;
+    // A backup written over the database, or over any other database,
+    // would replace it with a backup stream.
+    if (!CheckBackupTarget(db, file))
         return false;
-    }
     bool complete = false;
     try {
         IBPP::Service service = ConnectService(login);

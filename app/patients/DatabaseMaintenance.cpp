@@ -7,6 +7,7 @@
 #include "app/patients/ServiceProgress.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramStrings.h"
+#include "database/BackupTarget.h"
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/owl/Frame.h"
@@ -87,6 +88,10 @@ bool CALYRAApp::BackupDatabase(const std::string& file) {
         ShowMaintenanceBox(kNoDatabaseToBackUp, IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
         return false;
     }
+    // A file that no backup may replace (the database itself, another
+    // database) is refused before the user is asked whether to replace it.
+    if (!CheckBackupTarget(Database->GetDatabase(), file))
+        return false;
     if (FileExists(file)) {
         MessageBeep(MB_ICONQUESTION);
         const std::string question = clyrdb::FormatText(LoadString(IDS_REPLACE_BACKUP_FILE).c_str(), file.c_str());

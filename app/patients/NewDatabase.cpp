@@ -1,6 +1,7 @@
 #include "app/patients/NewDatabase.h"
 
 #include "app/patients/DatabaseConfig.h"
+#include "platform/ibpp/Environment.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,21 +56,9 @@ std::string LinkDatabaseFileAside(const std::string& path, const char* kind) {
 std::string DatabaseCreationName(const std::string& path) { return path + ".creating"; }
 
 bool LooksLikeDatabaseFile(const std::string& path) {
-    // The engine's smallest page is 1024 bytes; the first page is the
-    // header page, whose first byte is its page type 1.
-    constexpr std::uintmax_t kSmallestPage = 1024;
-    constexpr unsigned char kHeaderPageType = 1;
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error || size < kSmallestPage)
-        return false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return true; // cannot be looked at: not known to be something else
-    unsigned char type = 0;
-    const bool read1 = read(fd, &type, 1) == 1;
-    close(fd);
-    return read1 && type == kHeaderPageType;
+    // A file that cannot be looked at is not known to be something else.
+    const IBPP::FileContent content = IBPP::ContentOfFile(path);
+    return content == IBPP::FileContent::Database || content == IBPP::FileContent::Unreadable;
 }
 
 std::string NewDatabaseFile(const std::string& entered) {

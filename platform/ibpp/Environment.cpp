@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -742,6 +743,43 @@ bool SameDatabaseFile(const std::string& a, const std::string& b) {
         return false;
     }
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+FileContent ContentOfFile(const std::string& path) {
+    // The first page of a database file is its header page: the page type
+    // 1, then at byte 16 the page size and at byte 18 the on-disk structure
+    // version (the engine's flag 0x8000 with the major version, 12 for this
+    // engine), both in the machine's byte order.
+    constexpr unsigned char kHeaderPageType = 1;
+    constexpr std::size_t kPageSizeAt = 16;
+    constexpr std::size_t kStructureAt = 18;
+    constexpr std::uint16_t kMajorBits = 0x7FFF; // below the engine's flag
+    struct stat file {};
+    if (path.empty() || stat(path.c_str(), &file) != 0) {
+        return errno == EACCES ? FileContent::Unreadable : FileContent::Missing;
+    }
+    if (!S_ISREG(file.st_mode)) {
+        return FileContent::Other; // never opened: a pipe or a device could block or answer
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? FileContent::Missing : FileContent::Unreadable;
+    }
+    unsigned char header[kStructureAt + 2] = {};
+    const bool whole = read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+    close(fd);
+    if (!whole || header[0] != kHeaderPageType) {
+        return FileContent::Other;
+    }
+    std::uint16_t pageSize = 0;
+    std::uint16_t structure = 0;
+    std::memcpy(&pageSize, header + kPageSizeAt, sizeof pageSize);
+    std::memcpy(&structure, header + kStructureAt, sizeof structure);
+    const bool knownPageSize = pageSize >= 1024 && pageSize <= 32768 && (pageSize & (pageSize - 1)) == 0;
+    const int major = structure & kMajorBits;
+    // The versions of the engine and of its forebears, 8 to 13.
+    const bool knownStructure = major >= 8 && major <= 13;
+    return knownPageSize && knownStructure ? FileContent::Database : FileContent::Other;
 }
 
 void LeaveEndSignalsToProgram() { EndSignalsArePrograms.store(true); }

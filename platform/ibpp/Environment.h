@@ -80,6 +80,15 @@ CLY_EXPORT bool DatabaseFileOpenByAnotherUser(const std::string& path);
 // inode), whatever the names: hard links, symbolic links, "./" and "..".
 CLY_EXPORT bool SameDatabaseFile(const std::string& a, const std::string& b);
 
+// What the file at `path` (a link followed) holds, by its first page.
+enum class FileContent {
+    Missing,    // no file there
+    Database,   // a database of the engine: its header page says so, whoever has it open
+    Other,      // anything else: a backup, a text, an empty file, a folder
+    Unreadable, // there, but this user cannot read it
+};
+CLY_EXPORT FileContent ContentOfFile(const std::string& path);
+
 // The program ends itself on SIGTERM, SIGINT and SIGHUP (its own handlers,
 // installed before the first attachment). The client library catches
 // SIGTERM and SIGINT too and would shut every connection down at once, under

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -168,7 +170,7 @@ TEST_F(ServerServiceTest, BackupIntoAMissingFolderFailsWithItsBox) {
     EXPECT_FALSE(fs::exists(nowhere.parent_path()));
 }
 
-TEST_F(ServerServiceTest, ABackupOverTheDatabaseItselfOrAnotherOpenDatabaseIsRefused) {
+TEST_F(ServerServiceTest, ABackupOverTheDatabaseItselfOrAnyOtherDatabaseIsRefused) {
     // Other names of the database file: a hard link, a symbolic link, a
     // "./" path and the name itself.
     const fs::path hard = folder->Path() / "hard.fbk";
@@ -176,57 +178,106 @@ TEST_F(ServerServiceTest, ABackupOverTheDatabaseItselfOrAnotherOpenDatabaseIsRef
     const fs::path soft = folder->Path() / "soft.fbk";
     fs::create_symlink(path, soft);
     const std::string dotted = (path.parent_path() / "." / path.filename()).string();
-    // Another database that is open now.
+    // Another database that is open now, and one that nobody has open.
     const fs::path otherPath = folder->Path() / "other.fdb";
     fs::copy_file(path, otherPath);
     FirebirdDatabase other("", otherPath.string(), User, Password, Charset);
     other.Connect();
     const std::string otherBefore = ContentsOf(other);
-    for (const std::string& target : {path.string(), hard.string(), soft.string(), dotted, otherPath.string()}) {
-        SCOPED_TRACE(target);
+    const fs::path closedPath = folder->Path() / "closed.fdb";
+    fs::copy_file(path, closedPath);
+    const std::string closedBytes = FileBytes(closedPath);
+    // A database whose file is named like a backup is a database all the
+    // same, and so is one that is still being written beside the name.
+    const fs::path named = folder->Path() / "named.fbk";
+    fs::copy_file(path, named);
+    const fs::path beside = folder->Path() / "beside.fbk";
+    fs::copy_file(path, beside.string() + ".partial");
+    const struct {
+        std::string target;
+        const char* why;
+    } cases[] = {
+        {path.string(), "that file is the patient database itself"},
+        {hard.string(), "that file is the patient database itself"},
+        {soft.string(), "that file is the patient database itself"},
+        {dotted, "that file is the patient database itself"},
+        {otherPath.string(), "that file is a database, which the backup would destroy"},
+        {closedPath.string(), "that file is a database, which the backup would destroy"},
+        {named.string(), "that file is a database, which the backup would destroy"},
+        {beside.string(), "that file is a database, which the backup would destroy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
         boxes->Clear();
-        EXPECT_FALSE(database->Backup(target, RecordPhase));
+        EXPECT_FALSE(database->Backup(c.target, RecordPhase));
         ASSERT_EQ(boxes->Boxes().size(), 1u);
         EXPECT_EQ(boxes->Boxes()[0].caption, "Database Backup Error");
-        EXPECT_NE(boxes->Boxes()[0].text.find("is the database itself or another database that is open"),
-                  std::string::npos);
+        EXPECT_EQ(boxes->Boxes()[0].text, "The backup cannot be written to " + c.target + ": " + c.why +
+                                              ". Choose another file for the backup.");
     }
-    // Both databases are whole, still open, and take writes.
+    // Every database is whole; the open ones are still open and take writes.
     EXPECT_EQ(ContentsOf(*database), before);
     EXPECT_EQ(ContentsOf(other), otherBefore);
+    EXPECT_EQ(FileBytes(closedPath), closedBytes);
     AddPatientsWithTraces(*database, 1, 1);
     EXPECT_EQ(ContentsAfterReconnect(), ContentsOf(*database));
     EXPECT_TRUE(fs::is_symlink(soft));
-    // A database file that nobody has open is not one: a backup may
-    // replace an old copy of a database.
-    other.Disconnect();
-    EXPECT_TRUE(database->Backup(otherPath.string(), RecordPhase));
+    // An older backup, or any file that is no database, may be replaced.
+    boxes->Clear();
+    ASSERT_TRUE(database->Backup(backup.string(), RecordPhase));
+    EXPECT_TRUE(database->Backup(backup.string(), RecordPhase));
+    std::ofstream(folder->Path() / "notes.txt") << "\x01 a text that starts like a database page";
+    EXPECT_TRUE(database->Backup((folder->Path() / "notes.txt").string(), RecordPhase));
+    EXPECT_EQ(boxes->Count(), 0u);
+}
+
+TEST_F(ServerServiceTest, ABackupOverAFileThatCannotBeReadIsRefused) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the administrator reads every file";
+    const fs::path locked = folder->Path() / "locked.fbk";
+    std::ofstream(locked) << "whatever it is";
+    fs::permissions(locked, fs::perms::owner_write);
+    EXPECT_FALSE(database->Backup(locked.string(), RecordPhase));
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_NE(boxes->Boxes()[0].text.find("that file cannot be read to make sure that it is no database"),
+              std::string::npos);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(FileBytes(locked), "whatever it is");
+}
+
+// A backup, named `name`.fbk in `folder`, of a database made from the
+// file `from` (an empty new database when empty) by the statements `sql`,
+// each committed on its own.
+fs::path BackupOfMadeDatabase(const fs::path& folder, const char* name, const fs::path& from,
+                              const std::vector<std::string>& sql) {
+    const fs::path file = folder / (std::string(name) + ".fdb");
+    IBPP::Database db = IBPP::DatabaseFactory("", file.string(), User, "", "", "NONE", "PAGE_SIZE 4096");
+    if (from.empty()) {
+        db->Create(3);
+    } else {
+        fs::copy_file(from, file);
+    }
+    db->Connect();
+    for (const std::string& statement : sql) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::StatementFactory(db, tr)->ExecuteImmediate(statement);
+        tr->Commit();
+    }
+    db->Disconnect();
+    const fs::path backupFile = folder / (std::string(name) + ".fbk");
+    FirebirdDatabase other("", file.string(), User, Password, Charset);
+    try {
+        other.Connect();
+    } catch (const FBException&) {
+        // Not a patient database of this version: attached all the same.
+    }
+    EXPECT_TRUE(other.Backup(backupFile.string(), nullptr));
+    return backupFile;
 }
 
 TEST_F(ServerServiceTest, ARestoreOfSomethingElseThanAPatientDatabaseLeavesTheDatabaseAsItWas) {
-    // A backup of a database without the patient schema (the security
-    // database's backup was one), and one of an unknown version.
-    const fs::path bare = folder->Path() / "bare.fdb";
-    fs::copy_file(BareTemplate(), bare);
-    {
-        IBPP::Database db = IBPP::DatabaseFactory("", bare.string(), User, "", "", "NONE");
-        db->Connect();
-        IBPP::Transaction tr = IBPP::TransactionFactory(db);
-        tr->Start();
-        IBPP::StatementFactory(db, tr)->ExecuteImmediate("drop table VERSION");
-        tr->Commit();
-        db->Disconnect();
-    }
-    const fs::path bareBackup = folder->Path() / "bare.fbk";
-    {
-        FirebirdDatabase other("", bare.string(), User, Password, Charset);
-        try {
-            other.Connect();
-        } catch (const FBException&) {
-            // Not a patient database: attached all the same.
-        }
-        ASSERT_TRUE(other.Backup(bareBackup.string(), nullptr));
-    }
+    const fs::path bare = BareTemplate(); // the base tables, without the report tables
     ASSERT_TRUE(database->Backup(backup.string(), nullptr));
     Execute("update VERSION set VERSIONMAJOR = 2, VERSIONMINOR = 1");
     const fs::path oddBackup = folder->Path() / "odd.fbk";
@@ -235,9 +286,26 @@ TEST_F(ServerServiceTest, ARestoreOfSomethingElseThanAPatientDatabaseLeavesTheDa
 
     const struct {
         fs::path file;
-        const char* why;
+        std::string why;
     } cases[] = {
-        {bareBackup, "it is not a patient database"},
+        // Without a version table (the security database's backup was one).
+        {BackupOfMadeDatabase(folder->Path(), "unversioned", bare, {"drop table VERSION"}),
+         "it is not a patient database ("},
+        // A version row 3.2 and no other table.
+        {BackupOfMadeDatabase(folder->Path(), "version-only", {},
+                              {"create table VERSION (VERSIONMAJOR integer, VERSIONMINOR integer)",
+                               "insert into VERSION values (3, 2)"}),
+         "it is not a patient database of version 3.2 (it lacks the tables ACP, ANALYSIS, CHEWCYCLE, "
+         "CHEWNUMERIC, CHEWSUMMARY, EGNCHANNEL, EGNMARKER, EGNSUMMARY, EMGCHANNEL, EMGMARKER, EMGSUMMARY, IMAGE, "
+         "JVACHANNEL, JVAMARKER, JVAMASK, JVASUMMARY, PATIENT, SENTTRACES, TRACE, XYRESTSUMMARY, XYSUMMARY, "
+         "RMSNUMERIC, RMSSUMMARY, REPORT, REPORT_REQUEST)"},
+        // Each version's own tables: 3.2 has the report tables, 2.0 the
+        // RMS tables.
+        {BackupOfMadeDatabase(folder->Path(), "no-reports", bare, {"insert into VERSION values (3, 2)"}),
+         "it is not a patient database of version 3.2 (it lacks the tables REPORT, REPORT_REQUEST)"},
+        {BackupOfMadeDatabase(folder->Path(), "no-rms", bare,
+                              {"drop table RMSNUMERIC", "insert into VERSION values (2, 0)"}),
+         "it is not a patient database of version 2.0 (it lacks the tables RMSNUMERIC)"},
         {oddBackup, "it holds a database of version 2.1"},
     };
     for (const auto& c : cases) {
@@ -250,6 +318,12 @@ TEST_F(ServerServiceTest, ARestoreOfSomethingElseThanAPatientDatabaseLeavesTheDa
         EXPECT_EQ(ContentsAfterReconnect(), before);
         EXPECT_FALSE(fs::exists(path.string() + ".restoring"));
     }
+    // The database's own backup is restored.
+    boxes->Clear();
+    AddPatientsWithTraces(*database, 1, 1);
+    EXPECT_TRUE(database->Restore(backup.string(), RecordPhase));
+    EXPECT_EQ(ContentsAfterReconnect(), before);
+    EXPECT_EQ(boxes->Count(), 0u);
 }
 
 TEST_F(ServerServiceTest, RepairLeavesAHealthyDatabaseAsItWas) {

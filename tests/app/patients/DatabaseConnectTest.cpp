@@ -18,12 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include <sys/stat.h>
+#include <vector>
 
 using namespace calyra;
 using namespace patientstest;
@@ -529,6 +532,124 @@ TEST_F(DatabaseAppTest, CreatingAnotherDatabaseAsksForItsName) {
     EXPECT_EQ(app->DatabasePath, path);
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Path"), path);
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, UserDatabaseKey("Local\\DB1"), "Name"), "Second clinic");
+}
+
+// The patients of the database the application has open.
+int64_t PatientCount(CALYRAApp& app) {
+    IBPP::Database db = app.Database->GetDatabase();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr, "select count(*) from PATIENT");
+    st->Execute();
+    int64_t count = 0;
+    if (st->Fetch())
+        st->Get(1, count);
+    tr->Commit();
+    return count;
+}
+
+// The application connected to "clinic/clinic.fdb" in the data folder, with
+// one patient in it.
+class CurrentDatabaseTest : public DatabaseAppTest {
+protected:
+    void SetUp() override {
+        DatabaseAppTest::SetUp();
+        fs::create_directories(data.Path() / "clinic");
+        path = (data.Path() / "clinic" / "clinic.fdb").string();
+        fs::copy_file(MadeDatabase(), path);
+        SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
+        app->LoadDatabaseConfig();
+        app->ConnectDatabase();
+        ASSERT_NE(app->Database, nullptr);
+        IBPP::Database db = app->Database->GetDatabase();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::StatementFactory(db, tr)->ExecuteImmediate(
+            "insert into PATIENT (PATNUM, BIRTHDATE, FNAME, GENDER, LNAME) values (1, '1961-03-07', 'Ann', 'F', 'Lee')");
+        tr->Commit();
+        ASSERT_EQ(PatientCount(*app), 1);
+        recorder->Clear();
+    }
+
+    std::string path;
+};
+
+TEST_F(CurrentDatabaseTest, ANewDatabaseNeverReplacesTheOneInUseUnderAnyName) {
+    struct stat original {};
+    ASSERT_EQ(stat(path.c_str(), &original), 0);
+    const fs::path link = data.Path() / "link.fdb";
+    fs::create_symlink(path, link);
+    const fs::path hard = data.Path() / "hard.fdb";
+    fs::create_hard_link(path, hard);
+    const std::vector<std::string> names = {
+        path,
+        (data.Path() / "clinic" / "." / "clinic.fdb").string(),
+        (data.Path() / "clinic" / ".." / "clinic" / "clinic.fdb").string(),
+        link.string(),
+        hard.string(),
+    };
+    FirebirdDatabase* const inUse = app->Database;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        recorder->Clear();
+        EXPECT_FALSE(app->CreateLocalDatabase(name));
+        // One box, before any question whether to replace the file.
+        const auto boxes = recorder->Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Database Creation Error");
+        EXPECT_EQ(boxes[0].text, "The file " + name +
+                                     " is the patient database in use. A new database cannot replace it while it is "
+                                     "open: choose another file for the new database.");
+        EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+        // Still the same open database, under its own name, with its patient.
+        ASSERT_EQ(app->Database, inUse);
+        EXPECT_TRUE(app->Database->ConnectionOK());
+        EXPECT_EQ(PatientCount(*app), 1);
+        EXPECT_EQ(app->DatabasePath, path);
+        EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Path"), path);
+    }
+    struct stat now {};
+    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, original.st_ino);
+    EXPECT_FALSE(fs::exists(data.Path() / "clinic" / "clinic.old1.fdb"));
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    // Another database that is open (a second connection) is not replaced
+    // either.
+    const std::string otherPath = CopyOfMadeDatabase("other.fdb");
+    FirebirdDatabase other("", otherPath, "SYSDBA", "masterkey", "UTF8");
+    other.Connect();
+    recorder->Clear();
+    EXPECT_FALSE(app->CreateLocalDatabase(otherPath));
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text, "The file " + otherPath +
+                                             " is a patient database that is open. A new database cannot replace it "
+                                             "while it is open: choose another file for the new database.");
+    EXPECT_TRUE(other.ConnectionOK());
+    EXPECT_FALSE(fs::exists(data.Path() / "other.old1.fdb"));
+}
+
+TEST_F(CurrentDatabaseTest, ANameThatDiffersOnlyInLetterCaseIsAnotherFile) {
+    FirebirdDatabase* const inUse = app->Database;
+    const TDatabaseFormDriver previous = SetDatabaseFormDriver([&](TDatabaseForm& f) {
+        auto& form = dynamic_cast<TConversionDoneForm&>(f);
+        form.DBNameEdit = "Upper case";
+        form.ConnectCheckbox = false;
+        EXPECT_TRUE(form.OKButtonClick());
+        return IDOK;
+    });
+    const std::string upper = (data.Path() / "clinic" / "CLINIC.fdb").string();
+    const bool connected = app->CreateLocalDatabase(upper);
+    SetDatabaseFormDriver(previous);
+    // Made and listed, and the database in use stays open and in use.
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(recorder->Count(), 0u);
+    EXPECT_TRUE(fs::exists(upper));
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, UserDatabaseKey("Local\\DB1"), "Path"), upper);
+    ASSERT_EQ(app->Database, inUse);
+    EXPECT_TRUE(app->Database->ConnectionOK());
+    EXPECT_EQ(app->DatabasePath, path);
+    EXPECT_EQ(PatientCount(*app), 1);
 }
 
 TEST_F(DatabaseAppTest, UnreachableNetworkServerOffersALocalDatabase) {

@@ -7,11 +7,13 @@
 #include "app/patients/ServiceProgress.h"
 #include "app/shell/CALYRAApp.h"
 #include "database/FirebirdDatabase.h"
+#include "platform/ibpp/ibpp.h"
 #include "platform/owl/Controls.h"
 #include "platform/owl/StatusBar.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/DatabaseMaintenanceSupport.h"
 #include "tests/database/DatabaseContents.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -20,11 +22,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace calyra;
 using namespace patientstest;
@@ -192,6 +196,108 @@ TEST_F(MaintenanceTest, AnExistingBackupIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_TRUE(app->BackupDatabase(file));
     EXPECT_NE(FileBytes(file), "an older backup");
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, BackupListKeyOf(1), "Name"), file);
+}
+
+TEST_F(MaintenanceTest, ABackupOntoTheDatabaseItselfIsRefusedBeforeAnyQuestion) {
+    // The database under other names: a "./" path, a ".." path, a symbolic
+    // link and a hard link, and its own name.
+    const fs::path database(databasePath);
+    const fs::path soft = data.Path() / "soft.fbk";
+    fs::create_symlink(database, soft);
+    const fs::path hard = fs::path(backupFolder) / "hard.fbk";
+    fs::create_hard_link(database, hard);
+    const std::string folderName = database.parent_path().filename().string();
+    const std::vector<std::string> names = {
+        databasePath,
+        (database.parent_path() / "." / database.filename()).string(),
+        (database.parent_path() / ".." / folderName / database.filename()).string(),
+        soft.string(),
+        hard.string(),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        recorder->Clear();
+        EXPECT_FALSE(app->BackupDatabase(name));
+        // One box that says what is wrong: no question, no advice to repair.
+        const auto boxes = recorder->Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Database Backup Error");
+        EXPECT_EQ(boxes[0].text, "The backup cannot be written to " + name +
+                                     ": that file is the patient database itself. Choose another file for the backup.");
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, BackupListKeyOf(1)));
+        ASSERT_NE(app->Database, nullptr);
+        EXPECT_TRUE(app->Database->ConnectionOK());
+        EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
+    }
+    EXPECT_TRUE(fs::is_symlink(soft));
+    EXPECT_TRUE(fs::equivalent(hard, database));
+}
+
+// Another user of this computer keeps the database file `path` open in the
+// engine's own command-line tool (not a program of ours: it claims nothing
+// in the program's lock folder). The tool adds a row to table HELD when it
+// starts, writes "attached", and adds a second row once its input closes.
+calytest::ChildProcess HoldOpenAsAnotherUser(const std::string& path) {
+    const std::string script =
+        "{ echo 'create table HELD (ID integer); commit; insert into HELD values (1); commit; shell echo attached;'; "
+        "cat; echo 'insert into HELD values (2); commit;'; } | /usr/bin/isql-fb -q -user SYSDBA \"$0\"";
+    return calytest::ChildProcess("/usr/bin/setpriv",
+                                  {"--reuid=nobody", "--regid=nogroup", "--groups=firebird", "/bin/sh", "-c", script,
+                                   path},
+                                  {"HOME=/tmp", "FIREBIRD", "FIREBIRD_LOCK", "TMPDIR"});
+}
+
+// The rows of table HELD in the database file `path`.
+int HeldRows(const std::string& path) {
+    IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "NONE", "");
+    db->Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr, "select count(*) from HELD");
+    st->Execute();
+    int64_t rows = 0;
+    if (st->Fetch())
+        st->Get(1, rows);
+    tr->Commit();
+    db->Disconnect();
+    return static_cast<int>(rows);
+}
+
+TEST_F(MaintenanceTest, ABackupNeverReplacesAnotherDatabaseWhoeverHasItOpen) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0 || access("/usr/bin/isql-fb", X_OK) != 0)
+        GTEST_SKIP() << "another user's process needs root, setpriv and isql-fb";
+    const std::string held = CopyOfMadeDatabase("BEN.FDB");
+    const std::string closed = CopyOfMadeDatabase("closed.fdb");
+    fs::permissions(data.Path(), fs::perms::all);
+    fs::permissions(app->DatabaseLocation, fs::perms::all);
+    fs::permissions(held, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    calytest::ChildProcess other = HoldOpenAsAnotherUser(held);
+    ASSERT_EQ(other.ReadLine(), "attached");
+    const std::string closedBytes = FileBytes(closed);
+
+    for (const std::string& target : {held, closed}) {
+        SCOPED_TRACE(target);
+        recorder->Clear();
+        EXPECT_FALSE(app->BackupDatabase(target));
+        const auto boxes = recorder->Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Database Backup Error");
+        EXPECT_EQ(boxes[0].text, "The backup cannot be written to " + target +
+                                     ": that file is a database, which the backup would destroy. Choose another "
+                                     "file for the backup.");
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, BackupListKeyOf(1)));
+        EXPECT_FALSE(fs::exists(target + ".partial"));
+    }
+    EXPECT_EQ(FileBytes(closed), closedBytes);
+    // The other user's work goes on in the same file: the row committed
+    // after the refusal is in it.
+    other.CloseInput();
+    EXPECT_EQ(other.Wait(), 0);
+    EXPECT_EQ(HeldRows(held), 2);
+    // The database of this program is whole, and its backup goes elsewhere.
+    EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
+    EXPECT_TRUE(app->BackupDatabase(BackupFile("patients.fbk")));
 }
 
 TEST_F(MaintenanceTest, BackupIntoAFolderThatCannotTakeItFailsAndListsNothing) {

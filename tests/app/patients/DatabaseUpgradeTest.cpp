@@ -453,23 +453,32 @@ TEST_F(UpgradeTest, ADatabaseChosenInTheWizardIsUpgradedListedAndCurrent) {
 }
 
 TEST_F(UpgradeTest, ARestoredOlderBackupIsUpgradedWithoutASecondBackupOffer) {
-    const std::string old = MakeOld("old.fdb", 2, 0);
-    const std::string file = BackupFile("old.fbk");
-    {
-        FirebirdDatabase database("", old, "SYSDBA", "masterkey", "NONE");
-        EXPECT_THROW(database.Connect(), DBVersionException);
-        ASSERT_TRUE(database.Backup(file, nullptr));
+    // Each older version's own tables make a patient database of it.
+    const struct {
+        int major, minor;
+    } versions[] = {{1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}};
+    for (const auto& v : versions) {
+        const std::string name = std::to_string(v.major) + std::to_string(v.minor);
+        SCOPED_TRACE(name);
+        recorder->Clear();
+        const std::string old = MakeOld((name + ".fdb").c_str(), v.major, v.minor);
+        const std::string file = BackupFile((name + ".fbk").c_str());
+        {
+            FirebirdDatabase database("", old, "SYSDBA", "masterkey", "NONE");
+            EXPECT_THROW(database.Connect(), DBVersionException);
+            ASSERT_TRUE(database.Backup(file, nullptr));
+        }
+        WizardAnswer wizard(Finish);
+        EXPECT_TRUE(app->RestoreDatabase(file));
+        EXPECT_TRUE(wizard.started.empty());
+        // The question without a backup offer, then the report of the restore.
+        ASSERT_EQ(recorder->Count(), 2u);
+        EXPECT_EQ(recorder->Boxes()[0].text.find("(A backup copy"), std::string::npos);
+        EXPECT_EQ(recorder->Boxes()[1].caption, "Database Restore");
+        ASSERT_NE(app->Database, nullptr);
+        EXPECT_EQ(VersionOf(databasePath), 32);
+        EXPECT_EQ(calytest::ReadOldContents(databasePath), contents);
     }
-    WizardAnswer wizard(Finish);
-    EXPECT_TRUE(app->RestoreDatabase(file));
-    EXPECT_TRUE(wizard.started.empty());
-    // The question without a backup offer, then the report of the restore.
-    ASSERT_EQ(recorder->Count(), 2u);
-    EXPECT_EQ(recorder->Boxes()[0].text.find("(A backup copy"), std::string::npos);
-    EXPECT_EQ(recorder->Boxes()[1].caption, "Database Restore");
-    ASSERT_NE(app->Database, nullptr);
-    EXPECT_EQ(VersionOf(databasePath), 32);
-    EXPECT_EQ(calytest::ReadOldContents(databasePath), contents);
 }
 
 } // namespace
