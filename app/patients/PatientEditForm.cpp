@@ -540,11 +540,12 @@ bool TPatientEditForm::PatientQueryBeforePost() {
             if (std::to_string(patnum) == PatientNumber) {
                 continue;
             }
-            GetDialog()->hide();
-            const int answer =
-                MessageBox(nullptr, DuplicatePatientQuestion, "Duplicate Patient Warning",
-                           MB_YESNO | MB_ICONEXCLAMATION);
-            GetDialog()->show();
+            // The form steps aside for the question and stays open with
+            // what was typed.
+            const int answer = AskWhileHidden([] {
+                return MessageBox(nullptr, DuplicatePatientQuestion, "Duplicate Patient Warning",
+                                  MB_YESNO | MB_ICONEXCLAMATION);
+            });
             if (answer != IDYES) {
                 tr->Commit();
                 return false;
@@ -561,12 +562,13 @@ bool TPatientEditForm::PatientQueryBeforePost() {
                 int64_t patnum = 0;
                 ids->Get(1, patnum);
                 if (std::to_string(patnum) != PatientNumber) {
-                    GetDialog()->hide();
                     std::string message = DuplicateIdMessage;
                     message.replace(message.find("%s"), 2, id);
-                    MessageBox(nullptr, message.c_str(), "Duplicate Patient ID",
-                               MB_OK | MB_ICONEXCLAMATION);
-                    GetDialog()->show();
+                    // The form stays open so that the ID can be changed.
+                    AskWhileHidden([&message] {
+                        return MessageBox(nullptr, message.c_str(), "Duplicate Patient ID",
+                                          MB_OK | MB_ICONEXCLAMATION);
+                    });
                     tr->Commit();
                     return false;
                 }

@@ -109,6 +109,17 @@ void TShellForm::EndModal(int result) {
     }
 }
 
+int TShellForm::AskWhileHidden(const std::function<int()>& ask) {
+    const bool visible = Dialog->isVisible();
+    Dialog->hide();
+    const int answer = ask();
+    if (visible) {
+        Dialog->show();
+        ShownAgain = true;
+    }
+    return answer;
+}
+
 void TShellForm::PlaceOnScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
@@ -133,7 +144,12 @@ int TShellForm::ShowModal() {
     } else {
         Running = true;
         Dialog->setWindowModality(Qt::ApplicationModal);
-        Dialog->exec();
+        // Hiding a dialog ends its modal loop: after a question asked while
+        // the form stepped aside, the form runs on.
+        do {
+            ShownAgain = false;
+            Dialog->exec();
+        } while (ShownAgain && ModalResult == mrNone && Dialog->isVisible());
         Running = false;
     }
     if (ModalResult == mrNone) {

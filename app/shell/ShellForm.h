@@ -10,7 +10,8 @@
 // click handler ran. A process-wide form driver can take the place of the
 // user (tests click the form's buttons through it): with one installed,
 // ShowModal shows the form, hands it to the driver and returns the result
-// the driver ended it with (mrCancel when it did not end it).
+// the driver ended it with (mrCancel when it did not end it). A form may
+// step aside for a question (AskWhileHidden) and go on running after it.
 
 #include "platform/win/WinTypes.h"
 
@@ -65,6 +66,10 @@ protected:
     QPushButton* AddButton(const char* text, int x, int y, int w, int h, int modalResult,
                            bool isDefault, std::function<void()> onClick = {});
     void EndModal(int result);
+    // Hides the form while `ask` puts a question to the user, shows it
+    // again when it showed before, and returns the answer. A form shown
+    // modally stays open with what it holds.
+    int AskWhileHidden(const std::function<int()>& ask);
 
     static QString ToQt(const std::string& text);
     static std::string FromQt(const QString& text);
@@ -77,6 +82,9 @@ private:
     std::unique_ptr<QDialog> Dialog;
     int ModalResult = mrNone;
     bool Running = false;
+    // The form showed again after a question; hiding it ended its modal
+    // loop, which is to run on.
+    bool ShownAgain = false;
 };
 
 using TShellFormDriver = std::function<void(TShellForm& form)>;

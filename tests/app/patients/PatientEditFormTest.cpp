@@ -18,10 +18,14 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -233,6 +237,117 @@ TEST_F(PatientEditFormTest, APatientIdOfAnotherPatientIsRefusedAndItsOwnAccepted
     EXPECT_TRUE(boxes->Boxes().empty());
     EXPECT_EQ(QueryBlob("select PATNOTES from PATIENT where PATNUM = 1"), "new notes");
     EXPECT_EQ(QueryInt("select count(*) from PATIENT"), 1);
+}
+
+// Run modally as the user meets it: the form steps aside for the warning
+// and comes back still open with everything typed, so that the ID can be
+// changed or the patient added after all; only the second OK saves.
+TEST_F(PatientEditFormTest, AfterADuplicateWarningTheFormStaysOpenWithWhatWasTyped) {
+    AddRow(1, "ANN", "LEE", "1960-01-01", "F", "A-7");
+    AddRow(2, "MARY", "O'NEIL", "1971-02-03", "F");
+    struct Case {
+        const char* first;
+        const char* last;
+        const char* id;
+        const char* caption;             // of the warning after the first OK
+        std::vector<int> answers;        // to every box, in order
+        const char* secondId;            // typed before the second OK
+        std::vector<std::string> asked;  // every box's caption
+    };
+    const Case cases[] = {
+        {"BOB", "ADAMS", "A-7", "Duplicate Patient ID", {IDOK}, "B-1", {"Duplicate Patient ID"}},
+        {"MARY", "O'NEIL", "C-3", "Duplicate Patient Warning", {IDNO, IDYES}, "C-3",
+         {"Duplicate Patient Warning", "Duplicate Patient Warning"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TPatientEditForm form(nullptr, "", "", path.string(), dbtest::User, dbtest::Password, false,
+                              false);
+        // The boxes as the user sees them, joined.
+        const auto typed = [&form] {
+            return QStringList{form.Edit_fname->text(),
+                               form.Edit_init->text(),
+                               form.Edit_lname->text(),
+                               form.Edit_DOB->text(),
+                               form.Edit_gender->text(),
+                               form.Edit_id->text(),
+                               form.Edit_userdefined->text(),
+                               form.InactiveCheckbox->isChecked() ? QStringLiteral("inactive")
+                                                                  : QStringLiteral("active"),
+                               form.Edit_Notes->toPlainText()}
+                .join(QStringLiteral("|"))
+                .toStdString();
+        };
+        const std::string expected = std::string(c.first) + "|Q|" + c.last + "|02/03/1971|F|" +
+                                     c.id + "|Dr. Who|inactive|typed notes";
+        std::vector<std::string> asked;
+        std::vector<bool> formShownWhileAsked;
+        std::size_t next = 0;
+        boxes.reset();
+        const win::MessageBoxHandler previous = win::SetMessageBoxHandler(
+            [&](HWND, const std::string&, const std::string& caption, UINT type) {
+                asked.push_back(caption);
+                formShownWhileAsked.push_back(form.GetDialog()->isVisible());
+                return next < c.answers.size() ? c.answers[next++]
+                                               : win::DefaultMessageBoxAnswer(type);
+            });
+        const int64_t rowsBefore = QueryInt("select count(*) from PATIENT");
+        bool openAfterWarning = false;
+        std::string typedAfterWarning;
+        int64_t rowsAfterWarning = -1;
+        QTimer first;
+        QTimer second;
+        QTimer watchdog; // a form that never ends fails the test instead of hanging it
+        for (QTimer* timer : {&first, &second, &watchdog}) {
+            timer->setSingleShot(true);
+        }
+        QObject::connect(&first, &QTimer::timeout, [&] {
+            Fill(form, c.first, c.last, "02/03/1971", "F", c.id);
+            form.Edit_init->setText(QStringLiteral("Q"));
+            form.Edit_userdefined->setText(QStringLiteral("Dr. Who"));
+            form.InactiveCheckbox->setChecked(true);
+            form.Edit_Notes->setPlainText(QStringLiteral("typed notes"));
+            form.OKButton->click();
+            second.start(20);
+        });
+        // Runs only while the form's modal loop still runs.
+        QObject::connect(&second, &QTimer::timeout, [&] {
+            openAfterWarning = form.GetDialog()->isVisible();
+            typedAfterWarning = typed();
+            rowsAfterWarning = QueryInt("select count(*) from PATIENT");
+            form.Edit_id->setText(QString::fromUtf8(c.secondId));
+            form.OKButton->click();
+        });
+        QObject::connect(&watchdog, &QTimer::timeout, [&] { form.GetDialog()->reject(); });
+        first.start(0);
+        watchdog.start(20000);
+        const int result = form.ShowModal();
+        second.stop();
+        watchdog.stop();
+        win::SetMessageBoxHandler(previous);
+        boxes = std::make_unique<win::MessageBoxRecorder>();
+
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(formShownWhileAsked, std::vector<bool>(c.asked.size(), false))
+            << "the form steps aside for the question";
+        EXPECT_TRUE(openAfterWarning) << "the form ended with the warning";
+        EXPECT_EQ(typedAfterWarning, expected);
+        EXPECT_EQ(rowsAfterWarning, rowsBefore) << "nothing is saved by the refused OK";
+        ASSERT_EQ(result, mrOk);
+        ASSERT_EQ(QueryInt("select count(*) from PATIENT"), rowsBefore + 1);
+        const std::string where = " from PATIENT where PATNUM = " + form.SavedPatientNumber;
+        EXPECT_EQ(QueryText("select FNAME || '|' || INITIAL || '|' || LNAME || '|' || "
+                            "cast(BIRTHDATE as varchar(10)) || '|' || GENDER || '|' || "
+                            "PATIENTID || '|' || PATUSERDEFINED || '|' || PATINACTIVE" +
+                            where),
+                  std::string(c.first) + "|Q|" + c.last + "|1971-02-03|F|" + c.secondId +
+                      "|Dr. Who|1");
+        EXPECT_EQ(QueryBlob("select PATNOTES" + where), "typed notes");
+    }
+    // The patients that were there before are untouched.
+    EXPECT_EQ(QueryText("select PATIENTID from PATIENT where PATNUM = 1"), "A-7");
+    EXPECT_EQ(QueryText("select FNAME || ' ' || LNAME from PATIENT where PATNUM = 2"),
+              "MARY O'NEIL");
 }
 
 TEST_F(PatientEditFormTest, KeystrokesAreFilteredAndMonthNamesConverted) {
