@@ -6,6 +6,7 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/acquisition/KeptRecording.h"
 #include "app/acquisition/Metronome.h"
 #include "app/acquisition/MetronomeSounds.h"
 #include "app/acquisition/RecordingCodes.h"
@@ -20,6 +21,7 @@
 #include "docview/WaitCursor.h"
 #include "platform/hw/HardwareInterface.h"
 #include "platform/owl/DecoratedFrame.h"
+#include "platform/owl/DocView.h"
 #include "platform/owl/Frame.h"
 #include "platform/owl/Harbor.h"
 #include "platform/owl/KeyTargets.h"
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -384,18 +387,33 @@ void CALYRAApp::ConfirmAbandonRecording() {
     if (DiscardQuestionOpen || !RecordStatusDialog) {
         return;
     }
-    // The recording goes on while the user decides; should it end by itself
-    // meanwhile, it is kept and the answer finds nothing to drop.
+    // The recording goes on while the user decides. Should it end by itself
+    // meanwhile, it is kept as an open, unsaved document, and the answer
+    // still holds for it: yes drops that document.
+    const RawDataFile* asked = RecordingFile.get();
+    const FILETIME askedStart = RecordingStartTime;
+    OWL::TDocManager* manager = GetDocManager();
+    const std::vector<OWL::TDocument*> before =
+        manager ? manager->GetDocList() : std::vector<OWL::TDocument*>();
     ::MessageBeep(MB_ICONQUESTION);
     OWL::TFrameWindow* main = GetMainWindow();
     DiscardQuestionOpen = true;
     const int answer = ::MessageBox(main ? main->GetHandle() : nullptr, calyra::kDiscardRecordingQuestion,
                                     calyra::kDiscardRecordingCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     DiscardQuestionOpen = false;
-    if (answer == IDYES && RecordStatusDialog) {
+    // The same recording, not one started after it.
+    const bool stillRecording = RecordStatusDialog && RecordingFile.get() == asked &&
+                                RecordingStartTime.dwLowDateTime == askedStart.dwLowDateTime &&
+                                RecordingStartTime.dwHighDateTime == askedStart.dwHighDateTime;
+    if (answer != IDYES) {
+        if (RecordStatusDialog && RecordStatusDialog->IsWindow()) {
+            RecordStatusDialog->SetFocus();
+        }
+    } else if (stillRecording) {
         RecordStatusDialog->Discard();
-    } else if (RecordStatusDialog && RecordStatusDialog->IsWindow()) {
-        RecordStatusDialog->SetFocus();
+    } else if (OWL::TDocument* kept = manager ? calyra::FindKeptRecording(*manager, before, asked)
+                                              : nullptr) {
+        calyra::DropKeptRecording(*manager, kept);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/shell/CALYRAApp.h"
 
+#include "app/acquisition/KeptRecording.h"
 #include "app/acquisition/RecordingChecks.h"
 #include "app/settings/Preset.h"
 #include "app/shell/ClyDocManager.h"
@@ -20,14 +21,6 @@
 namespace {
 
 constexpr const char* kReRecordQuestion = "\n\nWould you like to re-record this trace?";
-
-// Closes a document that was never shown to be kept, with its recording.
-void DropDocument(OWL::TDocManager& manager, OWL::TDocument* doc) {
-    doc->SetDirty(false);
-    doc->Close();
-    manager.PostEvent(OWL::dnClose, *doc);
-    delete doc;
-}
 
 } // namespace
 
@@ -107,7 +100,7 @@ bool CALYRAApp::KeepRecording(std::unique_ptr<RawDataFile> file) {
         }
     }
     if (!CheckLimiting(*data->GetData())) {
-        DropDocument(*manager, data);
+        calyra::DropKeptRecording(*manager, data);
         return true;
     }
     AssignTraceId(data);

@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace rectest;
@@ -249,6 +252,75 @@ TEST_F(RecordingTest, OddOrdersOfTheRecordingMessagesNeverLeaveAHalfRecording) {
     Board->AdvanceFrames(50);
     Send(kFinish);
     EXPECT_EQ(DataDocuments().size(), 1u);
+}
+
+// Esc asks "Discard this recording?"; the recording runs out while the
+// question is open and is kept as a document. The answer still holds for
+// it: yes drops that document, no keeps it; a recording started meanwhile
+// is none of the question's business.
+TEST_F(RecordingTest, TheDiscardAnswerHoldsForARecordingThatEndedWhileItWasAsked) {
+    TPreset& preset = AddPreset(151, "Clench");
+    SelectPatient();
+    Arm(preset);
+    // The question is answered here, after the recording ran out.
+    Boxes.reset();
+    boxes.reset();
+    struct Case {
+        const char* name;
+        int answer;
+        bool startAnother; // a new recording starts before the answer
+        std::size_t keptAfter; // documents kept of the asked recording
+    };
+    const Case cases[] = {
+        {"yes", IDYES, false, 0},
+        {"no", IDNO, false, 1},
+        {"yes with another recording started", IDYES, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t docsBefore = DataDocuments().size();
+        std::vector<std::string> asked;
+        const win::MessageBoxHandler previous = win::SetMessageBoxHandler(
+            [&](HWND, const std::string&, const std::string& caption, UINT type) {
+                asked.push_back(caption);
+                if (caption != calyra::kDiscardRecordingCaption) {
+                    return win::DefaultMessageBoxAnswer(type);
+                }
+                // The recording ends by itself while the user reads.
+                Send(kFinish);
+                EXPECT_FALSE(App->IsAcquiring());
+                EXPECT_EQ(DataDocuments().size(), docsBefore + 1);
+                if (c.startAnother) {
+                    Command(kStart);
+                    EXPECT_TRUE(App->IsAcquiring());
+                    Board->AdvanceFrames(100);
+                }
+                return c.answer;
+            });
+        Command(kStart);
+        EXPECT_TRUE(App->IsAcquiring());
+        Board->AdvanceFrames(300);
+        Send(kAbandon, calyra::kAbandonAskFirst);
+        Pump();
+        win::SetMessageBoxHandler(previous);
+        EXPECT_EQ(asked, std::vector<std::string>{calyra::kDiscardRecordingCaption});
+        const std::vector<TDataDocument*> kept = DataDocuments();
+        ASSERT_EQ(kept.size(), docsBefore + c.keptAfter);
+        if (c.keptAfter > 0) {
+            EXPECT_EQ(kept.back()->GetData()->SampleCount(), 300u);
+            EXPECT_TRUE(kept.back()->GetDirtyFlag());
+        }
+        EXPECT_EQ(App->IsAcquiring(), c.startAnother);
+        if (c.startAnother) {
+            // The new recording runs on with its samples.
+            ASSERT_TRUE(App->RecordingFile);
+            EXPECT_EQ(App->RecordingFile->SampleCount(), 100u);
+            Send(kFinish);
+            EXPECT_EQ(DataDocuments().size(), docsBefore + 1);
+        }
+    }
+    boxes = std::make_unique<win::MessageBoxRecorder>();
+    Boxes = std::make_unique<win::MessageBoxRecorder>();
 }
 
 TEST_F(RecordingTest, AFullFileFinishesAtOnceWithoutAutoPause) {
