@@ -280,6 +280,14 @@ gui_click() {
   xdotool mousemove --sync $((GX + x)) $((GY + y)) click "${4:-1}"
 }
 
+# gui_focused_text: the text of the focused text box, through the
+# clipboard (the text is left selected).
+gui_focused_text() {
+  printf '' | xclip -selection clipboard
+  gui_key ctrl+a ctrl+c
+  xclip -o -selection clipboard 2>/dev/null
+}
+
 # gui_shot NAME [WINDOW]: saves the screen (or one window) as
 # NN-NAME.png in the output folder; prints the path.
 gui_shot() {

@@ -59,13 +59,6 @@ answer() {
   gui_key Return
 }
 
-# The text of the focused text box, through the clipboard.
-focused_text() {
-  printf '' | xclip -selection clipboard
-  gui_key ctrl+a ctrl+c
-  xclip -o -selection clipboard 2>/dev/null
-}
-
 
 
 # The program's windows other than those in KNOWN_WINDOWS.
@@ -192,7 +185,7 @@ step_note_kept() {
   gui_activate "$list" && gui_key alt+e
   form=$(gui_wait_window '^Edit Patient$') || return 1
   gui_click "$form" 300 300 || return 1
-  text=$(focused_text)
+  text=$(gui_focused_text)
   gui_shot patient-note >/dev/null
   gui_key Escape
   gui_wait_gone '^Edit Patient$' || return 1
@@ -330,7 +323,7 @@ step_comment_letters() {
     return 1
   fi
   gui_activate "$box" || return 1
-  text=$(focused_text)
+  text=$(gui_focused_text)
   [ "$text" = "$COMMENT" ] || { gui_fail "the comment box holds '$text'"; return 1; }
 }
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The database wizard in the real program: from the first start (which
 # makes the default database), Ctrl+W opens Setup > Database Wizard; it
-# creates a second database, backs the current one up into the backup
+# A second patient given the first one's Patient ID is refused with
+# "Duplicate Patient ID"; the form comes back open with everything typed,
+# the ID is changed there and OK saves the patient, who reads back as typed.
+# The wizard then creates a second database, backs the current one up into the backup
 # folder (a box says where), restores it from that backup (chosen in the
 # list, then typed; a box says so each time), and deletes the second database
 # (opened from the Setup menu); SIGTERM ends the program with exit code 0.
@@ -93,6 +96,92 @@ step_first_start() {
   gui_until 30 test -s "$DATABASE" || { gui_fail "no database at $DATABASE"; return 1; }
   gui_wait_still 20 || true
   gui_shot first-start >/dev/null
+}
+
+# Places in the patient form's client area: the first name, the last name,
+# the Patient ID and OK.
+FNAME_AT="60 45"
+LNAME_AT="350 45"
+ID_AT="300 97"
+OK_AT="-161 -30"
+
+# Types a new patient into the form FORM: first name, last name, birth date
+# and gender in their boxes, then the Patient ID.
+type_patient() {
+  gui_activate "$1" || return 1
+  gui_type "$2"
+  gui_key Tab Tab
+  gui_type "$3"
+  gui_key Tab
+  gui_type "01/15/1960"
+  gui_key Tab
+  gui_type "M"
+  gui_click "$1" $ID_AT || return 1
+  gui_type "$4"
+}
+
+# The text of the box at X Y of the form FORM.
+box_text() {
+  gui_click "$1" "$2" "$3" || return 1
+  gui_focused_text
+}
+
+# Adds a patient from the patient list LIST; prints the form's window.
+add_patient() {
+  gui_activate "$1" && gui_key alt+a
+  gui_wait_window '^Add a New Patient$'
+}
+
+step_duplicate_patient_id() {
+  local list form box text
+  gui_menu "$FRAME" f p || return 1
+  list=$(gui_wait_window '^Patients$') || return 1
+  form=$(add_patient "$list") || return 1
+  type_patient "$form" "Anna" "LEE" "A-7" || return 1
+  gui_click "$form" $OK_AT || return 1
+  gui_wait_gone '^Add a New Patient$' || return 1
+
+  form=$(add_patient "$list") || return 1
+  type_patient "$form" "Bob" "ADAMS" "A-7" || return 1
+  gui_shot second-patient-typed >/dev/null
+  gui_click "$form" $OK_AT || return 1
+  box=$(gui_wait_window '^Duplicate Patient ID$' 15) ||
+    { gui_fail "a second patient with the ID A-7 was not refused"; return 1; }
+  gui_shot duplicate-id-box >/dev/null
+  gui_activate "$box" && gui_key Return
+  gui_wait_gone '^Duplicate Patient ID$' || return 1
+  form=$(gui_wait_window '^Add a New Patient$' 10) ||
+    { gui_fail "after the warning the form was gone with everything typed"; return 1; }
+  gui_activate "$form" || return 1
+  gui_wait_still 10 || true
+  gui_shot form-after-duplicate-id >/dev/null
+  for check in "FNAME_AT BOB" "LNAME_AT ADAMS" "ID_AT A-7"; do
+    set -- $check
+    text=$(box_text "$form" ${!1}) || return 1
+    [ "$text" = "$2" ] || { gui_fail "after the warning the form holds '$text' instead of '$2'"; return 1; }
+  done
+  # The ID box has the focus with its text selected: the new ID replaces it.
+  gui_type "B-1"
+  gui_click "$form" $OK_AT || return 1
+  gui_wait_gone '^Add a New Patient$' ||
+    { gui_fail "the form with a free ID was not saved"; return 1; }
+  no_error_box || return 1
+
+  # The list stands on the new patient: opened again, it reads as typed.
+  gui_activate "$list" && gui_key alt+e
+  form=$(gui_wait_window '^Edit Patient$') || return 1
+  gui_wait_still 10 || true
+  gui_shot saved-patient >/dev/null
+  for check in "FNAME_AT BOB" "LNAME_AT ADAMS" "ID_AT B-1"; do
+    set -- $check
+    text=$(box_text "$form" ${!1}) || return 1
+    [ "$text" = "$2" ] || { gui_fail "the saved patient reads '$text' instead of '$2'"; return 1; }
+  done
+  gui_key Escape
+  gui_wait_gone '^Edit Patient$' || return 1
+  # Cancel closes the list.
+  gui_click "$list" 886 484 || return 1
+  gui_wait_gone '^Patients$' || { gui_fail "Cancel did not close the patient list"; return 1; }
 }
 
 step_create() {
@@ -192,6 +281,7 @@ step_stop() {
 }
 
 gui_step first_start step_first_start
+gui_step duplicate_patient_id step_duplicate_patient_id
 gui_step create step_create
 gui_step backup step_backup
 gui_step restore_selected step_restore_selected
