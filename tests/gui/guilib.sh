@@ -288,6 +288,33 @@ gui_focused_text() {
   xclip -o -selection clipboard 2>/dev/null
 }
 
+# gui_grey_share PNG: the share (percent) of the client area of the main
+# window $FRAME (below the toolbars) that is still the empty grey background.
+gui_grey_share() {
+  local shot=$1 mdi
+  gui_geometry "$FRAME" || return 1
+  mdi=$(gui_first_row "$shot" $((GX + 2)) $((GY + 20)) $((GY + 300)) 160 160 160)
+  [ -n "$mdi" ] || mdi=$((GY + 80))
+  local h=$((GY + GH - mdi - 30)) w=$GW x=$GX
+  local sw
+  sw=$(xdotool getdisplaygeometry | cut -d' ' -f1)
+  [ $((x + w)) -le "$sw" ] || w=$((sw - x))
+  local grey
+  grey=$(gui_count_colour "$shot" "$x" "$mdi" "$w" "$h" 160 160 160 3)
+  echo $((100 * grey / (w * h)))
+}
+
+# gui_views_shown: views cover part of the client area of $FRAME.
+gui_views_shown() {
+  local shot
+  shot=$(mktemp --suffix=.png)
+  import -window root "$shot" 2>/dev/null
+  local share
+  share=$(gui_grey_share "$shot")
+  rm -f "$shot"
+  [ -n "$share" ] && [ "$share" -lt 90 ]
+}
+
 # gui_shot NAME [WINDOW]: saves the screen (or one window) as
 # NN-NAME.png in the output folder; prints the path.
 gui_shot() {

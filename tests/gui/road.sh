@@ -295,7 +295,7 @@ step_stray_esc() {
   # No is the default button.
   gui_activate "$box" && gui_key Return
   gui_wait_gone '^Cancel Recording$' || return 1
-  gui_find_window '^Recording - ' >/dev/null || views_shown ||
+  gui_find_window '^Recording - ' >/dev/null || gui_views_shown ||
     { gui_fail "No dropped the recording"; return 1; }
 }
 
@@ -458,7 +458,7 @@ step_open_trace() {
   gui_activate "$list" && gui_key Return
   gui_wait_gone '^Select a Trace$' || return 1
   gui_activate "$FRAME"
-  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "no view of the trace opened"; return 1; }
+  gui_until "$GUI_TIMEOUT" gui_views_shown || { gui_fail "no view of the trace opened"; return 1; }
   gui_wait_still
   gui_shot trace-open >/dev/null
 }
@@ -710,38 +710,11 @@ step_reopen_summary() {
   gui_summary_unchanged "the reopened summary shows other numbers than before storing" || return 1
 }
 
-# The share of the frame's client area (below the toolbars) that is still
-# the empty grey background.
-grey_share() {
-  local shot=$1 mdi
-  gui_geometry "$FRAME" || return 1
-  mdi=$(gui_first_row "$shot" $((GX + 2)) $((GY + 20)) $((GY + 300)) 160 160 160)
-  [ -n "$mdi" ] || mdi=$((GY + 80))
-  local h=$((GY + GH - mdi - 30)) w=$GW x=$GX
-  local sw
-  sw=$(xdotool getdisplaygeometry | cut -d' ' -f1)
-  [ $((x + w)) -le "$sw" ] || w=$((sw - x))
-  local grey
-  grey=$(gui_count_colour "$shot" "$x" "$mdi" "$w" "$h" 160 160 160 3)
-  echo $((100 * grey / (w * h)))
-}
-
-# Views cover part of the frame's client area.
-views_shown() {
-  local shot
-  shot=$(mktemp --suffix=.png)
-  import -window root "$shot" 2>/dev/null
-  local share
-  share=$(grey_share "$shot")
-  rm -f "$shot"
-  [ -n "$share" ] && [ "$share" -lt 90 ]
-}
-
 # Closes every view (File > Close All Views) and opens the trace list
 # (File > Open); prints the list's window.
 reopen_trace_list() {
   gui_menu "$FRAME" f l Return >&2 || return 1
-  gui_until "$GUI_TIMEOUT" eval '! views_shown' || { gui_fail "Close All Views left views open"; return 1; }
+  gui_until "$GUI_TIMEOUT" eval '! gui_views_shown' || { gui_fail "Close All Views left views open"; return 1; }
   gui_menu "$FRAME" f o >&2 || return 1
   gui_wait_window '^Select a Trace$'
 }
@@ -750,7 +723,7 @@ reopen_trace_list() {
 # FAILURE is the message when they do not.
 views_opened_from_list() {
   gui_wait_gone '^Select a Trace$' || return 1
-  gui_until "$GUI_TIMEOUT" views_shown || { gui_fail "$1"; return 1; }
+  gui_until "$GUI_TIMEOUT" gui_views_shown || { gui_fail "$1"; return 1; }
   gui_wait_still
 }
 
@@ -758,7 +731,7 @@ step_cascade() {
   gui_menu "$FRAME" w c || return 1
   local shot share
   shot=$(gui_shot cascade) || return 1
-  share=$(grey_share "$shot") || return 1
+  share=$(gui_grey_share "$shot") || return 1
   gui_log "cascade: ${share}% of the client area is empty"
   [ "$share" -le 60 ] || { gui_fail "after Cascade the views are too small (${share}% empty)"; return 1; }
 }
@@ -767,7 +740,7 @@ step_tile() {
   gui_menu "$FRAME" w t || return 1
   local shot share
   shot=$(gui_shot tile) || return 1
-  share=$(grey_share "$shot") || return 1
+  share=$(gui_grey_share "$shot") || return 1
   gui_log "tile: ${share}% of the client area is empty"
   [ "$share" -le 5 ] || { gui_fail "after Tile the views leave ${share}% of the client area empty"; return 1; }
 }

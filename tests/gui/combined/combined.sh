@@ -2,7 +2,8 @@
 # A recording of EMG and jaw tracking together with a preset of the user's
 # own (not a chewing recording), in the real program: the preset is made in
 # the preset sheet (which keeps the General tab shown and highlighted when a
-# nameless preset is not let go), the recording is made on the simulated
+# nameless preset is not let go); a first recording, asked to be dropped
+# with Esc and answered only after it ran out, is dropped; the recording is made on the simulated
 # board and stored; it opens in the jaw-tracking views, from which the view
 # menu of the right button adds its EMG sweep. There a window is marked, the
 # analysis-views pop-up lists both analyses, and the EMG summary is stored;
@@ -147,10 +148,9 @@ step_create_preset() {
   gui_shot preset-made >/dev/null
 }
 
-# The new preset's button (the sixth: the list's presets in their order,
-# T-Scan and MatScan among them) records on the simulated board until its
-# length has run out; stored with a comment.
-step_record() {
+# Starts a recording with the new preset's button (the sixth: the list's
+# presets in their order, T-Scan and MatScan among them).
+start_own_preset() {
   local shot mdi runs
   shot=$(gui_shot presets) || return 1
   gui_geometry "$FRAME" || return 1
@@ -160,7 +160,39 @@ step_record() {
   mapfile -t runs < <(gui_dark_runs "$shot" "$GX" "$top" "$GW" $((mdi - top)))
   [ ${#runs[@]} -ge 6 ] || { gui_fail "only ${#runs[@]} preset buttons"; return 1; }
   xdotool mousemove --sync "${runs[5]}" $(((top + mdi) / 2)) click 1
-  answer_until_recording || return 1
+  answer_until_recording
+}
+
+# Esc in the recording's strip asks "Cancel Recording"; left open until
+# the recording has run out and is kept in its views, the question still
+# holds: Yes drops the recording and its views close. File > Quit then
+# goes back to record mode without asking to store anything.
+step_discard_after_end() {
+  local strip box
+  start_own_preset || return 1
+  strip=$(gui_wait_window '^Recording - ') || return 1
+  gui_activate "$strip" && gui_key Escape
+  box=$(gui_wait_window '^Cancel Recording$' 15) ||
+    { gui_fail "Esc dropped the recording without asking"; return 1; }
+  gui_wait_gone '^Recording - ' 180 || return 1
+  gui_until 30 gui_views_shown || { gui_fail "the recording that ran out was not kept"; return 1; }
+  gui_find_window '^Cancel Recording$' >/dev/null ||
+    { gui_fail "the question went when the recording ran out"; return 1; }
+  gui_wait_still 10 || true
+  gui_shot question-after-the-end >/dev/null
+  gui_activate "$box" && gui_key alt+y
+  gui_wait_gone '^Cancel Recording$' || return 1
+  gui_until 30 eval '! gui_views_shown' ||
+    { gui_fail "Yes kept the recording that ran out while it was asked"; return 1; }
+  gui_shot discarded-after-the-end >/dev/null
+  gui_menu "$FRAME" f q || return 1
+  gui_frame_named '^Calyra - Record Mode +ADA LOVELACE$' || return 1
+}
+
+# The new preset records on the simulated board until its length has run
+# out; stored with a comment.
+step_record() {
+  start_own_preset || return 1
   gui_shot recording >/dev/null
   gui_wait_gone '^Recording - ' 180 || return 1
   gui_wait_still 20
@@ -320,6 +352,7 @@ step_end() {
 gui_step first_start step_first_start
 gui_step patient step_patient
 gui_step create_preset step_create_preset
+gui_step discard_after_end step_discard_after_end
 gui_step record step_record
 gui_step open step_open
 gui_step add_emg_sweep step_add_emg_sweep
