@@ -150,8 +150,12 @@ void CALYRAApp::KeepUnsavedDocuments() {
         if (!doc->IsDirty() || IsLiveDocument(*doc)) {
             continue;
         }
+        // Only a recording the database does not hold is kept. A stored
+        // one counts as changed through its analyses too (the automatic
+        // zoom's empty EMG summary among them); it is in the database
+        // already.
         auto* trace = dynamic_cast<TDataDocument*>(doc);
-        RawDataFile* recording = trace ? trace->GetData() : nullptr;
+        RawDataFile* recording = trace && trace->GetTraceNumber() == 0 ? trace->GetData() : nullptr;
         if (recording) {
             const std::string path = calyra::KeepRecording(*recording);
             std::fprintf(stderr, path.empty() ? "Calyra: an unsaved recording could not be kept.\n"

@@ -677,9 +677,13 @@ public:
     // The main frame's WM_ENDSESSION with `ending` set: the main window goes
     // and the message loop ends.
     void EndSession();
-    // While the session ends: every document with changes not yet stored
-    // that holds a recording is kept as a file (RecoveredFiles.h) instead
-    // of being asked about; none is left changed.
+    // While the session ends: every changed document that holds a
+    // recording the database does not hold (trace number 0: recorded,
+    // opened from a file, or whose store failed) is kept as a file
+    // (RecoveredFiles.h) instead of being asked about. A stored recording
+    // is not kept, whatever of it or its analyses changed: the next start
+    // would offer it as not stored, and storing it would add it twice.
+    // None is left changed.
     void KeepUnsavedDocuments();
     // First start: tells in one box where the recordings kept when the
     // last session ended are.

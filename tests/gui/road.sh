@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The road: a clinic's day with the real program on an X display, driven by
 # keys and clicks as a user would, from the first start in a fresh home to
-# SIGTERM at the end. Each step saves screenshots to test-output/gui/road/;
-# a failing step ends the run with its name.
+# SIGTERM at the end; then the stored recording is opened in review once
+# more, SIGTERM ends that session too, and the next start reports nothing
+# as not stored. Each step saves screenshots to test-output/gui/road/; a
+# failing step ends the run with its name.
 #
 #   xsession.sh road.sh path/to/Calyra
 #
@@ -772,6 +774,66 @@ step_sigterm() {
   gui_log "database $db_before bytes before, $(stat -c %s "$DATABASE") after"
 }
 
+# The stored recording opened again in review mode and only looked at:
+# chosen in the trace list without its summaries, it opens in its first view
+# with the automatic analysis; then the EMG sweep and its zoom (F6) show it,
+# which makes an empty EMG summary. The recording is in the database:
+# SIGTERM keeps nothing of it as a recording that was not stored.
+step_stored_review() {
+  local list kept sum
+  gui_start || return 1
+  gui_frame_named '^Calyra - Patient Mode$' || return 1
+  gui_menu "$FRAME" f p || return 1
+  answer '^Patients$' || return 1
+  gui_frame_named '^Calyra - Record Mode +HANS MUELLER$' || return 1
+  step_review_mode || return 1
+  gui_menu "$FRAME" f o || return 1
+  list=$(gui_wait_window '^Select a Trace$') || return 1
+  # "Open selected summary" off: the recording alone, with the automatic zoom.
+  gui_click "$list" 712 322 || return 1
+  gui_shot stored-review-list >/dev/null
+  gui_activate "$list" && gui_key Return
+  views_opened_from_list "the stored recording did not open" || return 1
+  # The automatic analysis's Segmented X-Y (the lower window, whose close
+  # box is at the right end of its title bar) is closed, so that the right
+  # button in the sweep offers the views again: the EMG sweep, and its zoom
+  # (F6).
+  # (on the 1600x900 screen of xsession.sh).
+  gui_activate "$FRAME" || return 1
+  xdotool mousemove --sync 1584 358 click 1
+  gui_wait_still
+  gui_shot stored-review-xy-closed >/dev/null
+  step_emg_sweep || return 1
+  sum=$(gui_screen_sum)
+  gui_key F6
+  gui_wait_change "$sum" || { gui_fail "F6 opened no zoom"; return 1; }
+  gui_wait_still
+  gui_shot stored-review >/dev/null
+  gui_stop || return 1
+  kept=$(grep 'unsaved recording kept' "$GUI_PROGRAM_LOG")
+  [ -z "$kept" ] || { gui_fail "the stored recording was kept as not stored: $kept"; return 1; }
+  [ -z "$(ls -A "$GUI_HOME/data/calyra/Recovered" 2>/dev/null)" ] ||
+    { gui_fail "files in Recovered: $(ls "$GUI_HOME/data/calyra/Recovered")"; return 1; }
+}
+
+# The next start says nothing of recordings that were not stored: past the
+# splash, the patient list comes, and no "Recovered Recordings" box.
+step_restart_after_review() {
+  local shown
+  gui_start || return 1
+  gui_frame_named '^Calyra - Patient Mode$' || return 1
+  gui_key Escape
+  gui_wait_still
+  gui_no_box 'Recovered Recordings' || return 1
+  gui_menu "$FRAME" f p || return 1
+  shown=$(gui_wait_window '^(Patients|Recovered Recordings)$') || return 1
+  gui_shot restart-after-review >/dev/null
+  [ "$(xdotool getwindowname "$shown")" = Patients ] ||
+    { gui_fail "the next start reported recordings that were not stored"; return 1; }
+  # The end of the session closes the list.
+  gui_stop
+}
+
 gui_step first_start step_first_start
 gui_step help_contents step_help_contents
 gui_step new_patient step_new_patient
@@ -804,4 +866,6 @@ gui_step cascade step_cascade
 gui_step tile step_tile
 gui_step views_popup step_views_popup
 gui_step sigterm step_sigterm
+gui_step stored_review step_stored_review
+gui_step restart_after_review step_restart_after_review
 gui_done

@@ -1,14 +1,17 @@
 // Closing the application, step by step: what a refusal leaves alone, the
-// order of the closing steps, and what the destructor lets go before the
-// database is detached.
+// order of the closing steps, which recordings the end of the session
+// keeps, and what the destructor lets go before the database is detached.
 
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/RecoveredFiles.h"
 
 #include "app/patients/BackupReminderForm.h"
 #include "app/patients/DatabaseLists.h"
 #include "app/patients/RegistryKey.h"
 #include "app/settings/SettingsPaths.h"
 
+#include "data/RawDataFile.h"
+#include "docview/DataDocument.h"
 #include "platform/owl/DocView.h"
 #include "platform/owl/Frame.h"
 #include "platform/vcl/IniFiles.h"
@@ -21,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +177,63 @@ TEST(ClosingTest, TheDocumentsGoBeforeTheDatabaseAndTheNextStartIsAFirstOne) {
     EXPECT_TRUE(databaseWasThere);
     OWL::TMutex next("Calyra_App_Mutex");
     EXPECT_FALSE(next.AlreadyExisted());
+}
+
+// The recordings open when the session ends, and which of them are kept
+// for the next start: only those the database does not hold (trace number
+// 0), once they count as changed. A stored one is in the database, whether
+// only an analysis of it changed (the automatic zoom's empty EMG summary)
+// or its own comment.
+TEST(ClosingTest, AtTheSessionsEndOnlyChangedRecordingsTheDatabaseDoesNotHoldAreKept) {
+    docviewtest::EnsureQtApp();
+    shelltest::ProgramEnvironment environment("closing-keep-unstored");
+    win::MessageBoxRecorder boxes;
+    CALYRAApp app(shelltest::Arguments());
+    app.InitInstance();
+    calyra::TakeUnreportedRecoveries();
+
+    struct Case {
+        const char* description;
+        unsigned int traceNumber;
+        bool ownChange;      // the recording itself changed (its comment)
+        bool analysisChange; // an analysis of it changed
+        bool kept;
+    };
+    const Case cases[] = {
+        {"stored, analysis changed", 7, false, true, false},
+        {"stored, comment changed", 8, true, true, false},
+        {"stored, unchanged", 9, false, false, false},
+        {"not stored, changed", 0, true, false, true},
+        {"not stored, analysis changed", 0, false, true, true},
+        {"not stored, unchanged", 0, false, false, false},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        auto* trace = new TDataDocument;
+        trace->AttachData(docviewtest::MakeRecording().release());
+        trace->GetData()->Description(c.description);
+        trace->SetDatabaseTrace(nullptr, c.traceNumber);
+        trace->SetDirty(c.ownChange);
+        (new OWL::TDocument(trace))->SetDirty(c.analysisChange);
+        if (c.kept) {
+            expected.push_back(c.description);
+        }
+    }
+
+    app.KeepUnsavedDocuments();
+    std::vector<std::string> kept;
+    for (const std::string& path : calyra::TakeUnreportedRecoveries()) {
+        std::ifstream in(path, std::ios::binary);
+        const RawDataFile recording(in);
+        EXPECT_EQ(recording.FileStatus(), RawDataFile::StatusGood) << path;
+        kept.push_back(recording.Description());
+    }
+    EXPECT_EQ(kept, expected);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(calyra::RecoveredFolder())) {
+        files += entry.path().extension() == ".TRC" ? 1 : 0;
+    }
+    EXPECT_EQ(files, expected.size());
 }
 
 TEST(ClosingTest, WithoutADatabaseTheDestructorStillCompletes) {

@@ -1,9 +1,10 @@
 // The real program started and ended by a signal, as the session's end or
 // a service manager ends it: idle, with a recording open, with a modal box
-// open, and with a recording that has changes not stored. Every run must
-// end by itself with exit code 0 and without a memory-error report, and a
-// recording not stored in the database must be kept as a file that reads
-// back whole.
+// open, with a recording that has changes not stored, and with a stored
+// recording open in review. Every run must end by itself with exit code 0
+// and without a memory-error report, and a recording not stored in the
+// database must be kept as a file that reads back whole; a stored one is
+// not kept.
 
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -34,8 +36,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // Starting: started through its launcher, as users start it, and
-// signalled while it still loads.
-enum class State { Idle, IdleWithDatabase, TraceOpen, ModalBox, ChangedTrace, Starting };
+// signalled while it still loads. StoredTraceInReview: the trace file is
+// stored for a patient and opened from the database in review mode, with
+// the automatic zoom.
+enum class State { Idle, IdleWithDatabase, TraceOpen, ModalBox, ChangedTrace, Starting, StoredTraceInReview };
 
 struct StopCase {
     State state;
@@ -56,9 +60,10 @@ public:
             fs::create_directories(Home / sub);
             fs::permissions(Home / sub, fs::perms::owner_all, fs::perm_options::replace);
         }
-        const std::string program = Case.state == State::ChangedTrace ? END_SESSION_HELPER
-                                    : Case.state == State::Starting   ? CALYRA_LAUNCHER
-                                                                      : CALYRA_PROGRAM;
+        const bool helped = Case.state == State::ChangedTrace || Case.state == State::StoredTraceInReview;
+        const std::string program = helped                           ? END_SESSION_HELPER
+                                    : Case.state == State::Starting ? CALYRA_LAUNCHER
+                                                                    : CALYRA_PROGRAM;
         std::vector<std::string> args{program};
         if (Case.state == State::TraceOpen || Case.state == State::ChangedTrace) {
             args.push_back(trace.string());
@@ -73,6 +78,9 @@ public:
             setenv("XDG_RUNTIME_DIR", (Home / "runtime").c_str(), 1);
             setenv("XDG_STATE_HOME", (Home / "state").c_str(), 1);
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            if (Case.state == State::StoredTraceInReview) {
+                setenv("CALYRA_STORED_REVIEW", trace.c_str(), 1);
+            }
             // Each run's engine locks in a folder of its own: a run this
             // test kills must not leave the next run waiting on its lock.
             const fs::path locks = Home / ("firebird-lock-" + std::to_string(getpid()));
@@ -98,8 +106,7 @@ public:
         const fs::path window = Home / "runtime" / "calyra" / "window-CALYRA_WINDOW";
         while (std::chrono::steady_clock::now() < end) {
             const bool up = fs::exists(window);
-            const bool changed = ReadAll(Home / "stdout").find("changed") != std::string::npos;
-            if (up && (Case.state != State::ChangedTrace || changed)) {
+            if (up && HelperIsReady()) {
                 // The box or the splash's deferred steps (the database) get
                 // a moment to be under way.
                 std::this_thread::sleep_for(Case.state == State::IdleWithDatabase ? 4500ms : 800ms);
@@ -128,6 +135,16 @@ public:
     }
 
     std::string ErrorOutput() const { return ReadAll(Home / "stderr"); }
+    std::string Output() const { return ReadAll(Home / "stdout"); }
+
+    // The helper program has brought the program into its state.
+    bool HelperIsReady() const {
+        switch (Case.state) {
+        case State::ChangedTrace: return Output().find("changed") != std::string::npos;
+        case State::StoredTraceInReview: return Output().find("opened") != std::string::npos;
+        default: return true;
+        }
+    }
 
     std::vector<fs::path> Recovered() const {
         std::vector<fs::path> files;
@@ -275,6 +292,36 @@ TEST(ProgramStopTest, ThirtyStartsEndCleanlyOnASignalAndKeepWhatWasNotStored) {
 }
 
 namespace {
+
+// A stored EMG recording opened in review mode and not touched: the
+// automatic zoom's empty EMG summary makes it count as changed, yet the
+// recording is in the database. The end of the session keeps nothing, so
+// the next start offers nothing to store a second time.
+TEST(ProgramStopTest, AStoredRecordingOpenInReviewIsNotKeptAsOneNotStored) {
+    calytest::ScratchFolder scratch;
+    docviewtest::RecordingOptions options;
+    options.jaw = false; // muscles only: the EMG sweep opens it
+    options.frames = 6000;
+    const std::unique_ptr<RawDataFile> recording = docviewtest::MakeRecording(options);
+    recording->EMGFunction(1); // a clench: the zoom has nothing to ask
+    const fs::path trace = scratch.Path() / "stored.TRC";
+    ASSERT_TRUE(docviewtest::WriteRecordingFile(*recording, trace));
+
+    const fs::path home = scratch.Path() / "home";
+    ProgramRun run(home, {State::StoredTraceInReview, SIGTERM}, trace, {});
+    ASSERT_TRUE(run.WaitUntilReady(90s)) << run.ErrorOutput();
+    ASSERT_NE(run.Output().find("opened, changed"), std::string::npos) << run.Output();
+    run.Signal();
+    const int status = run.WaitForExit(30s);
+    const std::string errors = run.ErrorOutput();
+    SCOPED_TRACE(errors);
+    ASSERT_NE(status, -1) << "did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(errors.find("unsaved recording kept"), std::string::npos);
+    EXPECT_TRUE(run.Recovered().empty());
+    EXPECT_FALSE(fs::exists(home / "data" / "calyra" / "Recovered" / "unreported.lst"))
+        << "the next start would report a recording as not stored";
+}
 
 TEST(ProgramStopTest, AFirstStartKilledWhileItMakesTheDatabaseLeavesNoHalfMadeOne) {
     calytest::ScratchFolder scratch;
