@@ -13,11 +13,14 @@
 #include "platform/win/UnansweredMessageBox.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,14 @@ TModule& DialogModule() {
             {"BUTTON", "Cancel", IDCANCEL, 146, 96, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
         };
         r.AddDialog(520, tpl);
+        // A narrow dialog with a long caption, its OK button in the middle.
+        win::DialogTemplate narrow;
+        narrow.caption = "Select the Speed of the Playback";
+        narrow.cx = 100;
+        narrow.cy = 40;
+        narrow.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        narrow.items = {{"BUTTON", "OK", IDOK, 25, 20, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP}};
+        r.AddDialog(530, narrow);
     });
     return module;
 }
@@ -413,6 +424,35 @@ TEST(MessageBoxTest, ABoxClosedWithoutAButtonAnswersWhatChangesNothingWhateverIt
     }
 }
 
+// A dialog too narrow for its caption is widened until the title bar holds
+// the whole caption in a bold font beside the icon and three buttons (each
+// about a title bar's height wide), its controls kept in the middle; a
+// dialog whose caption fits keeps its template's width.
+TEST(DialogTest, ADialogIsWideEnoughForItsWholeCaption) {
+    TWindow owner(nullptr);
+    ASSERT_TRUE(owner.Create());
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+
+    TDialog narrow(&owner, 530, &DialogModule());
+    ASSERT_TRUE(narrow.Create());
+    const QWidget* widget = narrow.GetWidget();
+    const int caption = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Select the Speed of the Playback"));
+    EXPECT_GE(widget->width(), caption + 4 * titleBar) << "caption " << caption << ", title bar " << titleBar;
+    EXPECT_GT(widget->width(), narrow.MapDialogRect(TRect(0, 0, 100, 40)).Width());
+    const QWidget* ok = narrow.GetDlgItemWindow(IDOK)->GetWidget();
+    EXPECT_NEAR(ok->geometry().center().x(), widget->width() / 2, 2);
+    narrow.Destroy();
+
+    PropertiesBuffer buffer{};
+    PropertiesDialog wide(&owner, buffer);
+    ASSERT_TRUE(wide.Create());
+    EXPECT_EQ(wide.GetWidget()->width(), wide.MapDialogRect(TRect(0, 0, 240, 120)).Width());
+    EXPECT_EQ(wide.GetDlgItemWindow(IDOK)->GetWidget()->x(), wide.MapDialogRect(TRect(44, 96, 94, 110)).left);
+    wide.Destroy();
+}
+
 TEST(DialogTest, ASystemModalDialogCreatedModelessTakesTheProgramsInput) {
     PropertiesBuffer buffer{};
     PropertiesDialog plain(nullptr, buffer);
@@ -461,3 +501,4 @@ TEST(ProgressBarTest, StepsThroughA32BitRangeAndWrapsPastItsEnd) {
 }
 
 } // namespace
+
