@@ -19,13 +19,16 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -453,6 +456,72 @@ TEST(DialogTest, ADialogIsWideEnoughForItsWholeCaption) {
     wide.Destroy();
 }
 
+// Where the box asked for with `owner` lies while it is open.
+QRect OpenBoxGeometry(HWND owner) {
+    QRect seen;
+    std::function<void()> answer = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                seen = box->frameGeometry();
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+        }
+        QTimer::singleShot(0, answer); // not shown yet: try again
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_EQ(::MessageBox(owner, "Unable to save trace.", "Error", MB_OK | MB_ICONHAND), IDOK);
+    return seen;
+}
+
+// A box opens over its owner's window; when the owner is not on the screen
+// (never shown, or hidden), over the program's active window, not over the
+// owner's unseen rectangle at the screen's top left.
+TEST(MessageBoxTest, ABoxOpensOverItsOwnerOrOverTheActiveWindowWhenItsOwnerIsHidden) {
+    TWindow frame(nullptr);
+    frame.Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    frame.Attr.X = 260;
+    frame.Attr.Y = 220;
+    frame.Attr.W = 400;
+    frame.Attr.H = 300;
+    ASSERT_TRUE(frame.Create());
+    QWidget* frameWidget = frame.GetWidget();
+    frameWidget->show();
+    auto activate = [frameWidget] {
+        frameWidget->activateWindow();
+        for (int pass = 0; pass < 50 && QApplication::activeWindow() != frameWidget; ++pass) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return QApplication::activeWindow() == frameWidget;
+    };
+    TWindow child(&frame);
+    ASSERT_TRUE(child.Create());
+    TWindow neverShown(nullptr);
+    ASSERT_TRUE(neverShown.Create());
+    TWindow inNeverShown(&neverShown);
+    ASSERT_TRUE(inNeverShown.Create());
+
+    const struct {
+        const char* owner;
+        HWND handle;
+    } cases[] = {
+        {"the shown window", frame.GetHandle()},
+        {"a child of the shown window", child.GetHandle()},
+        {"a window never shown", neverShown.GetHandle()},
+        {"a child of a window never shown", inNeverShown.GetHandle()},
+    };
+    for (const auto& c : cases) {
+        // The user works in the shown window when the box comes.
+        ASSERT_TRUE(activate()) << c.owner;
+        // Within a title bar's height of the middle, whichever of the frame
+        // or the inside the box is centred on.
+        const QPoint centre = frameWidget->geometry().center();
+        const QRect box = OpenBoxGeometry(c.handle);
+        EXPECT_LE((box.center() - centre).manhattanLength(), 30)
+            << c.owner << ": box at " << box.x() << "," << box.y() << ", " << box.width() << "x" << box.height();
+    }
+}
+
 TEST(DialogTest, ASystemModalDialogCreatedModelessTakesTheProgramsInput) {
     PropertiesBuffer buffer{};
     PropertiesDialog plain(nullptr, buffer);
@@ -501,4 +570,5 @@ TEST(ProgressBarTest, StepsThroughA32BitRangeAndWrapsPastItsEnd) {
 }
 
 } // namespace
+
 
