@@ -49,8 +49,9 @@ TDataChannel::TDataChannel(short number, const TPoint& origin, const TPoint& ext
         } else if (alignment == Centered) {
             x -= width / 2;
         }
-        AddSymbol(new TGraphLabel(std::max(0, x), std::max(0, static_cast<int>(labelPoint.y)), Colour,
-                                  label));
+        TitleLabel = new TGraphLabel(std::max(0, x), std::max(0, static_cast<int>(labelPoint.y)),
+                                     Colour, label);
+        AddSymbol(TitleLabel);
     }
 }
 

@@ -77,6 +77,9 @@ public:
     // The first label annotation whose text equals `text` exactly, else null.
     TGraphLabel* FindLabel(const char* text) const;
     const std::vector<std::shared_ptr<TGraphSymbol>>& Symbols() const { return Annotations; }
+    // The plot's title: the label made from the constructor's text, null
+    // without one.
+    const TGraphLabel* Title() const { return TitleLabel; }
 
     short ChannelNumber() const { return Number; }
 
@@ -158,6 +161,7 @@ protected:
     bool CrossFlag;
 
 private:
+    TGraphLabel* TitleLabel = nullptr;
     bool Batching = false;
     // The run being gathered: the first RunCount points (the storage only
     // grows, so a long trace allocates it once).

@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -41,6 +43,28 @@ std::atomic<HWND>& FocusCache() {
     return focus;
 }
 
+// A box opens centred over its owner's window. An owner that is not on the
+// screen (hidden, or never shown) has no place to show it: Qt would centre
+// the box over the window's unseen rectangle, the screen's top left for one
+// never shown. The box goes over the program's active window instead, or
+// the screen's middle without one.
+void PlaceOverHiddenOwner(QMessageBox& box, QWidget* owner) {
+    if (!owner || owner->window()->isVisible()) {
+        return;
+    }
+    box.adjustSize();
+    QRect placed(QPoint(), box.size());
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible()) {
+        placed.moveCenter(active->frameGeometry().center());
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        placed.moveCenter(screen->availableGeometry().center());
+    } else {
+        return;
+    }
+    box.move(placed.topLeft());
+}
+
 int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (type & MB_ICONMASK) {
@@ -51,8 +75,9 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
     default: break;
     }
     TWindow* window = TWindow::FromHandle(owner);
+    QWidget* ownerWidget = window ? window->GetWidget() : nullptr;
     QMessageBox box(icon, detail::FromCp1252(caption), detail::FromCp1252(text), QMessageBox::NoButton,
-                    window ? window->GetWidget() : nullptr);
+                    ownerWidget);
     struct Choice {
         int id;
         QMessageBox::StandardButton button;
@@ -75,6 +100,7 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
     }
     const std::size_t defIndex = (type & MB_DEFMASK) >> 8;
     box.setDefaultButton(choices[defIndex < choices.size() ? defIndex : 0].button);
+    PlaceOverHiddenOwner(box, ownerWidget);
     const int clicked = box.exec();
     for (const auto& c : choices) {
         if (clicked == c.button) {

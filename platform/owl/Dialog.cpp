@@ -5,11 +5,15 @@
 #include "platform/owl/QtText.h"
 #include "platform/owl/WindowPrivate.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFont>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -133,6 +137,23 @@ TRect TDialog::MapDialogRect(const TRect& units) const {
     return TRect(x(units.left), y(units.top), x(units.right), y(units.bottom));
 }
 
+namespace {
+
+// How many pixels wider than `width` a dialog of its own must be for the
+// window manager's title bar to show the whole caption, in a bold title
+// font, beside the window's icon and its three buttons (each about a title
+// bar's height wide, with a fifth for the spaces between); 0 when it fits.
+int CaptionWidening(const std::string& caption, int width) {
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const double text = QFontMetricsF(titleFont).horizontalAdvance(detail::FromCp1252(caption));
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int needed = static_cast<int>(std::ceil(text)) + 5 * titleBar;
+    return std::max(0, needed - width);
+}
+
+} // namespace
+
 QWidget* TDialog::CreateWidget(QWidget* parentWidget) {
     const bool child = (Attr.Style & WS_CHILD) && parentWidget;
     auto* dialog = new DialogWidget(*this, child ? parentWidget : parentWidget ? parentWidget->window() : nullptr);
@@ -146,7 +167,11 @@ QWidget* TDialog::CreateWidget(QWidget* parentWidget) {
         if (child) {
             dialog->setGeometry(box.left, box.top, box.Width(), box.Height());
         } else {
-            dialog->setFixedSize(box.Width(), box.Height());
+            // Widened where the caption needs it, the controls kept in the
+            // middle.
+            const int widening = CaptionWidening(Title, box.Width());
+            ControlShift = widening / 2;
+            dialog->setFixedSize(box.Width() + widening, box.Height());
         }
     }
     if (!Modal && (Attr.Style & DS_SYSMODAL)) {
@@ -193,7 +218,7 @@ void TDialog::CreateTemplateControls() {
             child->DisableTransfer();
         }
         const TRect box = MapDialogRect(TRect(item.x, item.y, item.x + item.cx, item.y + item.cy));
-        child->Attr.X = box.left;
+        child->Attr.X = box.left + ControlShift;
         child->Attr.Y = box.top;
         child->Attr.W = box.Width();
         child->Attr.H = box.Height();

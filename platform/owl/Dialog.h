@@ -73,6 +73,9 @@ private:
     void CreateTemplateControls();
 
     TResId ResId;
+    // How far right the template's controls lie of their places: half of
+    // what a dialog of its own was widened by to show its whole caption.
+    int ControlShift = 0;
     bool Modal = false;
     int ReturnValue = 0;
 };

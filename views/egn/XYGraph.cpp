@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 using OWL::TColor;
 using OWL::TPoint;
@@ -308,6 +309,10 @@ void TXYGraph::DrawFaces(OWL::TDC& dc, DWORD rop) {
         }
         const double r = static_cast<double>(bitmap.Height()) / bitmap.Width();
         const int height = heightFor * Trunc(u * r);
+        // Lowered where it would lie under a plot's title, so that the
+        // title stays readable.
+        const int top = std::max(y, y + height);
+        y += clydocvw::FaceTopClearOfTitles(dc, *DataSet, x, x + width, top, std::abs(height)) - top;
         OWL::TMemoryDC memory(dc);
         memory.SelectObject(bitmap);
         dc.StretchBlt(x, y, width, height, memory, 0, 0, bitmap.Width(), bitmap.Height(), rop);
@@ -342,15 +347,18 @@ void TXYGraph::Show(OWL::TDC& dc) {
     const DWORD rop = clydocvw::SetFaceColours(dc, *this);
     Erase(dc);
 
+    const int n = SettledFontSize(dc);
+    OWL::TFont labelFont(FontName(), n, 0, 0, 0, FontStyle());
     if (FacesOn() && (dc.GetDeviceCaps(RASTERCAPS) & RC_BITBLT)) {
+        // The faces keep clear of the titles as the label font draws them.
+        dc.SelectObject(labelFont);
         DrawFaces(dc, rop);
+        dc.RestoreFont();
     }
     if (GridOn) {
         DrawGrid(dc);
     }
 
-    const int n = SettledFontSize(dc);
-    OWL::TFont labelFont(FontName(), n, 0, 0, 0, FontStyle());
     dc.SelectObject(labelFont);
     DrawLabels(dc);
     DataSet->ShowLabels(dc);

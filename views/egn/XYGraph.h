@@ -133,6 +133,8 @@ protected:
                        int size);
     void DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double mmY, bool horizontalPlot,
                       int lastColumnLess, const OWL::TColor& colour);
+    // The orientation faces, each one lowered below any plot title it would
+    // lie under, the titles measured in the DC's current font.
     void DrawFaces(OWL::TDC& dc, DWORD rop);
     void DrawTargetText(OWL::TDC& dc);
     // The target crosses, their text and the golden triangle over the trace.

@@ -13,16 +13,22 @@
 #include "platform/win/UnansweredMessageBox.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -49,6 +55,14 @@ TModule& DialogModule() {
             {"BUTTON", "Cancel", IDCANCEL, 146, 96, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
         };
         r.AddDialog(520, tpl);
+        // A narrow dialog with a long caption, its OK button in the middle.
+        win::DialogTemplate narrow;
+        narrow.caption = "Select the Speed of the Playback";
+        narrow.cx = 100;
+        narrow.cy = 40;
+        narrow.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        narrow.items = {{"BUTTON", "OK", IDOK, 25, 20, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP}};
+        r.AddDialog(530, narrow);
     });
     return module;
 }
@@ -413,6 +427,101 @@ TEST(MessageBoxTest, ABoxClosedWithoutAButtonAnswersWhatChangesNothingWhateverIt
     }
 }
 
+// A dialog too narrow for its caption is widened until the title bar holds
+// the whole caption in a bold font beside the icon and three buttons (each
+// about a title bar's height wide), its controls kept in the middle; a
+// dialog whose caption fits keeps its template's width.
+TEST(DialogTest, ADialogIsWideEnoughForItsWholeCaption) {
+    TWindow owner(nullptr);
+    ASSERT_TRUE(owner.Create());
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+
+    TDialog narrow(&owner, 530, &DialogModule());
+    ASSERT_TRUE(narrow.Create());
+    const QWidget* widget = narrow.GetWidget();
+    const int caption = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Select the Speed of the Playback"));
+    EXPECT_GE(widget->width(), caption + 4 * titleBar) << "caption " << caption << ", title bar " << titleBar;
+    EXPECT_GT(widget->width(), narrow.MapDialogRect(TRect(0, 0, 100, 40)).Width());
+    const QWidget* ok = narrow.GetDlgItemWindow(IDOK)->GetWidget();
+    EXPECT_NEAR(ok->geometry().center().x(), widget->width() / 2, 2);
+    narrow.Destroy();
+
+    PropertiesBuffer buffer{};
+    PropertiesDialog wide(&owner, buffer);
+    ASSERT_TRUE(wide.Create());
+    EXPECT_EQ(wide.GetWidget()->width(), wide.MapDialogRect(TRect(0, 0, 240, 120)).Width());
+    EXPECT_EQ(wide.GetDlgItemWindow(IDOK)->GetWidget()->x(), wide.MapDialogRect(TRect(44, 96, 94, 110)).left);
+    wide.Destroy();
+}
+
+// Where the box asked for with `owner` lies while it is open.
+QRect OpenBoxGeometry(HWND owner) {
+    QRect seen;
+    std::function<void()> answer = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                seen = box->frameGeometry();
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+        }
+        QTimer::singleShot(0, answer); // not shown yet: try again
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_EQ(::MessageBox(owner, "Unable to save trace.", "Error", MB_OK | MB_ICONHAND), IDOK);
+    return seen;
+}
+
+// A box opens over its owner's window; when the owner is not on the screen
+// (never shown, or hidden), over the program's active window, not over the
+// owner's unseen rectangle at the screen's top left.
+TEST(MessageBoxTest, ABoxOpensOverItsOwnerOrOverTheActiveWindowWhenItsOwnerIsHidden) {
+    TWindow frame(nullptr);
+    frame.Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    frame.Attr.X = 260;
+    frame.Attr.Y = 220;
+    frame.Attr.W = 400;
+    frame.Attr.H = 300;
+    ASSERT_TRUE(frame.Create());
+    QWidget* frameWidget = frame.GetWidget();
+    frameWidget->show();
+    auto activate = [frameWidget] {
+        frameWidget->activateWindow();
+        for (int pass = 0; pass < 50 && QApplication::activeWindow() != frameWidget; ++pass) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return QApplication::activeWindow() == frameWidget;
+    };
+    TWindow child(&frame);
+    ASSERT_TRUE(child.Create());
+    TWindow neverShown(nullptr);
+    ASSERT_TRUE(neverShown.Create());
+    TWindow inNeverShown(&neverShown);
+    ASSERT_TRUE(inNeverShown.Create());
+
+    const struct {
+        const char* owner;
+        HWND handle;
+    } cases[] = {
+        {"the shown window", frame.GetHandle()},
+        {"a child of the shown window", child.GetHandle()},
+        {"a window never shown", neverShown.GetHandle()},
+        {"a child of a window never shown", inNeverShown.GetHandle()},
+    };
+    for (const auto& c : cases) {
+        // The user works in the shown window when the box comes.
+        ASSERT_TRUE(activate()) << c.owner;
+        // Within a title bar's height of the middle, whichever of the frame
+        // or the inside the box is centred on.
+        const QPoint centre = frameWidget->geometry().center();
+        const QRect box = OpenBoxGeometry(c.handle);
+        EXPECT_LE((box.center() - centre).manhattanLength(), 30)
+            << c.owner << ": box at " << box.x() << "," << box.y() << ", " << box.width() << "x" << box.height();
+    }
+}
+
 TEST(DialogTest, ASystemModalDialogCreatedModelessTakesTheProgramsInput) {
     PropertiesBuffer buffer{};
     PropertiesDialog plain(nullptr, buffer);
@@ -461,3 +570,5 @@ TEST(ProgressBarTest, StepsThroughA32BitRangeAndWrapsPastItsEnd) {
 }
 
 } // namespace
+
+

@@ -17,11 +17,15 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -347,6 +351,94 @@ TEST_F(XYDrawingTest, MeasurementsAndFacesAreSwitchedByTheSettings) {
     EXPECT_LT(faces->Count(TColor::Black, all), plain->Count(TColor::Black, all) - 2000);
 }
 
+// Whether a pixel is the colour laid over black at some strength, as the
+// smoothed edges of a text in that colour on the plain background are.
+bool ShadeOf(TColor pixel, TColor colour) {
+    const int strongest = std::max({pixel.Red(), pixel.Green(), pixel.Blue()});
+    const int full = std::max({colour.Red(), colour.Green(), colour.Blue()});
+    if (strongest < 50 || full == 0) {
+        return false;
+    }
+    auto near = [&](int p, int c) { return std::abs(p * full - c * strongest) <= 40 * full; };
+    return near(pixel.Red(), colour.Red()) && near(pixel.Green(), colour.Green()) &&
+           near(pixel.Blue(), colour.Blue());
+}
+
+// The box (device pixels, one pixel of fringe around it) of a plot's title
+// on a picture without faces: the pixels in shades of its colour above the
+// top of the plot's cross, across the plot's width.
+QRect TitleBox(const docviewtest::Canvas& canvas, const TDataChannel* plot, TColor colour) {
+    const TPoint o = plot->Origin();
+    const int side = plot->Extent().x - o.x;
+    const QRect above(QPoint(std::max(0, o.x - side), 0),
+                      QPoint(std::min(canvas.Width() - 1, o.x + side), canvas.Height() - (o.y + 12)));
+    QRect box;
+    for (int y = above.top(); y <= above.bottom(); ++y) {
+        for (int x = above.left(); x <= above.right(); ++x) {
+            if (ShadeOf(canvas.At(x, y), colour)) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box.adjusted(-1, -1, 1, 1);
+}
+
+int DifferingPixels(const QImage& a, const QImage& b, const QRect& area) {
+    int count = 0;
+    const QRect inside = area & a.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// With the faces on, the sagittal and frontal titles are drawn on the
+// plain background as without them (the picture where each title is is
+// the same), in a window of the size the X-Y view has beside the other
+// views on the desktop and in a larger and a smaller one; each face is
+// still drawn in its plot, right of the plot's cross.
+TEST_F(XYDrawingTest, FacesLeaveThePlotTitlesReadable) {
+    auto recording = docviewtest::MakeRecording(egntest::JawOptions(5000));
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{655, 340}, Case{900, 600}, Case{520, 300}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        auto draw = [&](bool faces, const std::string& png) {
+            FacesOn(faces);
+            auto canvas = std::make_unique<docviewtest::Canvas>(c.width, c.height, TColor::Black);
+            auto graph = egntest::MakeGraph(*recording, *canvas, true, true);
+            graph->Grid(true);
+            egntest::DrawGraph(*graph, *canvas);
+            egntest::SavePng(canvas->Image(), png + "_" + std::to_string(c.width) + ".png");
+            return std::make_pair(std::move(canvas), std::move(graph));
+        };
+        const auto [plain, graph] = draw(false, "xy_titles_plain");
+        const auto faced = draw(true, "xy_titles_faces").first;
+        const QImage without = plain->Image();
+        const QImage with = faced->Image();
+        struct Plot {
+            const TDataChannel* channel;
+            TColor colour;
+        };
+        for (const Plot plot : {Plot{graph->SagittalChannel(), kSagittalOpening},
+                                Plot{graph->FrontalChannel(), kFrontalOpening}}) {
+            const QRect title = TitleBox(*plain, plot.channel, plot.colour);
+            ASSERT_GT(title.width(), 20);
+            EXPECT_EQ(DifferingPixels(without, with, title), 0)
+                << "title at " << title.x() << "," << title.y() << " " << title.width() << "x"
+                << title.height();
+            const TPoint o = plot.channel->Origin();
+            const int u = (plot.channel->Extent().x - o.x) / 6;
+            const QRect face(QPoint(o.x, 0), QPoint(o.x + 3 * u, c.height - (o.y - 2 * u)));
+            EXPECT_GT(DifferingPixels(without, with, face), u * u / 8);
+        }
+    }
+}
+
 // On paper the three faces print as pictures on the white page, a light
 // face with dark lines, not as black blocks. The page maps the graph three
 // dots to a unit at 300 dots per inch, one pixel a unit when rendered at 100.
@@ -415,3 +507,4 @@ TEST_F(XYDrawingTest, TheScaleLineFitsANarrowGraph) {
 }
 
 } // namespace
+

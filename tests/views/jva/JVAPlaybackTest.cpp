@@ -35,8 +35,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
@@ -406,7 +410,9 @@ TEST_F(PlaybackDialogTest, TheSpeedDialogShowsTheSpeedAndReturnsTheChoice) {
     TPlaybackSpeedStruct buffer = SpeedBufferFor(2);
     bool shownHalf = false;
     bool centred = false;
+    int width = 0;
     OWL::SetDialogDriver([&](OWL::TDialog& d) {
+        width = d.GetWidget()->width();
         auto radio = [&d](int id) { return dynamic_cast<OWL::TRadioButton*>(d.GetDlgItemWindow(id)); };
         shownHalf = radio(IDC_SPEED_HALF)->GetCheck() == BST_CHECKED &&
                     radio(IDC_SPEED_NORMAL)->GetCheck() == BST_UNCHECKED;
@@ -423,6 +429,14 @@ TEST_F(PlaybackDialogTest, TheSpeedDialogShowsTheSpeedAndReturnsTheChoice) {
     EXPECT_TRUE(shownHalf);
     EXPECT_TRUE(centred);
     EXPECT_EQ(SpeedChoiceOf(buffer), 3);
+    // The title bar holds the whole caption, in a bold font, beside its
+    // icon and three buttons (each about a title bar's height wide): none
+    // of it is cut.
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int caption = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Select Playback Speed"));
+    EXPECT_GE(width, caption + 4 * titleBar) << "caption " << caption << ", title bar " << titleBar;
 }
 
 // A window that counts the player's done messages.
