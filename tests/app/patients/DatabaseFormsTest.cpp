@@ -93,6 +93,17 @@ TEST(ConversionDoneForm, OkNeedsAName) {
     EXPECT_FALSE(created.ConnectCheckbox);
 }
 
+// The dialog a form shows (the last visible one).
+QDialog* ShownDialog() {
+    QDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<QDialog*>(widget); d && d->isVisible()) {
+            dialog = d;
+        }
+    }
+    return dialog;
+}
+
 // The form shown as a dialog: its cp1252 caption and name appear as the
 // same letters on screen, and what the user types comes back as cp1252.
 TEST(ConversionDoneForm, DialogShowsAndReturnsCp1252Text) {
@@ -102,12 +113,7 @@ TEST(ConversionDoneForm, DialogShowsAndReturnsCp1252Text) {
     QString title;
     QString shownName;
     QTimer::singleShot(0, [&] {
-        QDialog* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<QDialog*>(widget); d && d->isVisible()) {
-                dialog = d;
-            }
-        }
+        QDialog* dialog = ShownDialog();
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
         auto* edit = dialog->findChild<QLineEdit*>();
@@ -136,12 +142,7 @@ TEST(ConversionDoneForm, ANameOutsideCodePage1252IsRefusedUntilMended) {
     const QString typed = QString::fromUtf8("Praxis \u03A9\u03BC \u65E5\u672C");
     QString kept;
     QTimer::singleShot(0, [&] {
-        QDialog* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<QDialog*>(widget); d && d->isVisible()) {
-                dialog = d;
-            }
-        }
+        QDialog* dialog = ShownDialog();
         ASSERT_NE(dialog, nullptr);
         auto* edit = dialog->findChild<QLineEdit*>();
         QPushButton* ok = dialog->findChild<QPushButton*>();
