@@ -17,16 +17,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <QEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <utility>
-#include <cstring>
 
 using namespace OWL;
 
@@ -115,26 +116,49 @@ const char* const kCheckLeft = "Check left excursion measurement";
 const char* const kCheckRight = "Check right excursion measurement";
 const char* const kCheckProtrusion = "Check protrusion measurement";
 const char* const kSelectDirection = "Select protrusion direction";
+const char* const kRefusedKey = "Only the digits 0 to 9 and '.' can be typed in a measurement";
 
 constexpr int kEditLength = 2;
 
-// An edit's number: false when it is empty or not a number.
+// An edit's number: false when it is empty, not a number or not a whole
+// number (".5" is not taken as 0: the measurements are whole millimetres).
 bool NumberOf(const QLineEdit* edit, int& value) {
     bool ok = false;
     const double number = edit->text().trimmed().toDouble(&ok);
-    if (!ok) {
+    if (!ok || number != std::floor(number)) {
         return false;
     }
     value = static_cast<int>(number);
     return true;
 }
 
-QLineEdit* AddEdit(QDialog* dialog, int x, int y) {
+// Lets an edit take only digits and '.'; a key or paste it refuses is
+// told through `refused`, so that the user sees that it was not taken
+// ("1e5" does not become "15" without a word).
+class MeasurementKeys : public QValidator {
+public:
+    MeasurementKeys(QObject* parent, std::function<void()> refused)
+        : QValidator(parent), Refused(std::move(refused)) {}
+
+    State validate(QString& input, int&) const override {
+        const bool taken = std::all_of(input.cbegin(), input.cend(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || c == u'.';
+        });
+        if (!taken) {
+            Refused();
+        }
+        return taken ? Acceptable : Invalid;
+    }
+
+private:
+    std::function<void()> Refused;
+};
+
+QLineEdit* AddEdit(QDialog* dialog, int x, int y, const std::function<void()>& refused) {
     auto* edit = new QLineEdit(dialog);
     edit->setGeometry(x, y, 40, 21);
     edit->setMaxLength(kEditLength);
-    // Only digits and '.', as the keys the edits accept.
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
+    edit->setValidator(new MeasurementKeys(edit, refused));
     return edit;
 }
 
@@ -182,18 +206,19 @@ TQuickScanForm::TQuickScanForm(HWND owner) : TShellForm(owner, 322, 408, "Quick 
         l->setText(ToQt(text));
         return l;
     };
+    const auto refused = [this] { KeyRefused(); };
     label(16, 16, 230, "Patient's maximum opening distance");
-    MaxOpenEdit = AddEdit(dialog, 256, 14);
+    MaxOpenEdit = AddEdit(dialog, 256, 14, refused);
     label(16, 36, 230, "(Boley gauge measurement + overbite)");
     label(16, 70, 230, "Lateral deflection at maximum opening");
-    DeflectionEdit = AddEdit(dialog, 256, 68);
+    DeflectionEdit = AddEdit(dialog, 256, 68, refused);
     DeflectionGroup = AddGroup(dialog, "Deflection side", {"Right", "Left"}, 16, 94, 140, DeflectionButtons);
     label(16, 170, 230, "Left lateral excursion*");
-    LeftExcursionEdit = AddEdit(dialog, 256, 168);
+    LeftExcursionEdit = AddEdit(dialog, 256, 168, refused);
     label(16, 200, 230, "Right lateral excursion*");
-    RightExcursionEdit = AddEdit(dialog, 256, 198);
+    RightExcursionEdit = AddEdit(dialog, 256, 198, refused);
     label(16, 230, 230, "Protrusion*");
-    ProtrusionEdit = AddEdit(dialog, 256, 228);
+    ProtrusionEdit = AddEdit(dialog, 256, 228, refused);
     ProtrusionGroup =
         AddGroup(dialog, "Protrusion Direction", {"Right", "Straight", "Left"}, 16, 254, 160, ProtrusionButtons);
     label(16, 340, 290, "*Required when requesting a report");
@@ -236,6 +261,11 @@ void TQuickScanForm::DeflectionEditChange() {
 void TQuickScanForm::ProtrusionEditChange() {
     int value = 0;
     ProtrusionGroup->setVisible(NumberOf(ProtrusionEdit, value) && value >= 1);
+}
+
+void TQuickScanForm::KeyRefused() {
+    Error->setText(ToQt(kRefusedKey));
+    ::MessageBeep(MB_ICONEXCLAMATION);
 }
 
 void TQuickScanForm::OKButtonClick() {

@@ -94,6 +94,9 @@ public:
     // holds a number of 1 or more.
     void DeflectionEditChange();
     void ProtrusionEditChange();
+    // A key or paste an edit did not take: the form says so in Error and
+    // beeps.
+    void KeyRefused();
 
     QLineEdit* MaxOpenEdit = nullptr;
     QLineEdit* DeflectionEdit = nullptr;

@@ -1,5 +1,6 @@
 #include "app/patients/ConvertForm.h"
 
+#include "platform/owl/KeptText.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
@@ -151,7 +152,7 @@ int TConvertForm::OKButtonClick() {
 }
 
 int TConvertForm::RunDialog() {
-    QDialog dialog;
+    OWL::TKeptTextDialog dialog;
     dialog.setWindowTitle(ToQt(Caption));
     dialog.setFont(QFont(ToQt(FontName)));
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

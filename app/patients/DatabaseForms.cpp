@@ -1,5 +1,6 @@
 #include "app/patients/DatabaseForms.h"
 
+#include "platform/owl/KeptText.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
@@ -226,7 +227,7 @@ bool TConversionDoneForm::OKButtonClick() {
 }
 
 int TConversionDoneForm::RunDialog() {
-    QDialog dialog;
+    OWL::TKeptTextDialog dialog;
     SetUpDialog(dialog, *this, false);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(ToQt(Prompt)));

@@ -6,7 +6,7 @@
 #include "database/FileCompression.h"
 #include "database/ShortDate.h"
 #include "platform/freeimage/PictureFile.h"
-#include "platform/owl/QtText.h"
+#include "platform/owl/KeptText.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/DateFormat.h"
 #include "platform/win/MessageBox.h"
@@ -106,9 +106,7 @@ private:
 const char* const TPatientEditForm::DuplicatePatientQuestion =
     "There is already a patient with that name, gender, and date of birth. Add anyway?";
 const char* const TPatientEditForm::DuplicateIdMessage = "The Patient ID %s has already been used.";
-const char* const TPatientEditForm::OutsideCp1252Message =
-    "This text holds characters that cannot be stored: only the letters and signs of Western "
-    "European languages can be kept";
+const char* const TPatientEditForm::OutsideCp1252Message = win::OutsideCp1252Message;
 const char* const TPatientEditForm::ControlCharacterMessage =
     "Names and the patient ID cannot hold line breaks, tabs or other control characters";
 
@@ -456,16 +454,14 @@ bool TPatientEditForm::CheckPatientFields() {
     }
     // The row keeps code page 1252 text: other characters would come back
     // as '?'. The text stays as typed so the user can mend it.
-    for (QLineEdit* box : {Edit_fname, Edit_init, Edit_lname, Edit_DOB, Edit_gender, Edit_id,
-                           Edit_userdefined}) {
-        if (!OWL::FitsCp1252(box->text())) {
-            return Fail(OutsideCp1252Message, box);
-        }
-    }
-    if (!OWL::FitsCp1252(Edit_Notes->toPlainText())) {
-        return Fail(OutsideCp1252Message, Edit_Notes);
+    if (QWidget* box = OWL::FirstBoxOutsideCp1252(*GetDialog())) {
+        return Fail(OutsideCp1252Message, box);
     }
     return true;
+}
+
+void TPatientEditForm::SayTextIsRefused(QWidget& box) {
+    Fail(OutsideCp1252Message, &box);
 }
 
 void TPatientEditForm::Edit_DOBExit() {

@@ -112,6 +112,9 @@ private:
     // Copies the boxes into the row being edited.
     void StoreBoxes();
     bool Fail(const char* message, QWidget* focus);
+    // The refusal of text the row cannot keep shows in the prompt, as the
+    // form's other failures do.
+    void SayTextIsRefused(QWidget& box) override;
 
     std::unique_ptr<QObject> filter_;
     bool shown_ = false;

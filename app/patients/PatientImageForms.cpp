@@ -5,6 +5,7 @@
 #include "database/FileCompression.h"
 #include "platform/freeimage/PictureFile.h"
 #include "platform/freeimage/fipWinImage.h"
+#include "platform/owl/KeptText.h"
 #include "platform/owl/QtText.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/Focus.h"
@@ -498,11 +499,12 @@ bool TImageSelectForm::OKButtonClick() {
 }
 
 std::unique_ptr<QDialog> TImageSelectForm::CreateDialog() {
-    auto dialog = std::make_unique<QDialog>();
+    auto dialog = std::make_unique<OWL::TKeptTextDialog>();
     SetUpDialog(*dialog, *this);
     QDialog* d = dialog.get();
     Label(*d, Prompt, 12, 10, 430)->setVisible(ShowFile);
     auto* path = new QLineEdit(OWL::QtFileName(EditPath), d);
+    OWL::KeepAsFileSystemName(*path);
     path->setGeometry(12, 30, 340, 22);
     auto* browse = Button(*d, "&Browse", 362, 29);
     path->setVisible(ShowFile);

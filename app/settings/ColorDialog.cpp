@@ -2,6 +2,7 @@
 
 #include "app/shell/CALYRAApp.h"
 #include "docview/DisplaySettings.h"
+#include "platform/owl/QtText.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
@@ -57,9 +58,17 @@ TColorDialog::TColorDialog(ColorDialogRecord& record)
     : TSettingsForm("Choose Graph Colors", 430, 330, "MS Sans Serif", 11), Record(record) {
     AskSchemeName = [](std::string& name) {
         bool ok = false;
-        const QString text =
-            QInputDialog::getText(nullptr, "New Color Scheme", "Enter a name for the color scheme",
-                                  QLineEdit::Normal, QString(), &ok);
+        QString text;
+        // A name code page 1252 cannot hold is refused and asked for again,
+        // as typed, instead of being stored with question marks.
+        for (;;) {
+            text = QInputDialog::getText(nullptr, "New Color Scheme", "Enter a name for the color scheme",
+                                         QLineEdit::Normal, text, &ok);
+            if (!ok || OWL::FitsCp1252(text)) {
+                break;
+            }
+            win::SayTextIsOutsideCp1252();
+        }
         name = FromQt(text.left(kMaxSchemeName));
         return ok;
     };

@@ -1,6 +1,7 @@
 #include "app/settings/CommentForms.h"
 
 #include "app/shell/CALYRAApp.h"
+#include "platform/owl/KeptText.h"
 #include "platform/owl/Window.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WinMessages.h"
@@ -92,7 +93,11 @@ std::unique_ptr<QDialog> TCommentDialog::CreateDialog() {
     FillList(list, Transfer.Comments, Transfer.Selected);
     QObject::connect(list, &QListWidget::currentRowChanged,
                      [this](int index) { Transfer.Selected = index; });
-    auto addComment = [this, edit] {
+    auto addComment = [this, d, edit] {
+        // A comment goes after the typed text only when the text can be kept.
+        if (OWL::RefuseBoxOutsideCp1252(*d)) {
+            return;
+        }
         CmAddComment();
         edit->setText(ToQt(Transfer.Text));
     };
@@ -206,7 +211,9 @@ std::unique_ptr<QDialog> TEditCommentsForm::CreateDialog() {
         add->setEnabled(AddEnabled);
         remove->setEnabled(RemoveEnabled);
         reminder->setVisible(ReminderVisible);
-        if (edit->text() != ToQt(Edit)) {
+        // The box keeps what was typed while the form's text stands for it;
+        // text that code page 1252 cannot hold is refused on Add and OK.
+        if (FromQt(edit->text()) != Edit) {
             edit->setText(ToQt(Edit));
         }
     };
@@ -226,7 +233,10 @@ std::unique_ptr<QDialog> TEditCommentsForm::CreateDialog() {
         {down, &TEditCommentsForm::DownButtonClick}};
     for (const auto& [button, action] : actions) {
         auto handler = action;
-        QObject::connect(button, &QPushButton::clicked, [this, handler, refresh] {
+        QObject::connect(button, &QPushButton::clicked, [this, handler, refresh, d] {
+            if (handler == &TEditCommentsForm::AddButtonClick && OWL::RefuseBoxOutsideCp1252(*d)) {
+                return;
+            }
             (this->*handler)();
             refresh();
         });

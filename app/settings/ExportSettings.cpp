@@ -4,6 +4,7 @@
 #include "app/settings/RegistryScript.h"
 #include "app/shell/CALYRAApp.h"
 #include "app/shell/ProgramStrings.h"
+#include "platform/owl/KeptText.h"
 #include "platform/owl/QtText.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/MessageBox.h"
@@ -91,6 +92,7 @@ std::unique_ptr<QDialog> TExportSettingsForm::CreateDialog() {
     layout->addWidget(new QLabel("File Name"));
     auto* row = new QHBoxLayout;
     auto* path = new QLineEdit(OWL::QtFileName(PathEdit));
+    OWL::KeepAsFileSystemName(*path);
     path->setObjectName("PathEdit");
     QObject::connect(path, &QLineEdit::textChanged,
                      [this](const QString& text) { PathEdit = OWL::FileSystemName(text); });

@@ -1,5 +1,7 @@
 #include "app/settings/SectionForm.h"
 
+#include "platform/owl/KeptText.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -166,6 +168,11 @@ std::unique_ptr<QDialog> TSectionForm::CreateDialog() {
         fillGrid();
     });
     QObject::connect(AddOkCancelRow(d, layout, true).ok, &QPushButton::clicked, [this, d] {
+        // The labels go into the presets at once: a label the presets
+        // cannot keep stops OK before that.
+        if (OWL::RefuseBoxOutsideCp1252(*d)) {
+            return;
+        }
         OKButtonClick();
         d->accept();
     });

@@ -1,5 +1,6 @@
 #include "app/settings/SettingsForm.h"
 
+#include "platform/owl/KeptText.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
@@ -38,7 +39,7 @@ int TSettingsForm::ShowModal() {
 }
 
 std::unique_ptr<QDialog> TSettingsForm::NewDialog() const {
-    auto dialog = std::make_unique<QDialog>();
+    auto dialog = std::make_unique<OWL::TKeptTextDialog>();
     dialog->setWindowTitle(ToQt(Caption));
     dialog->setFixedSize(ClientWidth, ClientHeight);
     QFont font(ToQt(FontName));

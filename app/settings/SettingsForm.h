@@ -37,7 +37,9 @@ public:
 
 protected:
     TSettingsForm(std::string caption, int width, int height, std::string font, int pixels);
-    // A dialog of the form's caption, size and font.
+    // A dialog of the form's caption, size and font. It does not close with
+    // OK while one of its boxes holds characters code page 1252 has no byte
+    // for: the user is told and the text stays in the box.
     std::unique_ptr<QDialog> NewDialog() const;
 
     // The OK and Cancel buttons of a dialog, in a row on the right below

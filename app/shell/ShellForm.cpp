@@ -1,5 +1,6 @@
 #include "app/shell/ShellForm.h"
 
+#include "platform/owl/KeptText.h"
 #include "platform/owl/Window.h"
 #include "platform/win/Cp1252.h"
 
@@ -90,6 +91,9 @@ QPushButton* TShellForm::AddButton(const char* text, int x, int y, int w, int h,
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked,
                      [this, modalResult, onClick = std::move(onClick)] {
+                         if (modalResult != mrCancel && RefusesTypedText()) {
+                             return;
+                         }
                          if (onClick) {
                              onClick();
                          }
@@ -98,6 +102,19 @@ QPushButton* TShellForm::AddButton(const char* text, int x, int y, int w, int h,
                          }
                      });
     return button;
+}
+
+void TShellForm::SayTextIsRefused(QWidget& box) {
+    OWL::SayBoxIsOutsideCp1252(box);
+}
+
+bool TShellForm::RefusesTypedText() {
+    QWidget* box = OWL::FirstBoxOutsideCp1252(*Dialog);
+    if (!box) {
+        return false;
+    }
+    SayTextIsRefused(*box);
+    return true;
 }
 
 void TShellForm::EndModal(int result) {

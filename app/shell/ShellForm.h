@@ -12,6 +12,10 @@
 // ShowModal shows the form, hands it to the driver and returns the result
 // the driver ended it with (mrCancel when it did not end it). A form may
 // step aside for a question (AskWhileHidden) and go on running after it.
+//
+// While a box of the form holds characters that code page 1252 has no byte
+// for, every button but the cancelling ones refuses to act: the user is
+// told, the text stays in the box as typed and nothing of it is taken.
 
 #include "platform/win/WinTypes.h"
 
@@ -74,7 +78,15 @@ protected:
     static QString ToQt(const std::string& text);
     static std::string FromQt(const QString& text);
 
+    // Tells the user that `box` holds characters the program cannot keep
+    // and puts the focus into it; a form with a prompt of its own shows
+    // the message there.
+    virtual void SayTextIsRefused(QWidget& box);
+
 private:
+    // True when a box of the form holds such characters and the user was
+    // told.
+    bool RefusesTypedText();
     void PlaceOnScreen();
     // Shows the form and returns at once, with `modality`.
     void ShowReturning(Qt::WindowModality modality);

@@ -26,7 +26,7 @@ std::optional<int> NumberIn(const std::string& text, int low, int high) {
 // A file name the service and the database engine can both use: valid
 // UTF-8 of characters that the program's text (code page 1252) holds.
 bool IsStorableName(const std::string& name) {
-    return win::Cp1252ToUtf8(win::Utf8ToCp1252(name)) == name;
+    return win::FitsCp1252(name);
 }
 
 } // namespace

@@ -193,6 +193,12 @@ bool TIB_GridModel::setData(const QModelIndex& index, const QVariant& value, int
         index.row() >= rows_) {
         return false;
     }
+    // The row keeps code page 1252 text: a character without a byte there
+    // would be stored as '?'. The user is told and the stored text stays.
+    if (!win::FitsCp1252(value.toString().toStdString())) {
+        win::SayTextIsOutsideCp1252();
+        return false;
+    }
     const std::string text = FromQt(value.toString());
     if (text == query_.Value(index.row(), FieldOf(index.column())).AsString()) {
         return false; // unchanged: nothing to write

@@ -1,5 +1,6 @@
 #include "platform/owl/ComboBox.h"
 
+#include "platform/owl/KeptText.h"
 #include "platform/owl/QtText.h"
 
 #include <QComboBox>
@@ -34,9 +35,12 @@ QWidget* TComboBox::CreateWidget(QWidget* parentWidget) {
     });
     if (QLineEdit* edit = box->lineEdit()) {
         edit->setMaxLength(TextLimit > 0 ? static_cast<int>(TextLimit) - 1 : 32767);
-        QObject::connect(edit, &QLineEdit::textEdited, [this](const QString& text) {
+        // Characters code page 1252 has no byte for are left out, and the
+        // user told, before the text is taken from the edit.
+        detail::RefuseCharactersOutsideCp1252(*edit, *this);
+        QObject::connect(edit, &QLineEdit::textEdited, [this, edit] {
             SelIndex = -1;
-            EditText = detail::ToCp1252(text);
+            EditText = detail::ToCp1252(edit->text());
             NotifyParent(CBN_EDITCHANGE);
         });
     }

@@ -1,10 +1,10 @@
 #include "platform/owl/Controls.h"
 
 #include "platform/owl/Gdi.h"
+#include "platform/owl/KeptText.h"
 #include "platform/owl/QtText.h"
 #include "platform/owl/Validators.h"
 #include "platform/owl/WindowPrivate.h"
-#include "platform/win/MessageBox.h"
 #include "platform/win/TextBuffer.h"
 
 #include <QCheckBox>
@@ -20,7 +20,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextCursor>
-#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
@@ -164,60 +163,6 @@ int QtPosition(const std::string& windowsText, int position) {
     return qt;
 }
 
-// The program keeps an edit's text in code page 1252, where a character
-// without a byte there would turn into '?' without a word. An edit refuses
-// such characters as they are typed or pasted and then says so, once the
-// change is done (never in the middle of Qt's editing).
-constexpr const char* kRefusedCharactersProperty = "calyraRefusedCharacters";
-
-void SayCharactersWereRefused(QWidget& edit, TWindow& owner) {
-    if (edit.property(kRefusedCharactersProperty).toBool()) {
-        return; // one message for one paste or burst of keys
-    }
-    edit.setProperty(kRefusedCharactersProperty, true);
-    QTimer::singleShot(0, &edit, [&edit, &owner] {
-        edit.setProperty(kRefusedCharactersProperty, false);
-        ::MessageBox(owner.GetHandle(),
-                     "Some of the characters typed or pasted cannot be stored and were left out. "
-                     "Only the letters and signs of Western European languages can be kept.",
-                     "Characters Left Out", MB_OK | MB_ICONEXCLAMATION);
-    });
-}
-
-void RefuseCharactersOutsideCp1252(QPlainTextEdit& edit, TWindow& owner) {
-    QObject::connect(&edit, &QPlainTextEdit::textChanged, &edit, [&edit, &owner] {
-        const QString text = edit.toPlainText();
-        if (FitsCp1252(text)) {
-            return;
-        }
-        // Document positions follow the plain text one to one.
-        QTextCursor cursor(edit.document());
-        cursor.beginEditBlock();
-        for (int i = static_cast<int>(text.size()) - 1; i >= 0; --i) {
-            if (!FitsCp1252(QString(text[i]))) {
-                cursor.setPosition(i);
-                cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
-                cursor.removeSelectedText();
-            }
-        }
-        cursor.endEditBlock();
-        SayCharactersWereRefused(edit, owner);
-    });
-}
-
-void RefuseCharactersOutsideCp1252(QLineEdit& edit, TWindow& owner) {
-    QObject::connect(&edit, &QLineEdit::textEdited, &edit, [&edit, &owner](const QString& text) {
-        if (FitsCp1252(text)) {
-            return;
-        }
-        const int cursor = edit.cursorPosition();
-        const QString before = WithinCp1252(text.left(cursor));
-        edit.setText(WithinCp1252(text));
-        edit.setCursorPosition(static_cast<int>(before.size()));
-        SayCharactersWereRefused(edit, owner);
-    });
-}
-
 int WindowsPosition(const QString& qtText, int position) {
     int windows = 0;
     for (int i = 0; i < position && i < qtText.size(); ++i) {
@@ -319,7 +264,7 @@ QWidget* TControl::CreateWidget(QWidget* parentWidget) {
             if (!(Attr.Style & WS_BORDER)) {
                 edit->setFrameShape(QFrame::NoFrame);
             }
-            RefuseCharactersOutsideCp1252(*edit, *this);
+            detail::RefuseCharactersOutsideCp1252(*edit, *this);
             QObject::connect(edit, &QPlainTextEdit::textChanged, [this] { Notify(*this, EN_CHANGE); });
             return edit;
         }
@@ -328,7 +273,7 @@ QWidget* TControl::CreateWidget(QWidget* parentWidget) {
         if (Attr.Style & ES_NUMBER) {
             edit->setValidator(new EditInputFilter(nullptr, true, edit));
         }
-        RefuseCharactersOutsideCp1252(*edit, *this);
+        detail::RefuseCharactersOutsideCp1252(*edit, *this);
         QObject::connect(edit, &QLineEdit::textChanged, [this] { Notify(*this, EN_CHANGE); });
         return edit;
     }

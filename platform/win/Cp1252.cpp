@@ -1,5 +1,7 @@
 #include "platform/win/Cp1252.h"
 
+#include "platform/win/MessageBox.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -103,6 +105,19 @@ std::string Utf8ToCp1252(std::string_view text) {
         i += length;
     }
     return out;
+}
+
+bool FitsCp1252(std::string_view text) {
+    return Cp1252ToUtf8(Utf8ToCp1252(text)) == text;
+}
+
+const char* const OutsideCp1252Message =
+    "This text holds characters that cannot be stored: only the letters and signs of Western "
+    "European languages can be kept";
+const char* const OutsideCp1252Caption = "Text Cannot Be Stored";
+
+void SayTextIsOutsideCp1252() {
+    ::MessageBox(nullptr, OutsideCp1252Message, OutsideCp1252Caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 unsigned char Cp1252ToUpper(unsigned char b) {

@@ -20,6 +20,17 @@ CLY_EXPORT std::string Cp1252ToUtf8(std::string_view text);
 // become '?' too.
 CLY_EXPORT std::string Utf8ToCp1252(std::string_view text);
 
+// Whether every character of UTF-8 `text` has a byte in code page 1252, so
+// that the program's text can hold it as it stands (others would be '?').
+CLY_EXPORT bool FitsCp1252(std::string_view text);
+
+// What the user is told when typed text holds characters that code page
+// 1252 has no byte for, and so cannot be stored; the caption of its box.
+CLY_EXPORT extern const char* const OutsideCp1252Message;
+CLY_EXPORT extern const char* const OutsideCp1252Caption;
+// Shows that message in its box.
+CLY_EXPORT void SayTextIsOutsideCp1252();
+
 // Text in the character set of the user's locale (LC_ALL, LC_CTYPE or
 // LANG of the environment, as a command line's arguments are) to code page
 // 1252; characters outside it and bytes that are not valid in the locale's

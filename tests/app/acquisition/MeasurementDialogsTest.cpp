@@ -215,3 +215,53 @@ TEST(QuickScanFormTest, AnEmptyFormShowsNoNumbersAndHidesTheGroups) {
         acqtest::SaveWidgetPng(*scan.GetDialog(), "quick_scan_form_error.png");
     });
 }
+
+// A measurement is taken as the user sees it: a key the edits do not take
+// is refused where it can be seen ("1e5" is not silently "15"), and a
+// fraction is refused rather than cut to its whole part.
+TEST(QuickScanFormTest, WhatIsTakenIsWhatTheUserSees) {
+    TQuickScanForm form(nullptr);
+    RunForm(form, [&](TShellForm& f) {
+        auto& scan = static_cast<TQuickScanForm&>(f);
+        scan.MaxOpenEdit->clear();
+        const unsigned beeps = win::MessageBeepCount();
+        for (const char* key : {"1", "e"}) {
+            scan.MaxOpenEdit->insert(QString::fromLatin1(key));
+        }
+        EXPECT_EQ(scan.MaxOpenEdit->text(), "1");
+        EXPECT_EQ(scan.ErrorText(), "Only the digits 0 to 9 and '.' can be typed in a measurement");
+        EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
+        f.GetDialog()->hide();
+    });
+
+    struct Case {
+        Entries In;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {{".5", "0", -1, "", "", "", -1}, "Check maximum opening distance measurement"},
+        {{"45", ".5", 0, "", "", "", -1}, "Check lateral deflection measurement"},
+        {{"45", "0", -1, ".5", "", "", -1}, "Check left excursion measurement"},
+        {{"45", "0", -1, "", ".5", "", -1}, "Check right excursion measurement"},
+        {{"45", "0", -1, "", "", ".5", 1}, "Check protrusion measurement"},
+    };
+    for (const Case& c : cases) {
+        TQuickScanForm fractions(nullptr);
+        const int result = RunForm(fractions, [&](TShellForm& f) {
+            auto& scan = static_cast<TQuickScanForm&>(f);
+            Fill(scan, c.In);
+            scan.OKButton->click();
+        });
+        EXPECT_EQ(result, mrCancel) << c.Error;
+        EXPECT_EQ(fractions.ErrorText(), c.Error);
+    }
+    // "5." is the whole number 5.
+    TQuickScanForm whole(nullptr);
+    EXPECT_EQ(RunForm(whole, [&](TShellForm& f) {
+                  auto& scan = static_cast<TQuickScanForm&>(f);
+                  Fill(scan, {"5.", "0", -1, "", "", "", -1});
+                  scan.OKButton->click();
+              }),
+              mrOk);
+    EXPECT_EQ(whole.MaxOpening, 5);
+}

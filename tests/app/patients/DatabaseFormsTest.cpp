@@ -2,6 +2,7 @@
 // through the form driver as a user would.
 
 #include "app/patients/DatabaseForms.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 #include "tests/docview/core/TestRecordings.h"
 
@@ -92,6 +93,17 @@ TEST(ConversionDoneForm, OkNeedsAName) {
     EXPECT_FALSE(created.ConnectCheckbox);
 }
 
+// The dialog a form shows (the last visible one).
+QDialog* ShownDialog() {
+    QDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<QDialog*>(widget); d && d->isVisible()) {
+            dialog = d;
+        }
+    }
+    return dialog;
+}
+
 // The form shown as a dialog: its cp1252 caption and name appear as the
 // same letters on screen, and what the user types comes back as cp1252.
 TEST(ConversionDoneForm, DialogShowsAndReturnsCp1252Text) {
@@ -101,12 +113,7 @@ TEST(ConversionDoneForm, DialogShowsAndReturnsCp1252Text) {
     QString title;
     QString shownName;
     QTimer::singleShot(0, [&] {
-        QDialog* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<QDialog*>(widget); d && d->isVisible()) {
-                dialog = d;
-            }
-        }
+        QDialog* dialog = ShownDialog();
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
         auto* edit = dialog->findChild<QLineEdit*>();
@@ -123,6 +130,34 @@ TEST(ConversionDoneForm, DialogShowsAndReturnsCp1252Text) {
     EXPECT_EQ(title, QString::fromUtf8("Datenbank f\u00FCr Z\u00FCrich"));
     EXPECT_EQ(shownName, QString::fromUtf8("Praxis M\u00FCller \u20AC"));
     EXPECT_EQ(form.DatabaseName, "Gr\xF6\xDF" "e \xC9" "cole \x80");
+}
+
+// A name with characters the program's text cannot hold is refused with
+// the message: the dialog stays with the name as typed, and the mended
+// name is taken.
+TEST(ConversionDoneForm, ANameOutsideCodePage1252IsRefusedUntilMended) {
+    docviewtest::EnsureQtApp();
+    TConversionDoneForm form("Conversion Finished", false);
+    win::MessageBoxRecorder boxes;
+    const QString typed = QString::fromUtf8("Praxis \u03A9\u03BC \u65E5\u672C");
+    QString kept;
+    QTimer::singleShot(0, [&] {
+        QDialog* dialog = ShownDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>();
+        QPushButton* ok = dialog->findChild<QPushButton*>();
+        edit->setText(typed);
+        ok->click();
+        kept = edit->text();
+        EXPECT_TRUE(dialog->isVisible());
+        edit->setText(QStringLiteral("Praxis"));
+        ok->click();
+    });
+    EXPECT_EQ(form.ShowModal(), IDOK);
+    EXPECT_EQ(kept, typed);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, win::OutsideCp1252Message);
+    EXPECT_EQ(form.DatabaseName, "Praxis");
 }
 
 } // namespace

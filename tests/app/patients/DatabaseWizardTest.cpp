@@ -7,6 +7,7 @@
 #include "app/patients/DatabaseLists.h"
 #include "app/patients/FolderDialogs.h"
 #include "platform/owl/FileDialog.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/backup/AutobackupsKeptCases.h"
@@ -635,6 +636,29 @@ TEST_F(DatabaseWizardTest, TheBackupProposalIsTodayAndTheDatabaseName) {
     wizard->NextButton->click();
     EXPECT_EQ(wizard->ActivePage(), wizard->FinishPage);
     EXPECT_EQ(wizard->ResultPath, "/db/Backup/" + today + "Clinic.FBK");
+}
+
+// A backup path with characters the program's text cannot hold would name
+// a file with question marks: Next refuses it, the page and the typed path
+// stay, and nothing is taken until the user mends it.
+TEST_F(DatabaseWizardTest, ABackupPathOutsideCodePage1252IsRefusedOnItsPage) {
+    WizardArgs args;
+    args.start = 6;
+    args.databasePath = "/data/Clinic.fdb";
+    const auto wizard = Make(args);
+    const QString typed = QString::fromUtf8("/db/Backup/\u03A9\u03BC \u65E5\u672C.FBK");
+    wizard->BackupEdit->setText(typed);
+    wizard->NextButton->click();
+    EXPECT_EQ(wizard->ActivePage(), wizard->BackupPage);
+    EXPECT_EQ(wizard->BackupEdit->text(), typed);
+    EXPECT_EQ(wizard->ResultPath, "");
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, win::OutsideCp1252Message);
+
+    wizard->BackupEdit->setText(QStringLiteral("/db/Backup/Clinic.FBK"));
+    wizard->NextButton->click();
+    EXPECT_EQ(wizard->ActivePage(), wizard->FinishPage);
+    EXPECT_EQ(wizard->ResultPath, "/db/Backup/Clinic.FBK");
 }
 
 TEST_F(DatabaseWizardTest, ConstructorFillsTheFields) {

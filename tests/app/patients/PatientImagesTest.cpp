@@ -10,6 +10,7 @@
 #include "docview/NotebookDocument.h"
 #include "image/ImageDocument.h"
 #include "platform/freeimage/fipWinImage.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/app/shell/ShellTestSupport.h"
@@ -21,12 +22,15 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <zlib.h>
 
@@ -348,6 +352,45 @@ TEST(ImageSelectFormTest, AnEmptyTitleKeepsTheFormOpen) {
     // Without the file part the title box has the focus first.
     TImageSelectForm titleOnly("Store Image", "", "", "", false);
     EXPECT_TRUE(titleOnly.TitleFocused);
+}
+
+// A picture's title or description that the row cannot keep is refused on
+// OK with the message and kept in its box; the file's path, kept in the
+// file system's own spelling, may hold any letters.
+TEST(ImageSelectFormTest, ATitleOutsideCodePage1252IsRefusedButNotThePath) {
+    docviewtest::EnsureQtApp();
+    TImageSelectForm form("Add Image", "Select an image file.", TPatientImageForm::FileFilter, "",
+                          true);
+    std::unique_ptr<QDialog> dialog = form.CreateDialog();
+    const auto edits = dialog->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 3);
+    QLineEdit* path = edits[0];
+    QLineEdit* title = edits[1];
+    const QString greek = QString::fromUtf8("\u03A9\u03BC \u65E5\u672C");
+    path->setText(QStringLiteral("/tmp/") + greek + QStringLiteral(".png"));
+    title->setText(greek);
+    int accepted = 0;
+    QObject::connect(dialog.get(), &QDialog::accepted, [&accepted] { ++accepted; });
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == "OK") {
+            ok = button;
+        }
+    }
+    ASSERT_NE(ok, nullptr);
+    win::MessageBoxRecorder boxes;
+    ok->click();
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(title->text(), greek);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, win::OutsideCp1252Message);
+
+    title->setText(QStringLiteral("Profile"));
+    ok->click();
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(form.ImageTitle, "Profile");
+    EXPECT_EQ(form.ImagePath, "/tmp/\xCE\xA9\xCE\xBC \xE6\x97\xA5\xE6\x9C\xAC.png");
+    EXPECT_EQ(boxes.Count(), 1u);
 }
 
 // ---- the command ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "docview/DisplaySettings.h"
 #include "platform/help/Help.h"
 #include "platform/owl/Window.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WinMessages.h"
 #include "shared/RegistryPaths.h"
@@ -35,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using settingstest::SettingsWorld;
@@ -579,3 +581,94 @@ TEST_F(ColorDialogTest, ColourDialogPictureShowsTheSwatchFramedInBlack) {
 }
 
 } // namespace
+
+namespace {
+
+// Text with characters code page 1252 has no byte for: stored, it would
+// come back as "?? ??".
+const QString kOutsideCp1252 = QString::fromUtf8("\u03A9\u03BC \u65E5\u672C");
+
+QPushButton* ButtonOf(QDialog& dialog, const QString& caption) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == caption) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Each settings form that takes typed text refuses text the program would
+// narrow to '?': the user is told with the one message, the text stays in
+// its box as typed, the dialog stays open and the form takes nothing.
+TEST_F(SettingsFormsTest, TextOutsideCodePage1252IsRefusedWhereItWasTyped) {
+    std::vector<calyra::TSectionPreset> presets = {{"Opening", false, {"first"}, false}};
+    calyra::TCommentTransfer transfer{{"clicking"}, 0, "pain"};
+    // The box a case types into.
+    using Box = std::function<void(QDialog&, const QString* put, QString& text)>;
+    const Box line = [](QDialog& dialog, const QString* put, QString& text) {
+        auto* edit = dialog.findChild<QLineEdit*>();
+        if (put) {
+            edit->setText(*put);
+        }
+        text = edit->text();
+    };
+    const Box sectionCell = [](QDialog& dialog, const QString* put, QString& text) {
+        QTableWidgetItem* cell = dialog.findChild<QTableWidget*>()->item(1, 1);
+        if (put) {
+            cell->setText(*put);
+        }
+        text = cell->text();
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<calyra::TSettingsForm>()> make;
+        Box box;
+        const char* button;
+    };
+    const auto comment = [&] { return std::make_unique<calyra::TCommentDialog>(nullptr, transfer, false); };
+    const auto list = [] { return std::make_unique<calyra::TEditCommentsForm>("", false); };
+    const Case cases[] = {
+        {"trace comment, OK", comment, line, "OK"},
+        {"trace comment, Add", comment, line, "&Add->"},
+        {"comment list, Add", list, line, "Add"},
+        {"comment list, OK", list, line, "OK"},
+        {"section label, OK", [&] { return std::make_unique<calyra::TSectionForm>(presets); }, sectionCell,
+         "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<calyra::TSettingsForm> form = c.make();
+        std::unique_ptr<QDialog> dialog = form->CreateDialog();
+        int accepted = 0;
+        QObject::connect(dialog.get(), &QDialog::accepted, [&accepted] { ++accepted; });
+        QString shown;
+        c.box(*dialog, &kOutsideCp1252, shown);
+        EXPECT_EQ(shown, kOutsideCp1252) << "the box shows what was typed";
+        win::MessageBoxRecorder boxes;
+        QPushButton* button = ButtonOf(*dialog, QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(accepted, 0);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, win::OutsideCp1252Message);
+        c.box(*dialog, nullptr, shown);
+        EXPECT_EQ(shown, kOutsideCp1252) << "kept for the user to mend";
+        if (auto* editor = dynamic_cast<calyra::TEditCommentsForm*>(form.get())) {
+            EXPECT_TRUE(editor->Items.empty());
+        }
+    }
+    EXPECT_FALSE(presets[0].Modified);
+    EXPECT_EQ(presets[0].Labels, std::vector<std::string>{"first"});
+
+    // Mended, the same box is taken.
+    calyra::TCommentDialog mended(nullptr, transfer, false);
+    std::unique_ptr<QDialog> dialog = mended.CreateDialog();
+    dialog->findChild<QLineEdit*>()->setText(QString::fromUtf8("Zo\u00EB \u20AC5"));
+    int accepted = 0;
+    QObject::connect(dialog.get(), &QDialog::accepted, [&accepted] { ++accepted; });
+    ButtonOf(*dialog, QStringLiteral("OK"))->click();
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(transfer.Text, "Zo\xEB \x80" "5");
+}

@@ -4,6 +4,7 @@
 #include "app/shell/ProgressForms.h"
 #include "app/shell/PromptForms.h"
 
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/docview/core/TestRecordings.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -85,6 +88,51 @@ TEST(InputFormTest, EachShowingStartsEmptyAndDoneTakesTheText) {
                     }),
               mrOk);
     EXPECT_EQ(form.Text, "");
+}
+
+// A form's button does not act while a box holds characters code page 1252
+// has no byte for: the user is told, the form stays open with the text as
+// typed, and nothing is taken; Cancel still cancels.
+TEST(ShellFormTextTest, TextOutsideCodePage1252IsRefusedUntilMended) {
+    docviewtest::EnsureQtApp();
+    const QString outside = QString::fromUtf8("\u03A9\u03BC \u65E5\u672C");
+    TTextForm text(nullptr, "Change Label", "Enter a new label for the user defined column.");
+    TInputForm input;
+    input.SetCaption("When did this happen?");
+    struct Case {
+        TShellForm* form;
+        QLineEdit* box;
+        QPushButton* ok;
+        const std::string* taken;
+    };
+    const Case cases[] = {{&text, text.Edit, text.OKButton, &text.Text},
+                          {&input, input.Edit1, input.Button1, &input.Text}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form->GetCaption());
+        win::MessageBoxRecorder boxes;
+        const int result = Drive(*c.form, [&] {
+            c.box->setText(outside);
+            c.ok->click();
+            EXPECT_TRUE(c.form->GetDialog()->isVisible());
+            EXPECT_EQ(c.box->text(), outside) << "kept for the user to mend";
+            c.box->setText(QString::fromUtf8("Zo\u00EB \u20AC5"));
+            c.ok->click();
+        });
+        EXPECT_EQ(result, mrOk);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, win::OutsideCp1252Message);
+        EXPECT_EQ(boxes.Boxes()[0].caption, win::OutsideCp1252Caption);
+        EXPECT_EQ(*c.taken, "Zo\xEB \x80" "5");
+    }
+    TTextForm cancelled(nullptr, "Change Label", "Enter a new label for the user defined column.");
+    win::MessageBoxRecorder boxes;
+    EXPECT_EQ(Drive(cancelled,
+                    [&] {
+                        cancelled.Edit->setText(outside);
+                        cancelled.Button1->click();
+                    }),
+              mrCancel);
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST(ProgressFormTest, PositionFollowsTheStepsAndCancelStays) {

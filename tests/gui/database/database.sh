@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The database wizard in the real program: from the first start (which
-# makes the default database), Ctrl+W opens Setup > Database Wizard; it
-# A second patient given the first one's Patient ID is refused with
-# "Duplicate Patient ID"; the form comes back open with everything typed,
-# the ID is changed there and OK saves the patient, who reads back as typed.
-# The wizard then creates a second database, backs the current one up into the backup
+# The database wizard in the real program, from the first start (which
+# makes the default database). First a second patient given the first one's
+# Patient ID is refused with "Duplicate Patient ID"; the form comes back open
+# with everything typed, the ID is changed there and OK saves the patient,
+# who reads back as typed. Then Ctrl+W opens Setup > Database Wizard; it
+# creates a second database, refuses a backup path with
+# letters the program's text cannot hold (a box says so, the path stays
+# typed on its page), backs the current one up into the backup
 # folder (a box says where), restores it from that backup (chosen in the
 # list, then typed; a box says so each time), and deletes the second database
 # (opened from the Setup menu); SIGTERM ends the program with exit code 0.
@@ -215,6 +217,32 @@ done_box() {
   gui_wait_gone "^$1\$"
 }
 
+# A backup path with letters outside the program's text (it would name the
+# file with question marks): Next on the backup page says so and keeps the
+# page with the path typed; Cancel leaves the wizard and no file is made.
+step_backup_path_refused() {
+  open_wizard || return 1
+  choose_maintenance 0 refused-path || return 1
+  enter_path $PATH_EDIT_X $PATH_EDIT_Y "$BACKUPS/Ωμ 日本.FBK" || return 1
+  click_wizard $NEXT_X $BUTTONS_Y || return 1
+  local box
+  box=$(gui_wait_window '^Text Cannot Be Stored$') || { gui_fail "Next took the path without a word"; return 1; }
+  gui_shot refused-path >/dev/null
+  gui_activate "$box" && gui_key Return
+  gui_wait_gone '^Text Cannot Be Stored$' || return 1
+  gui_find_window '^Database Wizard$' >/dev/null || { gui_fail "the wizard closed"; return 1; }
+  gui_wait_still 10 || true
+  gui_shot refused-path-kept >/dev/null
+  # Cancel, at the left under the pages.
+  click_wizard 60 $BUTTONS_Y || return 1
+  gui_wait_gone '^Database Wizard$' || { gui_fail "Cancel did not close the wizard"; return 1; }
+  if ls "$BACKUPS" 2>/dev/null | grep -q '?'; then
+    gui_fail "a backup named with question marks: $(ls "$BACKUPS")"
+    return 1
+  fi
+  no_error_box
+}
+
 step_backup() {
   open_wizard || return 1
   choose_maintenance 0 backup || return 1
@@ -283,6 +311,7 @@ step_stop() {
 gui_step first_start step_first_start
 gui_step duplicate_patient_id step_duplicate_patient_id
 gui_step create step_create
+gui_step backup_path_refused step_backup_path_refused
 gui_step backup step_backup
 gui_step restore_selected step_restore_selected
 gui_step restore step_restore

@@ -4,6 +4,8 @@
 
 #include "platform/ibo/IB_Grid.h"
 #include "platform/ibo/IB_Query.h"
+#include "platform/win/Cp1252.h"
+#include "platform/win/MessageBox.h"
 #include "tests/platform/ibo/IboTestSupport.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -433,3 +437,32 @@ TEST_F(DataAwareTest, GridShowsTheRowsWithAccentsChecksAndTheCurrentRow) {
 }
 
 } // namespace
+
+// A cell edited in place with characters the row cannot keep is refused
+// with the message instead of reaching its handler as question marks; text
+// of code page 1252 reaches it as typed.
+TEST_F(DataAwareTest, AnEditedCellOutsideCodePage1252IsRefusedWithItsMessage) {
+    AddSample();
+    auto query = PatientQuery();
+    query->Open();
+    IBO::TIB_Grid grid(*query);
+    std::vector<std::string> written;
+    grid.SetEditableField("LNAME", [&written](const std::string& text) { written.push_back(text); });
+    int column = -1;
+    for (int c = 0; c < grid.Model().columnCount(); ++c) {
+        if (grid.Model().IsEditable(c)) {
+            column = c;
+        }
+    }
+    ASSERT_GE(column, 0);
+    const QModelIndex cell = grid.Model().index(0, column);
+    win::MessageBoxRecorder boxes;
+    EXPECT_FALSE(grid.Model().setData(cell, QString::fromUtf8("\u03A9\u03BC \u65E5\u672C"), Qt::EditRole));
+    EXPECT_TRUE(written.empty());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, win::OutsideCp1252Message);
+
+    EXPECT_TRUE(grid.Model().setData(cell, QString::fromUtf8("Zo\u00EB \u20AC"), Qt::EditRole));
+    EXPECT_EQ(written, std::vector<std::string>{"Zo\xEB \x80"});
+    EXPECT_EQ(boxes.Count(), 1u);
+}

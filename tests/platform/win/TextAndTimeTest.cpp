@@ -27,6 +27,25 @@ TEST(Cp1252Test, UnrepresentableAndBrokenTextBecomesQuestionMarks) {
     EXPECT_EQ(win::Utf8ToCp1252("\xFF\xFE"), "??");
 }
 
+// Text fits when narrowing keeps it as it stands; a question mark typed
+// by the user is a character like any other.
+TEST(Cp1252Test, TextFitsOnlyWhenNothingWouldBecomeAQuestionMark) {
+    const struct {
+        const char* text;
+        bool fits;
+    } cases[] = {
+        {"", true},
+        {"Why? 5 \xC2\xB5V \xE2\x82\xAC \xC3\xAB", true}, // micro, euro, e diaeresis
+        {"\xCE\xA9", false},                                 // Greek capital omega
+        {"\xE6\x97\xA5", false},                              // a CJK character
+        {"\xF0\x9F\x98\x80", false},                          // beyond U+FFFF
+        {"a\xC3", false},                                     // a cut sequence
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(win::FitsCp1252(c.text), c.fits) << c.text;
+    }
+}
+
 TEST(Cp1252Test, TextOfTheLocaleBecomesTheProgramsText) {
     for (const char* locale : {"C.UTF-8", "C"}) {
         calytest::EnvironmentScope all("LC_ALL", locale);
