@@ -73,14 +73,21 @@ gui_cleanup() {
   fi
 }
 
+# gui_exec_program [ARGS...]: becomes the program, in the fresh home on the
+# simulated board; run it in the background (a second start runs beside
+# the first this way).
+gui_exec_program() {
+  HOME="$GUI_HOME" XDG_CONFIG_HOME="$GUI_HOME/config" XDG_DATA_HOME="$GUI_HOME/data" \
+    XDG_RUNTIME_DIR="$GUI_HOME/runtime" CALYRA_ACQUISITION_BOARD=simulated QT_QPA_PLATFORM=xcb \
+    exec "$GUI_PROGRAM" "$@"
+}
+
 # gui_start [ARGS...]: starts the program in the fresh home on the simulated
 # board; its output goes to the output folder's program-N.log.
 gui_start() {
   GUI_START_NUMBER=$((${GUI_START_NUMBER:-0} + 1))
   GUI_PROGRAM_LOG="$GUI_OUT/program-$GUI_START_NUMBER.log"
-  HOME="$GUI_HOME" XDG_CONFIG_HOME="$GUI_HOME/config" XDG_DATA_HOME="$GUI_HOME/data" \
-    XDG_RUNTIME_DIR="$GUI_HOME/runtime" CALYRA_ACQUISITION_BOARD=simulated QT_QPA_PLATFORM=xcb \
-    "$GUI_PROGRAM" "$@" >"$GUI_PROGRAM_LOG" 2>&1 &
+  gui_exec_program "$@" >"$GUI_PROGRAM_LOG" 2>&1 &
   GUI_PID=$!
   GUI_EXIT=""
   gui_log "started $GUI_PROGRAM (pid $GUI_PID)"

@@ -189,12 +189,26 @@ step_discard_after_end() {
   gui_frame_named '^Calyra - Record Mode +ADA LOVELACE$' || return 1
 }
 
+# The program compares each jaw recording's opening with the widest of the
+# session (the discarded one before included); the simulated patient does
+# not always open as wide again. Should it ask whether to record again, No
+# keeps the recording.
+keep_despite_opening() {
+  local box
+  box=$(gui_wait_window '^Record Error$' 8) || return 0
+  gui_shot opening-question >/dev/null
+  gui_log "the program asked to record again (opening below 90 % of the session's widest): No"
+  gui_activate "$box" && gui_key alt+n
+  gui_wait_gone '^Record Error$'
+}
+
 # The new preset records on the simulated board until its length has run
 # out; stored with a comment.
 step_record() {
   start_own_preset || return 1
   gui_shot recording >/dev/null
   gui_wait_gone '^Recording - ' 180 || return 1
+  keep_despite_opening || return 1
   gui_wait_still 20
   gui_shot recorded >/dev/null
   gui_menu "$FRAME" f s || return 1

@@ -8,7 +8,9 @@
 # letters the program's text cannot hold (a box says so, the path stays
 # typed on its page), backs the current one up into the backup
 # folder (a box says where), restores it from that backup (chosen in the
-# list, then typed; a box says so each time), and deletes the second database
+# list, then typed; a box says so each time), fails to restore a damaged
+# copy of it (a box says so, and the status bar no longer says that the
+# database was restored), and deletes the second database
 # (opened from the Setup menu); SIGTERM ends the program with exit code 0.
 # Screenshots go to test-output/gui/database/.
 #
@@ -287,6 +289,39 @@ step_restore() {
   gui_wait_still 20 || true
 }
 
+# The status bar's message field (the left half of the frame's bottom
+# strip) as a picture named NAME; prints its path.
+status_strip() {
+  local shot
+  shot=$(gui_shot "$1") || return 1
+  gui_geometry "$FRAME" || return 1
+  convert "$shot" -crop "$((GW / 2))x18+$((GX + 4))+$((GY + GH - 21))" +repage "$GUI_OUT/$1-status.png" || return 1
+  echo "$GUI_OUT/$1-status.png"
+}
+
+# A restore from a damaged copy of the backup fails with its box; the
+# status bar then no longer says that the database was restored, and the
+# database is still there.
+step_failed_restore() {
+  local backup damaged before after changed
+  backup=$(ls "$BACKUPS"/*.FBK | head -n1)
+  damaged="$BACKUPS/damaged.FBK"
+  head -c $(($(stat -c %s "$backup") / 2)) "$backup" >"$damaged"
+  before=$(status_strip status-after-restore) || return 1
+  open_wizard || return 1
+  choose_maintenance 1 failed-restore || return 1
+  enter_path $PATH_EDIT_X $RESTORE_EDIT_Y "$damaged" || return 1
+  finish failed-restore || return 1
+  done_box 'Database Error' restore-failed-box || return 1
+  gui_wait_still 20 || true
+  after=$(status_strip status-after-failed-restore) || return 1
+  changed=$(compare -metric AE "$before" "$after" null: 2>&1 | cut -d' ' -f1)
+  gui_log "status bar: ${changed%.*} pixels changed after the failed restore"
+  [ "${changed%.*}" -gt 50 ] ||
+    { gui_fail "after the failed restore the status bar still says that the database was restored"; return 1; }
+  test -s "$DATABASE" || { gui_fail "the database is gone after the failed restore"; return 1; }
+}
+
 step_delete() {
   # This time from the menu: Setup > Database Wizard.
   gui_menu "$FRAME" s d || return 1
@@ -315,6 +350,7 @@ gui_step backup_path_refused step_backup_path_refused
 gui_step backup step_backup
 gui_step restore_selected step_restore_selected
 gui_step restore step_restore
+gui_step failed_restore step_failed_restore
 gui_step delete step_delete
 gui_step stop step_stop
 gui_done

@@ -6,7 +6,9 @@
 # Help > About... shows the About box. File > Image Library... pops up the
 # libraries at the cursor; "Equipment" lists its pictures, and the first
 # one opens in a window of its own. F12 opens the game at its title; Enter
-# starts a game, Esc closes it. SIGTERM ends the program with exit code 0,
+# starts a game, Esc closes it. A second start handing over a file that is
+# no recording ends at once; the running program says it could not open
+# the file. SIGTERM ends the program with exit code 0,
 # and the reminder's new date (today + 7 days) is kept in the settings.
 # Screenshots go to test-output/gui/periphery/.
 #
@@ -129,6 +131,31 @@ step_game() {
   no_error_box
 }
 
+# A file handed to the running program by a second start (as a file
+# manager opens a file with it) that is no recording: the second start ends
+# at once with exit code 0, while the running program says in its own box
+# that it could not open the file.
+step_hand_over() {
+  local file="$GUI_HOME/Documents/not-a-recording.TRC" second box rc
+  printf 'This is not a recording.\n' >"$file"
+  gui_exec_program "$file" >"$GUI_OUT/second-start.log" 2>&1 &
+  second=$!
+  box=$(gui_wait_window '^Error loading file\.$' 30) ||
+    { gui_fail "the running program did not say that it could not open the file"; kill "$second"; return 1; }
+  gui_shot hand-over-box >/dev/null
+  if ! gui_until 10 eval "! kill -0 $second 2>/dev/null"; then
+    gui_fail "the second start waits until the box in the running program is answered"
+    kill "$second"
+    return 1
+  fi
+  wait "$second"
+  rc=$?
+  [ "$rc" -eq 0 ] || { gui_fail "the second start ended with exit code $rc"; return 1; }
+  gui_activate "$box" && gui_key Return
+  gui_wait_gone '^Error loading file\.$' || return 1
+  gui_running || { gui_fail "the running program ended"; return 1; }
+}
+
 step_stop() {
   gui_stop || return 1
   local due hex
@@ -145,5 +172,6 @@ gui_step reminder step_reminder
 gui_step about step_about
 gui_step image-library step_image_library
 gui_step game step_game
+gui_step hand-over step_hand_over
 gui_step stop step_stop
 gui_done
