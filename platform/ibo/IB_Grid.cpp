@@ -2,6 +2,7 @@
 
 #include "platform/ibo/IB_SqlText.h"
 #include "platform/win/Cp1252.h"
+#include "platform/win/MessageBox.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,5 @@
 #include "platform/win/Cp1252.h"
 
-#include "platform/win/MessageBox.h"
 
 #include <array>
 #include <cerrno>
@@ -115,10 +114,6 @@ const char* const OutsideCp1252Message =
     "This text holds characters that cannot be stored: only the letters and signs of Western "
     "European languages can be kept";
 const char* const OutsideCp1252Caption = "Text Cannot Be Stored";
-
-void SayTextIsOutsideCp1252() {
-    ::MessageBox(nullptr, OutsideCp1252Message, OutsideCp1252Caption, MB_OK | MB_ICONEXCLAMATION);
-}
 
 unsigned char Cp1252ToUpper(unsigned char b) {
     if (b >= 'a' && b <= 'z') {

@@ -28,8 +28,7 @@ CLY_EXPORT bool FitsCp1252(std::string_view text);
 // 1252 has no byte for, and so cannot be stored; the caption of its box.
 CLY_EXPORT extern const char* const OutsideCp1252Message;
 CLY_EXPORT extern const char* const OutsideCp1252Caption;
-// Shows that message in its box.
-CLY_EXPORT void SayTextIsOutsideCp1252();
+// (win::SayTextIsOutsideCp1252 in MessageBox.h shows it in its box.)
 
 // Text in the character set of the user's locale (LC_ALL, LC_CTYPE or
 // LANG of the environment, as a command line's arguments are) to code page

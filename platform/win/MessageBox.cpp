@@ -1,4 +1,5 @@
 #include "platform/win/MessageBox.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/UnansweredMessageBox.h"
 
 #include <algorithm>
@@ -147,3 +148,7 @@ BOOL MessageBeep(UINT) {
 }
 
 unsigned win::MessageBeepCount() { return beepCount.load(); }
+
+void win::SayTextIsOutsideCp1252() {
+    ::MessageBox(nullptr, OutsideCp1252Message, OutsideCp1252Caption, MB_OK | MB_ICONEXCLAMATION);
+}

@@ -98,4 +98,7 @@ namespace win {
 // How many beeps MessageBeep has given in this process (tests read the
 // difference across what they drive).
 CLY_EXPORT unsigned MessageBeepCount();
+// Shows in its box that typed text holds characters code page 1252 has no
+// byte for (win::OutsideCp1252Message), so that it cannot be stored.
+CLY_EXPORT void SayTextIsOutsideCp1252();
 } // namespace win

@@ -239,8 +239,13 @@ HGLOBAL DibBlock(const DibBlockCase& c) {
     HGLOBAL block = GlobalAlloc(GHND, sizeof header + tableBytes + c.bits.size());
     auto* bytes = static_cast<BYTE*>(GlobalLock(block));
     std::memcpy(bytes, &header, sizeof header);
-    std::memcpy(bytes + sizeof header, c.table.data(), tableBytes);
-    std::memcpy(bytes + sizeof header + tableBytes, c.bits.data(), c.bits.size());
+    // An empty table or bit array has no data pointer to copy from.
+    if (tableBytes != 0) {
+        std::memcpy(bytes + sizeof header, c.table.data(), tableBytes);
+    }
+    if (!c.bits.empty()) {
+        std::memcpy(bytes + sizeof header + tableBytes, c.bits.data(), c.bits.size());
+    }
     GlobalUnlock(block);
     return block;
 }
