@@ -72,10 +72,12 @@ endfunction()
 # every program is registered case by case again (`ctest -R Suite.Case`).
 option(CALYRA_TEST_PER_CASE "One CTest entry (and process) per test case" OFF)
 include(${CMAKE_CURRENT_LIST_DIR}/CalyraTestCosts.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/CalyraTestUnity.cmake)
 function(calyra_add_test name)
   cmake_parse_arguments(ARG "PER_CASE" "SHARDS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   calyra_defaults(${name})
+  calyra_test_unity(${name})
   target_compile_definitions(${name} PRIVATE
     CALYRA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
     CALYRA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
