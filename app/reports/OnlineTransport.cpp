@@ -91,11 +91,14 @@ QNetworkRequest MakeRequest(const QUrl& url) {
 // Runs one reply to its end in a local event loop, enforcing the three
 // waits, the whole-call deadline, the size limit and the caller's cancel
 // flag. `onData` takes each piece of the answer and returns false to stop
-// (too large, write failed).
+// (too large, write failed). A request with a body has gone out when the
+// upload's progress reaches its end (the reply's requestSent comes once
+// the head is written); one without, at requestSent.
 class ReplyRunner {
 public:
-    ReplyRunner(QNetworkReply* reply, const TransportTimeouts& timeouts, const std::atomic<bool>* cancel)
-        : reply_(reply), timeouts_(timeouts), cancel_(cancel), scope_(CancelScope::Current()) {}
+    ReplyRunner(QNetworkReply* reply, const TransportTimeouts& timeouts, const std::atomic<bool>* cancel,
+                bool hasBody)
+        : reply_(reply), timeouts_(timeouts), cancel_(cancel), scope_(CancelScope::Current()), hasBody_(hasBody) {}
 
     enum class Stop { None, Timeout, Cancelled, Data };
 
@@ -113,6 +116,13 @@ public:
         clock.start();
         std::int64_t sent = 0;
         std::int64_t received = 0;
+        // When the request had gone out or the answer began; -1 before.
+        std::int64_t sendEndMs = -1;
+        auto endSending = [&] {
+            if (sendEndMs < 0) {
+                sendEndMs = clock.elapsed();
+            }
+        };
         Phase phase = Phase::Connect;
         auto arm = [&](Phase next) {
             phase = next;
@@ -131,26 +141,35 @@ public:
         QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
             if (Cancelled()) {
                 abort(Stop::Cancelled);
-            } else if (clock.elapsed() > CallDeadlineMs(timeouts_, sent, received)) {
+            } else if (clock.elapsed() > CallDeadlineMs(timeouts_, sent, received, sendEndMs)) {
                 abort(Stop::Timeout);
             }
         });
         QObject::connect(reply_, &QNetworkReply::encrypted, &loop, [&] { arm(Phase::Send); });
+        auto requestOut = [&] {
+            requestSent_ = true;
+            endSending();
+            arm(Phase::Receive);
+        };
         QObject::connect(reply_, &QNetworkReply::uploadProgress, &loop, [&](qint64 done, qint64 total) {
             sent = std::max<std::int64_t>(sent, done);
-            if (total > 0 && done >= total) {
-                requestSent_ = true;
-            }
             if (phase == Phase::Receive) {
+                requestSent_ = requestSent_ || (total > 0 && done >= total);
                 return;
             }
-            arm(total > 0 && done >= total ? Phase::Receive : Phase::Send);
+            if (total > 0 && done >= total) {
+                requestOut();
+            } else {
+                arm(Phase::Send);
+            }
         });
         QObject::connect(reply_, &QNetworkReply::requestSent, &loop, [&] {
-            requestSent_ = true;
-            arm(Phase::Receive);
+            if (!hasBody_) {
+                requestOut();
+            }
         });
         QObject::connect(reply_, &QNetworkReply::metaDataChanged, &loop, [&] {
+            endSending();
             arm(Phase::Receive);
             // An answer announced as too long is refused before it arrives.
             const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
@@ -159,6 +178,7 @@ public:
             }
         });
         QObject::connect(reply_, &QNetworkReply::readyRead, &loop, [&] {
+            endSending();
             arm(Phase::Receive);
             const QByteArray piece = reply_->readAll();
             received += piece.size();
@@ -209,6 +229,7 @@ private:
     TransportTimeouts timeouts_;
     const std::atomic<bool>* cancel_;
     const std::atomic<bool>* scope_;
+    bool hasBody_;
     Stop stop_ = Stop::None;
     bool requestSent_ = false;
     QString sslText_;
@@ -264,10 +285,16 @@ bool JudgeReply(QNetworkReply* reply, ReplyRunner::Stop stop, const ReplyRunner&
 
 } // namespace
 
-std::int64_t CallDeadlineMs(const TransportTimeouts& timeouts, std::int64_t sent, std::int64_t received) {
+std::int64_t CallDeadlineMs(const TransportTimeouts& timeouts, std::int64_t sent, std::int64_t received,
+                            std::int64_t sendEndMs) {
     const std::int64_t rate = std::max(1, timeouts.minBytesPerSecond);
-    const std::int64_t bytes = std::max<std::int64_t>(0, sent) + std::max<std::int64_t>(0, received);
-    return std::int64_t{std::max(1, timeouts.callMs)} + bytes * 1000 / rate;
+    std::int64_t bySending = std::max<std::int64_t>(0, sent) * 1000 / rate;
+    if (sendEndMs >= 0) {
+        // The request is out: what sending earned and did not use is no
+        // time to wait for the answer.
+        bySending = std::min(bySending, sendEndMs);
+    }
+    return std::int64_t{std::max(1, timeouts.callMs)} + bySending + std::max<std::int64_t>(0, received) * 1000 / rate;
 }
 
 CancelScope::CancelScope(const std::atomic<bool>* flag) : previous_(t_cancelScope) {
@@ -330,7 +357,7 @@ bool PostSoap(const QUrl& url, const QByteArray& soapAction, QIODevice& body, st
     request.setRawHeader("SOAPAction", '"' + soapAction + '"');
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.post(request, &body);
-    ReplyRunner runner(reply, CurrentTimeouts(), cancel);
+    ReplyRunner runner(reply, CurrentTimeouts(), cancel, bodySize > 0);
     const std::string host = HostOf(url);
     const auto stop = runner.Run([&](const QByteArray& piece) {
         if (answer.size() + piece.size() > maxAnswerBytes) {
@@ -371,7 +398,7 @@ bool HttpsGet(const QUrl& url, QIODevice& sink,
     QNetworkReply* reply = manager.get(request);
     std::int64_t received = 0;
     const std::string host = HostOf(url);
-    ReplyRunner runner(reply, CurrentTimeouts(), cancel);
+    ReplyRunner runner(reply, CurrentTimeouts(), cancel, false);
     const auto stop = runner.Run([&](const QByteArray& piece) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200) {

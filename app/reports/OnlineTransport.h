@@ -17,8 +17,9 @@
 // Besides the waits for silence, every call has a whole-call deadline that
 // grows only with the bytes that actually moved, so a server that trickles
 // its answer (whatever length it announces) cannot hold a call open for
-// long; and a call made under a CancelScope ends soon after the scope's
-// flag is set.
+// long: time earned by sending a large request is for sending it, not for
+// waiting for the answer; and a call made under a CancelScope ends soon
+// after the scope's flag is set.
 
 #include <QByteArray>
 #include <QList>
@@ -41,7 +42,10 @@ namespace online {
 // The whole call must end within callMs plus one second for every
 // `minBytesPerSecond` bytes sent or received so far: after its first
 // callMs a call must keep moving at least that many bytes a second on
-// average. A length the server announces buys no time.
+// average. A length the server announces buys no time, and once the
+// request has gone out (or the answer has begun) the bytes sent count only
+// for the time their sending really took, so the wait for the answer is
+// never longer than callMs plus what the answer's own bytes earn.
 struct TransportTimeouts {
     int connectMs = 5000;
     int sendMs = 15000;
@@ -50,9 +54,13 @@ struct TransportTimeouts {
     int minBytesPerSecond = 4096;
 };
 
-// The whole-call deadline in milliseconds for a call that has sent `sent`
-// bytes and received `received` so far.
-std::int64_t CallDeadlineMs(const TransportTimeouts& timeouts, std::int64_t sent, std::int64_t received);
+// The whole-call deadline in milliseconds since the call began, for a call
+// that has sent `sent` bytes and received `received` so far. `sendEndMs` is
+// when the request had gone out or the answer began, whichever came first
+// (milliseconds since the call began), or negative while the request is
+// still going out.
+std::int64_t CallDeadlineMs(const TransportTimeouts& timeouts, std::int64_t sent, std::int64_t received,
+                            std::int64_t sendEndMs);
 
 // The time-outs every request uses (the defaults above unless changed).
 TransportTimeouts CurrentTimeouts();

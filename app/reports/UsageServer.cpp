@@ -1,7 +1,9 @@
 #include "app/reports/UsageServer.h"
 
 #include "app/reports/OnlineEndpoints.h"
+#include "app/reports/SoapAnswer.h"
 #include "app/reports/SoapCall.h"
+#include "app/reports/UsageAnswers.h"
 
 #include <QFileInfo>
 
@@ -13,38 +15,11 @@ using soap::Value;
 namespace usageserver {
 namespace {
 
-const char kServer[] = "usage server";
-constexpr std::int64_t kMaxAnswer = std::int64_t{1} << 20;
-const char* const kStatusNames[] = {"iOK", "iTimeout", "iError", "iCRCError", "iUnknown"};
-
 Value Text(const std::string& text) {
     return Value::String(FromProgramText(text));
 }
 
-bool StatusAnswer(const soap::Envelope& answer, iStatus& result, CallError& error) {
-    QString name;
-    if (!soap::ReadText(answer.Part(QStringLiteral("return")), name) || !StatusFromName(name.trimmed(), result)) {
-        return online::MalformedAnswer(kServer, "the status is missing or unknown", error);
-    }
-    return true;
-}
-
 } // namespace
-
-const char* StatusName(iStatus status) {
-    const int index = static_cast<int>(status);
-    return index >= 0 && index <= 4 ? kStatusNames[index] : "iError";
-}
-
-bool StatusFromName(const QString& name, iStatus& status) {
-    for (int i = 0; i <= 4; ++i) {
-        if (name == QLatin1String(kStatusNames[i])) {
-            status = static_cast<iStatus>(i);
-            return true;
-        }
-    }
-    return false;
-}
 
 IUsageServer::IUsageServer(const QUrl& endpoint) : endpoint_(endpoint) {}
 
@@ -58,9 +33,9 @@ bool IUsageServer::SendMessageA(const TMessageStruct& pMessageStruct, iStatus& r
     record.Add(QStringLiteral("UserName"), Text(pMessageStruct.UserName));
     message.parts.emplace_back(QStringLiteral("pMessageStruct"), std::move(record));
     soap::Envelope answer;
-    return online::SoapCall(endpoint_, soap::UsageServerService(), message, {}, kMaxAnswer, kServer, answer,
+    return online::SoapCall(endpoint_, soap::UsageServerService(), message, {}, kMaxUsageAnswer, kUsageServerName, answer,
                             error) &&
-           StatusAnswer(answer, result, error);
+           ReadStatusAnswer(answer, result, error);
 }
 
 bool IUsageServer::UploadFile(const TFileUploadStruct& pTFileUploadStruct, iStatus& result, CallError& error,
@@ -87,9 +62,9 @@ bool IUsageServer::UploadFile(const TFileUploadStruct& pTFileUploadStruct, iStat
     record.Add(QStringLiteral("Attn"), Text(u.Attn));
     message.parts.emplace_back(QStringLiteral("pTFileUploadStruct"), std::move(record));
     soap::Envelope answer;
-    return online::SoapCall(endpoint_, soap::UsageServerService(), message, path, kMaxAnswer, kServer, answer,
+    return online::SoapCall(endpoint_, soap::UsageServerService(), message, path, kMaxUsageAnswer, kUsageServerName, answer,
                             error, cancel) &&
-           StatusAnswer(answer, result, error);
+           ReadStatusAnswer(answer, result, error);
 }
 
 std::unique_ptr<IUsageServer> GetIUsageServer(const std::string& address, CallError* error) {

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -141,6 +142,18 @@ struct State {
     std::map<QString, int> counts;
     std::map<QString, QByteArray> lastRequests;
     std::map<QString, QByteArray> lastAnswers;
+    // Connections whose request stalled: their descriptors, which nobody
+    // reads, until the server ends.
+    std::vector<int> stalled;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        for (const int descriptor : stalled) {
+            ::close(descriptor);
+        }
+    }
 };
 
 namespace {
@@ -161,6 +174,9 @@ public:
 
 private:
     void OnData() {
+        if (stalled_) {
+            return; // the bytes stay unread
+        }
         if (done_) {
             socket_->readAll();
             return;
@@ -179,6 +195,9 @@ private:
                 return;
             }
             bodyStart_ = end + 4;
+            if (StallsRequest()) {
+                return;
+            }
         }
         if (buffer_.size() - bodyStart_ < contentLength_) {
             return;
@@ -217,6 +236,36 @@ private:
         return true;
     }
 
+    // A report server request whose operation (from its SOAPAction) is to
+    // stall: it is counted, and nothing more is read from the connection
+    // nor answered. The connection is kept open under a copy of its
+    // descriptor that nobody reads, so that the client's bytes fill the
+    // system's buffers and its sending stops.
+    bool StallsRequest() {
+        if (path_ != QLatin1String(online::kReportServerPath)) {
+            return false;
+        }
+        const QByteArray prefix = '"' + soap::ReportServerService().SoapAction(QString());
+        if (!soapAction_.startsWith(prefix) || !soapAction_.endsWith('"')) {
+            return false;
+        }
+        const QString operation =
+            QString::fromUtf8(soapAction_.mid(prefix.size(), soapAction_.size() - prefix.size() - 1));
+        if (BehaviourOf(ServerService::Report, operation).what != Misbehaviour::StallUpload) {
+            return false;
+        }
+        Record(operation, {});
+        done_ = true;
+        stalled_ = true;
+        const int descriptor = ::dup(static_cast<int>(socket_->socketDescriptor()));
+        if (descriptor >= 0) {
+            std::lock_guard<std::mutex> lock(state_.mutex);
+            state_.stalled.push_back(descriptor);
+        }
+        socket_->abort();
+        return true;
+    }
+
     Behaviour BehaviourOf(ServerService service, const QString& operation) {
         std::lock_guard<std::mutex> lock(state_.mutex);
         const auto it = state_.behaviours.find({static_cast<int>(service), operation});
@@ -236,6 +285,7 @@ private:
             Record(key, {});
             const Behaviour behaviour = BehaviourOf(ServerService::Files, key);
             trickle_ = behaviour.what;
+            trailingBlanks_ = behaviour.trailingBlanks;
             if (auto special = Misbehave(behaviour)) {
                 return *special;
             }
@@ -273,6 +323,7 @@ private:
         const ServerService which = usage ? ServerService::Usage : ServerService::Report;
         const Behaviour behaviour = BehaviourOf(which, request.operation);
         trickle_ = behaviour.what;
+        trailingBlanks_ = behaviour.trailingBlanks;
         if (auto special = Misbehave(behaviour)) {
             return *special;
         }
@@ -539,7 +590,7 @@ private:
         return false;
     }
 
-    void Reply(const HttpResponse& response) {
+    void Reply(HttpResponse response) {
         done_ = true;
         if (!key_.isEmpty()) {
             std::lock_guard<std::mutex> lock(state_.mutex);
@@ -553,6 +604,9 @@ private:
                              : response.status == 404 ? "Not Found"
                              : response.status == 405 ? "Method Not Allowed"
                                                       : "Internal Server Error";
+        if (trickle_ == Misbehaviour::Trickle) {
+            response.body += QByteArray(trailingBlanks_, ' ');
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason + "\r\n";
         head += "Content-Type: " + response.contentType + "\r\n";
         if (response.announceLength) {
@@ -639,7 +693,9 @@ private:
     QByteArray afterFiller_;
     qsizetype sent_ = 0;
     bool closing_ = false;
+    bool stalled_ = false;
     Misbehaviour trickle_ = Misbehaviour::None; // how the answer goes out
+    int trailingBlanks_ = 0;
 };
 
 class SslListener : public QTcpServer {

@@ -55,11 +55,18 @@ enum class Misbehaviour {
     // The same, but the head (with the announced length) at once and only
     // the body a byte every 50 ms.
     TrickleBody,
+    // Report server: read the head of the request (its SOAPAction names
+    // the operation, which is counted then) and stop reading, so that a
+    // large request stalls on its way; never answer.
+    StallUpload,
 };
 
 struct Behaviour {
     Misbehaviour what = Misbehaviour::None;
     int status = 0; // for Status
+    // For Trickle: blanks after the answer's envelope (announced with it),
+    // so that a short answer trickles for as long as a test needs.
+    int trailingBlanks = 0;
 };
 
 // A report request the server received.

@@ -167,11 +167,75 @@ TEST_F(HttpsDownload, ATricklingServerGainsNoTimeByTheLengthItAnnounces) {
     EXPECT_EQ(announced, 1 << 20) << "the length was announced and the body had begun";
 }
 
+// While the request goes out, each 4 KiB sent buys a second to send more;
+// once it is out, the bytes sent count only for the time their sending
+// took, and the answer's wait grows with the answer's own bytes alone.
 TEST(TransportDeadline, GrowsWithTheBytesToMove) {
-    online::TransportTimeouts timeouts;
-    EXPECT_EQ(online::CallDeadlineMs(timeouts, 0, 0), 45000);
-    EXPECT_EQ(online::CallDeadlineMs(timeouts, 4096, 8192), 48000);
-    EXPECT_EQ(online::CallDeadlineMs(timeouts, -1, std::int64_t{64} << 20), 45000 + 16384000);
+    const online::TransportTimeouts timeouts;
+    const std::int64_t tenMiB = std::int64_t{10} << 20;
+    struct Case {
+        const char* name;
+        std::int64_t sent, received, sendEndMs, deadline;
+    };
+    const Case cases[] = {
+        {"nothing moved yet", 0, 0, -1, 45000},
+        {"sending", 4096, 0, -1, 46000},
+        {"10 MiB going out", tenMiB, 0, -1, 45000 + 2560000},
+        {"a small request out, its answer arriving", 4096, 8192, 20000, 48000},
+        {"10 MiB sent in 2 s, answer awaited", tenMiB, 0, 2000, 47000},
+        {"10 MiB sent in 2 s, 4 KiB of answer in", tenMiB, 4096, 2000, 48000},
+        {"the answer began at once", tenMiB, 0, 0, 45000},
+        {"a GET (nothing sent)", 0, std::int64_t{64} << 20, 10, 45000 + 16384000},
+        {"counts below zero count as none", -1, -1, -1, 45000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(online::CallDeadlineMs(timeouts, c.sent, c.received, c.sendEndMs), c.deadline) << c.name;
+    }
+}
+
+// A large upload that went out fast buys no time to wait for the answer: a
+// server that takes 3 MiB (some 13 minutes of earned time at 4 KiB a
+// second) and then trickles its short answer (some 25 s at 20 bytes a
+// second) meets the one-second deadline of the answer, and the user is
+// told the server did not answer, with the request known to have arrived.
+TEST_F(HttpsDownload, AnUploadBuysNoTimeToWaitForTheAnswer) {
+    online::TransportTimeouts timeouts = online::CurrentTimeouts();
+    timeouts.callMs = 1000;
+    timeouts.receiveMs = 20000; // a byte every 50 ms never lets it pass
+    online::SetTimeouts(timeouts);
+    QByteArray recording(3 << 20, '\0');
+    for (qsizetype i = 0; i < recording.size(); ++i) {
+        recording[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    }
+    const std::string path = WriteFile("large.gz", recording);
+    const std::string session = ReportLogin("10001", "secret").SessionID;
+    Server().SetBehaviour(ServerService::Report, "UploadFile", {Misbehaviour::Trickle});
+    CallError error;
+    EXPECT_EQ(ReportUploadFile(session, path, "T7.TRC", "", "", "6F9619FF-8B86-D011-B42D-00C04FC964FF", true,
+                               true, "95.00", &error),
+              reportserver::iError);
+    EXPECT_EQ(error.outcome, CallOutcome::TimedOut) << error.text;
+    EXPECT_EQ(error.text, "The server localhost did not answer in time.");
+    EXPECT_TRUE(error.requestSent);
+    ASSERT_EQ(Server().Uploads().size(), 1u);
+    EXPECT_EQ(Server().Uploads()[0].File, recording);
+}
+
+// A server that stops reading in the middle of an upload ends the call
+// too: the pause while sending passes.
+TEST_F(HttpsDownload, AStalledUploadEnds) {
+    const std::string path = WriteFile("stalled.gz", QByteArray(32 << 20, 's'));
+    const std::string session = ReportLogin("10001", "secret").SessionID;
+    Server().SetBehaviour(ServerService::Report, "UploadFile", {Misbehaviour::StallUpload});
+    CallError error;
+    EXPECT_EQ(ReportUploadFile(session, path, "T8.TRC", "", "", "6F9619FF-8B86-D011-B42D-00C04FC964FF", true,
+                               true, "95.00", &error),
+              reportserver::iError);
+    EXPECT_EQ(error.outcome, CallOutcome::TimedOut) << error.text;
+    EXPECT_EQ(error.text, "The server localhost did not answer in time.");
+    EXPECT_FALSE(error.requestSent);
+    EXPECT_EQ(Server().RequestCount("UploadFile"), 1);
+    EXPECT_TRUE(Server().Uploads().empty());
 }
 
 // A call made under a cancel scope ends when the scope's flag is set from
