@@ -3,6 +3,7 @@
 #include "app/reports/UpdateInstaller.h"
 
 #include "app/reports/UpdateManifest.h"
+#include "platform/win/TempFile.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -59,6 +60,10 @@ bool StartInstaller(const TVerifiedUpdate& update, std::string& error) {
     if (!QProcess::startDetached(QString::fromStdString(command.front()), arguments)) {
         error = "The update installer " + command.front() + " could not be started.";
         return false;
+    }
+    // The installer reads the files after the program may have ended.
+    for (const std::string* file : {&update.Manifest, &update.Signature, &update.Package}) {
+        win::KeepAtExit(*file);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "app/shell/ProgramStrings.h"
 #include "app/shell/RestartLoop.h"
 #include "platform/ibpp/Environment.h"
+#include "platform/win/TempFile.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -69,6 +70,9 @@ int ProgramMain(int argc, char** argv, const std::function<void(CALYRAApp&)>& on
     if (!engineDown) {
         std::fputs("Calyra: the database engine did not shut down in time; leaving without it.\n", stderr);
         std::fflush(stderr);
+        // _Exit runs no exit handlers: the private temporary folder of the
+        // process's own goes here.
+        win::RemoveOwnTempFolder();
         std::_Exit(exitCode);
     }
     return exitCode;

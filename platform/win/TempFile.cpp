@@ -3,13 +3,19 @@
 #include "platform/win/PrivateFolder.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <random>
+#include <set>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace win {
 namespace {
@@ -24,23 +30,67 @@ std::string NameFor(const std::string& folder, const std::string& prefix, unsign
     return dir + prefix.substr(0, 3) + suffix;
 }
 
+// The folders of this process's own that it made, and the files in them
+// that are to outlive it.
+struct OwnFolders {
+    std::mutex lock;
+    std::string current;
+    std::vector<std::string> made;
+    std::set<std::string> kept;
+    pid_t maker = 0;
+};
+
+OwnFolders& Own() {
+    static OwnFolders* own = new OwnFolders; // outlives every exit handler
+    return *own;
+}
+
+// Removes what `path` holds but the kept files, then the folder itself
+// when that left it empty. Links are removed, never followed.
+void RemoveTree(const std::filesystem::path& path, const std::set<std::string>& kept) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == std::filesystem::file_type::directory) {
+            RemoveTree(it->path(), kept);
+        } else if (kept.count(it->path().lexically_normal().string()) == 0) {
+            std::filesystem::remove(it->path(), typeError);
+        }
+    }
+    std::filesystem::remove(path, error); // fails while a kept file is in it
+}
+
+void RemoveOwnFoldersAtExit() { RemoveOwnTempFolder(); }
+
 // A private folder of this process's own under `root`, made once under a
 // name nobody can foresee (mkdtemp: this user's, mode 0700) and made anew
 // when it has gone. Empty when none can be made.
 std::string OwnFolderUnder(const std::string& root) {
-    static std::mutex lock;
-    static std::string made;
-    const std::lock_guard<std::mutex> guard(lock);
+    OwnFolders& own = Own();
+    const std::lock_guard<std::mutex> guard(own.lock);
     const std::string prefix = root + "/calyra-" + std::to_string(geteuid()) + "-";
-    if (made.rfind(prefix, 0) == 0 && IsPrivateFolder(made)) {
-        return made;
+    if (own.current.rfind(prefix, 0) == 0 && IsPrivateFolder(own.current)) {
+        return own.current;
     }
     std::string pattern = prefix + "XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr || !IsPrivateFolder(pattern)) {
+    if (mkdtemp(pattern.data()) == nullptr) {
         return {};
     }
-    made = pattern;
-    return made;
+    if (own.maker != getpid()) {
+        // The first folder of this process (a forked child starts afresh).
+        own.made.clear();
+        own.kept.clear();
+        if (own.maker == 0) {
+            std::atexit(&RemoveOwnFoldersAtExit);
+        }
+        own.maker = getpid();
+    }
+    own.made.push_back(pattern);
+    if (!IsPrivateFolder(pattern)) {
+        return {};
+    }
+    own.current = pattern;
+    return own.current;
 }
 
 } // namespace
@@ -60,6 +110,33 @@ std::string UserTempFolder() {
     // of its own that nobody could take before it.
     const std::string own = OwnFolderUnder(root);
     return own.empty() ? std::string() : own + "/";
+}
+
+void RemoveOwnTempFolder() {
+    OwnFolders& own = Own();
+    // At exit another thread may have been left holding the lock: the
+    // folder then stays rather than the exit waiting for ever.
+    std::unique_lock<std::mutex> guard(own.lock, std::defer_lock);
+    for (int tries = 0; !guard.try_lock(); ++tries) {
+        if (tries == 100) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (own.maker != getpid()) {
+        return; // the folders are the forking process's
+    }
+    for (const std::string& folder : own.made) {
+        RemoveTree(folder, own.kept);
+    }
+    own.made.clear();
+    own.current.clear();
+}
+
+void KeepAtExit(const std::string& path) {
+    OwnFolders& own = Own();
+    const std::lock_guard<std::mutex> guard(own.lock);
+    own.kept.insert(std::filesystem::path(path).lexically_normal().string());
 }
 
 std::string CreateTempFile(const std::string& folder, const std::string& prefix) {

@@ -54,11 +54,21 @@ std::string ReadAll(const fs::path& path) {
 // One run of the program in a home of its own.
 class ProgramRun {
 public:
-    ProgramRun(const fs::path& home, const StopCase& stopCase, const fs::path& trace, const fs::path& notARecording)
-        : Home(home), Case(stopCase) {
+    // With `ownTempFolder` the program has no runtime folder and finds the
+    // usual name of its temporary folder taken by a folder open to others
+    // (as another user could make it): it makes a folder of its own under
+    // Home/tmp at start, for its window's socket.
+    ProgramRun(const fs::path& home, const StopCase& stopCase, const fs::path& trace, const fs::path& notARecording,
+               bool ownTempFolder = false)
+        : Home(home), Case(stopCase), OwnTemp(ownTempFolder) {
         for (const char* sub : {"config", "data", "runtime", "state"}) {
             fs::create_directories(Home / sub);
             fs::permissions(Home / sub, fs::perms::owner_all, fs::perm_options::replace);
+        }
+        if (OwnTemp) {
+            const fs::path taken = Home / "tmp" / ("calyra-" + std::to_string(geteuid()));
+            fs::create_directories(taken);
+            fs::permissions(taken, fs::perms::all, fs::perm_options::replace);
         }
         const bool helped = Case.state == State::ChangedTrace || Case.state == State::StoredTraceInReview;
         const std::string program = helped                           ? END_SESSION_HELPER
@@ -75,7 +85,12 @@ public:
             setenv("HOME", Home.c_str(), 1);
             setenv("XDG_CONFIG_HOME", (Home / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (Home / "data").c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (Home / "runtime").c_str(), 1);
+            if (OwnTemp) {
+                unsetenv("XDG_RUNTIME_DIR");
+                setenv("TMPDIR", (Home / "tmp").c_str(), 1);
+            } else {
+                setenv("XDG_RUNTIME_DIR", (Home / "runtime").c_str(), 1);
+            }
             setenv("XDG_STATE_HOME", (Home / "state").c_str(), 1);
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
             if (Case.state == State::StoredTraceInReview) {
@@ -103,9 +118,8 @@ public:
     // Waits until the program is in its state, or `limit` has passed.
     bool WaitUntilReady(std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
-        const fs::path window = Home / "runtime" / "calyra" / "window-CALYRA_WINDOW";
         while (std::chrono::steady_clock::now() < end) {
-            const bool up = fs::exists(window);
+            const bool up = fs::exists(WindowSocket());
             if (up && HelperIsReady()) {
                 // The box or the splash's deferred steps (the database) get
                 // a moment to be under way.
@@ -118,6 +132,28 @@ public:
     }
 
     void Signal() const { kill(Pid, Case.signal); }
+
+    // The folders "calyra-<uid>-XXXXXX" the program made under Home/tmp.
+    std::vector<fs::path> OwnTempFolders() const {
+        std::vector<fs::path> folders;
+        const std::string prefix = "calyra-" + std::to_string(geteuid()) + "-";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(Home / "tmp", error)) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+                folders.push_back(entry.path());
+            }
+        }
+        return folders;
+    }
+
+    // Where the program's window listens once it is up.
+    fs::path WindowSocket() const {
+        if (!OwnTemp) {
+            return Home / "runtime" / "calyra" / "window-CALYRA_WINDOW";
+        }
+        const std::vector<fs::path> own = OwnTempFolders();
+        return own.empty() ? fs::path() : own.front() / "window-CALYRA_WINDOW";
+    }
 
     // The exit status, or -1 when it did not end within `limit` (then it is killed).
     int WaitForExit(std::chrono::seconds limit) {
@@ -161,6 +197,7 @@ public:
 
     fs::path Home;
     StopCase Case;
+    bool OwnTemp = false;
     pid_t Pid = -1;
 };
 
@@ -389,6 +426,30 @@ TEST(ProgramStopTest, ASignalAsSoonAsItIsCaughtEndsTheStartCleanly) {
         ASSERT_NE(status, -1) << "did not end";
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    }
+}
+
+// The folder of its own the program made because the usual one was taken
+// goes with the program when the session's end stops it, with a report
+// the program downloaded into it.
+TEST(ProgramStopTest, TheProgramsOwnTemporaryFolderGoesWhenASignalEndsIt) {
+    calytest::ScratchFolder scratch;
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const fs::path home = scratch.Path() / ("own" + std::to_string(signal));
+        ProgramRun run(home, {State::Idle, signal}, {}, {}, true);
+        ASSERT_TRUE(run.WaitUntilReady(60s)) << run.ErrorOutput();
+        const std::vector<fs::path> own = run.OwnTempFolders();
+        ASSERT_EQ(own.size(), 1u);
+        fs::create_directories(own.front() / "reports");
+        std::ofstream(own.front() / "reports" / "RPTabcdef") << "%PDF-1.4\n";
+        run.Signal();
+        const int status = run.WaitForExit(30s);
+        SCOPED_TRACE(run.ErrorOutput());
+        ASSERT_NE(status, -1) << "did not end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(run.OwnTempFolders().empty()) << own.front();
+        EXPECT_TRUE(fs::exists(home / "tmp" / ("calyra-" + std::to_string(geteuid()))))
+            << "the folder someone else made is not the program's to remove";
     }
 }
 

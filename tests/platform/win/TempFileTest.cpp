@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -102,4 +106,97 @@ TEST_F(TempFileTest, NoFolderAtAllWhenNoneCanBeMade) {
     char folder[MAX_PATH];
     EXPECT_EQ(GetTempPath(MAX_PATH, folder), 0u);
     EXPECT_EQ(win::UserTempFolder(), "");
+}
+
+namespace {
+
+// Makes the usual folder's name one that is refused (open to others), so
+// that the process makes a folder of its own.
+void TakeTheUsualName(const fs::path& root) {
+    const fs::path usual = root / ("calyra-" + std::to_string(geteuid()));
+    fs::create_directories(usual);
+    chmod(usual.c_str(), 0777);
+}
+
+// The process's own folders under `root`.
+std::vector<fs::path> OwnFolders(const fs::path& root) {
+    std::vector<fs::path> folders;
+    const std::string prefix = "calyra-" + std::to_string(geteuid()) + "-";
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            folders.push_back(entry.path());
+        }
+    }
+    return folders;
+}
+
+// Runs `work` in a child process that then exits normally (its exit
+// handlers run); the child's exit code.
+int InChildThatExits(const std::function<int()>& work) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// The folder a process made for itself goes when the process exits, with
+// the reports and files in it; a file handed to another program (an update
+// for its installer) stays, and the folders that hold it.
+TEST_F(TempFileTest, TheProcesssOwnFolderGoesWhenItExits) {
+    TakeTheUsualName(root_);
+    for (const bool handOver : {false, true}) {
+        SCOPED_TRACE(handOver ? "with a file handed over" : "nothing handed over");
+        const int code = InChildThatExits([&] {
+            const std::string folder = win::UserTempFolder();
+            if (folder.empty() || win::CreateTempFile(folder, "IMG").empty()) {
+                return 1;
+            }
+            fs::create_directories(folder + "reports/inner");
+            std::ofstream(folder + "reports/RPTabcdef") << "%PDF";
+            std::ofstream(folder + "reports/inner/x") << "x";
+            fs::create_directory_symlink(root_, folder + "reports/link"); // never followed
+            fs::create_directories(folder + "updates");
+            std::ofstream(folder + "updates/package.deb") << "package";
+            if (handOver) {
+                win::KeepAtExit(folder + "updates/package.deb");
+            }
+            return 0;
+        });
+        ASSERT_EQ(code, 0);
+        const std::vector<fs::path> left = OwnFolders(root_);
+        if (!handOver) {
+            EXPECT_TRUE(left.empty());
+        } else {
+            ASSERT_EQ(left.size(), 1u);
+            std::vector<fs::path> files;
+            for (const auto& entry : fs::recursive_directory_iterator(left.front())) {
+                files.push_back(entry.path());
+            }
+            EXPECT_EQ(files, (std::vector<fs::path>{left.front() / "updates", left.front() / "updates" / "package.deb"}));
+            fs::remove_all(left.front());
+        }
+        EXPECT_TRUE(fs::exists(root_ / ("calyra-" + std::to_string(geteuid())))) << "not the process's own";
+        EXPECT_TRUE(fs::exists(root_)) << "the link led out of the folder";
+    }
+}
+
+// A child forked from the process that made the folder leaves it to that
+// process when the child exits; the process removes it when asked.
+TEST_F(TempFileTest, AForkedChildLeavesTheFolderToItsMaker) {
+    TakeTheUsualName(root_);
+    const std::string folder = win::UserTempFolder();
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder + "kept-by-maker") << "x";
+    EXPECT_EQ(InChildThatExits([] { return 0; }), 0);
+    EXPECT_TRUE(fs::exists(folder + "kept-by-maker"));
+    win::RemoveOwnTempFolder();
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_NE(win::UserTempFolder(), folder) << "a new one is made after";
+    win::RemoveOwnTempFolder();
 }
