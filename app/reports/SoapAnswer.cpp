@@ -2,6 +2,8 @@
 
 #include "platform/win/Cp1252.h"
 
+#include <cstddef>
+
 namespace online {
 
 QString FromProgramText(const std::string& text) {
@@ -10,6 +12,20 @@ QString FromProgramText(const std::string& text) {
 
 std::string ToProgramText(const QString& text) {
     return win::Utf8ToCp1252(text.toStdString());
+}
+
+int EnumValue(const QString& name, std::span<const char* const> names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (name == QLatin1String(names[i])) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+const char* EnumName(int value, std::span<const char* const> names, const char* fallback) {
+    return value >= 0 && static_cast<std::size_t>(value) < names.size() ? names[static_cast<std::size_t>(value)]
+                                                                          : fallback;
 }
 
 bool MalformedAnswer(const char* server, const std::string& detail, CallError& error) {

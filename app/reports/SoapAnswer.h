@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace online {
@@ -30,6 +31,12 @@ std::string ToProgramText(const QString& text);
 bool ReadSoapAnswer(const QByteArray& response, int httpStatus, const soap::Service& service,
                     const QString& operation, std::int64_t maxAnswerBytes, const char* server,
                     soap::Envelope& answer, CallError& error);
+
+// The value of an enumeration that travels as the name of its value: the
+// index of `name` in `names`, or -1 when it is none of them.
+int EnumValue(const QString& name, std::span<const char* const> names);
+// The name of `value`, or `fallback` when it has none.
+const char* EnumName(int value, std::span<const char* const> names, const char* fallback);
 
 // Marks an answer that arrived but cannot be understood.
 bool MalformedAnswer(const char* server, const std::string& detail, CallError& error);

@@ -12,18 +12,16 @@ const char* const kStatusNames[] = {"iOK", "iTimeout", "iError", "iCRCError", "i
 } // namespace
 
 const char* StatusName(iStatus status) {
-    const int index = static_cast<int>(status);
-    return index >= 0 && index <= 4 ? kStatusNames[index] : "iError";
+    return online::EnumName(static_cast<int>(status), kStatusNames, "iError");
 }
 
 bool StatusFromName(const QString& name, iStatus& status) {
-    for (int i = 0; i <= 4; ++i) {
-        if (name == QLatin1String(kStatusNames[i])) {
-            status = static_cast<iStatus>(i);
-            return true;
-        }
+    const int value = online::EnumValue(name, kStatusNames);
+    if (value < 0) {
+        return false;
     }
-    return false;
+    status = static_cast<iStatus>(value);
+    return true;
 }
 
 bool ReadStatusAnswer(const soap::Envelope& answer, iStatus& result, online::CallError& error) {

@@ -34,6 +34,21 @@ protected:
         EXPECT_TRUE(sink.data().isEmpty());
         return error;
     }
+
+    // Sends the file at `path` as a report request to a server that
+    // behaves as `behaviour` with it: the upload ends as one the server did
+    // not answer in time. What the call said.
+    CallError UploadThatTimesOut(const std::string& path, Misbehaviour behaviour) {
+        const std::string session = ReportLogin("10001", "secret").SessionID;
+        Server().SetBehaviour(ServerService::Report, "UploadFile", {behaviour});
+        CallError error;
+        EXPECT_EQ(ReportUploadFile(session, path, "T7.TRC", "", "", "6F9619FF-8B86-D011-B42D-00C04FC964FF", true,
+                                   true, "95.00", &error),
+                  reportserver::iError);
+        EXPECT_EQ(error.outcome, CallOutcome::TimedOut) << error.text;
+        EXPECT_EQ(error.text, "The server localhost did not answer in time.");
+        return error;
+    }
 };
 
 TEST_F(HttpsDownload, FetchesAFileWithProgress) {
@@ -195,7 +210,7 @@ TEST(TransportDeadline, GrowsWithTheBytesToMove) {
 
 // A large upload that went out fast buys no time to wait for the answer: a
 // server that takes 3 MiB (some 13 minutes of earned time at 4 KiB a
-// second) and then trickles its short answer (some 25 s at 20 bytes a
+// second) and then trickles its short answer (half a minute at 20 bytes a
 // second) meets the one-second deadline of the answer, and the user is
 // told the server did not answer, with the request known to have arrived.
 TEST_F(HttpsDownload, AnUploadBuysNoTimeToWaitForTheAnswer) {
@@ -207,16 +222,7 @@ TEST_F(HttpsDownload, AnUploadBuysNoTimeToWaitForTheAnswer) {
     for (qsizetype i = 0; i < recording.size(); ++i) {
         recording[i] = static_cast<char>((i * 131) ^ (i >> 9));
     }
-    const std::string path = WriteFile("large.gz", recording);
-    const std::string session = ReportLogin("10001", "secret").SessionID;
-    Server().SetBehaviour(ServerService::Report, "UploadFile", {Misbehaviour::Trickle});
-    CallError error;
-    EXPECT_EQ(ReportUploadFile(session, path, "T7.TRC", "", "", "6F9619FF-8B86-D011-B42D-00C04FC964FF", true,
-                               true, "95.00", &error),
-              reportserver::iError);
-    EXPECT_EQ(error.outcome, CallOutcome::TimedOut) << error.text;
-    EXPECT_EQ(error.text, "The server localhost did not answer in time.");
-    EXPECT_TRUE(error.requestSent);
+    EXPECT_TRUE(UploadThatTimesOut(WriteFile("large.gz", recording), Misbehaviour::Trickle).requestSent);
     ASSERT_EQ(Server().Uploads().size(), 1u);
     EXPECT_EQ(Server().Uploads()[0].File, recording);
 }
@@ -225,15 +231,7 @@ TEST_F(HttpsDownload, AnUploadBuysNoTimeToWaitForTheAnswer) {
 // too: the pause while sending passes.
 TEST_F(HttpsDownload, AStalledUploadEnds) {
     const std::string path = WriteFile("stalled.gz", QByteArray(32 << 20, 's'));
-    const std::string session = ReportLogin("10001", "secret").SessionID;
-    Server().SetBehaviour(ServerService::Report, "UploadFile", {Misbehaviour::StallUpload});
-    CallError error;
-    EXPECT_EQ(ReportUploadFile(session, path, "T8.TRC", "", "", "6F9619FF-8B86-D011-B42D-00C04FC964FF", true,
-                               true, "95.00", &error),
-              reportserver::iError);
-    EXPECT_EQ(error.outcome, CallOutcome::TimedOut) << error.text;
-    EXPECT_EQ(error.text, "The server localhost did not answer in time.");
-    EXPECT_FALSE(error.requestSent);
+    EXPECT_FALSE(UploadThatTimesOut(path, Misbehaviour::StallUpload).requestSent) << "only its head went out";
     EXPECT_EQ(Server().RequestCount("UploadFile"), 1);
     EXPECT_TRUE(Server().Uploads().empty());
 }
