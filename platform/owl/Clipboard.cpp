@@ -1,14 +1,12 @@
 #include "platform/owl/Clipboard.h"
 
+#include "platform/owl/ClipboardContent.h"
 #include "platform/owl/GdiPrivate.h"
 #include "platform/owl/QtText.h"
 
-#include "platform/win/DibLimits.h"
-
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImageReader>
+#include <QImage>
 #include <QMimeData>
 
 #include <cstring>
@@ -34,62 +32,6 @@ ClipboardState& State() {
 QClipboard* Board() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     return app ? QGuiApplication::clipboard() : nullptr;
-}
-
-// Whether a picture of `size` fits the bitmap limits at 32 bits per pixel,
-// the form it takes on its way to a DIB.
-bool FitsBitmapLimits(const QSize& size) {
-    return size.width() > 0 && size.height() > 0 &&
-           DibRowBytes64(size.width(), 32) * static_cast<std::uint64_t>(size.height()) <= kMaxDibBytes;
-}
-
-// An encoded picture format ("image/png", "image/bmp", ...).
-bool IsPictureFormat(const QString& format) {
-    return format.startsWith(QLatin1String("image/"));
-}
-
-// The clipboard's picture. An encoded form is decoded only when the size
-// its header declares fits the bitmap limits: a small file whose header
-// promises gigapixels (a picture bomb) is refused before any pixel is
-// decoded. A picture the clipboard already holds decoded is refused the
-// same way when it is too large to copy. Null when there is none.
-QImage ClipboardPicture(const QMimeData& mime) {
-    for (const QString& format : mime.formats()) {
-        if (!IsPictureFormat(format)) {
-            continue;
-        }
-        QByteArray bytes = mime.data(format);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        if (!reader.canRead()) {
-            continue;
-        }
-        if (!FitsBitmapLimits(reader.size())) {
-            return {};
-        }
-        QImage image;
-        if (reader.read(&image)) {
-            return image;
-        }
-    }
-    if (mime.hasImage()) {
-        const QImage image = qvariant_cast<QImage>(mime.imageData());
-        return FitsBitmapLimits(image.size()) ? image : QImage();
-    }
-    return {};
-}
-
-bool HasPicture(const QMimeData& mime) {
-    if (mime.hasImage()) {
-        return true;
-    }
-    for (const QString& format : mime.formats()) {
-        if (IsPictureFormat(format)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The clipboard's image as a packed DIB (24 bits per pixel) in a new block.
@@ -212,7 +154,7 @@ HANDLE GetClipboardData(UINT format) {
         if (!mime || !mime->hasText()) {
             return nullptr;
         }
-        const std::string text = ToCp1252(board->text());
+        const std::string text = ClipboardText(*mime);
         HGLOBAL block = GlobalAlloc(GHND, text.size() + 1);
         if (auto* data = static_cast<char*>(GlobalLock(block))) {
             std::memcpy(data, text.c_str(), text.size() + 1);

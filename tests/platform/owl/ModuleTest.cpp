@@ -8,15 +8,18 @@
 #include "platform/owl/Menu.h"
 #include "platform/owl/Module.h"
 #include "platform/owl/Window.h"
+#include "platform/win/Cp1252.h"
 
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace OWL;
@@ -283,6 +286,48 @@ TEST(ClipboardTest, PackedDibsAreReadOnlyWithinTheirBlockAndSize) {
         ASSERT_EQ(image.size(), QSize(c.width, c.height));
         for (int x = 0; x < c.width; ++x)
             EXPECT_EQ(image.pixel(x, 0) & 0xFFFFFF, c.topRow[static_cast<std::size_t>(x)] & 0xFFFFFF) << x;
+    }
+}
+
+// Text another program put on the clipboard reads as Qt's clipboard reads
+// it (UTF-8), in code page 1252 with its terminating zero; a character
+// outside the code page or a byte that is no UTF-8 becomes '?', and a
+// clipboard without plain text gives no text.
+TEST(ClipboardTest, PastedTextReadsAsTheClipboardDecodesIt) {
+    struct Case {
+        const char* name;
+        const char* format;
+        QByteArray bytes;
+        bool available;
+        std::string text; // code page 1252
+    };
+    const Case cases[] = {
+        {"UTF-8", "text/plain", QByteArray("12 \xC2\xB5V \xE2\x80\x9Cquoted\xE2\x80\x9D"), true,
+         "12 \xB5V \x93quoted\x94"},
+        {"not UTF-8", "text/plain", QByteArray("a\xFFz"), true, "a?z"},
+        {"outside the code page", "text/plain", QByteArray("\xCE\xA9 \xE2\x82\xAC"), true, "? \x80"},
+        {"only HTML", "text/html", QByteArray("<b>x</b>"), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(c.format), c.bytes);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        TClipboard clipboard(nullptr);
+        ASSERT_TRUE(clipboard.IsOpen());
+        EXPECT_EQ(clipboard.IsClipboardFormatAvailable(CF_TEXT), c.available);
+        auto block = static_cast<HGLOBAL>(clipboard.GetClipboardData(CF_TEXT));
+        if (!c.available) {
+            EXPECT_EQ(block, nullptr);
+            continue;
+        }
+        ASSERT_NE(block, nullptr);
+        const auto* text = static_cast<const char*>(GlobalLock(block));
+        EXPECT_EQ(GlobalSize(block), c.text.size() + 1);
+        EXPECT_EQ(std::string(text), c.text);
+        EXPECT_EQ(std::string(text), win::Utf8ToCp1252(QGuiApplication::clipboard()->text().toStdString()))
+            << "as the Qt clipboard decodes it";
+        GlobalUnlock(block);
     }
 }
 
