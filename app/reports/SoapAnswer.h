@@ -35,6 +35,17 @@ bool ReadSoapAnswer(const QByteArray& response, int httpStatus, const soap::Serv
 // The value of an enumeration that travels as the name of its value: the
 // index of `name` in `names`, or -1 when it is none of them.
 int EnumValue(const QString& name, std::span<const char* const> names);
+// The same into an enumeration whose values count from 0 in the order of
+// `names`; false, and `value` untouched, when `name` is none of them.
+template <typename Enum>
+bool EnumFromName(const QString& name, std::span<const char* const> names, Enum& value) {
+    const int index = EnumValue(name, names);
+    if (index < 0) {
+        return false;
+    }
+    value = static_cast<Enum>(index);
+    return true;
+}
 // The name of `value`, or `fallback` when it has none.
 const char* EnumName(int value, std::span<const char* const> names, const char* fallback);
 

@@ -16,12 +16,7 @@ const char* StatusName(iStatus status) {
 }
 
 bool StatusFromName(const QString& name, iStatus& status) {
-    const int value = online::EnumValue(name, kStatusNames);
-    if (value < 0) {
-        return false;
-    }
-    status = static_cast<iStatus>(value);
-    return true;
+    return online::EnumFromName(name, kStatusNames, status);
 }
 
 bool ReadStatusAnswer(const soap::Envelope& answer, iStatus& result, online::CallError& error) {
