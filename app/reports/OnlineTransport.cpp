@@ -40,10 +40,6 @@ QList<QSslCertificate> TrustedCas() {
 
 thread_local const std::atomic<bool>* t_cancelScope = nullptr;
 
-std::string ToProgramText(const QString& text) {
-    return win::Utf8ToCp1252(text.toUtf8().toStdString());
-}
-
 std::string HostOf(const QUrl& url) {
     return ToProgramText(url.host());
 }
@@ -284,6 +280,14 @@ bool JudgeReply(QNetworkReply* reply, ReplyRunner::Stop stop, const ReplyRunner&
 }
 
 } // namespace
+
+QString FromProgramText(const std::string& text) {
+    return QString::fromStdString(win::Cp1252ToUtf8(text));
+}
+
+std::string ToProgramText(const QString& text) {
+    return win::Utf8ToCp1252(text.toStdString());
+}
 
 std::int64_t CallDeadlineMs(const TransportTimeouts& timeouts, std::int64_t sent, std::int64_t received,
                             std::int64_t sendEndMs) {

@@ -1,18 +1,8 @@
 #include "app/reports/SoapAnswer.h"
 
-#include "platform/win/Cp1252.h"
-
 #include <cstddef>
 
 namespace online {
-
-QString FromProgramText(const std::string& text) {
-    return QString::fromStdString(win::Cp1252ToUtf8(text));
-}
-
-std::string ToProgramText(const QString& text) {
-    return win::Utf8ToCp1252(text.toStdString());
-}
 
 int EnumValue(const QString& name, std::span<const char* const> names) {
     for (std::size_t i = 0; i < names.size(); ++i) {

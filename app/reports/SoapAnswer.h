@@ -17,10 +17,6 @@
 
 namespace online {
 
-// Program text (code page 1252) to Unicode and back.
-QString FromProgramText(const std::string& text);
-std::string ToProgramText(const QString& text);
-
 // Reads `response`, the body of an answer with HTTP status `httpStatus`
 // (200, or 500 that carries a fault), to the operation `operation` of
 // `service`. The answer must be the operation's response (its name with
