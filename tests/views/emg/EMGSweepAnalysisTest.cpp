@@ -354,6 +354,14 @@ TEST_F(EMGSweepAnalysisTest, EveryWayOfMarkingReopensWithEveryNumberAsStored) {
                     Mark(*first, marking, rate * 4077u / 1000u);
                 TEMGSummaryDocument* stored = first->GetSummaryDocument();
                 ASSERT_EQ(stored->NumberOfMarkers(), whole ? 1 : 2);
+                // The zoom window: a second's samples, or half of the power of
+                // two above the whole trace; cleaned at the high rates or with
+                // Ctrl held, while a noise frequency is set.
+                const unsigned zoom = (whole ? 4096u : 1024u) * rate / 1000u;
+                const bool cleaned =
+                    setting.stored > 0 && (rate >= 1000 || marking == Marking::CtrlF7);
+                EXPECT_EQ(first->ZoomWidth, zoom);
+                EXPECT_EQ(stored->GetMark(short{0})->GetLength(), cleaned ? zoom - 64 : zoom);
                 const int number = Store(*first);
                 ASSERT_GT(number, 0);
 
