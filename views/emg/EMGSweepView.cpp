@@ -713,7 +713,14 @@ bool TEMGSweepView::MayMarkAt(unsigned width, const char* caption, const char* a
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         return false;
     }
+    // The view's unmarking (in the combined view the jaw-tracking windows go
+    // with them); without a zoom view it leaves them, and the summary's own
+    // does it.
     UnMarkAll();
+    if (SummaryDoc && SummaryDoc->NumberOfMarkers() > 0) {
+        SummaryDoc->UnMarkAll();
+        Invalidate(false);
+    }
     return true;
 }
 

@@ -135,15 +135,20 @@ protected:
         TEMGCutoffSettings::Write("100", {true, true, false, false});
     }
     void TearDown() override {
+        CloseDocuments();
+        app_.reset();
+        docviewtest::ProcessEvents();
+        Noisebust_Frequency(noiseFrequency_);
+        StoredAnalysisTest::TearDown();
+    }
+    // Closes every document and its views without asking to save.
+    void CloseDocuments() {
         for (OWL::TDocument* doc :
              std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
             doc->SetDirty(false);
             delete doc;
         }
-        app_.reset();
         docviewtest::ProcessEvents();
-        Noisebust_Frequency(noiseFrequency_);
-        StoredAnalysisTest::TearDown();
     }
     // A sweep view of a fresh copy of a clenching recording of six seconds
     // with mains hum; with `samples`, the recording holds those samples (the
@@ -373,12 +378,7 @@ TEST_F(EMGSweepAnalysisTest, EveryWayOfMarkingReopensWithEveryNumberAsStored) {
                 EXPECT_EQ(Differences(SummaryNumbers(*stored), SummaryNumbers(*reopened)), "");
                 EXPECT_EQ(second->ZoomWidth, first->ZoomWidth);
                 ++cases;
-                for (OWL::TDocument* doc :
-                     std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
-                    doc->SetDirty(false);
-                    delete doc;
-                }
-                docviewtest::ProcessEvents();
+                CloseDocuments();
             }
         }
     }
@@ -516,12 +516,7 @@ TEST_F(EMGSweepAnalysisTest, ASummaryHoldsWindowsOfOneWidthAndOneCleaning) {
             EXPECT_EQ(Differences(SummaryNumbers(*summary),
                                   SummaryNumbers(*second->GetSummaryDocument())),
                       "");
-            for (OWL::TDocument* doc :
-                 std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
-                doc->SetDirty(false);
-                delete doc;
-            }
-            docviewtest::ProcessEvents();
+            CloseDocuments();
         }
     }
 }
@@ -561,12 +556,7 @@ TEST_F(EMGSweepAnalysisTest, ASummaryNoCleaningMeasuresAgainReopensAsBefore) {
                               SummaryNumbers(*second->GetSummaryDocument())),
                   "");
         before->SetDirty(false);
-        for (OWL::TDocument* doc :
-             std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
-            doc->SetDirty(false);
-            delete doc;
-        }
-        docviewtest::ProcessEvents();
+        CloseDocuments();
     }
 }
 
@@ -586,12 +576,7 @@ TEST_F(EMGSweepAnalysisTest, MeasuringAgainKeepsEachWindowsCleaning) {
         const Numbers marked = SummaryNumbers(*summary);
         summary->RecalculateNumerics();
         EXPECT_EQ(Differences(marked, SummaryNumbers(*summary)), "");
-        for (OWL::TDocument* doc :
-             std::vector<OWL::TDocument*>(app_->GetDocManager()->GetDocList())) {
-            doc->SetDirty(false);
-            delete doc;
-        }
-        docviewtest::ProcessEvents();
+        CloseDocuments();
     }
 }
 
