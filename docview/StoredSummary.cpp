@@ -1,7 +1,9 @@
 #include "docview/StoredSummary.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace clydocvw {
@@ -42,6 +44,27 @@ std::vector<unsigned> MarkerStartsInOrder(const std::vector<StoredMarkerRow>& ro
         }
     }
     return starts;
+}
+
+bool StoredValuesMatch(const std::vector<StoredChannelValue>& rows,
+                       const std::vector<StoredChannelValue>& measured) {
+    constexpr double kRelative = 1e-9;
+    if (measured.empty()) {
+        return false;
+    }
+    for (const StoredChannelValue& m : measured) {
+        const auto row = std::find_if(rows.rbegin(), rows.rend(), [&m](const StoredChannelValue& r) {
+            return r.Channel == m.Channel;
+        });
+        if (row == rows.rend() || !std::isfinite(row->Value) || !std::isfinite(m.Value)) {
+            return false;
+        }
+        const double scale = std::max(std::fabs(row->Value), std::fabs(m.Value));
+        if (!(std::fabs(row->Value - m.Value) <= kRelative * scale)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace clydocvw

@@ -230,16 +230,51 @@ std::vector<complex> TransformEMGWindow(RawDataFile& recording, int slot, unsign
     return bins;
 }
 
+TEMGCleaning TEMGCleaning::Mains(double hertz) {
+    TEMGCleaning cleaning;
+    cleaning.How = Kind::Mains;
+    cleaning.Frequency = hertz;
+    return cleaning;
+}
+
+TEMGCleaning TEMGCleaning::BelowCutoff(const TEMGCutoffSettings& settings) {
+    TEMGCleaning cleaning;
+    cleaning.How = Kind::Cutoff;
+    cleaning.Cutoff = settings.Cutoff;
+    cleaning.CutoffChannels = settings.Channels;
+    return cleaning;
+}
+
+unsigned TEMGCleaning::CleanedStart(unsigned start) const {
+    if (!Cleans()) {
+        return start;
+    }
+    return start >= static_cast<unsigned>(kNoiseBustMargin) ? start - kNoiseBustMargin : 0;
+}
+
+unsigned TEMGCleaning::CleanedWidth(unsigned width) const {
+    return Cleans() ? width + 2u * kNoiseBustMargin : width;
+}
+
 int RemoveEMGNoise(RawDataFile& recording, double frequency, unsigned start, int count,
                    bool useCutoff) {
-    const TEMGCutoffSettings settings = TEMGCutoffSettings::Read(false);
+    return RemoveEMGNoise(recording,
+                          useCutoff ? TEMGCleaning::BelowCutoff(TEMGCutoffSettings::Read(false))
+                                    : TEMGCleaning::Mains(frequency),
+                          start, count);
+}
+
+int RemoveEMGNoise(RawDataFile& recording, const TEMGCleaning& cleaning, unsigned start,
+                   int count) {
     const unsigned rate = recording.SampleRate();
-    if (rate == 0 || !PowerOfTwo(count)) {
+    if (rate == 0 || !PowerOfTwo(count) || !cleaning.Cleans()) {
         return kNoiseBustMargin;
     }
+    const bool useCutoff = cleaning.How == TEMGCleaning::Kind::Cutoff;
+    const double frequency = cleaning.Frequency;
     const double binsPerHertz = static_cast<double>(count) / rate;
     const int halfWidth = NearestBin(20.0, binsPerHertz) / 2;
-    const int cutBins = std::min(count / 2, NearestBin(settings.Cutoff, binsPerHertz));
+    const int cutBins = std::min(count / 2, NearestBin(cleaning.Cutoff, binsPerHertz));
 
     for (const EMGChannelSlot& channel : EMGChannels(recording)) {
         double mean = 0.0;
@@ -250,7 +285,7 @@ int RemoveEMGNoise(RawDataFile& recording, double frequency, unsigned start, int
         }
         bool rewrite = useCutoff;
         if (useCutoff) {
-            if (settings.Channels[static_cast<std::size_t>(channel.Number - 4)]) {
+            if (cleaning.CutoffChannels[static_cast<std::size_t>(channel.Number - 4)]) {
                 for (int h = 0; h < cutBins; ++h) {
                     bins[static_cast<std::size_t>(h)] = {0.0, 0.0};
                     bins[static_cast<std::size_t>(count - 1 - h)] = {0.0, 0.0};

@@ -33,12 +33,6 @@ namespace clyemgvw {
 // a noise-busted mark leaves them out.
 constexpr int kNoiseBustMargin = 32;
 
-// The zoom width a window of `width` samples was marked at: a window whose
-// width is no power of two was noise-busted and lost its faded ends.
-constexpr unsigned MarkedZoomWidth(unsigned width) {
-    return (width & (width - 1)) != 0 ? width + 2u * kNoiseBustMargin : width;
-}
-
 // One EMG channel of a recording: its number (4..11) and slot.
 struct EMGChannelSlot {
     int Number = 0;
@@ -69,6 +63,28 @@ struct CLY_EXPORT TEMGCutoffSettings {
     static void Write(const std::string& cutoffText, const std::array<bool, 4>& pairs);
 };
 
+// How the samples of a marked window were cleaned before they were
+// measured: not at all, of the mains noise of a frequency, or below a
+// cutoff on the channels chosen for it (the cutoff settings of that time).
+// A cleaned window leaves out its faded ends: it is marked 32 samples later
+// and 64 narrower than the window that was cleaned.
+struct CLY_EXPORT TEMGCleaning {
+    enum class Kind { None, Mains, Cutoff };
+    Kind How = Kind::None;
+    double Frequency = 0.0;               // Hz, Mains only
+    int Cutoff = 0;                       // Hz, Cutoff only
+    std::array<bool, 8> CutoffChannels{}; // Cutoff only: EMG channels 1..8
+
+    static TEMGCleaning Mains(double hertz);
+    static TEMGCleaning BelowCutoff(const TEMGCutoffSettings& settings);
+    bool Cleans() const { return How != Kind::None; }
+    // The window a cleaned window of `width` samples (from `start`) was cut
+    // from; the window itself when nothing was cleaned.
+    unsigned CleanedStart(unsigned start) const;
+    unsigned CleanedWidth(unsigned width) const;
+    friend bool operator==(const TEMGCleaning&, const TEMGCleaning&) = default;
+};
+
 // The channel numbers of the cutoff dialog's pair boxes, in box order.
 CLY_EXPORT const std::array<std::array<int, 2>, 4>& CutoffPairChannels();
 
@@ -86,6 +102,9 @@ CLY_EXPORT std::vector<complex> TransformEMGWindow(RawDataFile& recording, int s
 // window that cannot be transformed changes nothing.
 CLY_EXPORT int RemoveEMGNoise(RawDataFile& recording, double frequency, unsigned start, int count,
                               bool useCutoff);
+// The same as `cleaning` says; nothing for a cleaning that cleans nothing.
+CLY_EXPORT int RemoveEMGNoise(RawDataFile& recording, const TEMGCleaning& cleaning, unsigned start,
+                              int count);
 
 // Keeps the EMG channels' samples of a window (`count` frames from frame
 // `start`, cut at the recording's end) and writes them back when it goes.

@@ -1,5 +1,6 @@
 #include "views/emg/EMGSummaryDocument.h"
 
+#include "views/emg/EMGNoiseRemoval.h"
 #include "views/emg/SpectralFunctions.h"
 
 #include "data/RawDataFile.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // TEMGRecord
@@ -272,6 +274,26 @@ TEMGRecord* TEMGSummaryDocument::MarkWindow(unsigned start, unsigned width) {
     return record;
 }
 
+TEMGRecord* TEMGSummaryDocument::MarkWindow(unsigned start, unsigned width,
+                                            const clyemgvw::TEMGCleaning& cleaning) {
+    using clyemgvw::kNoiseBustMargin;
+    RawDataFile* data = GetData();
+    if (!cleaning.Cleans() || !data || width <= 2u * kNoiseBustMargin)
+        return MarkWindow(start, width);
+    // The window is measured cleaned; the recording keeps its own samples.
+    const clyemgvw::TEMGWindowKeeper keeper(*data, start, width);
+    clyemgvw::RemoveEMGNoise(*data, cleaning, start, static_cast<int>(width));
+    TEMGRecord* record = MarkWindow(start + kNoiseBustMargin, width - 2u * kNoiseBustMargin);
+    if (!record)
+        return nullptr;
+    record->SetCleaning(cleaning);
+    // The median frequencies are those of the whole cleaned window.
+    for (int k = 0; k < Channels; ++k)
+        record->SetMedianFrequency(
+            k, GetMedianFrequency(ChannelNumbers[k], start, static_cast<int>(width)));
+    return record;
+}
+
 void TEMGSummaryDocument::MeasureWindow(TEMGRecord& record) {
     RawDataFile* data = GetData();
     if (!data)
@@ -494,13 +516,18 @@ void TEMGSummaryDocument::ComputeRatios() {
 void TEMGSummaryDocument::RecalculateNumerics() {
     struct Window {
         unsigned Start, Width;
+        clyemgvw::TEMGCleaning Cleaning;
     };
     std::vector<Window> windows;
-    for (const auto& marker : Markers)
-        windows.push_back({marker->GetStart(), marker->GetLength()});
+    for (const auto& marker : Markers) {
+        if (const auto* record = dynamic_cast<const TEMGRecord*>(marker.get()))
+            windows.push_back({record->ZoomStart(), record->ZoomWidth(), record->Cleaning()});
+        else
+            windows.push_back({marker->GetStart(), marker->GetLength(), {}});
+    }
     UnMarkAll();
     for (const Window& w : windows)
-        MarkWindow(w.Start, w.Width);
+        MarkWindow(w.Start, w.Width, w.Cleaning);
     NotifyViews(kSummaryChanged);
 }
 

@@ -7,8 +7,11 @@
 // views and the narrative judge the values by (per-user settings under
 // "\EMG"), and the rows that store the analysis in the database.
 
+#include "views/emg/EMGNoiseRemoval.h"
+
 #include "docview/DataMarker.h"
 #include "docview/Spectrum.h"
+#include "docview/StoredSummary.h"
 #include "docview/SummaryDocument.h"
 #include "shared/Export.h"
 
@@ -49,8 +52,17 @@ public:
     int MedianFrequency(int i) const;
     int NumberOfValues() const { return Values; }
 
+    // How the window's samples were cleaned before they were measured, and
+    // the window that was marked and cleaned (the zoom window): 32 samples
+    // earlier and 64 wider than a cleaned window, the window itself else.
+    const clyemgvw::TEMGCleaning& Cleaning() const { return Cleaned; }
+    void SetCleaning(const clyemgvw::TEMGCleaning& cleaning) { Cleaned = cleaning; }
+    unsigned ZoomStart() const { return Cleaned.CleanedStart(GetStart()); }
+    unsigned ZoomWidth() const { return Cleaned.CleanedWidth(GetLength()); }
+
 private:
     int Values = 0;
+    clyemgvw::TEMGCleaning Cleaned;
     std::array<unsigned, kMuscles> OnsetSamples{};
     std::array<double, kMuscles> Levels{};
     std::array<double, kMuscles> OnsetTimes{};
@@ -75,9 +87,17 @@ public:
     bool Mark(unsigned start, unsigned width) override;
     // The same, returning the new record (null when refused).
     TEMGRecord* MarkWindow(unsigned start, unsigned width);
+    // Marks the window of `width` frames from `start` cleaned as `cleaning`
+    // says: the window is cleaned in place while it is measured (the
+    // recording keeps its samples) and marked without its faded ends, with
+    // the median frequencies of the whole cleaned window. A cleaning that
+    // cleans nothing, or a window no wider than its faded ends, marks the
+    // window as it is.
+    TEMGRecord* MarkWindow(unsigned start, unsigned width, const clyemgvw::TEMGCleaning& cleaning);
     void UnMark(TDataMarker* marker) override;
     void UnMarkAll() override;
-    // Marks every window again (after a change of the settings).
+    // Marks every window again (after a change of the settings), each
+    // cleaned as it was.
     void RecalculateNumerics();
 
     // ---- Measures.
@@ -158,6 +178,10 @@ public:
     const char* PropertyName(int index) override;
 
 private:
+    // Marks the windows read from the database (first samples `starts`,
+    // stored width `width`) as they were measured when they were stored.
+    void MarkStoredWindows(const std::vector<unsigned>& starts, unsigned width,
+                           const std::vector<clydocvw::StoredChannelValue>& storedMeans);
     bool InRange(int i) const { return i >= 0 && i < Channels; }
     void MeasureWindow(TEMGRecord& record);
     void NormalizeOnsetTimes(TEMGRecord& record);

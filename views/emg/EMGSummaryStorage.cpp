@@ -9,6 +9,7 @@
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
 #include "docview/DataDocument.h"
+#include "docview/DisplaySettings.h"
 #include "docview/StoredSummary.h"
 #include "docview/SummaryStorage.h"
 #include "platform/ibpp/ibpp.h"
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -135,12 +138,13 @@ bool TEMGSummaryDocument::Open(int, const char* path) {
         // What was read stays.
     }
     SetAnalysisNumber(number);
+    int16_t width = 0;
+    std::vector<clydocvw::StoredMarkerRow> rows;
     try {
         IBPP::Statement st = IBPP::StatementFactory(database, transaction);
         st->Prepare("select EMGMARKERWIDTH, EMGTYPE from EMGSUMMARY where EMGSUMMARYNUM = ?");
         st->Set(1, static_cast<int32_t>(number));
         st->Execute();
-        int16_t width = 0;
         if (st->Fetch()) {
             std::string type;
             st->Get(1, width);
@@ -154,24 +158,137 @@ bool TEMGSummaryDocument::Open(int, const char* path) {
             "select EMGMARKERINDEX, EMGMARKEROFFSET from EMGMARKER where EMGSUMMARYNUM = ?");
         markers->Set(1, static_cast<int32_t>(number));
         markers->Execute();
-        std::vector<clydocvw::StoredMarkerRow> rows;
         while (markers->Fetch()) {
             clydocvw::StoredMarkerRow row;
             markers->Get(1, row.Number);
             markers->Get(2, row.Start);
             rows.push_back(row);
         }
-        // Rows with a marker number outside 1..limit or a negative start
-        // are not read.
-        if (width > 0)
-            for (unsigned start : clydocvw::MarkerStartsInOrder(rows, MaxMarkers))
-                MarkWindow(start, static_cast<unsigned>(width));
     } catch (const IBPP::Exception&) {
-        // The windows read so far stay.
+        // The windows read so far are marked.
+    }
+    // Rows with a marker number outside 1..limit or a negative start are
+    // not read.
+    const std::vector<unsigned> starts =
+        width > 0 ? clydocvw::MarkerStartsInOrder(rows, MaxMarkers) : std::vector<unsigned>{};
+    // The muscles' means as stored tell how the windows were cleaned; a
+    // summary whose means cannot be read reopens as it always did.
+    std::vector<clydocvw::StoredChannelValue> means;
+    try {
+        IBPP::Statement st = IBPP::StatementFactory(database, transaction);
+        st->Prepare("select EMGCHANNELNUM, EMGCHANNELAVE from EMGCHANNEL where EMGSUMMARYNUM = ?");
+        st->Set(1, static_cast<int32_t>(number));
+        st->Execute();
+        while (st->Fetch()) {
+            // A row with a null channel or mean says nothing.
+            clydocvw::StoredChannelValue row;
+            const bool noChannel = st->Get(1, row.Channel);
+            const bool noMean = st->Get(2, row.Value);
+            if (!noChannel && !noMean)
+                means.push_back(row);
+        }
+    } catch (const IBPP::Exception&) {
+        means.clear();
     }
     RollBack(transaction);
+    if (!starts.empty())
+        MarkStoredWindows(starts, static_cast<unsigned>(width), means);
     clydocvw::FinishOpening(*this, narrative);
     return false;
+}
+
+namespace {
+
+// One way the windows of a stored summary may have been marked: the window
+// that was marked begins `Back` samples before the stored first sample and
+// is `Width` samples wide, and was cleaned as `Cleaning` says.
+struct StoredMarking {
+    unsigned Back = 0;
+    unsigned Width = 0;
+    clyemgvw::TEMGCleaning Cleaning;
+    bool operator==(const StoredMarking&) const = default;
+};
+
+bool PowerOfTwo(unsigned n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// The ways the windows of a summary stored with window width `width` may
+// have been marked, in the order they are tried. The rows keep no trace of
+// the cleaning, so it is told from the muscles' stored means: the first
+// way whose windows measure those means again is taken.
+//
+// First comes the way earlier versions reopened every summary: a width
+// that is a power of two is a window as marked, any other width a window
+// cleaned of the mains noise at today's noise frequency (with none set,
+// the window that was cleaned, uncleaned). A summary that this way
+// measures as stored, which is every one stored under today's setting,
+// thus reopens exactly as before, and one that no way measures as stored
+// (its recording changed since, or its windows were cleaned in more than
+// one way) falls back to it too.
+//
+// Then, for a width 64 short of a power of two (a window the sweep view
+// cleaned), the other cleanings the sweep view makes: the mains noise at
+// today's frequency, at 60 Hz and at 50 Hz, and below the user's cutoff as
+// set now. A cleaning made under a noise frequency other than these, or a
+// cutoff changed since, cannot be told and falls back.
+std::vector<StoredMarking> StoredMarkings(unsigned width, int noiseFrequency,
+                                          const clyemgvw::TEMGCutoffSettings& cutoff) {
+    using clyemgvw::TEMGCleaning;
+    constexpr unsigned margin = clyemgvw::kNoiseBustMargin;
+    std::vector<StoredMarking> ways;
+    auto add = [&ways](const StoredMarking& way) {
+        if (std::find(ways.begin(), ways.end(), way) == ways.end())
+            ways.push_back(way);
+    };
+    if (PowerOfTwo(width))
+        add({0, width, {}});
+    else
+        add({margin, width + 2 * margin,
+             noiseFrequency > 0 ? TEMGCleaning::Mains(noiseFrequency) : TEMGCleaning{}});
+    if (PowerOfTwo(width + 2 * margin)) {
+        for (int hertz : {noiseFrequency, 60, 50})
+            if (hertz > 0)
+                add({margin, width + 2 * margin, TEMGCleaning::Mains(hertz)});
+        add({margin, width + 2 * margin, TEMGCleaning::BelowCutoff(cutoff)});
+    }
+    return ways;
+}
+
+} // namespace
+
+void TEMGSummaryDocument::MarkStoredWindows(
+    const std::vector<unsigned>& starts, unsigned width,
+    const std::vector<clydocvw::StoredChannelValue>& storedMeans) {
+    // Marking while the windows are read is no change of a stored summary:
+    // nothing asks whether to make a new one.
+    const bool saved = IsSaved();
+    SetSaved(false);
+    const std::vector<StoredMarking> ways =
+        StoredMarkings(width, Noisebust_Frequency(), clyemgvw::TEMGCutoffSettings::Read(false));
+    auto markAll = [&](const StoredMarking& way) {
+        std::vector<TEMGRecord*> records;
+        for (unsigned start : starts) {
+            const unsigned from = start >= way.Back ? start - way.Back : 0;
+            if (TEMGRecord* record = MarkWindow(from, way.Width, way.Cleaning))
+                records.push_back(record);
+        }
+        return records;
+    };
+    bool found = false;
+    for (std::size_t i = 0; i < ways.size() && !found; ++i) {
+        const std::vector<TEMGRecord*> records = markAll(ways[i]);
+        std::vector<clydocvw::StoredChannelValue> measured;
+        for (int k = 0; k < Channels; ++k)
+            measured.push_back({ChannelNumbers[k], Means[k]});
+        found = ways.size() == 1 || clydocvw::StoredValuesMatch(storedMeans, measured);
+        if (!found)
+            for (TEMGRecord* record : records)
+                UnMark(record);
+    }
+    if (!found)
+        markAll(ways.front());
+    SetSaved(saved);
 }
 
 bool TEMGSummaryDocument::Close() {

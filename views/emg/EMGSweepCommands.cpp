@@ -279,48 +279,19 @@ LRESULT TEMGSweepView::EvOpenAnalysis(WPARAM analysis, LPARAM) {
     }
     char path[16];
     std::snprintf(path, sizeof path, "%d", static_cast<int>(analysis));
+    // The summary marks its windows again as they were measured when stored
+    // (cleaned as they were); the zoom window takes their width.
     SummaryDoc->Open(0, path);
     const int n = SummaryDoc->NumberOfMarkers();
     if (n > 0) {
-        SummaryDoc->SetSaved(false);
-        struct Window {
-            unsigned Start;
-            unsigned Width;
-            bool Cleaned;
-        };
-        std::vector<Window> windows;
         for (int i = 0; i < n; ++i) {
-            TDataMarker* marker = SummaryDoc->GetMark(static_cast<short>(i));
-            if (!marker) {
-                continue;
+            if (const auto* record =
+                    dynamic_cast<const TEMGRecord*>(SummaryDoc->GetMark(static_cast<short>(i)))) {
+                ZoomWidth = record->ZoomWidth();
             }
-            Window w{marker->GetStart(), marker->GetLength(), false};
-            // A noise-busted window: restore the window as it was marked.
-            if (MarkedZoomWidth(w.Width) != w.Width) {
-                w.Start = w.Start >= static_cast<unsigned>(kNoiseBustMargin)
-                              ? w.Start - kNoiseBustMargin
-                              : 0;
-                w.Width = MarkedZoomWidth(w.Width);
-                w.Cleaned = true;
-            }
-            ZoomWidth = w.Width;
-            windows.push_back(w);
         }
-        const std::string narrative = SummaryDoc->GetNarrative();
-        SummaryDoc->UnMarkAll();
-        // Each window is marked again at its own first sample (not at the
-        // cursor's pixel, which covers several samples) and cleaned only when
-        // it was cleaned when stored, so it measures what it measured then.
         MarkWithFFTs = false;
         MarkWithCutoff = false;
-        for (const Window& w : windows) {
-            ZoomWidth = w.Width;
-            TEMGRecord* record = SummaryDoc->MarkWindow(w.Start, w.Width);
-            if (w.Cleaned) {
-                MarkAndNoisebust(record);
-            }
-        }
-        SummaryDoc->SetNarrativeText(narrative);
         Document->SetDirty(false);
         SummaryDoc->SetSaved(true);
         JumpToMarker(static_cast<short>(n));

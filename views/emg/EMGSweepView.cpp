@@ -557,14 +557,18 @@ void TEMGSweepView::EvMark() {
 }
 
 void TEMGSweepView::MarkWindow() {
+    MarkEMGWindow();
+}
+
+bool TEMGSweepView::MarkEMGWindow() {
     RawDataFile* recording = Document->GetData();
     if (!SummaryDoc || !ZoomCursor || !recording) {
-        return;
+        return true;
     }
     const unsigned count = recording->SampleCount();
     const unsigned width = ZoomWidth;
     if (width == 0 || width > count) {
-        return;
+        return true;
     }
     unsigned start = SampleNumberFromCursor(ZoomCursor->GetPosition());
     if (start + width >= count) {
@@ -573,49 +577,53 @@ void TEMGSweepView::MarkWindow() {
     if (TDataMarker* marked = SummaryDoc->GetMark(start, width)) {
         SummaryDoc->UnMark(marked);
         Invalidate(false);
-        return;
+        return true;
+    }
+    if (!MayMarkAt(width, "Mark Window", "mark this window")) {
+        MarkWithFFTs = false;
+        MarkWithCutoff = false;
+        return false;
     }
     TEMGRecord* record = SummaryDoc->MarkWindow(start, width);
     if (!record) {
-        return;
+        return true;
     }
     if (MarkWithFFTs || KeyHeld(VK_SHIFT)) {
         DisplayFFTGraphs(start, static_cast<int>(width));
     }
     if (!HighRate && !KeyHeld(VK_CONTROL)) {
         Invalidate(false);
-        return;
+        return true;
     }
     MarkAndNoisebust(record);
     Invalidate(false);
+    return true;
+}
+
+TEMGCleaning TEMGSweepView::NoiseBustCleaning(unsigned width) const {
+    const int frequency = Noisebust_Frequency();
+    // A window no wider than its two faded ends leaves nothing to mark.
+    if (frequency <= 0 || width <= 2u * kNoiseBustMargin) {
+        return {};
+    }
+    return MarkWithCutoff ? TEMGCleaning::BelowCutoff(TEMGCutoffSettings::Read(false))
+                          : TEMGCleaning::Mains(frequency);
+}
+
+TEMGCleaning TEMGSweepView::CleaningOfMark(unsigned width) const {
+    return HighRate || KeyHeld(VK_CONTROL) ? NoiseBustCleaning(width) : TEMGCleaning{};
 }
 
 TEMGRecord* TEMGSweepView::MarkAndNoisebust(TDataMarker* marker) {
     if (!marker) {
         return nullptr;
     }
-    RawDataFile* recording = Document->GetData();
-    const int frequency = Noisebust_Frequency();
-    // A window no wider than its two faded ends leaves nothing to mark.
-    const bool room = ZoomWidth > 2u * kNoiseBustMargin;
+    const TEMGCleaning cleaning = NoiseBustCleaning(ZoomWidth);
     TEMGRecord* record = nullptr;
-    if (frequency > 0 && room && recording && SummaryDoc) {
+    if (cleaning.Cleans() && Document->GetData() && SummaryDoc) {
         const unsigned start = marker->GetStart();
-        {
-            // The window is measured cleaned; the recording keeps its own
-            // samples, so a stored summary measures the same when reopened.
-            const TEMGWindowKeeper keeper(*recording, start, ZoomWidth);
-            RemoveNoise(frequency, start, static_cast<int>(ZoomWidth), MarkWithCutoff);
-            SummaryDoc->UnMark(marker);
-            record =
-                SummaryDoc->MarkWindow(start + kNoiseBustMargin, ZoomWidth - 2u * kNoiseBustMargin);
-            // The median frequencies are those of the whole cleaned window.
-            for (int i = 0; record && i < SummaryDoc->NumberOfChannels(); ++i) {
-                record->SetMedianFrequency(
-                    i, SummaryDoc->GetMedianFrequency(SummaryDoc->ChannelNumber(i), start,
-                                                      static_cast<int>(ZoomWidth)));
-            }
-        }
+        SummaryDoc->UnMark(marker);
+        record = SummaryDoc->MarkWindow(start, ZoomWidth, cleaning);
         if (ViewAlive(AverageView)) {
             delete AverageView->GetWindow();
             AverageView = nullptr;
@@ -671,33 +679,49 @@ void TEMGSweepView::CmMarkEntireWindow() {
         width *= 2;
     }
     width /= 2;
-    // A stored summary keeps one width for all its windows: windows marked
-    // at another width go first, and only when the user agrees.
-    if (HoldsWindowsMarkedAtOtherThan(width)) {
-        if (!AskToUnmarkForWidth()) {
-            return;
-        }
-        UnMarkAll();
+    // Asked before the zoom width changes: No leaves everything as it was.
+    if (!MayMarkAt(width, "Mark Entire Trace", "mark the entire trace")) {
+        return;
     }
     ChangeZoomWidth(width);
     MarkWindow();
 }
 
-bool TEMGSweepView::HoldsWindowsMarkedAtOtherThan(unsigned width) const {
+bool TEMGSweepView::MayMarkAt(unsigned width, const char* caption, const char* action) {
+    const TEMGCleaning cleaning = CleaningOfMark(width);
+    const unsigned length = cleaning.Cleans() ? width - 2u * kNoiseBustMargin : width;
+    bool otherWidth = false;
+    bool otherCleaning = false;
     for (int i = 0; SummaryDoc && i < SummaryDoc->NumberOfMarkers(); ++i) {
-        const TDataMarker* marker = SummaryDoc->GetMark(static_cast<short>(i));
-        if (marker && MarkedZoomWidth(marker->GetLength()) != width) {
-            return true;
+        const auto* record = dynamic_cast<const TEMGRecord*>(SummaryDoc->GetMark(static_cast<short>(i)));
+        if (!record) {
+            continue;
         }
+        otherWidth = otherWidth || record->GetLength() != length;
+        otherCleaning = otherCleaning || !(record->Cleaning() == cleaning);
     }
-    return false;
-}
-
-bool TEMGSweepView::AskToUnmarkForWidth() {
-    return ::MessageBox(GetHandle(),
-                        "The summary holds windows marked at another width, and a summary keeps "
-                        "one width for all its windows. Unmark them and mark the entire trace?",
-                        "Mark Entire Trace", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    if (!otherWidth && !otherCleaning) {
+        return true;
+    }
+    const std::string text =
+        std::string(otherWidth ? "The summary holds windows marked at another width, and a "
+                                 "summary keeps one width for all its windows."
+                               : "The summary holds windows cleaned of noise in another way, and "
+                                 "a summary keeps one cleaning for all its windows.") +
+        " Unmark them and " + action + "?";
+    if (::MessageBox(GetHandle(), text.c_str(), caption,
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        return false;
+    }
+    // The view's unmarking (in the combined view the jaw-tracking windows go
+    // with them); without a zoom view it leaves them, and the summary's own
+    // does it.
+    UnMarkAll();
+    if (SummaryDoc && SummaryDoc->NumberOfMarkers() > 0) {
+        SummaryDoc->UnMarkAll();
+        Invalidate(false);
+    }
+    return true;
 }
 
 void TEMGSweepView::UnMarkWindow() {

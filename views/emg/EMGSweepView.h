@@ -11,6 +11,8 @@
 //
 // The ZQV views derive from it: its public operations are their interface.
 
+#include "views/emg/EMGNoiseRemoval.h"
+
 #include "docview/SweepView.h"
 #include "shared/Export.h"
 
@@ -93,12 +95,23 @@ public:
     void CmMarkFFTs();
     void CmMarkCutoff();
     void CmMarkEntireWindow();
-    // Whether the summary holds a window marked at another zoom width.
-    bool HoldsWindowsMarkedAtOtherThan(unsigned width) const;
-    // Asks whether the windows of another width may go; true for Yes.
-    bool AskToUnmarkForWidth();
-    // Cleans the marker's window of mains noise and marks it again without
-    // the faded ends; the new record, or null when nothing was re-marked.
+    // A stored summary keeps one window width, and its rows tell one
+    // cleaning, for all its windows: whether a window marked now at zoom
+    // width `width` may join the summary's windows. When they are of
+    // another width or were cleaned otherwise, the user is asked (`caption`
+    // names the command, `action` says what Yes goes on to do); Yes
+    // unmarks them, No marks nothing.
+    bool MayMarkAt(unsigned width, const char* caption, const char* action);
+    // The cleaning a window marked now at zoom width `width` gets: that of
+    // noise busting at a high sample rate or with Ctrl held, none else.
+    clyemgvw::TEMGCleaning CleaningOfMark(unsigned width) const;
+    // The cleaning of noise busting now: below the cutoff after Mark
+    // Window/Cutoff, of the mains noise else; none without a noise
+    // frequency or with no more than the faded ends to clean.
+    clyemgvw::TEMGCleaning NoiseBustCleaning(unsigned width) const;
+    // Cleans the marker's window as noise busting does now and marks it
+    // again without the faded ends; the new record, or null when nothing
+    // was re-marked.
     TEMGRecord* MarkAndNoisebust(TDataMarker* marker);
     void JumpToMarker(short n);
 
@@ -192,6 +205,9 @@ public:
 
 protected:
     void SetupWindow() override;
+    // MarkWindow: false when the user kept the summary's windows of another
+    // width or cleaning and nothing was marked.
+    bool MarkEMGWindow();
 
     // Whether the view still belongs to one of the recording's documents
     // (the trace document or one of its child documents).

@@ -456,7 +456,11 @@ void TMultiSweepView::MarkWindow() {
     if (!SummaryDoc) {
         return;
     }
-    TEMGSweepView::MarkWindow();
+    // When the user kept the EMG windows of another width or cleaning, the
+    // jaw-tracking windows stay as they are too.
+    if (!MarkEMGWindow()) {
+        return;
+    }
     RawDataFile* recording = Document->GetData();
     if (!SyncMarks || !recording || !ZoomCursor || !EGNSummaryDoc) {
         return;

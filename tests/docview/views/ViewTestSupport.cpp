@@ -123,14 +123,25 @@ int ViewTest::Count(const OWL::TWindow& window, OWL::TColor c, const QRect& area
 }
 
 void ViewTest::HoldKey(OWL::TWindow& window, int qtKey, bool down) {
+    // A modifier key's event carries the modifiers held before it, as the
+    // keyboard sends them: none when Shift or Ctrl goes down, that key when
+    // it comes up (Qt turns the key's own flag over, so the event says what
+    // the key left).
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    if (down && qtKey == Qt::Key_Shift) {
+    if (!down && qtKey == Qt::Key_Shift) {
         modifiers = Qt::ShiftModifier;
-    } else if (down && qtKey == Qt::Key_Control) {
+    } else if (!down && qtKey == Qt::Key_Control) {
         modifiers = Qt::ControlModifier;
     }
     QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, modifiers);
     QCoreApplication::sendEvent(window.GetWidget(), &event);
+    if (!down) {
+        // Qt takes the modifiers it reports as held from key presses only:
+        // a press of no key, with none held, tells it the key is up, or it
+        // would stay held for every later command and test.
+        QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.GetWidget(), &none);
+    }
 }
 
 void ViewTest::PressKey(OWL::TWindow& window, int qtKey, Qt::KeyboardModifiers modifiers) {

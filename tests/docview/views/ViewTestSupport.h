@@ -122,6 +122,11 @@ using SweepTemplate = OWL::TDocTemplateT<TDataDocument, SweepProbe>;
 using ZoomTemplate = OWL::TDocTemplateT<TDataDocument, ZoomProbe>;
 
 class ViewTest : public ::testing::Test {
+public:
+    // Sends a key press (and release) to a window as the keyboard would.
+    static void PressKey(OWL::TWindow& window, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    static void HoldKey(OWL::TWindow& window, int qtKey, bool down);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -148,9 +153,6 @@ protected:
     // Pixels of colour c in a device rectangle of the back buffer.
     static int Count(const OWL::TWindow& window, OWL::TColor c, const QRect& area);
 
-    // Sends a key press (and release) to a window as the keyboard would.
-    static void PressKey(OWL::TWindow& window, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    static void HoldKey(OWL::TWindow& window, int qtKey, bool down);
     // Mouse input in client pixels.
     static void Mouse(OWL::TWindow& window, QEvent::Type type, Qt::MouseButton button, int x, int y);
 

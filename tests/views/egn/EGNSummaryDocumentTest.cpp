@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 using namespace egntest;
 
@@ -154,6 +156,34 @@ TEST(StoredSummaryTest, StoredRowsAreCheckedBeforeUse) {
     const std::vector<clydocvw::StoredMarkerRow> rows = {{3, 300}, {1, 100}, {13, 5}, {0, 7}, {5, -1}, {2, 200}};
     EXPECT_EQ(MarkerStartsInOrder(rows, 12), (std::vector<unsigned>{100, 200, 300}));
     EXPECT_TRUE(MarkerStartsInOrder(rows, 0).empty());
+}
+
+// Stored per-channel values match a measurement only when every measured
+// channel has a stored finite value within nine significant digits.
+TEST(StoredSummaryTest, StoredValuesMatchWhenEveryChannelHasItsValue) {
+    using clydocvw::StoredChannelValue;
+    using Values = std::vector<StoredChannelValue>;
+    const Values measured = {{4, 28.25}, {5, 27.46}, {6, 0.0}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Values rows;
+        bool match;
+    } cases[] = {
+        {"the same", {{4, 28.25}, {5, 27.46}, {6, 0.0}}, true},
+        {"another order, another channel besides", {{7, 3.0}, {6, 0.0}, {5, 27.46}, {4, 28.25}}, true},
+        {"within nine digits", {{4, 28.25 * (1 + 1e-12)}, {5, 27.46}, {6, 0.0}}, true},
+        {"a level cleaned otherwise", {{4, 25.43}, {5, 27.46}, {6, 0.0}}, false},
+        {"off in the eighth digit", {{4, 28.25 * (1 + 1e-8)}, {5, 27.46}, {6, 0.0}}, false},
+        {"a channel missing", {{4, 28.25}, {5, 27.46}}, false},
+        {"not a number", {{4, nan}, {5, 27.46}, {6, 0.0}}, false},
+        {"the later of two rows counts", {{4, 28.25}, {5, 27.46}, {6, 0.0}, {4, 1.0}}, false},
+        {"no rows", {}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clydocvw::StoredValuesMatch(c.rows, measured), c.match) << c.what;
+    }
+    EXPECT_FALSE(clydocvw::StoredValuesMatch(measured, {})) << "nothing measured";
 }
 
 } // namespace
