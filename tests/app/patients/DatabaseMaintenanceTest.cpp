@@ -179,6 +179,29 @@ TEST_F(MaintenanceTest, EachBackupIsListedAndRestoreBringsTheDatabaseBack) {
     EXPECT_EQ(boxes[0].caption, "Database Restore");
 }
 
+// File names are the file system's (UTF-8): a backup into a folder whose
+// name has an accented letter is made under that name, listed under it and
+// restored from it; the boxes show the name in the program's text.
+TEST_F(MaintenanceTest, BackupAndRestoreThroughAFolderWithAnAccentedName) {
+    const fs::path folder = fs::path(backupFolder) / "Caf\xC3\xA9";
+    fs::create_directories(folder);
+    const std::string file = (folder / "typed.FBK").string();
+    const std::string shown = backupFolder + "/Caf\xE9/typed.FBK";
+    ASSERT_TRUE(app->BackupDatabase(file));
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, BackupListKeyOf(1), "Name"), file);
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text, "The patient database was backed up to the file " + shown + ".");
+    recorder->Clear();
+
+    dbtest::AddPatientsWithTraces(*app->Database, 1, 1);
+    ASSERT_TRUE(app->RestoreDatabase(file));
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text, "The patient database was restored from the file " + shown + ".");
+}
+
 TEST_F(MaintenanceTest, AnExistingBackupIsReplacedOnlyWhenTheUserAgrees) {
     const std::string file = BackupFile("patients.fbk");
     std::ofstream(file) << "an older backup";
@@ -374,6 +397,31 @@ TEST_F(MaintenanceTest, DamagedBackupLeavesTheDatabaseAsItWasAndConnected) {
     ASSERT_NE(app->Database, nullptr);
     EXPECT_TRUE(app->Database->ConnectionOK());
     EXPECT_EQ(dbtest::ContentsOf(*app->Database), current);
+}
+
+// A restore refused for a reason of its own says that reason in one box:
+// no second box sends the user after another backup copy.
+TEST_F(MaintenanceTest, ARestoreRefusedForItsReasonSaysOnlyThatReason) {
+    const std::string other = CopyOfMadeDatabase("other.fdb");
+    const std::string file = BackupFile("other.fbk");
+    {
+        FirebirdDatabase database("", other, "SYSDBA", "masterkey", "UTF8");
+        database.Connect();
+        IBPP::Database handle = database.GetDatabase();
+        IBPP::Transaction transaction = IBPP::TransactionFactory(handle);
+        transaction->Start();
+        IBPP::StatementFactory(handle, transaction)->ExecuteImmediate("update VERSION set VERSIONMAJOR = 9");
+        transaction->Commit();
+        ASSERT_TRUE(database.Backup(file, nullptr));
+    }
+    EXPECT_FALSE(app->RestoreDatabase(file));
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_NE(recorder->Boxes()[0].text.find("was not restored: it holds a database of version 9."), std::string::npos)
+        << recorder->Boxes()[0].text;
+    EXPECT_EQ(recorder->Boxes()[0].caption, "Database Error");
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_TRUE(app->Database->ConnectionOK());
+    EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
 }
 
 // The status bar tells the outcome of the last backup or restore, never an
