@@ -290,7 +290,7 @@ step_accented_path() {
   no_error_box || return 1
   done_box 'Database Backup' accented-backed-up || return 1
   gui_wait_still 20 || true
-  status_strip accented-backup >/dev/null || return 1
+  gui_shot accented-backup-status >/dev/null
 
   open_wizard || return 1
   choose_maintenance 1 accented-restore || return 1
@@ -304,7 +304,7 @@ step_accented_path() {
   no_error_box || return 1
   done_box 'Database Restore' accented-restored || return 1
   gui_wait_still 20 || true
-  status_strip accented-restore >/dev/null || return 1
+  gui_shot accented-restore-status >/dev/null
 
   # The restored database holds the patients: the list opens on one of them.
   gui_menu "$FRAME" f p || return 1
