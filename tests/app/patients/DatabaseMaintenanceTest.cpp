@@ -402,18 +402,8 @@ TEST_F(MaintenanceTest, DamagedBackupLeavesTheDatabaseAsItWasAndConnected) {
 // A restore refused for a reason of its own says that reason in one box:
 // no second box sends the user after another backup copy.
 TEST_F(MaintenanceTest, ARestoreRefusedForItsReasonSaysOnlyThatReason) {
-    const std::string other = CopyOfMadeDatabase("other.fdb");
     const std::string file = BackupFile("other.fbk");
-    {
-        FirebirdDatabase database("", other, "SYSDBA", "masterkey", "UTF8");
-        database.Connect();
-        IBPP::Database handle = database.GetDatabase();
-        IBPP::Transaction transaction = IBPP::TransactionFactory(handle);
-        transaction->Start();
-        IBPP::StatementFactory(handle, transaction)->ExecuteImmediate("update VERSION set VERSIONMAJOR = 9");
-        transaction->Commit();
-        ASSERT_TRUE(database.Backup(file, nullptr));
-    }
+    ASSERT_TRUE(BackupOfChangedDatabase("other.fdb", "update VERSION set VERSIONMAJOR = 9", file));
     EXPECT_FALSE(app->RestoreDatabase(file));
     ASSERT_EQ(recorder->Count(), 1u);
     EXPECT_NE(recorder->Boxes()[0].text.find("was not restored: it holds a database of version 9."), std::string::npos)
@@ -492,18 +482,8 @@ TEST_F(MaintenanceTest, RestoreAsksBeforeThrowingOtherUsersOut) {
 }
 
 TEST_F(MaintenanceTest, ABackupOfAnOlderDatabaseIsRestoredAndUsedOnlyWhenUpgraded) {
-    const std::string older = CopyOfMadeDatabase("older.fdb");
     const std::string file = BackupFile("older.fbk");
-    {
-        FirebirdDatabase database("", older, "SYSDBA", "masterkey", "UTF8");
-        database.Connect();
-        IBPP::Database handle = database.GetDatabase();
-        IBPP::Transaction transaction = IBPP::TransactionFactory(handle);
-        transaction->Start();
-        IBPP::StatementFactory(handle, transaction)->ExecuteImmediate("update VERSION set VERSIONMINOR = 1");
-        transaction->Commit();
-        ASSERT_TRUE(database.Backup(file, nullptr));
-    }
+    ASSERT_TRUE(BackupOfChangedDatabase("older.fdb", "update VERSION set VERSIONMINOR = 1", file));
     // The upgrade is offered without a second backup, and declined.
     recorder->QueueAnswer(IDNO);
     EXPECT_TRUE(app->RestoreDatabase(file));

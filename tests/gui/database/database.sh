@@ -231,20 +231,26 @@ step_backup() {
   gui_wait_still 20 || true
 }
 
+# Finishes the restore page (pictures named NAME) and waits until the
+# database file was restored and the box DONE says so.
+finish_restore() {
+  local before
+  before=$(stat -c %Y "$DATABASE")
+  finish "$1" || return 1
+  gui_until 60 eval '[ "$(stat -c %Y "$DATABASE")" != '"$before"' ]' ||
+    { gui_fail "the database file was not restored ($1)"; return 1; }
+  no_error_box || return 1
+  done_box 'Database Restore' "$2" || return 1
+  gui_wait_still 20 || true
+}
+
 # The restore page with its box left empty: Next takes the backup selected
 # in the list (the one just made) instead of doing nothing.
 step_restore_selected() {
   open_wizard || return 1
   choose_maintenance 1 restore-selected || return 1
   gui_shot restore-selected-page >/dev/null
-  local before
-  before=$(stat -c %Y "$DATABASE")
-  finish restore-selected || return 1
-  gui_until 60 eval '[ "$(stat -c %Y "$DATABASE")" != '"$before"' ]' ||
-    { gui_fail "the database file was not restored"; return 1; }
-  no_error_box || return 1
-  done_box 'Database Restore' restored-selected || return 1
-  gui_wait_still 20 || true
+  finish_restore restore-selected restored-selected
 }
 
 step_restore() {
@@ -254,14 +260,7 @@ step_restore() {
   choose_maintenance 1 restore || return 1
   enter_path $PATH_EDIT_X $RESTORE_EDIT_Y "$backup" || return 1
   gui_shot restore-page >/dev/null
-  local before
-  before=$(stat -c %Y "$DATABASE")
-  finish restore || return 1
-  gui_until 60 eval '[ "$(stat -c %Y "$DATABASE")" != '"$before"' ]' ||
-    { gui_fail "the database file was not restored"; return 1; }
-  no_error_box || return 1
-  done_box 'Database Restore' restored || return 1
-  gui_wait_still 20 || true
+  finish_restore restore restored
 }
 
 # The text of the focused box must be TEXT (WHAT names the box).
@@ -277,7 +276,7 @@ box_holds() {
 # and the status bar show it (their pictures), the backup is made under
 # that very name, and the database restored from it holds the patients.
 step_accented_path() {
-  local folder="$BACKUPS/Café" typed before list form text
+  local folder="$BACKUPS/Café" typed list form text
   typed="$folder/typed.FBK"
   mkdir -p "$folder" || return 1
   open_wizard || return 1
@@ -297,13 +296,7 @@ step_accented_path() {
   enter_path $PATH_EDIT_X $RESTORE_EDIT_Y "$typed" || return 1
   box_holds restore "$typed" || return 1
   gui_shot accented-restore-page >/dev/null
-  before=$(stat -c %Y "$DATABASE")
-  finish accented-restore || return 1
-  gui_until 60 eval '[ "$(stat -c %Y "$DATABASE")" != '"$before"' ]' ||
-    { gui_fail "the database file was not restored from $typed"; return 1; }
-  no_error_box || return 1
-  done_box 'Database Restore' accented-restored || return 1
-  gui_wait_still 20 || true
+  finish_restore accented-restore accented-restored || return 1
   gui_shot accented-restore-status >/dev/null
 
   # The restored database holds the patients: the list opens on one of them.
