@@ -16,6 +16,8 @@
 #include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -200,6 +202,19 @@ TEST_F(MaintenanceTest, BackupAndRestoreThroughAFolderWithAnAccentedName) {
     EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
     ASSERT_EQ(recorder->Count(), 1u);
     EXPECT_EQ(recorder->Boxes()[0].text, "The patient database was restored from the file " + shown + ".");
+}
+
+// The wizard's start page shows the current database's path as it is.
+TEST_F(MaintenanceTest, TheWizardShowsTheCurrentDatabasesAccentedPathAsItIs) {
+    const std::string path = CopyOfMadeDatabase("Caf\xC3\xA9.fdb");
+    ConnectTo(path);
+    QString shown;
+    WizardAnswer answer([&](TDB_Wizard& wizard) {
+        shown = wizard.DBName->toPlainText();
+        wizard.CancelButton->click();
+    });
+    app->RunDatabaseWizard(0);
+    EXPECT_EQ(shown, QString::fromStdString(path + " (Local)"));
 }
 
 TEST_F(MaintenanceTest, AnExistingBackupIsReplacedOnlyWhenTheUserAgrees) {
