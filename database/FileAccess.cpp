@@ -33,9 +33,12 @@ std::optional<std::string> KeepFileAccess(const std::string& original, const std
     }
     // The group first: changing it may clear the set-group-id bit.
     if (to.st_gid != from.st_gid && chown(replacement.c_str(), static_cast<uid_t>(-1), from.st_gid) != 0) {
+        // The reason is read before the group's name: looking the name up
+        // may change errno.
+        const std::string reason = std::strerror(errno);
         const std::string group = GroupName(from.st_gid);
         return "the database belongs to the group \"" + group + "\", which cannot be given to the new file (" +
-               std::strerror(errno) + "): the users and the automatic backup that use the database through " +
+               reason + "): the users and the automatic backup that use the database through " +
                "that group would lose it. Only a member of the group \"" + group +
                "\" (or an administrator) can do this";
     }

@@ -9,6 +9,7 @@
 #include "database/InterruptedJob.h"
 #include "database/ScopedTempFile.h"
 #include "platform/ibpp/Environment.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 
@@ -45,7 +46,7 @@ void ShowBackupError(const std::string& text) {
 void ShowStaysShutDown(const std::string& file, const std::string& error) {
     clyrdb::ShowErrorBox(
         clyrdb::FormatText("The database %s stays shut down: it could not be brought back online.\n%s",
-                           file.c_str(), error.c_str()),
+                           win::Utf8ToCp1252(file).c_str(), error.c_str()),
         clyrdb::DatabaseErrorCaption);
 }
 
@@ -157,6 +158,34 @@ bool CopyOver(const std::string& from, const std::string& to, std::string& error
 bool IsRegularFile(const std::string& path) {
     std::error_code ignored;
     return fs::is_regular_file(path, ignored);
+}
+
+// The database's file as this program sees it. A database attached
+// through an alias of the server's alias file is named by the alias, which
+// is no file here: the attached database then says which file it is.
+// Empty for a server of another computer, or when the file is not found.
+std::string DatabaseFileHere(const IBPP::Database& db, const ServiceLogin& login) {
+    if (!ServerOnThisComputer(login.server))
+        return "";
+    if (IsRegularFile(login.file))
+        return login.file;
+    try {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        // As the bytes the engine keeps (the file system's), not
+        // transliterated to the connection's character set.
+        st->Execute("select cast(MON$DATABASE_NAME as varchar(1020) character set octets) from MON$DATABASE");
+        std::string file;
+        if (st->Fetch())
+            st->Get(1, file);
+        tr->Commit();
+        if (IsRegularFile(file))
+            return file;
+    } catch (const IBPP::Exception&) {
+        // Without the monitoring table the file stays unknown.
+    }
+    return "";
 }
 
 // Puts the restored file `restored` in the place of `database`, with the
@@ -301,13 +330,15 @@ bool CheckBackupTarget(const IBPP::Database& db, const std::string& file) {
     // A server of another computer writes files this program cannot see.
     if (!ServerOnThisComputer(login.server))
         return true;
-    std::optional<std::string> refusal = BackupTargetRefusal(file, login.file);
+    const std::string here = DatabaseFileHere(db, login);
+    const std::string& database = here.empty() ? login.file : here;
+    std::optional<std::string> refusal = BackupTargetRefusal(file, database);
     if (!refusal)
-        refusal = BackupTargetRefusal(file + PartialBackupSuffix, login.file);
+        refusal = BackupTargetRefusal(file + PartialBackupSuffix, database);
     if (!refusal)
         return true;
     ShowBackupError(clyrdb::FormatText("The backup cannot be written to %s: %s. Choose another file for the backup.",
-                                       file.c_str(), refusal->c_str()));
+                                       win::Utf8ToCp1252(file).c_str(), refusal->c_str()));
     return false;
 }
 
@@ -380,7 +411,7 @@ bool FirebirdDatabase::Backup(std::string file, void (*progress)(const char*), S
     fs::rename(target, file, code);
     if (code) {
         RemoveFile(target);
-        ShowBackupError(clyrdb::FormatText("Could not create file %s : %s", file.c_str(),
+        ShowBackupError(clyrdb::FormatText("Could not create file %s : %s", win::Utf8ToCp1252(file).c_str(),
                                            code.message().c_str()));
         return false;
     }
@@ -391,24 +422,35 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
     if (!HasHandle(db))
         return false;
     const ServiceLogin login = LoginOf(db);
-    // Where this program sees the database file, the backup is restored
-    // into a file beside it that replaces the database only once complete;
-    // the database itself is never touched by a failed restore. Elsewhere
-    // the database is restored in place, with a safety copy in the user's
-    // private temporary folder (mode 0700): it holds every patient.
-    const bool beside = ServerOnThisComputer(login.server) && IsRegularFile(login.file);
+    // Where this program sees the database file (under an alias too), the
+    // backup is restored into a file beside it that replaces the database
+    // only once complete; the database itself is never touched by a failed
+    // restore. Elsewhere the database is restored in place, with a safety
+    // copy in the user's private temporary folder (mode 0700): it holds
+    // every patient.
+    const std::string here = DatabaseFileHere(db, login);
+    const bool beside = !here.empty();
+    // The server knows the database by its login's name (an alias
+    // perhaps); the files beside it are this program's.
+    const std::string& databaseFile = beside ? here : login.file;
+    // Says why the restore failed in a box of its own.
+    auto fail = [job](const std::string& text, const char* caption) {
+        clyrdb::ShowErrorBox(text, caption);
+        if (job)
+            job->NoteFailureShown();
+    };
     std::optional<clyrdb::ScopedTempFile> safety;
     if (!beside) {
         safety.emplace("CLY");
         if (!safety->Valid())
             return false;
     }
-    const std::string target = beside ? login.file + ".restoring" : login.file;
+    const std::string target = beside ? here + ".restoring" : login.file;
     // Marked while it runs, so that a restore whose process dies leaves no
     // database shut down behind it (RecoverInterruptedJob).
     std::optional<clyrdb::JobMark> mark;
     if (beside) {
-        mark.emplace(login.file);
+        mark.emplace(here);
         mark->Work(target);
     }
     db->Disconnect();
@@ -427,9 +469,9 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
         if (beside) {
             RemoveFile(target); // left by an earlier restore that was cut off
         } else if (!CopyOver(login.file, safety->Path(), error)) {
-            clyrdb::ShowErrorBox(clyrdb::FormatText("Could not create file %s : %s",
-                                                    login.file.c_str(), error.c_str()),
-                                 CreationErrorCaption);
+            fail(clyrdb::FormatText("The database %s was not restored: no safety copy of it could be made (%s).",
+                                    win::Utf8ToCp1252(login.file).c_str(), error.c_str()),
+                 CreationErrorCaption);
             RecoverOnline(login.file);
             return false;
         } else {
@@ -448,24 +490,25 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
         // known to be a patient database the program can use.
         if (restored && beside) {
             if (const std::optional<std::string> refusal = RestoredDatabaseRefusal(login, target)) {
-                clyrdb::ShowErrorBox(
-                    clyrdb::FormatText("The backup %s was not restored: %s. The database %s was left as it was.",
-                                       file.c_str(), refusal->c_str(), login.file.c_str()),
-                    clyrdb::DatabaseErrorCaption);
+                fail(clyrdb::FormatText("The backup %s was not restored: %s. The database %s was left as it was.",
+                                        win::Utf8ToCp1252(file).c_str(), refusal->c_str(), win::Utf8ToCp1252(databaseFile).c_str()),
+                     clyrdb::DatabaseErrorCaption);
                 restored = false;
             }
         }
-        if (restored && beside && !ReplaceWithRestored(target, login.file, error)) {
-            clyrdb::ShowErrorBox(clyrdb::FormatText("Could not create file %s : %s",
-                                                    login.file.c_str(), error.c_str()),
-                                 CreationErrorCaption);
+        if (restored && beside && !ReplaceWithRestored(target, databaseFile, error)) {
+            fail(clyrdb::FormatText("Could not create file %s : %s", win::Utf8ToCp1252(databaseFile).c_str(), error.c_str()),
+                 CreationErrorCaption);
             restored = false;
         }
         if (restored) {
             Report(progress, "Restarting database...");
             if (BringOnline(service, login.file, error))
                 return true;
+            // The backup was restored: what failed is bringing it online.
             ShowStaysShutDown(login.file, error);
+            if (job)
+                job->NoteFailureShown();
             return false;
         }
     } catch (const IBPP::Exception&) {
@@ -478,7 +521,7 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
     if (copied && !CopyOver(safety->Path(), login.file, error)) {
         clyrdb::ShowErrorBox(
             clyrdb::FormatText("The database %s could not be put back from its safety copy %s : %s",
-                               login.file.c_str(), safety->Path().c_str(), error.c_str()),
+                               win::Utf8ToCp1252(login.file).c_str(), win::Utf8ToCp1252(safety->Path()).c_str(), error.c_str()),
             clyrdb::DatabaseErrorCaption);
         safety->Release(); // the only good copy left
         return false;
@@ -493,8 +536,8 @@ bool FirebirdDatabase::Repair(void (*progress)(const char*), ServiceJob* job) {
         return false;
     const ServiceLogin login = LoginOf(db);
     std::optional<clyrdb::JobMark> mark;
-    if (ServerOnThisComputer(login.server) && IsRegularFile(login.file))
-        mark.emplace(login.file);
+    if (const std::string here = DatabaseFileHere(db, login); !here.empty())
+        mark.emplace(here);
     db->Disconnect();
     bool result = false;
     bool shutDown = false;

@@ -22,7 +22,13 @@ public:
     int Lines() const noexcept { return lines_.load(); }
     void CountLine() noexcept { lines_.fetch_add(1); }
 
+    // The job failed and has told the user why in a box of its own, so
+    // that the caller adds no second, more general message.
+    void NoteFailureShown() noexcept { failureShown_.store(true); }
+    bool FailureShown() const noexcept { return failureShown_.load(); }
+
 private:
     std::atomic<bool> cancel_{false};
     std::atomic<int> lines_{0};
+    std::atomic<bool> failureShown_{false};
 };

@@ -10,6 +10,7 @@
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/owl/Frame.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageBox.h"
 
@@ -72,7 +73,7 @@ bool CALYRAApp::BuildNewDatabase(const std::string& server, const std::string& p
     if (std::filesystem::exists(path, error)) {
         MessageBeep(MB_ICONQUESTION);
         const std::string question =
-            clyrdb::FormatText(LoadString(IDS_REPLACE_DATABASE_FILE).c_str(), path.c_str());
+            clyrdb::FormatText(LoadString(IDS_REPLACE_DATABASE_FILE).c_str(), win::Utf8ToCp1252(path).c_str());
         if (MessageBox(owner, question.c_str(), LoadString(IDS_WARNING).c_str(),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
@@ -89,7 +90,7 @@ bool CALYRAApp::BuildNewDatabase(const std::string& server, const std::string& p
     } catch (const IBPP::Exception& failure) {
         MessageBeep(MB_ICONERROR);
         const std::string text = clyrdb::FormatText(LoadString(IDS_COULD_NOT_CREATE_FILE).c_str(),
-                                                    path.c_str(), failure.ErrorMessage());
+                                                    win::Utf8ToCp1252(path).c_str(), failure.ErrorMessage());
         MessageBox(GetFocus(), text.c_str(), LoadString(IDS_DATABASE_CREATION_ERROR).c_str(),
                    MB_OK | MB_ICONERROR);
         return false;

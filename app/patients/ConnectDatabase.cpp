@@ -16,6 +16,7 @@
 #include "platform/ibpp/Environment.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/Focus.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
 #include <filesystem>
@@ -73,7 +74,7 @@ void CALYRAApp::ShowConnectError(const std::string& path, const std::string& det
     // The extended error form with its details button is the shell's and
     // does not exist yet: the details follow the message in a plain box.
     MessageBeep(MB_ICONERROR);
-    std::string text = clyrdb::FormatText(LoadString(IDS_UNABLE_TO_CONNECT).c_str(), path.c_str());
+    std::string text = clyrdb::FormatText(LoadString(IDS_UNABLE_TO_CONNECT).c_str(), win::Utf8ToCp1252(path).c_str());
     if (!details.empty())
         text += "\n\n" + details;
     MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, text.c_str(),

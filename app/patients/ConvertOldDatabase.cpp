@@ -16,6 +16,7 @@
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/owl/Frame.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
 #include <filesystem>
@@ -73,7 +74,7 @@ bool CALYRAApp::ConvertOldDatabase(const std::string& source, const std::string&
         target->Connect();
     } catch (const DBConnectException&) {
         MessageBeep(MB_ICONEXCLAMATION);
-        const std::string text = clyrdb::FormatText(LoadString(IDS_UNABLE_TO_CONNECT).c_str(), file.c_str());
+        const std::string text = clyrdb::FormatText(LoadString(IDS_UNABLE_TO_CONNECT).c_str(), win::Utf8ToCp1252(file).c_str());
         MessageBox(owner, text.c_str(), LoadString(IDS_DATABASE_CREATION_ERROR).c_str(),
                    MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -100,7 +101,7 @@ bool CALYRAApp::ConvertOldDatabase(const std::string& source, const std::string&
         if (!reader.IsOpen() || patientFolders == 0) {
             MessageBeep(MB_ICONSTOP);
             const std::string text =
-                clyrdb::FormatText(LoadString(IDS_OLD_DATABASE_NOT_READ).c_str(), oldFolder.c_str());
+                clyrdb::FormatText(LoadString(IDS_OLD_DATABASE_NOT_READ).c_str(), win::Utf8ToCp1252(oldFolder).c_str());
             MessageBox(owner, text.c_str(), LoadString(IDS_CONVERSION_ERROR).c_str(), MB_OK | MB_ICONSTOP);
             if (!rebuilt)
                 return false;

@@ -11,6 +11,7 @@
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/owl/Frame.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
 #include <filesystem>
@@ -94,7 +95,7 @@ bool CALYRAApp::BackupDatabase(const std::string& file) {
         return false;
     if (FileExists(file)) {
         MessageBeep(MB_ICONQUESTION);
-        const std::string question = clyrdb::FormatText(LoadString(IDS_REPLACE_BACKUP_FILE).c_str(), file.c_str());
+        const std::string question = clyrdb::FormatText(LoadString(IDS_REPLACE_BACKUP_FILE).c_str(), win::Utf8ToCp1252(file).c_str());
         if (MessageBox(FormOwner(), question.c_str(), LoadString(IDS_WARNING).c_str(),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
@@ -109,7 +110,7 @@ bool CALYRAApp::BackupDatabase(const std::string& file) {
         [&](ServiceJob& job) { return database->Backup(file, ShowServiceProgress, &job); }, cancelled);
     if (made) {
         AddDatabaseToList(HKEY_CURRENT_USER, BackupListKey, file, DatabasePath, false, true);
-        ReportMaintenanceDone(clyrdb::FormatText(kBackedUp, file.c_str()), kBackupCaption);
+        ReportMaintenanceDone(clyrdb::FormatText(kBackedUp, win::Utf8ToCp1252(file).c_str()), kBackupCaption);
     } else if (!cancelled) {
         // The status bar says it too, as it says a success.
         const std::string failed = LoadString(IDS_BACKUP_FAILED);
@@ -132,14 +133,23 @@ bool CALYRAApp::RestoreDatabase(const std::string& file) {
         return false;
     FirebirdDatabase* database = Database;
     bool cancelled = false;
+    // A failure whose reason the restore has shown already needs no second,
+    // more general box.
+    bool reasonShown = false;
     ShowStatusText("");
     const bool restored = RunServiceJob(
         GetMainWindow(), this, DatabaseLock,
-        [&](ServiceJob& job) { return database->Restore(file, ShowServiceProgress, &job); }, cancelled);
+        [&](ServiceJob& job) {
+            const bool done = database->Restore(file, ShowServiceProgress, &job);
+            reasonShown = job.FailureShown();
+            return done;
+        },
+        cancelled);
     if (!restored && !cancelled) {
         const std::string failed = LoadString(IDS_RESTORE_FAILED);
         ShowStatusText(failed.c_str());
-        ShowMaintenanceBox(failed, IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
+        if (!reasonShown)
+            ShowMaintenanceBox(failed, IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
     }
     // The restore leaves the database detached whatever its outcome: the
     // restored database, or the one put back after a failure, is attached
@@ -148,7 +158,7 @@ bool CALYRAApp::RestoreDatabase(const std::string& file) {
     // Reported once the restored database is the one in use (an older one
     // whose upgrade was declined is not).
     if (restored && Database && Database->ConnectionOK()) {
-        ReportMaintenanceDone(clyrdb::FormatText(kRestored, file.c_str()), kRestoreCaption);
+        ReportMaintenanceDone(clyrdb::FormatText(kRestored, win::Utf8ToCp1252(file).c_str()), kRestoreCaption);
     }
     return restored;
 }
@@ -192,7 +202,7 @@ bool CALYRAApp::DeleteDatabase(const std::string& name, const std::string& path)
             database.Connect();
         } catch (const DBConnectException&) {
             attached = false;
-            ShowMaintenanceBox(clyrdb::FormatText(LoadString(IDS_UNABLE_TO_CONNECT).c_str(), path.c_str()),
+            ShowMaintenanceBox(clyrdb::FormatText(LoadString(IDS_UNABLE_TO_CONNECT).c_str(), win::Utf8ToCp1252(path).c_str()),
                                IDS_ERROR_DELETING_DATABASE, MB_ICONEXCLAMATION);
         } catch (const DBVersionException&) {
             // A database of another version is deleted all the same; it
@@ -201,7 +211,7 @@ bool CALYRAApp::DeleteDatabase(const std::string& name, const std::string& path)
         if (attached) {
             dropped = database.Drop();
             if (!dropped)
-                ShowMaintenanceBox(clyrdb::FormatText(kNotDeleted, path.c_str()), IDS_ERROR_DELETING_DATABASE,
+                ShowMaintenanceBox(clyrdb::FormatText(kNotDeleted, win::Utf8ToCp1252(path).c_str()), IDS_ERROR_DELETING_DATABASE,
                                    MB_ICONEXCLAMATION);
         }
     }

@@ -6,6 +6,7 @@
 #include "app/patients/DatabaseConfig.h"
 #include "app/patients/DatabaseLists.h"
 #include "backup/shared/BackupSchedule.h"
+#include "platform/owl/QtText.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
@@ -25,6 +26,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace calyra {
 
@@ -36,13 +38,24 @@ constexpr const char* kNotSupported = "Not Supported";
 constexpr const char* kContinue = "\n\nSelect Finish to continue.";
 constexpr const char* kChooseRestoreFile =
     "Choose the backup file to restore in the list, or type its name in the box \"Backup file to restore\".";
+constexpr const char* kFullPathNeeded =
+    "Type the full path of the file or folder, beginning with \"/\", or choose it with Browse.";
 
 std::string Text(const QLineEdit* edit) {
     return win::Utf8ToCp1252(edit->text().toStdString());
 }
 
+// The file name in a path box, in the file system's spelling.
+std::string Path(const QLineEdit* edit) {
+    return OWL::FileSystemName(edit->text());
+}
+
+QString QtPath(const std::string& path) {
+    return OWL::QtFileName(path);
+}
+
 bool Contains(const QLineEdit* edit, const char* upperText) {
-    std::string text = Text(edit);
+    std::string text = Path(edit);
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text.find(upperText) != std::string::npos;
@@ -123,14 +136,14 @@ TDB_Wizard::TDB_Wizard(HWND owner, int databaseType, bool online, int startTask,
     }
 
     OldDataFolder = dataPath + "/";
-    OldDBPathEdit->setText(ToQt(OldDataFolder));
-    NewDBPathEdit->setText(ToQt(databaseLocation + "/"));
-    CreateDatabaseEdit->setText(ToQt(databaseLocation + "/"));
-    LocalCopyEdit->setText(ToQt(databaseLocation + "/"));
+    OldDBPathEdit->setText(QtPath(OldDataFolder));
+    NewDBPathEdit->setText(QtPath(databaseLocation + "/"));
+    CreateDatabaseEdit->setText(QtPath(databaseLocation + "/"));
+    LocalCopyEdit->setText(QtPath(databaseLocation + "/"));
     BackupFolderPrefix = backupLocation + "/";
-    ImportPath->setText(ToQt(importPath));
+    ImportPath->setText(QtPath(importPath));
     ResultLocation = locationFolder;
-    LocationEdit->setText(ToQt(locationFolder));
+    LocationEdit->setText(QtPath(locationFolder));
     ResultLocation += "/";
     DBName->setPlainText(ToQt(currentDatabase));
     CurrentDatabasePath = databasePath;
@@ -141,15 +154,15 @@ TDB_Wizard::TDB_Wizard(HWND owner, int databaseType, bool online, int startTask,
     // The proposed backup: today's date and the database's name, as in
     // 2011-03-05CALYRA.FBK.
     const QDate today = QDate::currentDate();
-    BackupEdit->setText(ToQt(BackupFolderPrefix) + today.toString(QStringLiteral("yyyy-MM-dd")) +
-                        ToQt(fs::path(CurrentDatabasePath).stem().string()) +
+    BackupEdit->setText(QtPath(BackupFolderPrefix) + today.toString(QStringLiteral("yyyy-MM-dd")) +
+                        QtPath(fs::path(CurrentDatabasePath).stem().string()) +
                         QStringLiteral(".FBK"));
 
     // A server-side path (with a drive letter, or from the root of the
     // server's file system) or else an alias.
     const bool isPath = (serverDatabase.size() > 1 && serverDatabase[1] == ':') ||
                         (!serverDatabase.empty() && serverDatabase[0] == '/');
-    (isPath ? ServerFileEdit : ServerAliasEdit)->setText(ToQt(serverDatabase));
+    (isPath ? ServerFileEdit : ServerAliasEdit)->setText(QtPath(serverDatabase));
 
     AliasNames = aliasNames;
     AliasPaths = aliasPaths;
@@ -167,11 +180,11 @@ TDB_Wizard::TDB_Wizard(HWND owner, int databaseType, bool online, int startTask,
             {QStringLiteral("Backup File Name"), QStringLiteral("Original Database Location")});
         grid->setRowCount(0);
     }
-    FillDatabaseGrids(HKEY_CURRENT_USER, LocalDatabaseListKey, *LocalDBGrid, *DeleteGrid);
-    FillDatabaseGrids(HKEY_CURRENT_USER, BackupListKey, *RestoreGrid, *DeleteBackupGrid);
+    FillDatabaseGrids(HKEY_CURRENT_USER, LocalDatabaseListKey, *LocalDBGrid, *DeleteGrid, false);
+    FillDatabaseGrids(HKEY_CURRENT_USER, BackupListKey, *RestoreGrid, *DeleteBackupGrid, true);
 
     if (DatabaseType == LocalServerDatabase) {
-        FillDatabaseGrids(HKEY_LOCAL_MACHINE, AutoBackupKey, *RestoreGrid, *DeleteBackupGrid);
+        FillDatabaseGrids(HKEY_LOCAL_MACHINE, AutoBackupKey, *RestoreGrid, *DeleteBackupGrid, true);
         ServiceActiveCheckBox->setChecked(ServiceActive);
         DayGroupBox->SetItemIndex(ServiceDay - 1);
         BackupHistoryEdit->setText(QString::number(ServiceKeep));
@@ -451,6 +464,18 @@ bool TDB_Wizard::ValidatePage() {
         }
         return passes;
     };
+    // A path typed without its folders would be taken from the program's
+    // own folder, which the user never sees: it is refused.
+    const std::pair<QWidget*, QLineEdit*> pathBoxes[] = {
+        {ConvertPage1, OldDBPathEdit},       {ConvertPage2, NewDBPathEdit},
+        {BackupPage, BackupEdit},            {CreatePage, CreateDatabaseEdit},
+        {ImportPage, ImportPath},            {ConnectLocalPage, LocalDBPathEdit},
+        {LocalCopyPage, LocalCopyEdit},      {LocationPage, LocationEdit}};
+    for (const auto& [page, box] : pathBoxes) {
+        if (CurrentPage == page && !RefusePartialPath(box)) {
+            return false;
+        }
+    }
     if (CurrentPage == ConvertPage1) {
         return check(Contains(OldDBPathEdit, "PATIENTS.DB"), OldDBPathEdit);
     }
@@ -458,7 +483,7 @@ bool TDB_Wizard::ValidatePage() {
         return check(Contains(NewDBPathEdit, ".FDB"), NewDBPathEdit);
     }
     if (CurrentPage == BackupPage) {
-        const fs::path file = fs::path(Text(BackupEdit)).filename();
+        const fs::path file = fs::path(Path(BackupEdit)).filename();
         return check(!file.stem().empty() && !file.extension().empty(), BackupEdit);
     }
     if (CurrentPage == CreatePage) {
@@ -468,7 +493,7 @@ bool TDB_Wizard::ValidatePage() {
         return CheckRestoreFile();
     }
     if (CurrentPage == ImportPage) {
-        return check(IsFile(Text(ImportPath)), ImportPath);
+        return check(IsFile(Path(ImportPath)), ImportPath);
     }
     if (CurrentPage == BackupServicePage) {
         return ValidateBackupService();
@@ -479,17 +504,30 @@ bool TDB_Wizard::ValidatePage() {
     return true;
 }
 
+bool TDB_Wizard::RefusePartialPath(QLineEdit* box) {
+    const std::string path = Path(box);
+    if (path.empty() || path.front() == '/') {
+        return true;
+    }
+    ::MessageBox(nullptr, kFullPathNeeded, "Calyra", MB_OK | MB_ICONEXCLAMATION);
+    FocusControl(box);
+    return false;
+}
+
 bool TDB_Wizard::CheckRestoreFile() {
     // An empty box takes the backup selected in the list above it.
-    if (Text(RestoreEdit).empty() && RestoreGrid->currentRow() >= 0) {
+    if (RestoreEdit->text().isEmpty() && RestoreGrid->currentRow() >= 0) {
         RestoreGridClick();
     }
-    const std::string file = Text(RestoreEdit);
+    const std::string file = Path(RestoreEdit);
+    if (!RefusePartialPath(RestoreEdit)) {
+        return false;
+    }
     if (IsFile(file)) {
         return true;
     }
     const std::string text = file.empty() ? std::string(kChooseRestoreFile)
-                                          : "The backup file " + file + " was not found.";
+                                          : "The backup file " + win::Utf8ToCp1252(file) + " was not found.";
     ::MessageBox(nullptr, text.c_str(), "Calyra", MB_OK | MB_ICONEXCLAMATION);
     FocusControl(RestoreEdit);
     return false;
@@ -527,44 +565,52 @@ bool TDB_Wizard::ValidateBackupService() {
 
 bool TDB_Wizard::FinishCheck() {
     // Reads an edit into a result; an empty one focuses `focus` and fails.
-    auto take = [this](std::string& result, const QLineEdit* edit, QWidget* focus) {
-        result = Text(edit);
+    auto taken = [this](std::string& result, std::string text, QWidget* focus) {
+        result = std::move(text);
         if (result.empty()) {
             FocusControl(focus);
             return false;
         }
         return true;
     };
-    std::string prompt;
+    auto take = [&](std::string& result, const QLineEdit* edit, QWidget* focus) {
+        return taken(result, Text(edit), focus);
+    };
+    auto takePath = [&](std::string& result, const QLineEdit* edit, QWidget* focus) {
+        return taken(result, Path(edit), focus);
+    };
+    // The finish text: the program's text with file names in the file
+    // system's spelling, each shown as it is.
+    QString prompt;
     switch (Task) {
     case dtCreate:
-        if (!take(ResultNewPath, CreateDatabaseEdit, CreateDatabaseEdit)) {
+        if (!takePath(ResultNewPath, CreateDatabaseEdit, CreateDatabaseEdit)) {
             return false;
         }
-        prompt = "A new patient database will be created in " + ResultNewPath + kContinue;
+        prompt = ToQt("A new patient database will be created in ") + QtPath(ResultNewPath) + ToQt(kContinue);
         break;
     case dtConvert:
-        if (!take(ResultPath, OldDBPathEdit, OldDBPathEdit) ||
-            !take(ResultNewPath, NewDBPathEdit, NewDBPathEdit)) {
+        if (!takePath(ResultPath, OldDBPathEdit, OldDBPathEdit) ||
+            !takePath(ResultNewPath, NewDBPathEdit, NewDBPathEdit)) {
             return false;
         }
-        prompt = "The old format patient database in " + ResultPath +
-                 " will be converted to a new format patient database in " + ResultNewPath +
-                 "\nNote: this will not remove or change the old database files." + kContinue;
+        prompt = ToQt("The old format patient database in ") + QtPath(ResultPath) +
+                 ToQt(" will be converted to a new format patient database in ") + QtPath(ResultNewPath) +
+                 ToQt(std::string("\nNote: this will not remove or change the old database files.") + kContinue);
         break;
     case dtConnectLocal:
         if (!take(ResultName, LocalDBNameEdit, LocalDBNameEdit) ||
-            !take(ResultPath, LocalDBPathEdit, LocalDBPathEdit)) {
+            !takePath(ResultPath, LocalDBPathEdit, LocalDBPathEdit)) {
             return false;
         }
-        prompt = "Select Finish to connect to the patient database " + ResultPath;
+        prompt = ToQt("Select Finish to connect to the patient database ") + QtPath(ResultPath);
         break;
     case dtConnectNetwork: {
         if (!take(ResultServer, ServerNameEdit, ServerNameEdit)) {
             return false;
         }
-        const std::string alias = Text(ServerAliasEdit);
-        const std::string file = Text(ServerFileEdit);
+        const std::string alias = Path(ServerAliasEdit);
+        const std::string file = Path(ServerFileEdit);
         if (!alias.empty() && !file.empty()) {
             ConnectNetworkPrompt->setText(QStringLiteral("Don't specify both an alias and a path"));
             FocusControl(ServerAliasEdit);
@@ -576,25 +622,26 @@ bool TDB_Wizard::FinishCheck() {
             return false;
         }
         ConnectNetworkPrompt->clear();
-        prompt = "Select Finish to connect to the patient database " + ResultPath + " on " +
-                 ResultServer;
+        prompt = ToQt("Select Finish to connect to the patient database ") + QtPath(ResultPath) +
+                 ToQt(" on " + ResultServer);
         break;
     }
     case dtRepair:
-        prompt = "Select Finish to repair the patient database.";
+        prompt = ToQt("Select Finish to repair the patient database.");
         break;
     case dtBackup:
-        if (!take(ResultPath, BackupEdit, BackupEdit)) {
+        if (!takePath(ResultPath, BackupEdit, BackupEdit)) {
             return false;
         }
-        prompt = "The patient database will be backed up to the file " + ResultPath + kContinue;
+        prompt = ToQt("The patient database will be backed up to the file ") + QtPath(ResultPath) +
+                 ToQt(kContinue);
         break;
     case dtRestore:
-        if (!take(ResultPath, RestoreEdit, RestoreGrid)) {
+        if (!takePath(ResultPath, RestoreEdit, RestoreGrid)) {
             return false;
         }
-        prompt = "The current patient database will be restored from the file " + ResultPath +
-                 "\n\nWARNING: The current database will be overwritten!" + kContinue;
+        prompt = ToQt("The current patient database will be restored from the file ") + QtPath(ResultPath) +
+                 ToQt(std::string("\n\nWARNING: The current database will be overwritten!") + kContinue);
         break;
     case dtDeleteDatabase:
         if (DeleteGrid->rowCount() < 1) {
@@ -606,8 +653,9 @@ bool TDB_Wizard::FinishCheck() {
             FocusControl(DeleteGrid);
             return false;
         }
-        prompt = "The patient database " + ResultPath + " will be deleted." +
-                 "\n\nWARNING: All data in this database will be lost!" + kContinue;
+        prompt = ToQt("The patient database ") + QtPath(ResultPath) +
+                 ToQt(std::string(" will be deleted.\n\nWARNING: All data in this database will be lost!") +
+                      kContinue);
         break;
     case dtDeleteBackup:
         ResultName = SelectedBackup;
@@ -615,34 +663,35 @@ bool TDB_Wizard::FinishCheck() {
             FocusControl(DeleteBackupGrid);
             return false;
         }
-        prompt = "The database backup file " + ResultName + " will be deleted." + kContinue;
+        prompt = ToQt("The database backup file ") + QtPath(ResultName) +
+                 ToQt(std::string(" will be deleted.") + kContinue);
         break;
     case dtImport:
-        if (!take(ResultPath, ImportPath, ImportPath)) {
+        if (!takePath(ResultPath, ImportPath, ImportPath)) {
             return false;
         }
-        prompt = "Patient data from " + ResultPath + " will be added to the current database." +
-                 kContinue;
+        prompt = ToQt("Patient data from ") + QtPath(ResultPath) +
+                 ToQt(std::string(" will be added to the current database.") + kContinue);
         break;
     case dtAliases:
-        prompt = "Select Finish to update the database aliases.";
+        prompt = ToQt("Select Finish to update the database aliases.");
         break;
     case dtLocalCopy:
-        if (!take(ResultNewPath, LocalCopyEdit, LocalCopyEdit)) {
+        if (!takePath(ResultNewPath, LocalCopyEdit, LocalCopyEdit)) {
             return false;
         }
         prompt = (fs::exists(ResultNewPath)
-                      ? "The existing local database " + ResultNewPath +
-                            " will be updated with new information from the server database."
-                      : "A local copy of the server database will be created in " + ResultNewPath) +
-                 kContinue;
+                      ? ToQt("The existing local database ") + QtPath(ResultNewPath) +
+                            ToQt(" will be updated with new information from the server database.")
+                      : ToQt("A local copy of the server database will be created in ") + QtPath(ResultNewPath)) +
+                 ToQt(kContinue);
         break;
     case dtBackupService:
-        prompt = "Select Finish to configure the backup service.";
+        prompt = ToQt("Select Finish to configure the backup service.");
         break;
     case dtLocation:
-        ResultLocation = Text(LocationEdit);
-        prompt = "Select Finish to set the default database location to " + ResultLocation;
+        ResultLocation = Path(LocationEdit);
+        prompt = ToQt("Select Finish to set the default database location to ") + QtPath(ResultLocation);
         break;
     case dtReport:
         ReportByDate = ReportDateCheckbox->isChecked();
@@ -653,17 +702,17 @@ bool TDB_Wizard::FinishCheck() {
         ReportFormat = ReportFormatGroup->ItemIndex();
         ReportPatientId = Text(ReportPatID);
         ReportTraceType = ReportFilterType->isChecked() ? TraceTypeList->currentIndex() + 1 : 0;
-        prompt = "Select Finish to display the report.";
+        prompt = ToQt("Select Finish to display the report.");
         break;
     case dtPassword:
         NewUserName = Text(DBUsernameEdit);
         NewPassword = Text(DBPasswordEdit);
-        prompt = "Select Finish to store the user information.";
+        prompt = ToQt("Select Finish to store the user information.");
         break;
     default:
         return false;
     }
-    FinishPrompt->setText(ToQt(prompt));
+    FinishPrompt->setText(prompt);
     return true;
 }
 

@@ -134,6 +134,9 @@ public:
     // The restore page's file: the box, else the list's selected row; a
     // missing file is said in a box.
     bool CheckRestoreFile();
+    // A path box holding a path that does not begin at the root: says so,
+    // focuses the box and returns false. An empty box passes.
+    bool RefusePartialPath(QLineEdit* box);
     // The finish check of the current task: reads its pages into the
     // result fields and sets the finish text; false keeps the page.
     bool FinishCheck();
@@ -343,9 +346,11 @@ private:
 // Appends the entries of the database list `key` below `root` (name and
 // path, both non-empty) to two grids, from the first grid's first free row
 // on; afterwards both grids have as many rows as used, at least one (an
-// empty row under the heading when the list had no entries).
+// empty row under the heading when the list had no entries). Paths are
+// file names in the file system's spelling; so are the names when
+// `namesArePaths` (the lists of backups), else they are the program's text.
 void FillDatabaseGrids(HKEY root, const std::string& key, QTableWidget& first,
-                       QTableWidget& second);
+                       QTableWidget& second, bool namesArePaths);
 
 // The outcome of a server ping: the address that accepted the connection,
 // or nothing when no server answered within the time-out.

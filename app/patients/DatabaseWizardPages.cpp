@@ -11,6 +11,8 @@
 #include "app/patients/FolderDialogs.h"
 #include "app/patients/RegistryKey.h"
 #include "platform/owl/FileDialog.h"
+#include "platform/owl/KeptText.h"
+#include "platform/owl/QtText.h"
 #include "platform/win/Cp1252.h"
 
 #include <QAbstractItemView>
@@ -86,6 +88,16 @@ std::string Cell(const QTableWidget* grid, int row, int column) {
 
 void SetCell(QTableWidget& grid, int row, int column, const std::string& text) {
     grid.setItem(row, column, new QTableWidgetItem(ToQt(text)));
+}
+
+// Cells that hold a file name, kept in the file system's spelling.
+std::string PathCell(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? OWL::FileSystemName(item->text()) : std::string();
+}
+
+void SetPathCell(QTableWidget& grid, int row, int column, const std::string& path) {
+    grid.setItem(row, column, new QTableWidgetItem(OWL::QtFileName(path)));
 }
 
 // The folder a browse dialog starts in for an edit's text: the text itself
@@ -268,7 +280,7 @@ TServerPing PingFirebirdServer(const std::string& server, int timeoutMs) {
 // ---- the registry lists in grids ----
 
 void FillDatabaseGrids(HKEY root, const std::string& key, QTableWidget& first,
-                       QTableWidget& second) {
+                       QTableWidget& second, bool namesArePaths) {
     const RegistryKey list = RegistryKey::Create(root, key);
     if (!list.IsOpen()) {
         return;
@@ -286,8 +298,12 @@ void FillDatabaseGrids(HKEY root, const std::string& key, QTableWidget& first,
         }
         for (QTableWidget* grid : {&first, &second}) {
             grid->setRowCount(std::max(grid->rowCount(), row + 1));
-            SetCell(*grid, row, 0, name);
-            SetCell(*grid, row, 1, path);
+            if (namesArePaths) {
+                SetPathCell(*grid, row, 0, name);
+            } else {
+                SetCell(*grid, row, 0, name);
+            }
+            SetPathCell(*grid, row, 1, path);
         }
         ++row;
     }
@@ -415,6 +431,12 @@ void TDB_Wizard::BuildPages() {
         e->setGeometry(x, y, w, 21);
         return e;
     };
+    // A box for a file name, kept in the file system's spelling.
+    auto pathEdit = [&edit](QWidget* page, int x, int y, int w) {
+        QLineEdit* e = edit(page, x, y, w);
+        OWL::KeepAsFileSystemName(*e);
+        return e;
+    };
     auto button = [](QWidget* page, const char* text, int x, int y, std::function<void()> click,
                      int w = 75) {
         auto* b = new QPushButton(ToQt(text), page);
@@ -425,10 +447,10 @@ void TDB_Wizard::BuildPages() {
     };
     // A page holding a heading, a prompt, a path edit and its browse button.
     auto pathPage = [&](QWidget* page, const char* heading, const char* prompt,
-                        QLineEdit*& pathEdit, QPushButton*& browse, std::function<void()> click) {
+                        QLineEdit*& pathBox, QPushButton*& browse, std::function<void()> click) {
         label(page, heading, 24, 16, 690);
         label(page, prompt, 24, 56, 690);
-        pathEdit = edit(page, 24, 76, 600);
+        pathBox = pathEdit(page, 24, 76, 600);
         browse = button(page, "Browse", 636, 74, std::move(click));
     };
 
@@ -488,7 +510,7 @@ void TDB_Wizard::BuildPages() {
           690);
     label(ConnectLocalPage, "Enter a new connection", 24, 34, 300);
     label(ConnectLocalPage, "Path", 24, 58, 40);
-    LocalDBPathEdit = edit(ConnectLocalPage, 70, 56, 540);
+    LocalDBPathEdit = pathEdit(ConnectLocalPage, 70, 56, 540);
     LocalBrowseButton =
         button(ConnectLocalPage, "Browse", 620, 54, [this] { LocalBrowseButtonClick(); });
     label(ConnectLocalPage, "Name", 24, 86, 40);
@@ -506,12 +528,12 @@ void TDB_Wizard::BuildPages() {
         ConnectNetworkPage, "Ping Server", 296, 48, [this] { PingButtonClick(); }, 90);
     PingStatus = label(ConnectNetworkPage, "", 396, 53, 330);
     label(ConnectNetworkPage, "Enter the database alias (for example, CALYRA)", 24, 82, 690);
-    ServerAliasEdit = edit(ConnectNetworkPage, 24, 100, 260);
+    ServerAliasEdit = pathEdit(ConnectNetworkPage, 24, 100, 260);
     label(ConnectNetworkPage,
           "Or, enter the server's database file path. (for example, "
           "C:\\Users\\Public\\Documents\\Calyra\\Database\\calyra.fdb",
           24, 132, 700);
-    ServerFileEdit = edit(ConnectNetworkPage, 24, 150, 600);
+    ServerFileEdit = pathEdit(ConnectNetworkPage, 24, 150, 600);
     label(ConnectNetworkPage, "(Requires administrator privileges)", 24, 176, 300);
     ConnectNetworkPrompt = label(ConnectNetworkPage, "", 24, 204, 690);
     ConnectNetworkPrompt->setStyleSheet(QStringLiteral("color: red;"));
@@ -536,7 +558,7 @@ void TDB_Wizard::BuildPages() {
     label(RestorePage, "Restore the current database from a backup copy.", 24, 10, 690);
     RestoreGrid = AddGrid(RestorePage, 24, 32, 700, 150, 379, 400);
     label(RestorePage, "Backup file to restore", 24, 192, 300);
-    RestoreEdit = edit(RestorePage, 24, 210, 600);
+    RestoreEdit = pathEdit(RestorePage, 24, 210, 600);
     RestoreBrowseButton =
         button(RestorePage, "Browse", 636, 208, [this] { RestoreBrowseButtonClick(); });
 
@@ -550,7 +572,7 @@ void TDB_Wizard::BuildPages() {
           "inserted into the current database.",
           24, 16, 690, 32);
     label(ImportPage, "Select a database to import", 24, 56, 690);
-    ImportPath = edit(ImportPage, 24, 76, 600);
+    ImportPath = pathEdit(ImportPage, 24, 76, 600);
     ImportBrowseButton =
         button(ImportPage, "Browse", 636, 74, [this] { ImportBrowseButtonClick(); });
 
@@ -758,7 +780,7 @@ void TDB_Wizard::ConnectGrids() {
 void TDB_Wizard::LocalDBGridClick() {
     const int row = LocalDBGrid->currentRow();
     LocalDBNameEdit->setText(ToQt(Cell(LocalDBGrid, row, 0)));
-    LocalDBPathEdit->setText(ToQt(Cell(LocalDBGrid, row, 1)));
+    LocalDBPathEdit->setText(OWL::QtFileName(PathCell(LocalDBGrid, row, 1)));
 }
 
 void TDB_Wizard::LocalDBGridKeyDown(int key) {
@@ -771,14 +793,14 @@ void TDB_Wizard::LocalDBGridKeyDown(int key) {
         LocalDBGrid->removeRow(row);
     } else {
         SetCell(*LocalDBGrid, row, 0, "");
-        SetCell(*LocalDBGrid, row, 1, "");
+        SetPathCell(*LocalDBGrid, row, 1, "");
     }
 }
 
 void TDB_Wizard::DeleteGridClick() {
     const int row = DeleteGrid->currentRow();
     SelectedName = Cell(DeleteGrid, row, 0);
-    SelectedPath = Cell(DeleteGrid, row, 1);
+    SelectedPath = PathCell(DeleteGrid, row, 1);
 }
 
 void TDB_Wizard::DeleteGridEnter() {
@@ -786,7 +808,7 @@ void TDB_Wizard::DeleteGridEnter() {
 }
 
 void TDB_Wizard::RestoreGridClick() {
-    RestoreEdit->setText(ToQt(Cell(RestoreGrid, RestoreGrid->currentRow(), 0)));
+    RestoreEdit->setText(OWL::QtFileName(PathCell(RestoreGrid, RestoreGrid->currentRow(), 0)));
 }
 
 void TDB_Wizard::RestoreGridEnter() {
@@ -794,7 +816,7 @@ void TDB_Wizard::RestoreGridEnter() {
 }
 
 void TDB_Wizard::DeleteBackupGridClick() {
-    SelectedBackup = Cell(DeleteBackupGrid, DeleteBackupGrid->currentRow(), 0);
+    SelectedBackup = PathCell(DeleteBackupGrid, DeleteBackupGrid->currentRow(), 0);
 }
 
 void TDB_Wizard::DeleteBackupGridEnter() {
@@ -824,17 +846,17 @@ std::optional<std::string> TDB_Wizard::BrowseFile(bool save, const char* title, 
 // the empty edit), else the edit's own folder.
 static std::string StartFolder(QLineEdit* edit, const std::string& folder) {
     if (edit->text().isEmpty()) {
-        edit->setText(ToQt(folder));
+        edit->setText(OWL::QtFileName(folder));
         return folder;
     }
-    return FolderOf(Text(edit));
+    return FolderOf(OWL::FileSystemName(edit->text()));
 }
 
 void TDB_Wizard::BrowseNewDatabase(QLineEdit* editor, const char* proposed) {
     const std::string start = StartFolder(editor, ResultLocation);
     if (const auto file =
             BrowseFile(false, kNewDatabaseTitle, kFdbFilter, start, proposed, false)) {
-        editor->setText(ToQt(WithExtension(*file, ".FDB")));
+        editor->setText(OWL::QtFileName(WithExtension(*file, ".FDB")));
     }
 }
 
@@ -842,7 +864,7 @@ void TDB_Wizard::BrowseOldButtonClick() {
     const std::string start = StartFolder(OldDBPathEdit, OldDataFolder);
     if (const auto file =
             BrowseFile(false, "Select Database File", kOldFilter, start, "PATIENTS.DB", true)) {
-        OldDBPathEdit->setText(ToQt(*file));
+        OldDBPathEdit->setText(OWL::QtFileName(*file));
     }
 }
 
@@ -859,39 +881,39 @@ void TDB_Wizard::LocalCopyBrowseButtonClick() {
 }
 
 void TDB_Wizard::BackupBrowseButtonClick() {
-    const std::string proposed = NameOf(Text(BackupEdit));
+    const std::string proposed = NameOf(OWL::FileSystemName(BackupEdit->text()));
     const std::string start = StartFolder(BackupEdit, ResultLocation + "Backup");
     if (const auto file =
             BrowseFile(true, "Enter a Backup File Name", kFbkFilter, start, proposed, false)) {
-        BackupEdit->setText(ToQt(WithExtension(*file, ".FBK")));
+        BackupEdit->setText(OWL::QtFileName(WithExtension(*file, ".FBK")));
     }
 }
 
 void TDB_Wizard::RestoreBrowseButtonClick() {
-    const std::string proposed = NameOf(Text(RestoreEdit));
+    const std::string proposed = NameOf(OWL::FileSystemName(RestoreEdit->text()));
     const std::string start = StartFolder(RestoreEdit, ResultLocation + "Backup");
     if (const auto file =
             BrowseFile(false, "Select a Backup File", kFbkFilter, start, proposed, true)) {
-        RestoreEdit->setText(ToQt(*file));
+        RestoreEdit->setText(OWL::QtFileName(*file));
     }
 }
 
 void TDB_Wizard::LocalBrowseButtonClick() {
-    const std::string proposed = NameOf(Text(LocalDBPathEdit));
+    const std::string proposed = NameOf(OWL::FileSystemName(LocalDBPathEdit->text()));
     const std::string start = StartFolder(LocalDBPathEdit, ResultLocation);
     if (const auto file = BrowseFile(false, "Select a Patient Database File", kFdbFilter, start,
                                      proposed, true)) {
         LocalDBNameEdit->clear();
-        LocalDBPathEdit->setText(ToQt(*file));
+        LocalDBPathEdit->setText(OWL::QtFileName(*file));
     }
 }
 
 void TDB_Wizard::ImportBrowseButtonClick() {
-    const std::string text = Text(ImportPath);
+    const std::string text = OWL::FileSystemName(ImportPath->text());
     const std::string start = text.empty() ? std::string() : FolderOf(text);
     if (const auto file =
             BrowseFile(false, "Select a database file to import", kFdbFilter, start, "", true)) {
-        ImportPath->setText(ToQt(*file));
+        ImportPath->setText(OWL::QtFileName(*file));
     }
 }
 
@@ -899,7 +921,7 @@ void TDB_Wizard::LocationBrowseButtonClick() {
     const std::string folder = BrowseForFolder(GetDialog(), ResultLocation,
                                                "Change the default location for database storage");
     if (!folder.empty()) {
-        LocationEdit->setText(ToQt(folder));
+        LocationEdit->setText(OWL::QtFileName(folder));
     }
 }
 
@@ -923,7 +945,7 @@ void TDB_Wizard::ConnectAliasEditor() {
             bool taken = false;
             for (int other = 1; other <= AliasRowCount(); ++other) {
                 taken = taken || (other != row && !text.isEmpty() &&
-                                  ToQt(AliasName(other)).compare(text, Qt::CaseInsensitive) == 0);
+                                  OWL::QtFileName(AliasName(other)).compare(text, Qt::CaseInsensitive) == 0);
             }
             if (taken) {
                 item->setText(item->data(Qt::UserRole).toString());
@@ -938,11 +960,11 @@ int TDB_Wizard::AliasRowCount() const {
 }
 
 std::string TDB_Wizard::AliasName(int row) const {
-    return row >= 1 ? Cell(AliasListEditor, row - 1, 0) : std::string();
+    return row >= 1 ? PathCell(AliasListEditor, row - 1, 0) : std::string();
 }
 
 std::string TDB_Wizard::AliasPath(int row) const {
-    return row >= 1 ? Cell(AliasListEditor, row - 1, 1) : std::string();
+    return row >= 1 ? PathCell(AliasListEditor, row - 1, 1) : std::string();
 }
 
 bool TDB_Wizard::SetAliasName(int row, const std::string& name) {
@@ -954,13 +976,13 @@ bool TDB_Wizard::SetAliasName(int row, const std::string& name) {
         item = new QTableWidgetItem;
         AliasListEditor->setItem(row - 1, 0, item);
     }
-    item->setText(ToQt(name));
+    item->setText(OWL::QtFileName(name));
     return AliasName(row) == name;
 }
 
 void TDB_Wizard::SetAliasPath(int row, const std::string& path) {
     if (row >= 1 && row <= AliasRowCount()) {
-        AliasListEditor->setItem(row - 1, 1, new QTableWidgetItem(ToQt(path)));
+        SetPathCell(*AliasListEditor, row - 1, 1, path);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "database/FirebirdDatabase.h"
 #include "database/ImportBatch.h"
 #include "database/PatientRow.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
 #include <filesystem>
@@ -329,7 +330,7 @@ std::unique_ptr<FirebirdDatabase> OpenOtherDatabase(CALYRAApp& app, const std::s
         database->Connect();
         return database;
     } catch (const DBConnectException&) {
-        text = clyrdb::FormatText(app.LoadString(errors.connectText).c_str(), path.c_str());
+        text = clyrdb::FormatText(app.LoadString(errors.connectText).c_str(), win::Utf8ToCp1252(path).c_str());
         icon = errors.connectIcon;
         sound = errors.connectSound;
     } catch (const DBVersionException& error) {

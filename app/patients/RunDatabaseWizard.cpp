@@ -12,6 +12,7 @@
 #include "database/FirebirdDatabase.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/owl/Frame.h"
+#include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
 #include <filesystem>
@@ -43,9 +44,11 @@ void CALYRAApp::OpenDatabaseWizard() {
 std::string CALYRAApp::CurrentDatabaseText() const {
     if (!Database)
         return "";
+    // The path is the file system's; the text is the program's.
+    const std::string path = win::Utf8ToCp1252(DatabasePath);
     if (!DatabaseServer.empty() && DatabaseServer != "localhost")
-        return DatabasePath + " (on " + DatabaseServer + ")";
-    return DatabasePath + kLocalCaption;
+        return path + " (on " + DatabaseServer + ")";
+    return path + kLocalCaption;
 }
 
 bool CALYRAApp::RunDatabaseWizard(int startTask) {
@@ -83,7 +86,7 @@ bool CALYRAApp::RunDatabaseWizard(int startTask) {
             result = CarryOutWizardTask(wizard);
             if (DatabaseType == LocalServerDatabase && wizard.AliasesChanged && aliasNames &&
                 !WriteFirebirdAliases(*aliasNames, *aliasPaths, "")) {
-                ShowMaintenanceBox(clyrdb::FormatText(kAliasesNotWritten, FirebirdAliasFile().c_str()),
+                ShowMaintenanceBox(clyrdb::FormatText(kAliasesNotWritten, win::Utf8ToCp1252(FirebirdAliasFile()).c_str()),
                                    IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
                 result = false;
             }
@@ -231,7 +234,7 @@ bool CALYRAApp::DeleteBackupFile(const std::string& file) {
     if (error) {
         // The entry stays while its file does; a file already gone counts
         // as deleted.
-        ShowMaintenanceBox(clyrdb::FormatText(kBackupNotDeleted, file.c_str(), error.message().c_str()),
+        ShowMaintenanceBox(clyrdb::FormatText(kBackupNotDeleted, win::Utf8ToCp1252(file).c_str(), error.message().c_str()),
                            IDS_DATABASE_ERROR, MB_ICONEXCLAMATION);
         return false;
     }

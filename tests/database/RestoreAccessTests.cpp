@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
+#include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +104,8 @@ TEST_F(RestoreAccessTest, AUserWhoCannotKeepTheGroupIsToldAndTheDatabaseStays) {
     EXPECT_THAT(answer[1], HasSubstr("the database belongs to the group \"" + std::to_string(kSharingGroup) +
                                      "\", which cannot be given to the new file"));
     EXPECT_THAT(answer[1], HasSubstr("the database was left as it was"));
+    // The system's reason, read before the group's name was looked up.
+    EXPECT_THAT(answer[1], HasSubstr("(" + std::string(std::strerror(EPERM)) + ")"));
     const struct stat st = Stat();
     EXPECT_EQ(st.st_ino, inode);
     EXPECT_EQ(st.st_gid, kSharingGroup);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -106,6 +107,38 @@ TEST_F(ServerServiceOnServerTest, DamagedBackupLeavesTheDatabaseAsItWas) {
     database->Connect(); // online again
     EXPECT_EQ(ContentsOf(*database), current);
     EXPECT_EQ(boxes->Count(), 0u);
+}
+
+// A database the program reaches through an alias of the server's alias
+// file: the restore finds the file the alias names, restores beside it and
+// gives back the backed-up patients with no box; a backup onto that file
+// is refused as a backup onto the database itself.
+TEST_F(ServerServiceOnServerTest, RestoreOntoADatabaseNamedByAnAliasGivesItBack) {
+    const std::string alias = "CLINIC_ALIAS";
+    std::ofstream(folder_->Path() / "server" / "root" / "databases.conf") << alias << " = " << path.string() << "\n";
+    database.reset();
+    database = std::make_unique<FirebirdDatabase>(ServerName(), alias, Administrator(), server_->Password(), Charset);
+    database->Connect();
+    AddPatientsWithTraces(*database, 2, 1);
+    const std::string before = ContentsOf(*database);
+    const fs::path backup = folder_->Path() / "alias.fbk";
+    ASSERT_TRUE(database->Backup(backup.string(), nullptr));
+    AddPatientsWithTraces(*database, 1, 1);
+    ASSERT_NE(ContentsOf(*database), before);
+
+    ServiceJob job;
+    EXPECT_TRUE(database->Restore(backup.string(), nullptr, &job)) << (boxes->Count() ? boxes->Boxes()[0].text : "");
+    EXPECT_FALSE(job.FailureShown());
+    database->Connect();
+    EXPECT_EQ(ContentsOf(*database), before);
+    EXPECT_EQ(boxes->Count(), 0u);
+    EXPECT_FALSE(fs::exists(path.string() + ".restoring"));
+
+    EXPECT_FALSE(database->Backup(path.string(), nullptr));
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_NE(boxes->Boxes()[0].text.find("that file is the patient database itself"), std::string::npos)
+        << boxes->Boxes()[0].text;
+    EXPECT_EQ(ContentsOf(*database), before);
 }
 
 TEST_F(ServerServiceOnServerTest, RepairThenDrop) {

@@ -2,6 +2,7 @@
 
 #include "app/patients/DatabaseConfig.h"
 #include "database/FirebirdDatabase.h"
+#include "platform/ibpp/ibpp.h"
 #include "tests/database/DatabaseContents.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,17 @@ std::string MaintenanceTest::CopyOfMadeDatabase(const char* name) {
 
 std::string MaintenanceTest::BackupFile(const char* name) const {
     return (fs::path(backupFolder) / name).string();
+}
+
+bool MaintenanceTest::BackupOfChangedDatabase(const char* name, const char* sql, const std::string& file) {
+    FirebirdDatabase database("", CopyOfMadeDatabase(name), "SYSDBA", "masterkey", "UTF8");
+    database.Connect();
+    IBPP::Database handle = database.GetDatabase();
+    IBPP::Transaction transaction = IBPP::TransactionFactory(handle);
+    transaction->Start();
+    IBPP::StatementFactory(handle, transaction)->ExecuteImmediate(sql);
+    transaction->Commit();
+    return database.Backup(file, nullptr);
 }
 
 void MaintenanceTest::ConnectTo(const std::string& path) {

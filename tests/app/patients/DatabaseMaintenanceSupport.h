@@ -32,6 +32,9 @@ protected:
     std::string CopyOfMadeDatabase(const char* name);
     // A path in the backup folder.
     std::string BackupFile(const char* name) const;
+    // Runs `sql` on a copy of the made database named `name` and backs the
+    // copy up to `file`; false when the backup failed.
+    bool BackupOfChangedDatabase(const char* name, const char* sql, const std::string& file);
     // Connects the application to `path` (replacing its database object).
     void ConnectTo(const std::string& path);
     // Leaves the application without a database object.

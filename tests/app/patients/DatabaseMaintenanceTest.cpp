@@ -16,6 +16,8 @@
 #include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,42 @@ TEST_F(MaintenanceTest, EachBackupIsListedAndRestoreBringsTheDatabaseBack) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The patient database was restored from the file " + first + ".");
     EXPECT_EQ(boxes[0].caption, "Database Restore");
+}
+
+// File names are the file system's (UTF-8): a backup into a folder whose
+// name has an accented letter is made under that name, listed under it and
+// restored from it; the boxes show the name in the program's text.
+TEST_F(MaintenanceTest, BackupAndRestoreThroughAFolderWithAnAccentedName) {
+    const fs::path folder = fs::path(backupFolder) / "Caf\xC3\xA9";
+    fs::create_directories(folder);
+    const std::string file = (folder / "typed.FBK").string();
+    const std::string shown = backupFolder + "/Caf\xE9/typed.FBK";
+    ASSERT_TRUE(app->BackupDatabase(file));
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, BackupListKeyOf(1), "Name"), file);
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text, "The patient database was backed up to the file " + shown + ".");
+    recorder->Clear();
+
+    dbtest::AddPatientsWithTraces(*app->Database, 1, 1);
+    ASSERT_TRUE(app->RestoreDatabase(file));
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text, "The patient database was restored from the file " + shown + ".");
+}
+
+// The wizard's start page shows the current database's path as it is.
+TEST_F(MaintenanceTest, TheWizardShowsTheCurrentDatabasesAccentedPathAsItIs) {
+    const std::string path = CopyOfMadeDatabase("Caf\xC3\xA9.fdb");
+    ConnectTo(path);
+    QString shown;
+    WizardAnswer answer([&](TDB_Wizard& wizard) {
+        shown = wizard.DBName->toPlainText();
+        wizard.CancelButton->click();
+    });
+    app->RunDatabaseWizard(0);
+    EXPECT_EQ(shown, QString::fromStdString(path + " (Local)"));
 }
 
 TEST_F(MaintenanceTest, AnExistingBackupIsReplacedOnlyWhenTheUserAgrees) {
@@ -376,6 +414,21 @@ TEST_F(MaintenanceTest, DamagedBackupLeavesTheDatabaseAsItWasAndConnected) {
     EXPECT_EQ(dbtest::ContentsOf(*app->Database), current);
 }
 
+// A restore refused for a reason of its own says that reason in one box:
+// no second box sends the user after another backup copy.
+TEST_F(MaintenanceTest, ARestoreRefusedForItsReasonSaysOnlyThatReason) {
+    const std::string file = BackupFile("other.fbk");
+    ASSERT_TRUE(BackupOfChangedDatabase("other.fdb", "update VERSION set VERSIONMAJOR = 9", file));
+    EXPECT_FALSE(app->RestoreDatabase(file));
+    ASSERT_EQ(recorder->Count(), 1u);
+    EXPECT_NE(recorder->Boxes()[0].text.find("was not restored: it holds a database of version 9."), std::string::npos)
+        << recorder->Boxes()[0].text;
+    EXPECT_EQ(recorder->Boxes()[0].caption, "Database Error");
+    ASSERT_NE(app->Database, nullptr);
+    EXPECT_TRUE(app->Database->ConnectionOK());
+    EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
+}
+
 // The status bar tells the outcome of the last backup or restore, never an
 // earlier success after a failure.
 TEST_F(MaintenanceTest, AfterAFailedBackupOrRestoreTheStatusBarSaysSoNotAnEarlierSuccess) {
@@ -444,18 +497,8 @@ TEST_F(MaintenanceTest, RestoreAsksBeforeThrowingOtherUsersOut) {
 }
 
 TEST_F(MaintenanceTest, ABackupOfAnOlderDatabaseIsRestoredAndUsedOnlyWhenUpgraded) {
-    const std::string older = CopyOfMadeDatabase("older.fdb");
     const std::string file = BackupFile("older.fbk");
-    {
-        FirebirdDatabase database("", older, "SYSDBA", "masterkey", "UTF8");
-        database.Connect();
-        IBPP::Database handle = database.GetDatabase();
-        IBPP::Transaction transaction = IBPP::TransactionFactory(handle);
-        transaction->Start();
-        IBPP::StatementFactory(handle, transaction)->ExecuteImmediate("update VERSION set VERSIONMINOR = 1");
-        transaction->Commit();
-        ASSERT_TRUE(database.Backup(file, nullptr));
-    }
+    ASSERT_TRUE(BackupOfChangedDatabase("older.fdb", "update VERSION set VERSIONMINOR = 1", file));
     // The upgrade is offered without a second backup, and declined.
     recorder->QueueAnswer(IDNO);
     EXPECT_TRUE(app->RestoreDatabase(file));

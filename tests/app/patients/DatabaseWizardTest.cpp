@@ -638,27 +638,128 @@ TEST_F(DatabaseWizardTest, TheBackupProposalIsTodayAndTheDatabaseName) {
     EXPECT_EQ(wizard->ResultPath, "/db/Backup/" + today + "Clinic.FBK");
 }
 
-// A backup path with characters the program's text cannot hold would name
-// a file with question marks: Next refuses it, the page and the typed path
-// stay, and nothing is taken until the user mends it.
-TEST_F(DatabaseWizardTest, ABackupPathOutsideCodePage1252IsRefusedOnItsPage) {
+// File names are the file system's (UTF-8): a backup path with letters
+// that the program's text has no byte for passes Next as typed and names
+// the file under those very letters.
+TEST_F(DatabaseWizardTest, ABackupPathOutsideCodePage1252IsTakenAsTyped) {
     WizardArgs args;
     args.start = 6;
     args.databasePath = "/data/Clinic.fdb";
     const auto wizard = Make(args);
-    const QString typed = QString::fromUtf8("/db/Backup/\u03A9\u03BC \u65E5\u672C.FBK");
-    wizard->BackupEdit->setText(typed);
-    wizard->NextButton->click();
-    EXPECT_EQ(wizard->ActivePage(), wizard->BackupPage);
-    EXPECT_EQ(wizard->BackupEdit->text(), typed);
-    EXPECT_EQ(wizard->ResultPath, "");
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, win::OutsideCp1252Message);
-
-    wizard->BackupEdit->setText(QStringLiteral("/db/Backup/Clinic.FBK"));
+    const std::string typed = "/db/Backup/Caf\xC3\xA9/\xCE\xA9\xCE\xBC \xE6\x97\xA5\xE6\x9C\xAC.FBK";
+    wizard->BackupEdit->setText(QString::fromUtf8(typed));
     wizard->NextButton->click();
     EXPECT_EQ(wizard->ActivePage(), wizard->FinishPage);
-    EXPECT_EQ(wizard->ResultPath, "/db/Backup/Clinic.FBK");
+    EXPECT_EQ(wizard->ResultPath, typed);
+    EXPECT_TRUE(wizard->FinishPrompt->text().contains(QString::fromUtf8(typed)));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// Every box, list and finish text that holds a file name keeps it in the
+// file system's spelling: what the user typed or chose is the file the task
+// uses, and it is shown as it is.
+TEST_F(DatabaseWizardTest, PathsKeepTheFileSystemsSpellingInBoxesListsAndFinishTexts) {
+    const std::string path = "/srv/Caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC.FDB";
+    const QString shown = QString::fromUtf8(path);
+    const struct {
+        int task;
+        QLineEdit* TDB_Wizard::*box;
+        std::string TDB_Wizard::*result;
+    } table[] = {
+        {dtCreate, &TDB_Wizard::CreateDatabaseEdit, &TDB_Wizard::ResultNewPath},
+        {dtConvert, &TDB_Wizard::OldDBPathEdit, &TDB_Wizard::ResultPath},
+        {dtConvert, &TDB_Wizard::NewDBPathEdit, &TDB_Wizard::ResultNewPath},
+        {dtConnectLocal, &TDB_Wizard::LocalDBPathEdit, &TDB_Wizard::ResultPath},
+        {dtConnectNetwork, &TDB_Wizard::ServerFileEdit, &TDB_Wizard::ResultPath},
+        {dtBackup, &TDB_Wizard::BackupEdit, &TDB_Wizard::ResultPath},
+        {dtRestore, &TDB_Wizard::RestoreEdit, &TDB_Wizard::ResultPath},
+        {dtImport, &TDB_Wizard::ImportPath, &TDB_Wizard::ResultPath},
+        {dtLocalCopy, &TDB_Wizard::LocalCopyEdit, &TDB_Wizard::ResultNewPath},
+        {dtLocation, &TDB_Wizard::LocationEdit, &TDB_Wizard::ResultLocation},
+    };
+    for (const auto& row : table) {
+        const auto wizard = Make();
+        wizard->Task = row.task;
+        wizard->OldDBPathEdit->setText("/old/PATIENTS.DB");
+        wizard->NewDBPathEdit->setText("/db/n.fdb");
+        wizard->LocalDBNameEdit->setText("Clinic");
+        wizard->ServerNameEdit->setText("srv");
+        wizard->ServerAliasEdit->clear();
+        (wizard.get()->*row.box)->setText(shown);
+        ASSERT_TRUE(wizard->FinishCheck()) << row.task;
+        EXPECT_EQ(wizard.get()->*row.result, path) << row.task;
+        EXPECT_TRUE(wizard->FinishPrompt->text().contains(shown)) << row.task << " " << Str(wizard->FinishPrompt->text());
+    }
+
+    // A file chosen in a dialog is shown as the dialog gave it, and the
+    // next dialog starts in its folder.
+    {
+        const auto wizard = Make();
+        FileDialogs dialogs(path);
+        wizard->RestoreBrowseButtonClick();
+        EXPECT_EQ(wizard->RestoreEdit->text(), shown);
+        wizard->RestoreBrowseButtonClick();
+        ASSERT_EQ(dialogs.asked.size(), 2u);
+        EXPECT_EQ(dialogs.asked[1].initialDir, "/srv/Caf\xC3\xA9");
+        EXPECT_EQ(dialogs.asked[1].fileName, "\xE6\x97\xA5\xE6\x9C\xAC.FDB");
+    }
+
+    // The lists: backups named by their files, databases by the program's
+    // text (code page 1252) and their files.
+    AddListEntry(HKEY_CURRENT_USER, BackupListKey, "DB1", path, "/data/Caf\xC3\xA9.fdb");
+    AddListEntry(HKEY_CURRENT_USER, LocalDatabaseListKey, "DB1", "Caf\xE9", path);
+    const auto wizard = Make();
+    EXPECT_EQ(CellText(wizard->RestoreGrid, 0, 0), path);
+    EXPECT_EQ(CellText(wizard->RestoreGrid, 0, 1), "/data/Caf\xC3\xA9.fdb");
+    wizard->RestoreGrid->setCurrentCell(0, 0);
+    wizard->RestoreGridClick();
+    EXPECT_EQ(wizard->RestoreEdit->text(), shown);
+    wizard->DeleteBackupGrid->setCurrentCell(0, 0);
+    wizard->DeleteBackupGridClick();
+    EXPECT_EQ(wizard->SelectedBackup, path);
+    EXPECT_EQ(CellText(wizard->LocalDBGrid, 0, 0), "Caf\xC3\xA9");
+    wizard->LocalDBGrid->setCurrentCell(0, 0);
+    wizard->LocalDBGridClick();
+    EXPECT_EQ(wizard->LocalDBPathEdit->text(), shown);
+    wizard->DeleteGrid->setCurrentCell(0, 0);
+    wizard->DeleteGridClick();
+    EXPECT_EQ(wizard->SelectedName, "Caf\xE9");
+    EXPECT_EQ(wizard->SelectedPath, path);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A path that does not begin at the root would be taken from the program's
+// own folder: each path page refuses it with a message and keeps it typed.
+TEST_F(DatabaseWizardTest, PathsWithoutTheirFoldersAreRefusedOnTheirPages) {
+    const struct {
+        QWidget* TDB_Wizard::*page;
+        QLineEdit* TDB_Wizard::*box;
+        const char* typed;
+    } table[] = {
+        {&TDB_Wizard::CreatePage, &TDB_Wizard::CreateDatabaseEdit, "data/CALYRA.FDB"},
+        {&TDB_Wizard::ConvertPage1, &TDB_Wizard::OldDBPathEdit, "old/PATIENTS.DB"},
+        {&TDB_Wizard::ConvertPage2, &TDB_Wizard::NewDBPathEdit, "new.FDB"},
+        {&TDB_Wizard::BackupPage, &TDB_Wizard::BackupEdit, "data/x/CALYRA.FBK"},
+        {&TDB_Wizard::RestorePage, &TDB_Wizard::RestoreEdit, "~/x.FBK"},
+        {&TDB_Wizard::ImportPage, &TDB_Wizard::ImportPath, "./other.fdb"},
+        {&TDB_Wizard::ConnectLocalPage, &TDB_Wizard::LocalDBPathEdit, "clinic.fdb"},
+        {&TDB_Wizard::LocalCopyPage, &TDB_Wizard::LocalCopyEdit, "LOCAL.FDB"},
+        {&TDB_Wizard::LocationPage, &TDB_Wizard::LocationEdit, "Database"},
+    };
+    std::size_t expected = 0;
+    for (const auto& row : table) {
+        const auto wizard = Make();
+        wizard->CurrentPage = wizard.get()->*row.page;
+        QLineEdit* box = wizard.get()->*row.box;
+        box->setText(row.typed);
+        wizard->GetDialog()->setFocus();
+        EXPECT_FALSE(wizard->ValidatePage()) << row.typed;
+        ASSERT_EQ(boxes.Count(), ++expected) << row.typed;
+        EXPECT_EQ(boxes.Boxes().back().text,
+                  "Type the full path of the file or folder, beginning with \"/\", or choose it with Browse.");
+        EXPECT_EQ(Focused(*wizard), box) << row.typed;
+        EXPECT_EQ(Str(box->text()), row.typed);
+    }
 }
 
 TEST_F(DatabaseWizardTest, ConstructorFillsTheFields) {

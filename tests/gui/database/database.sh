@@ -4,11 +4,12 @@
 # Patient ID is refused with "Duplicate Patient ID"; the form comes back open
 # with everything typed, the ID is changed there and OK saves the patient,
 # who reads back as typed. Then Ctrl+W opens Setup > Database Wizard; it
-# creates a second database, refuses a backup path with
-# letters the program's text cannot hold (a box says so, the path stays
-# typed on its page), backs the current one up into the backup
+# creates a second database, backs the current one up into the backup
 # folder (a box says where), restores it from that backup (chosen in the
-# list, then typed; a box says so each time), fails to restore a damaged
+# list, then typed; a box says so each time), backs it up and restores it
+# through paths typed into a folder "Café" (the box, the finish page and the
+# status bar show the path as typed, and the restored database holds the
+# patients), fails to restore a damaged
 # copy of it (a box says so, and the status bar no longer says that the
 # database was restored), and deletes the second database
 # (opened from the Setup menu); SIGTERM ends the program with exit code 0.
@@ -219,32 +220,6 @@ done_box() {
   gui_wait_gone "^$1\$"
 }
 
-# A backup path with letters outside the program's text (it would name the
-# file with question marks): Next on the backup page says so and keeps the
-# page with the path typed; Cancel leaves the wizard and no file is made.
-step_backup_path_refused() {
-  open_wizard || return 1
-  choose_maintenance 0 refused-path || return 1
-  enter_path $PATH_EDIT_X $PATH_EDIT_Y "$BACKUPS/Ωμ 日本.FBK" || return 1
-  click_wizard $NEXT_X $BUTTONS_Y || return 1
-  local box
-  box=$(gui_wait_window '^Text Cannot Be Stored$') || { gui_fail "Next took the path without a word"; return 1; }
-  gui_shot refused-path >/dev/null
-  gui_activate "$box" && gui_key Return
-  gui_wait_gone '^Text Cannot Be Stored$' || return 1
-  gui_find_window '^Database Wizard$' >/dev/null || { gui_fail "the wizard closed"; return 1; }
-  gui_wait_still 10 || true
-  gui_shot refused-path-kept >/dev/null
-  # Cancel, at the left under the pages.
-  click_wizard 60 $BUTTONS_Y || return 1
-  gui_wait_gone '^Database Wizard$' || { gui_fail "Cancel did not close the wizard"; return 1; }
-  if ls "$BACKUPS" 2>/dev/null | grep -q '?'; then
-    gui_fail "a backup named with question marks: $(ls "$BACKUPS")"
-    return 1
-  fi
-  no_error_box
-}
-
 step_backup() {
   open_wizard || return 1
   choose_maintenance 0 backup || return 1
@@ -256,20 +231,26 @@ step_backup() {
   gui_wait_still 20 || true
 }
 
+# Finishes the restore page (pictures named NAME) and waits until the
+# database file was restored and the box DONE says so.
+finish_restore() {
+  local before
+  before=$(stat -c %Y "$DATABASE")
+  finish "$1" || return 1
+  gui_until 60 eval '[ "$(stat -c %Y "$DATABASE")" != '"$before"' ]' ||
+    { gui_fail "the database file was not restored ($1)"; return 1; }
+  no_error_box || return 1
+  done_box 'Database Restore' "$2" || return 1
+  gui_wait_still 20 || true
+}
+
 # The restore page with its box left empty: Next takes the backup selected
 # in the list (the one just made) instead of doing nothing.
 step_restore_selected() {
   open_wizard || return 1
   choose_maintenance 1 restore-selected || return 1
   gui_shot restore-selected-page >/dev/null
-  local before
-  before=$(stat -c %Y "$DATABASE")
-  finish restore-selected || return 1
-  gui_until 60 eval '[ "$(stat -c %Y "$DATABASE")" != '"$before"' ]' ||
-    { gui_fail "the database file was not restored"; return 1; }
-  no_error_box || return 1
-  done_box 'Database Restore' restored-selected || return 1
-  gui_wait_still 20 || true
+  finish_restore restore-selected restored-selected
 }
 
 step_restore() {
@@ -279,14 +260,62 @@ step_restore() {
   choose_maintenance 1 restore || return 1
   enter_path $PATH_EDIT_X $RESTORE_EDIT_Y "$backup" || return 1
   gui_shot restore-page >/dev/null
-  local before
-  before=$(stat -c %Y "$DATABASE")
-  finish restore || return 1
-  gui_until 60 eval '[ "$(stat -c %Y "$DATABASE")" != '"$before"' ]' ||
-    { gui_fail "the database file was not restored"; return 1; }
+  finish_restore restore restored
+}
+
+# The text of the focused box must be TEXT (WHAT names the box).
+box_holds() {
+  local text
+  text=$(gui_focused_text)
+  [ "$text" = "$2" ] || { gui_fail "the $1 box holds '$text' instead of '$2'"; return 1; }
+  gui_log "the $1 box holds '$text'"
+}
+
+# A backup and a restore through paths typed with an accented letter, in
+# a folder of that name: each box keeps the path as typed, the finish pages
+# and the status bar show it (their pictures), the backup is made under
+# that very name, and the database restored from it holds the patients.
+step_accented_path() {
+  local folder="$BACKUPS/Café" typed list form text
+  typed="$folder/typed.FBK"
+  mkdir -p "$folder" || return 1
+  open_wizard || return 1
+  choose_maintenance 0 accented-backup || return 1
+  enter_path $PATH_EDIT_X $PATH_EDIT_Y "$typed" || return 1
+  box_holds backup "$typed" || return 1
+  gui_shot accented-backup-page >/dev/null
+  finish accented-backup || return 1
+  gui_until 60 test -s "$typed" || { gui_fail "no backup at $typed: $(ls -R "$BACKUPS")"; return 1; }
   no_error_box || return 1
-  done_box 'Database Restore' restored || return 1
+  done_box 'Database Backup' accented-backed-up || return 1
   gui_wait_still 20 || true
+  gui_shot accented-backup-status >/dev/null
+
+  open_wizard || return 1
+  choose_maintenance 1 accented-restore || return 1
+  enter_path $PATH_EDIT_X $RESTORE_EDIT_Y "$typed" || return 1
+  box_holds restore "$typed" || return 1
+  gui_shot accented-restore-page >/dev/null
+  finish_restore accented-restore accented-restored || return 1
+  gui_shot accented-restore-status >/dev/null
+
+  # The restored database holds the patients: the list opens on one of them.
+  gui_menu "$FRAME" f p || return 1
+  list=$(gui_wait_window '^Patients$') || return 1
+  gui_activate "$list" && gui_key alt+e
+  form=$(gui_wait_window '^Edit Patient$') ||
+    { gui_fail "the restored database shows no patient to edit"; return 1; }
+  gui_wait_still 10 || true
+  gui_shot accented-restored-patient >/dev/null
+  text=$(box_text "$form" $LNAME_AT) || return 1
+  case "$text" in
+    LEE | ADAMS) gui_log "the restored database holds the patient $text" ;;
+    *) gui_fail "the restored database shows the patient '$text'"; return 1 ;;
+  esac
+  gui_key Escape
+  gui_wait_gone '^Edit Patient$' || return 1
+  gui_click "$list" 886 484 || return 1
+  gui_wait_gone '^Patients$' || { gui_fail "Cancel did not close the patient list"; return 1; }
 }
 
 # The status bar's message field (the left half of the frame's bottom
@@ -346,10 +375,10 @@ step_stop() {
 gui_step first_start step_first_start
 gui_step duplicate_patient_id step_duplicate_patient_id
 gui_step create step_create
-gui_step backup_path_refused step_backup_path_refused
 gui_step backup step_backup
 gui_step restore_selected step_restore_selected
 gui_step restore step_restore
+gui_step accented_path step_accented_path
 gui_step failed_restore step_failed_restore
 gui_step delete step_delete
 gui_step stop step_stop
