@@ -247,6 +247,9 @@ void CALYRAApp::OfferKeptChanges() {
         return;
     }
     for (const std::string& path : calyra::KeptChangeFiles()) {
+        if (calyra::IsEndingSession()) {
+            return; // the rest is offered at the next start
+        }
         OfferKeptChange(path);
     }
 }
@@ -281,6 +284,9 @@ void CALYRAApp::OfferKeptChange(const std::string& path) {
                              "\n\nSave these changes to the stored recording?";
     MessageBeep(MB_ICONQUESTION);
     const int answer = MessageBox(owner, text.c_str(), kKeptChangeCaption, MB_ICONQUESTION | MB_YESNO);
+    if (calyra::IsEndingSession()) {
+        return; // closed unanswered by the end of the session: asked again next time
+    }
     if (answer == IDYES && !ApplyKeptChange(change)) {
         std::fprintf(stderr, "Calyra: the changes in %s could not be saved; they are offered again.\n",
                      path.c_str());

@@ -695,7 +695,7 @@ public:
     // recording whether to save it; Yes writes the changed fields into the
     // stored recording, leaving everything else of it as it is. The change
     // goes after Yes or No; it stays for the next start when the database
-    // could not store it.
+    // could not store it or the session ended while the question was open.
     void OfferKeptChanges();
 
 private:

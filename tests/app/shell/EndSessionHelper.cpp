@@ -14,16 +14,18 @@
 // CALYRA_STORED_COMMENT as well, the open recording then gets that comment
 // as Options > Comments... gives it, and the helper writes "commented".
 //
-// With CALYRA_KEPT_ANSWER ("yes" or "no"), the program starts as a user
-// starts it; every message box is written on standard output ("box:
-// <caption>: <text>") and the question about kept changes answered as
-// told, any other box with its default button. Once the database is
-// connected and the start's questions are over, the helper writes
+// With CALYRA_KEPT_ANSWER ("yes", "no" or "signal"), the program starts
+// as a user starts it; every message box is written on standard output
+// ("box: <caption>: <text>") and the question about kept changes answered
+// as told ("signal": SIGTERM while it is open; the helper writes "ended
+// while asked"), any other box with its default button. Once the database
+// is connected and the start's questions are over, the helper writes
 // "stored comment: <comment>" of the stored recording 24051401 of Ann Berg
 // and, with CALYRA_STORED_COPY naming a file, writes that stored recording
 // there.
 
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/EndSession.h"
 #include "app/shell/ProgramMain.h"
 #include "app/shell/RecordingLoader.h"
 #include "database/FirebirdDatabase.h"
@@ -33,15 +35,20 @@
 #include "platform/owl/DocView.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/UnansweredMessageBox.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -146,11 +153,24 @@ void SayStoredRecordingOnceAsked(CALYRAApp& app) {
     QTimer::singleShot(1000, frame->GetWidget(), [&app] { SayStoredRecording(app); });
 }
 
-// Writes every box and answers the kept changes' question with `answer`.
+// Writes every box and answers the kept changes' question with `answer`;
+// 0: the question stays open until SIGTERM, sent then, ends the session
+// (the box is then answered as one closed without a button).
 void AnswerKeptChanges(CALYRAApp& app, int answer) {
     win::SetMessageBoxHandler([answer](HWND, const std::string& text, const std::string& caption, UINT type) {
         Say(("box: " + caption + ": " + text).c_str());
-        return caption == "Unsaved Changes" ? answer : win::DefaultMessageBoxAnswer(type);
+        if (caption != "Unsaved Changes") {
+            return win::DefaultMessageBoxAnswer(type);
+        }
+        if (answer != 0) {
+            return answer;
+        }
+        kill(getpid(), SIGTERM);
+        while (!calyra::IsEndingSession()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        Say("ended while asked");
+        return win::UnansweredMessageBoxAnswer(type);
     });
     SayStoredRecordingOnceAsked(app);
 }
@@ -164,7 +184,7 @@ int main(int argc, char** argv) {
     const std::string keptAnswer = kept ? kept : "";
     return calyra::ProgramMain(argc, argv, [storedPath, keptAnswer](CALYRAApp& app) {
         if (!keptAnswer.empty()) {
-            AnswerKeptChanges(app, keptAnswer == "yes" ? IDYES : IDNO);
+            AnswerKeptChanges(app, keptAnswer == "yes" ? IDYES : keptAnswer == "no" ? IDNO : 0);
         } else if (storedPath.empty()) {
             ChangeCommandLineRecording(app);
         } else {

@@ -386,8 +386,9 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 // when SIGTERM ended the session, as at a logout: the change is kept, the
 // next start asks about it once, and Yes writes the comment into the
 // stored recording without changing anything else of it; No leaves the
-// stored recording as it was. Neither the recording nor the change is
-// offered again.
+// stored recording as it was. A SIGTERM while the question is open keeps
+// the change for the next start. Neither the recording nor the change is
+// offered again once answered.
 TEST(ProgramStopTest, AChangedCommentOfAStoredRecordingIsOfferedOnceAtTheNextStart) {
     struct Case {
         const char* answer;
@@ -418,6 +419,16 @@ TEST(ProgramStopTest, AChangedCommentOfAStoredRecordingIsOfferedOnceAtTheNextSta
                 << run.ErrorOutput();
         }
         const fs::path copy = scratch.Path() / "stored copy.TRC";
+        {
+            // SIGTERM while the question is open: the change stays for the
+            // next start.
+            ProgramRun run(home, {State::KeptChangeAnswered, SIGTERM}, {}, {}, {{"CALYRA_KEPT_ANSWER", "signal"}});
+            const int status = run.WaitForExit(90s);
+            ASSERT_NE(status, -1) << run.ErrorOutput() << run.Output();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.ErrorOutput();
+            EXPECT_NE(run.Output().find("ended while asked"), std::string::npos) << run.Output();
+            EXPECT_FALSE(fs::is_empty(recovered)) << "the change went with the unanswered question";
+        }
         {
             ProgramRun run(home, {State::KeptChangeAnswered, SIGTERM}, {}, {},
                            {{"CALYRA_KEPT_ANSWER", c.answer}, {"CALYRA_STORED_COPY", copy.string()}});
