@@ -306,4 +306,15 @@ void TDataDocument::MarkEGNPosition(MarkedPositionType type, int vertical, int a
 void TDataDocument::SetDatabaseTrace(FirebirdDatabase* database, unsigned int traceNumber) {
     Database = database;
     TraceNumber = traceNumber;
+    StoredAnnotations.reset();
+    if (traceNumber != 0 && Data) {
+        StoredAnnotations = TTraceAnnotations::Of(*Data);
+    }
+}
+
+TTraceEdits TDataDocument::UnstoredEdits() {
+    if (!StoredAnnotations || !Data) {
+        return {};
+    }
+    return TTraceEdits::Between(*StoredAnnotations, TTraceAnnotations::Of(*Data));
 }

@@ -6,8 +6,11 @@
 // the document's file on first use; every caller must accept null.
 
 #include "data/RawDataFile.h"
+#include "data/TraceAnnotations.h"
 #include "platform/owl/DocView.h"
 #include "shared/Export.h"
+
+#include <optional>
 
 class FirebirdDatabase;
 
@@ -81,8 +84,13 @@ public:
     void MarkEGNPosition(MarkedPositionType type, int vertical, int ap, int lateral);
 
     // The database the recording is stored in and its trace number (0: not
-    // stored). Only the main program sets them.
+    // stored). Only the main program sets them, when the recording has come
+    // from the database or gone into it: its comment, EMG type and jaw marks
+    // are then what the database holds.
     void SetDatabaseTrace(FirebirdDatabase* database, unsigned int traceNumber);
+    // The comment, EMG type and jaw marks changed since the recording came
+    // from the database or went into it; none for a recording not stored.
+    TTraceEdits UnstoredEdits();
     FirebirdDatabase* GetDatabase() const { return Database; }
     unsigned int GetTraceNumber() const { return TraceNumber; }
 
@@ -105,4 +113,6 @@ private:
     double Scales[16];
     FirebirdDatabase* Database = nullptr;
     unsigned int TraceNumber = 0;
+    // What the database holds of a stored recording's annotations.
+    std::optional<TTraceAnnotations> StoredAnnotations;
 };

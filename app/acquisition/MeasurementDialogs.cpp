@@ -199,7 +199,9 @@ void SetCheckedIndex(QButtonGroup* buttons, int index) {
 
 } // namespace
 
-TQuickScanForm::TQuickScanForm(HWND owner) : TShellForm(owner, 322, 408, "Quick Scan Measurements", true) {
+// The red message line holds two lines of text, so that the longest
+// message is read whole; the buttons sit below it.
+TQuickScanForm::TQuickScanForm(HWND owner) : TShellForm(owner, 322, 424, "Quick Scan Measurements", true) {
     QDialog* dialog = GetDialog();
     auto label = [this](int x, int y, int w, const char* text) {
         QLabel* l = AddLabel(x, y, w, 18, false);
@@ -222,11 +224,11 @@ TQuickScanForm::TQuickScanForm(HWND owner) : TShellForm(owner, 322, 408, "Quick 
     ProtrusionGroup =
         AddGroup(dialog, "Protrusion Direction", {"Right", "Straight", "Left"}, 16, 254, 160, ProtrusionButtons);
     label(16, 340, 290, "*Required when requesting a report");
-    Error = AddLabel(16, 356, 290, 18, false);
+    Error = AddLabel(16, 356, 290, 32, true);
     Error->setStyleSheet(QStringLiteral("color: red"));
     Error->clear();
-    OKButton = AddButton("OK", 72, 378, 80, 25, mrNone, true, [this] { OKButtonClick(); });
-    CancelButton = AddButton("Cancel", 170, 378, 80, 25, mrCancel, false);
+    OKButton = AddButton("OK", 72, 392, 80, 25, mrNone, true, [this] { OKButtonClick(); });
+    CancelButton = AddButton("Cancel", 170, 392, 80, 25, mrCancel, false);
     QObject::connect(DeflectionEdit, &QLineEdit::textChanged, [this] { DeflectionEditChange(); });
     QObject::connect(ProtrusionEdit, &QLineEdit::textChanged, [this] { ProtrusionEditChange(); });
     dialog->installEventFilter(new ShowWatcher(dialog, [this] { FormShow(); }));

@@ -22,6 +22,7 @@
 
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/EndSession.h"
+#include "app/shell/KeptChanges.h"
 #include "app/shell/ModeResources.h"
 #include "app/shell/ProgramResources.h"
 #include "app/shell/ProgramStrings.h"
@@ -47,8 +48,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
+#include <string>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -153,8 +158,11 @@ void CALYRAApp::KeepUnsavedDocuments() {
         // Only a recording the database does not hold is kept. A stored
         // one counts as changed through its analyses too (the automatic
         // zoom's empty EMG summary among them); it is in the database
-        // already.
+        // already, and only what the user changed of it is kept.
         auto* trace = dynamic_cast<TDataDocument*>(doc);
+        if (trace && trace->GetTraceNumber() != 0 && !trace->GetParentDoc()) {
+            KeepStoredRecordingChange(*trace);
+        }
         RawDataFile* recording = trace && trace->GetTraceNumber() == 0 ? trace->GetData() : nullptr;
         if (recording) {
             const std::string path = calyra::KeepRecording(*recording);
@@ -166,7 +174,26 @@ void CALYRAApp::KeepUnsavedDocuments() {
     }
 }
 
+void CALYRAApp::KeepStoredRecordingChange(TDataDocument& trace) {
+    calyra::TKeptChange change;
+    change.TraceNumber = trace.GetTraceNumber();
+    change.TraceName = trace.GetDocPath() ? trace.GetDocPath() : "";
+    change.Edits = trace.UnstoredEdits();
+    if (change.Edits.Empty()) {
+        return;
+    }
+    const std::string path = calyra::KeepChange(change);
+    std::fprintf(stderr, path.empty() ? "Calyra: the unsaved changes of a stored recording could not be kept.\n"
+                                      : "Calyra: unsaved changes of a stored recording kept as %s\n",
+                 path.c_str());
+}
+
 void CALYRAApp::ReportRecoveredFiles() {
+    ReportRecoveredRecordings();
+    OfferKeptChanges();
+}
+
+void CALYRAApp::ReportRecoveredRecordings() {
     const std::vector<std::string> files = calyra::TakeUnreportedRecoveries();
     if (files.empty()) {
         return;
@@ -181,4 +208,102 @@ void CALYRAApp::ReportRecoveredFiles() {
     MessageBeep(MB_ICONASTERISK);
     MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, text.c_str(), "Recovered Recordings",
                MB_ICONASTERISK | MB_OK);
+}
+
+namespace {
+
+const char* EMGTypeName(EMGFunctionType type) {
+    switch (type) {
+    case 1: return "Clench";
+    case 2: return "Swallow";
+    case 3: return "Other";
+    default: return "not set";
+    }
+}
+
+// What a kept change holds, one line a field.
+std::string ChangeLines(const TTraceEdits& edits) {
+    std::string lines;
+    if (edits.Comment) {
+        lines += "\nthe comment: \"" + *edits.Comment + "\"";
+    }
+    if (edits.EMGType) {
+        lines += std::string("\nthe functional EMG type: ") + EMGTypeName(*edits.EMGType);
+    }
+    if (edits.JawMarks) {
+        lines += "\nthe marked jaw positions";
+    }
+    return lines;
+}
+
+constexpr const char* kKeptChangeCaption = "Unsaved Changes";
+
+} // namespace
+
+void CALYRAApp::OfferKeptChanges() {
+    // The changes go into the database: without it they wait for a start
+    // that has one.
+    if (!Database) {
+        return;
+    }
+    for (const std::string& path : calyra::KeptChangeFiles()) {
+        if (calyra::IsEndingSession()) {
+            return; // the rest is offered at the next start
+        }
+        OfferKeptChange(path);
+    }
+}
+
+void CALYRAApp::OfferKeptChange(const std::string& path) {
+    calyra::TKeptChange change;
+    if (!calyra::ReadKeptChange(path, change)) {
+        std::fprintf(stderr, "Calyra: %s holds no change of a stored recording; it was removed.\n", path.c_str());
+        unlink(path.c_str());
+        return;
+    }
+    HWND owner = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
+    const int patient = Database->GetPatnumFromTrace(static_cast<int>(change.TraceNumber));
+    if (patient < 0) {
+        return; // the database did not answer: asked again at the next start
+    }
+    if (patient == 0) {
+        const std::string text = "When Calyra last ended, changes to the stored recording " + change.TraceName +
+                                 " were not saved, and that recording is no longer in the database:" +
+                                 ChangeLines(change.Edits) + "\n\nThe changes were dropped.";
+        MessageBox(owner, text.c_str(), kKeptChangeCaption, MB_ICONEXCLAMATION | MB_OK);
+        unlink(path.c_str());
+        return;
+    }
+    std::string whose;
+    if (const std::unique_ptr<PatientRecord> record(Database->FindPatientByNumber(std::to_string(patient).c_str()));
+        record) {
+        whose = " of " + record->FirstName + " " + record->LastName;
+    }
+    const std::string text = "When Calyra last ended, changes to the stored recording " + change.TraceName + whose +
+                             " were not saved:" + ChangeLines(change.Edits) +
+                             "\n\nSave these changes to the stored recording?";
+    MessageBeep(MB_ICONQUESTION);
+    const int answer = MessageBox(owner, text.c_str(), kKeptChangeCaption, MB_ICONQUESTION | MB_YESNO);
+    if (calyra::IsEndingSession()) {
+        return; // closed unanswered by the end of the session: asked again next time
+    }
+    if (answer == IDYES && !ApplyKeptChange(change)) {
+        std::fprintf(stderr, "Calyra: the changes in %s could not be saved; they are offered again.\n",
+                     path.c_str());
+        return;
+    }
+    unlink(path.c_str());
+}
+
+bool CALYRAApp::ApplyKeptChange(const calyra::TKeptChange& change) {
+    const int number = static_cast<int>(change.TraceNumber);
+    const int patient = Database->GetPatnumFromTrace(number);
+    const std::unique_ptr<RawDataFile> recording(
+        patient > 0 ? Database->OpenTrace(std::to_string(number).c_str()) : nullptr);
+    if (!recording) {
+        return false;
+    }
+    change.Edits.ApplyTo(*recording);
+    // The row of this trace number is replaced; its trace id stays.
+    return Database->StoreTrace(recording.get(), patient, "", true, number) == number;
 }

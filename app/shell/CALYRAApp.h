@@ -69,6 +69,7 @@ class TDB_Wizard;
 class TQueryService;
 }
 namespace calyra {
+struct TKeptChange;
 class TComparableViewsLoader;
 class TFirewallCheck;
 }
@@ -681,15 +682,33 @@ public:
     // recording the database does not hold (trace number 0: recorded,
     // opened from a file, or whose store failed) is kept as a file
     // (RecoveredFiles.h) instead of being asked about. A stored recording
-    // is not kept, whatever of it or its analyses changed: the next start
-    // would offer it as not stored, and storing it would add it twice.
+    // is not kept whole (storing it again would add it twice): what the
+    // user changed of it that the database does not hold, its comment, EMG
+    // type or jaw marks, is kept as a change of its own (KeptChanges.h).
     // None is left changed.
     void KeepUnsavedDocuments();
     // First start: tells in one box where the recordings kept when the
-    // last session ended are.
+    // last session ended are, then offers each kept change of a stored
+    // recording (OfferKeptChanges).
     void ReportRecoveredFiles();
+    // With the database connected: asks for each kept change of a stored
+    // recording whether to save it; Yes writes the changed fields into the
+    // stored recording, leaving everything else of it as it is. The change
+    // goes after Yes or No; it stays for the next start when the database
+    // could not store it or the session ended while the question was open.
+    void OfferKeptChanges();
 
 private:
+    // Keeps what the user changed of a stored recording (KeepUnsavedDocuments).
+    void KeepStoredRecordingChange(TDataDocument& trace);
+    // The box about the recordings kept whole.
+    void ReportRecoveredRecordings();
+    // Asks about one kept change and saves or drops it (OfferKeptChanges).
+    void OfferKeptChange(const std::string& path);
+    // Writes the change into its stored recording; false when the database
+    // could not (the change is then kept for the next start).
+    bool ApplyKeptChange(const calyra::TKeptChange& change);
+
     bool SessionEnded = false;
 
 public:

@@ -157,8 +157,14 @@ public:
 
     // Asked before a document closes: a changed document of the current
     // patient is saved to the database, reverted or kept open (false).
+    // Without a patient only a changed recording the database does not
+    // hold is asked about (FlushWithoutPatient); anything else closes.
     bool FlushDoc(OWL::TDocument& doc) override { return FlushDocument(doc); }
     bool FlushDocument(OWL::TDocument& doc);
+    // The same question for a recording while no patient is selected: No
+    // drops it, Cancel keeps it open, and Yes keeps it open too, saying
+    // that its patient must be selected first.
+    bool FlushWithoutPatient(TDataDocument& data);
     // Stores the recording a summary belongs to when it is changed.
     void SaveDataDocument(OWL::TDocument& summary);
     // Template and path of an export; null when none was chosen.

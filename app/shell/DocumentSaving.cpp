@@ -64,10 +64,17 @@ void TClyDocManager::MinimizeWindowCallback(OWL::TWindow* window) {
 
 bool TClyDocManager::FlushDocument(OWL::TDocument& doc) {
     TDocManagerHost* app = GetHost();
-    if (!app || !app->IsPatientSelected()) {
+    if (!app) {
         return true;
     }
     auto* data = dynamic_cast<TDataDocument*>(&doc);
+    if (!app->IsPatientSelected()) {
+        // Nothing is stored without a patient; but a recording the
+        // database does not hold (one opened from the command line) would
+        // be gone without a word, so it is asked about all the same.
+        const bool unstored = data && data->GetTraceNumber() == 0 && !app->IsLiveDocument(doc);
+        return !unstored || FlushWithoutPatient(*data);
+    }
     while (doc.IsDirty()) {
         if (doc.GetViewList()) {
             ShowFirstView(doc);
@@ -297,6 +304,33 @@ void TClyDocManager::CmCloseDocument() {
     delete root;
 }
 
+
+bool TClyDocManager::FlushWithoutPatient(TDataDocument& data) {
+    while (data.IsDirty()) {
+        if (data.GetViewList()) {
+            ShowFirstView(data);
+        }
+        const UINT answer = PostDocError(data, calyra::IDS_FILE_NOT_SAVED, MB_YESNOCANCEL);
+        if (answer == IDNO) {
+            if (!data.Revert(true)) {
+                return false;
+            }
+            NotifyLink(kMsgRecordingSaved, 0, data);
+            return true;
+        }
+        if (answer != IDYES) {
+            return false;
+        }
+        // A recording is stored for its patient: it stays open until one
+        // is selected.
+        MessageBox(MainWindowHandle(),
+                   "No patient is selected, and a recording is stored for its patient.\n\n"
+                   "Select the patient of this recording, then close the recording again to store it.",
+                   "Save Recording", MB_ICONINFORMATION | MB_OK);
+        return false;
+    }
+    return true;
+}
 bool TClyDocManager::CloseDocument(OWL::TDocument* doc) {
     TDocManagerHost* app = GetHost();
     if (!doc || (app && app->IsPrinting()) || !doc->CanClose()) {

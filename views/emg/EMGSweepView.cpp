@@ -6,8 +6,10 @@
 #include "views/emg/EMGSummaryView.h"
 #include "views/emg/EMGViewModule.h"
 #include "views/emg/EMGZoomView.h"
+#include "views/emg/TScanSync.h"
 #include "views/emg/TScanView.h"
 
+#include "data/RawDataFile.h"
 #include "docview/DataChannel.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
@@ -537,12 +539,16 @@ void TEMGSweepView::MoveCursor(unsigned x) {
     if (auto* levels = ViewAlive(LevelView) ? dynamic_cast<TEMGLevelView*>(LevelView) : nullptr) {
         levels->UpdateDisplay(CursorCentreSample(), nullptr);
     }
-    if (TScanViewAlive()) {
-        TScanView->UpdateDisplay(CursorCentreSample(), nullptr);
-    }
-    // The scanner program follows the sample under the zoom window.
+    // With a start time the scanner program follows the sample under the
+    // zoom window, and the T-Scan level view the sample the scanner's
+    // offset away from it.
     if (StartTime > 0) {
-        SendTScanSyncMessage(CursorCentreSample());
+        const unsigned centre = CursorCentreSample();
+        SendTScanSyncMessage(centre);
+        RawDataFile* recording = Document->GetData();
+        if (TScanViewAlive() && recording) {
+            TScanView->UpdateDisplay(ShiftedFrame(centre, TScanOffset, recording->SampleCount()), nullptr);
+        }
     }
 }
 

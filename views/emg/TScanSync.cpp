@@ -33,14 +33,18 @@ unsigned FrameOfTime(std::uint64_t time, std::uint64_t start, unsigned rate,
     const std::uint64_t offset = time > start ? time - start : 0;
     // Whole seconds and the rest apart: the product stays far inside 64 bits.
     const std::uint64_t frames = offset / kTicksPerSecond * rate + offset % kTicksPerSecond * rate / kTicksPerSecond;
-    const std::int64_t frame = static_cast<std::int64_t>(frames) - offsetFrames;
-    if (frame < 0) {
+    return ShiftedFrame(static_cast<std::int64_t>(frames), offsetFrames, count);
+}
+
+unsigned ShiftedFrame(std::int64_t frame, std::int64_t offsetFrames, unsigned count) {
+    const std::int64_t shifted = frame - offsetFrames;
+    if (count == 0 || shifted < 0) {
         return 0;
     }
-    if (static_cast<std::uint64_t>(frame) >= count) {
+    if (static_cast<std::uint64_t>(shifted) >= count) {
         return count - 1;
     }
-    return static_cast<unsigned>(frame);
+    return static_cast<unsigned>(shifted);
 }
 
 namespace {

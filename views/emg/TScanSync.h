@@ -53,6 +53,10 @@ CLY_EXPORT std::uint64_t TimeOfFrame(std::uint64_t start, std::int64_t frame,
 // (count - 1). A recording without frames or rate gives 0.
 CLY_EXPORT unsigned FrameOfTime(std::uint64_t time, std::uint64_t start, unsigned rate,
                                 std::int64_t offsetFrames, unsigned count);
+// `frame` - `offsetFrames` within a recording of `count` frames: a frame
+// before the first one is the first one (0), a frame past the last one is
+// the last one (count - 1); 0 without frames.
+CLY_EXPORT unsigned ShiftedFrame(std::int64_t frame, std::int64_t offsetFrames, unsigned count);
 
 // The scanner's registered messages that reach the sweep view through its
 // MDI child: index 0 "Tscan_Calyra-SynchRecording", then the A to D lines

@@ -13,13 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -214,6 +220,85 @@ TEST(QuickScanFormTest, AnEmptyFormShowsNoNumbersAndHidesTheGroups) {
         scan.OKButton->click();
         acqtest::SaveWidgetPng(*scan.GetDialog(), "quick_scan_form_error.png");
     });
+}
+
+namespace {
+
+bool IsRed(QRgb pixel) { return qRed(pixel) > 150 && qGreen(pixel) < 110 && qBlue(pixel) < 110; }
+
+// Red pixels of an image within `area`, and the rectangle they fill.
+int RedPixels(const QImage& image, const QRect& area, QRect& bounds) {
+    int count = 0;
+    bounds = QRect();
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y) {
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            if (IsRed(image.pixel(x, y))) {
+                ++count;
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return count;
+}
+
+// The red pixels of `text` drawn alone, on one line, in the label's font
+// and colour over the dialog's background.
+int RedPixelsOfText(const QLabel& label, const QString& text, const QColor& background) {
+    const QFontMetrics metrics(label.font());
+    QImage image(metrics.horizontalAdvance(text) + 20, metrics.height() + 10, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setFont(label.font());
+    painter.setPen(Qt::red);
+    painter.drawText(QPoint(10, 5 + metrics.ascent()), text);
+    painter.end();
+    QRect bounds;
+    return RedPixels(image, image.rect(), bounds);
+}
+
+} // namespace
+
+// Each red message of the form is read whole: its text inside the dialog,
+// above the buttons, and not cut (as many red pixels show as the message
+// has when drawn alone). The key message once ran past the dialog's edge.
+TEST(QuickScanFormTest, EveryMessageShowsWholeInsideTheDialog) {
+    struct Case {
+        Entries In; // null MaxOpen: a refused key typed instead
+        const char* Error;
+    };
+    const Case cases[] = {
+        {{nullptr, "", -1, "", "", "", -1}, "Only the digits 0 to 9 and '.' can be typed in a measurement"},
+        {{"", "0", -1, "", "", "", -1}, "Check maximum opening distance measurement"},
+        {{"45", "", -1, "", "", "", -1}, "Check lateral deflection measurement"},
+        {{"45", "4", -1, "", "", "", -1}, "Select deflection side"},
+        {{"45", "0", -1, "8", "9", "3", -1}, "Select protrusion direction"},
+    };
+    for (const Case& c : cases) {
+        TQuickScanForm form(nullptr);
+        RunForm(form, [&](TShellForm& f) {
+            auto& scan = static_cast<TQuickScanForm&>(f);
+            if (c.In.MaxOpen) {
+                Fill(scan, c.In);
+                scan.OKButton->click();
+            } else {
+                scan.MaxOpenEdit->insert(QStringLiteral("e"));
+            }
+            ASSERT_EQ(scan.ErrorText(), c.Error);
+            QDialog* dialog = scan.GetDialog();
+            const QImage picture = dialog->grab().toImage();
+            acqtest::SavePng(picture, std::string("quick_scan_message_") + std::to_string(&c - cases) + ".png");
+            QRect bounds;
+            const int shown = RedPixels(picture, picture.rect(), bounds);
+            const int whole = RedPixelsOfText(*scan.Error, QString::fromLatin1(c.Error),
+                                              dialog->palette().color(QPalette::Window));
+            ASSERT_GT(whole, 50) << c.Error;
+            EXPECT_GE(shown, whole * 95 / 100) << c.Error << ": the message is cut";
+            EXPECT_LE(bounds.right(), picture.width() - 8) << c.Error;
+            EXPECT_LT(bounds.bottom(), scan.OKButton->geometry().top()) << c.Error;
+            EXPECT_GE(bounds.top(), scan.Error->geometry().top()) << c.Error;
+            f.GetDialog()->hide();
+        });
+    }
 }
 
 // A measurement is taken as the user sees it: a key the edits do not take

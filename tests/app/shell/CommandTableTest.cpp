@@ -222,7 +222,9 @@ TEST_F(CommandTableTest, RestoreTraceBringsTheMinimizedRecordingBack) {
     EXPECT_TRUE(app_->RouteCommand(236));
     EXPECT_FALSE(child->IsIconic());
 
-    // With no view open the command is greyed.
+    // With no view open the command is greyed. (The recording is in no
+    // database; dropping it is not what this test asks about.)
+    view->GetDocument().SetDirty(false);
     app_->GetDocManager()->CloseDoc(view->GetDocument());
     QCoreApplication::processEvents();
     EXPECT_EQ(app_->GetCurrentView(), nullptr);

@@ -62,6 +62,18 @@ struct StartedProgram : shelltest::StartedProgramWithPatient {
     void Drop(const std::vector<std::string>& files) { DropFiles(files); }
 
     TClyDocManager& Manager() { return *App.GetClyDocManager(); }
+
+    // Opens a recording file as the command line opens it, as the only
+    // open document; null when that did not happen.
+    TDataDocument* OpenFromCommandLine(const std::string& file) {
+        App.TraceToOpen = file;
+        const bool opened = App.OpenCommandLineTrace();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Manager().GetDocList().size(), 1u);
+        return opened && Manager().GetDocList().size() == 1
+                   ? dynamic_cast<TDataDocument*>(Manager().GetDocList().front())
+                   : nullptr;
+    }
 };
 
 // The file of a recording written for a test.
@@ -225,10 +237,7 @@ TEST(DocumentCommandsTest, ARecordingOpenedFromTheCommandLineIsOfferedForStoring
     boxes.Clear(); // what the start-up showed
     docviewtest::RecordingOptions options;
     options.description = "From the file manager";
-    program.App.TraceToOpen = Trace("cmdline", options);
-    ASSERT_TRUE(program.App.OpenCommandLineTrace());
-    ASSERT_EQ(program.Manager().GetDocList().size(), 1u);
-    auto* data = dynamic_cast<TDataDocument*>(program.Manager().GetDocList().front());
+    TDataDocument* data = program.OpenFromCommandLine(Trace("cmdline", options));
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->IsDirty());
 
@@ -254,13 +263,70 @@ TEST(DocumentCommandsTest, NoToTheSaveQuestionRevertsAndCloses) {
     program.App.RouteCommand(24339);
     EXPECT_TRUE(program.Manager().GetDocList().empty());
 
-    // Without a patient nothing is asked.
+    // Without a patient a stored recording closes without a question.
     boxes.Clear();
     program.Drop({Trace("close-no-patient")});
+    ASSERT_EQ(program.Manager().GetDocList().size(), 1u);
+    auto* dropped = dynamic_cast<TDataDocument*>(program.Manager().GetDocList().front());
+    ASSERT_NE(dropped, nullptr);
+    dropped->SetDatabaseTrace(program.App.Database, 77);
+    dropped->SetDirty(true);
     program.App.PatientSelected = false;
     program.App.RouteCommand(24339);
     EXPECT_TRUE(program.Manager().GetDocList().empty());
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A recording the database does not hold, opened from the command line
+// while no patient is selected, is asked about as with a patient: Cancel
+// keeps it open, Yes keeps it open and says that its patient must be
+// selected first, No closes it. Once a patient is selected Yes stores it.
+TEST(DocumentCommandsTest, ARecordingOpenedFromTheCommandLineWithoutAPatientIsAskedAbout) {
+    win::MessageBoxRecorder boxes;
+    StartedProgram program("doc-command-line-no-patient");
+    program.App.PatientSelected = false;
+    boxes.Clear(); // what the start-up showed
+    docviewtest::RecordingOptions options;
+    options.description = "From the file manager";
+    ASSERT_NE(program.OpenFromCommandLine(Trace("cmdline-alone", options)), nullptr);
+    const std::string question = "This file has not been saved.\n\nDo you want to save it?";
+
+    boxes.QueueAnswer(IDCANCEL);
+    program.App.RouteCommand(24339);
+    ASSERT_EQ(program.Manager().GetDocList().size(), 1u);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, question);
+
+    boxes.Clear();
+    boxes.QueueAnswer(IDYES);
+    program.App.RouteCommand(24339);
+    ASSERT_EQ(program.Manager().GetDocList().size(), 1u);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, question);
+    EXPECT_EQ(boxes.Boxes()[1].caption, "Save Recording");
+    EXPECT_NE(boxes.Boxes()[1].text.find("Select the patient of this recording"), std::string::npos);
+    // The program does not end over it either.
+    boxes.Clear();
+    boxes.QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(program.Manager().GetDocList().front()->CanClose());
+
+    // With the patient selected, Yes stores it.
+    program.App.PatientSelected = true;
+    boxes.Clear();
+    boxes.QueueAnswer(IDYES);
+    program.App.RouteCommand(24339);
+    EXPECT_TRUE(program.Manager().GetDocList().empty());
+    ASSERT_NE(program.App.Database, nullptr);
+    EXPECT_GT(program.App.Database->FindTrace(program.App.CurrentPatient.PatNum, "cmdline-alone"), 0);
+
+    // No closes it unstored.
+    program.App.PatientSelected = false;
+    ASSERT_NE(program.OpenFromCommandLine(Trace("cmdline-dropped", options)), nullptr);
+    boxes.Clear();
+    boxes.QueueAnswer(IDNO);
+    program.App.RouteCommand(24339);
+    EXPECT_TRUE(program.Manager().GetDocList().empty());
+    EXPECT_EQ(boxes.Count(), 1u);
 }
 
 TEST(DocumentCommandsTest, DiscardAllAsksAndThenClosesEverything) {

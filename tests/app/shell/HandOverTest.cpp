@@ -190,7 +190,12 @@ TEST(HandOverTest, ASecondStartHandsItsTraceToTheRunningInstance) {
     for (const auto& box : boxes.Boxes()) {
         ADD_FAILURE() << "unexpected box: " << box.caption << ": " << box.text;
     }
+    // The handed-over recording is in no database: ending asks about it.
+    boxes.Clear();
+    boxes.QueueAnswer(IDNO);
     EXPECT_TRUE(first.CanClose());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "This file has not been saved.\n\nDo you want to save it?");
 }
 
 // A file that the running instance cannot open: the box that says so comes

@@ -6,6 +6,7 @@
 // database must be kept as a file that reads back whole; a stored one is
 // not kept.
 
+#include "app/shell/RecordingLoader.h"
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
 #include "tests/docview/core/TestRecordings.h"
@@ -28,6 +29,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,7 +41,23 @@ namespace {
 // signalled while it still loads. StoredTraceInReview: the trace file is
 // stored for a patient and opened from the database in review mode, with
 // the automatic zoom.
-enum class State { Idle, IdleWithDatabase, TraceOpen, ModalBox, ChangedTrace, Starting, StoredTraceInReview };
+// StoredTraceCommented: the same, and the open recording then gets a new
+// comment as Options > Comments... gives it. KeptChangeAnswered: started
+// as a user starts it, the helper answering the question about kept
+// changes as its environment says and writing the stored recording's
+// comment once the start's questions are over.
+enum class State {
+    Idle,
+    IdleWithDatabase,
+    TraceOpen,
+    ModalBox,
+    ChangedTrace,
+    Starting,
+    StoredTraceInReview,
+    StoredTraceCommented,
+    KeptChangeAnswered
+};
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 struct StopCase {
     State state;
@@ -57,9 +75,10 @@ public:
     // With `ownTempFolder` the program has no runtime folder and finds the
     // usual name of its temporary folder taken by a folder open to others
     // (as another user could make it): it makes a folder of its own under
-    // Home/tmp at start, for its window's socket.
+    // Home/tmp at start, for its window's socket. `environment` is added to
+    // the program's environment.
     ProgramRun(const fs::path& home, const StopCase& stopCase, const fs::path& trace, const fs::path& notARecording,
-               bool ownTempFolder = false)
+               const Environment& environment = {}, bool ownTempFolder = false)
         : Home(home), Case(stopCase), OwnTemp(ownTempFolder) {
         for (const char* sub : {"config", "data", "runtime", "state"}) {
             fs::create_directories(Home / sub);
@@ -70,7 +89,8 @@ public:
             fs::create_directories(taken);
             fs::permissions(taken, fs::perms::all, fs::perm_options::replace);
         }
-        const bool helped = Case.state == State::ChangedTrace || Case.state == State::StoredTraceInReview;
+        const bool helped = Case.state == State::ChangedTrace || Case.state == State::StoredTraceInReview ||
+                            Case.state == State::StoredTraceCommented || Case.state == State::KeptChangeAnswered;
         const std::string program = helped                           ? END_SESSION_HELPER
                                     : Case.state == State::Starting ? CALYRA_LAUNCHER
                                                                     : CALYRA_PROGRAM;
@@ -93,8 +113,11 @@ public:
             }
             setenv("XDG_STATE_HOME", (Home / "state").c_str(), 1);
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            if (Case.state == State::StoredTraceInReview) {
+            if (Case.state == State::StoredTraceInReview || Case.state == State::StoredTraceCommented) {
                 setenv("CALYRA_STORED_REVIEW", trace.c_str(), 1);
+            }
+            for (const auto& [name, value] : environment) {
+                setenv(name.c_str(), value.c_str(), 1);
             }
             // Each run's engine locks in a folder of its own: a run this
             // test kills must not leave the next run waiting on its lock.
@@ -178,6 +201,10 @@ public:
         switch (Case.state) {
         case State::ChangedTrace: return Output().find("changed") != std::string::npos;
         case State::StoredTraceInReview: return Output().find("opened") != std::string::npos;
+        case State::StoredTraceCommented: return Output().find("commented") != std::string::npos;
+        case State::KeptChangeAnswered:
+            return Output().find("stored comment:") != std::string::npos ||
+                   Output().find("no stored recording") != std::string::npos;
         default: return true;
         }
     }
@@ -330,6 +357,19 @@ TEST(ProgramStopTest, ThirtyStartsEndCleanlyOnASignalAndKeepWhatWasNotStored) {
 
 namespace {
 
+// Ends a run with SIGTERM; its exit status is 0 and no memory error shows.
+void EndWithSigterm(ProgramRun& run) {
+    run.Signal();
+    const int status = run.WaitForExit(30s);
+    const std::string errors = run.ErrorOutput();
+    SCOPED_TRACE(errors);
+    ASSERT_NE(status, -1) << "did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const char* error : kMemoryErrors) {
+        EXPECT_EQ(errors.find(error), std::string::npos) << error;
+    }
+}
+
 // A stored EMG recording opened in review mode and not touched: the
 // automatic zoom's empty EMG summary makes it count as changed, yet the
 // recording is in the database. The end of the session keeps nothing, so
@@ -348,16 +388,114 @@ TEST(ProgramStopTest, AStoredRecordingOpenInReviewIsNotKeptAsOneNotStored) {
     ProgramRun run(home, {State::StoredTraceInReview, SIGTERM}, trace, {});
     ASSERT_TRUE(run.WaitUntilReady(90s)) << run.ErrorOutput();
     ASSERT_NE(run.Output().find("opened, changed"), std::string::npos) << run.Output();
-    run.Signal();
-    const int status = run.WaitForExit(30s);
-    const std::string errors = run.ErrorOutput();
-    SCOPED_TRACE(errors);
-    ASSERT_NE(status, -1) << "did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(errors.find("unsaved recording kept"), std::string::npos);
+    EndWithSigterm(run);
+    EXPECT_EQ(run.ErrorOutput().find("unsaved recording kept"), std::string::npos) << run.ErrorOutput();
+    EXPECT_EQ(run.ErrorOutput().find("unsaved changes of a stored recording kept"), std::string::npos)
+        << "nothing of the recording was changed";
     EXPECT_TRUE(run.Recovered().empty());
     EXPECT_FALSE(fs::exists(home / "data" / "calyra" / "Recovered" / "unreported.lst"))
         << "the next start would report a recording as not stored";
+}
+
+// The save image of a recording file (8-, 12- or 16-bit) with the given
+// description; empty when it is no recording.
+std::string ImageOf(const fs::path& path, const char* description) {
+    calyra::TRecordingLoad load = calyra::TRecordingLoad::NotARecording;
+    const std::unique_ptr<RawDataFile> recording = calyra::TRecordingLoader(nullptr).Load(path.string(), load);
+    if (!recording) {
+        return {};
+    }
+    recording->Description(description);
+    std::ostringstream image(std::ios::binary);
+    recording->save(image);
+    return image.str();
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A stored recording whose comment was changed (Options > Comments...)
+// when SIGTERM ended the session, as at a logout: the change is kept, the
+// next start asks about it once, and Yes writes the comment into the
+// stored recording without changing anything else of it; No leaves the
+// stored recording as it was. A SIGTERM while the question is open keeps
+// the change for the next start. Neither the recording nor the change is
+// offered again once answered.
+TEST(ProgramStopTest, AChangedCommentOfAStoredRecordingIsOfferedOnceAtTheNextStart) {
+    struct Case {
+        const char* answer;
+        const char* storedComment;
+    };
+    const Case cases[] = {{"yes", "changed comment 1"}, {"no", "the old comment"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        calytest::ScratchFolder scratch;
+        docviewtest::RecordingOptions options;
+        options.jaw = false; // muscles only: the EMG sweep opens it
+        options.frames = 6000;
+        const std::unique_ptr<RawDataFile> recording = docviewtest::MakeRecording(options);
+        recording->EMGFunction(1);
+        recording->Description("the old comment");
+        const fs::path trace = scratch.Path() / "stored.TRC";
+        ASSERT_TRUE(docviewtest::WriteRecordingFile(*recording, trace));
+        const fs::path home = scratch.Path() / "home";
+        const fs::path recovered = home / "data" / "calyra" / "Recovered";
+
+        {
+            ProgramRun run(home, {State::StoredTraceCommented, SIGTERM}, trace, {},
+                           {{"CALYRA_STORED_COMMENT", "changed comment 1"}});
+            ASSERT_TRUE(run.WaitUntilReady(90s)) << run.ErrorOutput() << run.Output();
+            EndWithSigterm(run);
+            EXPECT_TRUE(run.Recovered().empty()) << "the stored recording was kept whole";
+            EXPECT_NE(run.ErrorOutput().find("unsaved changes of a stored recording kept"), std::string::npos)
+                << run.ErrorOutput();
+        }
+        const fs::path copy = scratch.Path() / "stored copy.TRC";
+        {
+            // SIGTERM while the question is open: the change stays for the
+            // next start.
+            ProgramRun run(home, {State::KeptChangeAnswered, SIGTERM}, {}, {}, {{"CALYRA_KEPT_ANSWER", "signal"}});
+            const int status = run.WaitForExit(90s);
+            ASSERT_NE(status, -1) << run.ErrorOutput() << run.Output();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.ErrorOutput();
+            EXPECT_NE(run.Output().find("ended while asked"), std::string::npos) << run.Output();
+            EXPECT_FALSE(fs::is_empty(recovered)) << "the change went with the unanswered question";
+        }
+        {
+            ProgramRun run(home, {State::KeptChangeAnswered, SIGTERM}, {}, {},
+                           {{"CALYRA_KEPT_ANSWER", c.answer}, {"CALYRA_STORED_COPY", copy.string()}});
+            ASSERT_TRUE(run.WaitUntilReady(90s)) << run.ErrorOutput() << run.Output();
+            const std::string output = run.Output();
+            EXPECT_EQ(Occurrences(output, "box: Unsaved Changes: "), 1u) << output;
+            EXPECT_NE(output.find("changes to the stored recording 24051401.TRC of Ann Berg were not saved:\n"
+                                  "the comment: \"changed comment 1\""),
+                      std::string::npos)
+                << output;
+            EXPECT_EQ(output.find("Recovered Recordings"), std::string::npos) << output;
+            EXPECT_NE(output.find(std::string("stored comment: ") + c.storedComment + "\n"), std::string::npos)
+                << output;
+            EndWithSigterm(run);
+        }
+        // The stored recording holds every number it held, whatever the answer.
+        const std::string stored = ImageOf(copy, "the old comment");
+        ASSERT_FALSE(stored.empty());
+        EXPECT_TRUE(stored == ImageOf(trace, "the old comment")) << "more than the comment changed";
+        EXPECT_TRUE(fs::is_empty(recovered)) << "the change is still kept";
+        {
+            ProgramRun run(home, {State::KeptChangeAnswered, SIGTERM}, {}, {}, {{"CALYRA_KEPT_ANSWER", "yes"}});
+            ASSERT_TRUE(run.WaitUntilReady(90s)) << run.ErrorOutput() << run.Output();
+            const std::string output = run.Output();
+            EXPECT_EQ(output.find("box: Unsaved Changes"), std::string::npos) << output;
+            EXPECT_NE(output.find(std::string("stored comment: ") + c.storedComment + "\n"), std::string::npos)
+                << output;
+            EndWithSigterm(run);
+        }
+    }
 }
 
 TEST(ProgramStopTest, AFirstStartKilledWhileItMakesTheDatabaseLeavesNoHalfMadeOne) {
@@ -436,7 +574,7 @@ TEST(ProgramStopTest, TheProgramsOwnTemporaryFolderGoesWhenASignalEndsIt) {
     calytest::ScratchFolder scratch;
     for (const int signal : {SIGTERM, SIGINT}) {
         const fs::path home = scratch.Path() / ("own" + std::to_string(signal));
-        ProgramRun run(home, {State::Idle, signal}, {}, {}, true);
+        ProgramRun run(home, {State::Idle, signal}, {}, {}, {}, true);
         ASSERT_TRUE(run.WaitUntilReady(60s)) << run.ErrorOutput();
         const std::vector<fs::path> own = run.OwnTempFolders();
         ASSERT_EQ(own.size(), 1u);

@@ -119,9 +119,13 @@ TEST(StartUpTest, ATraceOnTheCommandLineOpensInItsFirstViewOnAFreshDatabase) {
     EXPECT_GT(picture.width(), 400);
     picture.save(QString::fromStdString((shelltest::OutputFolder() / "main-window-with-trace.png").string()));
 
-    // Closing asks nothing about the unchanged recording; the settings are written.
+    // The recording is in no database, and no patient is selected: closing
+    // asks whether to save it (No lets the program end); the settings are
+    // written.
+    boxes.QueueAnswer(IDNO);
     EXPECT_TRUE(app.CanClose());
-    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "This file has not been saved.\n\nDo you want to save it?");
     EXPECT_TRUE(SettingsKeyHasWindowRectangle(app.SettingsKey));
 }
 

@@ -158,8 +158,38 @@ step_play() {
   [ "${qb%.*}" -eq 0 ] || { gui_fail "playback went on after Esc"; return 1; }
 }
 
+# The recording came from the command line and no patient is selected: it
+# is in no database, so closing it (here by closing the program) asks
+# whether to save it, as it does with a patient. Cancel keeps the program
+# and the recording open; SIGTERM then keeps it in the Recovered folder.
+step_close_asks() {
+  local box
+  # The question carries the caption of the recording's sweep.
+  if gui_find_window '^JVA Sweep$' >/dev/null; then
+    gui_fail "a window named like the question is open already"
+    return 1
+  fi
+  gui_activate "$FRAME" || return 1
+  # Patient mode has no File > Close: ending the program closes it.
+  xdotool key --clearmodifiers alt+F4
+  box=$(gui_wait_window '^JVA Sweep$' 20) ||
+    { gui_shot close-no-question >/dev/null; gui_fail "closing the recording asked nothing"; return 1; }
+  gui_wait_still 10 || true
+  gui_shot close-question "$box" >/dev/null
+  gui_activate "$box" || return 1
+  gui_key Escape
+  gui_wait_gone '^JVA Sweep$' 20 || return 1
+  gui_wait_still 10 || true
+  gui_shot after-cancel >/dev/null
+  gui_running || { gui_fail "the program ended over Cancel"; return 1; }
+  gui_views_shown || { gui_fail "Cancel closed the recording"; return 1; }
+}
+
 step_stop() {
   gui_stop TERM || return 1
+  # The recording, still open and in no database, is kept.
+  ls "$GUI_HOME"/data/calyra/Recovered/*.TRC >/dev/null 2>&1 ||
+    { gui_fail "the recording was not kept at SIGTERM"; return 1; }
 }
 
 gui_step open_trace step_open_trace
@@ -168,5 +198,6 @@ gui_step find_and_mark step_find_and_mark
 gui_step spectra step_spectra
 gui_step play step_play
 gui_step wavelet step_wavelet
+gui_step close_asks step_close_asks
 gui_step stop step_stop
 gui_done

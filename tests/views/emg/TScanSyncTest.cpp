@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -276,6 +277,65 @@ TEST_F(TScanTest, StoredOffsetShiftsTheSamples) {
     view->SendTScanSyncMessage(1500);
     docviewtest::ProcessEvents();
     EXPECT_EQ(recorder_->Times(WM_TSCANSYNC), std::vector<std::uint64_t>{At(1600)});
+}
+
+// The T-Scan level view follows the zoom window the scanner's offset away
+// from its centre, where the synchronisation time the scanner gets carries
+// the offset the other way; both only for a recording with a start time.
+TEST_F(TScanTest, TheLevelViewFollowsTheZoomWindowLessTheOffset) {
+    struct Case {
+        int offsetMs;
+        unsigned centre;   // the zoom window's centre, sample
+        unsigned expected; // the level view's sample
+    };
+    const Case cases[] = {
+        {100, 3000, 2900},
+        {0, 3000, 3000},
+        {-200, 3000, 3200},
+        {400, 200, 0},       // before the first sample: the first
+        {-500, 6700, 6999},  // past the last: the last
+    };
+    for (const Case& c : cases) {
+        WriteTScanSetting("Offset(ms)", c.offsetMs);
+        SweepProbe* view = Open(StaggeredClenches());
+        ASSERT_NE(view, nullptr);
+        view->CmTScanLayout();
+        docviewtest::ProcessEvents();
+        ASSERT_NE(view->GetTScanView(), nullptr);
+        ASSERT_EQ(view->TScanOffsetSamples(), c.offsetMs);
+        recorder_->Received.clear();
+        view->MoveZoom(view->CursorPositionFromSample(c.centre));
+        docviewtest::ProcessEvents();
+        const unsigned centre = view->CursorCentreSample();
+        const unsigned expected = static_cast<unsigned>(
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(centre) - c.offsetMs, 0, 6999));
+        // (The window's centre lies half the 32-sample window past its left edge.)
+        EXPECT_NEAR(static_cast<double>(expected), c.expected, 40.0) << c.offsetMs << " ms at " << c.centre;
+        EXPECT_EQ(view->GetTScanView()->GetCurrentSample(), expected) << c.offsetMs << " ms at " << c.centre;
+        // The time sent to the scanner carries the offset the other way.
+        EXPECT_EQ(recorder_->Times(WM_TSCANSYNC), std::vector<std::uint64_t>{TimeOfFrame(kStart, centre, c.offsetMs, 1000)})
+            << c.offsetMs << " ms at " << c.centre;
+        document_->SetDirty(false);
+        delete document_;
+        document_ = nullptr;
+        docviewtest::ProcessEvents();
+    }
+
+    // Without a start time neither the scanner nor the level view follows.
+    WriteTScanSetting("Offset(ms)", 100);
+    auto recording = StaggeredClenches();
+    Stamp(*recording, 0);
+    SweepProbe* view = Open(std::move(recording));
+    ASSERT_NE(view, nullptr);
+    view->CmTScanLayout();
+    docviewtest::ProcessEvents();
+    ASSERT_NE(view->GetTScanView(), nullptr);
+    view->GetTScanView()->UpdateDisplay(1234, nullptr);
+    recorder_->Received.clear();
+    view->MoveZoom(view->CursorPositionFromSample(3000));
+    docviewtest::ProcessEvents();
+    EXPECT_EQ(view->GetTScanView()->GetCurrentSample(), 1234u);
+    EXPECT_TRUE(recorder_->Times(WM_TSCANSYNC).empty());
 }
 
 TEST_F(TScanTest, SwitchingTheDisplayMode) {
