@@ -5,12 +5,16 @@
 #include "database/ErrorBox.h"
 #include "database/FileBlob.h"
 #include "database/FirebirdDatabase.h"
+#include "database/PendingReports.h"
 #include "database/ScopedTempFile.h"
 #include "database/Transactions.h"
+
+#include <ibase.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -74,12 +78,17 @@ std::unique_ptr<clyrdb::ScopedTempFile> ReportFile() {
     return nullptr;
 }
 
-int CountWhereStatus(const IBPP::Database& db, const char* sql) {
+// The count `sql` gives for its parameters 0 and `key`, or for 0 alone
+// when it has one parameter.
+int CountWhereStatus(const IBPP::Database& db, const char* sql, const int32_t* key = nullptr) {
     try {
         IBPP::Transaction tr = clyrdb::StartTransaction(db);
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
         st->Prepare(sql);
         st->Set(1, static_cast<int32_t>(0));
+        if (key != nullptr) {
+            st->Set(2, *key);
+        }
         st->Execute();
         int32_t count = 0;
         if (st->Fetch() && !st->Get(1, count))
@@ -87,6 +96,17 @@ int CountWhereStatus(const IBPP::Database& db, const char* sql) {
     } catch (const IBPP::Exception&) {
     }
     return 0;
+}
+
+// Whether `e` says that another transaction holds or has changed the row
+// this one tried to change.
+bool IsConcurrentUpdate(const IBPP::Exception& e) {
+    const auto* sql = dynamic_cast<const IBPP::SQLException*>(&e);
+    if (sql == nullptr) {
+        return false;
+    }
+    const int code = sql->EngineCode();
+    return code == isc_deadlock || code == isc_update_conflict || code == isc_lock_conflict;
 }
 
 } // namespace
@@ -120,19 +140,45 @@ int FirebirdDatabase::StoreReportRequest(int traceNumber, std::string patientNam
     }
 }
 
+// The request is marked received first, and only while it is still
+// pending and has no report: two copies of the program that fetched the
+// same report cannot both store it, since the second finds the request
+// answered (or, while the first has not committed yet, held), and drops its
+// download without a word.
 int FirebirdDatabase::StoreReport(std::string path, std::string comments, std::string requestId) {
     IBPP::Timestamp now;
     now.Now();
     try {
         IBPP::Transaction tr = clyrdb::StartTransaction(db);
         IBPP::Statement st = IBPP::StatementFactory(db, tr);
-        st->Prepare("select REQUESTNUM, TRACENUM from REPORT_REQUEST where REQUESTID = ?");
+        st->Prepare("update REPORT_REQUEST set RCVTIMESTAMP = ?, STATUS = ? where REQUESTID = ? and STATUS = 0 "
+                    "and not exists (select 1 from REPORT where REPORTID = ?)");
+        st->Set(1, now);
+        st->Set(2, static_cast<int32_t>(1));
+        st->Set(3, requestId);
+        st->Set(4, requestId);
+        try {
+            st->Execute();
+        } catch (const IBPP::Exception& e) {
+            if (!IsConcurrentUpdate(e)) {
+                throw;
+            }
+            tr->Rollback();
+            return 0;
+        }
+        if (st->AffectedRows() != 1) {
+            // Unknown, already answered, or (never made so) not unique.
+            tr->Rollback();
+            return 0;
+        }
+        st->Prepare("select TRACENUM from REPORT_REQUEST where REQUESTID = ?");
         st->Set(1, requestId);
         st->Execute();
         int32_t traceNumber = 0;
-        if (!st->Fetch())
+        if (!st->Fetch() || st->Get(1, traceNumber)) {
+            tr->Rollback();
             return 0;
-        st->Get(2, traceNumber);
+        }
         st->Close();
 
         IBPP::Blob blob = IBPP::BlobFactory(db, tr);
@@ -152,12 +198,6 @@ int FirebirdDatabase::StoreReport(std::string path, std::string comments, std::s
         st->Set(7, static_cast<int16_t>(0));
         st->Execute();
         const int32_t stored = InsertedNumber(st);
-
-        st->Prepare("update REPORT_REQUEST set RCVTIMESTAMP = ?, STATUS = ? where REQUESTID = ?");
-        st->Set(1, now);
-        st->Set(2, static_cast<int32_t>(1));
-        st->Set(3, requestId);
-        st->Execute();
         tr->Commit();
         return stored;
     } catch (const IBPP::Exception& e) {
@@ -230,3 +270,38 @@ void FirebirdDatabase::GetOutstandingReportIDs(std::vector<std::string>& ids) {
     } catch (const IBPP::Exception&) {
     }
 }
+
+namespace clyrdb {
+
+int PendingRequestsOfPatient(const IBPP::Database& db, int patnum) {
+    const int32_t key = patnum;
+    return CountWhereStatus(db,
+                            "select cast(count(*) as integer) from REPORT_REQUEST RQ join TRACE T "
+                            "on T.TRACENUM = RQ.TRACENUM where RQ.STATUS = ? and T.PATNUM = ?",
+                            &key);
+}
+
+int PendingRequestsOfTrace(const IBPP::Database& db, int traceNumber) {
+    const int32_t key = traceNumber;
+    return CountWhereStatus(
+        db, "select cast(count(*) as integer) from REPORT_REQUEST where STATUS = ? and TRACENUM = ?", &key);
+}
+
+const char* const DeletePendingRequestPrompt =
+    "Delete this report request? Its report has not arrived yet, and once the request is deleted it is not "
+    "fetched, even if the report server has the request and bills it.";
+
+std::string PendingReportsNote(int count, const char* whose) {
+    if (count <= 0) {
+        return {};
+    }
+    const std::string owner = whose;
+    if (count == 1) {
+        return "\n\n1 billed report for this " + owner + " has not arrived yet. It will not be received once the " +
+               owner + " is deleted.";
+    }
+    return "\n\n" + std::to_string(count) + " billed reports for this " + owner +
+           " have not arrived yet. They will not be received once the " + owner + " is deleted.";
+}
+
+} // namespace clyrdb

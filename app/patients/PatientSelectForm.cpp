@@ -8,6 +8,7 @@
 #include "app/patients/PatientReport.h"
 #include "app/patients/RegistryKey.h"
 #include "app/shell/PromptForms.h"
+#include "database/PendingReports.h"
 #include "platform/win/MessageBox.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -533,6 +535,13 @@ void TPatientSelectForm::PrintButtonClick() {
 void TPatientSelectForm::DeleteButtonClick() {
     try {
         if (PatientQuery->Active() && !PatientQuery->IsEmpty()) {
+            // The patient's report requests go with the patient: the
+            // question says how many billed reports are still to come.
+            const int patnum = static_cast<int>(PatientQuery->FieldByName("PATNUM").AsInteger());
+            PatientQuery->DeletePrompt =
+                std::string(DeletePrompt) +
+                clyrdb::PendingReportsNote(clyrdb::PendingRequestsOfPatient(PatientsDBConnection.Database(), patnum),
+                                   "patient");
             PatientQuery->Delete();
         }
     } catch (const IBPP::Exception& e) {

@@ -12,6 +12,7 @@
 #include "app/shell/ExtendedErrorForm.h"
 #include "app/shell/ProgramStrings.h"
 #include "database/FirebirdDatabase.h"
+#include "database/PendingReports.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/NotebookDocument.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <set>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -149,6 +151,14 @@ bool CALYRAApp::DeleteTrace(TDataDocument* doc) {
         return false;
     }
     return Database->DeleteTrace(std::to_string(doc->GetTraceNumber()).c_str());
+}
+
+int CALYRAApp::PendingReportRequests(TDataDocument* doc) {
+    if (!doc || !Database || doc->GetTraceNumber() == 0) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(DatabaseLock); // the poll thread shares the connection
+    return clyrdb::PendingRequestsOfTrace(Database->GetDatabase(), static_cast<int>(doc->GetTraceNumber()));
 }
 
 int CALYRAApp::LogSentTrace(const std::string& name, const std::string& description) {

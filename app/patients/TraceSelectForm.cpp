@@ -5,6 +5,7 @@
 #include "app/patients/RegistryKey.h"
 #include "shared/RegistryPaths.h"
 
+#include "database/PendingReports.h"
 #include "platform/ibpp/ibpp.h"
 
 #include <algorithm>
@@ -25,6 +26,9 @@ namespace {
 
 constexpr int kEscape = 27;
 constexpr const char* kDeleteSummaryPrompt = "Delete the selected summary?";
+constexpr const char* kDeleteReportPrompt = "Delete the selected report?";
+constexpr const char* kDeleteReportSql = "DELETE FROM REPORT R WHERE R.REPORTNUM = :OLD_REPORTNUM";
+constexpr const char* kDeleteRequestSql = "DELETE FROM REPORT_REQUEST WHERE REQUESTNUM = :OLD_REQUESTNUM";
 
 const char* const TraceSql =
     "select DATAEMG, DATAEGN, DATAJVA, DATAMAST, DATATSCAN, RECORDDATE, TRACECOMMENT, TRACENUM, "
@@ -38,12 +42,12 @@ const char* const AnalysisSql =
 // A request whose report has not arrived yet is listed too; RSTATUS is the
 // status text of the row.
 const char* const ReportSql =
-    "SELECT R.COMMENTS, R.REPORTID, R.REPORTNUM, R.STATUS, REPORT_REQUEST.STATUS, "
+    "SELECT R.COMMENTS, R.REPORTID, R.REPORTNUM, R.STATUS, REPORT_REQUEST.STATUS, REPORT_REQUEST.REQUESTNUM, "
     "TRIM(CASE WHEN R.STATUS IS NULL THEN "
     "CASE WHEN REPORT_REQUEST.STATUS = 0 THEN 'Pending' ELSE '' END "
     "WHEN R.STATUS = 1 THEN 'Viewed' ELSE 'Received' END) AS RSTATUS "
     "FROM REPORT R FULL JOIN REPORT_REQUEST ON R.REPORTID = REPORT_REQUEST.REQUESTID "
-    "GROUP BY R.COMMENTS, R.REPORTID, R.REPORTNUM, R.STATUS, REPORT_REQUEST.STATUS";
+    "GROUP BY R.COMMENTS, R.REPORTID, R.REPORTNUM, R.STATUS, REPORT_REQUEST.STATUS, REPORT_REQUEST.REQUESTNUM";
 
 void ConfigureTraceQuery(IBO::TIB_Query& query) {
     query.KeyLinks = {"TRACENUM"};
@@ -133,12 +137,12 @@ void ConfigureReportQuery(IBO::TIB_Query& query, IBO::TIB_Query& traces) {
     query.MasterSource = &traces;
     query.MasterLinks = {{"COALESCE(R.TRACENUM, REPORT_REQUEST.TRACENUM)", "TRACE.TRACENUM"}};
     query.FieldsIndex = {"COMMENTS", "RSTATUS"};
-    query.FieldsHidden = {"REPORTID", "REPORTNUM", "STATUS"};
+    query.FieldsHidden = {"REPORTID", "REPORTNUM", "STATUS", "REQUESTNUM"};
     query.FieldsDisplayLabel = {"COMMENTS=Description", "RSTATUS=Status"};
     query.FieldsDisplayWidth = {"COMMENTS=600", "RSTATUS=64"};
     query.FieldsCentred = {"RSTATUS"};
-    query.DeleteSQL = "DELETE FROM REPORT R WHERE R.REPORTNUM = :OLD_REPORTNUM";
-    query.DeletePrompt = "Delete the selected report?";
+    query.DeleteSQL = kDeleteReportSql;
+    query.DeletePrompt = kDeleteReportPrompt;
 }
 
 // A check box of the right-hand column at `top`: at the column's left edge
@@ -328,7 +332,14 @@ void TTraceSelectForm::DeleteButtonClick() {
     if (!traces.IsEmpty()) {
         // The schema's trigger removes the trace's summaries.
         traces.DeleteSQL = "DELETE FROM TRACE WHERE TRACENUM = :OLD_TRACENUM";
-        traces.DeletePrompt = "This will permanently delete the selected trace and all its summaries.";
+        // The trace's report requests go with it: the question says how
+        // many billed reports are still to come.
+        traces.DeletePrompt =
+            std::string("This will permanently delete the selected trace and all its summaries.") +
+            clyrdb::PendingReportsNote(
+                clyrdb::PendingRequestsOfTrace(DB.Database(),
+                                               static_cast<int>(traces.FieldByName("TRACENUM").AsInteger())),
+                "trace");
         try {
             traces.Delete();
         } catch (const IBPP::Exception&) {
@@ -353,7 +364,15 @@ void TTraceSelectForm::DeleteAnalysisButtonClick() {
 }
 
 void TTraceSelectForm::DeleteReportButtonClick() {
-    DeleteCurrentRow(*Report_Query, true);
+    IBO::TIB_Query& reports = *Report_Query;
+    if (!reports.IsEmpty()) {
+        // A request still waiting for its report is deleted by itself.
+        const bool pending = reports.FieldByName("RSTATUS").AsString() == "Pending" &&
+                             reports.FieldByName("REPORTNUM").IsNull() && !reports.FieldByName("REQUESTNUM").IsNull();
+        reports.DeleteSQL = pending ? kDeleteRequestSql : kDeleteReportSql;
+        reports.DeletePrompt = pending ? clyrdb::DeletePendingRequestPrompt : kDeleteReportPrompt;
+    }
+    DeleteCurrentRow(reports, true);
     if (Report_Grid) {
         Report_Grid->setFocus();
     }

@@ -5,6 +5,7 @@
 // Every conversation with the report server runs on a worker thread while
 // a progress form with Cancel shows; the window keeps working meanwhile.
 
+#include "app/reports/KeptRequests.h"
 #include "app/reports/OnlineProgress.h"
 #include "app/reports/Questionnaire.h"
 #include "app/reports/ReportForms.h"
@@ -27,7 +28,9 @@
 #include "platform/owl/StatusBar.h"
 #include "platform/win/MessageBox.h"
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 using calyra::reports::TReportAccount;
@@ -40,6 +43,25 @@ constexpr UINT kCmOpenZoom = 23550;
 const char* const kServerUnavailable =
     "The report server is unavailable. Check your internet connection or try again later.";
 
+const char* const kMayHaveArrived =
+    "Unable to send report request.\n\nThe request may nevertheless have reached the report server. It is kept as "
+    "pending in the report list, and its report arrives as usual if the server has it.";
+// What the user can do with a kept request whose report does not come.
+const char* const kResendOrDelete =
+    "\n\nIf its report does not arrive, the report list (View Reports) can send it again under its own ID, which "
+    "the server bills only once, or delete it.";
+
+// The question before another report is asked for a trace that has
+// requests still waiting for their reports.
+std::string PendingRequestQuestion(int pending) {
+    const std::string requests = pending == 1 ? std::string("1 report request whose report has")
+                                              : std::to_string(pending) + " report requests whose reports have";
+    return "This trace already has " + requests +
+           " not arrived yet. A new request is a new report, billed again.\n\nA request that may not have "
+           "reached the report server can be sent again from the report list (View Reports) under its own ID, "
+           "without being billed again.\n\nRequest a new report anyway?";
+}
+
 void Warn(HWND owner, const char* text, const char* caption) {
     MessageBeep(MB_ICONEXCLAMATION);
     MessageBox(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
@@ -49,6 +71,33 @@ void Warn(HWND owner, const char* text, const char* caption) {
 // failure of the server.
 void TellCancelled(HWND owner, const char* text, const char* caption) {
     MessageBox(owner, text, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+// The report account a request is sent with: the account dialog first when
+// none is set; false when there is still none.
+bool AccountToSendWith(CALYRAApp& app, TReportAccount& account) {
+    account = app.ReportAccountCopy();
+    if (account.Number.empty() || account.Password.empty()) {
+        app.CmReportAccount();
+        account = app.ReportAccountCopy();
+    }
+    return !account.Number.empty() && !account.Password.empty();
+}
+
+// What the user is told of a request that did not go out.
+void TellNotSent(HWND owner, calyra::reports::TSendResult sent) {
+    switch (sent) {
+    case calyra::reports::TSendResult::LoginFailed:
+        Warn(owner, "Unable to connect to report server.", "Send Error");
+        break;
+    case calyra::reports::TSendResult::Cancelled:
+        TellCancelled(owner, "The report request was cancelled before it reached the report server.",
+                      "Report Request");
+        break;
+    default:
+        Warn(owner, "Unable to send report request.", "Send Error");
+        break;
+    }
 }
 
 // Stores the request's row, pending, and counts it; false when the row
@@ -78,8 +127,15 @@ public:
     }
     bool StoreReceivedReport(const std::string& path, const std::string& description,
                              const std::string& requestId) override {
-        std::lock_guard<std::mutex> lock(App.DatabaseLock);
-        return App.StoreReport(path, description, requestId);
+        bool stored = false;
+        {
+            std::lock_guard<std::mutex> lock(App.DatabaseLock);
+            stored = App.StoreReport(path, description, requestId);
+        }
+        if (stored) {
+            calyra::reports::ForgetUpload(requestId); // answered: nothing to send again
+        }
+        return stored;
     }
     int UnreadReportCount() override {
         std::lock_guard<std::mutex> lock(App.DatabaseLock);
@@ -162,13 +218,14 @@ void CALYRAApp::CmRequestReport() {
         return;
     }
     const int traceNumber = static_cast<int>(doc->GetTraceNumber());
-    TReportAccount account = ReportAccountCopy();
-    if (account.Number.empty() || account.Password.empty()) {
-        CmReportAccount();
-        account = ReportAccountCopy();
-        if (account.Number.empty() || account.Password.empty()) {
-            return;
-        }
+    if (const int pending = PendingReportRequests(doc);
+        pending > 0 && MessageBox(FormOwner(), PendingRequestQuestion(pending).c_str(), "Request a Report",
+                                  MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return;
+    }
+    TReportAccount account;
+    if (!AccountToSendWith(*this, account)) {
+        return;
     }
 
     const calyra::reports::TPriceQuery prices = calyra::reports::RunWithProgress(
@@ -252,10 +309,8 @@ void CALYRAApp::SendReportRequest(TDataDocument& doc, RawDataFile& recording, in
         // The server may have the request and bill its report: it is kept
         // as pending, so the poll thread fetches a report that comes.
         if (KeepReportRequest(*this, traceNumber, recording, upload.RequestId, price)) {
-            Warn(FormOwner(),
-                 "Unable to send report request.\n\nThe request may nevertheless have reached the report server. It "
-                 "is kept as pending in the report list, and its report arrives as usual if the server has it.",
-                 "Send Error");
+            const bool kept = calyra::reports::KeepUpload(upload);
+            Warn(FormOwner(), (std::string(kMayHaveArrived) + (kept ? kResendOrDelete : "")).c_str(), "Send Error");
         } else {
             Warn(FormOwner(),
                  "Unable to send report request.\n\nThe request may nevertheless have reached the report server, "
@@ -263,15 +318,8 @@ void CALYRAApp::SendReportRequest(TDataDocument& doc, RawDataFile& recording, in
                  "Send Error");
         }
         break;
-    case calyra::reports::TSendResult::LoginFailed:
-        Warn(FormOwner(), "Unable to connect to report server.", "Send Error");
-        break;
-    case calyra::reports::TSendResult::UploadFailed:
-        Warn(FormOwner(), "Unable to send report request.", "Send Error");
-        break;
-    case calyra::reports::TSendResult::Cancelled:
-        TellCancelled(FormOwner(), "The report request was cancelled before it reached the report server.",
-                      "Report Request");
+    default: // not sent
+        TellNotSent(FormOwner(), sent);
         break;
     }
 }
@@ -332,6 +380,7 @@ void CALYRAApp::CmViewReports() {
         int traceNumber = 0;
         {
             calyra::reports::TReportStatusForm form(FormOwner(), FormLogin());
+            form.Resend = [this](const std::string& requestId) { ResendReportRequest(requestId); };
             form.ShowModal();
             reportNumber = form.ReportNumber;
             traceNumber = form.TraceNumber;
@@ -355,6 +404,37 @@ void CALYRAApp::CmViewReports() {
     } catch (const OWL::TXOwl& e) {
         Warn(FormOwner(), e.what(), "Error");
     }
+}
+
+void CALYRAApp::ResendReportRequest(const std::string& requestId) {
+    const std::optional<calyra::reports::TRequestUpload> upload = calyra::reports::KeptUpload(requestId);
+    if (!upload) {
+        Warn(FormOwner(),
+             "This request cannot be sent again: what was sent with it is not kept on this computer. Its report "
+             "arrives as usual if the report server has the request.",
+             "Send Error");
+        return;
+    }
+    TReportAccount account;
+    if (!AccountToSendWith(*this, account)) {
+        return;
+    }
+    const calyra::reports::TSendResult sent = calyra::reports::RunWithProgress(
+        FormOwner(), "Sending the report request again...", [&](const std::atomic<bool>& cancel) {
+            return calyra::reports::SendRequest(account.Number, account.Password, *upload, cancel);
+        });
+    switch (sent) {
+    case calyra::reports::TSendResult::Sent:
+        MessageBox(FormOwner(), "The report request has been submitted.", "Success", MB_OK | MB_ICONINFORMATION);
+        break;
+    case calyra::reports::TSendResult::Unconfirmed:
+        Warn(FormOwner(), (std::string(kMayHaveArrived) + kResendOrDelete).c_str(), "Send Error");
+        break;
+    default: // not sent
+        TellNotSent(FormOwner(), sent);
+        break;
+    }
+    StartReportThread();
 }
 
 void CALYRAApp::OpenReportBesideTrace(const std::string& path, int traceNumber) {

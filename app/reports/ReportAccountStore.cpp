@@ -19,9 +19,9 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// Makes the folder (and its parents) when missing; true when it is a
-// directory of this user that others cannot enter.
-bool PrivateFolder(const std::string& folder) {
+} // namespace
+
+bool MakePrivateFolder(const std::string& folder) {
     for (size_t at = 1; at <= folder.size(); ++at) {
         if (at == folder.size() || folder[at] == '/') {
             const std::string part = folder.substr(0, at);
@@ -40,9 +40,9 @@ bool PrivateFolder(const std::string& folder) {
     return true;
 }
 
-} // namespace
+std::string ReportSettingsFolder() { return FolderOf(win::UserRegistryFile()); }
 
-std::string ReportPasswordPath() { return FolderOf(win::UserRegistryFile()) + "/report-account.secret"; }
+std::string ReportPasswordPath() { return ReportSettingsFolder() + "/report-account.secret"; }
 
 std::string ReadReportPassword() {
     std::string password;
@@ -56,7 +56,7 @@ bool WriteReportPassword(const std::string& password) {
         return unlink(path.c_str()) == 0 || errno == ENOENT;
     }
     // Replaced whole, so a reader never sees half a password.
-    return PrivateFolder(FolderOf(path)) && win::WritePrivateFile(path, password) == 0;
+    return MakePrivateFolder(FolderOf(path)) && win::WritePrivateFile(path, password) == 0;
 }
 
 } // namespace calyra::reports

@@ -8,6 +8,13 @@
 
 namespace calyra::reports {
 
+// The user's private settings folder.
+std::string ReportSettingsFolder();
+
+// Makes the folder `folder` (and its parents) when missing; true when it is
+// a directory of this user that others cannot enter.
+bool MakePrivateFolder(const std::string& folder);
+
 // The path of the password file.
 std::string ReportPasswordPath();
 

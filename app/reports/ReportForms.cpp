@@ -1,7 +1,9 @@
 #include "app/reports/ReportForms.h"
 
+#include "app/reports/KeptRequests.h"
 #include "app/patients/FormLogin.h"
 #include "app/shell/ShowWatcher.h"
+#include "database/PendingReports.h"
 #include "platform/win/MessageBox.h"
 
 #include <QDesktopServices>
@@ -131,7 +133,7 @@ TReportStatusForm::TReportStatusForm(HWND owner, const TDatabaseLogin& login)
     query.FieldsBoolean = {"READ_STATUS", "CLINICIAN"};
     query.FieldsHidden = {"REQUESTNUM", "TRACENUM"};
     query.DeleteSQL = "DELETE FROM REPORT_REQUEST WHERE REQUESTNUM = :OLD_REQUESTNUM";
-    query.DeletePrompt = "Delete this report request? (this will not delete the report itself)";
+    query.DeletePrompt = DeleteAnsweredPrompt;
 
     Report_Query = std::make_unique<IBO::TIB_Query>(IB_Connection1);
     Report_Query->SetSQL("SELECT REPORTNUM, REPORTID FROM REPORT WHERE REPORTID = :ID");
@@ -141,9 +143,11 @@ TReportStatusForm::TReportStatusForm(HWND owner, const TDatabaseLogin& login)
 
     IB_Grid1 = new IBO::TIB_Grid(query, GetDialog());
     IB_Grid1->setGeometry(8, 8, 925, 490);
+    ResendButton = AddButton("Resend", 524, 512, 95, 27, mrNone, false, [this] { ResendButtonClick(); });
     ReportButton = AddButton("Open Report", 629, 512, 95, 27, mrNone, false, [this] { ReportButtonClick(); });
     DeleteButton = AddButton("Delete", 734, 512, 95, 27, mrNone, false, [this] { DeleteButtonClick(); });
     CloseButton = AddButton("Close", 839, 512, 95, 27, mrOk, true);
+    ResendButton->setEnabled(false);
     ReportButton->setEnabled(false);
     DeleteButton->setEnabled(false);
     QObject::connect(&query, &IBO::TIB_Query::CurrentRowChanged, GetDialog(), [this](int) { RowChanged(); });
@@ -158,15 +162,31 @@ TReportStatusForm::TReportStatusForm(HWND owner, const TDatabaseLogin& login)
 
 TReportStatusForm::~TReportStatusForm() { FormClose(); }
 
+const char* const TReportStatusForm::DeleteAnsweredPrompt =
+    "Delete this report request? (this will not delete the report itself)";
+const char* const TReportStatusForm::DeletePendingPrompt = clyrdb::DeletePendingRequestPrompt;
+
+bool TReportStatusForm::HasRow() const {
+    return !Closed && Request_Query->Active() && !Request_Query->IsEmpty() && Request_Query->RowNum() >= 0;
+}
+
 bool TReportStatusForm::Answered() const {
     const IBO::TIB_Value received = Request_Query->FieldByName("RCVTIMESTAMP");
     return !received.IsNull() && !received.AsString().empty();
 }
 
+std::string TReportStatusForm::CurrentRequestId() const {
+    std::string id = Request_Query->FieldByName("REQUESTID").AsString();
+    id.erase(id.find_last_not_of(' ') + 1);
+    return id;
+}
+
 void TReportStatusForm::RowChanged() {
-    const bool answered = !Closed && Request_Query->Active() && Answered();
+    const bool row = HasRow();
+    const bool answered = row && Answered();
+    ResendButton->setEnabled(row && !answered);
     ReportButton->setEnabled(answered);
-    DeleteButton->setEnabled(answered);
+    DeleteButton->setEnabled(row);
 }
 
 void TReportStatusForm::ReportButtonClick() {
@@ -189,13 +209,34 @@ void TReportStatusForm::ReportButtonClick() {
 
 void TReportStatusForm::DeleteButtonClick() {
     try {
-        // An unanswered request cannot be deleted.
-        if (Answered()) {
-            Request_Query->Delete();
+        if (!HasRow()) {
+            return;
+        }
+        // Only the request's own row goes (by its number): its report, and
+        // the trace's other requests, stay. A pending one's kept upload
+        // goes with it.
+        const bool answered = Answered();
+        const std::string id = CurrentRequestId();
+        Request_Query->DeletePrompt = answered ? DeleteAnsweredPrompt : DeletePendingPrompt;
+        if (Request_Query->Delete() && !answered) {
+            ForgetUpload(id);
         }
     } catch (const IBPP::Exception&) {
         // The row stays.
     }
+    RowChanged();
+}
+
+void TReportStatusForm::ResendButtonClick() {
+    try {
+        if (!HasRow() || Answered() || !Resend) {
+            return;
+        }
+        Resend(CurrentRequestId());
+    } catch (const IBPP::Exception&) {
+        // Nothing was sent.
+    }
+    Refresh();
     RowChanged();
 }
 

@@ -11,10 +11,12 @@
 // "Submit" ends it with mrOk.
 //
 // TReportStatusForm lists the report requests with their state; the user
-// can delete an answered request (its report stays) and choose a received
-// report, whose report and trace numbers the caller reads afterwards. It
-// has its own database connection; a failure to connect leaves the
-// constructor as IBPP::Exception.
+// can delete a request (an answered one's report stays; a pending one's
+// report is then never fetched, which the question says), have a pending
+// request sent again under its own id (through the caller's Resend), and
+// choose a received report, whose report and trace numbers the caller
+// reads afterwards. It has its own database connection; a failure to
+// connect leaves the constructor as IBPP::Exception.
 
 #include "app/patients/DatabaseLogin.h"
 #include "app/shell/ShellForm.h"
@@ -22,6 +24,7 @@
 #include "platform/ibo/IB_Grid.h"
 #include "platform/ibo/IB_Query.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +81,7 @@ public:
     void RowChanged();
     void ReportButtonClick();
     void DeleteButtonClick();
+    void ResendButtonClick();
     void Refresh();
     void FormClose();
 
@@ -85,14 +89,23 @@ public:
     int ReportNumber = 0;
     int TraceNumber = 0;
 
+    // Sends the pending request of this id again; set by the caller.
+    std::function<void(const std::string&)> Resend;
+
     IBO::TIB_Query& RequestQuery() { return *Request_Query; }
     IBO::TIB_Grid& Grid() { return *IB_Grid1; }
+    QPushButton* ResendButton = nullptr;
     QPushButton* ReportButton = nullptr;
     QPushButton* DeleteButton = nullptr;
     QPushButton* CloseButton = nullptr;
 
+    static const char* const DeleteAnsweredPrompt;
+    static const char* const DeletePendingPrompt;
+
 private:
     bool Answered() const;
+    bool HasRow() const;
+    std::string CurrentRequestId() const;
 
     IBO::TIB_Connection IB_Connection1;
     std::unique_ptr<IBO::TIB_Query> Request_Query;

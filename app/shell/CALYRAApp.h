@@ -932,6 +932,7 @@ public:
     // and a running number, then ".TRC".
     void AssignTraceId(TDataDocument* doc);
     bool DeleteTrace(TDataDocument* doc) override;
+    int PendingReportRequests(TDataDocument* doc) override;
     // A row of the sent-traces log; its sequence number, 0 on failure.
     int LogSentTrace(const std::string& name, const std::string& description) override;
     // Deletes the log row with this number (a departure that failed or was
@@ -1932,6 +1933,9 @@ public:
     // Command 230: the report list; a chosen report opens beside its trace.
     void CmViewReports();
     void CmViewReportsEnable(OWL::TCommandEnabler& enabler);
+    // Sends a pending request again under its own id, from what was kept
+    // of its upload (the report list's "Resend").
+    void ResendReportRequest(const std::string& requestId);
     // Command 231: the notice of new or unread reports.
     void CmReportNotice();
     // The poll thread: started when there is something to wait for, at most one.

@@ -46,6 +46,9 @@ public:
     virtual bool GetAutoZoom() const = 0;
     virtual bool StoreTrace(TDataDocument* doc) = 0;
     virtual bool DeleteTrace(TDataDocument* doc) = 0;
+    // The stored trace's report requests whose reports have not arrived
+    // (they go with the trace); 0 for a trace never stored.
+    virtual int PendingReportRequests(TDataDocument* doc) = 0;
     virtual int LogSentTrace(const std::string& name, const std::string& description) = 0;
     // Removes the log row of a departure that did not happen.
     virtual void DeleteSentTraceLogEntry(int number) = 0;

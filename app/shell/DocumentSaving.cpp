@@ -5,6 +5,7 @@
 #include "app/shell/ClyDocManager.h"
 
 #include "app/shell/ProgramStrings.h"
+#include "database/PendingReports.h"
 #include "docview/DataDocument.h"
 #include "docview/DisplaySettings.h"
 #include "docview/NotebookDocument.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -352,8 +354,9 @@ void TClyDocManager::CmDeleteTrace() {
         return;
     }
     const std::string caption = ProgramString(calyra::IDS_DELETE_TRACE_DOCUMENT);
-    if (MessageBox(MainWindowHandle(), ProgramString(calyra::IDS_DELETE_TRACE_QUESTION).c_str(),
-                   caption.c_str(), MB_YESNO) != IDYES) {
+    const std::string question = ProgramString(calyra::IDS_DELETE_TRACE_QUESTION) +
+                                 clyrdb::PendingReportsNote(app->PendingReportRequests(data), "trace");
+    if (MessageBox(MainWindowHandle(), question.c_str(), caption.c_str(), MB_YESNO) != IDYES) {
         return;
     }
     if (!app->DeleteTrace(data)) {

@@ -86,6 +86,24 @@ TEST_F(ReportTest, StoredReportMarksItsRequestReceivedAndCountsChange) {
     EXPECT_EQ(boxes->Count(), 0u);
 }
 
+// A request answers with one report: a report for a request already
+// answered, or one whose report is already stored, is dropped without a
+// word and the stored one stays.
+TEST_F(ReportTest, AReportIsStoredOnceForItsRequest) {
+    database->StoreReportRequest(10, "Lee, Ann", "REQ-1", false, "");
+    const int report = database->StoreReport(pdf, "First", "REQ-1");
+    ASSERT_GT(report, 0);
+    EXPECT_EQ(database->StoreReport(pdf, "Again", "REQ-1"), 0);
+
+    // Pending again by hand, but its report is there.
+    Execute("update REPORT_REQUEST set STATUS = 0 where REQUESTID = 'REQ-1'");
+    EXPECT_EQ(database->StoreReport(pdf, "Once more", "REQ-1"), 0);
+
+    EXPECT_EQ(QueryInt("select count(*) from REPORT"), 1);
+    EXPECT_EQ(QueryText("select COMMENTS from REPORT"), "First");
+    EXPECT_EQ(boxes->Count(), 0u);
+}
+
 TEST_F(ReportTest, ReportForAnUnknownRequestIsNotStoredAndNotReported) {
     EXPECT_EQ(database->StoreReport(pdf, "x", "NO-SUCH"), 0);
     EXPECT_EQ(QueryInt("select count(*) from REPORT"), 0);

@@ -18,6 +18,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -132,6 +133,8 @@ struct State {
     int nextFileNumber = 1;
     int nextSession = 1;
     std::vector<ReceivedUpload> uploads;
+    std::vector<std::string> billed; // request ids, each once
+    std::vector<int> served;         // file numbers of reports handed out
     std::vector<int> acknowledged;
     bool usageAccountSet = false;
     std::string usageName, usagePassword;
@@ -442,7 +445,12 @@ private:
                 status = behaviour.status;
             }
             if (status == 0) {
+                // A request sent again under its id is the same request:
+                // taken again, billed once.
                 std::lock_guard<std::mutex> lock(state_.mutex);
+                if (std::find(state_.billed.begin(), state_.billed.end(), received.FileID) == state_.billed.end()) {
+                    state_.billed.push_back(received.FileID);
+                }
                 state_.uploads.push_back(std::move(received));
             }
             result = ReportStatus(status);
@@ -530,6 +538,10 @@ private:
             status = 0;
             break;
         default: break;
+        }
+        if (status == 0 && exists) {
+            std::lock_guard<std::mutex> lock(state_.mutex);
+            state_.served.push_back(found.number);
         }
         result = StatusRecord("TFileDownloadStruct", status);
         result.Add(QStringLiteral("Filename"), Value::String(FromUtf8(found.fileId + ".pdf")));
@@ -834,6 +846,16 @@ int TestReportServer::AddReport(const std::string& account, const std::string& f
 std::vector<ReceivedUpload> TestReportServer::Uploads() const {
     std::lock_guard<std::mutex> lock(impl_->state.mutex);
     return impl_->state.uploads;
+}
+
+std::vector<std::string> TestReportServer::Billed() const {
+    std::lock_guard<std::mutex> lock(impl_->state.mutex);
+    return impl_->state.billed;
+}
+
+std::vector<int> TestReportServer::Served() const {
+    std::lock_guard<std::mutex> lock(impl_->state.mutex);
+    return impl_->state.served;
 }
 
 std::vector<int> TestReportServer::Acknowledged() const {

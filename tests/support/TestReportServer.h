@@ -118,7 +118,14 @@ public:
     // sends it gzip-compressed. Returns its file number.
     int AddReport(const std::string& account, const std::string& fileId, const QByteArray& pdf,
                   const std::string& description, bool compress);
+    // Every upload taken (a request sent again under its id included).
     std::vector<ReceivedUpload> Uploads() const;
+    // The request ids billed, in order: an upload of an id already taken
+    // is answered iOK and billed no more.
+    std::vector<std::string> Billed() const;
+    // The file numbers of the reports handed out by DownloadFile, once per
+    // download.
+    std::vector<int> Served() const;
     std::vector<int> Acknowledged() const;
     // Whether the session `sessionId` is open (logged in, not logged out).
     bool SessionOpen(const std::string& sessionId) const;

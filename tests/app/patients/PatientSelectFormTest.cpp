@@ -179,6 +179,61 @@ TEST_F(PatientSelectFormTest, DeleteAsksAndRemovesThePatientWithItsTraces) {
     EXPECT_EQ(QueryInt("select count(*) from PATIENT"), 1);
 }
 
+// A patient's report requests go with the patient: the question before the
+// patient is deleted counts the billed reports still to come (received
+// ones and other patients' requests do not count). Yes removes the
+// patient's requests only.
+TEST_F(PatientSelectFormTest, TheDeleteQuestionCountsTheBilledReportsStillToCome) {
+    AddRow(1, "ANN", "LEE");
+    AddRow(2, "BOB", "ADAMS");
+    AddRow(3, "CAL", "MOORE");
+    AddTrace(10, 1);
+    AddTrace(11, 1);
+    AddTrace(20, 2);
+    AddTrace(30, 3);
+    const struct {
+        int trace;
+        const char* id;
+        int status;
+    } requests[] = {{10, "R-1", 0}, {11, "R-2", 0}, {10, "R-3", 1}, {20, "R-4", 1}, {30, "R-5", 0}};
+    int number = 0;
+    for (const auto& r : requests) {
+        Execute("insert into REPORT_REQUEST (REQUESTNUM, TRACENUM, REQUESTID, STATUS) values (" +
+                std::to_string(++number) + ", " + std::to_string(r.trace) + ", '" + r.id + "', " +
+                std::to_string(r.status) + ")");
+    }
+    const std::string plain = TPatientSelectForm::DeletePrompt;
+    const struct {
+        const char* name;
+        std::string asked;
+    } cases[] = {
+        {"ADAMS", plain},
+        {"MOORE", plain + "\n\n1 billed report for this patient has not arrived yet. It will not be received once "
+                          "the patient is deleted."},
+        {"LEE", plain + "\n\n2 billed reports for this patient have not arrived yet. They will not be received "
+                        "once the patient is deleted."},
+    };
+    auto form = Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(form->PatientQuery->Locate("LNAME", IBO::TIB_Value::Text(c.name)));
+        std::string asked;
+        form->PatientQuery->ConfirmDelete = [&](const std::string& prompt) {
+            asked = prompt;
+            return false;
+        };
+        form->DeleteButtonClick();
+        EXPECT_EQ(asked, c.asked);
+    }
+    EXPECT_EQ(QueryInt("select count(*) from REPORT_REQUEST"), 5);
+
+    ASSERT_TRUE(form->PatientQuery->Locate("LNAME", IBO::TIB_Value::Text("LEE")));
+    form->PatientQuery->ConfirmDelete = [](const std::string&) { return true; };
+    form->DeleteButtonClick();
+    EXPECT_EQ(QueryInt("select count(*) from PATIENT where PATNUM = 1"), 0);
+    EXPECT_EQ(QueryInt("select count(*) from REPORT_REQUEST"), 2);
+}
+
 TEST_F(PatientSelectFormTest, LayoutShowAllAndLabelComeBackFromTheRegistry) {
     AddRow(1, "ANN", "LEE", "1960-01-01", "F", "ID1");
     AddRow(2, "CAL", "MOORE", "1950-05-05", "M", "ID2", 1);

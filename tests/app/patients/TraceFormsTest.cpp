@@ -16,6 +16,7 @@
 #include "app/shell/ProgressForms.h"
 #include "data/RawDataFile.h"
 #include "database/FirebirdDatabase.h"
+#include "database/PendingReports.h"
 #include "docview/DataDocument.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
@@ -312,6 +313,68 @@ TEST_F(TraceFormsTest, DeletingASummaryAndATraceAndRenamingASummary) {
     EXPECT_EQ(form->TraceQuery().RecordCount(), 2);
     EXPECT_EQ(program->QueryInt("select count(*) from TRACE where TRACENUM = " + std::to_string(third)), 0);
     EXPECT_EQ(program->QueryInt("select count(*) from ANALYSIS where TRACENUM = " + std::to_string(third)), 0);
+}
+
+// A trace's report requests go with it: the question before it is deleted
+// counts the billed reports still to come (received reports and other
+// traces' requests do not count), and No keeps everything.
+TEST_F(TraceFormsTest, TheQuestionBeforeDeletingATraceCountsItsBilledReportsStillToCome) {
+    const std::string plain = "This will permanently delete the selected trace and all its summaries.";
+    program->Execute("insert into REPORT_REQUEST (REQUESTNUM, TRACENUM, REQUESTID, STATUS) values (4, " +
+                     std::to_string(first) + ", 'REQ-D', 0)");
+    program->Execute("insert into REPORT_REQUEST (REQUESTNUM, TRACENUM, REQUESTID, STATUS) values (5, " +
+                     std::to_string(first) + ", 'REQ-E', 0)");
+    const struct {
+        int* trace;
+        std::string asked;
+    } cases[] = {
+        {&second, plain},
+        {&third, plain + "\n\n1 billed report for this trace has not arrived yet. It will not be received once "
+                         "the trace is deleted."},
+        {&first, plain + "\n\n2 billed reports for this trace have not arrived yet. They will not be received "
+                         "once the trace is deleted."},
+    };
+    auto form = TraceForm();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.trace);
+        ASSERT_TRUE(form->TraceQuery().Locate("TRACENUM", IBO::TIB_Value::Integer(*c.trace)));
+        std::string asked;
+        form->TraceQuery().ConfirmDelete = [&](const std::string& prompt) {
+            asked = prompt;
+            return false;
+        };
+        form->DeleteButtonClick();
+        EXPECT_EQ(asked, c.asked);
+    }
+    EXPECT_EQ(program->QueryInt("select count(*) from TRACE where PATNUM = " + std::to_string(patient)), 3);
+    EXPECT_EQ(program->QueryInt("select count(*) from REPORT_REQUEST"), 4);
+}
+
+// "Delete Report" on a request still waiting for its report deletes that
+// request alone, after a question that says its report is then never
+// fetched; on a received report it deletes the report alone, as before.
+TEST_F(TraceFormsTest, DeleteReportDeletesAPendingRequestAlone) {
+    auto form = TraceForm();
+    ASSERT_TRUE(form->TraceQuery().Locate("TRACENUM", IBO::TIB_Value::Integer(third)));
+    IBO::TIB_Query& reports = form->ReportQuery();
+    std::string asked;
+    reports.ConfirmDelete = [&](const std::string& prompt) {
+        asked = prompt;
+        return true;
+    };
+    ASSERT_TRUE(reports.Locate("RSTATUS", IBO::TIB_Value::Text("Pending")));
+    form->DeleteReportButtonClick();
+    EXPECT_EQ(asked, clyrdb::DeletePendingRequestPrompt);
+    EXPECT_EQ(program->QueryInt("select count(*) from REPORT_REQUEST where REQUESTID = 'REQ-C'"), 0);
+    EXPECT_EQ(program->QueryInt("select count(*) from REPORT_REQUEST"), 1);
+    EXPECT_EQ(program->QueryInt("select count(*) from REPORT"), 2);
+    EXPECT_EQ(reports.RecordCount(), 2);
+
+    ASSERT_TRUE(reports.Locate("REPORTNUM", IBO::TIB_Value::Integer(1)));
+    form->DeleteReportButtonClick();
+    EXPECT_EQ(asked, "Delete the selected report?");
+    EXPECT_EQ(program->QueryInt("select count(*) from REPORT"), 1);
+    EXPECT_EQ(program->QueryInt("select count(*) from REPORT_REQUEST"), 1) << "its request stays";
 }
 
 // Deleting a chewing analysis takes the RMS mastication summaries made

@@ -5,9 +5,11 @@
 // list opening it there. Then each way the request can fail (a table):
 // nothing is stored and the user is told why.
 
+#include "app/reports/KeptRequests.h"
 #include "app/reports/OnlineTransport.h"
 #include "app/reports/PDFView.h"
 #include "app/reports/Questionnaire.h"
+#include "app/reports/ReportAccountStore.h"
 #include "app/reports/ReportForms.h"
 #include "app/reports/ReportThread.h"
 #include "app/shell/CALYRAApp.h"
@@ -55,7 +57,9 @@ const char* const kUnavailable =
     "The report server is unavailable. Check your internet connection or try again later.";
 const char* const kMayHaveArrived =
     "Unable to send report request.\n\nThe request may nevertheless have reached the report server. It is kept as "
-    "pending in the report list, and its report arrives as usual if the server has it.";
+    "pending in the report list, and its report arrives as usual if the server has it.\n\nIf its report does not "
+    "arrive, the report list (View Reports) can send it again under its own ID, which the server bills only once, "
+    "or delete it.";
 
 // The user in front of the progress form: presses Cancel (closes the form)
 // once `ready` holds while the form shows, as often as a form shows.
@@ -201,6 +205,50 @@ public: // the cases' tables reach the fixture
         return left;
     }
 
+    // A request whose upload never reached the server (the server read it
+    // and never answered, the answer's time ran out): kept as pending.
+    std::string KeepUnansweredRequest() {
+        online::SetTimeouts({2000, 3000, 1500});
+        world.Server().SetBehaviour(ServerService::Report, "UploadFile", {Misbehaviour::Timeout});
+        const std::vector<std::string> before = Outstanding();
+        if (!before.empty()) {
+            boxes.QueueAnswer(IDYES); // another report for the trace, on purpose
+        }
+        {
+            Driver answers = UserWhoAnswers();
+            app->CmRequestReport();
+        }
+        world.Server().ClearBehaviours();
+        EXPECT_TRUE(HasBox("Send Error", kMayHaveArrived)) << ::testing::PrintToString(Captions());
+        const std::vector<std::string> after = Outstanding();
+        EXPECT_EQ(after.size(), before.size() + 1);
+        return after.empty() ? std::string() : after.back();
+    }
+    // Shows the report list with its row of `requestId` current and hands
+    // it to `use`; other forms shown meanwhile are left to themselves.
+    void WithListAt(const std::string& requestId, const std::function<void(TReportStatusForm&)>& use) {
+        Driver user([&](TShellForm& form) {
+            auto* list = dynamic_cast<TReportStatusForm*>(&form);
+            if (list == nullptr) {
+                return;
+            }
+            ASSERT_TRUE(list->RequestQuery().Locate("REQUESTID", IBO::TIB_Value::Text(requestId))) << requestId;
+            use(*list);
+            list->CloseButton->click();
+        });
+        app->CmViewReports();
+    }
+    static int KeptFiles() {
+        const fs::path folder = fs::path(calyra::reports::ReportSettingsFolder()) / "report-requests";
+        int kept = 0;
+        if (fs::exists(folder)) {
+            for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) {
+                ++kept;
+            }
+        }
+        return kept;
+    }
+
     shelltest::ProgramEnvironment environment{"online-reports"};
     onlinetest::ReportServerWorld world{false};
     win::MessageBoxRecorder boxes;
@@ -244,7 +292,8 @@ TEST_F(OnlineReportRoadTest, ARequestComesBackAsAReportBesideItsTrace) {
     EXPECT_EQ(UploadFilesLeft(), 0) << "the upload file is deleted after sending";
     EXPECT_EQ(app->OutstandingReportRequests, 1);
 
-    // While it is unanswered the list neither opens nor deletes it.
+    // While it is unanswered the list does not open it, but offers to send
+    // it again or to delete it.
     {
         Driver user([&](TShellForm& form) {
             auto* list = dynamic_cast<TReportStatusForm*>(&form);
@@ -252,8 +301,9 @@ TEST_F(OnlineReportRoadTest, ARequestComesBackAsAReportBesideItsTrace) {
             ASSERT_EQ(list->RequestQuery().RecordCount(), 1);
             list->RequestQuery().SetRowNum(0);
             EXPECT_FALSE(list->ReportButton->isEnabled());
-            EXPECT_FALSE(list->DeleteButton->isEnabled());
-            list->DeleteButtonClick();
+            EXPECT_TRUE(list->ResendButton->isEnabled());
+            EXPECT_TRUE(list->DeleteButton->isEnabled());
+            list->ReportButtonClick();
             list->CloseButton->click();
         });
         app->CmViewReports();
@@ -283,6 +333,7 @@ TEST_F(OnlineReportRoadTest, ARequestComesBackAsAReportBesideItsTrace) {
             list->RequestQuery().SetRowNum(0);
             ASSERT_TRUE(list->ReportButton->isEnabled());
             ASSERT_TRUE(list->DeleteButton->isEnabled());
+            EXPECT_FALSE(list->ResendButton->isEnabled()) << "an answered request is not sent again";
             list->ReportButton->click();
         });
         app->CmViewReports();
@@ -558,6 +609,169 @@ TEST_F(OnlineReportRoadTest, AnAccountIsKeptOnlyWhenTheServerAcceptsIt) {
             EXPECT_EQ(box.text.find(c.password), std::string::npos) << "the password is never shown";
         }
     }
+}
+
+// A request kept as pending whose upload never reached the server is sent
+// again from the report list under its own id, with what went up the first
+// time; the server bills it once however often it comes, and its report
+// then arrives as any other (the kept upload goes with it).
+TEST_F(OnlineReportRoadTest, AKeptRequestIsSentAgainUnderItsOwnIdAndBilledOnce) {
+    const std::string id = KeepUnansweredRequest();
+    ASSERT_FALSE(id.empty());
+    EXPECT_TRUE(world.Server().Billed().empty()) << "the server never took it";
+    EXPECT_EQ(KeptFiles(), 2);
+    const QByteArray lost = world.Server().LastRequest("UploadFile");
+    const int attempts = world.Server().RequestCount("UploadFile");
+
+    // A pending request whose upload is not kept here (sent from another
+    // computer) cannot be sent again, and the user is told why.
+    const std::string elsewhere = "0B0B0B0B-0000-4000-8000-00000000000B";
+    {
+        std::lock_guard<std::mutex> lock(app->DatabaseLock);
+        ASSERT_TRUE(app->StoreReportRequest(trace, elsewhere, "LEE, ANN", true, "120.00"));
+    }
+    boxes.Clear();
+    WithListAt(elsewhere, [](TReportStatusForm& list) { list.ResendButton->click(); });
+    EXPECT_TRUE(HasBox("Send Error",
+                       "This request cannot be sent again: what was sent with it is not kept on this computer. Its "
+                       "report arrives as usual if the report server has the request."))
+        << ::testing::PrintToString(Captions());
+    EXPECT_EQ(world.Server().RequestCount("UploadFile"), attempts) << "nothing is sent";
+    Run("delete from REPORT_REQUEST where REQUESTID = ?", [&](IBPP::Statement& st) { st->Set(1, elsewhere); });
+
+    boxes.Clear();
+    for (int round = 0; round < 2; ++round) {
+        WithListAt(id, [](TReportStatusForm& list) {
+            ASSERT_TRUE(list.ResendButton->isEnabled());
+            EXPECT_FALSE(list.ReportButton->isEnabled());
+            list.ResendButton->click();
+            EXPECT_EQ(list.RequestQuery().RecordCount(), 1) << "no new request";
+        });
+    }
+    int submitted = 0;
+    for (const auto& box : boxes.Boxes()) {
+        submitted += box.caption == "Success" && box.text == "The report request has been submitted.";
+    }
+    EXPECT_EQ(submitted, 2) << ::testing::PrintToString(Captions());
+    const auto uploads = world.Server().Uploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    for (const auto& upload : uploads) {
+        EXPECT_EQ(upload.FileID, id);
+        EXPECT_EQ(upload.Filename, document->GetDocPath());
+        EXPECT_EQ(upload.ReportCost, "120.00");
+        EXPECT_EQ(upload.Compressed, 1);
+        EXPECT_NE(upload.FileDescription.find("\r\nDifficulty opening wide or yawning reported.\n"),
+                  std::string::npos);
+        EXPECT_TRUE(lost.contains(upload.File.toBase64())) << "the bytes of the first attempt";
+    }
+    EXPECT_EQ(world.Server().Billed(), std::vector<std::string>{id}) << "billed once";
+    EXPECT_EQ(Outstanding(), std::vector<std::string>{id});
+    EXPECT_EQ(Count("select count(*) from REPORT_REQUEST"), 1);
+
+    ASSERT_NE(app->ReportThread, nullptr);
+    const int number = world.Server().AddReport(onlinetest::kAccount, id, onlinetest::SmallPdf(), "Findings", true);
+    app->ReportThread->Wake();
+    ASSERT_TRUE(onlinetest::WaitFor([&] { return Unread() == 1 && !world.Server().Acknowledged().empty(); }));
+    EXPECT_EQ(world.Server().Acknowledged(), std::vector<int>{number});
+    EXPECT_TRUE(Outstanding().empty());
+    EXPECT_EQ(Count("select count(*) from REPORT"), 1);
+    EXPECT_EQ(KeptFiles(), 0) << "an answered request is not kept for sending again";
+}
+
+// A pending request can be deleted from the report list: the question says
+// that its report is then never fetched, No keeps it, and Yes removes its
+// row and its kept upload only; the trace's received report, its other
+// requests and their kept uploads stay.
+TEST_F(OnlineReportRoadTest, DeletingAPendingRequestRemovesItAlone) {
+    const std::string answered = "0A0A0A0A-0000-4000-8000-00000000000A";
+    {
+        std::lock_guard<std::mutex> lock(app->DatabaseLock);
+        ASSERT_TRUE(app->StoreReportRequest(trace, answered, "LEE, ANN", true, "120.00"));
+        const fs::path pdf = world.Folder() / "answer.pdf";
+        std::ofstream(pdf, std::ios::binary) << onlinetest::SmallPdf().toStdString();
+        ASSERT_TRUE(app->StoreReport(pdf.string(), "Findings", answered));
+    }
+    const std::string first = KeepUnansweredRequest();
+    const std::string second = KeepUnansweredRequest();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(KeptFiles(), 4);
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        std::string asked;
+        WithListAt(first, [&](TReportStatusForm& list) {
+            ASSERT_TRUE(list.DeleteButton->isEnabled());
+            list.RequestQuery().ConfirmDelete = [&](const std::string& prompt) {
+                asked = prompt;
+                return yes;
+            };
+            list.DeleteButton->click();
+        });
+        EXPECT_EQ(asked, TReportStatusForm::DeletePendingPrompt);
+        EXPECT_EQ(Count("select count(*) from REPORT_REQUEST"), yes ? 2 : 3);
+        EXPECT_EQ(Count("select count(*) from REPORT"), 1);
+        EXPECT_EQ(calyra::reports::KeptUpload(first).has_value(), !yes);
+        EXPECT_TRUE(calyra::reports::KeptUpload(second).has_value());
+    }
+    EXPECT_EQ(Outstanding(), std::vector<std::string>{second});
+
+    // An answered request asks as before, and its report stays.
+    std::string asked;
+    WithListAt(answered, [&](TReportStatusForm& list) {
+        EXPECT_FALSE(list.ResendButton->isEnabled());
+        list.RequestQuery().ConfirmDelete = [&](const std::string& prompt) {
+            asked = prompt;
+            return true;
+        };
+        list.DeleteButton->click();
+    });
+    EXPECT_EQ(asked, "Delete this report request? (this will not delete the report itself)");
+    EXPECT_EQ(Count("select count(*) from REPORT_REQUEST"), 1);
+    EXPECT_EQ(Count("select count(*) from REPORT"), 1);
+    EXPECT_TRUE(calyra::reports::KeptUpload(second).has_value());
+}
+
+// Asking again for a trace that has a request still waiting for its report
+// says so first: No ends the command before anything is asked of the
+// server, Yes makes a new request under a new id, billed on its own.
+TEST_F(OnlineReportRoadTest, AskingAgainForATraceWithAPendingRequestSaysSoFirst) {
+    const std::string kept = KeepUnansweredRequest();
+    const std::string question =
+        "This trace already has 1 report request whose report has not arrived yet. A new request is a new report, "
+        "billed again.\n\nA request that may not have reached the report server can be sent again from the report "
+        "list (View Reports) under its own ID, without being billed again.\n\nRequest a new report anyway?";
+    const int priced = world.Server().RequestCount("QueryPrices");
+    boxes.Clear();
+    questionnaires = 0;
+    boxes.QueueAnswer(IDNO);
+    app->CmRequestReport();
+    EXPECT_TRUE(HasBox("Request a Report", question)) << ::testing::PrintToString(Captions());
+    EXPECT_EQ(world.Server().RequestCount("QueryPrices"), priced) << "nothing is asked of the server";
+    EXPECT_EQ(Outstanding(), std::vector<std::string>{kept});
+
+    boxes.Clear();
+    boxes.QueueAnswer(IDYES);
+    {
+        Driver answers = UserWhoAnswers();
+        app->CmRequestReport();
+    }
+    EXPECT_TRUE(HasBox("Request a Report", question));
+    EXPECT_TRUE(HasBox("Success", "The report request has been submitted.")) << ::testing::PrintToString(Captions());
+    const auto ids = Outstanding();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0], kept);
+    EXPECT_EQ(world.Server().Billed(), std::vector<std::string>{ids[1]});
+
+    // With two waiting, the question counts them.
+    boxes.Clear();
+    boxes.QueueAnswer(IDNO);
+    app->CmRequestReport();
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind("This trace already has 2 report requests whose reports have not arrived "
+                                          "yet.",
+                                          0),
+              0u)
+        << boxes.Boxes()[0].text;
 }
 
 } // namespace

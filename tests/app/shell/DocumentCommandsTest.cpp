@@ -162,18 +162,24 @@ TEST(DocumentCommandsTest, SaveStoresTheRecordingAndDeleteRemovesIt) {
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "This file has already been saved.");
 
-    // Delete, answered No: nothing happens; Yes: the stored trace and the document go.
+    // Delete, answered No: nothing happens; Yes: the stored trace and the
+    // document go, and with them the trace's report request still waiting
+    // for its billed report, which the question says.
     boxes.Clear();
     EXPECT_TRUE(program.Enabled(24344));
     boxes.QueueAnswer(IDNO);
     program.App.RouteCommand(24344);
     EXPECT_EQ(program.Manager().GetDocList().size(), 1u);
+    program.Execute("insert into REPORT_REQUEST (REQUESTNUM, TRACENUM, REQUESTID, STATUS) values (1, " +
+                    std::to_string(number) + ", 'REQ-W', 0)");
     boxes.QueueAnswer(IDYES);
     program.App.RouteCommand(24344);
     EXPECT_TRUE(program.Manager().GetDocList().empty());
     const auto shown = boxes.Boxes();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].text, "Would you like to delete this trace?");
+    EXPECT_EQ(shown[0].text, "Would you like to delete this trace?");
+    EXPECT_EQ(shown[1].text, "Would you like to delete this trace?\n\n1 billed report for this trace has not "
+                             "arrived yet. It will not be received once the trace is deleted.");
     EXPECT_EQ(shown[1].caption, "Delete Trace Document");
     std::unique_ptr<RawDataFile> gone(
         program.App.Database->OpenTrace(std::to_string(number).c_str()));
