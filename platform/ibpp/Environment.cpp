@@ -757,8 +757,9 @@ bool DatabaseFileInUse(const std::string& path) {
     if (path.empty() || stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
         return false;
     }
-    // The engine's own lock first: it sees every program. The probe's hold
-    // lasts no longer than the test.
+    // The engine's own lock first: it sees every program. The probe holds
+    // the file for no longer than the test itself (an engine attaching in
+    // that instant is refused once, with the engine's "already opened").
     int probe = -1;
     if (TakeEngineHold(path, probe) == EngineHold::kAttached) {
         return true;

@@ -82,6 +82,42 @@ protected:
         return result;
     }
 
+    // Makes a new database with `make` in a copy of a database that each
+    // kind of other program keeps open: refused in one box before any
+    // question (were the user asked whether to replace the file, the answer
+    // would be Yes), nothing set aside, the other program's later work in
+    // the file under its name, and this program's database as it was.
+    void ExpectRefusedWhileAnotherProgramHasItOpen(const std::function<bool(const std::string&)>& make) {
+        const std::vector<Holder> holders = AvailableHolders();
+        if (holders.empty())
+            GTEST_SKIP() << "another program needs isql-fb";
+        FirebirdDatabase* const inUse = app->Database;
+        for (const Holder holder : holders) {
+            SCOPED_TRACE(HolderName(holder));
+            const std::string held = CopyOfMadeDatabase(holder == Holder::kAnotherUser ? "BEN.fdb" : "ANN.fdb");
+            calytest::ChildProcess other = HoldOpen(held, holder);
+            ASSERT_EQ(other.ReadLine(), "attached");
+            recorder->Clear();
+            EXPECT_FALSE(make(held));
+            const auto boxes = recorder->Boxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Database Creation Error");
+            EXPECT_EQ(boxes[0].text, "The file " + held +
+                                         " is a database that is open in another program or by another user. A new "
+                                         "database cannot replace it while it is open: choose another file for the "
+                                         "new database.");
+            EXPECT_FALSE(fs::exists(SetAsideName(held)));
+            other.CloseInput();
+            EXPECT_EQ(other.Wait(), 0);
+            EXPECT_EQ(HeldRows(held), 2);
+            ASSERT_EQ(app->Database, inUse);
+            EXPECT_TRUE(app->Database->ConnectionOK());
+            EXPECT_EQ(app->DatabasePath, databasePath);
+            EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
+            EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1"));
+        }
+    }
+
     std::vector<int> started;
 };
 
@@ -139,40 +175,14 @@ TEST_F(RunWizardTest, CreateGivesTheFileTheDatabaseExtensionOrTakesAFolder) {
 }
 
 TEST_F(RunWizardTest, CreateNeverReplacesADatabaseAnotherProgramHasOpen) {
-    const std::vector<Holder> holders = AvailableHolders();
-    if (holders.empty())
-        GTEST_SKIP() << "another program needs isql-fb";
-    FirebirdDatabase* const inUse = app->Database;
-    for (const Holder holder : holders) {
-        SCOPED_TRACE(HolderName(holder));
-        const std::string held = CopyOfMadeDatabase(holder == Holder::kAnotherUser ? "BEN.fdb" : "ANN.fdb");
-        calytest::ChildProcess other = HoldOpen(held, holder);
-        ASSERT_EQ(other.ReadLine(), "attached");
-        recorder->Clear();
-        // Were the user asked whether to replace it, the answer would be Yes.
-        EXPECT_FALSE(Run(0, [&](TDB_Wizard& wizard) {
+    ExpectRefusedWhileAnotherProgramHasItOpen([&](const std::string& held) {
+        return Run(0, [&](TDB_Wizard& wizard) {
             wizard.TaskRadioGroup->SetItemIndex(1);
             wizard.StartNextButton->click();
             SetText(wizard.CreateDatabaseEdit, held);
             Finish(wizard);
-        }));
-        // One box that says why, before any question; nothing set aside.
-        const auto boxes = recorder->Boxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, "Database Creation Error");
-        EXPECT_EQ(boxes[0].text, "The file " + held +
-                                     " is a database that is open in another program or by another user. A new "
-                                     "database cannot replace it while it is open: choose another file for the new "
-                                     "database.");
-        EXPECT_FALSE(fs::exists(SetAsideName(held)));
-        // The other program's later work is in the file under its name.
-        other.CloseInput();
-        EXPECT_EQ(other.Wait(), 0);
-        EXPECT_EQ(HeldRows(held), 2);
-        ASSERT_EQ(app->Database, inUse);
-        EXPECT_TRUE(app->Database->ConnectionOK());
-        EXPECT_EQ(app->DatabasePath, databasePath);
-    }
+        });
+    });
 }
 
 // ---- connect to a local database ------------------------------------------------
@@ -520,33 +530,8 @@ TEST_F(ConvertWizardTest, ConvertingOntoTheDatabaseInUseIsRefusedAndKeepsTheConn
 }
 
 TEST_F(ConvertWizardTest, ConvertingOntoADatabaseAnotherProgramHasOpenIsRefused) {
-    const std::vector<Holder> holders = AvailableHolders();
-    if (holders.empty())
-        GTEST_SKIP() << "another program needs isql-fb";
-    FirebirdDatabase* const inUse = app->Database;
-    for (const Holder holder : holders) {
-        SCOPED_TRACE(HolderName(holder));
-        const std::string held = CopyOfMadeDatabase(holder == Holder::kAnotherUser ? "BEN.fdb" : "ANN.fdb");
-        calytest::ChildProcess other = HoldOpen(held, holder);
-        ASSERT_EQ(other.ReadLine(), "attached");
-        recorder->Clear();
-        EXPECT_FALSE(Convert((old / "PATIENTS.DB").string(), held));
-        const auto boxes = recorder->Boxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, "Database Creation Error");
-        EXPECT_EQ(boxes[0].text, "The file " + held +
-                                     " is a database that is open in another program or by another user. A new "
-                                     "database cannot replace it while it is open: choose another file for the new "
-                                     "database.");
-        EXPECT_FALSE(fs::exists(SetAsideName(held)));
-        other.CloseInput();
-        EXPECT_EQ(other.Wait(), 0);
-        EXPECT_EQ(HeldRows(held), 2);
-        ASSERT_EQ(app->Database, inUse);
-        EXPECT_TRUE(app->Database->ConnectionOK());
-        EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
-        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1"));
-    }
+    ExpectRefusedWhileAnotherProgramHasItOpen(
+        [&](const std::string& held) { return Convert((old / "PATIENTS.DB").string(), held); });
 }
 
 TEST_F(ConvertWizardTest, AFolderWithoutPatientsIsReportedAndGivesAnEmptyListedDatabase) {
