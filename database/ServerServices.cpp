@@ -191,15 +191,23 @@ std::string DatabaseFileHere(const IBPP::Database& db, const ServiceLogin& login
 // Puts the restored file `restored` in the place of `database`, with the
 // database's group and permissions, so that whoever could use the database
 // (the automatic backup among them) still can; a database whose group or
-// permissions cannot be kept is not replaced. What went wrong in `error`.
+// permissions cannot be kept is not replaced, nor one that a program still
+// has open (one that the shutdown did not reach would go on writing into a
+// file without a name). What went wrong in `error`.
 bool ReplaceWithRestored(const std::string& restored, const std::string& database,
                          std::string& error) {
     if (const std::optional<std::string> refusal = clyrdb::KeepFileAccess(database, restored)) {
         error = *refusal + "; the database was left as it was";
         return false;
     }
+    const int hold = IBPP::HoldDatabaseFileAlone(database);
+    if (hold < 0 && IBPP::DatabaseFileInUse(database)) {
+        error = "another program or user has the database open; the database was left as it was";
+        return false;
+    }
     std::error_code code;
     fs::rename(restored, database, code);
+    IBPP::ReleaseDatabaseFileHold(hold);
     if (code)
         error = code.message();
     return !code;

@@ -9,6 +9,7 @@
 #include "database/DatabaseCreation.h"
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
+#include "platform/ibpp/Environment.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/Focus.h"
@@ -23,6 +24,12 @@ using namespace calyra;
 namespace {
 
 constexpr const char* kEngineTooOld = "Firebird Database Engine version 2.1 or later must be installed";
+constexpr const char* kReplacesDatabaseInUse =
+    "The file %s is the patient database in use. A new database cannot replace it while it is open: "
+    "choose another file for the new database.";
+constexpr const char* kReplacesOpenDatabase =
+    "The file %s is a database that is open in another program or by another user. A new database cannot "
+    "replace it while it is open: choose another file for the new database.";
 
 bool EngineAtLeast21(int major, int minor) {
     return major > 2 || (major == 2 && minor >= 1);
@@ -57,6 +64,23 @@ bool StampVersion(const std::string& server, const std::string& path, const std:
 
 } // namespace
 
+bool CALYRAApp::RefuseOpenDatabaseFile(const std::string& path) {
+    // The database in use here is recognised by the file's identity, under
+    // whatever name the path gives it (a link, "./", ".."); any other
+    // program's, or another process's of this one, by the engine's lock.
+    const bool current = Database && (path == DatabasePath || IBPP::SameDatabaseFile(path, DatabasePath));
+    const char* const open = current                         ? kReplacesDatabaseInUse
+                             : IBPP::DatabaseFileInUse(path) ? kReplacesOpenDatabase
+                                                             : nullptr;
+    if (!open)
+        return false;
+    MessageBeep(MB_ICONEXCLAMATION);
+    MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr,
+               clyrdb::FormatText(open, path.c_str()).c_str(), LoadString(IDS_DATABASE_CREATION_ERROR).c_str(),
+               MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 bool CALYRAApp::BuildNewDatabase(const std::string& server, const std::string& path, bool stamp) {
     HWND owner = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
 
@@ -71,14 +95,22 @@ bool CALYRAApp::BuildNewDatabase(const std::string& server, const std::string& p
 
     std::error_code error;
     if (std::filesystem::exists(path, error)) {
+        // A database file that is open is never replaced: its users would
+        // go on writing into a file without a name. Said before the
+        // question whether to replace it.
+        if (RefuseOpenDatabaseFile(path))
+            return false;
         MessageBeep(MB_ICONQUESTION);
         const std::string question =
             clyrdb::FormatText(LoadString(IDS_REPLACE_DATABASE_FILE).c_str(), win::Utf8ToCp1252(path).c_str());
         if (MessageBox(owner, question.c_str(), LoadString(IDS_WARNING).c_str(),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
-        if (!SetAsideDatabaseFile(path))
+        if (!SetAsideDatabaseFile(path)) {
+            // Opened while the question was open, or not to be copied.
+            RefuseOpenDatabaseFile(path);
             return false;
+        }
     }
 
     // Made under a name of its own and renamed into place once complete;

@@ -35,13 +35,6 @@ constexpr const char* kNotOurDatabase =
 constexpr const char* kNotSetAside =
     "The file %s is not a complete patient database, and it could not be set aside. No new database is made.";
 
-constexpr const char* kReplacesDatabaseInUse =
-    "The file %s is the patient database in use. A new database cannot replace it while it is open: "
-    "choose another file for the new database.";
-constexpr const char* kReplacesOpenDatabase =
-    "The file %s is a patient database that is open. A new database cannot replace it while it is open: "
-    "choose another file for the new database.";
-
 bool FileExists(const std::string& path) {
     std::error_code error;
     return !path.empty() && fs::exists(path, error);
@@ -290,21 +283,10 @@ bool CALYRAApp::CreateLocalDatabase(const std::string& path) {
     // the new file is not made or not taken.
     const std::string server = DatabaseType == NetworkServerDatabase ? std::string() : DatabaseServer;
     // The current database is recognised by the file's identity, under
-    // whatever name the path gives it (a link, "./", ".."). Replacing a
-    // database file while it is open would leave its users writing into a
-    // file that no longer has a name: the database in use here, or one that
-    // another process of this program has open, is never replaced.
+    // whatever name the path gives it (a link, "./", ".."). An open
+    // database, this program's or any other's, is never replaced
+    // (BuildNewDatabase refuses it); a current one that is not open is.
     const bool replacesCurrent = path == DatabasePath || IBPP::SameDatabaseFile(path, DatabasePath);
-    const char* const open = replacesCurrent && Database ? kReplacesDatabaseInUse
-                             : IBPP::DatabaseFileInUse(path) ? kReplacesOpenDatabase
-                                                              : nullptr;
-    if (open) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr,
-                   clyrdb::FormatText(open, path.c_str()).c_str(), LoadString(IDS_DATABASE_CREATION_ERROR).c_str(),
-                   MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
     if (!BuildNewDatabase(server, path, true))
         return false;
 

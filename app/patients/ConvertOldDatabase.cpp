@@ -62,9 +62,11 @@ bool CALYRAApp::ConvertOldDatabase(const std::string& source, const std::string&
     const std::string oldFolder = OldDatabaseFolder(source);
     const std::string file = NewDatabaseFile(destination);
 
+    // The database in use, and any database another program has open, is
+    // refused before anything changes (BuildNewDatabase): the connection
+    // stays. The current database's file is replaced only while it is not
+    // open, and then reconnected below.
     const bool replacesCurrent = SameFile(file, DatabasePath);
-    if (replacesCurrent)
-        ReplaceDatabase(nullptr);
     if (!BuildNewDatabase(server, file, true))
         return false;
 

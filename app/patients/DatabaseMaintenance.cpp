@@ -10,12 +10,12 @@
 #include "database/BackupTarget.h"
 #include "database/ErrorBox.h"
 #include "database/FirebirdDatabase.h"
+#include "platform/ibpp/Environment.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 
 #include <filesystem>
-#include <strings.h>
 
 using namespace calyra;
 namespace fs = std::filesystem;
@@ -28,6 +28,8 @@ constexpr const char* kOthersWillBeDisconnected =
     "and their unsaved work will be lost.\nDo you want to continue?";
 constexpr const char* kRepairFailed = "The repair of the database failed.";
 constexpr const char* kNotDeleted = "The database %s could not be deleted. It may be in use by another user.";
+constexpr const char* kOpenNotDeleted =
+    "The database %s could not be deleted: it is open in another program or by another user.";
 
 constexpr const char* kBackedUp = "The patient database was backed up to the file %s.";
 constexpr const char* kBackupCaption = "Database Backup";
@@ -187,7 +189,9 @@ bool CALYRAApp::DeleteDatabase(const std::string& name, const std::string& path)
     // the server on this computer or by the program itself, never by a
     // network server, which could hold another file under the same name.
     const std::string server = DatabaseType == LocalServerDatabase ? "localhost" : "";
-    const bool current = strcasecmp(path.c_str(), DatabasePath.c_str()) == 0;
+    // The current database is recognised by the file's identity: letter
+    // case makes another file here, and a link or "./" name is the same.
+    const bool current = path == DatabasePath || IBPP::SameDatabaseFile(path, DatabasePath);
     if (current)
         ReplaceDatabase(nullptr);
 
@@ -195,6 +199,11 @@ bool CALYRAApp::DeleteDatabase(const std::string& name, const std::string& path)
     if (!FileExists(path)) {
         // Nothing left to drop: the entry names a file that is gone.
         dropped = true;
+    } else if (IBPP::DatabaseFileInUse(path)) {
+        // Another program, or another user, has it open: said at once,
+        // and nothing is dropped.
+        ShowMaintenanceBox(clyrdb::FormatText(kOpenNotDeleted, path.c_str()), IDS_ERROR_DELETING_DATABASE,
+                           MB_ICONEXCLAMATION);
     } else {
         FirebirdDatabase database(server, path, DatabaseUser, DatabasePassword, DatabaseCharSet);
         bool attached = true;

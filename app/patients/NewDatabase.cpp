@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <strings.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -25,10 +26,17 @@ std::string SetAsideName(const std::string& path, const char* kind) {
 }
 
 bool SetAsideDatabaseFile(const std::string& path) {
-    std::error_code error;
-    if (!fs::copy_file(path, SetAsideName(path), fs::copy_options::none, error) || error)
+    // Held against every engine while it is copied and removed: a program
+    // that has it attached would go on writing into a file without a name,
+    // and one that attached it meanwhile would lose what it wrote.
+    const int hold = IBPP::HoldDatabaseFileAlone(path);
+    if (hold < 0)
         return false;
-    return fs::remove(path, error);
+    std::error_code error;
+    const bool moved =
+        fs::copy_file(path, SetAsideName(path), fs::copy_options::none, error) && !error && fs::remove(path, error);
+    IBPP::ReleaseDatabaseFileHold(hold);
+    return moved;
 }
 
 std::string RenameDatabaseFileAside(const std::string& path, const char* kind) {
@@ -63,8 +71,13 @@ bool LooksLikeDatabaseFile(const std::string& path) {
 
 std::string NewDatabaseFile(const std::string& entered) {
     fs::path path(entered);
-    if (path.has_extension())
+    if (path.has_extension()) {
+        // Letter case makes another file here: a name that already ends in
+        // ".fdb", in any case, is the one the user typed.
+        if (strcasecmp(path.extension().c_str(), ".fdb") == 0)
+            return entered;
         return path.replace_extension(".fdb").string();
+    }
     std::string folder = entered;
     if (folder.empty() || folder.back() != '/')
         folder += '/';

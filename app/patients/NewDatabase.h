@@ -11,7 +11,9 @@ namespace calyra {
 // a new database replaces, "copy" for the original of an upgraded one.
 std::string SetAsideName(const std::string& path, const char* kind = "old");
 // Copies the file `path` to its set-aside name (never overwriting) and,
-// when that worked, deletes it. False with the file unchanged otherwise.
+// when that worked, deletes it, holding it against every engine meanwhile.
+// False with the file unchanged otherwise, and while any program has it
+// attached.
 bool SetAsideDatabaseFile(const std::string& path);
 // Renames the file `path` to its set-aside name of `kind` (never over
 // another file); that name, or empty when it could not be renamed.
@@ -34,7 +36,8 @@ bool LooksLikeDatabaseFile(const std::string& path);
 
 // The file a new database is made in, from the path the user entered: a
 // path whose last name has an extension names the file, which always takes
-// the extension ".fdb" ("/data/Clinic.GDB" gives "/data/Clinic.fdb"); any
+// the extension ".fdb" ("/data/Clinic.GDB" gives "/data/Clinic.fdb", and
+// "/data/Clinic.FDB" stays as typed: it is another file than "Clinic.fdb"); any
 // other path names the folder that receives "CALYRA.FDB" ("/data/DB" and
 // "/data/DB/" give "/data/DB/CALYRA.FDB").
 std::string NewDatabaseFile(const std::string& entered);

@@ -415,6 +415,10 @@ public:
     // Makes a new, empty database file of schema 3.2 (with `stamp`, its
     // version row written); true when it exists afterwards.
     bool BuildNewDatabase(const std::string& server, const std::string& path, bool stamp);
+    // True, after a "Database Creation Error" box that says why, when the
+    // database file `path` is open (the database in use here, or a file
+    // any program has attached) and so may not be replaced.
+    bool RefuseOpenDatabaseFile(const std::string& path);
     // Command 233: the connection character set.
     void CmDatabaseCharSet();
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -704,11 +705,66 @@ void ReleaseDatabaseFile(int claim) {
     }
 }
 
+namespace {
+
+// Every engine takes a lock of the file's own (flock) on each database file
+// it attaches, for as long as it has it open: shared by the engines that
+// share the file through a lock folder, exclusive by an engine that keeps
+// it to itself (a server, a tool in the engine's default mode). So an
+// exclusive lock is refused while any engine of any user has it attached,
+// and while it is held every engine's attachment is refused.
+enum class EngineHold { kHeld, kAttached, kNotOpened };
+
+EngineHold TakeEngineHold(const std::string& path, int& hold) {
+    hold = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (hold < 0) {
+        return EngineHold::kNotOpened;
+    }
+    struct stat st {};
+    if (fstat(hold, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(hold);
+        hold = -1;
+        return EngineHold::kNotOpened;
+    }
+    int result = 0;
+    do {
+        result = flock(hold, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        return EngineHold::kHeld;
+    }
+    const bool attached = errno == EWOULDBLOCK;
+    close(hold);
+    hold = -1;
+    return attached ? EngineHold::kAttached : EngineHold::kNotOpened;
+}
+
+} // namespace
+
+int HoldDatabaseFileAlone(const std::string& path) {
+    int hold = -1;
+    return TakeEngineHold(path, hold) == EngineHold::kHeld ? hold : -1;
+}
+
+void ReleaseDatabaseFileHold(int hold) {
+    if (hold >= 0) {
+        close(hold);
+    }
+}
+
 bool DatabaseFileInUse(const std::string& path) {
     struct stat file {};
     if (path.empty() || stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
         return false;
     }
+    // The engine's own lock first: it sees every program. The probe holds
+    // the file for no longer than the test itself (an engine attaching in
+    // that instant is refused once, with the engine's "already opened").
+    int probe = -1;
+    if (TakeEngineHold(path, probe) == EngineHold::kAttached) {
+        return true;
+    }
+    ReleaseDatabaseFileHold(probe);
     // Any claim of any user, this process's own included.
     for (const ClaimFile& claim : ClaimFilesOf(file)) {
         const int fd = OpenClaimFile(claim.path, O_RDONLY);

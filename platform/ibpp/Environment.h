@@ -68,8 +68,19 @@ CLY_EXPORT void ReleaseDatabaseFile(int claim);
 
 // True when the file at `path` (by its identity: any name of it, links
 // included) is a database file that a process of this computer has open
-// through its embedded engine now, this process included.
+// now, this process included: through its embedded engine (its claim in the
+// lock folder says so even before the engine opens the file), or any
+// program's engine, a server's and the engine's own tools' included (every
+// engine locks each database file it attaches, and the file cannot be held
+// alone, see HoldDatabaseFileAlone).
 CLY_EXPORT bool DatabaseFileInUse(const std::string& path);
+
+// Holds the database file at `path` so that no engine can attach it while
+// the returned descriptor is open (ReleaseDatabaseFileHold): the file is
+// then free to be copied, renamed or removed. -1 when some engine has the
+// file attached now, or when it cannot be opened to tell.
+CLY_EXPORT int HoldDatabaseFileAlone(const std::string& path);
+CLY_EXPORT void ReleaseDatabaseFileHold(int hold);
 
 // True when a process of another user of this computer has the database
 // file at `path` open through its embedded engine now (a claim that cannot

@@ -623,8 +623,9 @@ TEST_F(CurrentDatabaseTest, ANewDatabaseNeverReplacesTheOneInUseUnderAnyName) {
     EXPECT_FALSE(app->CreateLocalDatabase(otherPath));
     ASSERT_EQ(recorder->Count(), 1u);
     EXPECT_EQ(recorder->Boxes()[0].text, "The file " + otherPath +
-                                             " is a patient database that is open. A new database cannot replace it "
-                                             "while it is open: choose another file for the new database.");
+                                             " is a database that is open in another program or by another user. A "
+                                             "new database cannot replace it while it is open: choose another file "
+                                             "for the new database.");
     EXPECT_TRUE(other.ConnectionOK());
     EXPECT_FALSE(fs::exists(data.Path() / "other.old1.fdb"));
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -111,6 +112,28 @@ TEST(SetAside, FirstFreeOldNameInTheSameFolder) {
     EXPECT_EQ(text, "current");
 }
 
+TEST(SetAside, AnAttachedDatabaseIsNeitherCopiedNorRemoved) {
+    ScratchFolder folder;
+    const auto path = folder.Path() / "open.fdb";
+    fs::copy_file(patientstest::MadeDatabase(), path);
+    const uintmax_t size = fs::file_size(path);
+    {
+        IBPP::Database db = IBPP::DatabaseFactory("", path.string(), "SYSDBA", "", "", "NONE", "");
+        db->Connect();
+        EXPECT_FALSE(SetAsideDatabaseFile(path.string()));
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_FALSE(fs::exists(folder.Path() / "open.old1.fdb"));
+        // Still the database it was, to the connection too.
+        EXPECT_EQ(CountRows(db, "select count(*) from VERSION"), 1);
+        db->Disconnect();
+    }
+    EXPECT_EQ(fs::file_size(path), size);
+    // Detached, it is set aside.
+    EXPECT_TRUE(SetAsideDatabaseFile(path.string()));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(folder.Path() / "open.old1.fdb"));
+}
+
 TEST(SetAside, MissingFileStaysMissing) {
     ScratchFolder folder;
     EXPECT_FALSE(SetAsideDatabaseFile((folder.Path() / "none.fdb").string()));
@@ -124,7 +147,10 @@ TEST(NewDatabasePaths, AFileTakesTheDatabaseExtensionAndAFolderGetsTheDefaultFil
         {"/data/DB", "/data/DB/CALYRA.FDB"},
         {"/data/DB/", "/data/DB/CALYRA.FDB"},
         {"/data/DB/PRACTICE.GDB", "/data/DB/PRACTICE.fdb"},
-        {"/data/DB/new.FDB", "/data/DB/new.fdb"},
+        // Letter case makes another file: the name stays as typed.
+        {"/data/DB/new.FDB", "/data/DB/new.FDB"},
+        {"/data/DB/new.Fdb", "/data/DB/new.Fdb"},
+        {"/data/DB/new.fdb", "/data/DB/new.fdb"},
         {"/data/Old.FDB/Clinic", "/data/Old.FDB/Clinic/CALYRA.FDB"},
         {"C:\\DB", "C:\\DB/CALYRA.FDB"},
     };

@@ -5,9 +5,20 @@
 #include "platform/ibpp/ibpp.h"
 #include "tests/database/DatabaseContents.h"
 
+#include <cstdint>
+#include <system_error>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace patientstest {
+
+namespace {
+
+constexpr const char* kTool = "/usr/bin/isql-fb";
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+} // namespace
 
 void MaintenanceTest::SetUp() {
     calyra::NewInstallationState = 0;
@@ -66,6 +77,60 @@ void MaintenanceTest::ConnectTo(const std::string& path) {
     database->Connect();
     app->Database = database.release();
     app->DatabasePath = path;
+}
+
+const char* HolderName(Holder holder) {
+    return holder == Holder::kAnotherUser ? "another user's command-line tool" : "this user's command-line tool";
+}
+
+std::vector<Holder> AvailableHolders() {
+    std::vector<Holder> holders;
+    if (access(kTool, X_OK) != 0)
+        return holders;
+    if (geteuid() == 0 && access(kSetpriv, X_OK) == 0)
+        holders.push_back(Holder::kAnotherUser);
+    holders.push_back(Holder::kThisUser);
+    return holders;
+}
+
+calytest::ChildProcess HoldOpen(const std::string& path, Holder holder) {
+    const std::string script = std::string("{ echo 'recreate table HELD (ID integer); commit; insert into HELD values "
+                                           "(1); commit; shell echo attached;'; cat; echo 'insert into HELD values "
+                                           "(2); commit;'; } | ") +
+                               kTool + " -q -user SYSDBA \"$0\"";
+    if (holder == Holder::kThisUser) {
+        // This process's engine settings and lock folder, inherited.
+        return calytest::ChildProcess("/bin/sh", {"-c", script, path});
+    }
+    // The file and the folders up to it open to the other user.
+    for (fs::path folder = fs::path(path).parent_path(); folder.has_relative_path(); folder = folder.parent_path()) {
+        std::error_code ignored;
+        fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add, ignored);
+    }
+    fs::permissions(path, fs::perms::others_read | fs::perms::others_write, fs::perm_options::add);
+    return calytest::ChildProcess(kSetpriv,
+                                  {"--reuid=nobody", "--regid=nogroup", "--groups=firebird", "/bin/sh", "-c", script,
+                                   path},
+                                  {"HOME=/tmp", "FIREBIRD", "FIREBIRD_LOCK", "TMPDIR"});
+}
+
+int HeldRows(const std::string& path) {
+    try {
+        IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "NONE", "");
+        db->Connect();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr, "select count(*) from HELD");
+        st->Execute();
+        int64_t rows = 0;
+        if (st->Fetch())
+            st->Get(1, rows);
+        tr->Commit();
+        db->Disconnect();
+        return static_cast<int>(rows);
+    } catch (const IBPP::Exception&) {
+        return -1;
+    }
 }
 
 void MaintenanceTest::Disconnect() {

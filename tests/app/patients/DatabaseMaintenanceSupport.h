@@ -11,6 +11,7 @@
 #include "app/shell/ShellForm.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 #include <filesystem>
 #include <functional>
@@ -50,6 +51,32 @@ protected:
     // What the database held after SetUp (dbtest::ContentsOf).
     std::string before;
 };
+
+// Which program keeps a database file open in the engine's own
+// command-line tool (not a program of ours: it claims nothing in the
+// program's lock folder).
+enum class Holder {
+    // Another user of this computer, in the tool's own setting: its engine
+    // keeps the file to itself (no other engine can attach it meanwhile).
+    kAnotherUser,
+    // This user, sharing the file through this program's lock folder, as
+    // a second program beside this one.
+    kThisUser,
+};
+const char* HolderName(Holder holder);
+// Every kind of holder that this computer can start (another user's needs
+// root, setpriv and the tool; this user's the tool).
+std::vector<Holder> AvailableHolders();
+
+// Keeps the database file `path` open in the engine's command-line tool as
+// `holder` says. The tool adds a row to table HELD (made when missing) when
+// it starts, writes "attached", and adds a second row once its input
+// closes (calytest::ChildProcess::CloseInput).
+calytest::ChildProcess HoldOpen(const std::string& path, Holder holder);
+
+// The rows of table HELD in the database file `path`; -1 when there is no
+// such table or database there.
+int HeldRows(const std::string& path);
 
 // Answers every database wizard shown while it lives with `answer` and
 // records the start tasks the wizards were opened with.

@@ -271,46 +271,12 @@ TEST_F(MaintenanceTest, ABackupOntoTheDatabaseItselfIsRefusedBeforeAnyQuestion) 
     EXPECT_TRUE(fs::equivalent(hard, database));
 }
 
-// Another user of this computer keeps the database file `path` open in the
-// engine's own command-line tool (not a program of ours: it claims nothing
-// in the program's lock folder). The tool adds a row to table HELD when it
-// starts, writes "attached", and adds a second row once its input closes.
-calytest::ChildProcess HoldOpenAsAnotherUser(const std::string& path) {
-    const std::string script =
-        "{ echo 'create table HELD (ID integer); commit; insert into HELD values (1); commit; shell echo attached;'; "
-        "cat; echo 'insert into HELD values (2); commit;'; } | /usr/bin/isql-fb -q -user SYSDBA \"$0\"";
-    return calytest::ChildProcess("/usr/bin/setpriv",
-                                  {"--reuid=nobody", "--regid=nogroup", "--groups=firebird", "/bin/sh", "-c", script,
-                                   path},
-                                  {"HOME=/tmp", "FIREBIRD", "FIREBIRD_LOCK", "TMPDIR"});
-}
-
-// The rows of table HELD in the database file `path`.
-int HeldRows(const std::string& path) {
-    IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "NONE", "");
-    db->Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr, "select count(*) from HELD");
-    st->Execute();
-    int64_t rows = 0;
-    if (st->Fetch())
-        st->Get(1, rows);
-    tr->Commit();
-    db->Disconnect();
-    return static_cast<int>(rows);
-}
-
 TEST_F(MaintenanceTest, ABackupNeverReplacesAnotherDatabaseWhoeverHasItOpen) {
     if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0 || access("/usr/bin/isql-fb", X_OK) != 0)
         GTEST_SKIP() << "another user's process needs root, setpriv and isql-fb";
     const std::string held = CopyOfMadeDatabase("BEN.FDB");
     const std::string closed = CopyOfMadeDatabase("closed.fdb");
-    fs::permissions(data.Path(), fs::perms::all);
-    fs::permissions(app->DatabaseLocation, fs::perms::all);
-    fs::permissions(held, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-    calytest::ChildProcess other = HoldOpenAsAnotherUser(held);
+    calytest::ChildProcess other = HoldOpen(held, Holder::kAnotherUser);
     ASSERT_EQ(other.ReadLine(), "attached");
     const std::string closedBytes = FileBytes(closed);
 
@@ -555,16 +521,74 @@ TEST_F(MaintenanceTest, DeletingAnotherDatabaseDropsItsFileAndEntry) {
 }
 
 TEST_F(MaintenanceTest, DeletingTheCurrentDatabaseDisconnectsAndDropsIt) {
-    AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, "clinic", databasePath, true, false);
-    // The current database is recognised whatever the letter case.
-    std::string upper = databasePath;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    app->DatabasePath = upper;
-    EXPECT_TRUE(app->DeleteDatabase("clinic", databasePath));
+    // The current database is recognised by the file, under another name
+    // of it too.
+    const fs::path database(databasePath);
+    const std::string dotted = (database.parent_path() / "." / database.filename()).string();
+    AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, "clinic", dotted, true, false);
+    EXPECT_TRUE(app->DeleteDatabase("clinic", dotted));
     EXPECT_EQ(app->Database, nullptr);
     EXPECT_FALSE(fs::exists(databasePath));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, LocalListKeyOf(1)));
     EXPECT_EQ(recorder->Count(), 0u);
+}
+
+TEST_F(MaintenanceTest, DeletingANameThatDiffersOnlyInLetterCaseKeepsTheDatabaseInUse) {
+    // "CLINIC.fdb" beside the database in use "clinic.fdb" is another file,
+    // and another program works in the database in use meanwhile.
+    const std::vector<Holder> holders = AvailableHolders();
+    if (std::find(holders.begin(), holders.end(), Holder::kThisUser) == holders.end())
+        GTEST_SKIP() << "another program needs isql-fb";
+    const std::string upper = CopyOfMadeDatabase("CLINIC.fdb");
+    ASSERT_FALSE(fs::equivalent(upper, databasePath));
+    AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, "clinic", databasePath, true, false);
+    AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, "upper", upper, false, false);
+    calytest::ChildProcess other = HoldOpen(databasePath, Holder::kThisUser);
+    ASSERT_EQ(other.ReadLine(), "attached");
+    FirebirdDatabase* const inUse = app->Database;
+
+    EXPECT_TRUE(app->DeleteDatabase("upper", upper));
+    EXPECT_FALSE(fs::exists(upper));
+    EXPECT_EQ(recorder->Count(), 0u);
+    // The program's connection is the one it had, and works.
+    ASSERT_EQ(app->Database, inUse);
+    EXPECT_TRUE(app->Database->ConnectionOK());
+    EXPECT_EQ(app->DatabasePath, databasePath);
+    EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, LocalListKeyOf(1), "Name"), "clinic");
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, LocalListKeyOf(2)));
+    // The other program's work went into the database in use.
+    other.CloseInput();
+    EXPECT_EQ(other.Wait(), 0);
+    EXPECT_EQ(HeldRows(databasePath), 2);
+}
+
+TEST_F(MaintenanceTest, ADatabaseAnotherProgramHasOpenIsNotDeleted) {
+    const std::vector<Holder> holders = AvailableHolders();
+    if (holders.empty())
+        GTEST_SKIP() << "another program needs isql-fb";
+    for (const Holder holder : holders) {
+        SCOPED_TRACE(HolderName(holder));
+        const std::string held = CopyOfMadeDatabase(holder == Holder::kAnotherUser ? "BEN.fdb" : "ANN.fdb");
+        AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, "held", held, false, false);
+        calytest::ChildProcess other = HoldOpen(held, holder);
+        ASSERT_EQ(other.ReadLine(), "attached");
+        recorder->Clear();
+        EXPECT_FALSE(app->DeleteDatabase("held", held));
+        // One box that says why, and everything as it was.
+        const auto boxes = recorder->Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Error Deleting Database");
+        EXPECT_EQ(boxes[0].text,
+                  "The database " + held + " could not be deleted: it is open in another program or by another user.");
+        EXPECT_EQ(GetString(HKEY_CURRENT_USER, LocalListKeyOf(1), "Path"), held);
+        other.CloseInput();
+        EXPECT_EQ(other.Wait(), 0);
+        EXPECT_EQ(HeldRows(held), 2);
+        ASSERT_NE(app->Database, nullptr);
+        EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
+        RemoveDatabaseFromList(HKEY_CURRENT_USER, LocalDatabaseListKey, "held");
+    }
 }
 
 TEST_F(MaintenanceTest, ADatabaseInUseIsNotReportedDeleted) {

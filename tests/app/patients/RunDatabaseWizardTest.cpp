@@ -18,6 +18,7 @@
 #include "tests/app/patients/DatabaseMaintenanceSupport.h"
 #include "tests/database/DatabaseContents.h"
 #include "tests/database/Recordings.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FirebirdTestServer.h"
 
 #include <QLineEdit>
@@ -26,9 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace calyra;
@@ -79,6 +82,42 @@ protected:
         return result;
     }
 
+    // Makes a new database with `make` in a copy of a database that each
+    // kind of other program keeps open: refused in one box before any
+    // question (were the user asked whether to replace the file, the answer
+    // would be Yes), nothing set aside, the other program's later work in
+    // the file under its name, and this program's database as it was.
+    void ExpectRefusedWhileAnotherProgramHasItOpen(const std::function<bool(const std::string&)>& make) {
+        const std::vector<Holder> holders = AvailableHolders();
+        if (holders.empty())
+            GTEST_SKIP() << "another program needs isql-fb";
+        FirebirdDatabase* const inUse = app->Database;
+        for (const Holder holder : holders) {
+            SCOPED_TRACE(HolderName(holder));
+            const std::string held = CopyOfMadeDatabase(holder == Holder::kAnotherUser ? "BEN.fdb" : "ANN.fdb");
+            calytest::ChildProcess other = HoldOpen(held, holder);
+            ASSERT_EQ(other.ReadLine(), "attached");
+            recorder->Clear();
+            EXPECT_FALSE(make(held));
+            const auto boxes = recorder->Boxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Database Creation Error");
+            EXPECT_EQ(boxes[0].text, "The file " + held +
+                                         " is a database that is open in another program or by another user. A new "
+                                         "database cannot replace it while it is open: choose another file for the "
+                                         "new database.");
+            EXPECT_FALSE(fs::exists(SetAsideName(held)));
+            other.CloseInput();
+            EXPECT_EQ(other.Wait(), 0);
+            EXPECT_EQ(HeldRows(held), 2);
+            ASSERT_EQ(app->Database, inUse);
+            EXPECT_TRUE(app->Database->ConnectionOK());
+            EXPECT_EQ(app->DatabasePath, databasePath);
+            EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
+            EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1"));
+        }
+    }
+
     std::vector<int> started;
 };
 
@@ -106,7 +145,8 @@ TEST_F(RunWizardTest, CreateGivesTheFileTheDatabaseExtensionOrTakesAFolder) {
     const std::string folder = app->DatabaseLocation;
     fs::create_directories(folder + "/Old.FDB/Clinic");
     const Case cases[] = {
-        {folder + "/new.FDB", folder + "/new.fdb"},
+        // The name as typed: "new.fdb" would be another file.
+        {folder + "/new.FDB", folder + "/new.FDB"},
         {folder + "/Old.FDB/Clinic", folder + "/Old.FDB/Clinic/CALYRA.FDB"},
     };
     // Once a database is configured, the new one is named and connected
@@ -132,6 +172,17 @@ TEST_F(RunWizardTest, CreateGivesTheFileTheDatabaseExtensionOrTakesAFolder) {
         EXPECT_TRUE(app->Database->ConnectionOK());
     }
     SetDatabaseFormDriver(previous);
+}
+
+TEST_F(RunWizardTest, CreateNeverReplacesADatabaseAnotherProgramHasOpen) {
+    ExpectRefusedWhileAnotherProgramHasItOpen([&](const std::string& held) {
+        return Run(0, [&](TDB_Wizard& wizard) {
+            wizard.TaskRadioGroup->SetItemIndex(1);
+            wizard.StartNextButton->click();
+            SetText(wizard.CreateDatabaseEdit, held);
+            Finish(wizard);
+        });
+    });
 }
 
 // ---- connect to a local database ------------------------------------------------
@@ -399,8 +450,9 @@ protected:
 };
 
 TEST_F(ConvertWizardTest, OnAFreshInstallationTheNewDatabaseIsListedAsDefaultAndConnected) {
-    const std::string made = app->DatabaseLocation + "/converted.fdb";
-    EXPECT_TRUE(Convert((old / "PATIENTS.DB").string(), app->DatabaseLocation + "/converted.FDB"));
+    // The name as typed.
+    const std::string made = app->DatabaseLocation + "/converted.FDB";
+    EXPECT_TRUE(Convert((old / "PATIENTS.DB").string(), made));
     ASSERT_NE(app->Database, nullptr);
     EXPECT_EQ(app->DatabasePath, made);
     EXPECT_TRUE(app->Database->ConnectionOK());
@@ -412,7 +464,10 @@ TEST_F(ConvertWizardTest, OnAFreshInstallationTheNewDatabaseIsListedAsDefaultAnd
     EXPECT_EQ(recorder->Count(), 0u);
 }
 
-TEST_F(ConvertWizardTest, ReplacingTheCurrentDatabaseReconnectsWithoutAsking) {
+TEST_F(ConvertWizardTest, ReplacingTheConfiguredDatabaseThatIsNotOpenReconnectsWithoutAsking) {
+    // The configured database is not open (its connection failed, say):
+    // its file is replaced and the new database connected.
+    Disconnect();
     SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", databasePath);
     SetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Name", "Clinic");
     SetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Path", databasePath);
@@ -432,6 +487,51 @@ TEST_F(ConvertWizardTest, ReplacingTheCurrentDatabaseReconnectsWithoutAsking) {
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Name"), "Clinic");
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB2"));
     EXPECT_TRUE(fs::exists(aside));
+}
+
+TEST_F(ConvertWizardTest, ConvertingOntoTheDatabaseInUseIsRefusedAndKeepsTheConnection) {
+    const std::vector<Holder> holders = AvailableHolders();
+    if (std::find(holders.begin(), holders.end(), Holder::kThisUser) == holders.end())
+        GTEST_SKIP() << "another program needs isql-fb";
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", databasePath);
+    AddDatabaseToList(HKEY_CURRENT_USER, LocalDatabaseListKey, "Clinic", databasePath, true, false);
+    // Another program works in the database in use as well.
+    calytest::ChildProcess other = HoldOpen(databasePath, Holder::kThisUser);
+    ASSERT_EQ(other.ReadLine(), "attached");
+    FirebirdDatabase* const inUse = app->Database;
+    const fs::path database(databasePath);
+    const fs::path link = data.Path() / "link.fdb";
+    fs::create_symlink(database, link);
+    // Its own name, a "./" name and a link: were the user asked whether to
+    // replace the file, the answer would be Yes.
+    for (const std::string& name : {databasePath, (database.parent_path() / "." / database.filename()).string(),
+                                    link.string()}) {
+        SCOPED_TRACE(name);
+        recorder->Clear();
+        EXPECT_FALSE(Convert((old / "PATIENTS.DB").string(), name));
+        const auto boxes = recorder->Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Database Creation Error");
+        EXPECT_EQ(boxes[0].text, "The file " + name +
+                                     " is the patient database in use. A new database cannot replace it while it is "
+                                     "open: choose another file for the new database.");
+        // The same connection, to the same patients, under the same name.
+        ASSERT_EQ(app->Database, inUse);
+        EXPECT_TRUE(app->Database->ConnectionOK());
+        EXPECT_EQ(app->DatabasePath, databasePath);
+        EXPECT_EQ(dbtest::ContentsOf(*app->Database), before);
+        EXPECT_FALSE(fs::exists(SetAsideName(databasePath)));
+        EXPECT_EQ(GetString(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1", "Name"), "Clinic");
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB2"));
+    }
+    other.CloseInput();
+    EXPECT_EQ(other.Wait(), 0);
+    EXPECT_EQ(HeldRows(databasePath), 2);
+}
+
+TEST_F(ConvertWizardTest, ConvertingOntoADatabaseAnotherProgramHasOpenIsRefused) {
+    ExpectRefusedWhileAnotherProgramHasItOpen(
+        [&](const std::string& held) { return Convert((old / "PATIENTS.DB").string(), held); });
 }
 
 TEST_F(ConvertWizardTest, AFolderWithoutPatientsIsReportedAndGivesAnEmptyListedDatabase) {
