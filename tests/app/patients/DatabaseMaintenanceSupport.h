@@ -49,7 +49,8 @@ protected:
 };
 
 // Answers every database wizard shown while it lives with `answer` and
-// records the start tasks the wizards were opened with.
+// records the start tasks the wizards were opened with; every other form
+// goes to the driver installed before.
 class WizardAnswer {
 public:
     explicit WizardAnswer(std::function<void(calyra::TDB_Wizard&)> answer) : answer_(std::move(answer)) {
@@ -57,6 +58,8 @@ public:
             if (auto* wizard = dynamic_cast<calyra::TDB_Wizard*>(&form)) {
                 started.push_back(wizard->Task);
                 answer_(*wizard);
+            } else if (previous_) {
+                previous_(form);
             }
         });
     }

@@ -7,12 +7,14 @@
 #include "app/patients/DatabaseWizard.h"
 #include "app/patients/FirebirdServer.h"
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/PromptForms.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/support/FirebirdTestServer.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace calyra;
 using namespace patientstest;
@@ -101,6 +105,39 @@ TEST_F(NetworkServerTest, ConnectsThroughTheServersAlias) {
     app_->ConnectDatabase();
     ASSERT_NE(app_->Database, nullptr);
     EXPECT_EQ(boxes_->Count(), 0u);
+    EXPECT_EQ(app_->DatabasePath, kAlias);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Server"), serverName_);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "ServerDB"), kAlias);
+}
+
+// A network installation that has no server yet asks for its name: the
+// name entered is the server it connects to and remembers.
+TEST_F(NetworkServerTest, WithoutAServerTheNameEnteredIsConnectedToAndRemembered) {
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Server", "");
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Password", login_->Password());
+    SetInteger(HKEY_CURRENT_USER, DatabaseKey, "offline", 0);
+    app_->LoadDatabaseConfig();
+    ASSERT_EQ(app_->DatabaseServer, "");
+    std::vector<std::string> asked;
+    const TShellFormDriver wizard = SetShellFormDriver(nullptr);
+    SetShellFormDriver([&](TShellForm& form) {
+        auto* question = dynamic_cast<TTextForm*>(&form);
+        if (!question) {
+            wizard(form);
+            return;
+        }
+        asked.push_back(form.GetCaption());
+        question->Edit->setText(QString::fromStdString(serverName_));
+        question->OKButton->click();
+    });
+    app_->ConnectDatabase();
+    SetShellFormDriver(wizard);
+    EXPECT_EQ(asked, std::vector<std::string>{"Network Server?"});
+    ASSERT_NE(app_->Database, nullptr);
+    EXPECT_TRUE(app_->Database->ConnectionOK());
+    EXPECT_EQ(boxes_->Count(), 0u);
+    EXPECT_TRUE(wizardStarts_.empty());
+    EXPECT_EQ(app_->DatabaseServer, serverName_);
     EXPECT_EQ(app_->DatabasePath, kAlias);
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Server"), serverName_);
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "ServerDB"), kAlias);
