@@ -6,7 +6,6 @@
 #include "app/patients/DatabaseForms.h"
 #include "app/patients/DatabaseLists.h"
 #include "app/patients/DatabaseWizard.h"
-#include "app/shell/PromptForms.h"
 #include "app/shell/CALYRAApp.h"
 #include "database/DatabaseCreation.h"
 #include "database/FirebirdDatabase.h"
@@ -15,8 +14,8 @@
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
 #include "tests/app/shell/ErrorFormRecorder.h"
+#include "tests/app/shell/TextFormAnswer.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -692,21 +692,10 @@ TEST_F(DatabaseAppTest, ANetworkInstallationWithoutAServerAsksForItsName) {
         ASSERT_EQ(app->DatabaseServer, "");
         recorder->Clear();
         wizardStarts.clear();
-        std::vector<std::string> asked;
-        const TShellFormDriver wizard = SetShellFormDriver(nullptr);
-        SetShellFormDriver([&](TShellForm& form) {
-            auto* question = dynamic_cast<TTextForm*>(&form);
-            if (!question) {
-                wizard(form);
-                return;
-            }
-            asked.push_back(form.GetCaption());
-            asked.push_back(question->Prompt->text().toStdString());
-            (cancelled ? question->Button1 : question->OKButton)->click();
-        });
+        const shelltest::TextFormAnswer answer(cancelled ? std::nullopt : std::optional<std::string>(""));
         app->ConnectDatabase();
-        SetShellFormDriver(wizard);
-        EXPECT_EQ(asked, (std::vector<std::string>{"Network Server?", "Enter the name of the Calyra database server:"}));
+        EXPECT_EQ(answer.Forms(), (std::vector<shelltest::TextFormAnswer::Asked>{
+                                      {"Network Server?", "Enter the name of the Calyra database server:"}}));
         EXPECT_EQ(app->Database, nullptr);
         EXPECT_EQ(recorder->Count(), 0u) << recorder->Boxes()[0].caption;
         EXPECT_FALSE(app->Offline);

@@ -7,14 +7,13 @@
 #include "app/patients/DatabaseWizard.h"
 #include "app/patients/FirebirdServer.h"
 #include "app/shell/CALYRAApp.h"
-#include "app/shell/PromptForms.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
+#include "tests/app/shell/TextFormAnswer.h"
 #include "tests/support/FirebirdTestServer.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -23,7 +22,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 using namespace calyra;
 using namespace patientstest;
@@ -118,21 +116,12 @@ TEST_F(NetworkServerTest, WithoutAServerTheNameEnteredIsConnectedToAndRemembered
     SetInteger(HKEY_CURRENT_USER, DatabaseKey, "offline", 0);
     app_->LoadDatabaseConfig();
     ASSERT_EQ(app_->DatabaseServer, "");
-    std::vector<std::string> asked;
-    const TShellFormDriver wizard = SetShellFormDriver(nullptr);
-    SetShellFormDriver([&](TShellForm& form) {
-        auto* question = dynamic_cast<TTextForm*>(&form);
-        if (!question) {
-            wizard(form);
-            return;
-        }
-        asked.push_back(form.GetCaption());
-        question->Edit->setText(QString::fromStdString(serverName_));
-        question->OKButton->click();
-    });
-    app_->ConnectDatabase();
-    SetShellFormDriver(wizard);
-    EXPECT_EQ(asked, std::vector<std::string>{"Network Server?"});
+    {
+        const shelltest::TextFormAnswer answer(serverName_);
+        app_->ConnectDatabase();
+        ASSERT_EQ(answer.Forms().size(), 1u);
+        EXPECT_EQ(answer.Forms()[0].caption, "Network Server?");
+    }
     ASSERT_NE(app_->Database, nullptr);
     EXPECT_TRUE(app_->Database->ConnectionOK());
     EXPECT_EQ(boxes_->Count(), 0u);
