@@ -1,5 +1,6 @@
 #include "database/JobMarkLines.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <sstream>
 
@@ -7,16 +8,50 @@ namespace fs = std::filesystem;
 
 namespace clyrdb {
 
-bool IsDatabaseCompanion(const std::string& path, const std::string& database) {
-    const std::size_t slash = database.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : database.substr(0, slash + 1);
-    const std::string own = database.substr(folder.size());
-    if (own.empty() || path.compare(0, folder.size(), folder) != 0)
+namespace {
+
+// The kind of the second name the upgrade gives the original.
+constexpr const char* kUpgradeAsideKind = "copy";
+
+} // namespace
+
+std::string RestoreWorkingName(const std::string& database) { return database + ".restoring"; }
+
+std::string UpgradeWorkingName(const std::string& database) { return database + ".upgrading"; }
+
+std::string UpgradeResultName(const std::string& database) { return database + ".upgraded"; }
+
+std::string CreationName(const std::string& file) { return file + ".creating"; }
+
+std::string SetAsideFileName(const std::string& database, const char* kind, int number) {
+    const fs::path file(database);
+    return (file.parent_path() / file.stem()).string() + "." + kind + std::to_string(number) + ".fdb";
+}
+
+bool IsJobWorkingFile(const std::string& path, const std::string& database) {
+    if (database.empty())
         return false;
-    const std::string name = path.substr(folder.size());
-    const std::string prefix = fs::path(own).stem().native() + ".";
-    return name.find_first_of(std::string("/\0", 2)) == std::string::npos && name != own && name != ".." &&
-           name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0;
+    for (const std::string& name : {RestoreWorkingName(database), UpgradeWorkingName(database),
+                                    UpgradeResultName(database), CreationName(UpgradeResultName(database))})
+        if (path == name)
+            return true;
+    return false;
+}
+
+bool IsSetAsideOriginal(const std::string& path, const std::string& database) {
+    if (database.empty())
+        return false;
+    // The number is the only part that varies: read it where the name of
+    // number 1 has its "1", then compare the whole name.
+    const std::string first = SetAsideFileName(database, kUpgradeAsideKind, 1);
+    const std::size_t at = first.size() - std::string("1.fdb").size();
+    if (path.size() <= at || path.compare(0, at, first, 0, at) != 0 || path[at] < '1' || path[at] > '9')
+        return false;
+    int number = 0;
+    std::size_t end = at;
+    for (; end < path.size() && end - at < 9 && path[end] >= '0' && path[end] <= '9'; ++end)
+        number = number * 10 + (path[end] - '0');
+    return path == SetAsideFileName(database, kUpgradeAsideKind, number);
 }
 
 JobMarkLines ReadJobMarkLines(const std::string& text, const std::string& database) {
@@ -28,11 +63,9 @@ JobMarkLines ReadJobMarkLines(const std::string& text, const std::string& databa
             continue;
         const std::string kind = line.substr(0, space);
         std::string path = line.substr(space + 1);
-        if (!IsDatabaseCompanion(path, database))
-            continue;
-        if (kind == "work")
+        if (kind == "work" && IsJobWorkingFile(path, database))
             lines.work.push_back(std::move(path));
-        else if (kind == "aside")
+        else if (kind == "aside" && IsSetAsideOriginal(path, database))
             lines.asides.push_back(std::move(path));
     }
     return lines;

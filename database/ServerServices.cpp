@@ -7,6 +7,7 @@
 #include "database/FileAccess.h"
 #include "database/FirebirdDatabase.h"
 #include "database/InterruptedJob.h"
+#include "database/JobMarkLines.h"
 #include "database/ScopedTempFile.h"
 #include "platform/ibpp/Environment.h"
 #include "platform/win/Cp1252.h"
@@ -453,7 +454,7 @@ bool FirebirdDatabase::Restore(std::string file, void (*progress)(const char*), 
         if (!safety->Valid())
             return false;
     }
-    const std::string target = beside ? here + ".restoring" : login.file;
+    const std::string target = beside ? clyrdb::RestoreWorkingName(here) : login.file;
     // Marked while it runs, so that a restore whose process dies leaves no
     // database shut down behind it (RecoverInterruptedJob).
     std::optional<clyrdb::JobMark> mark;

@@ -9,6 +9,7 @@
 #include "app/patients/RegistryKey.h"
 #include "app/settings/SettingsPaths.h"
 #include "app/shell/CALYRAApp.h"
+#include "backup/shared/BackupSchedule.h"
 #include "platform/ibpp/Environment.h"
 #include "platform/owl/Frame.h"
 #include "platform/win/MessageBox.h"
@@ -26,6 +27,8 @@ constexpr const char* kBackupPrompt = "BackupPrompt";
 // The backup service's record of a scheduled backup it did not make.
 constexpr const char* kMissedBackupDay = "MissedAutoBackupDay";
 constexpr const char* kMissedBackupReason = "MissedAutoBackup";
+// The day of the service's last attempt at a scheduled backup.
+constexpr const char* kLastAutoBackup = "LastAutoBackup";
 constexpr const char* kBackupCaption = "Database Backup";
 
 // Days of a reminder interval: 0 daily, 2 monthly, any other value weekly.
@@ -59,8 +62,9 @@ int LastBackupDay(const RegistryKey& settings, int today) {
 // scheduled automatic backup of `database` was not made (its day and why,
 // see backup/service/TBackupThread.h); nothing when it was made, when the
 // record is of another database, or when a backup of the user's own came
-// since. A database open in a program is backed up as soon as it is closed
-// on the scheduled day.
+// since. A backup that waits for the database (one the service has not
+// attempted) is made as soon as the database is closed on its day: only
+// then is the user told so; a failed one is not tried again.
 std::optional<std::string> MissedAutomaticBackupText(const std::string& database, int today) {
     const RegistryKey schedule = RegistryKey::Open(HKEY_LOCAL_MACHINE, AutoBackupKey, false);
     const int day = schedule.ReadInteger(kMissedBackupDay).value_or(0);
@@ -71,7 +75,7 @@ std::optional<std::string> MissedAutomaticBackupText(const std::string& database
     }
     std::string text = "The last scheduled automatic backup of the database " + database +
                        " was not made: " + schedule.ReadString(kMissedBackupReason).value_or("") + ".";
-    if (day == today) {
+    if (calyrabackup::WaitingBackupDay(day, schedule.ReadInteger(kLastAutoBackup).value_or(0)) == today) {
         text += " The backup service makes it as soon as the database is closed today.";
     }
     return text + "\n\nBack the database up now?";

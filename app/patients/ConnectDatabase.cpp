@@ -9,6 +9,8 @@
 #include "app/patients/NewDatabase.h"
 #include "app/patients/RegistryKey.h"
 #include "app/shell/CALYRAApp.h"
+#include "app/shell/ExtendedErrorForm.h"
+#include "app/shell/PromptForms.h"
 #include "app/shell/ProgramStrings.h"
 #include "database/ErrorBox.h"
 #include "docview/DisplaySettings.h"
@@ -27,6 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kConnecting = "Connecting to database";
+// The help topic of the connection error.
+constexpr int kConnectErrorHelpContext = 3223;
 constexpr const char* kServiceNotStarted = "Firebird service not started.";
 constexpr const char* kOfferBackupService = "Would you like to start the automatic backup service?";
 constexpr const char* kOfferBackupServiceCaption = "Backup service setup";
@@ -64,14 +68,14 @@ void CALYRAApp::ReplaceDatabase(FirebirdDatabase* database) {
 }
 
 void CALYRAApp::ShowConnectError(const std::string& path, const std::string& details) {
-    // The extended error form with its details button is the shell's and
-    // does not exist yet: the details follow the message in a plain box.
+    // The error's own message waits behind "More Information"; the help
+    // topic of the message explains what to check.
     MessageBeep(MB_ICONERROR);
-    std::string text = clyrdb::FormatText(LoadString(IDS_UNABLE_TO_CONNECT).c_str(), win::Utf8ToCp1252(path).c_str());
-    if (!details.empty())
-        text += "\n\n" + details;
-    MessageBox(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, text.c_str(),
-               LoadString(IDS_DATABASE_ERROR).c_str(), MB_OK | MB_ICONERROR);
+    TExtendedErrorForm form(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, LoadString(IDS_DATABASE_ERROR),
+                            clyrdb::FormatText(LoadString(IDS_UNABLE_TO_CONNECT).c_str(),
+                                               win::Utf8ToCp1252(path).c_str()),
+                            details, HelpFile, kConnectErrorHelpContext);
+    form.ShowModal();
 }
 
 bool CALYRAApp::OpenLocalDatabase(const std::string& server) {
@@ -119,14 +123,22 @@ bool CALYRAApp::ConnectNetworkDatabase(bool fromCommandLine) {
         return true;
     }
 
-    // The server's name is asked for with the shell's text form once it
-    // exists; without a name no server can be reached.
+    // A network installation without a server yet: the user names it.
+    // Without a name nothing can be tried, and the user sets the database
+    // up in the wizard.
+    if (DatabaseServer.empty()) {
+        TTextForm form(owner, LoadString(IDS_NETWORK_SERVER_CAPTION), LoadString(IDS_NETWORK_SERVER_PROMPT));
+        if (form.ShowModal() == mrOk)
+            DatabaseServer = form.Text;
+        if (DatabaseServer.empty()) {
+            RunDatabaseWizard(0);
+            return false;
+        }
+    }
     auto* database = new FirebirdDatabase(DatabaseServer, ServerDatabase, DatabaseUser,
                                           DatabasePassword, DatabaseCharSet);
     ReplaceDatabase(database);
     try {
-        if (DatabaseServer.empty())
-            throw DBConnectException(DBConnectException::Code, "No database server named.");
         Hourglass(true);
         database->Connect();
         Hourglass(false);

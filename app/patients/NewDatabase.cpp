@@ -1,6 +1,7 @@
 #include "app/patients/NewDatabase.h"
 
 #include "app/patients/DatabaseConfig.h"
+#include "database/JobMarkLines.h"
 #include "platform/ibpp/Environment.h"
 
 #include <cerrno>
@@ -15,10 +16,8 @@ namespace fs = std::filesystem;
 namespace calyra {
 
 std::string SetAsideName(const std::string& path, const char* kind) {
-    const fs::path file(path);
-    const std::string stem = (file.parent_path() / file.stem()).string();
     for (int n = 1;; ++n) {
-        std::string candidate = stem + "." + kind + std::to_string(n) + ".fdb";
+        std::string candidate = clyrdb::SetAsideFileName(path, kind, n);
         std::error_code error;
         if (!fs::exists(fs::symlink_status(candidate, error)))
             return candidate;
@@ -61,7 +60,7 @@ std::string LinkDatabaseFileAside(const std::string& path, const char* kind) {
     return {};
 }
 
-std::string DatabaseCreationName(const std::string& path) { return path + ".creating"; }
+std::string DatabaseCreationName(const std::string& path) { return clyrdb::CreationName(path); }
 
 bool LooksLikeDatabaseFile(const std::string& path) {
     // A file that cannot be looked at is not known to be something else.

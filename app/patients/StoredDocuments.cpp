@@ -118,7 +118,7 @@ void CALYRAApp::AssignTraceId(TDataDocument* doc) {
     } catch (const IBPP::Exception& error) {
         ::MessageBeep(MB_ICONERROR);
         TExtendedErrorForm form(FormOwner(), LoadString(calyra::IDS_DATABASE_ERROR),
-                                LoadString(calyra::IDS_NETWORK_UNAVAILABLE), error.what(), "",
+                                LoadString(calyra::IDS_NETWORK_UNAVAILABLE), error.what(), HelpFile,
                                 kNetworkHelpContext);
         form.ShowModal();
     }

@@ -6,6 +6,7 @@
 #include "database/ErrorBox.h"
 #include "database/FileAccess.h"
 #include "database/InterruptedJob.h"
+#include "database/JobMarkLines.h"
 #include "database/FirebirdDatabase.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/MessageBox.h"
@@ -99,12 +100,13 @@ private:
     bool held_ = false;
 };
 
-// The working files of one upgrade, removed when it ends whatever its
-// outcome (the copy log beside them stays).
+// The working files of one upgrade (the copy the schema steps run on, and
+// the new 3.2 database the data is copied to), removed when it ends
+// whatever its outcome (the copy log beside them stays).
 class WorkingFiles {
 public:
     explicit WorkingFiles(const std::string& path)
-        : working(UpgradeWorkingName(path)), result(UpgradeResultName(path)) {
+        : working(clyrdb::UpgradeWorkingName(path)), result(clyrdb::UpgradeResultName(path)) {
         // What an earlier upgrade that was cut off left behind.
         RemoveAll();
     }
@@ -283,10 +285,6 @@ std::string DatabaseInUseText(const std::string& path) {
 std::string SetAsideOldDatabase(const std::string& path) {
     return RenameDatabaseFileAside(path, "copy");
 }
-
-std::string UpgradeWorkingName(const std::string& path) { return path + ".upgrading"; }
-
-std::string UpgradeResultName(const std::string& path) { return path + ".upgraded"; }
 
 TUpgradeWorkerThread::TUpgradeWorkerThread(CALYRAApp* app, FirebirdDatabase* database, std::string charSet)
     : App(app), Database(database), CharSet(std::move(charSet)) {}

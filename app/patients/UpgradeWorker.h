@@ -36,11 +36,6 @@ std::string SetAsideOldDatabase(const std::string& path);
 // has it open.
 std::string DatabaseInUseText(const std::string& path);
 
-// The working files of an upgrade of the database file `path`: the copy
-// the schema steps run on, and the new 3.2 database the data is copied to.
-std::string UpgradeWorkingName(const std::string& path);
-std::string UpgradeResultName(const std::string& path);
-
 class TUpgradeWorkerThread {
 public:
     // Takes over `database`, attached to the database to upgrade. Made

@@ -1,5 +1,6 @@
 #include "app/shell/ExtendedErrorForm.h"
 
+#include "platform/help/Help.h"
 #include "platform/win/MessageBox.h"
 
 #include <QDialog>
@@ -19,13 +20,14 @@ TExtendedErrorForm::TExtendedErrorForm(HWND parent, const std::string& caption,
     HelpButton = AddButton("Help", 465, 176, 75, 25, mrNone, false, [this] { HelpButtonClick(); });
     ExtendedButton->setVisible(!Details.empty());
     HelpButton->setVisible(HelpContext != 0);
-    // No help viewer yet to open the topic with.
-    HelpButton->setEnabled(false);
+    // Without a help file there is no topic to open.
+    HelpButton->setEnabled(!HelpFile.empty());
 }
 
 void TExtendedErrorForm::ExtendedButtonClick() {
     ::MessageBox(nullptr, Details.c_str(), "Error Details", MB_OK);
 }
 
-// Opens topic HelpContext of HelpFile once the program has a help viewer.
-void TExtendedErrorForm::HelpButtonClick() {}
+void TExtendedErrorForm::HelpButtonClick() {
+    RH_ShowHelp(nullptr, HelpFile.c_str(), HH_HELP_CONTEXT, static_cast<DWORD_PTR>(HelpContext));
+}

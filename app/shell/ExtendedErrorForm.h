@@ -2,10 +2,8 @@
 
 // TExtendedErrorForm: an error message with OK, and, when given, "More
 // Information" (the details in a box of their own, "Error Details") and
-// "Help" (the help topic of a context number).
-//
-// Help waits for the program's help viewer: until it exists the Help
-// button shows, for a form with a help context, greyed.
+// "Help" (the help topic of a context number in the help file; greyed
+// without a help file).
 
 #include "app/shell/ShellForm.h"
 

@@ -1,6 +1,7 @@
 #include "backup/service/TBackupThread.h"
 
 #include "app/patients/RegistryKey.h"
+#include "backup/shared/BackupSchedule.h"
 #include "backup/service/BackupFiles.h"
 #include "backup/service/BackupLog.h"
 #include "backup/service/ServiceAccount.h"
@@ -27,6 +28,11 @@ using calyra::RegistryKey;
 namespace calyrabackup {
 
 namespace {
+
+// The record of a scheduled backup that was not made, for the programs and
+// for the service itself after a restart.
+constexpr const char* kMissedBackupDay = "MissedAutoBackupDay";
+constexpr const char* kMissedBackupReason = "MissedAutoBackup";
 
 // The embedded engine takes the administrator's name and needs no
 // password: none is kept in the program.
@@ -117,6 +123,9 @@ TBackupThread::TBackupThread(const BackupClock& clock, BackupFunction backup,
                              std::chrono::milliseconds waitInterval)
     : clock_(clock), backup_(std::move(backup)), waitInterval_(waitInterval) {
     ReadSchedule();
+    if (waitingDay_ != 0 && waitingDay_ == DayNumber(clock_.Now()))
+        Log("Today's scheduled backup of %s still waits: it is made as soon as no program has the database open.",
+            database_.c_str());
 }
 
 TBackupThread::~TBackupThread() {
@@ -179,6 +188,10 @@ void TBackupThread::ReadSchedule() {
             last = std::max(last, entry.ReadInteger("Date").value_or(0));
     }
     lastAutoBackupDay_ = last;
+    // A backup that waited for the database when the service stopped (a
+    // restart, an upgrade, a reboot) goes on waiting on its day.
+    if (const int waiting = WaitingBackupDay(key.ReadInteger(kMissedBackupDay).value_or(0), last))
+        waitingDay_ = waiting;
     databasePath_ = key.ReadString("DatabasePath").value_or("");
     database_ = key.ReadString("Database").value_or("");
 }
@@ -321,8 +334,8 @@ bool TBackupThread::TestSchedule() {
 
 void TBackupThread::WriteMissedBackup(int day, const std::string& reason) const {
     const RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, AutoBackupKeyPath(), true);
-    if (!key.IsOpen() || key.WriteInteger("MissedAutoBackupDay", day) != ERROR_SUCCESS ||
-        key.WriteString("MissedAutoBackup", reason) != ERROR_SUCCESS)
+    if (!key.IsOpen() || key.WriteInteger(kMissedBackupDay, day) != ERROR_SUCCESS ||
+        key.WriteString(kMissedBackupReason, reason) != ERROR_SUCCESS)
         Log("Could not record for the programs whether the scheduled backup was made.");
 }
 

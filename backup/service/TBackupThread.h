@@ -23,7 +23,10 @@
 // the database was closed on that day. A scheduled backup that was not made
 // (still waiting, or failed) is recorded for the programs, which tell the
 // user when they close: "MissedAutoBackupDay" (its day; 0 once a scheduled
-// backup was made) and "MissedAutoBackup" (why, as a sentence's end).
+// backup was made) and "MissedAutoBackup" (why, as a sentence's end). The
+// record is also what keeps the wait across a restart of the service: a
+// missed day after the last attempt is still waiting (WaitingBackupDay in
+// backup/shared/BackupSchedule.h).
 
 #include "backup/service/LocalTime.h"
 
@@ -72,8 +75,10 @@ public:
     // Ends the current wait at once.
     void Wake();
 
-    // Reads the schedule and the names of the listed backups. A missing
-    // key leaves the values as they are (Day 0 in a new worker: never due).
+    // Reads the schedule and the names of the listed backups, and takes up
+    // the wait of a recorded scheduled backup that was not attempted. A
+    // missing key leaves the values as they are (Day 0 in a new worker:
+    // never due).
     void ReadSchedule();
     bool IsBackupDue(const LocalTime& now) const;
     // Deletes the file and entry of the oldest listed backup; false when no

@@ -191,15 +191,19 @@ TEST_F(BackupReminderTest, AScheduledBackupTheServiceDidNotMakeIsToldWithItsReas
         const char* what;
         const char* scheduledDatabase;
         int missedDay;     // the service's record; 0: the last one was made
+        int lastAttempt;   // the service's last attempt ("LastAutoBackup")
         int ownBackupDays; // days since the user's own newest backup; -1: none
         bool told;
         bool waitsToday;
     } cases[] = {
-        {"waiting today", "/data/PRACTICE.FDB", today, -1, true, true},
-        {"not made yesterday", "/data/PRACTICE.FDB", today - 1, 3, true, false},
-        {"made", "/data/PRACTICE.FDB", 0, -1, false, false},
-        {"another database's", "/data/OTHER.FDB", today, -1, false, false},
-        {"backed up by the user since", "/data/PRACTICE.FDB", today - 1, 0, false, false},
+        {"waiting today", "/data/PRACTICE.FDB", today, today - 1, -1, true, true},
+        {"waiting today, never attempted before", "/data/PRACTICE.FDB", today, 0, -1, true, true},
+        // Attempted today and failed: the service does not try again.
+        {"failed today", "/data/PRACTICE.FDB", today, today, -1, true, false},
+        {"not made yesterday", "/data/PRACTICE.FDB", today - 1, today - 2, 3, true, false},
+        {"made", "/data/PRACTICE.FDB", 0, today, -1, false, false},
+        {"another database's", "/data/OTHER.FDB", today, today - 1, -1, false, false},
+        {"backed up by the user since", "/data/PRACTICE.FDB", today - 1, today - 2, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,6 +212,7 @@ TEST_F(BackupReminderTest, AScheduledBackupTheServiceDidNotMakeIsToldWithItsReas
         SetString(HKEY_LOCAL_MACHINE, AutoBackupKey, "Database", c.scheduledDatabase);
         SetInteger(HKEY_LOCAL_MACHINE, AutoBackupKey, "MissedAutoBackupDay", c.missedDay);
         SetString(HKEY_LOCAL_MACHINE, AutoBackupKey, "MissedAutoBackup", reason);
+        SetInteger(HKEY_LOCAL_MACHINE, AutoBackupKey, "LastAutoBackup", c.lastAttempt);
         if (c.ownBackupDays >= 0)
             AddBackup("DB1", c.ownBackupDays);
         app->DatabaseType = LocalServerDatabase;

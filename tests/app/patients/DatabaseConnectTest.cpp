@@ -13,6 +13,8 @@
 #include "platform/owl/StatusBar.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
+#include "tests/app/shell/ErrorFormRecorder.h"
+#include "tests/app/shell/TextFormAnswer.h"
 
 #include <QPushButton>
 
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -455,19 +458,24 @@ TEST_F(DatabaseAppTest, ConnectionFailuresShowTheConnectError) {
     const std::string missing = (data.Path() / "missing.fdb").string();
     const std::string folder = data.Path().string();
 
+    app->HelpFile = "/opt/calyra/help/calyra.chm";
     for (const std::string& path : {damaged, missing, folder}) {
         recorder->Clear();
+        shelltest::ErrorFormRecorder errors;
         SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
         app->LoadDatabaseConfig();
         app->ConnectDatabase();
         EXPECT_EQ(app->Database, nullptr);
-        ASSERT_EQ(recorder->Count(), 1u) << path;
-        const win::RecordedMessageBox box = recorder->Boxes()[0];
-        EXPECT_EQ(box.caption, "Database Error");
-        EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
-        const std::string head = "Unable to connect to the patient database " + path + "\n\n";
-        EXPECT_EQ(box.text.substr(0, head.size()), head);
-        EXPECT_GT(box.text.size(), head.size()) << "the engine's message follows";
+        EXPECT_EQ(recorder->Count(), 0u) << path;
+        // The extended error form: the engine's message behind "More
+        // Information", and the topic of the program's help.
+        ASSERT_EQ(errors.Forms().size(), 1u) << path;
+        const shelltest::ErrorFormRecorder::Shown& form = errors.Forms()[0];
+        EXPECT_EQ(form.caption, "Database Error");
+        EXPECT_EQ(form.message, "Unable to connect to the patient database " + path);
+        EXPECT_FALSE(form.details.empty()) << "the engine's message";
+        EXPECT_EQ(form.helpFile, "/opt/calyra/help/calyra.chm");
+        EXPECT_EQ(form.helpContext, 3223);
     }
     // Each time the user was offered the wizard's first page.
     EXPECT_EQ(wizardStarts, (std::vector<int>{dtNone, dtNone, dtNone}));
@@ -501,13 +509,15 @@ TEST_F(DatabaseAppTest, LocalServerKindWithoutARunningServerWarnsTwice) {
     SetInteger(HKEY_LOCAL_MACHINE, DatabaseKey, "Type", 0);
     SetString(HKEY_CURRENT_USER, DatabaseKey, "Path", path);
     app->LoadDatabaseConfig();
+    shelltest::ErrorFormRecorder errors;
     app->ConnectDatabase();
     if (app->Database)
         GTEST_SKIP() << "a Firebird server runs on this computer";
-    ASSERT_EQ(recorder->Count(), 2u);
+    ASSERT_EQ(recorder->Count(), 1u);
     EXPECT_EQ(recorder->Boxes()[0].caption, "Database Configuration Error");
-    EXPECT_EQ(recorder->Boxes()[1].text,
-              "Unable to connect to the patient database " + path + "\n\nFirebird service not started.");
+    ASSERT_EQ(errors.Forms().size(), 1u);
+    EXPECT_EQ(errors.Forms()[0].message, "Unable to connect to the patient database " + path);
+    EXPECT_EQ(errors.Forms()[0].details, "Firebird service not started.");
 }
 
 TEST_F(DatabaseAppTest, CreatingAnotherDatabaseAsksForItsName) {
@@ -669,6 +679,30 @@ TEST_F(DatabaseAppTest, UnreachableNetworkServerOffersALocalDatabase) {
     EXPECT_EQ(GetInteger(HKEY_CURRENT_USER, DatabaseKey, "offline"), 1);
     // The wizard opens where a local database is chosen.
     EXPECT_EQ(wizardStarts, std::vector<int>{dtConnectLocal});
+}
+
+// A network installation without a server asks for its name; without a
+// name nothing is tried: no claim that a connection failed, and the user
+// sets the database up in the wizard.
+TEST_F(DatabaseAppTest, ANetworkInstallationWithoutAServerAsksForItsName) {
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "nothing entered");
+        SetInteger(HKEY_LOCAL_MACHINE, DatabaseKey, "Type", 1);
+        SetString(HKEY_CURRENT_USER, DatabaseKey, "Server", "");
+        app->LoadDatabaseConfig();
+        ASSERT_EQ(app->DatabaseServer, "");
+        recorder->Clear();
+        wizardStarts.clear();
+        const shelltest::TextFormAnswer answer(cancelled ? std::nullopt : std::optional<std::string>(""));
+        app->ConnectDatabase();
+        EXPECT_EQ(answer.Forms(), (std::vector<shelltest::TextFormAnswer::Asked>{
+                                      {"Network Server?", "Enter the name of the Calyra database server:"}}));
+        EXPECT_EQ(app->Database, nullptr);
+        EXPECT_EQ(recorder->Count(), 0u) << recorder->Boxes()[0].caption;
+        EXPECT_FALSE(app->Offline);
+        EXPECT_EQ(wizardStarts, std::vector<int>{dtNone});
+        EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Server").value_or(""), "");
+    }
 }
 
 TEST_F(DatabaseAppTest, OfflineClientMayContinueWithTheLocalDatabase) {

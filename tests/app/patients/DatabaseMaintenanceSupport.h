@@ -79,7 +79,8 @@ calytest::ChildProcess HoldOpen(const std::string& path, Holder holder);
 int HeldRows(const std::string& path);
 
 // Answers every database wizard shown while it lives with `answer` and
-// records the start tasks the wizards were opened with.
+// records the start tasks the wizards were opened with; every other form
+// goes to the driver installed before.
 class WizardAnswer {
 public:
     explicit WizardAnswer(std::function<void(calyra::TDB_Wizard&)> answer) : answer_(std::move(answer)) {
@@ -87,6 +88,8 @@ public:
             if (auto* wizard = dynamic_cast<calyra::TDB_Wizard*>(&form)) {
                 started.push_back(wizard->Task);
                 answer_(*wizard);
+            } else if (previous_) {
+                previous_(form);
             }
         });
     }

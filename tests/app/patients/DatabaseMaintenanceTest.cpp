@@ -12,6 +12,7 @@
 #include "platform/owl/StatusBar.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/DatabaseMaintenanceSupport.h"
+#include "tests/app/shell/ErrorFormRecorder.h"
 #include "tests/database/DatabaseContents.h"
 #include "tests/support/ChildProcess.h"
 
@@ -494,12 +495,16 @@ TEST_F(MaintenanceTest, FailedRepairIsShownAndLeavesNoDeadConnection) {
     // The file went away under the connection: nothing can be repaired.
     const std::string aside = databasePath + ".aside";
     fs::rename(databasePath, aside);
+    const shelltest::ErrorFormRecorder errors;
     EXPECT_FALSE(app->RepairDatabase());
     const auto boxes = recorder->Boxes();
     auto shown = [&](const std::string& text) {
         return std::any_of(boxes.begin(), boxes.end(), [&](const auto& box) { return box.text == text; });
     };
     EXPECT_TRUE(shown("The repair of the database failed."));
+    // The database cannot be opened again afterwards, and the user is told.
+    ASSERT_EQ(errors.Forms().size(), 1u);
+    EXPECT_EQ(errors.Forms()[0].message, "Unable to connect to the patient database " + databasePath);
     EXPECT_EQ(app->Database, nullptr);
     fs::rename(aside, databasePath);
 }

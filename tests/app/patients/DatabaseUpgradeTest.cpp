@@ -13,6 +13,7 @@
 #include "app/shell/CALYRAApp.h"
 #include "database/FirebirdDatabase.h"
 #include "database/InterruptedJob.h"
+#include "database/JobMarkLines.h"
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
@@ -373,7 +374,7 @@ TEST_F(UpgradeTest, AFailureLeavesTheOriginalAsItWas) {
         {"the new database cannot be made", 3, 1,
          [](const std::string& path) {
              // A folder holding a file where the new database is made.
-             const std::string blocked = DatabaseCreationName(UpgradeResultName(path));
+             const std::string blocked = DatabaseCreationName(clyrdb::UpgradeResultName(path));
              fs::create_directories(blocked);
              std::ofstream(blocked + "/keep") << "x";
          }},

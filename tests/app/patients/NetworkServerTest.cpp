@@ -11,6 +11,7 @@
 #include "platform/ibpp/ibpp.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/PatientsTestSupport.h"
+#include "tests/app/shell/TextFormAnswer.h"
 #include "tests/support/FirebirdTestServer.h"
 
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 using namespace calyra;
 using namespace patientstest;
@@ -101,6 +103,30 @@ TEST_F(NetworkServerTest, ConnectsThroughTheServersAlias) {
     app_->ConnectDatabase();
     ASSERT_NE(app_->Database, nullptr);
     EXPECT_EQ(boxes_->Count(), 0u);
+    EXPECT_EQ(app_->DatabasePath, kAlias);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Server"), serverName_);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "ServerDB"), kAlias);
+}
+
+// A network installation that has no server yet asks for its name: the
+// name entered is the server it connects to and remembers.
+TEST_F(NetworkServerTest, WithoutAServerTheNameEnteredIsConnectedToAndRemembered) {
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Server", "");
+    SetString(HKEY_CURRENT_USER, DatabaseKey, "Password", login_->Password());
+    SetInteger(HKEY_CURRENT_USER, DatabaseKey, "offline", 0);
+    app_->LoadDatabaseConfig();
+    ASSERT_EQ(app_->DatabaseServer, "");
+    {
+        const shelltest::TextFormAnswer answer(serverName_);
+        app_->ConnectDatabase();
+        ASSERT_EQ(answer.Forms().size(), 1u);
+        EXPECT_EQ(answer.Forms()[0].caption, "Network Server?");
+    }
+    ASSERT_NE(app_->Database, nullptr);
+    EXPECT_TRUE(app_->Database->ConnectionOK());
+    EXPECT_EQ(boxes_->Count(), 0u);
+    EXPECT_TRUE(wizardStarts_.empty());
+    EXPECT_EQ(app_->DatabaseServer, serverName_);
     EXPECT_EQ(app_->DatabasePath, kAlias);
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "Server"), serverName_);
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, DatabaseKey, "ServerDB"), kAlias);

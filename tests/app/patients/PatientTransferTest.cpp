@@ -13,6 +13,7 @@
 #include "app/shell/ProgressForms.h"
 #include "platform/owl/FileDialog.h"
 #include "tests/app/patients/PatientFormsSupport.h"
+#include "tests/app/shell/ErrorFormRecorder.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -145,7 +146,8 @@ protected:
     }
 
     // The patient list answers with the rows (in last-name order) marked,
-    // OK, or Cancel when `rows` is empty; `beforeOk` runs first.
+    // OK, or Cancel when `rows` is empty; `beforeOk` runs first. The
+    // extended error forms shown are kept in errorForms.
     void ExportRows(std::vector<int> rows, const std::function<void()>& beforeOk = {}) {
         PatientFormsTest::Driver driver([&](TShellForm& shown) {
             auto& list = dynamic_cast<TPatientSelectForm&>(shown);
@@ -162,8 +164,12 @@ protected:
             }
             list.OkButton->click();
         });
+        const shelltest::ErrorFormRecorder errors;
         app->ExportPatients();
+        errorForms = errors.Forms();
     }
+
+    std::vector<shelltest::ErrorFormRecorder::Shown> errorForms;
 
     // The exported file, opened for checking.
     std::unique_ptr<FirebirdDatabase> OpenExport() {
@@ -296,12 +302,11 @@ TEST_F(PatientExportTest, ATargetThatCannotBeOpenedIsReportedAndRemoved) {
     FillCurrent();
     // The new file goes away while the patient list is open.
     ExportRows({0}, [&] { fs::remove(ExportedFile()); });
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
-    EXPECT_EQ(boxes->Boxes()[0].caption, "Database Error");
-    EXPECT_EQ(boxes->Boxes()[0].text.rfind("Unable to connect to the patient database " +
-                                               ExportedFile().string(),
-                                           0),
-              0u);
+    EXPECT_TRUE(boxes->Boxes().empty());
+    ASSERT_EQ(errorForms.size(), 1u);
+    EXPECT_EQ(errorForms[0].caption, "Database Error");
+    EXPECT_EQ(errorForms[0].message, "Unable to connect to the patient database " + ExportedFile().string());
+    EXPECT_FALSE(errorForms[0].details.empty()) << "the engine's message";
     EXPECT_FALSE(fs::exists(ExportedFile()));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/patients/DatabaseMaintenanceSupport.h"
+#include "tests/app/shell/ErrorFormRecorder.h"
 #include "tests/database/DatabaseContents.h"
 #include "tests/database/Recordings.h"
 #include "tests/support/ChildProcess.h"
@@ -216,17 +217,21 @@ TEST_F(RunWizardTest, AFailedLocalConnectionKeepsTheConfiguredDatabase) {
     RunSql(older, "update VERSION set VERSIONMAJOR = 2, VERSIONMINOR = 1");
     struct Case {
         std::string path;
-        std::string message; // the start of the box's text
+        std::string message; // the start of the message
+        bool errorForm;      // in the extended error form, not a box
     };
     const Case cases[] = {
-        {junk, "Unable to connect to the patient database " + junk},
-        {older, "The database you are trying to open is version 2.1.\nThis version of Calyra needs database "
-                "version 3.2"},
+        {junk, "Unable to connect to the patient database " + junk, true},
+        {older,
+         "The database you are trying to open is version 2.1.\nThis version of Calyra needs database "
+         "version 3.2",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         ConnectTo(databasePath);
         recorder->Clear();
+        shelltest::ErrorFormRecorder errors;
         // Opened as the start-up opens it when the network is away: on the
         // connect page, which proposes a local database.
         EXPECT_FALSE(Run(3, [&](TDB_Wizard& wizard) {
@@ -240,6 +245,14 @@ TEST_F(RunWizardTest, AFailedLocalConnectionKeepsTheConfiguredDatabase) {
         EXPECT_EQ(app->DatabasePath, databasePath);
         EXPECT_EQ(app->DatabaseServer, "");
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(LocalDatabaseListKey) + "\\DB1"));
+        if (c.errorForm) {
+            EXPECT_EQ(recorder->Count(), 0u);
+            ASSERT_EQ(errors.Forms().size(), 1u);
+            EXPECT_EQ(errors.Forms()[0].message, c.message);
+            EXPECT_FALSE(errors.Forms()[0].details.empty());
+            continue;
+        }
+        EXPECT_TRUE(errors.Forms().empty());
         ASSERT_EQ(recorder->Count(), 1u);
         EXPECT_EQ(recorder->Boxes()[0].text.rfind(c.message, 0), 0u) << recorder->Boxes()[0].text;
     }
@@ -651,23 +664,33 @@ TEST_F(RunWizardNetworkTest, FailuresLeaveNoConnectionAndTheSettingsAsTheyWere) 
     struct Case {
         const char* alias;
         std::string text;
-        std::string caption;
+        bool errorForm; // the extended error form, not a box
     };
     const Case cases[] = {
-        {"NOSUCHCLINIC", "Unable to connect to the patient database NOSUCHCLINIC", "Database Error"},
-        {"OLDCLINIC", "Wrong database version (3.1).", "Database Error"},
+        {"NOSUCHCLINIC", "Unable to connect to the patient database NOSUCHCLINIC", true},
+        {"OLDCLINIC", "Wrong database version (3.1).", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alias);
         recorder->Clear();
+        shelltest::ErrorFormRecorder errors;
         EXPECT_FALSE(ConnectTo(c.alias));
         EXPECT_EQ(app->Database, nullptr);
         EXPECT_EQ(app->DatabaseServer, "");
         EXPECT_EQ(app->DatabasePath, databasePath);
         EXPECT_FALSE(GetString(HKEY_CURRENT_USER, DatabaseKey, "ServerDB").has_value());
+        if (c.errorForm) {
+            EXPECT_EQ(recorder->Count(), 0u);
+            ASSERT_EQ(errors.Forms().size(), 1u);
+            EXPECT_EQ(errors.Forms()[0].caption, "Database Error");
+            EXPECT_EQ(errors.Forms()[0].message, c.text);
+            EXPECT_EQ(errors.Forms()[0].helpContext, 3223);
+            continue;
+        }
+        EXPECT_TRUE(errors.Forms().empty());
         ASSERT_EQ(recorder->Count(), 1u);
         EXPECT_EQ(recorder->Boxes()[0].text.rfind(c.text, 0), 0u) << recorder->Boxes()[0].text;
-        EXPECT_EQ(recorder->Boxes()[0].caption, c.caption);
+        EXPECT_EQ(recorder->Boxes()[0].caption, "Database Error");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/shell/ProgressForms.h"
 #include "app/shell/PromptForms.h"
 
+#include "platform/help/Help.h"
 #include "platform/win/Cp1252.h"
 #include "platform/win/MessageBox.h"
 #include "tests/app/shell/ShellTestSupport.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -225,15 +227,28 @@ TEST_P(ExtendedErrorFormTest, ButtonsFollowDetailsAndHelp) {
     EXPECT_EQ(form.HelpButton->isVisibleTo(form.GetDialog()), c.help);
     EXPECT_TRUE(form.OKButton->isVisibleTo(form.GetDialog()));
     win::MessageBoxRecorder boxes;
+    HelpRecorder help;
     EXPECT_EQ(Drive(form,
                     [&] {
                         if (c.moreInformation) {
                             SavePicture(form, "extended-error-form.png");
                             form.ExtendedButton->click();
                         }
+                        if (c.help) {
+                            EXPECT_TRUE(form.HelpButton->isEnabled());
+                            form.HelpButton->click();
+                        }
                         form.OKButton->click();
                     }),
               mrOk);
+    // Help opens the form's topic in the program's help file.
+    const std::vector<HelpRequest> requests = help.Requests();
+    ASSERT_EQ(requests.size(), c.help ? 1u : 0u);
+    if (c.help) {
+        EXPECT_EQ(requests[0].File, "calyra.chm");
+        EXPECT_EQ(requests[0].Command, HH_HELP_CONTEXT);
+        EXPECT_EQ(requests[0].Data, static_cast<DWORD_PTR>(c.helpContext));
+    }
     if (c.moreInformation) {
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "Error Details");

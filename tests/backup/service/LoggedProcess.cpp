@@ -73,10 +73,10 @@ std::string LoggedProcess::WaitForAny(const std::vector<std::string>& texts) {
     }
 }
 
-int LoggedProcess::Stop() {
+int LoggedProcess::Stop(int signal) {
     if (pid_ <= 0)
         return -1;
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
     return Wait();
 }
 

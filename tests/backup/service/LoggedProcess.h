@@ -3,6 +3,7 @@
 // A program started with its standard error on a pipe, whose log a test
 // reads line by line while it runs.
 
+#include <csignal>
 #include <sys/types.h>
 
 #include <optional>
@@ -31,9 +32,9 @@ public:
     // Whether a line holding `text` came (as WaitForAny).
     bool WaitFor(const std::string& text) { return !WaitForAny({text}).empty(); }
 
-    // Sends SIGTERM and waits; the exit code, -1 when it did not exit
-    // normally or was not running.
-    int Stop();
+    // Sends `signal` (SIGTERM unless given) and waits; the exit code, -1
+    // when it did not exit normally or was not running.
+    int Stop(int signal = SIGTERM);
     // Waits for the program to end; its exit code as Stop's.
     int Wait();
 

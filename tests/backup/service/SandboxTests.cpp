@@ -15,7 +15,9 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RegistryScope.h"
 
+#include <csignal>
 #include <fstream>
+#include <iterator>
 #include <grp.h>
 #include <pwd.h>
 #include <sstream>
@@ -152,6 +154,58 @@ TEST_F(SandboxTest, TheServiceAsItsOwnUserWaitsWhileAProgramHasTheDatabaseOpenAn
     ASSERT_EQ(stat(machineSettings.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, getpwnam(account.user.c_str())->pw_uid);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+// The service ends while today's scheduled backup waits for the database:
+// killed (systemd then restarts it) or stopped (a package upgrade, a
+// reboot). Started again later that day, long after the scheduled minute,
+// it goes on waiting, and backs the database up once it is closed.
+TEST_F(SandboxTest, AServiceRestartedWhileTheBackupWaitsMakesItOnceTheDatabaseIsClosedThatDay) {
+    const struct {
+        const char* what;
+        int signal;
+        const char* day;
+        int dayNumber;
+    } cases[] = {
+        {"killed", SIGKILL, "2024-03-04", 45355},
+        {"stopped", SIGTERM, "2024-03-05", 45356},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(database->ConnectionOK());
+        {
+            SandboxedService first({"--clock", std::string(c.day) + " 06:00:30", "--interval-ms", "20"},
+                                   machineSettings);
+            ASSERT_EQ(first.WaitForAny({"is open in a program", "Backup written", "failed"}), "is open in a program")
+                << first.Log();
+            first.Stop(c.signal);
+        }
+        // Two hours later the service runs again, the database still open.
+        SandboxedService second({"--clock", std::string(c.day) + " 08:00:30", "--interval-ms", "20"},
+                                machineSettings);
+        ASSERT_TRUE(second.WaitFor("Started.")) << second.Log();
+        EXPECT_NE(second.Log().find("still waits"), std::string::npos) << second.Log();
+        AddPatient(c.dayNumber);
+        const fs::path file = backups / (std::string(c.day) + "-AUTO-" + path.stem().string() + ".FBK");
+        EXPECT_FALSE(fs::exists(file)) << second.Log();
+
+        database->Disconnect();
+        ASSERT_EQ(second.WaitForAny({"Backup written", "failed"}), "Backup written") << second.Log();
+        second.Stop();
+        EXPECT_TRUE(fs::is_regular_file(file)) << second.Log();
+        const calyra::RegistryKey key =
+            calyra::RegistryKey::Open(HKEY_LOCAL_MACHINE, calyrabackup::AutoBackupKeyPath(), false);
+        EXPECT_EQ(key.ReadInteger("LastAutoBackup"), c.dayNumber);
+        EXPECT_EQ(key.ReadInteger("MissedAutoBackupDay"), 0);
+        // Made: a third start that day waits for nothing.
+        SandboxedService third({"--clock", std::string(c.day) + " 09:00:30", "--interval-ms", "20"},
+                               machineSettings);
+        ASSERT_TRUE(third.WaitFor("Started.")) << third.Log();
+        third.Stop();
+        EXPECT_EQ(third.Log().find("still waits"), std::string::npos) << third.Log();
+        database->Connect();
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 2);
 }
 
 TEST_F(SandboxTest, APracticeUserOutsideTheServicesGroupCanReadItsBackup) {

@@ -169,6 +169,50 @@ TEST_F(BackupServiceTest, ARestartAfterABackupWhoseDayWasNotRecordedDoesNotBackU
     EXPECT_TRUE(written.empty());
 }
 
+// A worker started after the scheduled minute (the service restarted) takes
+// up the wait of a scheduled backup recorded as not attempted on that day,
+// and of nothing else.
+TEST_F(BackupServiceTest, AWorkerStartedLaterTakesUpTheWaitOfTodaysUnattemptedBackup) {
+    const struct {
+        const char* what;
+        int missedDay;   // "MissedAutoBackupDay"
+        int lastAttempt; // "LastAutoBackup"
+        int listedDay;   // the date of a listed backup; 0: none
+        bool backsUp;
+    } cases[] = {
+        {"waiting today", kMondayDay, kMondayDay - 1, 0, true},
+        {"waiting today, never attempted before", kMondayDay, 0, 0, true},
+        {"failed today", kMondayDay, kMondayDay, 0, false},
+        {"made today, the day not recorded", kMondayDay, kMondayDay - 1, kMondayDay, false},
+        {"waited yesterday", kMondayDay - 1, kMondayDay - 2, 0, false},
+        {"nothing missed", 0, kMondayDay - 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calytest::RegistryScope fresh(folder.Path() / (std::string("hives-") + c.what));
+        WriteSchedule(8, 6, 0, 10, "/data/PRACTICE.FDB", backups.string());
+        ScheduleKey().WriteInteger("MissedAutoBackupDay", c.missedDay);
+        ScheduleKey().WriteInteger("LastAutoBackup", c.lastAttempt);
+        if (c.listedDay != 0)
+            WriteEntry("DB1", MakeBackupFile("listed.FBK"), c.listedDay);
+        written.clear();
+        clock.Set(Monday(8, 0, 5));
+        const auto worker = MakeWorker();
+        EXPECT_EQ(worker->WaitingDay() == kMondayDay, c.backsUp);
+        EXPECT_EQ(worker->TestSchedule(), c.backsUp);
+        EXPECT_EQ(written.size(), c.backsUp ? 1u : 0u);
+        if (!c.backsUp)
+            continue;
+        EXPECT_EQ(ScheduleKey().ReadInteger("LastAutoBackup"), kMondayDay);
+        EXPECT_EQ(ScheduleKey().ReadInteger("MissedAutoBackupDay"), 0);
+        EXPECT_EQ(worker->WaitingDay(), 0);
+        // Once: the next test that day makes nothing.
+        clock.Set(Monday(8, 0, 15));
+        EXPECT_FALSE(worker->TestSchedule());
+        EXPECT_EQ(written.size(), 1u);
+    }
+}
+
 TEST_F(BackupServiceTest, TheScheduleIsReadWithDefaultsForValuesOfAnotherType) {
     const calyra::RegistryKey key = ScheduleKey();
     key.WriteString("Day", "8"); // text where a number belongs

@@ -1,7 +1,9 @@
 // A job's mark of any bytes, as anyone who can write the database's folder
-// may leave it: every path the recovery is given to delete or bring online
-// is a companion file directly in the database's folder, never the
-// database itself, a file elsewhere or a path through "..".
+// may leave it: every path the recovery is given to delete is one of the
+// database's four working files, and every path it is given to bring online
+// or unlink as a second name is "<stem>.copy<n>.fdb" beside it; never
+// another file of the folder, the database itself, a file elsewhere or a
+// path through "..".
 
 #include "database/JobMarkLines.h"
 
@@ -18,14 +20,22 @@ void Check(bool condition) {
         std::abort();
 }
 
-void CheckCompanions(const std::vector<std::string>& paths, const std::string& folder, const std::string& database,
-                     const std::string& stem) {
+void CheckWork(const std::vector<std::string>& paths, const std::string& database) {
     for (const std::string& path : paths) {
-        Check(path.find('\0') == std::string::npos);
-        Check(path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0);
-        const std::string name = path.substr(folder.size());
-        Check(name.find('/') == std::string::npos && name != database && name != "." && name != "..");
-        Check(name.size() > stem.size() + 1 && name.compare(0, stem.size() + 1, stem + ".") == 0);
+        bool known = false;
+        for (const char* suffix : {".restoring", ".upgrading", ".upgraded", ".upgraded.creating"})
+            known = known || path == database + suffix;
+        Check(known);
+    }
+}
+
+void CheckAsides(const std::vector<std::string>& paths, const std::string& folder, const std::string& stem) {
+    const std::string head = folder + stem + ".copy";
+    for (const std::string& path : paths) {
+        Check(path.size() > head.size() + 4 && path.compare(0, head.size(), head) == 0);
+        Check(path.compare(path.size() - 4, 4, ".fdb") == 0);
+        const std::string number = path.substr(head.size(), path.size() - head.size() - 4);
+        Check(!number.empty() && number[0] != '0' && number.find_first_not_of("0123456789") == std::string::npos);
     }
 }
 
@@ -34,11 +44,11 @@ void CheckCompanions(const std::vector<std::string>& paths, const std::string& f
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const clyrdb::JobMarkLines absolute = clyrdb::ReadJobMarkLines(text, "/srv/calyra/patients.fdb");
-    CheckCompanions(absolute.work, "/srv/calyra/", "patients.fdb", "patients");
-    CheckCompanions(absolute.asides, "/srv/calyra/", "patients.fdb", "patients");
+    CheckWork(absolute.work, "/srv/calyra/patients.fdb");
+    CheckAsides(absolute.asides, "/srv/calyra/", "patients");
     // A database named relative to the working folder.
     const clyrdb::JobMarkLines relative = clyrdb::ReadJobMarkLines(text, "patients.fdb");
-    CheckCompanions(relative.work, "", "patients.fdb", "patients");
-    CheckCompanions(relative.asides, "", "patients.fdb", "patients");
+    CheckWork(relative.work, "patients.fdb");
+    CheckAsides(relative.asides, "", "patients");
     return 0;
 }

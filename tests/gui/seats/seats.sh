@@ -2,8 +2,9 @@
 # Two seats of a practice on one server: two runs of the program, each in a
 # home and with settings of its own (a network server, the alias of the
 # shared database, the practice's own login), see each other's patients.
-# Seat A adds a patient; seat B, started after it, adds its own and finds
-# A's in its patient selection; seat A then finds B's on reopening its
+# Seat A adds a patient; seat B, set up without the server's name, is asked
+# for it when it starts after A, then adds its own and finds A's in its
+# patient selection; seat A then finds B's on reopening its
 # selection. The server is a private one on a loopback port
 # (calyra_seat_server). Screenshots go to test-output/gui/seats/.
 #
@@ -58,17 +59,19 @@ use_seat() {
 server_value() { sed -n "s/^$1=//p" "$WORK/server.out"; }
 
 # The settings of a seat on the network server: the machine's connection
-# kind 1, and the user's server, alias and login (the user's file is the
-# user's own, 0600).
+# kind 1, and the user's server (none with "noserver"), alias and login (the
+# user's file is the user's own, 0600).
 write_seat_settings() {
-  local home=$1
+  local home=$1 server
+  server=$(server_value server)
+  [ "${2:-}" = noserver ] && server=""
   mkdir -p "$home/machine" "$home/config/calyra"
   printf 'CALYRA REGISTRY 1\n[Software\\\\Halvorstead\\\\Calyra\\\\Database]\n"Type"=dword:00000001\n' \
     >"$home/machine/machine.reg"
   (
     umask 077
     printf 'CALYRA REGISTRY 1\n[Software\\\\Halvorstead\\\\Calyra\\\\Database]\n'
-    printf '"Server"=sz:"%s"\n"ServerDB"=sz:"%s"\n' "$(server_value server)" "$(server_value alias)"
+    printf '"Server"=sz:"%s"\n"ServerDB"=sz:"%s"\n' "$server" "$(server_value alias)"
     printf '"UserName"=sz:"%s"\n"Password"=sz:"%s"\n' "$(server_value user)" "$(server_value password)"
   ) >"$home/config/calyra/user.reg"
   chmod 600 "$home/config/calyra/user.reg"
@@ -152,11 +155,25 @@ step_seat_a_adds() {
   gui_wait_gone '^Patients$' || return 1
 }
 
+# Seat B was set up without the server's name: its first start asks for
+# it, and the name typed is the server it connects to and keeps.
 step_seat_b_finds_and_adds() {
+  local question
   use_seat B
-  write_seat_settings "$GUI_HOME"
+  write_seat_settings "$GUI_HOME" noserver
   gui_start || return 1
+  question=$(gui_wait_window '^Network Server\?$') || return 1
+  gui_activate "$question" || return 1
+  gui_wait_still 10
+  gui_shot seat-B-asks-server >/dev/null
+  gui_type "$(server_value server)"
+  gui_key Return
+  gui_wait_gone '^Network Server\?$' || return 1
   gui_frame_named '^Calyra - Patient Mode$' || return 1
+  if ! grep -qF "\"Server\"=sz:\"$(server_value server)\"" "$GUI_HOME/config/calyra/user.reg"; then
+    gui_fail "the server's name typed was not kept"
+    return 1
+  fi
   gui_shot seat-B-started >/dev/null
   add_patient Greta SCHMIDT 03/07/1971 F || return 1
   take_patient MUELLER HANS || return 1
