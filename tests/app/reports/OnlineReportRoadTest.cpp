@@ -135,18 +135,7 @@ public: // the cases' tables reach the fixture
         st->Execute();
         tr->Commit();
     }
-    int Count(const std::string& sql) {
-        IBPP::Transaction tr = IBPP::TransactionFactory(app->Database->GetDatabase());
-        tr->Start();
-        IBPP::Statement st = IBPP::StatementFactory(app->Database->GetDatabase(), tr, sql);
-        st->Execute();
-        int64_t n = -1;
-        if (st->Fetch()) {
-            st->Get(1, n);
-        }
-        tr->Commit();
-        return static_cast<int>(n);
-    }
+    int Count(const std::string& sql) { return onlinetest::CountOf(app->Database->GetDatabase(), sql); }
     std::vector<std::string> Outstanding() {
         std::vector<std::string> ids;
         std::lock_guard<std::mutex> lock(app->DatabaseLock);

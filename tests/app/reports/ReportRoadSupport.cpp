@@ -13,6 +13,8 @@
 #include <QPdfWriter>
 #include <QTcpServer>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace onlinetest {
@@ -73,6 +75,19 @@ std::string ClosedServerUrl() {
     const quint16 port = probe.serverPort();
     probe.close();
     return "https://localhost:" + std::to_string(port);
+}
+
+int CountOf(IBPP::Database database, const std::string& sql) {
+    IBPP::Transaction tr = IBPP::TransactionFactory(database);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(database, tr, sql);
+    st->Execute();
+    int64_t n = -1;
+    if (st->Fetch()) {
+        st->Get(1, n);
+    }
+    tr->Commit();
+    return static_cast<int>(n);
 }
 
 } // namespace onlinetest

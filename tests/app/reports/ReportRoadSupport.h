@@ -5,6 +5,7 @@
 // server that the client trusts, short time-outs) and a wait that keeps
 // the GUI thread's events flowing.
 
+#include "platform/ibpp/ibpp.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestReportServer.h"
@@ -49,5 +50,9 @@ bool WaitFor(const std::function<bool()>& done);
 
 // A local https address where nothing listens.
 std::string ClosedServerUrl();
+
+// The first column of the first row `sql` gives on `database` (a count),
+// read in a transaction of its own; -1 when the query gives no row.
+int CountOf(IBPP::Database database, const std::string& sql);
 
 } // namespace onlinetest

@@ -84,18 +84,7 @@ protected:
         st->Execute();
         tr->Commit();
     }
-    int Count(const std::string& sql) {
-        IBPP::Transaction tr = IBPP::TransactionFactory(database->GetDatabase());
-        tr->Start();
-        IBPP::Statement st = IBPP::StatementFactory(database->GetDatabase(), tr, sql);
-        st->Execute();
-        int64_t n = -1;
-        if (st->Fetch()) {
-            st->Get(1, n);
-        }
-        tr->Commit();
-        return static_cast<int>(n);
-    }
+    int Count(const std::string& sql) { return onlinetest::CountOf(database->GetDatabase(), sql); }
 
     std::unique_ptr<calytest::ChildProcess> StartPoller() {
         return std::make_unique<calytest::ChildProcess>(
