@@ -141,7 +141,8 @@ int TXYGraph::SettledFontSize(OWL::TDC& dc) const {
 }
 
 void TXYGraph::DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double mmY,
-                            bool horizontalPlot, int lastColumnLess, const TColor& colour) {
+                            bool horizontalPlot, int lastColumnLess, const TColor& colour,
+                            int gridFloor) {
     const TPoint o = plot->Origin();
     const TPoint size = plot->Extent() - plot->Origin();
     const double dx = plot->HorizontalScale() * mmX;
@@ -155,9 +156,23 @@ void TXYGraph::DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double
     const int top = horizontalPlot ? Trunc(o.y + Trunc(rows / 2) * dy) : o.y;
     const int lastRow = horizontalPlot ? rows - 1 : rows;
     const int lastColumn = columns - lastColumnLess;
+    // Only the rows at or above the floor: below it lie the scale line and
+    // the description, which the dots would run through. The rows kept are
+    // a run of whole divisions, still counted from the plot's origin.
+    int firstKept = 0;
+    int lastKept = lastRow;
+    while (firstKept <= lastKept && Trunc(top - firstKept * dy) < gridFloor) {
+        ++firstKept;
+    }
+    while (lastKept >= firstKept && Trunc(top - lastKept * dy) < gridFloor) {
+        --lastKept;
+    }
+    if (firstKept > lastKept) {
+        return;
+    }
     const bool paper = IsPrinterDC(dc);
     TColor dotColour = colour;
-    for (int k = 0; k <= lastRow; ++k) {
+    for (int k = firstKept; k <= lastKept; ++k) {
         const int y = Trunc(top - k * dy);
         for (int i = 0; i <= 5 * lastColumn; ++i) {
             DrawDot(dc, Trunc(x0 + i * dx / 5), y, dotColour, paper);
@@ -165,7 +180,7 @@ void TXYGraph::DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double
     }
     for (int k = 0; k <= lastColumn; ++k) {
         const int x = Trunc(x0 + k * dx);
-        for (int i = 0; i <= 5 * lastRow; ++i) {
+        for (int i = 5 * firstKept; i <= 5 * lastKept; ++i) {
             DrawDot(dc, x, Trunc(top - i * dy / 5), dotColour, paper);
         }
     }
@@ -221,6 +236,9 @@ void TXYGraph::DrawGrid(OWL::TDC& dc) {
     dc.SelectObject(regular);
 
     const int y = 2 * dc.GetTextExtent("Text").cy + YOrg + 1;
+    // The scale line's top (text hangs down from y); the grids keep a
+    // pixel's gap above it.
+    const int gridFloor = y + 2;
     const std::string mmFormat = clydocvw::LoadAppString(5054).substr(0, 40);
     const std::string velocityFormat = clydocvw::LoadAppString(5055).substr(0, 40);
     // The scale line's entries (a bold label, a regular value), written
@@ -246,14 +264,14 @@ void TXYGraph::DrawGrid(OWL::TDC& dc) {
         if (Protractor) {
             DrawFrontalProtractor(dc, frontal->Origin(), (frontal->Extent().y) / 9, gridColour);
         }
-        DrawPlotGrid(dc, frontal, mm(3) / magLat, mm(1) / magV, false, 1, gridColour);
+        DrawPlotGrid(dc, frontal, mm(3) / magLat, mm(1) / magV, false, 1, gridColour, gridFloor);
         entry(5014, mm(3) / magLat, mmFormat);
     }
     if (TDataChannel* sagittal = SagittalChannel()) {
         if (Protractor) {
             DrawSagittalProtractor(dc, sagittal->Origin(), (sagittal->Extent().y) / 4, gridColour);
         }
-        DrawPlotGrid(dc, sagittal, mm(0) / magAP, mm(1) / magV, false, 0, gridColour);
+        DrawPlotGrid(dc, sagittal, mm(0) / magAP, mm(1) / magV, false, 0, gridColour, gridFloor);
         entry(5013, mm(0) / magAP, mmFormat);
         const float shimbashi = data.GetShimbashiNumber();
         const float golden = data.GetZQVGoldenVertical();
@@ -274,10 +292,10 @@ void TXYGraph::DrawGrid(OWL::TDC& dc) {
         }
     }
     if (TDataChannel* horizontal = HorizontalChannel()) {
-        DrawPlotGrid(dc, horizontal, mm(0) / magAP, mm(3) / magLat, true, 0, gridColour);
+        DrawPlotGrid(dc, horizontal, mm(0) / magAP, mm(3) / magLat, true, 0, gridColour, gridFloor);
     }
     if (TDataChannel* velocity = VelocityChannel()) {
-        DrawPlotGrid(dc, velocity, data.VelocityGain() / magV, mm(1) / magV, false, 0, gridColour);
+        DrawPlotGrid(dc, velocity, data.VelocityGain() / magV, mm(1) / magV, false, 0, gridColour, gridFloor);
         entry(5047, data.VelocityGain() / magV, velocityFormat);
     }
     DrawScaleLine(dc, scale, y, n);

@@ -126,13 +126,14 @@ protected:
     // The largest font height n (from |FontSize| down, not below 4) at which
     // 16 lines of "O" fit into the graph's height.
     int SettledFontSize(OWL::TDC& dc) const;
-    // The dots of one plot's grid.
     // The grid's scale line at y: each entry's bold label and value, in
     // the font of height `size` or a smaller one that fits the width.
     void DrawScaleLine(OWL::TDC& dc, const std::vector<std::pair<std::string, std::string>>& scale, int y,
                        int size);
+    // The dots of one plot's grid, its rows only down to y = gridFloor (the
+    // graph's logical space, y up) and its columns as far.
     void DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double mmY, bool horizontalPlot,
-                      int lastColumnLess, const OWL::TColor& colour);
+                      int lastColumnLess, const OWL::TColor& colour, int gridFloor);
     // The orientation faces, each one lowered below any plot title it would
     // lie under, the titles measured in the DC's current font.
     void DrawFaces(OWL::TDC& dc, DWORD rop);

@@ -242,10 +242,10 @@ TEST_F(XYDrawingTest, WholeDrawingKeepsItsPicture) {
         std::uint64_t digest;
     };
     const Case cases[] = {
-        {"plain", 60000, 1000, 16, false, false, {}, 0x6191c288bec05c20ull},
-        {"rotations_emg_pauses", 30000, 1000, 16, true, true, {9000, 21000}, 0xb558c1cb1c97da34ull},
-        {"odd_rate_12_bits", 20000, 750, 12, false, true, {}, 0xce5404d697a90fefull},
-        {"slow_8_bits", 3000, 50, 8, false, false, {}, 0x888af97940093462ull},
+        {"plain", 60000, 1000, 16, false, false, {}, 0x78eceb31a67af5a0ull},
+        {"rotations_emg_pauses", 30000, 1000, 16, true, true, {9000, 21000}, 0xd26d520b70506ab4ull},
+        {"odd_rate_12_bits", 20000, 750, 12, false, true, {}, 0x73d2c6ab7cb6f66full},
+        {"slow_8_bits", 3000, 50, 8, false, false, {}, 0x50c0e52f90143882ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -506,5 +506,44 @@ TEST_F(XYDrawingTest, TheScaleLineFitsANarrowGraph) {
     }
 }
 
-} // namespace
+// At the tile sizes a window gets beside others (and in a one-row layout
+// wider than it is high), the grids end above the scale line and the
+// description under it: no grid dot lies among their text, and the plot
+// nearest them keeps its grid above them.
+TEST_F(XYDrawingTest, GridsStayAboveTheScaleLineAndTheDescription) {
+    auto recording = docviewtest::MakeRecording(egntest::JawOptions(5000));
+    const TColor grid(0, 128, 255); // used by nothing else drawn
+    struct Case {
+        int width;
+        int height;
+        bool horizontal;
+    };
+    for (const Case c : {Case{660, 380, true}, Case{720, 380, true}, Case{800, 380, true},
+                         Case{900, 600, true}, Case{900, 300, false}}) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        docviewtest::Canvas canvas(c.width, c.height, TColor::Black);
+        auto graph = egntest::MakeGraph(*recording, canvas, true, c.horizontal);
+        graph->Grid(true);
+        graph->GridColor(grid);
+        egntest::DrawGraph(*graph, canvas);
+        egntest::SavePng(canvas.Image(), "xy_grid_floor_" + size + ".png");
+        // The scale line's top: the highest row of the bold "Vertical:"
+        // label's white ink, above the time line (20 units high).
+        int scaleTop = -1;
+        for (int y = 21; y < 100; ++y) {
+            if (egntest::CountLogical(canvas, TColor::White, 10, y, 40, y) > 0) {
+                scaleTop = y;
+            }
+        }
+        ASSERT_GT(scaleTop, 40);
+        EXPECT_EQ(egntest::CountLogical(canvas, grid, 0, 0, c.width - 1, scaleTop), 0);
+        const TDataChannel* nearest =
+            c.horizontal ? graph->HorizontalChannel() : graph->SagittalChannel();
+        ASSERT_NE(nearest, nullptr);
+        const TPoint o = nearest->Origin();
+        EXPECT_GT(egntest::CountLogical(canvas, grid, o.x - 40, scaleTop + 1, o.x + 40, o.y), 20);
+    }
+}
 
+} // namespace
