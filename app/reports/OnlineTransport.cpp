@@ -1,6 +1,6 @@
 #include "app/reports/OnlineTransport.h"
 
-#include "platform/win/Cp1252.h"
+#include "app/reports/ProgramText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -280,14 +280,6 @@ bool JudgeReply(QNetworkReply* reply, ReplyRunner::Stop stop, const ReplyRunner&
 }
 
 } // namespace
-
-QString FromProgramText(const std::string& text) {
-    return QString::fromStdString(win::Cp1252ToUtf8(text));
-}
-
-std::string ToProgramText(const QString& text) {
-    return win::Utf8ToCp1252(text.toStdString());
-}
 
 std::int64_t CallDeadlineMs(const TransportTimeouts& timeouts, std::int64_t sent, std::int64_t received,
                             std::int64_t sendEndMs) {

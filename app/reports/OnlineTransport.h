@@ -36,10 +36,6 @@ class QIODevice;
 
 namespace online {
 
-// Program text (code page 1252) to Unicode and back.
-QString FromProgramText(const std::string& text);
-std::string ToProgramText(const QString& text);
-
 // The three waits of a request, in milliseconds: establishing the
 // connection (TCP and TLS), a pause while sending the request, and a pause
 // while waiting for or receiving the answer.

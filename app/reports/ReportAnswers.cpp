@@ -1,7 +1,7 @@
 #include "app/reports/ReportAnswers.h"
 
 #include "app/reports/OnlineCrc.h"
-#include "app/reports/OnlineTransport.h"
+#include "app/reports/ProgramText.h"
 #include "app/reports/SoapAnswer.h"
 #include "database/FileCompression.h"
 #include "platform/win/PrivateFolder.h"

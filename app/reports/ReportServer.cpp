@@ -2,7 +2,7 @@
 
 #include "app/reports/OnlineCrc.h"
 #include "app/reports/OnlineEndpoints.h"
-#include "app/reports/OnlineTransport.h"
+#include "app/reports/ProgramText.h"
 #include "app/reports/ReportAnswers.h"
 #include "app/reports/SoapAnswer.h"
 #include "app/reports/SoapCall.h"

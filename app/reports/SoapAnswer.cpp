@@ -1,5 +1,7 @@
 #include "app/reports/SoapAnswer.h"
 
+#include "app/reports/ProgramText.h"
+
 #include <cstddef>
 
 namespace online {

@@ -1,7 +1,7 @@
 #include "app/reports/SoapCall.h"
 
 #include "app/reports/Base64FileBody.h"
-#include "app/reports/OnlineTransport.h"
+#include "app/reports/ProgramText.h"
 
 #include <QBuffer>
 

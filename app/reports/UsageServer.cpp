@@ -1,7 +1,7 @@
 #include "app/reports/UsageServer.h"
 
 #include "app/reports/OnlineEndpoints.h"
-#include "app/reports/OnlineTransport.h"
+#include "app/reports/ProgramText.h"
 #include "app/reports/SoapAnswer.h"
 #include "app/reports/SoapCall.h"
 #include "app/reports/UsageAnswers.h"
