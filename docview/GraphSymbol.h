@@ -26,6 +26,26 @@ CLY_EXPORT void DrawDot(OWL::TDC& dc, int x, int y, OWL::TColor& color, bool big
 // True when the DC draws on paper (a raster printer).
 CLY_EXPORT bool IsPrinterDC(const OWL::TDC& dc);
 
+// The rows of a dotted grid that lie at or above a floor (y up): below it
+// a graph writes its scale line and description, which the dots would run
+// through. Of the rows 0 to lastRow, row k at y = rowY(k), the run kept is
+// first to last, a run of whole divisions; none when first > last.
+struct GridRowRun {
+    int first;
+    int last;
+};
+template <class RowY>
+GridRowRun RowsAtOrAboveFloor(int lastRow, int floor, RowY rowY) {
+    GridRowRun run{0, lastRow};
+    while (run.first <= run.last && rowY(run.first) < floor) {
+        ++run.first;
+    }
+    while (run.last >= run.first && rowY(run.last) < floor) {
+        --run.last;
+    }
+    return run;
+}
+
 class CLY_EXPORT TGraphSymbol {
 public:
     TGraphSymbol(int x, int y, OWL::TColor color);

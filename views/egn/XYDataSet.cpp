@@ -38,7 +38,7 @@ OWL::TSize ScreenTextSize(const std::string& text) {
 TColor TXYDataSet::MarkerColors[4] = {TColor(255, 0, 0), TColor(0, 255, 0), TColor(255, 0, 255),
                                       TColor(255, 255, 255)};
 
-TXYDataSet::TXYDataSet(RawDataFile* recording, double* magnifications, TPoint /*anchor*/,
+TXYDataSet::TXYDataSet(RawDataFile* recording, double* magnifications, TPoint anchor,
                        TPoint lowerLeft, TPoint upperRight, TTimeLine* timeLine, TColor* colours,
                        bool showVelocity, bool showHorizontal)
     : TDataSet(recording, magnifications), ShowVelocity(showVelocity),
@@ -173,12 +173,17 @@ TXYDataSet::TXYDataSet(RawDataFile* recording, double* magnifications, TPoint /*
             const int h = ScreenTextSize(label).cy;
             const std::string right = clydocvw::LoadAppString(5010);
             const std::string left = clydocvw::LoadAppString(5011);
-            HorizontalPlot->AddSymbol(new TGraphLabel(origin.x - cellW / 3,
-                                                      Trunc(origin.y + cellH * sign / 6.0),
-                                                      c[kColorXYHorizontalOpening], right.c_str()));
-            HorizontalPlot->AddSymbol(new TGraphLabel(origin.x - cellW / 3,
-                                                      Trunc(origin.y - cellH * sign / 6.0 + h),
-                                                      c[kColorXYHorizontalOpening], left.c_str()));
+            // A side label hangs down from its point; at the lowest it ends
+            // a pixel above the scale line, whose text spans 2h down to h
+            // above the anchor, so that a short window does not write the
+            // lower one over the scale line.
+            const int lowest = anchor.y + 3 * h + 3;
+            HorizontalPlot->AddSymbol(new TGraphLabel(
+                origin.x - cellW / 3, std::max(Trunc(origin.y + cellH * sign / 6.0), lowest),
+                c[kColorXYHorizontalOpening], right.c_str()));
+            HorizontalPlot->AddSymbol(new TGraphLabel(
+                origin.x - cellW / 3, std::max(Trunc(origin.y - cellH * sign / 6.0 + h), lowest),
+                c[kColorXYHorizontalOpening], left.c_str()));
             AddChannel(HorizontalPlot);
         }
     }

@@ -159,14 +159,10 @@ void TXYGraph::DrawPlotGrid(OWL::TDC& dc, TDataChannel* plot, double mmX, double
     // Only the rows at or above the floor: below it lie the scale line and
     // the description, which the dots would run through. The rows kept are
     // a run of whole divisions, still counted from the plot's origin.
-    int firstKept = 0;
-    int lastKept = lastRow;
-    while (firstKept <= lastKept && Trunc(top - firstKept * dy) < gridFloor) {
-        ++firstKept;
-    }
-    while (lastKept >= firstKept && Trunc(top - lastKept * dy) < gridFloor) {
-        --lastKept;
-    }
+    const GridRowRun kept =
+        RowsAtOrAboveFloor(lastRow, gridFloor, [&](int k) { return Trunc(top - k * dy); });
+    const int firstKept = kept.first;
+    const int lastKept = kept.last;
     if (firstKept > lastKept) {
         return;
     }

@@ -102,7 +102,10 @@ TChew_XYDataSet::TChew_XYDataSet(TPoint /*position*/, TPoint lowerLeft, TPoint u
 
     const TPoint horizontalOrigin(firstX + s, rowY - s - s / 2);
     const int h = ScreenTextHeight("HORIZONTAL");
-    const int labelY = std::max(Trunc(horizontalOrigin.y - 1.5 * h), 2 * h);
+    // The title hangs down from its point; at the lowest it ends a pixel
+    // above the legend, whose text spans 2h down to h, so that a short
+    // window does not write it over the legend.
+    const int labelY = std::max(Trunc(horizontalOrigin.y - 1.5 * h), 3 * h + 2);
     HorizontalChannel =
         makePlot(kChewHorizontalPlot, horizontalOrigin, TPoint(horizontalOrigin.x, labelY),
                  IDS_HORIZONTAL, kHorizontalColour, lateral, ap);

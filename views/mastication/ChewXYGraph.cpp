@@ -11,8 +11,10 @@
 #include "views/mastication/MasticationViewModule.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using OWL::TColor;
 using OWL::TPoint;
@@ -75,7 +77,7 @@ void TChew_XYGraph::DrawData(OWL::TDC& dc, int live, int unused) {
 
 void TChew_XYGraph::DrawGraticule(OWL::TDC& dc, float left, float top, float columnStep,
                                   float rowStep, int columns, int rows, TColor& colour,
-                                  bool printing) {
+                                  bool printing, int gridFloor) {
     // A plot without scales (a recording without the jaw-tracking
     // channels) has no graticule.
     if (columnStep == 0.0f || rowStep == 0.0f || !std::isfinite(columnStep) ||
@@ -84,22 +86,35 @@ void TChew_XYGraph::DrawGraticule(OWL::TDC& dc, float left, float top, float col
     }
     const int x0 = Trunc(left);
     const int y0 = Trunc(top);
+    // Each row's y, the steps added up as the rows are drawn.
+    std::vector<int> rowY;
     float rowOffset = 0.0f;
     for (int j = 0; j <= rows; ++j) {
-        const int y = Trunc(y0 - rowOffset);
+        rowY.push_back(Trunc(y0 - rowOffset));
+        rowOffset += rowStep;
+    }
+    // Only the rows at or above the floor: below it lie the legend and the
+    // description.
+    const GridRowRun kept =
+        RowsAtOrAboveFloor(rows, gridFloor, [&rowY](int k) { return rowY[static_cast<std::size_t>(k)]; });
+    if (kept.first > kept.last) {
+        return;
+    }
+    for (int j = kept.first; j <= kept.last; ++j) {
         float offset = 0.0f;
         for (int i = 0; i <= 5 * columns; ++i) {
-            DrawDot(dc, Trunc(x0 + offset), y, colour, printing);
+            DrawDot(dc, Trunc(x0 + offset), rowY[static_cast<std::size_t>(j)], colour, printing);
             offset += columnStep / 5.0f;
         }
-        rowOffset += rowStep;
     }
     float columnOffset = 0.0f;
     for (int j = 0; j <= columns; ++j) {
         const int x = Trunc(x0 + columnOffset);
         float offset = 0.0f;
-        for (int i = 0; i <= 5 * rows; ++i) {
-            DrawDot(dc, x, Trunc(y0 - offset), colour, printing);
+        for (int i = 0; i <= 5 * kept.last; ++i) {
+            if (i >= 5 * kept.first) {
+                DrawDot(dc, x, Trunc(y0 - offset), colour, printing);
+            }
             offset += rowStep / 5.0f;
         }
         columnOffset += columnStep;
@@ -126,6 +141,9 @@ void TChew_XYGraph::DrawGrid(OWL::TDC& dc) {
 
     // The legend: "name:" in bold, then its value, along the bottom.
     const int y = 2 * dc.GetTextExtent("Text").cy;
+    // The legend's top (text hangs down from y); the graticules keep a
+    // pixel's gap above it.
+    const int gridFloor = y + 2;
     int x = 10;
     const std::string mmFormat = clydocvw::LoadAppString(IDS_MM_PER_DIVISION).substr(0, 39);
     const std::string velocityFormat =
@@ -166,25 +184,25 @@ void TChew_XYGraph::DrawGrid(OWL::TDC& dc) {
         const TPoint o = frontal->Origin();
         const float cx = h(frontal) * q * lf;
         const float cy = v(frontal) * q * vf;
-        DrawGraticule(dc, o.x - 2 * cx, o.y + cy, cx, cy, 4, 7, dots, printing);
+        DrawGraticule(dc, o.x - 2 * cx, o.y + cy, cx, cy, 4, 7, dots, printing, gridFloor);
     }
     if (sagittal) {
         const TPoint o = sagittal->Origin();
         const float cx = h(sagittal) * q * af;
         const float cy = v(sagittal) * q * vf;
-        DrawGraticule(dc, o.x - cx, o.y + cy, cx, cy, 5, 7, dots, printing);
+        DrawGraticule(dc, o.x - cx, o.y + cy, cx, cy, 5, 7, dots, printing, gridFloor);
     }
     if (horizontal) {
         const TPoint o = horizontal->Origin();
         const float cx = h(horizontal) * q * lf;
         const float cy = v(horizontal) * q * af;
-        DrawGraticule(dc, o.x - 2 * cx, o.y + 4 * cy, cx, cy, 4, 5, dots, printing);
+        DrawGraticule(dc, o.x - 2 * cx, o.y + 4 * cy, cx, cy, 4, 5, dots, printing, gridFloor);
     }
     if (velocity) {
         const TPoint o = velocity->Origin();
         const float cx = h(velocity) * static_cast<float>(data.VelocityGain());
         const float cy = v(velocity) * q * vf;
-        DrawGraticule(dc, o.x - 2 * cx, o.y + cy, cx, cy, 4, 7, dots, printing);
+        DrawGraticule(dc, o.x - 2 * cx, o.y + cy, cx, cy, 4, 7, dots, printing, gridFloor);
     }
 
     dc.RestoreFont();

@@ -59,9 +59,10 @@ public:
 protected:
     void DrawFaces(OWL::TDC& dc, DWORD rop);
     // One plot's dotted graticule: columns x rows cells of the given steps,
-    // from a left edge and a top line.
+    // from a left edge and a top line, its rows only down to y = gridFloor (the
+    // graph's logical space, y up) and its columns as far.
     void DrawGraticule(OWL::TDC& dc, float left, float top, float columnStep, float rowStep,
-                       int columns, int rows, OWL::TColor& colour, bool printing);
+                       int columns, int rows, OWL::TColor& colour, bool printing, int gridFloor);
 
     RawDataFile* Data;
     std::unique_ptr<TChew_XYDataSet> DataSet;

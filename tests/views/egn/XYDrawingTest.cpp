@@ -547,3 +547,35 @@ TEST_F(XYDrawingTest, GridsStayAboveTheScaleLineAndTheDescription) {
 }
 
 } // namespace
+
+// The Horizontal plot's "Right" and "Left" side labels stay above the scale
+// line with anterior on either side, at the tile sizes a window gets
+// beside others: none of their ink lies among the scale line's text.
+TEST_F(XYDrawingTest, TheSideLabelsStayAboveTheScaleLine) {
+    auto recording = docviewtest::MakeRecording(egntest::JawOptions(5000));
+    const TColor side = GlobalGraphColors()[kColorXYHorizontalOpening];
+    for (const bool anteriorLeft : {true, false}) {
+        for (const int width : {660, 720, 800}) {
+            const std::string name = std::string(anteriorLeft ? "left_" : "right_") +
+                                     std::to_string(width);
+            SCOPED_TRACE(name);
+            AnteriorToLeft(anteriorLeft);
+            docviewtest::Canvas canvas(width, 380, TColor::Black);
+            auto graph = egntest::MakeGraph(*recording, canvas, true, true);
+            graph->Grid(true);
+            egntest::DrawGraph(*graph, canvas);
+            egntest::SavePng(canvas.Image(), "xy_side_labels_" + name + ".png");
+            int scaleTop = -1;
+            for (int y = 21; y < 100; ++y) {
+                if (egntest::CountLogical(canvas, TColor::White, 10, y, 40, y) > 0) {
+                    scaleTop = y;
+                }
+            }
+            ASSERT_GT(scaleTop, 40);
+            const TPoint o = graph->HorizontalChannel()->Origin();
+            // The side labels start a third of a cell left of the origin.
+            EXPECT_EQ(egntest::CountLogical(canvas, side, 0, 0, o.x - 20, scaleTop), 0);
+            EXPECT_GT(egntest::CountLogical(canvas, side, 0, scaleTop + 1, o.x - 20, 379), 40);
+        }
+    }
+}

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -410,4 +411,40 @@ TEST_F(ChewXYGraphTest, ChewingOnOneSideLeansTheFrontalPathToThatSide) {
     const bool leftLeansLeft = ink[0].first > ink[0].second;
     const bool rightLeansLeft = ink[1].first > ink[1].second;
     EXPECT_NE(leftLeansLeft, rightLeansLeft);
+}
+
+// At the tile sizes a window gets beside others, the graticules end above
+// the legend and the description under it, and the horizontal plot's title
+// stays above the legend: no magenta dot and no title ink among the
+// legend's text, while the horizontal plot keeps its graticule and title.
+TEST_F(ChewXYGraphTest, GraticulesAndTheHorizontalTitleStayAboveTheLegend) {
+    auto recording = chewtest::SineChewing(3000, 1000);
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{660, 380}, Case{720, 380}, Case{800, 380}, Case{900, 600}}) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        Canvas canvas(c.width, c.height, TColor::Black);
+        auto graph = chewtest::MakeGraph(*recording, canvas);
+        chewtest::DrawGraph(*graph, canvas);
+        chewtest::SavePng(canvas.Image(), "chew_xy_legend_floor_" + size + ".png");
+        // The legend's top: the highest row of the bold "Vertical:" label's
+        // white ink.
+        int legendTop = -1;
+        for (int y = 0; y < 80; ++y) {
+            if (Count(canvas, kLabelColour, 10, y, 40, y) > 0) {
+                legendTop = y;
+            }
+        }
+        ASSERT_GT(legendTop, 16);
+        EXPECT_EQ(Count(canvas, kMagenta, 0, 0, c.width - 1, legendTop), 0);
+        const TPoint o = graph->HorizontalChannel()->Origin();
+        // The horizontal plot keeps its graticule above the legend.
+        EXPECT_GT(Count(canvas, kMagenta, o.x - 60, legendTop + 1, o.x + 60, o.y + 60), 40);
+        // The title starts at the origin's x; the path lies above the origin.
+        EXPECT_EQ(Count(canvas, kHorizontalColour, o.x, 0, o.x + 100, legendTop), 0);
+        EXPECT_GT(Count(canvas, kHorizontalColour, o.x, legendTop + 1, o.x + 100, o.y - 2), 20);
+    }
 }
