@@ -19,6 +19,7 @@
 #include "app/settings/PresetSheetRecord.h"
 #include "app/shell/ClyDocManager.h"
 #include "app/shell/EndSession.h"
+#include "app/shell/NotifyForm.h"
 #include "app/shell/SplashDialog.h"
 #include "database/FirebirdDatabase.h"
 #include "docview/DisplaySettings.h"
@@ -117,6 +118,8 @@ CALYRAApp::~CALYRAApp() {
     // A splash still open (the program ends before it closed) goes first,
     // while its main window still holds it.
     TSplashDialog::Remove(SplashDialog, SplashTimer);
+    // So do notices still sliding or showing.
+    TNotifyForm::FreeAll();
     // The partner is let go first: nothing it sends is handled while the
     // program ends.
     StopTScanLink();

@@ -17,9 +17,20 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 TNotifyForm* NotifyForm = nullptr;
+
+namespace {
+
+// Every notice made and not yet freed.
+std::set<TNotifyForm*>& LiveNotices() {
+    static std::set<TNotifyForm*> notices;
+    return notices;
+}
+
+} // namespace
 
 namespace {
 
@@ -99,11 +110,20 @@ TNotifyForm::TNotifyForm(HWND owner, const std::string& text, int command, HWND 
     Text->setText(ToQt(text));
     Command = command;
     Target = target;
+    LiveNotices().insert(this);
 }
 
 TNotifyForm::~TNotifyForm() {
+    LiveNotices().erase(this);
     if (NotifyForm == this) {
         NotifyForm = nullptr;
+    }
+}
+
+void TNotifyForm::FreeAll() {
+    const std::set<TNotifyForm*> notices = LiveNotices();
+    for (TNotifyForm* notice : notices) {
+        delete notice;
     }
 }
 
@@ -195,8 +215,12 @@ void TNotifyForm::FormClose() {
         NotifyForm = nullptr;
     }
     // Freed from the event loop: this may run inside the notice's own
-    // event handlers.
-    QTimer::singleShot(0, QCoreApplication::instance(), [this] { delete this; });
+    // event handlers. The program's end may have freed it first.
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        if (LiveNotices().count(this) != 0) {
+            delete this;
+        }
+    });
 }
 
 // ---- the notice's sound -----------------------------------------------------

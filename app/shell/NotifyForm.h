@@ -56,6 +56,10 @@ public:
     // The work area the notice uses (tests set one; empty: the screen's).
     static void SetWorkArea(const QRect& area);
 
+    // Frees every notice still on the screen, as the program ends before
+    // they have closed themselves.
+    static void FreeAll();
+
     QFrame* Panel1;
     QLabel* Text;
     QTimer* Timer1;

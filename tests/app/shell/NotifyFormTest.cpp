@@ -166,3 +166,26 @@ TEST_F(NotifyFormTest, LooksLikeATipWithItsText) {
 }
 
 } // namespace
+
+// The program's end frees the notices still on the screen, one showing and
+// one already closing, and the closing one's own pending free then frees
+// nothing twice (the sanitizer build sees a leak or a double free).
+TEST_F(NotifyFormTest, TheProgramsEndFreesNoticesStillOnTheScreenOnce) {
+    TNotifyForm::SetWorkArea(QRect(0, 0, 1024, 740));
+    auto* closing = new TNotifyForm(nullptr, "A report is ready.", 0, nullptr);
+    closing->Show();
+    auto* showing = new TNotifyForm(nullptr, "Another report is ready.", 0, nullptr);
+    showing->Show();
+    EXPECT_EQ(NotifyForm, showing);
+    closing->FormClose();
+    TNotifyForm::FreeAll();
+    EXPECT_EQ(NotifyForm, nullptr);
+    QApplication::processEvents();
+    // A notice made afterwards lives and frees itself as before.
+    auto* later = new TNotifyForm(nullptr, "A third report is ready.", 0, nullptr);
+    later->Show();
+    EXPECT_EQ(NotifyForm, later);
+    later->FormClose();
+    QApplication::processEvents();
+    EXPECT_EQ(NotifyForm, nullptr);
+}
