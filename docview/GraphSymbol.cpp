@@ -62,7 +62,7 @@ bool TGraphLabel::operator==(const TGraphSymbol& other) const {
 
 namespace {
 
-constexpr double kHeadLength = 6.0;
+constexpr double kHeadLength = TGraphArrow::HeadLength;
 
 TPoint Rounded(double x, double y) {
     return TPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));

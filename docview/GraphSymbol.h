@@ -89,6 +89,11 @@ public:
     TGraphArrow(int startX, int startY, int endX, int endY, const OWL::TColor& color,
                 bool headAtStart, bool headAtEnd);
 
+    // The length of a head along the line. A short arrow's outward heads
+    // also lay a bar this far to each side of its end, so a text beside
+    // an arrow keeps more than this from its line.
+    static constexpr int HeadLength = 6;
+
     // The line and its heads; an arrow shorter than two heads with both
     // heads draws them outside, pointing inward, without the line.
     void Display(OWL::TDC& dc) override;

@@ -459,7 +459,12 @@ void TXYDataSet::DrawMeasurementArrows(OWL::TDC& dc, bool tens) {
             std::fabs((static_cast<double>(data.GetMinimum(0)) - data.GetAverage(0)) * APFactor);
         const int x0 = Trunc(hx - back * hH);
         const int x1 = Trunc(x0 - hH);
-        const int xt = Trunc(x1 - 0.75 * hH);
+        // The values stand beside the arrows, three quarters of a
+        // millimetre away, but never closer than the bars a short arrow
+        // lays across its ends: a small deflection's arrows are shorter
+        // than their heads, and the bars would run over the digits.
+        const double clearance = std::max(0.75 * std::fabs(hH), TGraphArrow::HeadLength + 2.0);
+        const int xt = Trunc(x1 - std::copysign(clearance, hH));
         const bool al = AnteriorToLeft();
         const double right = data.LateralToRight();
         if (std::fabs(right) >= 0.25) {

@@ -7,7 +7,9 @@
 #include "tests/views/egn/EgnTestSupport.h"
 
 #include "docview/DataChannel.h"
+#include "data/RecordingHeader.h"
 #include "docview/DisplaySettings.h"
+#include "docview/GraphSymbol.h"
 #include "platform/owl/DC.h"
 #include "views/egn/RotationIndicator.h"
 #include "views/egn/TimeLine.h"
@@ -242,10 +244,10 @@ TEST_F(XYDrawingTest, WholeDrawingKeepsItsPicture) {
         std::uint64_t digest;
     };
     const Case cases[] = {
-        {"plain", 60000, 1000, 16, false, false, {}, 0x78eceb31a67af5a0ull},
-        {"rotations_emg_pauses", 30000, 1000, 16, true, true, {9000, 21000}, 0xd26d520b70506ab4ull},
-        {"odd_rate_12_bits", 20000, 750, 12, false, true, {}, 0x73d2c6ab7cb6f66full},
-        {"slow_8_bits", 3000, 50, 8, false, false, {}, 0x50c0e52f90143882ull},
+        {"plain", 60000, 1000, 16, false, false, {}, 0x66232b2ff60648edull},
+        {"rotations_emg_pauses", 30000, 1000, 16, true, true, {9000, 21000}, 0x05e2e123fcb1d3a5ull},
+        {"odd_rate_12_bits", 20000, 750, 12, false, true, {}, 0x1e2a476db2b270e4ull},
+        {"slow_8_bits", 3000, 50, 8, false, false, {}, 0x74c99aa692d5a4d3ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -577,5 +579,79 @@ TEST_F(XYDrawingTest, TheSideLabelsStayAboveTheScaleLine) {
             EXPECT_EQ(egntest::CountLogical(canvas, side, 0, 0, o.x - 20, scaleTop), 0);
             EXPECT_GT(egntest::CountLogical(canvas, side, 0, scaleTop + 1, o.x - 20, 379), 40);
         }
+    }
+}
+
+// A small deflection to each side (0.8 mm, as a patient who barely moves
+// sideways has): the Horizontal plot's two arrows are shorter than their
+// heads and lay bars across their ends, and the two values beside them
+// stay clear of those bars, with anterior on either side. The values and
+// arrows are what a drawing with the measurements adds to one without; an
+// empty column of that ink lies between the arrows and the digits.
+TEST_F(XYDrawingTest, TheHorizontalDeflectionValuesStayClearOfTheirArrows) {
+    auto recording = egntest::MakeJawRecording(true, false, 500);
+    struct Case {
+        bool anteriorLeft;
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{true, 720, 380}, Case{false, 720, 380}, Case{true, 900, 600},
+                         Case{false, 900, 600}}) {
+        const std::string name = std::string(c.anteriorLeft ? "left_" : "right_") +
+                                 std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(name);
+        AnteriorToLeft(c.anteriorLeft);
+        TPoint o;
+        auto draw = [&](bool numbers) {
+            DisplayXYMeasurements(numbers);
+            auto canvas = std::make_unique<docviewtest::Canvas>(c.width, c.height, TColor::Black);
+            auto graph = egntest::MakeGraph(*recording, *canvas, true, true);
+            egntest::SetFloat(*recording, RecordingHeader::LateralToRight, 0.8f);
+            egntest::SetFloat(*recording, RecordingHeader::LateralToLeft, 0.8f);
+            egntest::DrawGraph(*graph, *canvas);
+            o = graph->HorizontalChannel()->Origin();
+            return canvas;
+        };
+        const auto plain = draw(false);
+        const auto numbers = draw(true);
+        egntest::SavePng(numbers->Image(), "xy_deflection_values_" + name + ".png");
+
+        // The ink the measurements add, in device rows around the origin.
+        const int top = c.height - (o.y + 40);
+        const int bottom = c.height - (o.y - 40);
+        const QImage without = plain->Image();
+        const QImage with = numbers->Image();
+        auto added = [&](int x) {
+            int count = 0;
+            for (int y = std::max(0, top); y <= std::min(c.height - 1, bottom); ++y) {
+                count += without.pixel(x, y) != with.pixel(x, y) ? 1 : 0;
+            }
+            return count;
+        };
+        // The arrows' shafts: the column with the most added ink.
+        int shaft = -1;
+        int most = 0;
+        for (int x = 0; x < c.width; ++x) {
+            if (added(x) > most) {
+                most = added(x);
+                shaft = x;
+            }
+        }
+        ASSERT_GE(shaft, 0);
+        ASSERT_GE(most, 2 * TGraphArrow::HeadLength);
+        // Outward from the shaft, on the side the values stand: first the
+        // bars, then at least one empty column, then the digits.
+        const int step = c.anteriorLeft ? -1 : 1;
+        int x = shaft;
+        while (x > 0 && x < c.width - 1 && added(x) > 0) {
+            x += step;
+        }
+        EXPECT_GE(std::abs(x - shaft), TGraphArrow::HeadLength);
+        EXPECT_LE(std::abs(x - shaft), TGraphArrow::HeadLength + 2);
+        int digits = 0;
+        for (int i = 1; i < 60 && x + step * i >= 0 && x + step * i < c.width; ++i) {
+            digits += added(x + step * i);
+        }
+        EXPECT_GT(digits, 30);
     }
 }
