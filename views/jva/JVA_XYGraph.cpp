@@ -137,15 +137,21 @@ void TJVA_XYGraph::Show(OWL::TDC& dc) {
 }
 
 void TJVA_XYGraph::DrawPanelGrid(OWL::TDC& dc, TDataChannel* panel, double dx, double dy,
-                                 TColor& dotColour) {
+                                 TColor& dotColour, int floor) {
     if (!std::isfinite(dx) || !std::isfinite(dy) || dx == 0.0 || dy == 0.0) {
         return;
     }
     const bool paper = IsPrinterDC(dc);
     const TPoint o = panel->Origin();
-    // Three divisions to each side of the origin, seven of opening below it.
+    // Three divisions to each side of the origin, seven of opening below
+    // it; below the floor lie the scale lines and the description, which
+    // the dots would run through, so the rows kept end above it.
     const int x0 = Trunc(o.x - 3 * dx);
-    for (int j = 0; j <= 7; ++j) {
+    const GridRowRun kept = RowsAtOrAboveFloor(7, floor, [&](int j) { return Trunc(o.y - j * dy); });
+    if (kept.first > kept.last) {
+        return;
+    }
+    for (int j = kept.first; j <= kept.last; ++j) {
         const int y = Trunc(o.y - j * dy);
         for (int i = 0; i <= 30; ++i) {
             DrawDot(dc, Trunc(x0 + i * dx / 5), y, dotColour, paper);
@@ -153,7 +159,7 @@ void TJVA_XYGraph::DrawPanelGrid(OWL::TDC& dc, TDataChannel* panel, double dx, d
     }
     for (int j = 0; j <= 6; ++j) {
         const int x = Trunc(x0 + j * dx);
-        for (int i = 0; i <= 35; ++i) {
+        for (int i = 5 * kept.first; i <= 5 * kept.last; ++i) {
             DrawDot(dc, x, Trunc(o.y - i * dy / 5), dotColour, paper);
         }
     }
@@ -203,6 +209,9 @@ void TJVA_XYGraph::DrawGrid(OWL::TDC& dc) {
     };
     dc.RestoreFont();
 
+    // The two scale lines hang down from 3d and 2d; the grids keep a
+    // pixel's gap above the upper one.
+    const int gridFloor = 3 * d + 2;
     int x = 10;
     const UINT verticalName = DataSet->ShowsSlant() ? clydocvw::IDS_SLANT : IDS_VERTICAL;
     scaleText(x, 2 * d, verticalName, mmFormat, mm1 / mag1);
@@ -210,11 +219,13 @@ void TJVA_XYGraph::DrawGrid(OWL::TDC& dc) {
     TDataChannel* velocity = DataSet->VelocityChannel();
     const double dy = velocity->VerticalScale() * mm1 / mag1;
     if (TDataChannel* frontal = DataSet->FrontalChannel()) {
-        DrawPanelGrid(dc, frontal, frontal->HorizontalScale() * mm3 / mag3, dy, dotColour);
+        DrawPanelGrid(dc, frontal, frontal->HorizontalScale() * mm3 / mag3, dy, dotColour,
+                      gridFloor);
         x += 5;
         scaleText(x, 2 * d, IDS_LATERAL, mmFormat, mm3 / mag3);
     }
-    DrawPanelGrid(dc, velocity, velocity->HorizontalScale() * velocityGain / mag1, dy, dotColour);
+    DrawPanelGrid(dc, velocity, velocity->HorizontalScale() * velocityGain / mag1, dy, dotColour,
+                  gridFloor);
     x = 10;
     scaleText(x, 3 * d, IDS_VELOCITY, velocityFormat, velocityGain / mag1);
 

@@ -44,8 +44,10 @@ public:
     int FittingFontSize(OWL::TDC& dc) const;
 
 private:
+    // A panel's dotted grid, three divisions to each side of its origin
+    // and seven of opening below it, only the rows at or above `floor`.
     void DrawPanelGrid(OWL::TDC& dc, TDataChannel* panel, double dx, double dy,
-                       OWL::TColor& dotColour);
+                       OWL::TColor& dotColour, int floor);
     void DrawFace(OWL::TDC& dc, DWORD rop);
 
     RawDataFile* Recording;

@@ -17,7 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -222,6 +228,54 @@ TEST_F(JVAXYGraphTest, GridSpansThreeDivisionsEachSideAndSevenBelow) {
     Draw(*gridless, plain);
     EXPECT_EQ(InBox(plain, dot, 10, 22, 400, 60), 0);
     EXPECT_FALSE(SameColour(plain.AtLogical(x0, static_cast<int>(fo.y - 2 * dy)), dot));
+}
+
+// At the sizes a window gets beside others, the panels' dots end above the
+// two scale lines and the description beneath them: the rows up to the top
+// of the scale lines hold just the ink they hold in a tall window of the
+// same width, where the grid is far above them.
+TEST_F(JVAXYGraphTest, GridsStayAboveTheScaleLines) {
+    auto recording = jvaxytest::MakeOpeningRecording();
+    const TColor grid(0, 128, 255); // used by nothing else drawn
+    auto draw = [&](int width, int height) {
+        auto canvas = std::make_unique<Canvas>(width, height, TColor::Black);
+        TJVA_XYGraph graph(0, 0, 0, 0, width, height, recording.get(), nullptr,
+                           GlobalGraphColors());
+        graph.Grid(true);
+        graph.GridColor(grid);
+        Draw(graph, *canvas);
+        return canvas;
+    };
+    // The top of the scale lines (y up): the highest row of the first
+    // letter's ink.
+    auto scaleTop = [&](const Canvas& canvas) {
+        const QImage image = canvas.Image();
+        const QRgb wanted = qRgb(grid.Red(), grid.Green(), grid.Blue()) & 0xFFFFFF;
+        int top = -1;
+        for (int y = 1; y < 100; ++y) {
+            for (int x = 10; x <= 14; ++x) {
+                if ((image.pixel(x, canvas.Height() - y) & 0xFFFFFF) == wanted) {
+                    top = y;
+                }
+            }
+        }
+        return top;
+    };
+    for (const auto& [width, height] : {std::pair{500, 300}, std::pair{640, 360},
+                                        std::pair{720, 380}, std::pair{1000, 500}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        const auto tile = draw(width, height);
+        const auto tall = draw(width, 1200);
+        docviewtest::SavePngIn("jva", tile->Image(), "xy_grid_floor_" + size + ".png");
+        const int top = scaleTop(*tile);
+        ASSERT_GT(top, 30);
+        ASSERT_EQ(top, scaleTop(*tall));
+        EXPECT_EQ(InBox(*tile, grid, 0, 0, width - 1, top + 1),
+                  InBox(*tall, grid, 0, 0, width - 1, top + 1));
+        // The grids are still drawn above.
+        EXPECT_GT(InBox(*tile, grid, 0, top + 2, width - 1, height - 1), 200);
+    }
 }
 
 TEST_F(JVAXYGraphTest, QuickScanHasOnlyTheEstimatedVelocityPanel) {
