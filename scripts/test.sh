@@ -27,32 +27,39 @@ stage_done "first start"
 # objects are the ones just built; the test code is compiled without
 # optimisation and with precompiled headers (CMakeLists.txt).
 cmake -S . -B build -G Ninja -DCALYRA_TESTS=ON -DCALYRA_BENCHMARKS=ON
-cmake --build build -j "$jobs"
-stage_done build
-# From here three things run at once, each into its own log, shown when it
-# is done: the GUI roads (label gui: one at a time, each on its own X
-# display); the unit tests, as many at a time as there are processors; and
-# the fuzz build (a separate clang build with libFuzzer and the sanitizers
-# of only what the fuzz targets use) at the lowest priority, so that it takes
-# only the processor time the tests leave idle. The fuzz targets run when the
-# unit tests and the fuzz build are done, beside the roads still running,
-# which leave a processor idle most of the time.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-10}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
+# First the programs the GUI roads start. The roads (label gui: one at a
+# time, each on its own X display) then run in the background, into their
+# own log shown when they are done, while everything else builds and runs:
+# they mostly wait for the program, and they are the longest stage.
+cmake --build build -j "$jobs" --target gui_road_programs
+stage_done "road programs"
 # The background jobs stay in this session: the scheduler weighs niceness
 # only against processes of the same session (autogroups), so a session of
 # its own would take half the processors from the tests. Job control gives
 # each a process group of its own, which the trap below ends as a whole.
 gui_log=build/gui-tests.log
-fuzz_build_log=build-fuzz/build.log
 set -m
 ctest --test-dir build -L gui --output-on-failure -j "$jobs" --timeout 300 >"$gui_log" 2>&1 </dev/null &
 gui_tests=$!
+set +m
+fuzz_build=""
+# Whatever ends this script ends the background jobs with it.
+trap 'kill -- -"$gui_tests" 2>/dev/null; [ -z "$fuzz_build" ] || kill -- -"$fuzz_build" 2>/dev/null; true' EXIT
+cmake --build build -j "$jobs"
+stage_done build
+# Then the unit tests, as many at a time as there are processors, and beside
+# them the fuzz build (a separate clang build with libFuzzer and the
+# sanitizers of only what the fuzz targets use) at the lowest priority, so
+# that it takes only the processor time the tests leave idle. The fuzz
+# targets run when the unit tests and the fuzz build are done, beside the
+# roads still running, which leave a processor idle most of the time.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCALYRA_FUZZ=ON -DCALYRA_FUZZ_SECONDS="${CALYRA_FUZZ_SECONDS:-10}" -DCALYRA_FUZZ_SEED="${CALYRA_FUZZ_SEED:-0}"
+fuzz_build_log=build-fuzz/build.log
+set -m
 nice -n 19 cmake --build build-fuzz -j "$jobs" >"$fuzz_build_log" 2>&1 </dev/null &
 fuzz_build=$!
 set +m
-# Whatever ends this script ends the background jobs with it.
-trap 'kill -- -"$gui_tests" 2>/dev/null; kill -- -"$fuzz_build" 2>/dev/null; true' EXIT
 
 # One entry per test program (or shard of a long one).
 unit_status=0
