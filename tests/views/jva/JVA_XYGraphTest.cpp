@@ -192,7 +192,11 @@ TEST_F(JVAXYGraphTest, ArrowsMeasureTheWidestOpeningAndItsDeflection) {
     EXPECT_GT(InBox(canvas, Colour(kColorXYFrontalOpening), xa + 1, ym, xa + 60, fo.y), 20);
 }
 
-TEST_F(JVAXYGraphTest, GridSpansThreeDivisionsEachSideAndSevenBelow) {
+// Three divisions to each side of the origin and up to seven below it, as
+// far as they stay above the scale lines: at 10 mm per division this window
+// holds five below each origin, the sixth would lie among the scale lines
+// and the seventh below the window.
+TEST_F(JVAXYGraphTest, GridSpansThreeDivisionsEachSideAndUpToSevenBelow) {
     auto recording = jvaxytest::MakeOpeningRecording();
     auto graph = Graph(*recording, true);
     Canvas canvas(kWidth, kHeight, TColor::Black);
@@ -207,7 +211,10 @@ TEST_F(JVAXYGraphTest, GridSpansThreeDivisionsEachSideAndSevenBelow) {
     const int x0 = static_cast<int>(fo.x - 3 * dx);
     EXPECT_TRUE(SameColour(canvas.AtLogical(x0, static_cast<int>(fo.y - 2 * dy)), dot));
     EXPECT_TRUE(SameColour(
-        canvas.AtLogical(static_cast<int>(x0 + 6 * dx), static_cast<int>(fo.y - 7 * dy)), dot));
+        canvas.AtLogical(static_cast<int>(x0 + 6 * dx), static_cast<int>(fo.y - 5 * dy)), dot));
+    ASSERT_GT(fo.y - 6 * dy, 0.0);
+    EXPECT_FALSE(SameColour(
+        canvas.AtLogical(static_cast<int>(x0 + 6 * dx), static_cast<int>(fo.y - 6 * dy)), dot));
     EXPECT_TRUE(SameColour(
         canvas.AtLogical(static_cast<int>(x0 + 3 * dx / 5), static_cast<int>(fo.y - 4 * dy)), dot));
     EXPECT_FALSE(
@@ -216,7 +223,8 @@ TEST_F(JVAXYGraphTest, GridSpansThreeDivisionsEachSideAndSevenBelow) {
     const double vx = l.velocity * 250.0;
     const TPoint vo = l.velocityOrigin;
     const int v0 = static_cast<int>(vo.x - 3 * vx);
-    EXPECT_TRUE(SameColour(canvas.AtLogical(v0, static_cast<int>(vo.y - 7 * dy)), dot));
+    EXPECT_TRUE(SameColour(canvas.AtLogical(v0, static_cast<int>(vo.y - 5 * dy)), dot));
+    EXPECT_FALSE(SameColour(canvas.AtLogical(v0, static_cast<int>(vo.y - 6 * dy)), dot));
     EXPECT_TRUE(SameColour(canvas.AtLogical(static_cast<int>(v0 + 6 * vx), vo.y), dot));
 
     // The scale texts sit at the bottom left, two lines of them above the
