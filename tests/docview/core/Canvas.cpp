@@ -3,6 +3,8 @@
 #include "tests/docview/core/TestRecordings.h"
 
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace docviewtest {
@@ -39,6 +41,13 @@ QImage Canvas::Image() const {
 }
 
 OWL::TColor Canvas::At(int x, int y) const {
+    // A point outside reads as "no colour", which a probe could take for
+    // white: a test that asks for one is wrong, and is told so.
+    if (x < 0 || y < 0 || x >= W || y >= H) {
+        throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                ") lies outside the " + std::to_string(W) + " x " +
+                                std::to_string(H) + " canvas");
+    }
     const int saved = ::SaveDC(*Dc);
     ::SetMapMode(*Dc, MM_TEXT);
     ::SetWindowOrgEx(*Dc, 0, 0, nullptr);

@@ -261,8 +261,9 @@ TEST_F(ChewXYGraphTest, FacesAppearBesideThePlotsWhenSwitchedOn) {
     EXPECT_GT(changed(horizontal.x + a / 2, horizontal.y + a / 2 - a, horizontal.x + a / 2 + a,
                       horizontal.y + a / 2),
               200);
-    // Nothing left of the velocity plot's origin changes.
-    EXPECT_EQ(changed(0, 0, 100, 600), 0);
+    // Nothing left of the velocity plot's origin changes (logical rows 1 to
+    // 600 are the canvas's 600 rows).
+    EXPECT_EQ(changed(0, 1, 100, 601), 0);
 }
 
 TEST_F(ChewXYGraphTest, RecordingsOfFewerThan50FramesDrawNoTrace) {
