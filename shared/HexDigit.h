@@ -1,8 +1,10 @@
 #pragma once
 
-// The value of one hexadecimal digit (either case), or -1 for any other
-// character. Used by the readers of escaped text: mail addresses, registry
-// scripts and the partner link's frames.
+// One hexadecimal digit, both ways. HexDigitValue: the value of a digit
+// (either case), or -1 for any other character; used by the readers of
+// escaped text: mail addresses, registry scripts, the partner link's frames
+// and kept changes. HexDigitChar: the upper-case digit of a value 0 to 15;
+// used by their writers.
 
 namespace calyra {
 
@@ -17,6 +19,10 @@ constexpr int HexDigitValue(char c) {
         return c - 'A' + 10;
     }
     return -1;
+}
+
+constexpr char HexDigitChar(unsigned value) {
+    return "0123456789ABCDEF"[value & 15];
 }
 
 } // namespace calyra

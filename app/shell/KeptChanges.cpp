@@ -29,11 +29,10 @@ constexpr std::size_t kMaxName = 255;
 constexpr std::size_t kMaxText = 4096;
 
 std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string text;
     for (const unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
+        text += HexDigitChar(c >> 4);
+        text += HexDigitChar(c);
     }
     return text;
 }

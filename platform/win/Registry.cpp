@@ -129,7 +129,6 @@ bool SplitPath(const char* text, KeyPath& path) {
 // The text form of a hive.
 
 void Escape(std::string& out, const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
         if (c == '\\' || c == '"') {
@@ -137,8 +136,8 @@ void Escape(std::string& out, const std::string& text) {
             out += c;
         } else if (b < 0x20 || b >= 0x7F) {
             out += "\\x";
-            out += hex[b >> 4];
-            out += hex[b & 0xF];
+            out += calyra::HexDigitChar(b >> 4);
+            out += calyra::HexDigitChar(b);
         } else {
             out += c;
         }
